@@ -190,6 +190,30 @@ TEST_F(ClientHandlersTest, ProtectionInformationIsRefusedByEveryHandlerWithTheFi
   EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 1), {}, 512).data, std::vector<uint8_t>(512, 0));
 }
 
+TEST_F(ClientHandlersTest, VerifyWithByteCheckComparesTheDataWithTheStorage) {
+  const std::vector<uint8_t> stored(8 * 512, 0x5A);
+  ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), stored).scsi_status, 0x00);
+  std::vector<uint8_t> last_differs = stored;
+  last_differs.back() = 0x00;
+  const std::vector<uint8_t> one_block(512, 0x5A);
+  const CommandCase cases[] = {
+      {"VERIFY(10), BYTCHK 1, the same data", WithByte1(Cdb10(0x2F, 0, 8), 0x02), stored, 0, 0x00, 0, 0, 4096},
+      {"VERIFY(10), BYTCHK 1, the last byte differs", WithByte1(Cdb10(0x2F, 0, 8), 0x02), last_differs, 0, 0x02,
+       0x0E, 0x1D, 0},
+      {"VERIFY(16), BYTCHK 1, the last byte differs", WithByte1(Cdb16(0x8F, 0, 8), 0x02), last_differs, 0, 0x02,
+       0x0E, 0x1D, 0},
+      {"VERIFY(10), BYTCHK 3, each block as the one sent", WithByte1(Cdb10(0x2F, 0, 8), 0x06), one_block, 0, 0x00,
+       0, 0, 4096},
+      {"VERIFY(10), BYTCHK 3, a block unlike the ones stored", WithByte1(Cdb10(0x2F, 0, 8), 0x06),
+       std::vector<uint8_t>(512, 1), 0, 0x02, 0x0E, 0x1D, 0},
+      {"VERIFY(10), BYTCHK 2", WithByte1(Cdb10(0x2F, 0, 8), 0x04), stored, 0, 0x02, 5, 0x24, 0},
+      {"VERIFY(10), BYTCHK 1 with one block of data for eight", WithByte1(Cdb10(0x2F, 0, 8), 0x02), one_block, 0,
+       0x02, 5, 0x24, 0},
+      {"VERIFY(10) without BYTCHK compares nothing", Cdb10(0x2F, 0, 8), {}, 0, 0x00, 0, 0, 4096},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+}
+
 TEST_F(ClientHandlersTest, UnmapTakesOneDescriptorAndRefusesOtherLists) {
   ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), std::vector<uint8_t>(4096, 9)).scsi_status,
             0x00);
