@@ -369,15 +369,21 @@ TEST_F(ClientHandlersTest, ProvisioningAndUnmapLimitsMergeTheNodes) {
 TEST_F(ClientHandlersTest, ModeSenseCountsEveryPageWhateverFits) {
   const Completed all = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 255, 0}, {}, 255);
   EXPECT_EQ(all.scsi_status, 0x00);
-  EXPECT_EQ(all.transfer, 68u);
-  EXPECT_EQ(all.data[0], 67);
+  EXPECT_EQ(all.transfer, 80u);
+  EXPECT_EQ(all.data[0], 79);
   EXPECT_EQ(all.data[3], 8);
   EXPECT_EQ(all.data[4 + 8], 0x04);            // rigid disk geometry
   EXPECT_EQ(all.data[4 + 8 + 24] & 0x3F, 0x08);  // caching, from the storage
-  EXPECT_EQ(all.data[4 + 8 + 24 + 20], 0x1C);  // informational exceptions
+  EXPECT_EQ(all.data[4 + 8 + 24 + 20] & 0x3F, 0x0A);  // control, from the storage
+  EXPECT_EQ(all.data[4 + 8 + 24 + 20 + 12], 0x1C);  // informational exceptions
   const Completed short_answer = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 12);
   EXPECT_EQ(short_answer.transfer, 12u);
-  EXPECT_EQ(short_answer.data[0], 67);
+  EXPECT_EQ(short_answer.data[0], 79);
+  const Completed control = Dispatch(device_, nullptr, {0x1A, 0x08, 0x0A, 0, 255, 0}, {}, 255);
+  ASSERT_EQ(control.scsi_status, 0x00);
+  ASSERT_EQ(control.transfer, 16u);
+  EXPECT_EQ(control.data[4], 0x0A);
+  EXPECT_EQ(control.data[5], 0x0A);  // the page's length
   const Completed within_allocation = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 255);
   EXPECT_EQ(within_allocation.transfer, 12u) << "the allocation length bounds the answer, not the transfer";
   const CommandCase cases[] = {
