@@ -191,8 +191,8 @@ struct LibiscsiLoad {
     const uint64_t lba = cursor->Next();
     scsi_task* task =
         settings->write
-            ? iscsi_write16_task(context, 0, lba, data.data(), uint32_t(data.size()), 512, 0, 0, 0, 0, 0, Completed, this)
-            : iscsi_read16_task(context, 0, lba, uint32_t(data.size()), 512, 0, 0, 0, 0, 0, Completed, this);
+            ? iscsi_write16_task(context, int(settings->lun), lba, data.data(), uint32_t(data.size()), 512, 0, 0, 0, 0, 0, Completed, this)
+            : iscsi_read16_task(context, int(settings->lun), lba, uint32_t(data.size()), 512, 0, 0, 0, 0, 0, Completed, this);
     if (task == nullptr) return false;
     ++in_flight;
     return true;
@@ -223,6 +223,14 @@ iscsi_context* LoggedIn(const LoadSettings& settings, std::string* error) {
     iscsi_destroy_context(context);
     return nullptr;
   }
+  // The unit attentions a new session may have waiting (a mirrored LUN reports its reset) are
+  // taken by TEST UNIT READY, so that no load's command meets them.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    scsi_task* ready = iscsi_testunitready_sync(context, int(settings.lun));
+    const bool good = ready != nullptr && ready->status == SCSI_STATUS_GOOD;
+    if (ready != nullptr) scsi_free_scsi_task(ready);
+    if (good) break;
+  }
   return context;
 }
 
@@ -234,7 +242,7 @@ bool FillLun(const LoadSettings& settings, std::string* error) {
   bool filled = true;
   for (uint64_t lba = 0; filled && lba < settings.blocks; lba += kChunkBlocks) {
     const uint32_t blocks = uint32_t(std::min<uint64_t>(kChunkBlocks, settings.blocks - lba));
-    scsi_task* task = iscsi_write16_sync(context, 0, lba, chunk.data(), blocks * 512, 512, 0, 0, 0, 0, 0);
+    scsi_task* task = iscsi_write16_sync(context, int(settings.lun), lba, chunk.data(), blocks * 512, 512, 0, 0, 0, 0, 0);
     filled = task != nullptr && task->status == SCSI_STATUS_GOOD;
     if (task != nullptr) scsi_free_scsi_task(task);
   }

@@ -13,6 +13,7 @@ struct LoadSettings {
   std::string address = "127.0.0.1";
   uint16_t port = 3260;
   std::string target;
+  uint64_t lun = 0;              // the LUN the libiscsi loads address
   bool write = true;             // else reads
   uint32_t in_flight = 32;
   uint32_t seconds = 5;

@@ -5,7 +5,7 @@
 #
 #   bench/iscsi_perf/run.sh [BUILD_DIR] [SECONDS] [IMAGE_MIB]
 #
-# Both targets listen on 127.0.0.1 only; tgtd needs root for its control socket.
+# Both targets listen on 127.0.0.1 only; tgtd (scripts/tgtd.sh) needs root for its control socket.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,28 +14,20 @@ seconds=${2:-10}
 image_mib=${3:-1024}
 daemon=$build/bin/lumivane-storage-service
 
-for tool in iscsi-perf tgtd tgtadm python3; do
-  command -v "$tool" >/dev/null || { echo "iscsi_perf: '$tool' is missing (packages libiscsi-bin, tgt)" >&2; exit 1; }
+for tool in iscsi-perf; do
+  command -v "$tool" >/dev/null || { echo "iscsi_perf: '$tool' is missing (package libiscsi-bin)" >&2; exit 1; }
 done
 [ -x "$daemon" ] || { echo "iscsi_perf: '$daemon' is not built" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/iscsi-perf-XXXXXX)
 node_pid=""
-tgtd_pid=""
-control_port=$(( 10000 + $$ % 20000 ))  # tgtd takes its control port below 32768
+source "$root/scripts/tgtd.sh"
 cleanup() {
   [ -n "$node_pid" ] && kill -TERM "$node_pid" 2>/dev/null && wait "$node_pid" 2>/dev/null || true
-  if [ -n "$tgtd_pid" ]; then
-    tgtadm -C "$control_port" --op delete --mode system >/dev/null 2>&1 || kill -KILL "$tgtd_pid" 2>/dev/null || true
-    wait "$tgtd_pid" 2>/dev/null || true
-  fi
+  tgtd_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
 # The storage service with its demo image (sparse, written through).
 "$daemon" --data "$work/node" --listen 127.0.0.1 --control-port 0 --service-port 0 \
@@ -49,18 +41,7 @@ node_port=$(sed -n 's/^ready .*iscsi=\([0-9]*\).*/\1/p' "$work/node.out")
 node_target=$(sed -n 's/^demo target=\([^ ]*\).*/\1/p' "$work/node.out")
 
 # tgtd on a sparse image of the same size in the same folder.
-tgtd_port=$(free_port)
-truncate -s "${image_mib}M" "$work/tgtd.img"
-tgtd -f -C "$control_port" --iscsi portal="127.0.0.1:$tgtd_port" > "$work/tgtd.out" 2>&1 &
-tgtd_pid=$!
-tgtd_target=iqn.2026-12.local.lumivane:tgtd-bench
-for attempt in $(seq 1 50); do
-  tgtadm -C "$control_port" --lld iscsi --op new --mode target --tid 1 -T "$tgtd_target" 2>/dev/null && break
-  kill -0 "$tgtd_pid" 2>/dev/null || { echo "iscsi_perf: tgtd did not start:" >&2; cat "$work/tgtd.out" >&2; exit 1; }
-  sleep 0.1
-done
-tgtadm -C "$control_port" --lld iscsi --op new --mode logicalunit --tid 1 --lun 1 -b "$work/tgtd.img"
-tgtadm -C "$control_port" --lld iscsi --op bind --mode target --tid 1 -I 127.0.0.1
+tgtd_start "$work" "$image_mib"
 
 # iscsi-perf's average IOPS for a LUN URL.
 measure() {
@@ -68,7 +49,6 @@ measure() {
 }
 
 node_url="iscsi://127.0.0.1:$node_port/$node_target/0"
-tgtd_url="iscsi://127.0.0.1:$tgtd_port/$tgtd_target/1"
 # A short run of each first, so that both start with warm caches.
 measure 2 "$node_url" >/dev/null
 measure 2 "$tgtd_url" >/dev/null

@@ -36,4 +36,27 @@ bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, 
   return true;
 }
 
+bool RefuseProtectionField(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command) {
+  const uint8_t* cdb = command->m_Cdb;
+  switch (cdb[0]) {
+    case 0x28:  // READ(10)
+    case 0x2A:  // WRITE(10)
+    case 0x2E:  // WRITE AND VERIFY(10)
+    case 0x2F:  // VERIFY(10)
+    case 0x88:  // READ(16)
+    case 0x8A:  // WRITE(16)
+    case 0x8F:  // VERIFY(16)
+      break;
+    default:
+      return false;
+  }
+  const uint32_t protection = cdb[1] >> 5;
+  if (protection == 0) return false;
+  LogAlways("%s: Protection information %u is asked of a device that keeps none "
+            "(ILLEGAL_REQUEST/INVALID_FIELD_IN_CDB).",
+            method, protection);
+  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+  return true;
+}
+
 }  // namespace duplane

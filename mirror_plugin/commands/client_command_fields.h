@@ -30,6 +30,12 @@ inline bool RangeBeyond(const BlockRange& range, uint64_t capacity_blocks) {
 bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
                        uint64_t capacity);
 
+// Answers ILLEGAL REQUEST / INVALID FIELD IN CDB, with a log line, when a READ, WRITE, WRITE AND
+// VERIFY or VERIFY of 10 or 16 bytes asks for protection information (RDPROTECT, WRPROTECT or
+// VRPROTECT, CDB byte 1 bits 5-7, not 0): the device keeps none. False, leaving the command
+// alone, otherwise; the 6-byte forms have no such field.
+bool RefuseProtectionField(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command);
+
 // The smallest n for which sector_size * 2^n reaches physical_sector_size (READ CAPACITY(16)'s
 // logical blocks per physical block exponent); 0, logged, for a sector size of 0 or a physical
 // sector beyond 2^15 sectors.

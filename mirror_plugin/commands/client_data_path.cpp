@@ -83,6 +83,7 @@ uint32_t CHADevice::OnScsiOp_Read(CSscRequestTask* task) {
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   const BlockRange range = *DecodeBlockRange(command->m_Cdb);
   LogReadRange(kName, command->m_Cdb, range);
+  if (RefuseProtectionField(kName, command)) return 0;
   m_StorageLock.enter_reader();
   auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
   if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;
@@ -124,6 +125,7 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
   LogDetail("%s: %s (%02X) - Offset: 0x%" PRIx64 ", Length: 0x%x", kName,
             ScsiOpcodeName(command->m_Cdb[0]), command->m_Cdb[0], range.first_block,
             range.blocks);
+  if (RefuseProtectionField(kName, command)) return 0;
   m_StorageLock.enter_reader();
   auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
   if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;

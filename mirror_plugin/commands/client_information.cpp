@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <vector>
 
 #include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/commands/client_partner_params.h"
@@ -40,12 +41,73 @@ void RefuseShortBuffer(ssc::LUMIVANE_SCSI_COMMAND* command) {
   SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
 }
 
-// Nothing is read or compared: the copies are checked by the synchronisation. A range beyond
-// the device is refused as a read of it would be, and the length in bytes of a long range stops
-// at the largest the record holds instead of wrapping.
+// VERIFY's BYTCHK (CDB byte 1 bits 1-2): 0 nothing to compare, 1 the data-out holds every
+// block of the range, 3 it holds one block that each block of the range is compared with.
+constexpr uint8_t kByteCheckAll = 1;
+constexpr uint8_t kByteCheckOne = 3;
+// The storage is read for a comparison this many blocks at a time.
+constexpr uint32_t kCompareBlocks = 256;
+
+// Compares the range's blocks on the storage with the command's data as BYTCHK asks; false,
+// with the answer set (MISCOMPARE DURING VERIFY, the read's MEDIUM ERROR, INVALID FIELD IN CDB
+// for a BYTCHK of 2 or too little data), when the verification fails.
+bool CompareWithStorage(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
+                        uint32_t sector_size, CLumivaneStorageDevice& storage) {
+  const uint8_t byte_check = (command->m_Cdb[1] >> 1) & 0x03;
+  const uint64_t needed = uint64_t{byte_check == kByteCheckAll ? range.blocks : 1u} * sector_size;
+  if ((byte_check != kByteCheckAll && byte_check != kByteCheckOne) || sector_size == 0 ||
+      FirstDataBufferSize(*command) < needed || command->m_DataTransferLength < needed) {
+    LogAlways("%s: BYTCHK %u with %u bytes of data for %u blocks is refused (ILLEGAL_REQUEST/"
+              "INVALID_FIELD_IN_CDB).",
+              method, byte_check, command->m_DataTransferLength, range.blocks);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return false;
+  }
+  const uint8_t* expected = FirstDataBuffer(*command);
+  std::vector<uint8_t> stored(size_t{kCompareBlocks} * sector_size);
+  for (uint32_t done = 0; done < range.blocks;) {
+    const uint32_t blocks = std::min(kCompareBlocks, range.blocks - done);
+    const uint32_t bytes = blocks * sector_size;
+    uint8_t status = 0;
+    uint8_t sense[ssc::kFixedSenseLength] = {};
+    if (storage.interface() == nullptr ||
+        storage.SendReadWriteSscCommand(range.first_block + done, blocks, sector_size, stored.data(), bytes,
+                                        &status, sense, false) != 0 ||
+        status != ssc::kScsiGood) {
+      LogAlways("%s: The storage could not be read at block %" PRIu64 " for the verification!", method,
+                range.first_block + done);
+      SscPort_BuildErrorSense(command, ssc::kSenseUnrecoveredReadError.key, ssc::kSenseUnrecoveredReadError.asc,
+                              ssc::kSenseUnrecoveredReadError.ascq);
+      return false;
+    }
+    for (uint32_t block = 0; block < blocks; ++block) {
+      const uint8_t* want =
+          byte_check == kByteCheckAll ? expected + size_t{done + block} * sector_size : expected;
+      if (std::memcmp(stored.data() + size_t{block} * sector_size, want, sector_size) != 0) {
+        LogAlways("%s: Block %" PRIu64 " differs from the data to verify (MISCOMPARE).", method,
+                  range.first_block + done + block);
+        SscPort_BuildErrorSense(command, ssc::kSenseMiscompareDuringVerify.key,
+                                ssc::kSenseMiscompareDuringVerify.asc, ssc::kSenseMiscompareDuringVerify.ascq);
+        return false;
+      }
+    }
+    done += blocks;
+  }
+  return true;
+}
+
+// Without BYTCHK nothing is read: the copies are checked by the synchronisation. With it the
+// data is compared with the storage's blocks. A range beyond the device is refused as a read
+// of it would be, and the length in bytes of a long range stops at the largest the record
+// holds instead of wrapping.
 void AnswerVerify(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
-                  uint32_t sector_size, uint64_t capacity) {
+                  uint32_t sector_size, uint64_t capacity, CLumivaneStorageDevice& storage) {
+  if (RefuseProtectionField(method, command)) return;
   if (RefuseRangeBeyond(method, command, range, capacity)) return;
+  if ((command->m_Cdb[1] & 0x06) != 0 && range.blocks != 0 &&
+      !CompareWithStorage(method, command, range, sector_size, storage)) {
+    return;
+  }
   command->m_DataTransferLength =
       static_cast<uint32_t>(std::min<uint64_t>(uint64_t{range.blocks} * sector_size, UINT32_MAX));
   Succeed(command);
@@ -96,7 +158,7 @@ void CHADevice::OnScsiOp_Verify6(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_Verify6";
   FunctionTracer trace(kName);
   AnswerVerify(kName, command, {0, static_cast<uint32_t>(BigEndian(command->m_Cdb + 2, 3))},
-               m_Geometry.sector_size, m_ullCapacityInBlocks);
+               m_Geometry.sector_size, m_ullCapacityInBlocks, m_StorageDevice);
 }
 
 void CHADevice::OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -104,7 +166,7 @@ void CHADevice::OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace(kName);
   AnswerVerify(kName, command,
                {BigEndian(command->m_Cdb + 2, 4), static_cast<uint32_t>(BigEndian(command->m_Cdb + 7, 2))},
-               m_Geometry.sector_size, m_ullCapacityInBlocks);
+               m_Geometry.sector_size, m_ullCapacityInBlocks, m_StorageDevice);
 }
 
 void CHADevice::OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -112,7 +174,7 @@ void CHADevice::OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace(kName);
   AnswerVerify(kName, command,
                {BigEndian(command->m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4))},
-               m_Geometry.sector_size, m_ullCapacityInBlocks);
+               m_Geometry.sector_size, m_ullCapacityInBlocks, m_StorageDevice);
 }
 
 void CHADevice::OnScsiOp_ReportLuns(ssc::LUMIVANE_SCSI_COMMAND* command) {

@@ -1,7 +1,8 @@
 // MODE SENSE(6) of a mirrored device: the header with its block descriptor and the rigid disk
-// geometry, caching (the storage's own) and informational exceptions pages.
+// geometry, caching and control (the storage's own) and informational exceptions pages.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/core/device_core.h"
@@ -18,6 +19,7 @@ constexpr uint32_t kModeHeaderLength = 4;
 constexpr uint32_t kBlockDescriptorLength = 8;
 constexpr uint32_t kGeometryPageLength = 24;
 constexpr uint32_t kCachingPageLength = 20;
+constexpr uint32_t kControlPageLength = 12;
 constexpr uint32_t kExceptionsPageLength = 12;
 constexpr uint8_t kAllPages = 0x3F;
 constexpr uint8_t kDpoFua = 0x10;
@@ -59,16 +61,12 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
+  // The control page comes from the storage as the caching page does: no other part of the
+  // service answers it for the device, and initiators read D_SENSE and SWP from it.
   const bool known = page_code == 0 || page_code == kAllPages || page_code == 0x04 ||
-                     page_code == 0x08 || page_code == 0x1C;
+                     page_code == 0x08 || page_code == 0x0A || page_code == 0x1C;
   if (!known) {
-    if (page_code == 0x0A) {
-      LogDetail("%s: SCSIOP_MODE_SENSE: Page 0x%X not supported in plugin. Will be processed by "
-                "server core.",
-                kName, page_code);
-    } else {
-      LogAlways("%s: SCSIOP_MODE_SENSE: Page 0x%X not supported!", kName, page_code);
-    }
+    LogAlways("%s: SCSIOP_MODE_SENSE: Page 0x%X not supported!", kName, page_code);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
@@ -94,21 +92,23 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
     }
     answer.Add(page, sizeof page);
   }
-  if (all || page_code == 0x08) {
+  for (const auto& [storage_page, length] : {std::pair{uint8_t{0x08}, kCachingPageLength},
+                                             std::pair{uint8_t{0x0A}, kControlPageLength}}) {
+    if (!all && page_code != storage_page) continue;
     uint8_t storage[255] = {};
     uint8_t status = 0;
     uint8_t sense[ssc::kFixedSenseLength] = {};
     const uint32_t asked = m_StorageDevice.interface() == nullptr
                                ? os::kErrorNotSupported
                                : m_StorageDevice.SendModeSenseScsiCommand(
-                                     1, page_control, 0x08, storage, sizeof storage, &status, sense);
+                                     1, page_control, storage_page, storage, sizeof storage, &status, sense);
     if (asked != 0 || status != ssc::kScsiGood) {
       LogAlways("%s: m_StorageDevice.SendModeSenseScsiCommand() failed, error code %d!", kName,
                 static_cast<int>(asked != 0 ? asked : status));
       SscPort_BuildErrorSense(command, ssc::kSenseMediumError, kAscMediumFormatCorrupted, 0);
       return;
     }
-    answer.Add(storage + kModeHeaderLength, kCachingPageLength);
+    answer.Add(storage + kModeHeaderLength, length);
   }
   if (all || page_code == 0x1C) {
     const uint8_t page[kExceptionsPageLength] = {0x1C, 0x0A};

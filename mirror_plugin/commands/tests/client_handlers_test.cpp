@@ -163,6 +163,57 @@ TEST_F(ClientHandlersTest, AReplicaRefusesClientWritesAndShowsItselfWriteProtect
   EXPECT_EQ(mirror.data[2], 0x10);
 }
 
+// `cdb` with `bits` in byte 1 (RDPROTECT, WRPROTECT or VRPROTECT are its bits 5-7).
+std::vector<uint8_t> WithByte1(std::vector<uint8_t> cdb, uint8_t bits) {
+  cdb[1] = bits;
+  return cdb;
+}
+
+TEST_F(ClientHandlersTest, ProtectionInformationIsRefusedByEveryHandlerWithTheField) {
+  const std::vector<uint8_t> block(512, 0x77);
+  const CommandCase cases[] = {
+      {"READ(10), RDPROTECT 1", WithByte1(Cdb10(0x28, 0, 1), 0x20), {}, 512, 0x02, 5, 0x24, 0},
+      {"READ(16), RDPROTECT 7", WithByte1(Cdb16(0x88, 0, 1), 0xE0), {}, 512, 0x02, 5, 0x24, 0},
+      {"WRITE(10), WRPROTECT 1", WithByte1(Cdb10(0x2A, 0, 1), 0x20), block, 0, 0x02, 5, 0x24, 0},
+      {"WRITE(16), WRPROTECT 4", WithByte1(Cdb16(0x8A, 0, 1), 0x80), block, 0, 0x02, 5, 0x24, 0},
+      {"WRITE AND VERIFY(10), WRPROTECT 2", WithByte1(Cdb10(0x2E, 0, 1), 0x40), block, 0, 0x02, 5,
+       0x24, 0},
+      {"VERIFY(10), VRPROTECT 1", WithByte1(Cdb10(0x2F, 0, 1), 0x20), {}, 0, 0x02, 5, 0x24, 0},
+      {"VERIFY(16), VRPROTECT 3", WithByte1(Cdb16(0x8F, 0, 1), 0x60), {}, 0, 0x02, 5, 0x24, 0},
+      // DPO and FUA are no protection field, and READ(6) has none.
+      {"READ(10) with DPO and FUA", WithByte1(Cdb10(0x28, 0, 1), 0x18), {}, 512, 0x00, 0, 0, 512},
+      {"READ(6) with byte 1's top bits set", {0x08, 0xE0, 0, 0, 1, 0}, {}, 512, 0x00, 0, 0, 512},
+      {"VERIFY(10) without protection", Cdb10(0x2F, 0, 1), {}, 0, 0x00, 0, 0, 512},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  // The refused writes wrote nothing.
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 1), {}, 512).data, std::vector<uint8_t>(512, 0));
+}
+
+TEST_F(ClientHandlersTest, VerifyWithByteCheckComparesTheDataWithTheStorage) {
+  const std::vector<uint8_t> stored(8 * 512, 0x5A);
+  ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), stored).scsi_status, 0x00);
+  std::vector<uint8_t> last_differs = stored;
+  last_differs.back() = 0x00;
+  const std::vector<uint8_t> one_block(512, 0x5A);
+  const CommandCase cases[] = {
+      {"VERIFY(10), BYTCHK 1, the same data", WithByte1(Cdb10(0x2F, 0, 8), 0x02), stored, 0, 0x00, 0, 0, 4096},
+      {"VERIFY(10), BYTCHK 1, the last byte differs", WithByte1(Cdb10(0x2F, 0, 8), 0x02), last_differs, 0, 0x02,
+       0x0E, 0x1D, 0},
+      {"VERIFY(16), BYTCHK 1, the last byte differs", WithByte1(Cdb16(0x8F, 0, 8), 0x02), last_differs, 0, 0x02,
+       0x0E, 0x1D, 0},
+      {"VERIFY(10), BYTCHK 3, each block as the one sent", WithByte1(Cdb10(0x2F, 0, 8), 0x06), one_block, 0, 0x00,
+       0, 0, 4096},
+      {"VERIFY(10), BYTCHK 3, a block unlike the ones stored", WithByte1(Cdb10(0x2F, 0, 8), 0x06),
+       std::vector<uint8_t>(512, 1), 0, 0x02, 0x0E, 0x1D, 0},
+      {"VERIFY(10), BYTCHK 2", WithByte1(Cdb10(0x2F, 0, 8), 0x04), stored, 0, 0x02, 5, 0x24, 0},
+      {"VERIFY(10), BYTCHK 1 with one block of data for eight", WithByte1(Cdb10(0x2F, 0, 8), 0x02), one_block, 0,
+       0x02, 5, 0x24, 0},
+      {"VERIFY(10) without BYTCHK compares nothing", Cdb10(0x2F, 0, 8), {}, 0, 0x00, 0, 0, 4096},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+}
+
 TEST_F(ClientHandlersTest, UnmapTakesOneDescriptorAndRefusesOtherLists) {
   ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), std::vector<uint8_t>(4096, 9)).scsi_status,
             0x00);
@@ -318,15 +369,21 @@ TEST_F(ClientHandlersTest, ProvisioningAndUnmapLimitsMergeTheNodes) {
 TEST_F(ClientHandlersTest, ModeSenseCountsEveryPageWhateverFits) {
   const Completed all = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 255, 0}, {}, 255);
   EXPECT_EQ(all.scsi_status, 0x00);
-  EXPECT_EQ(all.transfer, 68u);
-  EXPECT_EQ(all.data[0], 67);
+  EXPECT_EQ(all.transfer, 80u);
+  EXPECT_EQ(all.data[0], 79);
   EXPECT_EQ(all.data[3], 8);
   EXPECT_EQ(all.data[4 + 8], 0x04);            // rigid disk geometry
   EXPECT_EQ(all.data[4 + 8 + 24] & 0x3F, 0x08);  // caching, from the storage
-  EXPECT_EQ(all.data[4 + 8 + 24 + 20], 0x1C);  // informational exceptions
+  EXPECT_EQ(all.data[4 + 8 + 24 + 20] & 0x3F, 0x0A);  // control, from the storage
+  EXPECT_EQ(all.data[4 + 8 + 24 + 20 + 12], 0x1C);  // informational exceptions
   const Completed short_answer = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 12);
   EXPECT_EQ(short_answer.transfer, 12u);
-  EXPECT_EQ(short_answer.data[0], 67);
+  EXPECT_EQ(short_answer.data[0], 79);
+  const Completed control = Dispatch(device_, nullptr, {0x1A, 0x08, 0x0A, 0, 255, 0}, {}, 255);
+  ASSERT_EQ(control.scsi_status, 0x00);
+  ASSERT_EQ(control.transfer, 16u);
+  EXPECT_EQ(control.data[4], 0x0A);
+  EXPECT_EQ(control.data[5], 0x0A);  // the page's length
   const Completed within_allocation = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 255);
   EXPECT_EQ(within_allocation.transfer, 12u) << "the allocation length bounds the answer, not the transfer";
   const CommandCase cases[] = {

@@ -116,6 +116,9 @@ class Connection {
   // Counts `cmd_sn` as received without a task to wait for: at once when the window expects it,
   // when the gap before it closes when it is ahead, not at all when it is behind.
   void CountReceived(uint32_t cmd_sn);
+  // Whether a request ahead of the window already holds `cmd_sn` (a task waiting for its turn
+  // or a number taken without one): a second request with it is a duplicate.
+  bool NumberHeldAhead(uint32_t cmd_sn) const;
   // Aborts the tasks that match and waits until none of them is with a backend any more.
   void AbortTasks(const std::function<bool(const Task&)>& match);
   // Hands a reset to every listed backend and waits for them.

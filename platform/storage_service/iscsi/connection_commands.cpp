@@ -81,6 +81,11 @@ bool Connection::HandleCommand(const Pdu& pdu) {
     position = window_.Classify(cmd_sn);
     // Outside the window: a duplicate or a command the initiator had no right to send yet.
     if (position == CommandWindow::Position::kOutside) return SkipData(pdu);
+    // A second command with the number of one that waits for its turn: the waiting one runs
+    // when the gap closes, and a second waiting task would never run.
+    if (position == CommandWindow::Position::kAhead && NumberHeldAhead(cmd_sn)) {
+      return SkipData(pdu);
+    }
   }
   if ((reads && writes) || pdu.ahs_length != 0) {
     // Bidirectional commands and extended CDBs: none of the target's LUNs has them.

@@ -25,7 +25,15 @@ OutgoingPdu MakeResponse(Opcode opcode, const uint8_t* request) {
 
 bool Connection::TakeCommandNumber(const Pdu& pdu, uint32_t cmd_sn) {
   if (pdu.header[bhs::kOpcode] & bhs::kImmediateBit) return true;
-  if (window_.Classify(cmd_sn) == CommandWindow::Position::kOutside) return false;
+  switch (window_.Classify(cmd_sn)) {
+    case CommandWindow::Position::kOutside:
+      return false;
+    case CommandWindow::Position::kAhead:
+      if (NumberHeldAhead(cmd_sn)) return false;
+      break;
+    case CommandWindow::Position::kExpected:
+      break;
+  }
   CountReceived(cmd_sn);  // a request ahead is answered now, its number taken later
   return true;
 }
@@ -37,14 +45,18 @@ void Connection::CountReceived(uint32_t cmd_sn) {
       AdmitHeldTasks();
       break;
     case CommandWindow::Position::kAhead:
-      if (std::find(numbers_ahead_.begin(), numbers_ahead_.end(), cmd_sn) ==
-          numbers_ahead_.end()) {
-        numbers_ahead_.push_back(cmd_sn);
-      }
+      if (!NumberHeldAhead(cmd_sn)) numbers_ahead_.push_back(cmd_sn);
       break;
     case CommandWindow::Position::kOutside:
       break;
   }
+}
+
+bool Connection::NumberHeldAhead(uint32_t cmd_sn) const {
+  return std::find(numbers_ahead_.begin(), numbers_ahead_.end(), cmd_sn) !=
+             numbers_ahead_.end() ||
+         std::any_of(held_.begin(), held_.end(),
+                     [&](const Task* task) { return task->cmd_sn_ == cmd_sn; });
 }
 
 bool Connection::HandleNopOut(const Pdu& pdu) {

@@ -130,6 +130,15 @@ LoginExchange::Step LoginExchange::Handle(const uint8_t* request, std::span<cons
       &keys);
   pending_text_.clear();
   if (!parsed) return Fail(LoginStatus::kInitiatorError, "malformed login text", response);
+  // A key is declared or negotiated once a login; one sent again is the initiator's error. A
+  // session key sent again with the value it had is let through: libiscsi sends InitiatorName
+  // again in the operational stage after a security stage that chose no authentication.
+  for (const TextKey& key : keys) {
+    const auto [offered, first] = offered_keys_.emplace(key.name, key.value);
+    if (!first && !(IsSessionKey(key.name) && offered->second == key.value)) {
+      return Fail(LoginStatus::kInitiatorError, "key " + key.name + " offered twice", response);
+    }
+  }
 
   LoginStatus status = LoginStatus::kSuccess;
   const bool was_first = first_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -92,6 +93,7 @@ class LoginExchange {
   uint16_t requested_tsih_ = 0;
   uint32_t task_tag_ = 0;
   std::string pending_text_;  // data of continued requests
+  std::map<std::string, std::string> offered_keys_;  // every key the initiator sent in this login
   TextWriter answer_;
   std::string failure_;
 

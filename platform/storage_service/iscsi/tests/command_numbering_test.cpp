@@ -1,6 +1,7 @@
 // Command numbers that arrive ahead of a gap: the requests that carry them are taken when the
-// gap closes, and an ABORT TASK counts the number of the command it names as received, so the
-// window moves on and later commands are still served.
+// gap closes, a copy of a number already waiting is dropped, and an ABORT TASK counts the
+// number of the command it names as received, so the window moves on and later commands are
+// still served.
 #include <optional>
 #include <vector>
 
@@ -96,6 +97,52 @@ INSTANTIATE_TEST_SUITE_P(
                        {AbortTask(3, 2, 2), Opcode::kTaskManagementResponse},
                        {TestUnitReady(1), Opcode::kScsiResponse}},
                       3}));
+
+// Copies of a waiting command's number, sent while command 2 waits for the missing command 1:
+// each copy is dropped unanswered, so no task waits for a turn that never comes and the waiting
+// command 2 runs once the gap closes.
+struct CopyCase {
+  const char* description;
+  Header copy;
+  size_t copies;
+  friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.description; }
+};
+
+class WaitingNumberCopyTest : public TargetFixture,
+                              public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(WaitingNumberCopyTest, IsDroppedAndTheWaitingCommandRunsWhenTheGapCloses) {
+  const CopyCase& c = GetParam();
+  StartEngine();
+  RawInitiator raw(engine_->port());
+  ASSERT_TRUE(raw.connected());
+  ASSERT_TRUE(LogIn(raw, kTargetName));
+  ASSERT_TRUE(raw.Send(TestUnitReady(2)));
+  for (size_t k = 0; k < c.copies; ++k) {
+    ASSERT_TRUE(raw.Send(c.copy, Opcode(c.copy[bhs::kOpcode]) == Opcode::kNopOut ? "ping" : ""))
+        << c.description << ": copy " << k;
+  }
+  ASSERT_TRUE(raw.Send(TestUnitReady(1)));
+  ASSERT_TRUE(raw.Send(TestUnitReady(3)));
+  Header response;
+  std::string data;
+  for (uint32_t tag : {1u, 2u, 3u}) {
+    ASSERT_TRUE(raw.Receive(&response, &data)) << c.description << ": command " << tag
+                                               << " got no answer";
+    EXPECT_EQ(response[bhs::kOpcode], uint8_t(Opcode::kScsiResponse)) << c.description;
+    EXPECT_EQ(Load32(response.data() + bhs::kInitiatorTaskTag), tag) << c.description;
+    EXPECT_EQ(response[scsi_response::kStatus], kScsiStatusGood) << c.description;
+  }
+  EXPECT_EQ(Load32(response.data() + numbering::kExpCmdSn), 4u) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, WaitingNumberCopyTest,
+    ::testing::Values(
+        // More copies than a connection may hold tasks: kept, they would end the session.
+        CopyCase{"a SCSI command", WithTaskTag(TestUnitReady(2), 0x300), 4096},
+        // Taken as a number of its own, it would let the window pass command 2 by.
+        CopyCase{"a NOP-Out", WithTaskTag(CommandHeader(uint8_t(Opcode::kNopOut), 2), 0x200), 1}));
 
 }  // namespace
 }  // namespace storage_service::iscsi

@@ -92,6 +92,30 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"login text that is not key=value", false,
                       [](RawInitiator& raw) { raw.Send(LoginHeader(), "garbage"s); },
                       Outcome::kLoginRefused, 0x0200},
+        MalformedCase{"a key offered twice in one login request", false,
+                      [](RawInitiator& raw) {
+                        raw.Send(LoginHeader(),
+                                 LoginText(kTargetName,
+                                           "MaxBurstLength=262144\0MaxBurstLength=65536\0"s));
+                      },
+                      Outcome::kLoginRefused, 0x0200},
+        MalformedCase{"a key offered again in the login's next request", false,
+                      [](RawInitiator& raw) {
+                        Header stay = LoginHeader();
+                        stay[bhs::kFlags] = login::kStageOperational << login::kCurrentStageShift;
+                        raw.Send(stay, LoginText(kTargetName, "MaxBurstLength=262144\0"s));
+                        Header answer;
+                        std::string keys;
+                        if (!raw.Receive(&answer, &keys) || LoginStatusOf(answer) != 0) return;
+                        raw.Send(LoginHeader(), "MaxBurstLength=262144\0"s);
+                      },
+                      Outcome::kLoginRefused, 0x0200},
+        MalformedCase{"InitiatorName sent again with another value", false,
+                      [](RawInitiator& raw) {
+                        raw.Send(LoginHeader(),
+                                 LoginText(kTargetName, "InitiatorName=iqn.2026-12.local.other\0"s));
+                      },
+                      Outcome::kLoginRefused, 0x0200},
         MalformedCase{"a login without InitiatorName", false,
                       [](RawInitiator& raw) {
                         raw.Send(LoginHeader(), "TargetName="s + kTargetName + "\0"s);

@@ -1,0 +1,61 @@
+// libiscsi's whole conformance suite against the mirrored LUN of two nodes, through node 1 with
+// node 2 as the multipath tests' second path and the other way round: no test fails but those
+// of the deviation table, which are printed apart with their reasons.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "build_tree_paths.h"
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "platform/storage_service/iscsi/conformance/outcomes/outcomes.h"
+#include "platform/storage_service/iscsi/conformance/outcomes/whole_suite.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+namespace conformance = storage_service::iscsi::conformance;
+using test_support::MirrorNodes;
+
+constexpr uint64_t kSizeMib = 64;
+
+// Off until the mirrored LUN's last failures outside the table are mended: 16-byte CDBs whose
+// byte 13 reaches the service as 01 in a whole run (the image LUN's too), and the residual
+// tests of READ and WRITE with a transfer length other than the blocks' bytes.
+TEST(MirroredLunConformance, DISABLED_TheWholeSuitePassesThroughEitherNodeButForTheDeviationTable) {
+  std::string error;
+  const auto deviations =
+      conformance::ReadDeviations(LUMIVANE_SOURCE_DIR "/mirror_plugin/e2e/conformance_deviations.txt", &error);
+  ASSERT_TRUE(deviations) << error;
+  MirrorNodes mirror(2);
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(kSizeMib, &error)) << error;
+  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+  for (const size_t path : {1u, 2u}) {
+    const std::string output = conformance::RunWholeSuite(LunUrl(mirror, path), LunUrl(mirror, 3 - path), &error);
+    ASSERT_FALSE(output.empty()) << "through node " << path << ": " << error;
+    const auto outcomes = conformance::ReadOutcomes(output);
+    ASSERT_FALSE(outcomes.empty()) << output;
+    std::cout << "deviations through node " << path << ":\n";
+    for (const conformance::Deviation& deviation : *deviations) {
+      const auto found = outcomes.find(deviation.test);
+      std::cout << "  " << deviation.test << ": "
+                << conformance::ResultName(found == outcomes.end() ? conformance::Result::kNotRun
+                                                                   : found->second.result)
+                << "; " << deviation.reason << "\n";
+    }
+    // No reference run here: the tests counted are those this run names.
+    const conformance::Totals totals = conformance::Count(outcomes, outcomes, *deviations);
+    std::cout << "mirrored through node " << path << ": " << totals.passed << " passed, " << totals.skipped
+              << " skipped, " << totals.failed << " failed, " << totals.deviations << " deviations\n";
+    for (const std::string& failure : conformance::FailuresOutsideTable(outcomes, outcomes, *deviations)) {
+      ADD_FAILURE() << "through node " << path << ": " << failure;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duplane::e2e

@@ -1,0 +1,61 @@
+// What one run of libiscsi's conformance tool (iscsi-test-cu, verbose) says of each test, the
+// table of tests a LUN fails on purpose, and the comparison of two runs test by test.
+// Pure functions over texts; any thread may call them.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage_service::iscsi::conformance {
+
+enum class Result {
+  kPassed,
+  kSkipped,  // passed with a "[SKIPPED]" line: the LUN lacks what the test needs
+  kFailed,
+  kNotRun,   // named in the other run but not in this one (the tool ended early)
+};
+std::string_view ResultName(Result result);
+
+struct TestOutcome {
+  Result result = Result::kNotRun;
+  std::string message;  // the test's first "[SKIPPED]" or "[FAILED]" line, without the mark
+};
+
+// The outcomes of a run by "Suite.Test", read from the tool's verbose output (standard output
+// unbuffered, so that each test's lines stand between its "Test:" line and its result).
+std::map<std::string, TestOutcome> ReadOutcomes(std::string_view output);
+
+// A test that a LUN fails on purpose, and why.
+struct Deviation {
+  std::string test;  // "Suite.Test"
+  std::string reason;
+};
+// Reads the deviation table: one "Suite.Test reason" a line, blank lines and lines starting
+// with '#' skipped. None with `error` naming the file and line when it cannot be read.
+std::optional<std::vector<Deviation>> ReadDeviations(const std::string& path, std::string* error);
+
+// The counts of the last line of a comparison: the LUN's passed and skipped tests, its
+// failures outside the deviation table (a test the other run has and this one never ran
+// counts as failed), and the deviations it failed.
+struct Totals {
+  size_t passed = 0, skipped = 0, failed = 0, deviations = 0;
+};
+Totals Count(const std::map<std::string, TestOutcome>& lun, const std::map<std::string, TestOutcome>& reference,
+             const std::vector<Deviation>& deviations);
+// The failures outside the deviation table, "Suite.Test: message" each.
+std::vector<std::string> FailuresOutsideTable(const std::map<std::string, TestOutcome>& lun,
+                                              const std::map<std::string, TestOutcome>& reference,
+                                              const std::vector<Deviation>& deviations);
+
+// Prints one line per test with both outcomes, the tests whose outcomes differ, the skips the
+// reference does not have, the deviations with their reasons and outcomes, and last
+// "mirrored: P passed, S skipped, F failed, D deviations".
+void PrintComparison(std::ostream& out, const std::map<std::string, TestOutcome>& reference,
+                     const std::map<std::string, TestOutcome>& lun, const std::vector<Deviation>& deviations);
+
+}  // namespace storage_service::iscsi::conformance
