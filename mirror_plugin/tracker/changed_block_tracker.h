@@ -1,0 +1,210 @@
+// CChangedBlockTracker: the changed-block tracker of one mirrored device. It records every write
+// of the device, in time order, in pages that it appends to journal files; each sealed journal is
+// one snapshot of the device. It works in the replicator role (a synchronous node that ships its
+// journals to an asynchronous replica) or the replica role (which receives them), fixed when it
+// is initialised. Its persistent state lives under the `replication` element of the device
+// storage in the device header; every change there is saved at once.
+//
+// All journal work runs on the tracker's own thread, as commands posted to it, with a timer that
+// expires every 20 s of the process's current clock. The public operations may be called from any
+// thread; they take the tracker's recursive lock (before the header document's lock, never
+// after it). Results are Windows system error codes, 0 on success.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/tracker/journal_format.h"
+#include "mirror_plugin/tracker/tracker_codes.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+
+namespace duplane {
+
+class HeaderDocument;
+class HeaderNodeRef;
+class JournalFile;
+class JournalPage;
+class TrackerStorage;
+
+inline constexpr uint32_t kTrackerPageSize = 0x800000;
+inline constexpr uint32_t kTrackerTimerPeriodMilliseconds = 20000;
+inline constexpr uint32_t kTrackerFlushSlots = 16;
+
+// What the device hands to Initialize.
+struct TrackerSetup {
+  ssc::ServiceCallback event_callback = nullptr;  // the plug-in's registered service callback
+  void* event_context = nullptr;
+  std::string device_name;
+  uint8_t tracker_id[journal::kIdSize] = {};  // identity of the tracked storage; all zero: none
+  HeaderDocument* header = nullptr;
+  bool replicator = false;
+  uint64_t frozen_time = 0;  // the header's `freezed`, Unix seconds
+  TrackerStorage* storage = nullptr;
+  bool start_suspended = false;
+};
+
+class CChangedBlockTracker {
+ public:
+  CChangedBlockTracker();
+  // Deinitializes a running tracker first.
+  virtual ~CChangedBlockTracker();
+  CChangedBlockTracker(const CChangedBlockTracker&) = delete;
+  CChangedBlockTracker& operator=(const CChangedBlockTracker&) = delete;
+
+  // Opens the journals the header names (creating the first ones on a first start) and starts
+  // the tracker thread: tracking, or suspended (the replicator always starts suspended; a replica
+  // as its header's `state` says). 87 for a missing callback, name, id, header or storage; 6643
+  // when running; 1115 while an earlier thread is still held; 1627 for an unreadable
+  // `replication` element; 13 for a journal path of 260 characters or more; 6632 when the
+  // newest journal stays sealed. A failure leaves the tracker in state 0 with no thread.
+  uint32_t Initialize(const TrackerSetup& setup);
+  // Writes the last recorded writes to the journal, stops the thread and closes the journals
+  // (their files and header entries stay for the next Initialize). From the tracker thread it
+  // does not wait for itself.
+  uint32_t Deinitialize();
+  // Starts tracking a suspended tracker (its persisted suspension removed): 0 also when it
+  // tracks already; 6643 in another state; 1627 when the header cannot be changed.
+  uint32_t Resume();
+  // Suspends tracking (persisted in the header) and resets replication: 6643 unless tracking or
+  // suspended; 1627 when the header cannot be changed.
+  uint32_t Suspend();
+
+  // Runs command `type` at `time` (0: now) with `argument` (owned by the caller) on the tracker
+  // thread: asynchronous ones return 0 once queued, synchronous ones the command's result.
+  // 6643 without a thread, and for any type but kStop unless tracking or suspended. Commands
+  // posted by the tracker thread itself are always asynchronous.
+  uint32_t PostCommand(TrackerCommand type, uint64_t time, void* argument, bool asynchronous);
+
+  // Recording. RecordWrite appends one write (time 0: now) to the current page: 6643 unless
+  // tracking; 87 for data larger than a page's data area or more than 65535 sectors. A full
+  // page goes to the journal first. FlushCurrentPage hands a page that holds records to the
+  // tracker thread (waiting while 16 pages wait for their write).
+  uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
+                       uint32_t length, uint64_t time);
+  uint32_t FlushCurrentPage(bool asynchronous);
+  // The replica's pages from its replicator: a page's header and descriptor table, then its
+  // records' data at page offsets (6642 without a page begun).
+  uint32_t AddPageMetadata(const uint8_t* image, size_t length, uint32_t page_size);
+  uint32_t AddPagePayload(const void* data, size_t length, uint32_t page_offset);
+
+  // Seals the newest journal as a snapshot with `id` (at most 32 bytes; none: a journal without
+  // snapshot, as Initialize makes them) and opens a new one, after every earlier write reached
+  // the sealed one. 6643 unless tracking or suspended; 112 when no journal storage has 128 MiB
+  // free; 87 for a device name that would leave the journal folder; 1627 when the header
+  // cannot take the journal's entry.
+  uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time, const char* name,
+                          const char* description);
+  // Sets the frozen (restoring, or without mapping) or mounted point: 1287 without a
+  // `replication` element; 87 on a mapping replica when no sealed journal has that seal time.
+  uint32_t Mount(uint64_t time, bool restoring);
+
+  TrackerState state() const { return static_cast<TrackerState>(state_.load()); }
+  uint64_t frozen_time() const { return frozen_time_; }
+  bool replicator() const { return replicator_; }
+  // The number of journals, the replica's base journal included.
+  size_t JournalCount();
+
+ protected:
+  // The timer's work, on the tracker thread at each expiry (`expiry`: Unix seconds).
+  virtual void OnTimer(uint64_t expiry);
+
+ private:
+  struct Command;
+  using JournalList = std::list<std::unique_ptr<JournalFile>>;
+
+  uint32_t ThreadMain();
+  bool RunQueued();
+  void ExecuteCommand(Command* command);
+  uint32_t RunCommand(Command& command);
+  bool OnTrackerThread() const;
+  // Forgets the configuration, as a fresh construction would have it.
+  uint32_t StopCommand();
+  uint32_t SuspendCommand();
+  void ResetReplication();
+  uint32_t InitializeLocked(const TrackerSetup& setup);
+  uint32_t OpenJournals();
+  uint32_t StartJournals();
+  // Closes the journals and empties the page pool.
+  void ReleaseJournals();
+
+  // The device storage's `replication` element of the header; empty when there is none.
+  HeaderNodeRef Replication();
+  uint64_t Now() const;
+
+  // The first snapshot journal: the replica's base journal is no snapshot.
+  JournalList::iterator FirstSnapshotJournal();
+  size_t SnapshotJournalCount() const;
+
+  struct JournalAddition;
+
+  // The page pool (at most 16 idle pages; a page released while the lock is busy is destroyed).
+  std::unique_ptr<JournalPage> AcquirePage(uint32_t* error);
+  void ReleasePage(std::unique_ptr<JournalPage> page);
+  // The timer's ageing of the current page: one whose last record is 20 s old is flushed.
+  void AgeCurrentPage(uint64_t expiry);
+  uint32_t FlushPageCommand(JournalPage* page);
+  uint32_t AppendToMappedJournal(JournalPage& page);
+  void ReportFailure(uint32_t error);
+
+  // Journals: the journal storage to use, a new journal's unique name, and a journal file opened
+  // (or created) for this tracker; `*journal` stays null when an existing file is missing.
+  uint32_t ChooseJournalStorage(std::string* folder, HeaderNodeRef* storage);
+  uint32_t OpenJournal(const std::string& path, uint64_t time, bool create,
+                       std::unique_ptr<JournalFile>* journal);
+  uint32_t AddJournalCommand(JournalAddition& addition, uint64_t time);
+  // The entry of the journal at `path` in the header; empty when there is none.
+  HeaderNodeRef JournalEntry(const std::string& path);
+
+  ssc::ServiceCallback event_callback_ = nullptr;
+  void* event_context_ = nullptr;
+  std::string device_name_;
+  std::atomic<int32_t> state_{0};
+  uint8_t tracker_id_[journal::kIdSize] = {};
+  HeaderDocument* header_ = nullptr;
+  bool busy_ = false;
+  bool mapping_ = false;
+  bool replicator_ = false;
+  TrackerStorage* storage_ = nullptr;
+  uint64_t difference_context_ = 0;
+  uint32_t difference_block_size_ = 0;
+  std::atomic<uint64_t> frozen_time_{0};
+  uint64_t position_time_ = 0;
+  JournalList snapshots_;
+  JournalList::iterator cur_snap_;
+  JournalList::iterator mounted_;
+  uint32_t low_snapshot_id_ = 0;
+  uint32_t high_snapshot_id_ = 0;
+  int64_t page_index_ = 0;
+  uint32_t cur_send_ = 0;
+  uint32_t chunk_size_;
+  int32_t status_;
+  uint32_t pending_ = 0;
+  uint64_t last_replicated_time_ = 0;
+  uint64_t next_snapshot_time_ = 0;
+  uint64_t last_write_time_ = 0;
+  std::vector<std::unique_ptr<JournalPage>> pool_;
+  std::unique_ptr<JournalPage> current_;
+  os::Semaphore flush_slots_{kTrackerFlushSlots, kTrackerFlushSlots};
+
+  // The tracker thread's queue of commands and its wake-up.
+  std::mutex queue_mutex_;
+  std::deque<Command*> queue_;
+  os::Event queued_{os::EventReset::kAuto, false};
+  bool timer_armed_ = false;
+  uint64_t next_expiry_ms_ = 0;  // monotonic milliseconds of the current clock
+  std::unique_ptr<os::Thread> thread_;
+  std::atomic<uint32_t> thread_id_{0};
+
+  os::RecursiveMutex lock_;
+};
+
+}  // namespace duplane
