@@ -39,6 +39,16 @@ inline constexpr uint32_t kTrackerPageSize = 0x800000;
 inline constexpr uint32_t kTrackerTimerPeriodMilliseconds = 20000;
 inline constexpr uint32_t kTrackerFlushSlots = 16;
 
+// The arguments of the journal queries: the snapshot id asked for and the answer.
+struct JournalLocationQuery {
+  uint8_t id[journal::kIdSize] = {};
+  std::string location;  // the journal file's path
+};
+struct JournalPagesQuery {
+  uint8_t id[journal::kIdSize] = {};
+  uint64_t pages = 0;
+};
+
 // What the device hands to Initialize.
 struct TrackerSetup {
   ssc::ServiceCallback event_callback = nullptr;  // the plug-in's registered service callback
@@ -103,6 +113,10 @@ class CChangedBlockTracker {
   // cannot take the journal's entry.
   uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time, const char* name,
                           const char* description);
+  // Removes the count of pages put into storage snapshots: 0 also when there was none; 6645
+  // when the header cannot be saved, 6639 when it cannot be read.
+  uint32_t ClearPagesProgress();
+
   // Sets the frozen (restoring, or without mapping) or mounted point: 1287 without a
   // `replication` element; 87 on a mapping replica when no sealed journal has that seal time.
   uint32_t Mount(uint64_t time, bool restoring);
@@ -161,6 +175,16 @@ class CChangedBlockTracker {
   uint32_t OpenJournal(const std::string& path, uint64_t time, bool create,
                        std::unique_ptr<JournalFile>* journal);
   uint32_t AddJournalCommand(JournalAddition& addition, uint64_t time);
+  // The first snapshot journal sealed with `id` (and `seal_time` unless 0); the list end with
+  // `*error` 1168 (6635 on a replica without snapshot journals, 87 without an id).
+  JournalList::iterator FindJournalBySnapshot(const uint8_t* id, size_t id_length,
+                                              uint64_t seal_time, uint32_t* error);
+  // The journal queries, on the tracker thread.
+  uint32_t ListJournalsCommand(std::vector<journal::JournalHeader>* headers);
+  uint32_t GetJournalNameCommand(JournalLocationQuery* query);
+  uint32_t GetPagesCountCommand(JournalPagesQuery* query);
+  uint32_t ListSnapshotsCommand(std::vector<journal::JournalHeader>* headers);
+  uint32_t GetLastSnapshotCommand(journal::JournalHeader* header);
   // The entry of the journal at `path` in the header; empty when there is none.
   HeaderNodeRef JournalEntry(const std::string& path);
 

@@ -140,6 +140,18 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
       return FlushPageCommand(static_cast<JournalPage*>(command.argument));
     case TrackerCommand::kAddJournal:
       return AddJournalCommand(*static_cast<JournalAddition*>(command.argument), command.time);
+    case TrackerCommand::kListJournals:
+      return ListJournalsCommand(
+          static_cast<std::vector<journal::JournalHeader>*>(command.argument));
+    case TrackerCommand::kGetJournalName:
+      return GetJournalNameCommand(static_cast<JournalLocationQuery*>(command.argument));
+    case TrackerCommand::kGetPagesCount:
+      return GetPagesCountCommand(static_cast<JournalPagesQuery*>(command.argument));
+    case TrackerCommand::kListSnapshots:
+      return ListSnapshotsCommand(
+          static_cast<std::vector<journal::JournalHeader>*>(command.argument));
+    case TrackerCommand::kGetLastSnapshot:
+      return GetLastSnapshotCommand(static_cast<journal::JournalHeader*>(command.argument));
     case TrackerCommand::kUpdateStep:
       // The replication's steps come with the sender and the replica's update.
       return state() == TrackerState::kSuspended ? tracker_error::kLogStateInvalid : 0;
