@@ -11,6 +11,7 @@
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/journal_file.h"
 #include "mirror_plugin/tracker/journal_page.h"
+#include "mirror_plugin/tracker/region_map.h"
 #include "mirror_plugin/tracker/tests/tracker_fixture.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -192,6 +193,40 @@ TEST_F(TrackerRecordingTest, AReplicaTakesItsReplicatorsPages) {
   EXPECT_EQ(NewestJournalFilePages(), 1u);
   ASSERT_EQ(tracker.Deinitialize(), 0u);
   EXPECT_EQ(NewestJournalPages(), std::vector<std::vector<uint64_t>>{{40}});
+}
+
+TEST_F(TrackerRecordingTest, AMappingReplicaEntersEveryRecordInTheJournalsRegionMap) {
+  ASSERT_EQ(Replication().GetOrAddChild("mapping").SetFlag(true), 0);
+  CChangedBlockTracker tracker;
+  ASSERT_EQ(tracker.Initialize(Setup(false)), 0u);
+  HeaderNodeList entries;
+  ASSERT_EQ(Replication().ListServiceSnapshots(entries), 0);
+  ASSERT_EQ(entries.size(), 2u);
+  const std::string map_path = entries[1].GetChild("mapping").GetValueText();
+  EXPECT_EQ(map_path.substr(map_path.size() - 6), ".lvcbm");
+  EXPECT_TRUE(std::filesystem::exists(Host(map_path)));
+
+  const std::vector<uint8_t> data(512, 4);
+  ASSERT_EQ(tracker.RecordWrite(5, 1, data.data(), 512, 0), 0u);
+  ASSERT_EQ(tracker.FlushCurrentPage(false), 0u);
+  EXPECT_EQ(NewestJournalFilePages(), 1u);
+  ASSERT_EQ(tracker.Deinitialize(), 0u);
+
+  // The region points at the record's data in the journal: its page starts behind the header.
+  RegionMap map;
+  ASSERT_EQ(map.Open(Host(map_path), 512, false,
+                     Replication().ListServiceSnapshots(entries) == 0
+                         ? entries[1].GetChild("entry_point").GetInt64()
+                         : -1),
+            0);
+  GrowableArray<WantedRange> wanted;
+  ASSERT_TRUE(wanted.Append({0, 16}));
+  GrowableArray<Region> found;
+  ASSERT_EQ(map.Find(wanted, found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], (Region{5, 1, journal::kHeaderAreaSize +
+                                        journal::DescriptorTableSpace(kTrackerPageSize),
+                               512}));
 }
 
 }  // namespace
