@@ -113,6 +113,19 @@ class CChangedBlockTracker {
   // cannot take the journal's entry.
   uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time, const char* name,
                           const char* description);
+  // Deletes the snapshots up to the one sealed with `id` (it stays, emptied, as the marker of
+  // the newest snapshot a replica holds); without an id every snapshot (a purge), the open
+  // journal emptied and kept. 6635 without snapshots, 1168 for an id no journal carries, 6616
+  // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
+  uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
+  uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
+  // True when a replica presents its frozen or mounted point.
+  bool IsFrozen();
+  // Reads `sector_count` sectors from `first_lba` of the mounted point-in-time view of a mapping
+  // replica into `buffer`: the newest journal that holds a sector wins, the storage gives the
+  // rest. 6643 unless frozen; 6606 for a map that cannot be read; 6639 for a failed read.
+  uint32_t ReadSnapshotView(uint64_t first_lba, uint32_t sector_count, void* buffer);
+
   // Removes the count of pages put into storage snapshots: 0 also when there was none; 6645
   // when the header cannot be saved, 6639 when it cannot be read.
   uint32_t ClearPagesProgress();
@@ -179,6 +192,17 @@ class CChangedBlockTracker {
   // `*error` 1168 (6635 on a replica without snapshot journals, 87 without an id).
   JournalList::iterator FindJournalBySnapshot(const uint8_t* id, size_t id_length,
                                               uint64_t seal_time, uint32_t* error);
+  struct Deletion {
+    uint8_t id[journal::kIdSize] = {};
+    bool up_to = false;
+  };
+  uint32_t DeleteSnapshotsCommand(const Deletion& deletion);
+  // Deletes the journals of [first, end) with their entries, emptying `end` when asked.
+  uint32_t RemoveJournals(JournalList::iterator first, JournalList::iterator end, bool empty_end);
+  uint32_t TrimLogEndCommand();
+  bool IsFrozenCommand();
+  // The place of a journal in the list, for comparing positions.
+  size_t PositionOf(JournalList::iterator journal);
   // The journal queries, on the tracker thread.
   uint32_t ListJournalsCommand(std::vector<journal::JournalHeader>* headers);
   uint32_t GetJournalNameCommand(JournalLocationQuery* query);

@@ -132,11 +132,13 @@ uint32_t CChangedBlockTracker::CreateSnapshot(const uint8_t* id, size_t id_lengt
     HeaderNodeRef mapping = entry.GetOrAddChild("mapping");
     mapping.SetValueText(map_path.c_str());
     if (mapping.GetValueText() != map_path ||
-        addition.next->region_map().Open(VolumeHostPath(map_path), sector_size, true, 0) != 0) {
+        addition.next->region_map().Open(VolumeHostPath(map_path), sector_size, true, 0) != 0 ||
+        addition.next->region_map().Flush() != 0) {
       addition.next->Delete();
       entry.Remove();
       return tracker_error::kFunctionFailed;
     }
+    // The empty map is on disk, so that a restart before the first page finds it.
     entry.GetOrAddChild("entry_point").SetInt64(addition.next->region_map().RootPosition());
   }
   const uint32_t added = PostCommand(TrackerCommand::kAddJournal, time, &addition, false);

@@ -140,6 +140,13 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
       return FlushPageCommand(static_cast<JournalPage*>(command.argument));
     case TrackerCommand::kAddJournal:
       return AddJournalCommand(*static_cast<JournalAddition*>(command.argument), command.time);
+    case TrackerCommand::kDeleteSnapshots:
+      return DeleteSnapshotsCommand(*static_cast<Deletion*>(command.argument));
+    case TrackerCommand::kIsFrozen:
+      *static_cast<uint8_t*>(command.argument) = IsFrozenCommand() ? 1 : 0;
+      return 0;
+    case TrackerCommand::kTrimLogEnd:
+      return TrimLogEndCommand();
     case TrackerCommand::kListJournals:
       return ListJournalsCommand(
           static_cast<std::vector<journal::JournalHeader>*>(command.argument));
