@@ -156,6 +156,8 @@ class HeaderNodeRef {
   // Without an element nothing happens and the result is 0 with errno untouched (a value the
   // caller looked up may be absent); a failed save puts the old value back and gives -1.
   int SetInt64(int64_t value);
+  // A task's start time (a replication schedule's): 0 / -1 (EFAULT, ENOSYS for another kind).
+  int GetTaskTime(BrokenDownTime* time);
   // A text of `Kind` read through `getter` and written through `setter` (which takes null as
   // "no text"), saved unless deferred and put back when the save fails; a null text gives EINVAL.
   template <typename Kind>

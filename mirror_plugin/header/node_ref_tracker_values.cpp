@@ -29,4 +29,8 @@ int HeaderNodeRef::SetInt64(int64_t value) {
       [](HeaderValue& e, int64_t v) { return e.SetInt64(v); });
 }
 
+int HeaderNodeRef::GetTaskTime(BrokenDownTime* time) {
+  return GuardedRead<TaskElement>(*this, -1, [time](TaskElement& e) { return e.GetTime(time); });
+}
+
 }  // namespace duplane

@@ -33,6 +33,7 @@ class HeaderDocument;
 class HeaderNodeRef;
 class JournalFile;
 class JournalPage;
+class ReplicationPartner;
 class TrackerStorage;
 
 inline constexpr uint32_t kTrackerPageSize = 0x800000;
@@ -59,7 +60,17 @@ struct TrackerSetup {
   bool replicator = false;
   uint64_t frozen_time = 0;  // the header's `freezed`, Unix seconds
   TrackerStorage* storage = nullptr;
+  ReplicationPartner* remote = nullptr;  // the replicator's replica; none on a replica
   bool start_suspended = false;
+};
+
+// The replication's figures, as the device reports them.
+struct ReplicationState {
+  int32_t status = 4;  // 1 replicating, 2 waiting, 4 idle
+  uint32_t pending = 0;
+  uint64_t last_replicated = 0;  // Unix seconds
+  uint64_t replicating = 0;
+  uint64_t next_scheduled = 0;
 };
 
 class CChangedBlockTracker {
@@ -125,6 +136,11 @@ class CChangedBlockTracker {
   // replica into `buffer`: the newest journal that holds a sector wins, the storage gives the
   // rest. 6643 unless frozen; 6606 for a map that cannot be read; 6639 for a failed read.
   uint32_t ReadSnapshotView(uint64_t first_lba, uint32_t sector_count, void* buffer);
+
+  // The replicator's figures: 6643 unless a replicator tracking or suspended, 1627 without a
+  // `replication` element. The next scheduled time is the schedule entry's start advanced by
+  // its two intervals until it is not earlier than now (its start when they add up to 0).
+  uint32_t GetReplicationState(ReplicationState* state);
 
   // Removes the count of pages put into storage snapshots: 0 also when there was none; 6645
   // when the header cannot be saved, 6639 when it cannot be read.
@@ -192,6 +208,14 @@ class CChangedBlockTracker {
   // `*error` 1168 (6635 on a replica without snapshot journals, 87 without an id).
   JournalList::iterator FindJournalBySnapshot(const uint8_t* id, size_t id_length,
                                               uint64_t seal_time, uint32_t* error);
+  // The replicator's sender: an update step finds where the replica stands and starts a round
+  // of transfer steps, each sending for about a second.
+  uint32_t ReplicatorUpdateStep();
+  uint32_t ReplicatorTransferStep(JournalPage* page);
+  uint32_t SendFromPage(JournalPage& page);
+  uint32_t EndRound(JournalPage* page, uint32_t result);
+  uint32_t FreeFlushSlots() const;
+
   struct Deletion {
     uint8_t id[journal::kIdSize] = {};
     bool up_to = false;
@@ -222,6 +246,7 @@ class CChangedBlockTracker {
   bool mapping_ = false;
   bool replicator_ = false;
   TrackerStorage* storage_ = nullptr;
+  ReplicationPartner* remote_ = nullptr;
   uint64_t difference_context_ = 0;
   uint32_t difference_block_size_ = 0;
   std::atomic<uint64_t> frozen_time_{0};

@@ -48,6 +48,7 @@ inline constexpr uint32_t kNotFound = 1168;
 inline constexpr uint32_t kCancelled = 1223;
 inline constexpr uint32_t kUnidentifiedError = 1287;
 inline constexpr uint32_t kFunctionFailed = 1627;
+inline constexpr uint32_t kLogInvalidRange = 6604;
 inline constexpr uint32_t kLogReadContextInvalid = 6606;
 inline constexpr uint32_t kLogMetadataCorrupt = 6612;
 inline constexpr uint32_t kLogMetadataInconsistent = 6614;

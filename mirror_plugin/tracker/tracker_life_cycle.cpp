@@ -116,6 +116,7 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
   replicator_ = setup.replicator;
   frozen_time_ = setup.frozen_time;
   storage_ = setup.storage;
+  remote_ = setup.remote;
   mapping_ = replication.GetChild("mapping").GetFlag();
   status_ = kStatusIdle;
   pending_ = 0;
@@ -253,6 +254,7 @@ uint32_t CChangedBlockTracker::StopCommand() {
   replicator_ = false;
   frozen_time_ = 0;
   storage_ = nullptr;
+  remote_ = nullptr;
   cur_snap_ = snapshots_.end();
   mounted_ = snapshots_.end();
   difference_block_size_ = 0;

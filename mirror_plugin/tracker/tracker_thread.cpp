@@ -60,10 +60,11 @@ uint32_t CChangedBlockTracker::ThreadMain() {
   }
   for (Command* command : left) {
     if (command->asynchronous) {
-      if (command->type == TrackerCommand::kFlushPage) {
+      if (command->type == TrackerCommand::kFlushPage ||
+          command->type == TrackerCommand::kTransferStep) {
         delete static_cast<JournalPage*>(command->argument);
-        flush_slots_.Release();
       }
+      if (command->type == TrackerCommand::kFlushPage) flush_slots_.Release();
       delete command;
     } else {
       command->result = tracker_error::kCancelled;
@@ -160,8 +161,12 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
     case TrackerCommand::kGetLastSnapshot:
       return GetLastSnapshotCommand(static_cast<journal::JournalHeader*>(command.argument));
     case TrackerCommand::kUpdateStep:
-      // The replication's steps come with the sender and the replica's update.
-      return state() == TrackerState::kSuspended ? tracker_error::kLogStateInvalid : 0;
+      if (state() == TrackerState::kSuspended) return tracker_error::kLogStateInvalid;
+      // The replica's update of its storage comes with the replica's role.
+      return replicator_ ? ReplicatorUpdateStep() : 0;
+    case TrackerCommand::kTransferStep:
+      if (!replicator_) return tracker_error::kNotSupported;
+      return ReplicatorTransferStep(static_cast<JournalPage*>(command.argument));
     case TrackerCommand::kSuspend:
       return SuspendCommand();
     case TrackerCommand::kStop:
@@ -176,6 +181,7 @@ void CChangedBlockTracker::OnTimer(uint64_t expiry) {
     return;
   }
   AgeCurrentPage(expiry);
+  if (!busy_ && state() != TrackerState::kSuspended && replicator_) ReplicatorUpdateStep();
 }
 
 }  // namespace duplane

@@ -103,20 +103,29 @@ class TrackerFixture : public ::testing::Test {
     ASSERT_EQ(os::VolumeTable::Map('C', root_.string()), os::kErrorSuccess);
     storage_ = std::make_unique<ImageFileStorage>((root_ / "images" / "d1.img").string(),
                                                   kDeviceSectors);
-    const std::vector<ssc::NameValuePair> pairs = {
-        {"name", "d1"}, {"plugin", "ImagePlugin"}, {"file", "C:\\images\\d1.img"}, {"size", "4"}};
-    ASSERT_EQ(header_.CreateFromParameters("C:\\d1.lvdsk", pairs.data(),
-                                           static_cast<uint32_t>(pairs.size())),
+    MakeDevice(header_, "d1", "C:\\journals");
+  }
+  // A device header "C:\<name>.lvdsk" whose replication element offers `journals` for
+  // journals.
+  void MakeDevice(HeaderDocument& header, const std::string& name, const char* journals) {
+    const std::string file = "C:\\images\\" + name + ".img";
+    const std::string path = "C:\\" + name + ".lvdsk";
+    const std::vector<ssc::NameValuePair> pairs = {{"name", name.c_str()},
+                                                   {"plugin", "ImagePlugin"},
+                                                   {"file", file.c_str()},
+                                                   {"size", "4"}};
+    ASSERT_EQ(header.CreateFromParameters(path.c_str(), pairs.data(),
+                                          static_cast<uint32_t>(pairs.size())),
               0);
-    HeaderNodeRef device = header_.GetStorageByLun(0, true);
+    HeaderNodeRef device = header.GetStorageByLun(0, true);
     HeaderNodeRef replication = device.AddReplicationService();
     ASSERT_FALSE(replication.empty());
-    HeaderNodeRef folder_storage = header_.AddSystemStorage(4, "C:\\journals", 0, 0, 0, true);
+    HeaderNodeRef folder_storage = header.AddSystemStorage(4, journals, 0, 0, 0, true);
     ASSERT_FALSE(folder_storage.empty());
     HeaderNodeRef offered = replication.AddStorageRef(folder_storage);
     ASSERT_FALSE(offered.empty());
     ASSERT_EQ(offered.GetOrAddChild("snapshots").SetFlag(true), 0);
-    ASSERT_EQ(header_.Save(), 0);
+    ASSERT_EQ(header.Save(), 0);
   }
   void TearDown() override {
     os::VolumeTable::Unmap('C');
