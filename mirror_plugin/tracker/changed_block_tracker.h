@@ -165,6 +165,7 @@ class CChangedBlockTracker {
   using JournalList = std::list<std::unique_ptr<JournalFile>>;
 
   uint32_t ThreadMain();
+  // Runs the queued commands: true once the Stop command ran.
   bool RunQueued();
   void ExecuteCommand(Command* command);
   uint32_t RunCommand(Command& command);

@@ -41,7 +41,8 @@ uint32_t CChangedBlockTracker::ThreadMain() {
       }
     }
     os::WaitForOne(queued_, wait);
-    if (RunQueued() && state() == TrackerState::kStopping) break;
+    // The thread ends with its Stop command, which every command posted before it precedes.
+    if (RunQueued()) break;
     bool expired = false;
     {
       std::lock_guard queue(queue_mutex_);
@@ -74,19 +75,19 @@ uint32_t CChangedBlockTracker::ThreadMain() {
   return tracker_error::kCancelled;
 }
 
-// Carries out every command queued so far; true when there was any.
+// Carries out every command queued so far; true when one of them was the Stop command.
 bool CChangedBlockTracker::RunQueued() {
-  bool ran = false;
   for (;;) {
     Command* command = nullptr;
     {
       std::lock_guard queue(queue_mutex_);
-      if (queue_.empty()) return ran;
+      if (queue_.empty()) return false;
       command = queue_.front();
       queue_.pop_front();
     }
-    ran = true;
+    const bool stop = command->type == TrackerCommand::kStop;
     ExecuteCommand(command);
+    if (stop) return true;
   }
 }
 
