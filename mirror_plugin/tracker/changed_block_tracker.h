@@ -217,6 +217,21 @@ class CChangedBlockTracker {
   uint32_t EndRound(JournalPage* page, uint32_t result);
   uint32_t FreeFlushSlots() const;
 
+  // The replica's update: an update step recovers where the storage stands (repairing a page
+  // that was in flight) and starts a round of transfer steps, each applying one page.
+  uint32_t ReplicaUpdateStep();
+  uint32_t RecoverPosition(JournalPage& q, JournalPage& r, uint64_t frozen);
+  uint32_t RecoverByBoundary(JournalFile& h, JournalPage& q, uint64_t frozen);
+  uint32_t StartReplicaRound();
+  uint32_t ReplicaTransferStep(JournalPage* page);
+  uint32_t EndReplicaRound(JournalPage* page, uint32_t result);
+  // Applies page `index` of `h` to the storage, its counterpart first written to the base
+  // journal and then put in its place.
+  uint32_t ApplyPage(JournalFile& h, JournalPage& p, int64_t index, bool forward,
+                     uint64_t frozen);
+  // Moves the journal being applied to the next one with pages in the direction.
+  uint32_t AdvanceJournal(bool forward, uint64_t frozen);
+
   struct Deletion {
     uint8_t id[journal::kIdSize] = {};
     bool up_to = false;

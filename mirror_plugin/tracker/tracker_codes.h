@@ -48,11 +48,14 @@ inline constexpr uint32_t kNotFound = 1168;
 inline constexpr uint32_t kCancelled = 1223;
 inline constexpr uint32_t kUnidentifiedError = 1287;
 inline constexpr uint32_t kFunctionFailed = 1627;
+inline constexpr uint32_t kInvalidState = 5023;
 inline constexpr uint32_t kLogInvalidRange = 6604;
+inline constexpr uint32_t kLogBlocksExhausted = 6605;
 inline constexpr uint32_t kLogReadContextInvalid = 6606;
 inline constexpr uint32_t kLogMetadataCorrupt = 6612;
 inline constexpr uint32_t kLogMetadataInconsistent = 6614;
 inline constexpr uint32_t kLogCantDelete = 6616;
+inline constexpr uint32_t kLogTailInvalid = 6627;
 inline constexpr uint32_t kLogArchiveNotInProgress = 6632;
 inline constexpr uint32_t kLogNotEnoughContainers = 6635;
 inline constexpr uint32_t kLogContainerReadFailed = 6639;
@@ -60,6 +63,7 @@ inline constexpr uint32_t kLogContainerOpenFailed = 6641;
 inline constexpr uint32_t kLogContainerStateInvalid = 6642;
 inline constexpr uint32_t kLogStateInvalid = 6643;
 inline constexpr uint32_t kLogMetadataFlushFailed = 6645;
+inline constexpr uint32_t kLogCorruptionDetected = 6817;
 }  // namespace tracker_error
 
 // A journal path is at most 259 characters.

@@ -98,6 +98,8 @@ uint32_t CChangedBlockTracker::Initialize(const TrackerSetup& setup) {
 }
 
 uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
+  // The stop of an earlier run is over: its thread has ended.
+  state_ = static_cast<int32_t>(TrackerState::kNone);
   event_callback_ = setup.event_callback;
   event_context_ = setup.event_context;
   device_name_ = setup.device_name;

@@ -28,8 +28,10 @@ constexpr uint64_t kPageAgeSeconds = 20;
 
 std::unique_ptr<JournalPage> CChangedBlockTracker::AcquirePage(uint32_t* error) {
   std::unique_ptr<JournalPage> candidate;
-  {
-    std::lock_guard hold(lock_);
+  // A writer may hold the lock while it waits for a flush slot that only the tracker thread
+  // gives back: the thread takes a pooled page only when the lock is free.
+  std::unique_lock hold(lock_, std::defer_lock);
+  if (OnTrackerThread() ? hold.try_lock() : (hold.lock(), true)) {
     while (!pool_.empty()) {
       std::unique_ptr<JournalPage> page = std::move(pool_.back());
       pool_.pop_back();
@@ -39,6 +41,7 @@ std::unique_ptr<JournalPage> CChangedBlockTracker::AcquirePage(uint32_t* error) 
       }
       candidate = std::move(page);
     }
+    hold.unlock();
   }
   auto page = std::make_unique<JournalPage>();
   *error = page->Create(last_write_time_, kTrackerPageSize, journal::kTrackerFlags);

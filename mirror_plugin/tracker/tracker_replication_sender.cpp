@@ -21,8 +21,6 @@ namespace {
 constexpr uint32_t kBusy = 170;
 constexpr uint32_t kRetry = 1237;
 constexpr uint32_t kNotConnected = 2250;
-constexpr uint32_t kBlocksExhausted = 6605;
-constexpr uint32_t kTailInvalid = 6627;
 constexpr uint32_t kSynchronizing = 2;
 constexpr uint32_t kFreeSlotsToSend = 8;
 constexpr uint32_t kSmallestChunk = 8192;
@@ -136,7 +134,7 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
       }
     }
     const uint32_t sent = SendFromPage(*page);
-    if (sent == kBlocksExhausted) {
+    if (sent == tracker_error::kLogBlocksExhausted) {
       ++page_index_;
     } else if (sent != kRetry) {
       return EndRound(page, sent);
@@ -153,7 +151,7 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
     if (remote_->CreateSnapshot(entry.GetTitle().c_str(), entry.GetDescription().c_str(),
                                 Word(sealed.seal_id, 0), type != 0 ? type : 1,
                                 sealed.seal_time) != 0) {
-      return EndRound(page, kTailInvalid);
+      return EndRound(page, tracker_error::kLogTailInvalid);
     }
     if (pending_ > 0) --pending_;
     last_replicated_time_ = sealed.seal_time;
@@ -177,7 +175,7 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
 
 uint32_t CChangedBlockTracker::SendFromPage(JournalPage& page) {
   if (!replicator_) return tracker_error::kLogStateInvalid;
-  if (page.header() == nullptr || page.RecordCount() <= 0) return kBlocksExhausted;
+  if (page.header() == nullptr || page.RecordCount() <= 0) return tracker_error::kLogBlocksExhausted;
   const uint32_t page_size = page.page_size();
   const uint32_t table = journal::DescriptorTableSpace(page_size);
   const uint64_t deadline = os::MonotonicMilliseconds() + kStepMilliseconds;
@@ -215,7 +213,7 @@ uint32_t CChangedBlockTracker::SendFromPage(JournalPage& page) {
       chunk_size_ *= 2;
       elapsed *= 2;
     }
-    if (last) return kBlocksExhausted;
+    if (last) return tracker_error::kLogBlocksExhausted;
     if (remaining < elapsed) return kRetry;
   }
 }

@@ -163,11 +163,10 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
       return GetLastSnapshotCommand(static_cast<journal::JournalHeader*>(command.argument));
     case TrackerCommand::kUpdateStep:
       if (state() == TrackerState::kSuspended) return tracker_error::kLogStateInvalid;
-      // The replica's update of its storage comes with the replica's role.
-      return replicator_ ? ReplicatorUpdateStep() : 0;
+      return replicator_ ? ReplicatorUpdateStep() : ReplicaUpdateStep();
     case TrackerCommand::kTransferStep:
-      if (!replicator_) return tracker_error::kNotSupported;
-      return ReplicatorTransferStep(static_cast<JournalPage*>(command.argument));
+      return replicator_ ? ReplicatorTransferStep(static_cast<JournalPage*>(command.argument))
+                         : ReplicaTransferStep(static_cast<JournalPage*>(command.argument));
     case TrackerCommand::kSuspend:
       return SuspendCommand();
     case TrackerCommand::kStop:
@@ -182,7 +181,13 @@ void CChangedBlockTracker::OnTimer(uint64_t expiry) {
     return;
   }
   AgeCurrentPage(expiry);
-  if (!busy_ && state() != TrackerState::kSuspended && replicator_) ReplicatorUpdateStep();
+  if (!busy_ && state() != TrackerState::kSuspended) {
+    if (replicator_) {
+      ReplicatorUpdateStep();
+    } else {
+      ReplicaUpdateStep();
+    }
+  }
 }
 
 }  // namespace duplane
