@@ -170,8 +170,10 @@ uint32_t CChangedBlockTracker::AddJournalCommand(JournalAddition& addition, uint
       }
     }
     JournalFile* reopened_base = nullptr;
+    // The base journal's seal id names the journal the replica's update applies: it is set
+    // when the first snapshot is sealed, and later only by the update itself.
     if (!replicator_ && (!mapping_ || snapshots_.size() == 2) &&
-        IsAllZero(newest.header()->seal_id, journal::kIdSize)) {
+        IsAllZero(snapshots_.front()->header()->seal_id, journal::kIdSize)) {
       JournalFile& base = *snapshots_.front();
       if (const uint32_t reopened = base.ReopenForWriting(base.header()->flags, addition.id, false);
           reopened != 0) {
