@@ -2,6 +2,7 @@
 // and back to a frozen point, with every applied page exchanged for the data it replaced.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +82,71 @@ TEST_F(TrackerReplicaUpdateTest, TheStorageMovesForwardToTheNewestDataAndBackToT
   JournalPage page;
   ASSERT_EQ(second.ReadPage(0, page), 0u);
   EXPECT_EQ(page.header()->flags & journal::kDataMarkMask, journal::kNewData);
+}
+
+TEST_F(TrackerReplicaUpdateTest, APageTornInItsExchangeIsReplacedByItsCopyAtTheNextStart) {
+  struct Case {
+    const char* what;
+    bool storage_written;  // the crash came after the storage write, tearing the page's exchange
+  };
+  for (const Case c : {Case{"a torn exchange after the storage write", true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    {
+      CChangedBlockTracker tracker;
+      ASSERT_EQ(tracker.Initialize(Setup(false)), 0u);
+      const std::vector<uint8_t> data(4 * 512, 0xAA);
+      ASSERT_EQ(tracker.RecordWrite(0, 4, data.data(), 4 * 512, kStart + 10), 0u);
+      const uint8_t id[8] = {1, 0, 0, 0, 1, 0, 0, 0};
+      ASSERT_EQ(tracker.CreateSnapshot(id, sizeof id, kStart + 20, nullptr, nullptr), 0u);
+      ASSERT_EQ(tracker.Deinitialize(), 0u);
+    }
+    const std::vector<std::string> journals = JournalPaths();
+    ASSERT_EQ(journals.size(), 3u);
+    {
+      // What the update had done when the node died: the counterpart in the base journal.
+      JournalFile base;
+      JournalFile first;
+      ASSERT_EQ(base.OpenOrCreate(kTrackerId, sizeof kTrackerId, nullptr, 0, Host(journals[0]),
+                                  false, 0, 0, 0),
+                0u);
+      ASSERT_EQ(first.OpenOrCreate(kTrackerId, sizeof kTrackerId, nullptr, 0, Host(journals[1]),
+                                   false, 0, 0, 0),
+                0u);
+      JournalPage page;
+      ASSERT_EQ(first.ReadPage(0, page), 0u);
+      JournalPage counterpart;
+      ASSERT_EQ(counterpart.Create(0, kTrackerPageSize, journal::kTrackerFlags), 0u);
+      ASSERT_EQ(counterpart.BuildCounterpart(page, *storage_, true, 0), 0u);
+      ASSERT_EQ(counterpart.Seal(0, 0, true), 0u);
+      ASSERT_EQ(base.WritePage(0, counterpart), 0u);
+      if (c.storage_written) {
+        ASSERT_EQ(page.ApplyToDevice(*storage_, true, 0), 0u);
+      }
+    }
+    if (c.storage_written) {
+      // The exchange tore the page: its data no longer matches its checksum.
+      std::FILE* file = std::fopen(Host(journals[1]).c_str(), "r+b");
+      ASSERT_NE(file, nullptr);
+      std::fseek(file, journal::kHeaderAreaSize + journal::DescriptorTableSpace(kTrackerPageSize),
+                 SEEK_SET);
+      std::fputc(0x55, file);
+      std::fclose(file);
+    }
+    ASSERT_EQ(tracker_.Initialize(Setup(false)), 0u);
+    Update();
+    EXPECT_EQ(Storage(), (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0, 0, 0, 0}));
+    ASSERT_EQ(tracker_.Deinitialize(), 0u);
+    JournalFile first;
+    ASSERT_EQ(first.OpenOrCreate(kTrackerId, sizeof kTrackerId, nullptr, 0, Host(journals[1]),
+                                 false, 0, 0, 0),
+              0u);
+    JournalPage exchanged;
+    ASSERT_EQ(first.ReadPage(0, exchanged), 0u);
+    EXPECT_TRUE(exchanged.VerifyRecords());
+    EXPECT_EQ(exchanged.header()->flags & journal::kDataMarkMask, journal::kOldData);
+  }
 }
 
 }  // namespace
