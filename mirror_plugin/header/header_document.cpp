@@ -134,6 +134,12 @@ StringBuf HeaderDocument::GetName() {
   LV_STORE_OR(StringBuf());
   return StringBuf(store_->GetName().c_str());
 }
+int HeaderDocument::GetDeviceName(std::string* name) {
+  name->clear();
+  LV_STORE_OR(-1);
+  *name = store_->GetName();
+  return 0;
+}
 int HeaderDocument::SetDeviceName(const char* name) {
   LV_STORE_OR(-1);
   return store_->SetName(name);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mirror_plugin/header/header_node_ref.h"
@@ -61,6 +62,9 @@ class HeaderDocument {
   uint32_t GetVersion();
   int SetVersion(uint32_t version);
   StringBuf GetName();
+  // The device element's name into `*name`: 0, or -1 with EFAULT and `*name` empty when the
+  // document has no device element (no open header).
+  int GetDeviceName(std::string* name);
   int SetDeviceName(const char* name);
   StringBuf GetDevicePlugin();
   int SetDevicePlugin(const char* plugin);

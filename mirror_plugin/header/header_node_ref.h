@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,25 @@ class HeaderNodeRef {
   int SetCount(int32_t value);
   int SetFlag(bool value);
   HeaderNodeRef& SetUnsigned32(uint32_t value);
+
+  // The values the change tracker keeps in a device's `replication` element (its state, frozen
+  // time, page progress and journal entries). A removal saves unless deferred and is not undone
+  // when the save fails (the save's result is the result); ENOENT when there is no such child.
+  HeaderNodeRef GetStateChild() { return GetChild("state"); }
+  int RemoveChild(const char* name);
+  int RemoveMounted() { return RemoveChild("mounted"); }
+  int64_t GetInt64();   // 0 and EFAULT without an element
+  uint16_t GetUInt16();  // 0 and EFAULT without an element
+  // Without an element nothing happens and the result is 0 with errno untouched (a value the
+  // caller looked up may be absent); a failed save puts the old value back and gives -1.
+  int SetInt64(int64_t value);
+  // A task's start time (a replication schedule's): 0 / -1 (EFAULT, ENOSYS for another kind).
+  int GetTaskTime(BrokenDownTime* time);
+  // A text of `Kind` read through `getter` and written through `setter` (which takes null as
+  // "no text"), saved unless deferred and put back when the save fails; a null text gives EINVAL.
+  template <typename Kind>
+  int SetTextValue(const char* text, std::optional<std::string> (Kind::*getter)(),
+                   int (Kind::*setter)(const char*));
 
   // Lists (emptied first; EFAULT and an empty list without an element).
   int ListTasks(HeaderNodeList& list);

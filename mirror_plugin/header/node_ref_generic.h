@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "mirror_plugin/header/node_ref_guard.h"
 
@@ -19,6 +21,18 @@ int HeaderNodeRef::SetValue(const Value& value, Getter getter, Setter setter) {
   return GuardedWrite<Kind>(
       *this, value, [&](Kind& element) { return Value(std::invoke(getter, element)); },
       [&](Kind& element, const Value& v) { return std::invoke(setter, element, v); });
+}
+
+template <typename Kind>
+int HeaderNodeRef::SetTextValue(const char* text, std::optional<std::string> (Kind::*getter)(),
+                                int (Kind::*setter)(const char*)) {
+  if (text == nullptr) return FailWith(errno_value::kInvalid);
+  return GuardedWrite<Kind>(
+      *this, std::optional<std::string>(text),
+      [&](Kind& element) { return std::invoke(getter, element); },
+      [&](Kind& element, const std::optional<std::string>& value) {
+        return std::invoke(setter, element, value ? value->c_str() : nullptr);
+      });
 }
 
 }  // namespace duplane

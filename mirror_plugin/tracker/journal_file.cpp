@@ -257,4 +257,14 @@ uint32_t JournalFile::FindBoundaryPage(int64_t* start, uint64_t* time) {
   return os::SetThreadError(os::kErrorNotFound);
 }
 
+uint32_t JournalFile::ReadAt(uint64_t offset, void* data, size_t length) const {
+  if (!is_open()) return os::kErrorInvalidState;
+  size_t done = 0;
+  if (const os::ErrorCode read = file_.ReadAt(offset, data, length, &done);
+      read != os::kErrorSuccess) {
+    return read;
+  }
+  return done == length ? 0 : os::kErrorHandleEof;
+}
+
 }  // namespace duplane

@@ -59,6 +59,9 @@ class JournalFile {
   // data (mark 2): 0 with the page in `*start` and its boundary time in `*time`; 1168 with
   // `*start` = -1 when there is none; 6642 when closed, 87 for a start past the end.
   uint32_t FindBoundaryPage(int64_t* start, uint64_t* time);
+  // Reads `length` bytes at byte `offset` of the file (a region's data): 5023 when closed, 38
+  // when the file ends first, else the read's error.
+  uint32_t ReadAt(uint64_t offset, void* data, size_t length) const;
   // Cuts the journal to its header: no pages.
   uint32_t Truncate();
   // Makes a sealed journal writable again with `flags` (and `seal_id` when given, 32 bytes),

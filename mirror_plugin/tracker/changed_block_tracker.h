@@ -1,0 +1,299 @@
+// CChangedBlockTracker: the changed-block tracker of one mirrored device. It records every write
+// of the device, in time order, in pages that it appends to journal files; each sealed journal is
+// one snapshot of the device. It works in the replicator role (a synchronous node that ships its
+// journals to an asynchronous replica) or the replica role (which receives them), fixed when it
+// is initialised. Its persistent state lives under the `replication` element of the device
+// storage in the device header; every change there is saved at once.
+//
+// All journal work runs on the tracker's own thread, as commands posted to it, with a timer that
+// expires every 20 s of the process's current clock. The public operations may be called from any
+// thread; they take the tracker's recursive lock (before the header document's lock, never
+// after it). Results are Windows system error codes, 0 on success.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/tracker/journal_format.h"
+#include "mirror_plugin/tracker/tracker_codes.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+
+namespace duplane {
+
+class HeaderDocument;
+class HeaderNodeRef;
+class JournalFile;
+class JournalPage;
+class ReplicationPartner;
+class TrackerStorage;
+
+inline constexpr uint32_t kTrackerPageSize = 0x800000;
+inline constexpr uint32_t kTrackerTimerPeriodMilliseconds = 20000;
+inline constexpr uint32_t kTrackerFlushSlots = 16;
+
+// The arguments of the journal queries: the snapshot id asked for and the answer.
+struct JournalLocationQuery {
+  uint8_t id[journal::kIdSize] = {};
+  std::string location;  // the journal file's path
+};
+struct JournalPagesQuery {
+  uint8_t id[journal::kIdSize] = {};
+  uint64_t pages = 0;
+};
+
+// What the device hands to Initialize.
+struct TrackerSetup {
+  ssc::ServiceCallback event_callback = nullptr;  // the plug-in's registered service callback
+  void* event_context = nullptr;
+  std::string device_name;
+  uint8_t tracker_id[journal::kIdSize] = {};  // identity of the tracked storage; all zero: none
+  HeaderDocument* header = nullptr;
+  bool replicator = false;
+  uint64_t frozen_time = 0;  // the header's `freezed`, Unix seconds
+  TrackerStorage* storage = nullptr;
+  ReplicationPartner* remote = nullptr;  // the replicator's replica; none on a replica
+  bool start_suspended = false;
+};
+
+// The replication's figures, as the device reports them.
+struct ReplicationState {
+  int32_t status = 4;  // 1 replicating, 2 waiting, 4 idle
+  uint32_t pending = 0;
+  uint64_t last_replicated = 0;  // Unix seconds
+  uint64_t replicating = 0;
+  uint64_t next_scheduled = 0;
+};
+
+class CChangedBlockTracker {
+ public:
+  CChangedBlockTracker();
+  // Deinitializes a running tracker first.
+  virtual ~CChangedBlockTracker();
+  CChangedBlockTracker(const CChangedBlockTracker&) = delete;
+  CChangedBlockTracker& operator=(const CChangedBlockTracker&) = delete;
+
+  // Opens the journals the header names (creating the first ones on a first start) and starts
+  // the tracker thread: tracking, or suspended (the replicator always starts suspended; a replica
+  // as its header's `state` says). 87 for a missing callback, name, id, header or storage; 6643
+  // when running; 1115 while an earlier thread is still held; 1627 for an unreadable
+  // `replication` element; 13 for a journal path of 260 characters or more; 6632 when the
+  // newest journal stays sealed. A failure leaves the tracker in state 0 with no thread.
+  uint32_t Initialize(const TrackerSetup& setup);
+  // Writes the last recorded writes to the journal, stops the thread and closes the journals
+  // (their files and header entries stay for the next Initialize). From the tracker thread it
+  // does not wait for itself.
+  uint32_t Deinitialize();
+  // Starts tracking a suspended tracker (its persisted suspension removed): 0 also when it
+  // tracks already; 6643 in another state; 1627 when the header cannot be changed.
+  uint32_t Resume();
+  // Suspends tracking (persisted in the header) and resets replication: 6643 unless tracking or
+  // suspended; 1627 when the header cannot be changed.
+  uint32_t Suspend();
+
+  // Runs command `type` at `time` (0: now) with `argument` (owned by the caller) on the tracker
+  // thread: asynchronous ones return 0 once queued, synchronous ones the command's result.
+  // 6643 without a thread, and for any type but kStop unless tracking or suspended. Commands
+  // posted by the tracker thread itself are always asynchronous.
+  uint32_t PostCommand(TrackerCommand type, uint64_t time, void* argument, bool asynchronous);
+
+  // Recording. RecordWrite appends one write (time 0: now) to the current page: 6643 unless
+  // tracking; 87 for data larger than a page's data area or more than 65535 sectors. A full
+  // page goes to the journal first. FlushCurrentPage hands a page that holds records to the
+  // tracker thread (waiting while 16 pages wait for their write).
+  uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
+                       uint32_t length, uint64_t time);
+  uint32_t FlushCurrentPage(bool asynchronous);
+  // The replica's pages from its replicator: a page's header and descriptor table, then its
+  // records' data at page offsets (6642 without a page begun).
+  uint32_t AddPageMetadata(const uint8_t* image, size_t length, uint32_t page_size);
+  uint32_t AddPagePayload(const void* data, size_t length, uint32_t page_offset);
+
+  // Seals the newest journal as a snapshot with `id` (at most 32 bytes; none: a journal without
+  // snapshot, as Initialize makes them) and opens a new one, after every earlier write reached
+  // the sealed one. 6643 unless tracking or suspended; 112 when no journal storage has 128 MiB
+  // free; 87 for a device name that would leave the journal folder; 1627 when the header
+  // cannot take the journal's entry.
+  uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time, const char* name,
+                          const char* description);
+  // Deletes the snapshots up to the one sealed with `id` (it stays, emptied, as the marker of
+  // the newest snapshot a replica holds); without an id every snapshot (a purge), the open
+  // journal emptied and kept. 6635 without snapshots, 1168 for an id no journal carries, 6616
+  // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
+  uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
+  uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
+  // True when a replica presents its frozen or mounted point.
+  bool IsFrozen();
+  // Reads `sector_count` sectors from `first_lba` of the mounted point-in-time view of a mapping
+  // replica into `buffer`: the newest journal that holds a sector wins, the storage gives the
+  // rest. 6643 unless frozen; 6606 for a map that cannot be read; 6639 for a failed read.
+  uint32_t ReadSnapshotView(uint64_t first_lba, uint32_t sector_count, void* buffer);
+
+  // The replicator's figures: 6643 unless a replicator tracking or suspended, 1627 without a
+  // `replication` element. The next scheduled time is the schedule entry's start advanced by
+  // its two intervals until it is not earlier than now (its start when they add up to 0).
+  uint32_t GetReplicationState(ReplicationState* state);
+
+  // Removes the count of pages put into storage snapshots: 0 also when there was none; 6645
+  // when the header cannot be saved, 6639 when it cannot be read.
+  uint32_t ClearPagesProgress();
+
+  // Sets the frozen (restoring, or without mapping) or mounted point: 1287 without a
+  // `replication` element; 87 on a mapping replica when no sealed journal has that seal time.
+  uint32_t Mount(uint64_t time, bool restoring);
+
+  TrackerState state() const { return static_cast<TrackerState>(state_.load()); }
+  uint64_t frozen_time() const { return frozen_time_; }
+  bool replicator() const { return replicator_; }
+  // The number of journals, the replica's base journal included.
+  size_t JournalCount();
+
+ protected:
+  // The timer's work, on the tracker thread at each expiry (`expiry`: Unix seconds).
+  virtual void OnTimer(uint64_t expiry);
+
+ private:
+  struct Command;
+  using JournalList = std::list<std::unique_ptr<JournalFile>>;
+
+  uint32_t ThreadMain();
+  // Runs the queued commands: true once the Stop command ran.
+  bool RunQueued();
+  void ExecuteCommand(Command* command);
+  uint32_t RunCommand(Command& command);
+  bool OnTrackerThread() const;
+  // Forgets the configuration, as a fresh construction would have it.
+  uint32_t StopCommand();
+  uint32_t SuspendCommand();
+  void ResetReplication();
+  uint32_t InitializeLocked(const TrackerSetup& setup);
+  uint32_t OpenJournals();
+  uint32_t StartJournals();
+  // Closes the journals and empties the page pool.
+  void ReleaseJournals();
+
+  // The device storage's `replication` element of the header; empty when there is none.
+  HeaderNodeRef Replication();
+  uint64_t Now() const;
+
+  // The first snapshot journal: the replica's base journal is no snapshot.
+  JournalList::iterator FirstSnapshotJournal();
+  size_t SnapshotJournalCount() const;
+
+  struct JournalAddition;
+
+  // The page pool (at most 16 idle pages; a page released while the lock is busy is destroyed).
+  std::unique_ptr<JournalPage> AcquirePage(uint32_t* error);
+  void ReleasePage(std::unique_ptr<JournalPage> page);
+  // The timer's ageing of the current page: one whose last record is 20 s old is flushed.
+  void AgeCurrentPage(uint64_t expiry);
+  uint32_t FlushPageCommand(JournalPage* page);
+  uint32_t AppendToMappedJournal(JournalPage& page);
+  void ReportFailure(uint32_t error);
+
+  // Journals: the journal storage to use, a new journal's unique name, and a journal file opened
+  // (or created) for this tracker; `*journal` stays null when an existing file is missing.
+  uint32_t ChooseJournalStorage(std::string* folder, HeaderNodeRef* storage);
+  uint32_t OpenJournal(const std::string& path, uint64_t time, bool create,
+                       std::unique_ptr<JournalFile>* journal);
+  uint32_t AddJournalCommand(JournalAddition& addition, uint64_t time);
+  // The first snapshot journal sealed with `id` (and `seal_time` unless 0); the list end with
+  // `*error` 1168 (6635 on a replica without snapshot journals, 87 without an id).
+  JournalList::iterator FindJournalBySnapshot(const uint8_t* id, size_t id_length,
+                                              uint64_t seal_time, uint32_t* error);
+  // The replicator's sender: an update step finds where the replica stands and starts a round
+  // of transfer steps, each sending for about a second.
+  uint32_t ReplicatorUpdateStep();
+  uint32_t ReplicatorTransferStep(JournalPage* page);
+  uint32_t SendFromPage(JournalPage& page);
+  uint32_t EndRound(JournalPage* page, uint32_t result);
+  uint32_t FreeFlushSlots() const;
+
+  // The replica's update: an update step recovers where the storage stands (repairing a page
+  // that was in flight) and starts a round of transfer steps, each applying one page.
+  uint32_t ReplicaUpdateStep();
+  uint32_t RecoverPosition(JournalPage& q, JournalPage& r, uint64_t frozen);
+  uint32_t RecoverByBoundary(JournalFile& h, JournalPage& q, uint64_t frozen);
+  uint32_t StartReplicaRound();
+  uint32_t ReplicaTransferStep(JournalPage* page);
+  uint32_t EndReplicaRound(JournalPage* page, uint32_t result);
+  // Applies page `index` of `h` to the storage, its counterpart first written to the base
+  // journal and then put in its place.
+  uint32_t ApplyPage(JournalFile& h, JournalPage& p, int64_t index, bool forward,
+                     uint64_t frozen);
+  // Moves the journal being applied to the next one with pages in the direction.
+  uint32_t AdvanceJournal(bool forward, uint64_t frozen);
+
+  struct Deletion {
+    uint8_t id[journal::kIdSize] = {};
+    bool up_to = false;
+  };
+  uint32_t DeleteSnapshotsCommand(const Deletion& deletion);
+  // Deletes the journals of [first, end) with their entries, emptying `end` when asked.
+  uint32_t RemoveJournals(JournalList::iterator first, JournalList::iterator end, bool empty_end);
+  uint32_t TrimLogEndCommand();
+  bool IsFrozenCommand();
+  // The place of a journal in the list, for comparing positions.
+  size_t PositionOf(JournalList::iterator journal);
+  // The journal queries, on the tracker thread.
+  uint32_t ListJournalsCommand(std::vector<journal::JournalHeader>* headers);
+  uint32_t GetJournalNameCommand(JournalLocationQuery* query);
+  uint32_t GetPagesCountCommand(JournalPagesQuery* query);
+  uint32_t ListSnapshotsCommand(std::vector<journal::JournalHeader>* headers);
+  uint32_t GetLastSnapshotCommand(journal::JournalHeader* header);
+  // The entry of the journal at `path` in the header; empty when there is none.
+  HeaderNodeRef JournalEntry(const std::string& path);
+
+  ssc::ServiceCallback event_callback_ = nullptr;
+  void* event_context_ = nullptr;
+  std::string device_name_;
+  std::atomic<int32_t> state_{0};
+  uint8_t tracker_id_[journal::kIdSize] = {};
+  HeaderDocument* header_ = nullptr;
+  bool busy_ = false;
+  bool mapping_ = false;
+  bool replicator_ = false;
+  TrackerStorage* storage_ = nullptr;
+  ReplicationPartner* remote_ = nullptr;
+  uint64_t difference_context_ = 0;
+  uint32_t difference_block_size_ = 0;
+  std::atomic<uint64_t> frozen_time_{0};
+  uint64_t position_time_ = 0;
+  JournalList snapshots_;
+  JournalList::iterator cur_snap_;
+  JournalList::iterator mounted_;
+  uint32_t low_snapshot_id_ = 0;
+  uint32_t high_snapshot_id_ = 0;
+  int64_t page_index_ = 0;
+  uint32_t cur_send_ = 0;
+  uint32_t chunk_size_;
+  int32_t status_;
+  uint32_t pending_ = 0;
+  uint64_t last_replicated_time_ = 0;
+  uint64_t next_snapshot_time_ = 0;
+  uint64_t last_write_time_ = 0;
+  std::vector<std::unique_ptr<JournalPage>> pool_;
+  std::unique_ptr<JournalPage> current_;
+  os::Semaphore flush_slots_{kTrackerFlushSlots, kTrackerFlushSlots};
+
+  // The tracker thread's queue of commands and its wake-up.
+  std::mutex queue_mutex_;
+  std::deque<Command*> queue_;
+  os::Event queued_{os::EventReset::kAuto, false};
+  bool timer_armed_ = false;
+  uint64_t next_expiry_ms_ = 0;  // monotonic milliseconds of the current clock
+  std::unique_ptr<os::Thread> thread_;
+  std::atomic<uint32_t> thread_id_{0};
+
+  os::RecursiveMutex lock_;
+};
+
+}  // namespace duplane

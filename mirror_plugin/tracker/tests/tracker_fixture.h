@@ -1,0 +1,170 @@
+// A tracked device for the tracker's tests: drive C: mapped to a fresh folder, a device header
+// with its replication element and a journal folder (C:\journals) offered for journals, the
+// storage under the device as an image file of 512-byte sectors, a service callback that keeps
+// the events, and the injectable clock.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/browser/volume_characteristics.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/header_secrets.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
+#include "mirror_plugin/tracker/tracker_storage.h"
+#include "platform/os/clock.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/name_value.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+
+namespace duplane::testing {
+
+// The storage under the device: an image file read and written by sector.
+class ImageFileStorage final : public TrackerStorage {
+ public:
+  ImageFileStorage(const std::string& path, uint64_t sectors) : sectors_(sectors) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    EXPECT_EQ(::ftruncate(fd_, static_cast<off_t>(sectors * kSector)), 0);
+  }
+  ~ImageFileStorage() override { ::close(fd_); }
+  uint32_t GetSize(uint64_t* sectors, uint32_t* sector_size) override {
+    *sectors = sectors_;
+    *sector_size = kSector;
+    return 0;
+  }
+  uint32_t Transfer(uint64_t first_lba, uint32_t sectors, uint32_t, void* data, uint32_t length,
+                    uint8_t* scsi_status, uint8_t*, bool write) override {
+    const size_t bytes = std::min<size_t>(length, size_t{sectors} * kSector);
+    const off_t at = static_cast<off_t>(first_lba * kSector);
+    const ssize_t done = write ? ::pwrite(fd_, data, bytes, at) : ::pread(fd_, data, bytes, at);
+    *scsi_status = 0;
+    return done == static_cast<ssize_t>(bytes) ? 0 : 1117;
+  }
+  bool SupportsSnapshots() override { return false; }
+  std::string ImageFolder() override { return "C:\\images"; }
+
+  static constexpr uint32_t kSector = 512;
+
+ private:
+  int fd_ = -1;
+  uint64_t sectors_;
+};
+
+// The events a tracker reports: code and texts.
+struct ReportedEvents {
+  std::mutex mutex;
+  std::vector<std::pair<uint16_t, std::vector<std::string>>> events;
+
+  static uint32_t Callback(void* context, uint32_t code, const void* input, uint32_t length,
+                           void*, uint32_t, uint32_t*) {
+    if (code != ssc::LV_CALLBACK_REPORT_EVENT || length < sizeof(ssc::EventReport)) return 0;
+    auto* self = static_cast<ReportedEvents*>(context);
+    const auto* report = static_cast<const ssc::EventReport*>(input);
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < report->ParameterCount; ++i) texts.emplace_back(report->Parameters[i]);
+    const uint16_t event = report->EventCode;
+    std::lock_guard hold(self->mutex);
+    self->events.emplace_back(event, std::move(texts));
+    return 0;
+  }
+  std::vector<uint16_t> Codes() {
+    std::lock_guard hold(mutex);
+    std::vector<uint16_t> codes;
+    for (const auto& e : events) codes.push_back(e.first);
+    return codes;
+  }
+};
+
+class TrackerFixture : public ::testing::Test {
+ protected:
+  static constexpr uint8_t kTrackerId[32] = {0x11, 0x22, 0x33, 0x44, 0x55};
+  static constexpr uint64_t kDeviceSectors = 8192;
+
+  void SetUp() override {
+    static const std::string key = [] {
+      const std::string folder = "/tmp/duplane-tracker-key-" + std::to_string(getpid());
+      std::filesystem::create_directories(folder);
+      return folder + "/header.key";
+    }();
+    SetHeaderSecretKeyPath(key);
+    char folder[] = "/tmp/duplane-tracker-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root_ = folder;
+    std::filesystem::create_directories(root_ / "journals");
+    std::filesystem::create_directories(root_ / "images");
+    ASSERT_EQ(os::VolumeTable::Map('C', root_.string()), os::kErrorSuccess);
+    storage_ = std::make_unique<ImageFileStorage>((root_ / "images" / "d1.img").string(),
+                                                  kDeviceSectors);
+    MakeDevice(header_, "d1", "C:\\journals");
+  }
+  // A device header "C:\<name>.lvdsk" whose replication element offers `journals` for
+  // journals.
+  void MakeDevice(HeaderDocument& header, const std::string& name, const char* journals) {
+    const std::string file = "C:\\images\\" + name + ".img";
+    const std::string path = "C:\\" + name + ".lvdsk";
+    const std::vector<ssc::NameValuePair> pairs = {{"name", name.c_str()},
+                                                   {"plugin", "ImagePlugin"},
+                                                   {"file", file.c_str()},
+                                                   {"size", "4"}};
+    ASSERT_EQ(header.CreateFromParameters(path.c_str(), pairs.data(),
+                                          static_cast<uint32_t>(pairs.size())),
+              0);
+    HeaderNodeRef device = header.GetStorageByLun(0, true);
+    HeaderNodeRef replication = device.AddReplicationService();
+    ASSERT_FALSE(replication.empty());
+    HeaderNodeRef folder_storage = header.AddSystemStorage(4, journals, 0, 0, 0, true);
+    ASSERT_FALSE(folder_storage.empty());
+    HeaderNodeRef offered = replication.AddStorageRef(folder_storage);
+    ASSERT_FALSE(offered.empty());
+    ASSERT_EQ(offered.GetOrAddChild("snapshots").SetFlag(true), 0);
+    ASSERT_EQ(header.Save(), 0);
+  }
+  void TearDown() override {
+    os::VolumeTable::Unmap('C');
+    std::filesystem::remove_all(root_);
+  }
+
+  TrackerSetup Setup(bool replicator) {
+    TrackerSetup setup;
+    setup.event_callback = &ReportedEvents::Callback;
+    setup.event_context = &events_;
+    setup.device_name = "d1";
+    std::memcpy(setup.tracker_id, kTrackerId, sizeof kTrackerId);
+    setup.header = &header_;
+    setup.replicator = replicator;
+    setup.start_suspended = replicator;
+    setup.storage = storage_.get();
+    return setup;
+  }
+  HeaderNodeRef Replication() {
+    HeaderNodeRef replication = header_.GetStorageByLun(0, false).GetReplication();
+    replication.SetDeferred(false);
+    return replication;
+  }
+  // The journal entries' paths, in document order.
+  std::vector<std::string> JournalPaths() {
+    HeaderNodeList entries;
+    EXPECT_EQ(Replication().ListServiceSnapshots(entries), 0);
+    std::vector<std::string> paths;
+    for (HeaderNodeRef& entry : entries) paths.emplace_back(entry.GetText().c_str());
+    return paths;
+  }
+  static std::string Host(const std::string& windows_path) { return VolumeHostPath(windows_path); }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_clock_{clock_};
+  std::filesystem::path root_;
+  std::unique_ptr<ImageFileStorage> storage_;
+  HeaderDocument header_;
+  ReportedEvents events_;
+};
+
+}  // namespace duplane::testing

@@ -1,0 +1,255 @@
+// The replicator's sender: it ships the pages of its journals to the asynchronous replica in
+// short steps on the tracker thread, has the replica create each sealed journal's snapshot and
+// then drops the journals the replica holds. A round resumes inside a journal at the page the
+// replica reports, and the transfer size adapts to the link.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
+#include "mirror_plugin/tracker/journal_file.h"
+#include "mirror_plugin/tracker/journal_page.h"
+#include "mirror_plugin/tracker/replication_partner.h"
+#include "mirror_plugin/tracker/tracker_storage.h"
+#include "platform/os/clock.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint32_t kBusy = 170;
+constexpr uint32_t kRetry = 1237;
+constexpr uint32_t kNotConnected = 2250;
+constexpr uint32_t kSynchronizing = 2;
+constexpr uint32_t kFreeSlotsToSend = 8;
+constexpr uint32_t kSmallestChunk = 8192;
+constexpr uint32_t kLargestChunk = 0x80000;
+constexpr uint64_t kStepMilliseconds = 1000;
+constexpr uint64_t kSlowPieceMilliseconds = 500;
+constexpr int32_t kStatusReplicating = 1;
+constexpr int32_t kStatusWaiting = 2;
+
+uint32_t Word(const uint8_t* bytes, size_t at) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes + at, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+uint32_t CChangedBlockTracker::FreeFlushSlots() const {
+  return static_cast<uint32_t>(flush_slots_.Count());
+}
+
+uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
+  if (busy_) return 0;
+  if (!replicator_ || remote_ == nullptr) return tracker_error::kLogStateInvalid;
+  if (remote_->SyncStatus() == kSynchronizing || FreeFlushSlots() < kFreeSlotsToSend) {
+    return kBusy;
+  }
+  if (storage_->SupportsSnapshots()) return tracker_error::kNotSupported;
+  if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
+  std::vector<ReplicaSnapshotRecord> held;
+  if (const uint32_t listed = remote_->GetSnapshotsList(&held); listed != 0) return listed;
+  // A replica that holds no snapshot yet receives every journal.
+  if (held.empty()) {
+    cur_snap_ = snapshots_.begin();
+  } else {
+    const auto newest = std::find_if(held.rbegin(), held.rend(),
+                                     [](const ReplicaSnapshotRecord& r) { return r.state != 2; });
+    uint8_t id[8] = {};
+    if (newest != held.rend()) {
+      std::memcpy(id, &newest->sync_id, 4);
+      std::memcpy(id + 4, &newest->type, 4);
+    }
+    uint32_t error = 0;
+    const auto found = newest == held.rend()
+                           ? snapshots_.end()
+                           : FindJournalBySnapshot(id, sizeof id, newest->time, &error);
+    if (found == snapshots_.end()) {
+      // The replica holds nothing this node can continue from: it must be synchronised fully.
+      SuspendCommand();
+      return 0;
+    }
+    cur_snap_ = std::next(found);
+    if (cur_snap_ == snapshots_.end()) return 0;
+  }
+  // The journal being sent is the replica's open one (its seal id all zero) until the replica
+  // creates its snapshot.
+  uint64_t held_pages = 0;
+  const uint8_t open_journal[journal::kIdSize] = {};
+  if (const uint32_t counted = remote_->Pages(open_journal, &held_pages);
+      counted != 0) {
+    cur_snap_ = snapshots_.end();
+    return counted;
+  }
+  page_index_ = static_cast<int64_t>(held_pages);
+  position_time_ = (*cur_snap_)->header()->creation_time;
+  if (const uint32_t posted = PostCommand(TrackerCommand::kTransferStep, 0, nullptr, true);
+      posted != 0) {
+    return posted;
+  }
+  busy_ = true;
+  pending_ = static_cast<uint32_t>(std::distance(cur_snap_, snapshots_.end()) - 1);
+  const journal::JournalHeader& sending = *(*cur_snap_)->header();
+  next_snapshot_time_ = sending.seal_time != 0 ? sending.seal_time : sending.creation_time;
+  if (cur_snap_ != snapshots_.begin()) last_replicated_time_ = sending.creation_time;
+  return 0;
+}
+
+uint32_t CChangedBlockTracker::EndRound(JournalPage* page, uint32_t result) {
+  busy_ = false;
+  cur_send_ = 0;
+  ReleasePage(std::unique_ptr<JournalPage>(page));
+  return result;
+}
+
+uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
+  if (!busy_) {
+    ReleasePage(std::unique_ptr<JournalPage>(page));
+    return tracker_error::kLogStateInvalid;
+  }
+  if (remote_ == nullptr || !remote_->IsConnected()) return EndRound(page, kNotConnected);
+  if (remote_->SyncStatus() == kSynchronizing) return EndRound(page, kBusy);
+  if (FreeFlushSlots() < kFreeSlotsToSend) return EndRound(page, kBusy);
+  if (cur_snap_ == snapshots_.end()) return EndRound(page, tracker_error::kNotFound);
+  status_ = kStatusReplicating;
+  JournalFile& sending = **cur_snap_;
+  // A replica that claims more pages than the journal has cannot be continued.
+  if (static_cast<uint64_t>(page_index_) > sending.PageCount()) {
+    return EndRound(page, tracker_error::kLogInvalidRange);
+  }
+  if (static_cast<uint64_t>(page_index_) < sending.PageCount()) {
+    if (page == nullptr) {
+      LV_ASSERT(!cur_send_);
+      uint32_t error = 0;
+      page = AcquirePage(&error).release();
+      if (page == nullptr) return EndRound(nullptr, error);
+    }
+    if (cur_send_ == 0) {
+      if (const uint32_t read = sending.ReadPage(static_cast<uint64_t>(page_index_), *page);
+          read != 0) {
+        return EndRound(page, read);
+      }
+    }
+    const uint32_t sent = SendFromPage(*page);
+    if (sent == tracker_error::kLogBlocksExhausted) {
+      ++page_index_;
+    } else if (sent != kRetry) {
+      return EndRound(page, sent);
+    }
+  }
+  if (static_cast<uint64_t>(page_index_) == sending.PageCount()) {
+    if (!sending.IsSealed()) {
+      status_ = kStatusWaiting;
+      return EndRound(page, kRetry);
+    }
+    const journal::JournalHeader& sealed = *sending.header();
+    HeaderNodeRef entry = JournalEntry(sending.path());
+    const uint32_t type = Word(sealed.seal_id, 4);
+    if (remote_->CreateSnapshot(entry.GetTitle().c_str(), entry.GetDescription().c_str(),
+                                Word(sealed.seal_id, 0), type != 0 ? type : 1,
+                                sealed.seal_time) != 0) {
+      return EndRound(page, tracker_error::kLogTailInvalid);
+    }
+    if (pending_ > 0) --pending_;
+    last_replicated_time_ = sealed.seal_time;
+    Deletion sent_journal;
+    std::memcpy(sent_journal.id, sealed.seal_id, sizeof sent_journal.id);
+    sent_journal.up_to = true;
+    cur_snap_ = std::next(cur_snap_);
+    page_index_ = 0;
+    LV_ASSERT(cur_snap_ != snapshots_.end());
+    if (cur_snap_ != snapshots_.end()) next_snapshot_time_ = (*cur_snap_)->header()->seal_time;
+    // The sent journal stays, emptied, as the marker of the replica's newest snapshot.
+    DeleteSnapshotsCommand(sent_journal);
+    if (cur_snap_ == snapshots_.end()) return EndRound(page, 0);
+  }
+  if (const uint32_t posted = PostCommand(TrackerCommand::kTransferStep, 0, page, true);
+      posted != 0) {
+    return EndRound(page, posted);
+  }
+  return 0;
+}
+
+uint32_t CChangedBlockTracker::SendFromPage(JournalPage& page) {
+  if (!replicator_) return tracker_error::kLogStateInvalid;
+  if (page.header() == nullptr || page.RecordCount() <= 0) return tracker_error::kLogBlocksExhausted;
+  const uint32_t page_size = page.page_size();
+  const uint32_t table = journal::DescriptorTableSpace(page_size);
+  const uint64_t deadline = os::MonotonicMilliseconds() + kStepMilliseconds;
+  for (;;) {
+    if (os::MonotonicMilliseconds() > deadline) return kRetry;
+    const uint64_t started = os::MonotonicMilliseconds();
+    bool last = false;
+    if (cur_send_ == 0) {
+      if (const uint32_t sent = remote_->ReplicatePage(page.buffer(), table, page_size);
+          sent != 0) {
+        return sent;
+      }
+      cur_send_ = table;
+    } else {
+      const uint32_t piece = std::min(chunk_size_, page_size - cur_send_);
+      last = cur_send_ + chunk_size_ >= page_size;
+      if (const uint32_t sent =
+              remote_->ReplicatePayload(page.buffer() + cur_send_, piece, cur_send_, last);
+          sent != 0) {
+        if (chunk_size_ > kSmallestChunk) chunk_size_ /= 2;
+        return sent;
+      }
+      cur_send_ = last ? 0 : cur_send_ + piece;
+    }
+    const uint64_t now = os::MonotonicMilliseconds();
+    uint64_t elapsed = now - started;
+    const uint64_t remaining = deadline > now ? deadline - now : 0;
+    if (elapsed > kSlowPieceMilliseconds) {
+      if (chunk_size_ > kSmallestChunk) {
+        chunk_size_ /= 2;
+        elapsed /= 2;
+      }
+    } else if (2 * elapsed < remaining && 2 * elapsed <= kSlowPieceMilliseconds &&
+               chunk_size_ <= kLargestChunk / 2) {
+      chunk_size_ *= 2;
+      elapsed *= 2;
+    }
+    if (last) return tracker_error::kLogBlocksExhausted;
+    if (remaining < elapsed) return kRetry;
+  }
+}
+
+uint32_t CChangedBlockTracker::GetReplicationState(ReplicationState* state) {
+  std::lock_guard hold(lock_);
+  const TrackerState current = this->state();
+  if (!replicator_ ||
+      (current != TrackerState::kTracking && current != TrackerState::kSuspended)) {
+    return tracker_error::kLogStateInvalid;
+  }
+  HeaderNodeRef replication = Replication();
+  if (replication.empty()) return tracker_error::kFunctionFailed;
+  state->status = status_;
+  state->pending = pending_;
+  state->last_replicated = last_replicated_time_;
+  state->replicating = next_snapshot_time_;
+  state->next_scheduled = 0;
+  HeaderNodeList tasks;
+  if (replication.ListTasks(tasks) == 0) {
+    for (HeaderNodeRef& task : tasks) {
+      if (task.GetType() != 4) continue;
+      BrokenDownTime start{};
+      if (task.GetTaskTime(&start) != 0) break;
+      uint64_t next = static_cast<uint64_t>(timegm(&start));
+      const uint64_t step = uint64_t{task.GetPeriod()} + task.GetDuration();
+      // A schedule whose intervals add up to nothing reports its start instead of looping.
+      if (step != 0) {
+        const uint64_t now = Now();
+        if (next < now) next += (now - next + step - 1) / step * step;
+      }
+      state->next_scheduled = next;
+      break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace duplane

@@ -1,0 +1,193 @@
+// The tracker thread: its queue of posted commands, carried out one after the other, and its
+// 20-second timer, both on the process's current clock so that tests move time by hand.
+#include <mutex>
+
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
+#include "mirror_plugin/tracker/journal_file.h"
+#include "mirror_plugin/tracker/journal_page.h"
+#include "platform/os/clock.h"
+#include "platform/os/waitable.h"
+
+namespace duplane {
+
+struct CChangedBlockTracker::Command {
+  TrackerCommand type;
+  bool asynchronous;
+  uint64_t time;
+  void* argument;
+  std::atomic<uint32_t> result{0};
+  std::unique_ptr<os::Event> done;  // synchronous commands only
+};
+
+bool CChangedBlockTracker::OnTrackerThread() const {
+  return thread_id_ != 0 && thread_id_ == os::CurrentThreadId();
+}
+
+uint32_t CChangedBlockTracker::ThreadMain() {
+  if (state() == TrackerState::kStopping) return tracker_error::kCancelled;
+  {
+    std::lock_guard queue(queue_mutex_);
+    timer_armed_ = true;
+    next_expiry_ms_ = os::MonotonicMilliseconds() + kTrackerTimerPeriodMilliseconds;
+  }
+  for (;;) {
+    uint32_t wait = os::kInfinite;
+    {
+      std::lock_guard queue(queue_mutex_);
+      if (timer_armed_) {
+        const uint64_t now = os::MonotonicMilliseconds();
+        wait = next_expiry_ms_ > now ? static_cast<uint32_t>(next_expiry_ms_ - now) : 0;
+      }
+    }
+    os::WaitForOne(queued_, wait);
+    // The thread ends with its Stop command, which every command posted before it precedes.
+    if (RunQueued()) break;
+    bool expired = false;
+    {
+      std::lock_guard queue(queue_mutex_);
+      if (timer_armed_ && os::MonotonicMilliseconds() >= next_expiry_ms_) {
+        next_expiry_ms_ += kTrackerTimerPeriodMilliseconds;
+        expired = true;
+      }
+    }
+    if (expired) OnTimer(Now());
+  }
+  // Commands that came after the last one: their posters learn that the tracker stopped.
+  std::deque<Command*> left;
+  {
+    std::lock_guard queue(queue_mutex_);
+    left.swap(queue_);
+  }
+  for (Command* command : left) {
+    if (command->asynchronous) {
+      if (command->type == TrackerCommand::kFlushPage ||
+          command->type == TrackerCommand::kTransferStep) {
+        delete static_cast<JournalPage*>(command->argument);
+      }
+      if (command->type == TrackerCommand::kFlushPage) flush_slots_.Release();
+      delete command;
+    } else {
+      command->result = tracker_error::kCancelled;
+      command->done->Set();
+    }
+  }
+  return tracker_error::kCancelled;
+}
+
+// Carries out every command queued so far; true when one of them was the Stop command.
+bool CChangedBlockTracker::RunQueued() {
+  for (;;) {
+    Command* command = nullptr;
+    {
+      std::lock_guard queue(queue_mutex_);
+      if (queue_.empty()) return false;
+      command = queue_.front();
+      queue_.pop_front();
+    }
+    const bool stop = command->type == TrackerCommand::kStop;
+    ExecuteCommand(command);
+    if (stop) return true;
+  }
+}
+
+uint32_t CChangedBlockTracker::PostCommand(TrackerCommand type, uint64_t time, void* argument,
+                                           bool asynchronous) {
+  std::unique_lock hold(lock_, std::defer_lock);
+  const bool on_thread = OnTrackerThread();
+  if (!on_thread) hold.lock();
+  if (!thread_ || !thread_->IsRunning()) return tracker_error::kLogStateInvalid;
+  const TrackerState current = state();
+  if (type != TrackerCommand::kStop && current != TrackerState::kTracking &&
+      current != TrackerState::kSuspended) {
+    return tracker_error::kLogStateInvalid;
+  }
+  if (on_thread) asynchronous = true;
+  auto command = std::make_unique<Command>();
+  command->type = type;
+  command->asynchronous = asynchronous;
+  command->time = time != 0 ? time : Now();
+  command->argument = argument;
+  if (!asynchronous) command->done = std::make_unique<os::Event>(os::EventReset::kManual, false);
+  if (type == TrackerCommand::kAddJournal) {
+    // The closing journal receives every write made before it.
+    if (const uint32_t flushed = FlushCurrentPage(true); flushed != 0) return flushed;
+  }
+  Command* queued = command.release();
+  {
+    std::lock_guard queue(queue_mutex_);
+    queue_.push_back(queued);
+  }
+  queued_.Set();
+  if (hold.owns_lock()) hold.unlock();
+  if (asynchronous) return 0;
+  os::WaitForOne(*queued->done, os::kInfinite);
+  const uint32_t result = queued->result;
+  delete queued;
+  return result;
+}
+
+void CChangedBlockTracker::ExecuteCommand(Command* command) {
+  command->result = RunCommand(*command);
+  if (command->asynchronous) {
+    delete command;
+  } else {
+    command->done->Set();
+  }
+}
+
+uint32_t CChangedBlockTracker::RunCommand(Command& command) {
+  switch (command.type) {
+    case TrackerCommand::kFlushPage:
+      return FlushPageCommand(static_cast<JournalPage*>(command.argument));
+    case TrackerCommand::kAddJournal:
+      return AddJournalCommand(*static_cast<JournalAddition*>(command.argument), command.time);
+    case TrackerCommand::kDeleteSnapshots:
+      return DeleteSnapshotsCommand(*static_cast<Deletion*>(command.argument));
+    case TrackerCommand::kIsFrozen:
+      *static_cast<uint8_t*>(command.argument) = IsFrozenCommand() ? 1 : 0;
+      return 0;
+    case TrackerCommand::kTrimLogEnd:
+      return TrimLogEndCommand();
+    case TrackerCommand::kListJournals:
+      return ListJournalsCommand(
+          static_cast<std::vector<journal::JournalHeader>*>(command.argument));
+    case TrackerCommand::kGetJournalName:
+      return GetJournalNameCommand(static_cast<JournalLocationQuery*>(command.argument));
+    case TrackerCommand::kGetPagesCount:
+      return GetPagesCountCommand(static_cast<JournalPagesQuery*>(command.argument));
+    case TrackerCommand::kListSnapshots:
+      return ListSnapshotsCommand(
+          static_cast<std::vector<journal::JournalHeader>*>(command.argument));
+    case TrackerCommand::kGetLastSnapshot:
+      return GetLastSnapshotCommand(static_cast<journal::JournalHeader*>(command.argument));
+    case TrackerCommand::kUpdateStep:
+      if (state() == TrackerState::kSuspended) return tracker_error::kLogStateInvalid;
+      return replicator_ ? ReplicatorUpdateStep() : ReplicaUpdateStep();
+    case TrackerCommand::kTransferStep:
+      return replicator_ ? ReplicatorTransferStep(static_cast<JournalPage*>(command.argument))
+                         : ReplicaTransferStep(static_cast<JournalPage*>(command.argument));
+    case TrackerCommand::kSuspend:
+      return SuspendCommand();
+    case TrackerCommand::kStop:
+      return StopCommand();
+    default:
+      return tracker_error::kNotSupported;
+  }
+}
+
+void CChangedBlockTracker::OnTimer(uint64_t expiry) {
+  if (storage_ == nullptr || (!storage_->SupportsSnapshots() && SnapshotJournalCount() == 0)) {
+    return;
+  }
+  AgeCurrentPage(expiry);
+  if (!busy_ && state() != TrackerState::kSuspended) {
+    if (replicator_) {
+      ReplicatorUpdateStep();
+    } else {
+      ReplicaUpdateStep();
+    }
+  }
+}
+
+}  // namespace duplane
