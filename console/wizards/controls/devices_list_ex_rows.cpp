@@ -24,8 +24,12 @@ DevicesListExRow MakeRow(const SharedPtr<Device>& device) {
                                     : FormatSizeDecimal(megabytes, kRowGigabytes, kRowMegabytes, true);
     row.sizeBytes = std::to_string(megabytes * kBytesPerRowMegabyte);
   } else {
-    const uint64_t bytes =
-        ParseUInt64Pair(device->GetParameter("ImageSizeLow"), device->GetParameter("ImageSizeHigh"));
+    // A plug-in that gives no byte count in two halves (the image-file plug-in) gives "size" in MB.
+    const std::string high = device->GetParameter("ImageSizeHigh");
+    const std::string low = device->GetParameter("ImageSizeLow");
+    const uint64_t bytes = !high.empty() && !low.empty()
+                               ? ParseUInt64Pair(low, high)
+                               : StrToUInt64(device->GetParameter("size")) * kBytesPerRowMegabyte;
     row.sizeText = FormatSizeDecimal(bytes, kRowGigabytes, 0, true);
     row.sizeBytes = std::to_string(bytes);
   }

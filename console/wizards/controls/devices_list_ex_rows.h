@@ -19,7 +19,8 @@ struct DevicesListExRow {
 // The devices of `devices`, in order, that are free to attach and of a kind that `filters`
 // keys (a device module id to a wizard name): state 0, no target, no parent. A RAM disk's
 // ("RamDrive", any case) "size" is in MB, shown in MB below 1024 and in GB from there; every
-// other device's size is "ImageSizeHigh" * 2^32 + "ImageSizeLow" bytes, shown in GB. The
+// other device's size is "ImageSizeHigh" * 2^32 + "ImageSizeLow" bytes, or "size" MB when the
+// device gives no halves, shown in GB. The
 // texts' unit names come from the console's language, so the UI thread calls it.
 std::vector<DevicesListExRow> ListFreeDevices(const std::vector<SharedPtr<Device>>& devices,
                                               const std::map<std::string, std::string>& filters);

@@ -1,5 +1,6 @@
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "console/controller/console_front_controller.h"
@@ -109,13 +110,22 @@ void WizardControlDevicesListEx::PlaceCreateButton(ControlRenderContext& context
   auto button = std::make_unique<ui::Button>();
   const int id = AllocateRoutedWindowId(*this, kRefreshButtonBaseId, kLastRefreshButtonId, button.get());
   if (id == WizardPageTemplate::kNoIdLeft) return;
-  const ui::Rect refresh = windows_.button->GetRect();
   const int gap = LayoutMetric(context, WizardMetric::kSideButtonSpacing);
   const int width = createPosition_.width > 0 ? createPosition_.width
                                               : LayoutMetric(context, WizardMetric::kButtonWidth);
+  // The three share the list's row: the list gives up the button's room.
+  const int shift = AddHeld(width, gap);
+  windows_.comboWidth = std::max(0, windows_.comboWidth - shift);
+  ui::Rect list = windows_.combo->GetRect();
+  list.right = list.left + windows_.comboWidth;
+  windows_.combo->Move(list);
+  ui::Rect refresh = windows_.button->GetRect();
+  refresh.left -= shift;
+  refresh.right -= shift;
+  windows_.button->Move(refresh);
   const WizardControlDescriptor& description = GetDescriptor();
   button->Create(context.GetParent(), id, createText_,
-                 ui::Rect::FromSize(AddHeld(refresh.left, refresh.Width() + gap), refresh.top, width, windows_.height),
+                 ui::Rect::FromSize(AddHeld(refresh.right, gap), refresh.top, width, windows_.height),
                  ControlWindowStyle(description, false));
   createButton_ = button.get();
   createButtonId_ = id;

@@ -88,6 +88,8 @@ TEST(DevicesListExTest, OnlyFreeDevicesOfAListedKindBecomeRowsWithTheirSizes) {
        "ram1: 1023 MB", "1072693248"},
       {"a RAM disk of 1024 MB", MakeDevice("ramdrive", {{"DeviceName", "ram2"}, {"size", "1024"}}),
        {{"ramdrive", ""}}, "ram2: 1 GB", "1073741824"},
+      {"an image file that gives its size in MB", MakeDevice("Vorlanset", {{"DeviceName", "img3"}, {"size", "8"}}),
+       filters, "img3: 0.01 GB", "8388608"},
       {"attached to a target", MakeDevice("Vorlanset", {{"DeviceName", "t"}, {"TargetName", "iqn.x:y"}}), filters,
        nullptr, nullptr},
       {"with a parent", MakeDevice("Vorlanset", {{"DeviceName", "p"}, {"parent", "img1"}}), filters, nullptr,
