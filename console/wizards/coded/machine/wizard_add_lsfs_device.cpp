@@ -231,11 +231,7 @@ void WizardAddLSFSDevice::RegisterPluginPages() {
   WizardExecutionContext& context = *GetExecutionContext();
   if (AddPluginWizardPages(title_, HiddenPageNames())) {
     if (const RunWizardDescription described = DescribeRunWizard(context); described.described) {
-      if (const DeviceInfo* type = described.deviceType.Get(); type != nullptr) {
-        context.SetParameterValue("ModuleID", type->GetModuleIdText());
-        context.SetParameterValue("CtxDeviceType", type->GetTypeName());
-        context.SetParameterValue("DeviceSymName", type->GetSymName());
-      }
+      SetRunWizardDeviceTypeParameters(context, described);
       welcome().SetHelpTopic(described.helpId);
       finish_.SetHelpTopic(described.helpId);
       error_.SetHelpTopic(described.helpId);

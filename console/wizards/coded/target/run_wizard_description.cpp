@@ -19,3 +19,11 @@ RunWizardDescription DescribeRunWizard(const WizardExecutionContext& context) {
   description.deviceType = GetDeviceTypesRegistry().FindDeviceType(info.first);
   return description;
 }
+
+void SetRunWizardDeviceTypeParameters(WizardExecutionContext& context, const RunWizardDescription& described) {
+  const DeviceInfo* type = described.deviceType.Get();
+  if (type == nullptr) return;
+  context.SetParameterValue("ModuleID", type->GetModuleIdText());
+  context.SetParameterValue("CtxDeviceType", type->GetTypeName());
+  context.SetParameterValue("DeviceSymName", type->GetSymName());
+}

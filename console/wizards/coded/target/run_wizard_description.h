@@ -18,3 +18,8 @@ struct RunWizardDescription {
 
 // Asks the context's plug-in; not described without a plug-in. UI thread.
 RunWizardDescription DescribeRunWizard(const WizardExecutionContext& context);
+
+// Sets the context parameters ModuleID, CtxDeviceType and DeviceSymName from the device type of
+// the run-wizard's description (its module id text, type name and symbolic name); nothing when
+// the description names no registered type.
+void SetRunWizardDeviceTypeParameters(WizardExecutionContext& context, const RunWizardDescription& described);
