@@ -178,7 +178,7 @@ WizardStepResult WizardPageSelectHost::GetNextStep() {
   context->SetParameterValue("TargetAlias", alias);
   context->SetParameterValue("clustered", "no");
   context->SetParameterValue("userName", user);
-  context->SetParameterValue("password", password);
+  context->SetSecretParameterValue("password", password);
   context->SetParameterValue("authenticationType", method == kBasic ? "1" : "0");
   context->SetParameterValue("mutualCHAP", "0");
   context->SetParameterValue("secureChannel", "0");
