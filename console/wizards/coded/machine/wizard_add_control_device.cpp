@@ -66,17 +66,12 @@ void WizardAddControlDevice::BuildPageList() {
 
 void WizardAddControlDevice::RegisterPluginPages() {
   WizardExecutionContext& context = *GetExecutionContext();
-  if (AddPluginWizardPages(title_, nullptr)) {
-    if (const RunWizardDescription described = DescribeRunWizard(context); described.described) {
-      SetRunWizardDeviceTypeParameters(context, described);
-      error_.SetHelpTopic(described.helpId);
-      finish_.SetHelpTopic(described.helpId);
+  if (const RunWizardPages pages = AddRunWizardPages(*this, title_, nullptr); pages.added) {
+    if (pages.description.described) {
+      error_.SetHelpTopic(pages.description.helpId);
+      finish_.SetHelpTopic(pages.description.helpId);
     }
     AddPage(&finish_);
-  } else {
-    context.SetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter,
-                              GetLocalizationManager().FormatText("IDS_WIZARD_ADD_DEVICE_NO_PAGES",
-                                                                  context.GetRunWizardName()));
   }
   AddPage(&error_);
   context.ApplyInitialParameters();
