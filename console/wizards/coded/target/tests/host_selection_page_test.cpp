@@ -24,6 +24,8 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 #include "tests/support/storage_nodes.h"
 
 namespace {
@@ -174,4 +176,52 @@ TEST_F(HostSelectionPageTest, AWrongPasswordOrNoHostKeepsThePageAndWritesNothing
   EXPECT_EQ(script.task_dialogs_shown()[1].content, "Cannot connect to Server, User Name or Password is invalid");
   EXPECT_EQ(sheet.GetExecutionContext()->GetParameterValue("TargetName"), "");
   EXPECT_FALSE(LumivaneFacade::HasConnection(partner_)) << "the refused login's connection is closed";
+}
+
+// The driver check's answers as a scripted server gives them: only "Yes" (any case) without an
+// "OperationId" passes.
+TEST(HostSelectionDriverCheck, OnlyAnInstalledDriverWithoutAStartedInstallationPasses) {
+  using storage_service::control::ControlReply;
+  ui::testing::TestApplication();
+  CLVConnectTransformTo::LoadTable();
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  LumivaneFacade::Initialise(Profile::kConsole);
+  test_support::ScriptedControlPeer peer;
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  const HostID server(peer.address(), std::to_string(peer.control_port()));
+  CLVResponse login;
+  ASSERT_EQ(LumivaneFacade::Login(server, &login, "root", peer.password()), 0);
+  struct Case {
+    const char* what;
+    ControlReply reply;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"\"yes\" without an operation", ControlReply::Ok().Field("IsDravolinDriverInstalled", "yes"), true},
+      {"\"Yes\" with an operation",
+       ControlReply::Ok().Field("IsDravolinDriverInstalled", "Yes").Field("OperationId", "7"), false},
+      {"\"No\"", ControlReply::Ok().Field("IsDravolinDriverInstalled", "No"), false},
+      {"a refusal", ControlReply::Failure(101, "Not supported"), false},
+  };
+  for (const Case& c : cases) {
+    peer.Reply(test_support::ScriptedControlPeer::Match::kExact, "list -what:\"dravolindriver\"", c.reply);
+    HostSheet sheet;
+    ui::testing::ModalScript script;
+    bool passed = !c.passes;
+    std::string message;
+    script.AnswerDialog([&](ui::Dialog&) {
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); }));
+      script.AnswerDialog([](ui::Dialog&) {});
+      passed = sheet.page.CheckInitiatorDriver(server, message);
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(passed, c.passes) << c.what;
+    EXPECT_EQ(message.empty(), c.passes) << c.what << ": " << message;
+    if (!c.passes) {
+      EXPECT_EQ(message.rfind("Microsoft iSCSI Initiator is not detected", 0), 0u) << message;
+    }
+  }
+  LumivaneFacade::Shutdown();
 }
