@@ -20,6 +20,7 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/network/iqn_names.h"
+#include "foundation/network/response_text.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
@@ -38,17 +39,6 @@ constexpr int kCredentialsHeight = 80;
 constexpr int kUnofferedControls[] = {33757, 3403, 3404, 1091, 1093, 3405};
 
 std::string Translated(const char* key) { return GetLocalizationManager().GetText(key); }
-
-// The body's "response" element's text child `name`; empty when the body or the child is
-// missing.
-std::string ResponseValue(const CLVResponse& reply, const char* name) {
-  xml::XmlDocument document;
-  document.Create();
-  if (!document.LoadXml(reply.GetXmlText())) return {};
-  const xml::XmlElement root = document.GetRoot();
-  const xml::XmlElement response = root.GetName() == "response" ? root : root.GetChild("response");
-  return response.IsValid() ? response.GetChildText(name, "") : std::string();
-}
 
 }  // namespace
 
@@ -169,7 +159,7 @@ WizardStepResult WizardPageSelectHost::GetNextStep() {
   if (!ChooseFreeTargetName(server, targetName, alias, message)) return Fail(server, needDisconnect, message);
   std::string freeMemory;
   if (CLVResponse reply; LumivaneFacade::GetServerInformation(server, &reply, 0) == 0 && reply.IsOK()) {
-    freeMemory = ResponseValue(reply, "RAMAvailable");
+    freeMemory = GetResponseChildText(reply.GetXmlText(), "RAMAvailable");
   }
   context->SetParameterValue("AvailableRAMSize", freeMemory);
   context->SetParameterValue("hostName", host);
