@@ -156,8 +156,8 @@ TEST_F(ControlDeviceWizardTest, TheShippedConsoleEndsOnTheErrorPageForANode) {
   std::string shown;
   script.AnswerDialog([&](ui::Dialog& dialog) {
     auto& sheet = dynamic_cast<WizardAddControlDevice&>(dialog);
-    ASSERT_EQ(sheet.GetPageCount(), 1);
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.error_page().IsCreated(); }));
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return sheet.error_page().IsCreated(); }));
     ui::testing::PumpUntil([] { return false; }, 50);
     shown = sheet.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "control_device_error")));

@@ -116,7 +116,11 @@ TEST_F(HostSelectionPageTest, LogsInChecksTheDriverProposesAFreeTargetAndLogsOff
   ui::testing::ModalScript script;
   std::string methods;
   script.AnswerDialog([&](ui::Dialog&) {
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); }));
+    if (!ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); })) {
+      ADD_FAILURE() << "the page does not show";
+      sheet.PressButton(ui::psbtn::kCancel);
+      return;
+    }
     auto* method = dynamic_cast<ui::ComboBox*>(sheet.page.GetDlgItem(WizardPageSelectHost::kMethod));
     methods = method->GetLBText(0) + "," + method->GetLBText(1) + " chosen " + std::to_string(method->GetCurSel());
     EXPECT_EQ(sheet.page.GetDlgItem(WizardPageSelectHost::kPort)->GetText(), "3261");
@@ -159,7 +163,11 @@ TEST_F(HostSelectionPageTest, AWrongPasswordOrNoHostKeepsThePageAndWritesNothing
   HostSheet sheet;
   ui::testing::ModalScript script;
   script.AnswerDialog([&](ui::Dialog&) {
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); }));
+    if (!ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); })) {
+      ADD_FAILURE() << "the page does not show";
+      sheet.PressButton(ui::psbtn::kCancel);
+      return;
+    }
     sheet.PressButton(ui::psbtn::kNext);
     ui::testing::PumpUntil([] { return false; }, 50);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
@@ -211,7 +219,11 @@ TEST(HostSelectionDriverCheck, OnlyAnInstalledDriverWithoutAStartedInstallationP
     bool passed = !c.passes;
     std::string message;
     script.AnswerDialog([&](ui::Dialog&) {
-      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); }));
+      if (!ui::testing::PumpUntil([&] { return sheet.page.IsCreated(); })) {
+      ADD_FAILURE() << "the page does not show";
+      sheet.PressButton(ui::psbtn::kCancel);
+      return;
+    }
       script.AnswerDialog([](ui::Dialog&) {});
       passed = sheet.page.CheckInitiatorDriver(server, message);
       sheet.PressButton(ui::psbtn::kCancel);

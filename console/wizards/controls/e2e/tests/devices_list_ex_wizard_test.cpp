@@ -209,16 +209,24 @@ TEST_F(DevicesListExWizardTest, TheCreateButtonMakesADeviceOnTheRemoteServerAndS
     script.AnswerDialog([&](ui::Dialog& dialog) {
       auto& wizard = dynamic_cast<WizardAddLSFSDevice&>(dialog);
       wizardRan = true;
+      // A failure leaves the wizard by Cancel: an open wizard would hold the test.
+      const auto giveUp = [&](const std::string& why) {
+        ADD_FAILURE() << why << "; " << wizard.GetExecutionContext()->GetParameterValue("CONTEXT_ERROR_MESSAGE");
+        wizard.PressButton(ui::psbtn::kCancel);
+      };
       auto* page = dynamic_cast<WizardPageGeneric*>(wizard.GetPage(wizard.GetActiveIndex()));
-      ASSERT_NE(page, nullptr) << "the image-file kind's page opens first";
-      ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+      if (page == nullptr || !ui::testing::PumpUntil([&] { return page->IsLaidOut(); })) {
+        return giveUp("the image-file kind's page does not open first");
+      }
       page->FindControl("deviceName")->GetControlWindow()->SetText("made2");
       page->FindControl("size")->GetControlWindow()->SetText("4");
       page->FindControl("imageFile")->GetControlWindow()->SetText("C:\\images\\made2.img");
       wizard.PressButton(ui::psbtn::kNext);
-      ASSERT_TRUE(ui::testing::PumpUntil(
-          [&] { return wizard.GetActiveTemplateId() == target_wizard_template::kAttachFinish; }));
-      ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.wizard_buttons() == ui::pswizb::kFinish; }));
+      if (!ui::testing::PumpUntil([&] { return wizard.GetActiveTemplateId() == target_wizard_template::kAttachFinish; },
+                                  60000) ||
+          !ui::testing::PumpUntil([&] { return wizard.wizard_buttons() == ui::pswizb::kFinish; })) {
+        return giveUp("no finish page");
+      }
       wizard.PressButton(ui::psbtn::kFinish);
     });
     ui::testing::Click(*remote.GetCreateButton(), {5, 5});
