@@ -8,6 +8,7 @@
 
 #include "console/model/device.h"
 #include "console/model/device_info.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/controls/devices_list_ex_rows.h"
 #include "console/wizards/controls/tests/control_support.h"
@@ -69,6 +70,7 @@ TEST(DevicesListExTest, ElementNameIsMatchedWithItsCase) {
 }
 
 TEST(DevicesListExTest, OnlyFreeDevicesOfAListedKindBecomeRowsWithTheirSizes) {
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us")) << "the unit names are the console's";
   const std::map<std::string, std::string> filters = {{"Vorlanset", ""}, {"RamDrive", ""}};
   struct Case {
     const char* what;
