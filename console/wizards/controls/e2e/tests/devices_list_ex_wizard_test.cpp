@@ -211,7 +211,8 @@ TEST_F(DevicesListExWizardTest, TheCreateButtonMakesADeviceOnTheRemoteServerAndS
       wizardRan = true;
       // A failure leaves the wizard by Cancel: an open wizard would hold the test.
       const auto giveUp = [&](const std::string& why) {
-        ADD_FAILURE() << why << "; " << wizard.GetExecutionContext()->GetParameterValue("CONTEXT_ERROR_MESSAGE");
+        ADD_FAILURE() << why << "; " << wizard.GetExecutionContext()->GetParameterValue("CONTEXT_ERROR_MESSAGE")
+                      << (script.task_dialogs_shown().empty() ? "" : "; " + script.task_dialogs_shown()[0].content);
         wizard.PressButton(ui::psbtn::kCancel);
       };
       auto* page = dynamic_cast<WizardPageGeneric*>(wizard.GetPage(wizard.GetActiveIndex()));
