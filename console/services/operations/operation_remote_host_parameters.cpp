@@ -48,12 +48,17 @@ int OperationRemoteHostParameters::GetAuthenticationType(
   return StrToInt(parameters.GetParameterValue(authenticationType), 0);
 }
 
+bool OperationRemoteHostParameters::UsesChap(const IConsoleExecutionContext& parameters) const {
+  const int type = GetAuthenticationType(parameters);
+  return type == kChap || type == kMutualChap;
+}
+
 SharedPtr<ServerAuthentication> OperationRemoteHostParameters::GetAuthentication(
     const IConsoleExecutionContext& parameters) const {
   const int type = GetAuthenticationType(parameters);
   bool mutual = false;
   bool secure = false;
-  if (type == kChap) {
+  if (UsesChap(parameters)) {
     mutual = IsYes(parameters.GetParameterValue(mutualCHAP));
     if (mutual) secure = IsYes(parameters.GetParameterValue(secureChannel));
   }
@@ -79,7 +84,7 @@ bool LogInToRemoteHost(const HostID& server, const IConsoleExecutionContext& par
                        unsigned channel) {
   const int type = host.GetAuthenticationType(parameters);
   int login;
-  if (type == OperationRemoteHostParameters::kChap) {
+  if (host.UsesChap(parameters)) {
     const bool mutual = IsYes(parameters.GetParameterValue(host.mutualCHAP));
     const bool secure = mutual && IsYes(parameters.GetParameterValue(host.secureChannel));
     login = LumivaneFacade::LoginChap(

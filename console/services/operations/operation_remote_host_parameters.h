@@ -17,9 +17,11 @@ class ServerAuthentication;
 // loaded host part always describes a host. Only names: the values are read from the context
 // each time they are needed, and never logged. A plain value; any thread.
 struct OperationRemoteHostParameters : public ISerializable {
-  // Authentication types of the named parameter's value.
+  // Authentication types of the named parameter's value; 3 is CHAP as well (the mutual kind
+  // of the console's saved logins), taken as 2 everywhere.
   static constexpr int kBasic = 1;
   static constexpr int kChap = 2;
+  static constexpr int kMutualChap = 3;
 
   std::string hostName;
   std::string port;
@@ -45,6 +47,8 @@ struct OperationRemoteHostParameters : public ISerializable {
   HostID GetHost(const IConsoleExecutionContext& parameters) const;
   // The authentication type the parameters hold (0 when empty or not a number).
   int GetAuthenticationType(const IConsoleExecutionContext& parameters) const;
+  // The parameters ask for a CHAP login (type 2 or 3).
+  bool UsesChap(const IConsoleExecutionContext& parameters) const;
   // A new authentication of the parameters' type; for CHAP mutual when the mutual parameter
   // says so and, only then, on the secure channel when that one says so, with the four CHAP
   // texts. The basic login's user and password, the host and the domain are not part of it.
@@ -52,7 +56,7 @@ struct OperationRemoteHostParameters : public ISerializable {
 };
 
 // Opens a numbered channel of `server` and logs in on it with the credentials that `host`
-// names in `parameters`: CHAP for type 2 (mutual, with the peer's name and secret, and then
+// names in `parameters`: CHAP for types 2 and 3 (mutual, with the peer's name and secret, and then
 // the secure channel, as the parameters say), else the plain login with the user name and
 // password for type 1 and empty ones for any other type. True when the channel opened with an
 // OK greeting and the login succeeded; `response` holds the failing step's reply, `channel` the

@@ -126,8 +126,7 @@ int WizardDialogGeneric::AllocateControlId(uint16_t baseId, ui::Window* window) 
 }
 
 int WizardDialogGeneric::AllocateCaptionId(int, ui::Window* window) {
-  return AllocateDescribedWindowId(WindowsByBaseId(), kDescribedCaptionBaseId,
-                                   kDescribedCaptionBaseId, window);
+  return AllocateDescribedCaptionId(WindowsByBaseId(), window);
 }
 
 void WizardDialogGeneric::OnOK() {

@@ -8,6 +8,7 @@
 #include "console/wizards/controls/wizard_control_check_box.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
+#include "console/wizards/controls/wizard_control_devices_list_ex.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
 #include "console/wizards/controls/wizard_control_input_ip_address.h"
@@ -52,6 +53,7 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
+      {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
       {"hostInterfaceSelector", MakerOf<WizardControlHostInterfaceSelector>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
       {"ipAddress", MakerOf<WizardControlInputIPAddress>()},

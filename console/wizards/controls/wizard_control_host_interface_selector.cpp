@@ -24,7 +24,7 @@ std::string InterfaceNetworkText(const std::string& address, const std::string& 
 HostLoginData RemoteHostLoginData(const OperationRemoteHostParameters& host,
                                   const IConsoleExecutionContext& parameters) {
   HostLoginData login;
-  if (host.GetAuthenticationType(parameters) == OperationRemoteHostParameters::kChap) {
+  if (host.UsesChap(parameters)) {
     const bool mutual = ParseBool(parameters.GetParameterValue(host.mutualCHAP), false);
     login.useChap = true;
     login.name = parameters.GetParameterValue(host.chapName);

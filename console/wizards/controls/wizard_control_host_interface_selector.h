@@ -77,7 +77,7 @@ class WizardControlHostInterfaceSelector : public WizardPageControl {
 // (missing or unreadable parts as 0), each followed by ".".
 std::string InterfaceNetworkText(const std::string& address, const std::string& mask);
 
-// The login that the parameters `host` names hold: CHAP for authentication type 2 (mutual, and
+// The login that the parameters `host` names hold: CHAP for authentication types 2 and 3 (mutual, and
 // then on the secure channel, as they say), else the user name and password.
 HostLoginData RemoteHostLoginData(const OperationRemoteHostParameters& host,
                                   const IConsoleExecutionContext& parameters);

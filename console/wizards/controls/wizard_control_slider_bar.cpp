@@ -97,7 +97,10 @@ int WizardControlSliderBar::CreateText(ControlRenderContext& context, const std:
                                        const ui::Rect& rect) {
   auto window = std::make_unique<ui::StaticText>();
   WizardPageTemplate* page = GetPage();
-  const int id = page != nullptr ? page->AllocateControlId(kTextBaseId, window.get()) : 0;
+  // The texts raise no event: past their range they go without an id rather than take one of
+  // the next kind's.
+  int id = page != nullptr ? page->AllocateControlIdWithin(kTextBaseId, kLastTextId, window.get()) : 0;
+  if (id == WizardPageTemplate::kNoIdLeft) id = 0;
   window->Create(context.GetParent(), id, text, rect, 0);
   OwnWindow(std::move(window));
   return id;

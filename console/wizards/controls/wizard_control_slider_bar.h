@@ -8,6 +8,7 @@
 
 namespace ui {
 class Slider;
+struct Rect;
 }
 
 // The control of "sliderBar": a horizontal track bar that chooses a step from "minValue" to
@@ -19,6 +20,7 @@ class WizardControlSliderBar : public WizardPageControl {
   static constexpr uint16_t kTrackBarBaseId = 3262;
   static constexpr int kLastTrackBarId = 3271;
   static constexpr uint16_t kTextBaseId = 3272;
+  static constexpr int kLastTextId = 3281;
 
   WizardControlSliderBar() = default;
   WizardControlSliderBar& operator=(const WizardControlSliderBar&) = delete;

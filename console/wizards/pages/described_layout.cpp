@@ -4,6 +4,7 @@
 
 #include "console/pages/controls/control_render_context.h"
 #include "console/pages/controls/microsoft_wizard_render_metrix.h"
+#include "console/services/log_manager.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "platform/ui/window/geometry.h"
@@ -57,4 +58,15 @@ int AllocateDescribedWindowId(std::map<uint16_t, std::vector<ui::Window*>>& wind
   const int id = windows.empty() ? firstId : windows.back()->id() + 1;
   windows.push_back(window);
   return id;
+}
+
+int AllocateDescribedCaptionId(std::map<uint16_t, std::vector<ui::Window*>>& windowsByBaseId,
+                               ui::Window* window) {
+  const std::vector<ui::Window*>& captions = windowsByBaseId[kDescribedCaptionBaseId];
+  if (!captions.empty() && captions.back()->id() >= kLastDescribedCaptionId) {
+    GetLogManager().LogError(0, "Wizard page has no caption id left from %d to %d; the caption gets none",
+                             kDescribedCaptionBaseId, kLastDescribedCaptionId);
+    return 0;
+  }
+  return AllocateDescribedWindowId(windowsByBaseId, kDescribedCaptionBaseId, kDescribedCaptionBaseId, window);
 }

@@ -12,8 +12,9 @@ class Window;
 // How described pages and described dialogs place their controls and number their windows;
 // both run the same code. User-interface thread.
 
-// Caption windows are numbered from this id on.
+// Caption windows are numbered from this id on, up to the id before the next kind's base.
 inline constexpr uint16_t kDescribedCaptionBaseId = 4000;
+inline constexpr int kLastDescribedCaptionId = 4019;
 
 // Places the page's controls that are not placed yet and are no nested ones (their containers
 // place those) with the wizard metrics, every new line from the left margin, then gives the
@@ -25,3 +26,9 @@ void LayOutDescribedControls(WizardPageTemplate& page);
 // the next.
 int AllocateDescribedWindowId(std::map<uint16_t, std::vector<ui::Window*>>& windowsByBaseId,
                               uint16_t baseId, int firstId, ui::Window* window);
+
+// The id of a new caption window: the next of kDescribedCaptionBaseId to
+// kLastDescribedCaptionId, or 0 once they are used up (logged): a caption raises no event, but
+// a number past the range would be another kind's, whose notifications go to its controls.
+int AllocateDescribedCaptionId(std::map<uint16_t, std::vector<ui::Window*>>& windowsByBaseId,
+                               ui::Window* window);

@@ -88,7 +88,7 @@ int WizardPageGeneric::AllocateControlId(uint16_t baseId, ui::Window* window) {
 }
 
 int WizardPageGeneric::AllocateCaptionId(int, ui::Window* window) {
-  return AllocateDescribedWindowId(WindowsByBaseId(), kCaptionBaseId, kCaptionBaseId, window);
+  return AllocateDescribedCaptionId(WindowsByBaseId(), window);
 }
 
 void WizardPageGeneric::RefreshControls() {

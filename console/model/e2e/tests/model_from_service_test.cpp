@@ -21,6 +21,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
@@ -83,6 +84,13 @@ TEST_F(ModelFromServiceTest, TheGreetingNamesTheDefaultProductAtVersionEight) {
   EXPECT_TRUE(response.IsOK()) << response.GetCode();
   ASSERT_EQ(LumivaneFacade::GetServerInformation(host_, &response, 0), 0);
   EXPECT_EQ(response.GetParam("ServerVersion").rfind("8.0", 0), 0u) << response.GetXmlText();
+  EXPECT_GT(StrToUInt64(response.GetParam("RAMAvailable")), 0u) << "the memory free for devices kept in it";
+  // The service serves its targets itself: the initiator driver never needs installing.
+  CLVResponse driver;
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &driver, LVCommandBuilder("checkIsDravolinDriverInstalled").GetXml()), 0);
+  ASSERT_TRUE(driver.IsOK()) << driver.GetDescription();
+  EXPECT_EQ(driver.GetParam("IsDravolinDriverInstalled"), "Yes") << driver.GetXmlText();
+  EXPECT_EQ(driver.GetParam("OperationId"), "") << "no installation was started";
 }
 
 TEST_F(ModelFromServiceTest, TargetsDevicesAndInitiatorsComeBackThroughTheReaders) {

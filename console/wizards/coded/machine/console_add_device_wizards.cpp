@@ -6,8 +6,10 @@
 
 #include "console/model/device.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/wizard_add_control_device.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
+#include "console/wizards/coded/target/sheet_run.h"
 
 namespace {
 
@@ -36,4 +38,9 @@ std::unique_ptr<IDeviceWizard> ConsoleAddDeviceWizards::MakeAddDevice(const Host
 std::unique_ptr<IDeviceWizard> ConsoleAddDeviceWizards::MakeFastAddDevice(
     const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings) {
   return std::make_unique<AddDeviceRun>(std::make_unique<WizardFastAddLSFSDevice>(server, settings));
+}
+
+std::unique_ptr<IDeviceWizard> ConsoleAddDeviceWizards::MakeAddControlDevice(
+    const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings) {
+  return std::make_unique<SheetRun<WizardAddControlDevice>>(std::make_unique<WizardAddControlDevice>(server, settings));
 }

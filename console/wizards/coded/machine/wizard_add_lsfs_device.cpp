@@ -229,23 +229,13 @@ void WizardAddLSFSDevice::TakeLeaf(const WizardAddDeviceStepItem& leaf) {
 
 void WizardAddLSFSDevice::RegisterPluginPages() {
   WizardExecutionContext& context = *GetExecutionContext();
-  if (AddPluginWizardPages(title_, HiddenPageNames())) {
-    if (const RunWizardDescription described = DescribeRunWizard(context); described.described) {
-      if (const DeviceInfo* type = described.deviceType.Get(); type != nullptr) {
-        context.SetParameterValue("ModuleID", type->GetModuleIdText());
-        context.SetParameterValue("CtxDeviceType", type->GetTypeName());
-        context.SetParameterValue("DeviceSymName", type->GetSymName());
-      }
-      welcome().SetHelpTopic(described.helpId);
-      finish_.SetHelpTopic(described.helpId);
-      error_.SetHelpTopic(described.helpId);
+  if (const RunWizardPages pages = AddRunWizardPages(*this, title_, HiddenPageNames()); pages.added) {
+    if (pages.description.described) {
+      welcome().SetHelpTopic(pages.description.helpId);
+      finish_.SetHelpTopic(pages.description.helpId);
+      error_.SetHelpTopic(pages.description.helpId);
     }
     AddPage(&finish_);
-  } else {
-    // Nothing would be created: the run ends on the error page, never on "completed".
-    context.SetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter,
-                              GetLocalizationManager().FormatText("IDS_WIZARD_ADD_DEVICE_NO_PAGES",
-                                                                  context.GetRunWizardName()));
   }
   AddPage(&error_);
   context.ApplyInitialParameters();

@@ -24,6 +24,10 @@ void WizardPageAddLSFSDeviceFinish::Localize(const ILanguageDataProvider*) {
   SetItemText(target_wizard_id::kFooter, texts.GetText("IDS_WIZARD_ADD_DEVICE_FINISH_NEXT_LABEL"));
 }
 
+std::string WizardPageAddLSFSDeviceFinish::TargetText(const std::string& target) const {
+  return target.empty() ? GetLocalizationManager().GetText("IDS_WIZARD_ADD_DEVICE_TARGET_IS_NOT_ASSIGNED") : target;
+}
+
 void WizardPageAddLSFSDeviceFinish::RefreshControls() {
   IWizardExecutionController* controller = GetExecutionController();
   WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr;
@@ -37,8 +41,7 @@ void WizardPageAddLSFSDeviceFinish::RefreshControls() {
       target = context->GetParameterValue("TargetName");
     }
     SetItemText(target_wizard_id::kEdit, FitName(name, controller->IsAeroWizard()));
-    SetItemText(target_wizard_id::kDetails,
-                target.empty() ? GetLocalizationManager().GetText("IDS_WIZARD_ADD_DEVICE_TARGET_IS_NOT_ASSIGNED") : target);
+    SetItemText(target_wizard_id::kDetails, TargetText(target));
   }
   FitPicture();
   WizardPageTemplate::RefreshControls();

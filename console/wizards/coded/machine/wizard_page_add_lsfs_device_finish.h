@@ -18,4 +18,8 @@ class WizardPageAddLSFSDeviceFinish : public WizardResultPage {
 
   // The name as the layout shows it.
   static std::string FitName(const std::string& name, bool aero);
+
+ protected:
+  // The details line for the device's target: "Target is not assigned" without one.
+  virtual std::string TargetText(const std::string& target) const;
 };

@@ -8,27 +8,12 @@
 #include "console/model/target.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/target/wizard_add_empty_target.h"
+#include "console/wizards/coded/target/sheet_run.h"
 #include "console/wizards/coded/target/wizard_attach_device.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "platform/ui/window/messages.h"
 
 namespace {
-
-// One run of a target wizard sheet as the controller reads it.
-template <typename Sheet>
-class SheetRun : public IDeviceWizard {
- public:
-  explicit SheetRun(std::unique_ptr<Sheet> sheet) : sheet_(std::move(sheet)) {}
-  int DoModal() override { return sheet_->DoModal(); }
-  std::string GetParameterValue(const std::string& name) const override {
-    return sheet_->GetExecutionContext()->GetParameterValue(name);
-  }
-  SharedPtr<Device> GetDevice() const override { return sheet_->GetExecutionContext()->GetDevice(); }
-  std::string GetResultText() const override { return sheet_->GetTargetName(); }
-
- private:
-  std::unique_ptr<Sheet> sheet_;
-};
 
 // A wizard the console does not have yet: its run ends as cancelled.
 class MissingWizard : public IDeviceWizard {

@@ -6,9 +6,8 @@
 
 // The device and target wizards that the application installs in the controller: the
 // attach-device wizard, the add-empty-target wizard and the device mounting dialog; the
-// add-device wizard and its quick form join them in ConsoleAddDeviceWizards. The control-device
-// wizard is not part of the console yet: its runs end as cancelled, as do the add-device forms'
-// here. UI thread.
+// add-device wizard, its quick form and the control-device wizard join them in
+// ConsoleAddDeviceWizards; here their runs end as cancelled. UI thread.
 class ConsoleDeviceWizards : public IDeviceWizards {
  public:
   std::unique_ptr<IDeviceWizard> MakeAddDevice(const HostID& server,

@@ -22,6 +22,25 @@ constexpr const char* kPageTemplates = R"(
     <control type="static" id="33702" text="Select Target" x="10" y="10" width="327" height="8"/>
     <control type="checkbox" id="3338" text="Show empty Targets" x="10" y="148" width="298" height="10" style="tabstop"/>
   </dialog>
+  <dialog id="1250" width="412" height="201" font="MS Shell Dlg" size="8" caption="" style="nocaption">
+    <control type="static" id="3395" text="Host" x="10" y="12" width="70" height="8"/>
+    <control type="combobox" id="3396" x="85" y="10" width="200" height="80" style="tabstop"/>
+    <control type="static" id="1135" text="Port" x="295" y="12" width="30" height="8"/>
+    <control type="edit" id="3112" x="330" y="10" width="70" height="14" style="tabstop number"/>
+    <control type="static" id="3397" text="Authentication" x="10" y="34" width="70" height="8"/>
+    <control type="combobox" id="33758" x="85" y="32" width="200" height="60" style="tabstop dropdownlist"/>
+    <control type="groupbox" id="3398" text="" x="10" y="52" width="390" height="80"/>
+    <control type="static" id="3401" text="User Name" x="20" y="68" width="70" height="8"/>
+    <control type="edit" id="1090" x="95" y="66" width="190" height="14" style="tabstop"/>
+    <control type="static" id="3402" text="Password" x="20" y="90" width="70" height="8"/>
+    <control type="edit" id="1092" x="95" y="88" width="190" height="14" style="tabstop password"/>
+    <control type="checkbox" id="33757" text="" x="20" y="110" width="200" height="10" style="hidden"/>
+    <control type="static" id="3403" text="" x="20" y="110" width="70" height="8" style="hidden"/>
+    <control type="edit" id="1091" x="95" y="108" width="190" height="14" style="hidden"/>
+    <control type="static" id="3404" text="" x="20" y="126" width="70" height="8" style="hidden"/>
+    <control type="edit" id="1093" x="95" y="124" width="190" height="14" style="hidden password"/>
+    <control type="static" id="3405" text="" x="20" y="142" width="200" height="8" style="hidden"/>
+  </dialog>
   <dialog id="249" width="338" height="223" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="static" id="1073" text="" x="116" y="11" width="208" height="30"/>
     <control type="static" id="1064" text="" x="116" y="41" width="208" height="16"/>

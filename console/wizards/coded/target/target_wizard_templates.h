@@ -34,4 +34,5 @@ inline constexpr int kTargetList = 33726;
 inline constexpr int kAttachFinish = 209;
 inline constexpr int kAddDeviceFinish = 173;
 inline constexpr int kError = 249;
+inline constexpr int kSelectHost = 1250;
 }  // namespace target_wizard_template

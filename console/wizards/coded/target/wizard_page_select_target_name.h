@@ -38,6 +38,12 @@ class WizardPageSelectTargetName : public WizardPageTemplate {
   bool IsManualName() const;
   void OnAliasChanged();
   WizardStepResult Refuse(const std::string& text);
+  // With "RunWizardStandalone" "yes", the server "hostName":"port" must have no target of
+  // exactly that name; a server that cannot be asked keeps the page as a lost connection.
+  WizardStepResult CheckStandaloneServer(const std::string& name);
+  // Without a connection, no device of the wizard's server may name that target (any case);
+  // a list that cannot be read keeps the page as a connection failure.
+  WizardStepResult CheckServerDevices(const std::string& name);
 
   std::string serverPart_;
   bool allowExisting_ = false;

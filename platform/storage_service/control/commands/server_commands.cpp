@@ -177,6 +177,9 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "events") return ListEvents(services, line);
   if (what == "eventactions") return ListEventActions(services);
   if (what == "serverinfo") return ListServerInformation(services);
+  // The service serves its targets itself: no initiator driver of the operating system is
+  // needed, so none is ever missing and no installation is started.
+  if (what == "dravolindriver") return ControlReply::Ok().Field("IsDravolinDriverInstalled", "Yes");
   if (what == "targetstatistic") return TargetStatistic(services, line);
   if (what == "PerformanceCounters") return PerformanceCounters(services, line);
   if (what == "interfaces") return ListInterfaces(services, OptionText(line, "mask") == "yes");
@@ -227,7 +230,11 @@ ControlReply ListEventActions(CommandServices& services) {
 ControlReply ListServerInformation(CommandServices&) {
   ControlReply reply = ControlReply::Ok().Field("HostName", os::HostName()).Field("ServerVersion", kServiceVersion);
   // The machine's memory in bytes, the scale of the console's memory graph.
-  if (const auto load = ReadMachineLoad()) reply.Field("RAMTotal", std::to_string(load->memoryTotal));
+  // The memory still free for new devices kept in memory.
+  if (const auto load = ReadMachineLoad()) {
+    reply.Field("RAMTotal", std::to_string(load->memoryTotal))
+        .Field("RAMAvailable", std::to_string(load->memoryAvailable));
+  }
   return reply;
 }
 
