@@ -5,8 +5,10 @@
 // and delete links read back from the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/model/acl_rules.h"
 #include "console/model/device.h"
@@ -255,7 +257,15 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
   EXPECT_EQ(method, "2");
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_NE(connection_->FindDeviceByName("pagedisk3").Get(), nullptr) << "the wizard made the device";
+  const SharedPtr<Target> target = connection_->FindTarget(kTarget);
+  ASSERT_NE(target.Get(), nullptr);
+  std::vector<std::string> onTarget;
+  for (const SharedPtr<Device>& device : *target->GetDevices()) onTarget.push_back(device->GetDeviceName());
+  EXPECT_NE(std::find(onTarget.begin(), onTarget.end(), "pagedisk3"), onTarget.end())
+      << "the node puts the new device on the page's target";
+  EXPECT_EQ(onTarget.size(), 3u);
   EXPECT_FALSE(Page()->devices_collapsed());
+  EXPECT_EQ(Page()->devices_list().GetRowCount(), 3);
 }
 
 }  // namespace
