@@ -20,6 +20,7 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
@@ -220,6 +221,7 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
   bool finished = false;
   std::string existing;
   std::string method;
+  std::string shownTarget;
   script.AnswerDialog([&](ui::Dialog& dialog) {
     auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
     auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
@@ -246,6 +248,10 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
     }
     sheet.PressButton(ui::psbtn::kNext);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    ui::Window* finishTarget = sheet.finish_page().GetDlgItem(target_wizard_id::kDetails);
+    ASSERT_NE(finishTarget, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !finishTarget->GetText().empty(); }));
+    shownTarget = finishTarget->GetText();
     existing = sheet.GetExecutionContext()->GetParameterValue("existTargetName");
     method = sheet.GetExecutionContext()->GetParameterValue("targetMethod");
     sheet.PressButton(ui::psbtn::kFinish);
@@ -255,6 +261,7 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
   EXPECT_TRUE(finished);
   EXPECT_EQ(existing, kTarget) << "the wizard is told the page's target";
   EXPECT_EQ(method, "2");
+  EXPECT_EQ(shownTarget, kTarget) << "the finish page names the target the device went on";
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_NE(connection_->FindDeviceByName("pagedisk3").Get(), nullptr) << "the wizard made the device";
   const SharedPtr<Target> target = connection_->FindTarget(kTarget);
