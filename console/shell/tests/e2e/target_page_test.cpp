@@ -142,6 +142,11 @@ TEST_F(TargetPageOnNode, ShowsTheNodesDataAndBansAnInitiatorAfterAskingOnce) {
       << page->initiators_panel().GetMarkupText();
   ASSERT_EQ(page->initiators_list().GetRowCount(), 1);
   EXPECT_EQ(page->initiators_list().GetRow(0)->record->GetItem(0)->text, kBanned);
+  // The row's icon (chosen from the initiator's name) and the header's target picture are drawn.
+  const uint32_t sessionIcon = page->initiators_list().GetRow(0)->record->GetItem(0)->icon;
+  ASSERT_NE(page->initiators_list().image_manager(), nullptr);
+  EXPECT_FALSE(page->initiators_list().image_manager()->Get(sessionIcon).IsNull()) << sessionIcon;
+  EXPECT_FALSE(const_cast<ConsoleHeaderPane&>(page->header()).images().Get(ConsoleHeaderPane::kIconNumber).IsNull());
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "target_page_sessions")));
 
