@@ -177,6 +177,30 @@ TEST_F(TargetPageOnNode, ShowsTheNodesDataAndBansAnInitiatorAfterAskingOnce) {
       << "the page shows the node's sessions after the ban";
 }
 
+// The node takes a login whose initiator name holds a double quote, which no command line can
+// carry: the ban's commands are refused unsent, and the console stays connected to the node.
+TEST_F(TargetPageOnNode, ABanTheControlLineCannotCarryKeepsTheNodeConnected) {
+  const std::string quoted = std::string(kBanned) + "\"q";
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  ASSERT_TRUE(session.Connect(node_->iscsi_port(), kTarget, quoted, &error)) << error;
+  TargetViewPageEx* page = Refreshed();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->initiators_list().GetRowCount(), 1);
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  ClickRowLink(*page, page->initiators_list(), 0, "7000:");
+  ASSERT_EQ(script.task_dialogs_shown().size(), 2u);
+  EXPECT_EQ(script.task_dialogs_shown()[1].content, "ACL Rule was not added");
+  EXPECT_TRUE(LumivaneFacade::IsConnected(host_)) << "the node is not lost";
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(session.Read(0, 512, &block)) << "the session goes on";
+  page = Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->initiators_list().GetRowCount(), 1);
+}
+
 TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
   TargetViewPageEx* page = Page();
   ASSERT_NE(page, nullptr);
