@@ -40,7 +40,12 @@ void SetFrontController(ConsoleFrontController* controller) {
 ConsoleFrontController::ConsoleFrontController()
     : backupActions_(new BackupActions()), backgroundRefresh_(new BackgroundRefresh(*this)) {}
 
-ConsoleFrontController::~ConsoleFrontController() { StopBackgroundRefresh(); }
+ConsoleFrontController::~ConsoleFrontController() {
+  StopBackgroundRefresh();
+  // A controller that goes while installed leaves no dangling controller to later callers.
+  ConsoleFrontController* self = this;
+  if (runningController.compare_exchange_strong(self, nullptr)) SetServerEventsHost(nullptr);
+}
 
 void ConsoleFrontController::StartBackgroundRefresh() { backgroundRefresh_->Start(); }
 

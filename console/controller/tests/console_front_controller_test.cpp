@@ -91,6 +91,21 @@ TEST(ConsoleFrontController, TheAutomaticLockWaitsForHeldAccessAndGivesItBack) {
   EXPECT_FALSE(controller.IsExclusiveAccessLocked());
 }
 
+TEST(ConsoleFrontController, AnInstalledControllerThatGoesIsNoLongerTheRunningOne) {
+  ConsoleFrontController kept;
+  {
+    ConsoleFrontController gone;
+    SetFrontController(&gone);
+  }
+  EXPECT_EQ(GetFrontController(), nullptr) << "a test fixture that forgets the reset leaves no dangling controller";
+  SetFrontController(&kept);
+  {
+    ConsoleFrontController other;
+  }
+  EXPECT_EQ(GetFrontController(), &kept) << "only the installed controller's end removes it";
+  SetFrontController(nullptr);
+}
+
 TEST(ConsoleFrontController, RefreshOfJobsReturnsAtOnceWhileAnotherRefreshHoldsTheActions) {
   ConsoleFrontController controller;
   BackupActions& actions = controller.GetBackupActions();

@@ -23,6 +23,7 @@
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapin_target.h"
 #include "console/tree/snapins_storage.h"
+#include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/text/number_text.h"
@@ -160,7 +161,10 @@ void TargetViewPageEx::BanInitiator(const SharedPtr<Initiator>& initiator) {
   rule.GetDestinations()->push_back(SharedPtr<ACLRuleDescriptorTO>(new ACLRuleDescriptorTO(0, target->GetName())));
   controller->AddACLRule(server, rule);
   CLVResponse reply;
-  if (LumivaneFacade::DisconnectInitiator(server, &reply, target->GetTargetId(), name) != 0) {
+  // A command refused unsent (a name its line cannot carry) leaves the server connected; the
+  // rule's refusal has told why.
+  const int sent = LumivaneFacade::DisconnectInitiator(server, &reply, target->GetTargetId(), name);
+  if (sent != 0 && sent != CLVSocketsStorage::kCommandRefused) {
     controller->OnHostLoseConnection(server, true, 0);
     return;
   }

@@ -17,7 +17,6 @@
 #include "console/pages/storage/initiators_list_record.h"
 #include "console/pages/storage/permissions_list_record.h"
 #include "console/pages/storage/target/target_page_panels.h"
-#include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/snapin_item.h"
@@ -184,7 +183,7 @@ void TargetViewPageEx::ShowItem(const SharedPtr<SnapinItem>& item) {
   header_.SetHeaderText(item_->GetDisplayName(), "");
   ui::Image icon;
   item_->GetImage(icon);
-  header_.SetIcon(!icon.IsNull() ? icon : LoadAppIcon(kTargetIcon, kHeaderIconSize, kHeaderIconSize));
+  header_.SetIcon(!icon.IsNull() ? icon : ui::ResourceIcons().Get(kTargetIcon, kHeaderIconSize));
   header_.Render();
   properties_.Render();
   // The filled properties decide where the panels begin.
@@ -275,7 +274,7 @@ void TargetViewPageEx::BuildInitiatorsPanel(const Target& target) {
     if (initiators[i].Get() == nullptr) continue;
     const std::string& name = initiators[i]->GetName();
     const uint32_t icon = InitiatorIconId(name, IsMirrorPartnerOf(target, name));
-    if (!listImages_.Contains(icon)) listImages_.SetIcon(icon, LoadAppIcon(icon, kRowIconSize, kRowIconSize));
+    if (!listImages_.Contains(icon)) listImages_.SetIcon(icon, ui::ResourceIcons().Get(icon, kRowIconSize));
     const int row = kFirstInitiatorRow + static_cast<int>(i);
     auto record = std::make_unique<InitiatorsListRecord>(initiators[i], row, icon);
     record->BuildMarkup(false);

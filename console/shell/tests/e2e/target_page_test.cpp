@@ -5,8 +5,10 @@
 // and delete links read back from the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/model/acl_rules.h"
 #include "console/model/device.h"
@@ -18,6 +20,7 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
@@ -139,6 +142,11 @@ TEST_F(TargetPageOnNode, ShowsTheNodesDataAndBansAnInitiatorAfterAskingOnce) {
       << page->initiators_panel().GetMarkupText();
   ASSERT_EQ(page->initiators_list().GetRowCount(), 1);
   EXPECT_EQ(page->initiators_list().GetRow(0)->record->GetItem(0)->text, kBanned);
+  // The row's icon (chosen from the initiator's name) and the header's target picture are drawn.
+  const uint32_t sessionIcon = page->initiators_list().GetRow(0)->record->GetItem(0)->icon;
+  ASSERT_NE(page->initiators_list().image_manager(), nullptr);
+  EXPECT_FALSE(page->initiators_list().image_manager()->Get(sessionIcon).IsNull()) << sessionIcon;
+  EXPECT_FALSE(const_cast<ConsoleHeaderPane&>(page->header()).images().Get(ConsoleHeaderPane::kIconNumber).IsNull());
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "target_page_sessions")));
 
@@ -167,6 +175,30 @@ TEST_F(TargetPageOnNode, ShowsTheNodesDataAndBansAnInitiatorAfterAskingOnce) {
   EXPECT_TRUE(LogsIn(kOther)) << "another initiator still logs in";
   EXPECT_NE(page->initiators_panel().GetMarkupText().find(">(0)</TextBlock>"), std::string::npos)
       << "the page shows the node's sessions after the ban";
+}
+
+// The node takes a login whose initiator name holds a double quote, which no command line can
+// carry: the ban's commands are refused unsent, and the console stays connected to the node.
+TEST_F(TargetPageOnNode, ABanTheControlLineCannotCarryKeepsTheNodeConnected) {
+  const std::string quoted = std::string(kBanned) + "\"q";
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  ASSERT_TRUE(session.Connect(node_->iscsi_port(), kTarget, quoted, &error)) << error;
+  TargetViewPageEx* page = Refreshed();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->initiators_list().GetRowCount(), 1);
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  ClickRowLink(*page, page->initiators_list(), 0, "7000:");
+  ASSERT_EQ(script.task_dialogs_shown().size(), 2u);
+  EXPECT_EQ(script.task_dialogs_shown()[1].content, "ACL Rule was not added");
+  EXPECT_TRUE(LumivaneFacade::IsConnected(host_)) << "the node is not lost";
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(session.Read(0, 512, &block)) << "the session goes on";
+  page = Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->initiators_list().GetRowCount(), 1);
 }
 
 TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
@@ -218,6 +250,7 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
   bool finished = false;
   std::string existing;
   std::string method;
+  std::string shownTarget;
   script.AnswerDialog([&](ui::Dialog& dialog) {
     auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
     auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
@@ -244,6 +277,10 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
     }
     sheet.PressButton(ui::psbtn::kNext);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    ui::Window* finishTarget = sheet.finish_page().GetDlgItem(target_wizard_id::kDetails);
+    ASSERT_NE(finishTarget, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !finishTarget->GetText().empty(); }));
+    shownTarget = finishTarget->GetText();
     existing = sheet.GetExecutionContext()->GetParameterValue("existTargetName");
     method = sheet.GetExecutionContext()->GetParameterValue("targetMethod");
     sheet.PressButton(ui::psbtn::kFinish);
@@ -253,9 +290,18 @@ TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
   EXPECT_TRUE(finished);
   EXPECT_EQ(existing, kTarget) << "the wizard is told the page's target";
   EXPECT_EQ(method, "2");
+  EXPECT_EQ(shownTarget, kTarget) << "the finish page names the target the device went on";
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_NE(connection_->FindDeviceByName("pagedisk3").Get(), nullptr) << "the wizard made the device";
+  const SharedPtr<Target> target = connection_->FindTarget(kTarget);
+  ASSERT_NE(target.Get(), nullptr);
+  std::vector<std::string> onTarget;
+  for (const SharedPtr<Device>& device : *target->GetDevices()) onTarget.push_back(device->GetDeviceName());
+  EXPECT_NE(std::find(onTarget.begin(), onTarget.end(), "pagedisk3"), onTarget.end())
+      << "the node puts the new device on the page's target";
+  EXPECT_EQ(onTarget.size(), 3u);
   EXPECT_FALSE(Page()->devices_collapsed());
+  EXPECT_EQ(Page()->devices_list().GetRowCount(), 3);
 }
 
 }  // namespace
