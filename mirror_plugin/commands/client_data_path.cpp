@@ -4,6 +4,7 @@
 // local storage and the synchronous partners (the mirrored write).
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -62,6 +63,11 @@ bool FinishEmptyTransfer(ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& 
   return true;
 }
 
+// The bytes a command of `range` moves by its own CDB, as far as a transfer length reaches.
+uint32_t CommandBytes(const BlockRange& range, uint32_t block_size) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{range.blocks} * block_size, UINT32_MAX));
+}
+
 // Puts a partner's ordinary WRITE into the partner data write's layout (block address in bytes
 // 2-9, count in 10-13, write type 2 in byte 14), which its receiver reads.
 void RewriteAsPartnerWrite(ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range) {
@@ -88,6 +94,9 @@ uint32_t CHADevice::OnScsiOp_Read(CSscRequestTask* task) {
   auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
   if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;
   if (FinishEmptyTransfer(command, range)) return 0;
+  // The storage fills as much of the buffer as the blocks reach; the initiator learns of a
+  // buffer shorter or longer than the blocks from the residual.
+  task->SetCommandBytes(CommandBytes(range, StorageBlockSize()));
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, kNodesSynchronous);
@@ -130,19 +139,24 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
   auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
   if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;
   if (FinishEmptyTransfer(command, range)) return 0;
-  const uint64_t bytes = uint64_t{range.blocks} * StorageBlockSize();
-  if (bytes != command->m_DataTransferLength || bytes > FirstDataBufferSize(*command)) {
-    // The partners would refuse such a write, and a refusal counts as a failed partner.
-    LogAlways("%s: %u blocks came with %u bytes of data!", kName, range.blocks,
-              command->m_DataTransferLength);
-    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
-    return 0;
+  // Data other than the blocks' bytes: the whole blocks that came are written, here and on
+  // the partners (which take a write only with its blocks' bytes), and the initiator learns
+  // of the rest from the residual.
+  const uint32_t block_size = StorageBlockSize();
+  const uint32_t data = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t blocks = static_cast<uint32_t>(std::min<uint64_t>(range.blocks, data / block_size));
+  task->SetCommandBytes(CommandBytes(range, block_size));
+  if (blocks != range.blocks) {
+    LogAlways("%s: %u blocks came with %u bytes of data; %u blocks are written.", kName,
+              range.blocks, command->m_DataTransferLength, blocks);
   }
+  if (FinishEmptyTransfer(command, BlockRange{range.first_block, blocks})) return 0;
+  command->m_DataTransferLength = blocks * block_size;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, kNodesSynchronous);
   WaitForClientTrafficQuantum(*this, partners);
-  const uint32_t result = SendMirroredWrite(task, range.first_block, range.blocks);
+  const uint32_t result = SendMirroredWrite(task, range.first_block, blocks);
   LogDetail("<<< %s ", kName);
   return result;
 }

@@ -67,6 +67,7 @@ void CSscRequestTask::Initialize(CHADevice* device, ssc::LUMIVANE_SCSI_COMMAND* 
   init_tick_ = os::TickCount();
   request_type_ = request_type;
   task_pool_ = task_pool;
+  has_command_bytes_ = false;
 }
 
 uint32_t CSscRequestTask::ExecuteTask() {
@@ -98,6 +99,9 @@ void CSscRequestTask::CompleteTask() {
               "DiffTimeCompleteEXEC = %d ms!",
               static_cast<void*>(this), opcode, static_cast<int>(since_init),
               static_cast<int>(since_exec));
+  }
+  if (has_command_bytes_ && command_->m_ScsiStatus == ssc::kScsiGood) {
+    command_->m_DataTransferLength = command_bytes_;
   }
   m_pDevice->CompleteSscCommandRequest(command_, callback_, context_);
 }

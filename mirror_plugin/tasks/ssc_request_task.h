@@ -62,6 +62,13 @@ class CSscRequestTask final : public CTask {
   uint32_t ExecuteTask() override;
   // Reports a slow command, then completes the command to the service.
   void CompleteTask() override;
+  // The bytes the command moves by its own CDB where the data that came or was asked for
+  // differs: a command that ends GOOD completes with them as its transfer length, from which
+  // the service reports the overflow or underflow residual to the initiator.
+  void SetCommandBytes(uint32_t bytes) {
+    command_bytes_ = bytes;
+    has_command_bytes_ = true;
+  }
   // Fails the command with ABORTED COMMAND and completes it.
   void AbandonTask() override;
 
@@ -101,6 +108,8 @@ class CSscRequestTask final : public CTask {
   uint32_t init_tick_ = 0;
   uint32_t exec_tick_ = 0;
   uint32_t request_type_ = 0;
+  uint32_t command_bytes_ = 0;
+  bool has_command_bytes_ = false;
   CTaskPool* task_pool_ = nullptr;
 };
 

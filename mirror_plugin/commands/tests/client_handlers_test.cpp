@@ -4,6 +4,7 @@
 // merged over the synchronous partners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,8 +138,6 @@ TEST_F(ClientHandlersTest, ReadsAndWritesByTheirRangesAndCounts) {
       {"an address that wraps", Cdb16(0x88, ~uint64_t{0}, 2), {}, 1024, 0x02, 5, 0x21, 0},
       {"WRITE(16) of the last block", Cdb16(0x8A, kBlocks - 1, 1), std::vector<uint8_t>(512, 2),
        0, 0x00, 0, 0, 512},
-      {"fewer bytes than blocks", Cdb10(0x2A, 0, 2), std::vector<uint8_t>(512, 3), 0, 0x02, 5,
-       0x24, 0},
       {"a write of no blocks", Cdb10(0x2A, 0, 0), {}, 0, 0x00, 0, 0, 0},
       {"SYNCHRONIZE CACHE(10)", {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0, 0x00, 0, 0, 0},
   };
@@ -146,6 +145,46 @@ TEST_F(ClientHandlersTest, ReadsAndWritesByTheirRangesAndCounts) {
   // The 256 blocks arrived, and the refused writes changed nothing.
   const Completed read = Dispatch(device_, nullptr, Cdb10(0x28, 0, 256), {}, 131072);
   EXPECT_EQ(read.data, pattern);
+}
+
+// The initiator's expected transfer length other than the blocks' bytes: the command answers
+// GOOD, moves what fits in whole blocks (a read: as many bytes as the buffer holds) and reports
+// its own bytes, from which the service tells the initiator the overflow or underflow.
+TEST_F(ClientHandlersTest, ATransferLengthOtherThanTheBlocksMovesWhatFitsAndReportsTheCommandsBytes) {
+  struct ResidualCase {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    uint32_t data_out;     // bytes of 'b' a write carries
+    uint32_t buffer;       // the buffer of a read
+    uint32_t transfer;     // the command's own bytes
+    uint32_t blocks_written;
+  };
+  const ResidualCase cases[] = {
+      {"READ(10) of a block with no buffer", Cdb10(0x28, 0, 1), 0, 0, 512, 0},
+      {"READ(10) of a block into 10000 bytes", Cdb10(0x28, 0, 1), 0, 10000, 512, 0},
+      {"READ(10) of a block into 200 bytes", Cdb10(0x28, 0, 1), 0, 200, 512, 0},
+      {"READ(16) of two blocks into one block's bytes", Cdb16(0x88, 0, 2), 0, 512, 1024, 0},
+      {"WRITE(10) of a block with no data", Cdb10(0x2A, 0, 1), 0, 0, 512, 0},
+      {"WRITE(10) of a block with 10000 bytes", Cdb10(0x2A, 0, 1), 10000, 0, 512, 1},
+      {"WRITE(10) of a block with 200 bytes", Cdb10(0x2A, 0, 1), 200, 0, 512, 0},
+      {"WRITE(16) of two blocks with one block's bytes", Cdb16(0x8A, 0, 2), 512, 0, 1024, 1},
+      {"WRITE AND VERIFY(10) of two blocks with one block's bytes", Cdb10(0x2E, 0, 2), 512, 0, 1024, 1},
+  };
+  const std::vector<uint8_t> stored(2 * 512, 'a');
+  for (const ResidualCase& c : cases) {
+    ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 2), stored).scsi_status, 0x00) << c.what;
+    const Completed done = Dispatch(device_, nullptr, c.cdb, std::vector<uint8_t>(c.data_out, 'b'), c.buffer);
+    EXPECT_EQ(done.scsi_status, 0x00) << c.what;
+    EXPECT_EQ(done.transfer, c.transfer) << c.what;
+    const size_t filled = std::min(c.buffer, c.transfer);
+    ASSERT_EQ(done.data.size(), std::max<size_t>(c.buffer, c.data_out)) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(done.data.begin(), done.data.begin() + filled),
+              std::vector<uint8_t>(filled, 'a'))
+        << c.what;
+    std::vector<uint8_t> expected = stored;
+    std::fill_n(expected.begin(), c.blocks_written * 512, 'b');
+    EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 2), {}, 1024).data, expected) << c.what;
+  }
 }
 
 TEST_F(ClientHandlersTest, AReplicaRefusesClientWritesAndShowsItselfWriteProtected) {

@@ -22,10 +22,7 @@ using test_support::MirrorNodes;
 
 constexpr uint64_t kSizeMib = 64;
 
-// Off until the mirrored LUN's last failures outside the table are mended: 16-byte CDBs whose
-// byte 13 reaches the service as 01 in a whole run (the image LUN's too), and the residual
-// tests of READ and WRITE with a transfer length other than the blocks' bytes.
-TEST(MirroredLunConformance, DISABLED_TheWholeSuitePassesThroughEitherNodeButForTheDeviationTable) {
+TEST(MirroredLunConformance, TheWholeSuitePassesThroughEitherNodeButForTheDeviationTable) {
   std::string error;
   const auto deviations =
       conformance::ReadDeviations(LUMIVANE_SOURCE_DIR "/mirror_plugin/e2e/conformance_deviations.txt", &error);
