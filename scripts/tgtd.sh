@@ -4,6 +4,9 @@
 #   tgtd_start WORK_DIR IMAGE_MIB [ADDRESS]   # a sparse IMAGE_MIB file in WORK_DIR served as
 #                                             # LUN 1 of one target on ADDRESS (127.0.0.1) at a
 #                                             # free port; sets tgtd_url and tgtd_pid
+#   tgtd_write_through WORK_DIR               # serves the same file again with every write made
+#                                             # durable before it completes (O_SYNC), as the
+#                                             # storage service's image files are written
 #   tgtd_stop                                 # ends it (also safe when it never started)
 
 tgtd_pid=""
@@ -33,6 +36,13 @@ tgtd_start() {
   tgtadm -C "$tgtd_control_port" --lld iscsi --op new --mode logicalunit --tid 1 --lun 1 -b "$work/tgtd.img"
   tgtadm -C "$tgtd_control_port" --lld iscsi --op bind --mode target --tid 1 -I ALL
   tgtd_url="iscsi://$address:$port/$target/1"
+}
+
+tgtd_write_through() {
+  local work=$1
+  tgtadm -C "$tgtd_control_port" --lld iscsi --op delete --mode logicalunit --tid 1 --lun 1
+  tgtadm -C "$tgtd_control_port" --lld iscsi --op new --mode logicalunit --tid 1 --lun 1 -b "$work/tgtd.img" \
+    --bsoflags sync
 }
 
 tgtd_stop() {

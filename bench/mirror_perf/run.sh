@@ -3,7 +3,8 @@
 # of bench/iscsi_initiators), a fixed time each, in one run against the mirrored LUN of two
 # local nodes (lumivane-mirror-nodes, through node 1), the plain image LUN of one storage node,
 # and tgtd on a sparse file of the same size; prints the six IOPS figures and the ratios of
-# the mirrored LUN over tgtd.
+# the mirrored LUN over tgtd, and before them tgtd's writes once more with its file written
+# through, as the service writes its image files, and the mirrored writes' ratio over those.
 #
 #   bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]
 #
@@ -68,7 +69,12 @@ tgtd_target=$(echo "$tgtd_rest" | cut -d/ -f2)
 read -r mirror_writes mirror_reads < <(measure "${mirror_portal%:*}" "${mirror_portal##*:}" "$mirror_target" 0)
 read -r node_writes node_reads < <(measure 127.0.0.1 "$node_port" "$node_target" 0)
 read -r tgtd_writes tgtd_reads < <(measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1)
-for figure in "$mirror_writes" "$mirror_reads" "$node_writes" "$node_reads" "$tgtd_writes" "$tgtd_reads"; do
+# The service's image files are written through (each write durable before it completes), tgtd's
+# file by default is not: its writes are measured once more with the same durability.
+tgtd_write_through "$work"
+read -r tgtd_durable_writes _ < <(measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1)
+for figure in "$mirror_writes" "$mirror_reads" "$node_writes" "$node_reads" "$tgtd_writes" "$tgtd_reads" \
+  "$tgtd_durable_writes"; do
   [ -n "$figure" ] && [ "${figure%.*}" -gt 0 ] || { echo "mirror_perf: a run gave no figure" >&2; exit 1; }
 done
 
@@ -76,5 +82,7 @@ echo "4 KiB requests, 32 in flight, ${seconds} s each, ${size_mib} MiB LUNs:"
 echo "  mirrored LUN (two nodes): writes $mirror_writes IOPS, reads $mirror_reads IOPS"
 echo "  image LUN (one node):     writes $node_writes IOPS, reads $node_reads IOPS"
 echo "  tgtd:                     writes $tgtd_writes IOPS, reads $tgtd_reads IOPS"
+echo "  tgtd, written through:    writes $tgtd_durable_writes IOPS"
+python3 -c "print(f'ratio writes over tgtd written through {$mirror_writes / $tgtd_durable_writes:.2f}')"
 python3 -c "print(f'ratio writes {$mirror_writes / $tgtd_writes:.2f} (goal >= 0.50)')"
 python3 -c "print(f'ratio reads {$mirror_reads / $tgtd_reads:.2f} (goal >= 1.00)')"
