@@ -181,13 +181,6 @@ uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* 
     LogAlways("%s: unable to process command. Partners count limit reached.", method);
     return kLocalPartnersLimit;
   }
-  if (description->node_type == ASYNCH_REPLICA) {
-    // The device would refuse to open again as a replicator without its change journal.
-    LogAlways("%s: unable to process command. Asynchronous replication is not supported by this "
-              "node.",
-              method);
-    return os::kErrorNotSupported;
-  }
   if (const uint32_t added = HAUtility::add_partner(*header_, header_path_.c_str(), *description);
       added != os::kErrorSuccess) {
     return added;
