@@ -505,7 +505,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // `enable`, resets a stopped one with `reset` (6643 for a running one), starts it with
   // `enable`, reporting events 804, 805 and 803; 0 without a tracking tracker, else the first
   // failing step's error.
-  uint32_t EnableTracking(bool enable, bool reset);
+  uint32_t EnableTracking(bool enable, bool reset) override;
   // The synchronisation's timing figures, kept as plain seconds.
   uint32_t GetSyncElapsedTimeInSec() const { return sync_elapsed_s_.load(); }
   uint32_t GetSyncEstimatedTimeInSec() const { return sync_estimated_s_.load(); }
