@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,16 +16,15 @@
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/replication_partner.h"
-#include "mirror_plugin/tracker/tests/tracker_fixture.h"
+#include "mirror_plugin/tracker/tests/replication_pair.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
 namespace {
 
 using testing::Control;
-using testing::ImageFileStorage;
+using testing::ReplicationPairFixture;
 using testing::SessionList;
-using testing::TrackerFixture;
 
 constexpr char kReplicator[] = "iqn.2026-12.local.lumivane:replicator";
 
@@ -53,21 +51,7 @@ class ReceiversLink final : public ReplicationPartner {
   uint32_t SyncStatus() override { return 1; }
   bool IsConnected() override { return true; }
   uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
-    std::vector<journal::JournalHeader> headers;
-    if (const uint32_t listed = tracker_.PostCommand(TrackerCommand::kListSnapshots, 0, &headers,
-                                                     false);
-        listed != 0) {
-      return listed;
-    }
-    list->clear();
-    for (const journal::JournalHeader& header : headers) {
-      ReplicaSnapshotRecord record;
-      std::memcpy(&record.sync_id, header.seal_id, 4);
-      std::memcpy(&record.type, header.seal_id + 4, 4);
-      record.time = header.seal_time;
-      list->push_back(record);
-    }
-    return 0;
+    return testing::ListReplicaSnapshots(tracker_, list);
   }
   uint32_t Pages(const uint8_t*, uint64_t* count) override {
     Control command(COMMAND_HA_LOG_PAGES_COUNT, 1, 8);
@@ -112,49 +96,12 @@ class ReceiversLink final : public ReplicationPartner {
   SessionList session_{kReplicator, ""};
 };
 
-class ReplicationReceiversTest : public TrackerFixture {
+class ReplicationReceiversTest : public ReplicationPairFixture {
  protected:
-  void SetUp() override {
-    TrackerFixture::SetUp();
-    std::filesystem::create_directories(root_ / "journals2");
-    replica_storage_ = std::make_unique<ImageFileStorage>((root_ / "images" / "d2.img").string(),
-                                                          kDeviceSectors);
-    MakeDevice(replica_header_, "d2", "C:\\journals2");
-    TrackerSetup replica = Setup(false);
-    replica.device_name = "d2";
-    replica.header = &replica_header_;
-    replica.storage = replica_storage_.get();
-    ASSERT_EQ(replica_tracker_.Initialize(replica), 0u);
-    device_ = std::make_unique<TrackedReplicaDevice>(&replica_tracker_);
-    link_ = std::make_unique<ReceiversLink>(*device_, replica_tracker_);
-    TrackerSetup replicator = Setup(true);
-    replicator.remote = link_.get();
-    ASSERT_EQ(replicator_.Initialize(replicator), 0u);
-    ASSERT_EQ(replicator_.Resume(), 0u);
-  }
-  void TearDown() override {
-    replicator_.Deinitialize();
-    replica_tracker_.Deinitialize();
-    TrackerFixture::TearDown();
-  }
-  // Pages of 1 MiB writes of `fill`, the last one flushed.
-  void WritePages(int pages, uint8_t fill) {
-    const std::vector<uint8_t> data(1 << 20, fill);
-    for (int i = 0; i < pages * 7; ++i) {
-      ASSERT_EQ(replicator_.RecordWrite(uint64_t(i % 4) * 2048, 2048, data.data(), 1 << 20, 0),
-                0u);
-    }
-    ASSERT_EQ(replicator_.FlushCurrentPage(false), 0u);
-  }
-  ReplicationState RunRound() {
-    EXPECT_EQ(replicator_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
-    ReplicationState state;
-    for (int i = 0; i < 100; ++i) {
-      replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
-      EXPECT_EQ(replicator_.GetReplicationState(&state), 0u);
-      if (state.status != 1) break;
-    }
-    return state;
+  ReplicationPartner* Link() override {
+    device_ = std::make_unique<TrackedReplicaDevice>(&replica_);
+    link_ = std::make_unique<ReceiversLink>(*device_, replica_);
+    return link_.get();
   }
   uint32_t Mount(uint64_t time) {
     Control command(COMMAND_HA_TRACKER_MOUNT, 1, 12);
@@ -164,13 +111,8 @@ class ReplicationReceiversTest : public TrackerFixture {
     return command.record.m_ScsiStatus;
   }
 
-  std::unique_ptr<ImageFileStorage> replica_storage_;
-  HeaderDocument replica_header_;
-  CChangedBlockTracker replica_tracker_;
   std::unique_ptr<TrackedReplicaDevice> device_;
   std::unique_ptr<ReceiversLink> link_;
-  CChangedBlockTracker replicator_;
-  std::vector<journal::JournalHeader> scratch_;
   SessionList session_{kReplicator, ""};
 };
 
@@ -189,16 +131,16 @@ TEST_F(ReplicationReceiversTest, JournalsReachTheReplicasTrackerThroughItsReceiv
   EXPECT_EQ(link_->pages_begun, 3);
   EXPECT_EQ(state.last_replicated, 1767225900u);
   journal::JournalHeader last{};
-  ASSERT_EQ(replica_tracker_.PostCommand(TrackerCommand::kGetLastSnapshot, 0, &last, false), 0u);
+  ASSERT_EQ(replica_.PostCommand(TrackerCommand::kGetLastSnapshot, 0, &last, false), 0u);
   EXPECT_EQ(last.seal_time, 1767225900u);
 
   // The mount command moves the replica's frozen point (a replica without mapping takes any
   // time and moves its storage towards it); the point it stands at already is no change.
   EXPECT_EQ(Mount(1767225900), ssc::kScsiGood);
-  EXPECT_EQ(replica_tracker_.frozen_time(), 1767225900u);
+  EXPECT_EQ(replica_.frozen_time(), 1767225900u);
   EXPECT_EQ(Mount(1767225900), ssc::kScsiGood);
   EXPECT_EQ(Mount(1767225800), ssc::kScsiGood);
-  EXPECT_EQ(replica_tracker_.frozen_time(), 1767225800u);
+  EXPECT_EQ(replica_.frozen_time(), 1767225800u);
 }
 
 TEST(ReplicationReceivers, AReplicaWithoutATrackerKeepsNoPages) {
