@@ -13,6 +13,7 @@
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/task_helpers.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -22,14 +23,12 @@ constexpr uint16_t kEventTrackerFailed = 806;
 constexpr uint32_t kTrackerNotRunning = 6643;
 constexpr uint8_t kPartnerSynchronizationWrite = 2;
 
-bool InUse(uint32_t state) { return state == 1 || state == 2; }
-
 }  // namespace
 
 uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   static constexpr char kMethod[] = "CHADevice::InitTracker_i";
   FunctionTracer tracer(kMethod);
-  if (InUse(tracker_state.load())) return os::kErrorSuccess;
+  if (TrackingActive(tracker_state.load())) return os::kErrorSuccess;
   const bool replica = node_type_ == ASYNCH_REPLICA;
   const bool towards_replica = partner != nullptr && partner->GetNodeType() == ASYNCH_REPLICA;
   if ((node_type_ != SYNCH_MIRROR && !replica) || (!replica && !towards_replica)) {
@@ -77,7 +76,7 @@ uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
 uint32_t CHADevice::ResetTracker_i() {
   static constexpr char kMethod[] = "CHADevice::ResetTracker_i";
   FunctionTracer tracer(kMethod);
-  if (!own_tracker_ || !InUse(tracker_state.load())) return os::kErrorSuccess;
+  if (!own_tracker_ || !TrackingActive(tracker_state.load())) return os::kErrorSuccess;
   if (const uint32_t purged = own_tracker_->Purge(); purged != os::kErrorSuccess) {
     LogAlways("%s: Unable to remove the existing snapshots. ", kMethod);
   }
@@ -98,7 +97,7 @@ void CHADevice::CloseTracker_i() {
 }
 
 void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write, CHAPartnerNode* partner) {
-  if (change_tracker == nullptr || !InUse(tracker_state.load())) return;
+  if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
   if (partner != nullptr && write.m_Cdb[14] == kPartnerSynchronizationWrite &&
       (node_type_ == ASYNCH_REPLICA || partner->GetNodeType() == ASYNCH_REPLICA)) {
     return;

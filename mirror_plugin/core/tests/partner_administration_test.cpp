@@ -161,6 +161,11 @@ TEST_F(PartnerAdministrationTest, AReplicaIsDescribedWithTheLowestMirrorAsItsRep
   EXPECT_EQ(sent[0].replicator, 1u) << "the lowest priority among the header's mirrors";
   EXPECT_TRUE(RemovalsAt(lun(0)).empty());
   EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA, kNew}));
+  EXPECT_NE(device_->tracker_state.load(), 0u) << "this node replicates to it";
+  // The replica goes again, and with it whatever tracked the writes it was to follow.
+  ASSERT_EQ(device_->RemovePartner(kNew), 0u);
+  EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA}));
+  EXPECT_EQ(device_->tracker_state.load(), 0u);
 }
 
 TEST_F(PartnerAdministrationTest, RemovingNamesEachPartnerOnceInNameOrder) {
