@@ -787,10 +787,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpWrite_StorageWriteTaskComplete(void* task);
   static void SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* record);
   uint32_t HandleCompletionWriteToStorage(CSscRequestTask* task);
-  // Records a write that completed on the storage in the change tracker (`partner`: the
-  // partner that sent it, or none); a failure other than 6643 reports event 806 and stops and
+  // Records a client write that completed on the storage in the change tracker (none over a
+  // storage that keeps snapshots); a failure other than 6643 reports event 806 and stops and
   // resets the tracker.
-  void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write, CHAPartnerNode* partner);
+  void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
   uint32_t HandleCompletionCustomWriteSendRequest(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record);
   void SscRequestScsiOpWrite_Complete(CSscRequestTask* task);
   void SscRequestScsiOpRead_Complete(CSscRequestTask* task);
@@ -1022,7 +1022,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   std::unique_ptr<HeaderDocument> header_;  // none for a device over another service device
   // The change tracker and what it reaches through the device (tracker_adapters.h).
-  // The tracker is declared last so that it goes first.
+  // One set-up or close of the tracker at a time. The tracker is declared last so that it goes
+  // first.
+  std::mutex tracker_setup_lock_;
   std::unique_ptr<TrackerStorage> tracker_storage_;
   std::unique_ptr<ReplicationPartner> tracker_partner_;
   std::unique_ptr<CChangedBlockTracker> own_tracker_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "mirror_plugin/core/device_core.h"
@@ -21,13 +22,13 @@ namespace {
 
 constexpr uint16_t kEventTrackerFailed = 806;
 constexpr uint32_t kTrackerNotRunning = 6643;
-constexpr uint8_t kPartnerSynchronizationWrite = 2;
 
 }  // namespace
 
 uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   static constexpr char kMethod[] = "CHADevice::InitTracker_i";
   FunctionTracer tracer(kMethod);
+  std::lock_guard setting_up(tracker_setup_lock_);
   if (TrackingActive(tracker_state.load())) return os::kErrorSuccess;
   const bool replica = node_type_ == ASYNCH_REPLICA;
   const bool towards_replica = partner != nullptr && partner->GetNodeType() == ASYNCH_REPLICA;
@@ -86,6 +87,7 @@ uint32_t CHADevice::ResetTracker_i() {
 
 void CHADevice::CloseTracker_i() {
   static constexpr char kMethod[] = "CHADevice::CloseTracker_i";
+  std::lock_guard setting_up(tracker_setup_lock_);
   if (!own_tracker_) return;
   if (change_tracker == own_tracker_.get()) change_tracker = nullptr;
   tracker_state = 0;
@@ -96,19 +98,16 @@ void CHADevice::CloseTracker_i() {
   tracker_storage_.reset();
 }
 
-void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write, CHAPartnerNode* partner) {
+void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write) {
   if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
-  if (partner != nullptr && write.m_Cdb[14] == kPartnerSynchronizationWrite &&
-      (node_type_ == ASYNCH_REPLICA || partner->GetNodeType() == ASYNCH_REPLICA)) {
-    return;
-  }
   if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) return;
   const void* data = write.m_DataBuffers.Count > 0 ? write.m_DataBuffers.Buffers[0].Ptr : nullptr;
   const uint32_t recorded = change_tracker->RecordWrite(
       BigEndian(write.m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(write.m_Cdb + 10, 4)), data,
       write.m_DataTransferLength, 0);
   if (recorded == os::kErrorSuccess || recorded == kTrackerNotRunning) return;
-  ReportEventA(kEventTrackerFailed, {TargetName(), os::ErrorText(static_cast<os::ErrorCode>(recorded))});
+  ReportEventA(kEventTrackerFailed,
+               {TargetName(), os::ErrorText(static_cast<os::ErrorCode>(recorded))});
   EnableTracking(false, true);
 }
 

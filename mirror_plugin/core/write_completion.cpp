@@ -111,7 +111,7 @@ uint32_t CHADevice::HandleCompletionWriteToStorage(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::HandleCompletionWriteToStorage";
   const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
   if (storage->record.m_ScsiStatus == ssc::kScsiGood) {
-    TrackWrite_i(storage->record, nullptr);
+    TrackWrite_i(storage->record);
     return 0;
   }
   const SenseFields sense = FieldsOf(storage->sense);
