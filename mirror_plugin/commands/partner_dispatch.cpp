@@ -138,17 +138,15 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
     } else if (p_pSsc->m_DataTransferLength < kReplicationStatsLength) {
       result = kPartnerResultBadLength;
     } else {
-      uint32_t replication_state = 0, pending = 0;
-      uint64_t replicated = 0, replicating = 0, next_time = 0;
-      const uint32_t stats = change_tracker->GetReplicationStats(
-          &replication_state, &pending, &replicated, &replicating, &next_time);
+      ReplicationState replication;
+      const uint32_t stats = change_tracker->GetReplicationState(&replication);
       if (stats == 0) {
         auto* reply = static_cast<uint8_t*>(p_pSsc->m_DataBuffers.Buffers[0].Ptr);
-        PutLittleEndian(reply, replication_state, 4);
-        PutLittleEndian(reply + 4, pending, 4);
-        PutLittleEndian(reply + 8, replicated, 8);
-        PutLittleEndian(reply + 16, replicating, 8);
-        PutLittleEndian(reply + 24, next_time, 8);
+        PutLittleEndian(reply, static_cast<uint32_t>(replication.status), 4);
+        PutLittleEndian(reply + 4, replication.pending, 4);
+        PutLittleEndian(reply + 8, replication.last_replicated, 8);
+        PutLittleEndian(reply + 16, replication.replicating, 8);
+        PutLittleEndian(reply + 24, replication.next_scheduled, 8);
         p_pSsc->m_DataTransferLength = kReplicationStatsLength;
       }
       result = stats == 0 ? kPartnerResultSuccess : kPartnerResultFailed;

@@ -1,6 +1,6 @@
 // The receivers of an asynchronous replica's side of the replication: the pages of the source's
 // log, the count of pages its tracker holds and the point in time its visible data is mounted
-// at. All of it is the change tracker's work; a device whose tracker does not run answers as a
+// at, all of them carried to the change tracker. A device without a tracker answers as a
 // replica that cannot take the log, so the source keeps its pages.
 #include <cstdint>
 
@@ -23,20 +23,37 @@ constexpr uint32_t kNoJournalAtTime = 87;
 uint32_t CHADevice::OnScsiOp_CustomControl_ReplicatePage(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ReplicatePage");
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
-  return kTrackerNotRunning;
+  if (change_tracker == nullptr) return kTrackerNotRunning;
+  const uint32_t page_size = static_cast<uint32_t>(receiver::CdbField(*command, 6, 4));
+  const uint32_t begun = change_tracker->AddPageMetadata(receiver::Data(*command),
+                                                         receiver::Length(*command), page_size);
+  if (begun != 0 || receiver::CdbField(*command, 10, 4) == 0) return begun;
+  return change_tracker->FlushCurrentPage(true);  // the page came whole
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_ReplicatePayload(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ReplicatePayload");
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
-  return kTrackerNotRunning;
+  if (change_tracker == nullptr) return kTrackerNotRunning;
+  const uint32_t offset = static_cast<uint32_t>(receiver::CdbField(*command, 6, 4));
+  const uint32_t copied = change_tracker->AddPagePayload(receiver::Data(*command),
+                                                         receiver::Length(*command), offset);
+  if (copied != 0 || receiver::CdbField(*command, 10, 4) == 0) return copied;
+  return change_tracker->FlushCurrentPage(false);  // the last part: the page is applied
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_PagesCount(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_PagesCount");
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
   if (receiver::Length(*command) != kPagesCountAnswer) return kPartnerResultBadLength;
-  return kPartnerResultFailed;  // the tracker's request could not be posted
+  // The sender asks for the open journal: the all-zero id.
+  JournalPagesQuery query;
+  if (change_tracker == nullptr ||
+      change_tracker->PostCommand(TrackerCommand::kGetPagesCount, 0, &query, false) != 0) {
+    return kPartnerResultFailed;
+  }
+  PutLittleEndian(receiver::Data(*command), query.pages, kPagesCountAnswer);
+  return kPartnerResultSuccess;
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_TrackerMount(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -45,10 +62,15 @@ uint32_t CHADevice::OnScsiOp_CustomControl_TrackerMount(ssc::LUMIVANE_SCSI_COMMA
     return kPartnerResultVersionNotSupported;
   }
   if (receiver::Length(*command) != kMountRequestSize) return kPartnerResultBadLength;
-  // A tracker that was never mounted stands at time 0; any other time has no journal here, and
-  // the clients keep their sessions.
   const uint64_t time = LittleEndian(receiver::Data(*command), 8);
-  return time == 0 ? kPartnerResultSuccess : kNoJournalAtTime;
+  if (change_tracker == nullptr) {
+    // A tracker that never ran stands at time 0; any other time has no journal here.
+    return time == 0 ? kPartnerResultSuccess : kNoJournalAtTime;
+  }
+  if (time == change_tracker->frozen_time()) return kPartnerResultSuccess;
+  // The clients must not see the data change under them.
+  disconnect_client_connections();
+  return change_tracker->Mount(time, false);
 }
 
 }  // namespace duplane

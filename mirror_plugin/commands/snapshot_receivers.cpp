@@ -187,7 +187,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_DeleteSyncSnapshot(ssc::LUMIVANE_SCSI
     // The tracker keeps the snapshot: it goes at once, without a task.
     uint8_t id[4];
     PutLittleEndian(id, sync_id, 4);
-    error = change_tracker != nullptr ? change_tracker->DeleteSnapshot(id, sizeof id) : 6643;
+    error = change_tracker != nullptr ? change_tracker->DeleteSnapshots(id, sizeof id) : 6643;
   } else {
     std::unique_ptr<CAsyncTaskDeleteSnapshot> task(new (std::nothrow)
                                                        CAsyncTaskDeleteSnapshot(task_id));

@@ -143,7 +143,7 @@ uint32_t CHADevice::EnableTracking(bool enable, bool reset) {
   const uint32_t state = tracker_state.load();
   if (change_tracker == nullptr || (state != 1 && state != 2)) return os::kErrorSuccess;
   if (!enable) {
-    if (const uint32_t stopped = change_tracker->Stop(); stopped != os::kErrorSuccess) {
+    if (const uint32_t stopped = change_tracker->Suspend(); stopped != os::kErrorSuccess) {
       LogAlways("%s: Unable to stop the tracker (%d).", kName, static_cast<int>(stopped));
       return stopped;
     }
@@ -155,7 +155,7 @@ uint32_t CHADevice::EnableTracking(bool enable, bool reset) {
       LogAlways("%s: Unable to reset the tracker: it must be stopped before this call.", kName);
       return kTrackerNotStopped;
     }
-    if (const uint32_t purged = change_tracker->DeleteSnapshot(nullptr, 0);
+    if (const uint32_t purged = change_tracker->Purge();
         purged != os::kErrorSuccess) {
       LogAlways("%s: Unable to reset the tracker (%d).", kName, static_cast<int>(purged));
       return purged;
@@ -163,7 +163,7 @@ uint32_t CHADevice::EnableTracking(bool enable, bool reset) {
     ReportEventA(kEventTrackerPurged, {TargetName()});
   }
   if (enable) {
-    if (const uint32_t started = change_tracker->Start(); started != os::kErrorSuccess) {
+    if (const uint32_t started = change_tracker->Resume(); started != os::kErrorSuccess) {
       LogAlways("%s: Unable to start the tracker (%d).", kName, static_cast<int>(started));
       return started;
     }

@@ -39,6 +39,8 @@
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
 #include "mirror_plugin/tasks/worker_thread.h"
+#include "mirror_plugin/tracker/replication_partner.h"
+#include "mirror_plugin/tracker/tracker_storage.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -509,7 +511,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // `enable`, resets a stopped one with `reset` (6643 for a running one), starts it with
   // `enable`, reporting events 804, 805 and 803; 0 without a tracking tracker, else the first
   // failing step's error.
-  uint32_t EnableTracking(bool enable, bool reset);
+  uint32_t EnableTracking(bool enable, bool reset) override;
   // The synchronisation's timing figures, kept as plain seconds.
   uint32_t GetSyncElapsedTimeInSec() const { return sync_elapsed_s_.load(); }
   uint32_t GetSyncEstimatedTimeInSec() const { return sync_estimated_s_.load(); }
@@ -755,7 +757,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   // The change tracker with its state (1 and 2: tracking), the section shared by all nodes (may
   // be null), the partner list's lock and the time of the last snapshot (seconds since 1970).
-  CChangedBlockTracker* change_tracker = nullptr;
+  CChangedBlockTracker* change_tracker = nullptr;  // the device's own, or a test's
   std::atomic<uint32_t> tracker_state{0};
   CDistributedCriticalSection* distributed_section = nullptr;  // the auxiliary section 0xCCC8
   // The copy offload's filter, which every device has: the partners' shares of a client's copy
@@ -826,6 +828,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpWrite_StorageWriteTaskComplete(void* task);
   static void SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* record);
   uint32_t HandleCompletionWriteToStorage(CSscRequestTask* task);
+  // Records a client write that completed on the storage in the change tracker (none over a
+  // storage that keeps snapshots); a failure other than 6643 reports event 806 and stops and
+  // resets the tracker.
+  void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
   uint32_t HandleCompletionCustomWriteSendRequest(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record);
   void SscRequestScsiOpWrite_Complete(CSscRequestTask* task);
   void SscRequestScsiOpRead_Complete(CSscRequestTask* task);
@@ -1072,10 +1078,18 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void DeletePartner_i(CHAPartnerNode* partner);
   void SetPreDetachDeviceTrue();
   void TakeOutOfService(void (CHADevice::*set_flag)());
-  // What the header's roles ask of the storage and the change journal: 0, 316 (with event 808)
-  // for an asynchronous replica on storage without snapshots, 50 for a replica or a replicator
-  // (asynchronous replication is not built yet).
+  // What the header's roles ask of the storage: 0, or 316 (with event 808) for an asynchronous
+  // replica on storage without snapshots.
   uint32_t CheckReplicationRoles_i();
+  // The change tracker (device_tracker.cpp). InitTracker_i starts it on an asynchronous replica
+  // and on the mirror its header names as the replica's replicator, over the storage and towards
+  // `partner` (the replica, or on the replica its replicator; null on creation): 0 also where no
+  // tracker runs or one runs already, else the tracker's result. ResetTracker_i deletes its
+  // snapshots and deinitializes it: 0. CloseTracker_i deinitializes it and lets go of the
+  // storage and the partner, before the partners go.
+  uint32_t InitTracker_i(CHAPartnerNode* partner);
+  uint32_t ResetTracker_i();
+  void CloseTracker_i();
   // Under the partner list's writer lock: the distributed locks and the reservation engine,
   // then the partners.
   void CleanupPartners_i();
@@ -1101,6 +1115,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint64_t image_size_ = 0;
 
   std::unique_ptr<HeaderDocument> header_;  // none for a device over another service device
+  // The change tracker and what it reaches through the device (tracker_adapters.h).
+  // One set-up or close of the tracker at a time. The tracker is declared last so that it goes
+  // first.
+  std::mutex tracker_setup_lock_;
+  std::unique_ptr<TrackerStorage> tracker_storage_;
+  std::unique_ptr<ReplicationPartner> tracker_partner_;
+  std::unique_ptr<CChangedBlockTracker> own_tracker_;
   std::string header_path_;
   std::vector<PartnerInformation> partners_;  // from the header, unchanged while open
   uint32_t priority_ = 1;

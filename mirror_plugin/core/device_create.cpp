@@ -220,6 +220,7 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
   if (HeaderNodeRef share = local.GetChild("sync_traffic_share")) {
     sync_traffic_share_ = share.GetNumber();
   }
+  if (const uint32_t tracking = InitTracker_i(nullptr); tracking != 0) return tracking;
   if (const uint32_t extensions = InitScsiExtensions_i(); extensions != 0) {
     LogAlways("%s: EXITing with failure, unable to initialise the VAAI data, memory allocation "
               "failure!",

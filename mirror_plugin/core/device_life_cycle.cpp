@@ -123,14 +123,6 @@ uint32_t CHADevice::CheckReplicationRoles_i() {
               kMethod, own_target_name_.c_str());
     return kReplicaWithoutSnapshots;
   }
-  if (replica || replicator_) {
-    // Without its change journal such a node would lose the writes it must replicate.
-    LogAlways("%s: EXITing with failure, the header makes '%s' %s, and asynchronous replication "
-              "is not supported by this node.",
-              kMethod, own_target_name_.c_str(),
-              replica ? "an asynchronous replica" : "the replicator of an asynchronous replica");
-    return os::kErrorNotSupported;
-  }
   return os::kErrorSuccess;
 }
 
@@ -208,6 +200,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   DeleteAsyncTasks();
   StopWorkerThreads();
   StopWaitEventThread();
+  CloseTracker_i();
   CleanupPartners_i();
   const uint32_t result = CleanupStorage_i(flags);
   if (result != 0) {

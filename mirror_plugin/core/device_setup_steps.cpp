@@ -181,6 +181,11 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
       made->dereference();
       return os::kErrorOutOfMemory;
     }
+    if (const uint32_t tracking = InitTracker_i(made); tracking != os::kErrorSuccess) {
+      locks_->RemovePartner(partner.priority, both_mirrors);
+      made->dereference();
+      return tracking;
+    }
   }
   m_PartnerNodes.push_back(made);
   return os::kErrorSuccess;

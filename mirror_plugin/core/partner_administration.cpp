@@ -24,6 +24,7 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/text_functions.h"
+#include "mirror_plugin/tasks/task_helpers.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -181,13 +182,6 @@ uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* 
     LogAlways("%s: unable to process command. Partners count limit reached.", method);
     return kLocalPartnersLimit;
   }
-  if (description->node_type == ASYNCH_REPLICA) {
-    // The device would refuse to open again as a replicator without its change journal.
-    LogAlways("%s: unable to process command. Asynchronous replication is not supported by this "
-              "node.",
-              method);
-    return os::kErrorNotSupported;
-  }
   if (const uint32_t added = HAUtility::add_partner(*header_, header_path_.c_str(), *description);
       added != os::kErrorSuccess) {
     return added;
@@ -287,9 +281,25 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   }
   for (CHAPartnerNode* partner : removed) {
     if (partner->GetNodeType() == ASYNCH_REPLICA) {
+      // The tracker must let go of the replica before the partner goes.
+      if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0) {
+        ResetTracker_i();
+      } else {
+        CloseTracker_i();
+      }
       Schedule_i(kSchedulerPartnerRemoved, nullptr);
     }
     DeletePartner_i(partner);
+  }
+  if (!TrackingActive(tracker_state.load()) && header_ != nullptr && header_->HasAsyncReplica()) {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (partner->GetNodeType() != ASYNCH_REPLICA) continue;
+      if (const uint32_t tracking = InitTracker_i(partner); tracking != os::kErrorSuccess) {
+        return tracking;
+      }
+      break;
+    }
   }
   ReportEventA(kEventPartnersRemoved, {Joined(names)});
   return os::kErrorSuccess;

@@ -249,7 +249,8 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       if (change_tracker != nullptr) {
         uint8_t tracker_id[8];
         TrackerSnapshotId(id, type, tracker_id);
-        made = change_tracker->CreateSnapshot(tracker_id, sizeof tracker_id, 0, name, description);
+        made = change_tracker->CreateSnapshot(tracker_id, sizeof tracker_id, 0, name.c_str(),
+                                              description.c_str());
       }
     } else if (storage_snapshots) {
       uint32_t internal_id = 0;
@@ -324,7 +325,7 @@ void CHADevice::RemoveLocalSynchronousSnapshot(const char* method, uint32_t sync
     if (change_tracker == nullptr) return;
     uint8_t id[4];
     PutLittleEndian(id, sync_id, sizeof id);
-    if (const uint32_t removed = change_tracker->DeleteSnapshot(id, sizeof id); removed != 0) {
+    if (const uint32_t removed = change_tracker->DeleteSnapshots(id, sizeof id); removed != 0) {
       LogAlways("%s: m_tracker.remove() failed, error code 0x%x!", method, removed);
     }
     return;

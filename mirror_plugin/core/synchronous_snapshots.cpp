@@ -44,7 +44,7 @@ uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t sync_id) {
   if (InTrackerMode(tracker_state) && change_tracker != nullptr) {
     uint8_t id[4];
     PutLittleEndian(id, sync_id, sizeof id);
-    deleted = change_tracker->DeleteSnapshot(id, sizeof id);
+    deleted = change_tracker->DeleteSnapshots(id, sizeof id);
   } else {
     deleted = m_StorageDevice.DeleteSnapshotBySyncId(sync_id);
   }

@@ -29,21 +29,6 @@ bool ReadSnapshotInformation(const void* data, size_t length, SnapshotInformatio
   return true;
 }
 
-uint32_t CChangedBlockTracker::CreateSnapshot(const uint8_t*, uint32_t, uint64_t,
-                                              const std::string&, const std::string&) {
-  return os::kErrorNotSupported;
-}
-uint32_t CChangedBlockTracker::DeleteSnapshots(uint32_t, const std::vector<uint32_t>&) {
-  return 6643;  // tracking is not active
-}
-uint32_t CChangedBlockTracker::DeleteSnapshot(const uint8_t*, uint32_t) { return 6643; }
-uint32_t CChangedBlockTracker::Start() { return 6643; }
-uint32_t CChangedBlockTracker::Stop() { return 6643; }
-uint32_t CChangedBlockTracker::GetReplicationStats(uint32_t*, uint32_t*, uint64_t*, uint64_t*,
-                                                   uint64_t*) {
-  return 6643;
-}
-
 uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenInitFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t) {
   ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);

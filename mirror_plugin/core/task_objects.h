@@ -1,10 +1,10 @@
 // The objects of the device core that the asynchronous tasks work on beside the underlying
-// storage (ha_storage_device.h): the changed-block tracker and the copy-offload filter, with the
-// snapshot list's entry; the critical section shared by all nodes has its own file
-// (distributed_critical_section.h) and a partner node is the partner link's (partner_node.h). The core that gives them their behaviour comes with the
-// filters and the change tracking; here each has its operations with the answers of a node
-// without snapshots or copy offload, and every operation is virtual so that the core (and a
-// test) can give its own. Each may be called from any thread.
+// storage (ha_storage_device.h): the changed-block tracker (mirror_plugin/tracker) and the
+// copy-offload filter, with the snapshot list's entry; the critical section shared by all nodes
+// has its own file (distributed_critical_section.h) and a partner node is the partner link's
+// (partner_node.h). The filter's behaviour comes with the filters; here it answers as a node
+// without copy offload, and every operation is virtual so that the core (and a test) can give
+// its own. Each may be called from any thread.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -32,25 +33,6 @@ bool ReadSnapshotInformation(const void* data, size_t length, SnapshotInformatio
 constexpr uint64_t SnapshotUniqueId(uint32_t sync_id, uint32_t type) {
   return (static_cast<uint64_t>(sync_id) << 32) | type;
 }
-
-struct CChangedBlockTracker {
-  CChangedBlockTracker() = default;
-  virtual ~CChangedBlockTracker() = default;
-  CChangedBlockTracker(const CChangedBlockTracker&) = delete;
-  CChangedBlockTracker& operator=(const CChangedBlockTracker&) = delete;
-  virtual uint32_t CreateSnapshot(const uint8_t* id, uint32_t id_length, uint64_t creation_time,
-                                  const std::string& name, const std::string& description);
-  virtual uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep);
-  // The tracker's snapshot of `id` deleted; without an id, every change it recorded (a reset).
-  virtual uint32_t DeleteSnapshot(const uint8_t* id, uint32_t id_length);
-  // Tracking started and stopped: 0 or the error (6643 until the tracker runs).
-  virtual uint32_t Start();
-  virtual uint32_t Stop();
-  // The replication's state, pending count, replicated and replicating values and next
-  // scheduled time (seconds since 1970): 0; 6643 (untouched) while not replicating; 1627.
-  virtual uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,
-                                       uint64_t* replicating, uint64_t* next_time);
-};
 
 struct CHADeviceSscFilterExtendedCopyODX {
   CHADeviceSscFilterExtendedCopyODX() = default;

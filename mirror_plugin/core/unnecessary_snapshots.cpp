@@ -123,7 +123,7 @@ uint32_t CHADevice::DeleteUnnecessarySnapshots() {
     }
   } else if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0 &&
              change_tracker != nullptr) {
-    deleted = change_tracker->DeleteSnapshots(kSnapshotTypeSynchronous, kept);
+    deleted = change_tracker->DeleteStorageSnapshotsExcept(kSnapshotTypeSynchronous, kept);
   } else {
     deleted = os::kErrorLogStateInvalid;
   }

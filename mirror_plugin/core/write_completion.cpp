@@ -110,7 +110,10 @@ void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* context) {
 uint32_t CHADevice::HandleCompletionWriteToStorage(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::HandleCompletionWriteToStorage";
   const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
-  if (storage->record.m_ScsiStatus == ssc::kScsiGood) return 0;
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood) {
+    TrackWrite_i(storage->record);
+    return 0;
+  }
   const SenseFields sense = FieldsOf(storage->sense);
   LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
             "AdSenseQualifier = 0x%X",

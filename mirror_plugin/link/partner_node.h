@@ -35,6 +35,7 @@ namespace duplane {
 
 struct Lv_Partner_Info;
 struct SnapshotInformation;
+class CLumivaneStorageDevice;
 class HAPartnerNodeOwner;
 class CReadWriteSyncTask;
 template <class Task>
@@ -402,6 +403,13 @@ class CHAPartnerNode final : public HANotificationSink {
   // the next continued run gets smaller requests and percent 0 is shown); then the status,
   // fast synchronisation after a success, notification 7, 8 or 9, and the counters cleared.
   void EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool, bool adapt);
+  // The change tracker's part in a whole-range run towards an asynchronous replica
+  // (replica_sync_steps.cpp): before the copy its reset and start, and for a run that does not
+  // continue an earlier one a synchronous snapshot matching the replica's newest; after the
+  // copy the seeding snapshot of a storage without snapshots (event 810 when it fails, never
+  // the run's failure). Each is 0 where the partner is no replica.
+  uint32_t StartReplicaTracking(const char* method, uint32_t continue_sync, bool seed);
+  void TakeSeedingSnapshot(CLumivaneStorageDevice* storage);
   // The device's notification `number` about this partner, with `argument`.
   void PostSyncNotification(uint32_t number, uint32_t argument);
   // Whether the stop event is set (polled with a zero wait).

@@ -44,6 +44,9 @@ class HAPartnerNodeOwner {
                                              uint32_t ignore_vss) = 0;
   virtual void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t priority,
                                                                         bool enable) = 0;
+  // Switches the device's change tracker (resetting a stopped one with `reset`): 0 also where
+  // no tracker is in use, else the failing step's error.
+  virtual uint32_t EnableTracking(bool enable, bool reset) = 0;
 };
 
 }  // namespace duplane

@@ -83,8 +83,8 @@ uint32_t CAsyncTaskCreateSnapshot::ExecuteTask() {
       uint8_t id[8];
       const uint64_t value = uint64_t{type_} << 32 | sync_id_;
       std::memcpy(id, &value, sizeof id);
-      error = device_->change_tracker->CreateSnapshot(id, sizeof id, creation_time_, name_,
-                                                      description_);
+      error = device_->change_tracker->CreateSnapshot(id, sizeof id, creation_time_,
+                                                      name_.c_str(), description_.c_str());
     }
   } else if (storage_snapshots) {
     uint32_t ignored = 0;
@@ -237,7 +237,7 @@ uint32_t CAsyncTaskDeleteSnapshotsWithExceptions::ExecuteTask() {
   }
   if (device_ != nullptr && device_->change_tracker != nullptr &&
       TrackingActive(device_->tracker_state.load())) {
-    device_->change_tracker->DeleteSnapshots(type_, keep_);  // its result is not used
+    device_->change_tracker->DeleteStorageSnapshotsExcept(type_, keep_);  // result not used
   }
   const uint32_t error = storage_->DeleteSnapshots(type_, keep_);
   if (error != 0) {

@@ -295,13 +295,9 @@ TEST_F(MirrorDeviceTest, ASessionThatOutlivesItsDevicesCloseNeverReachesThePlugi
 
 // A header that makes the node an asynchronous replica or its replicator is refused until the
 // change journal (the image's storage keeps snapshots, so a replica is not refused for them).
-TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesAreRefusedWithTheirReasons) {
+TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesOpenTheDevice) {
   EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
             (ssc::Pairs{{"CreateImage", "Completed"}}));
-  struct Case {
-    ssc::Pairs roles;
-    const char* line;
-  };
   // Two nodes without credentials: this one and iqn.other, of the types given.
   auto nodes = [](const char* types) {
     return ssc::Pairs{{"PartnerTargetName", "#p0=iqn.local;#p1=iqn.other"},
@@ -314,33 +310,24 @@ TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesAreRefusedWithTheirReasons)
                       {"AuthMChapName", "#p0=;#p1="},
                       {"AuthMChapSecret", "#p0=;#p1="}};
   };
-  const Case cases[] = {
-      {nodes("#p0=2;#p1=1"),
-       "PLUGIN CHADevice::CreateDevice: EXITing with failure, the header makes "
-       "'iqn.2026-12.local.lumivane:mirror1' an asynchronous replica, and asynchronous "
-       "replication is not supported by this node."},
-      {nodes("#p0=1;#p1=2"),
-       "PLUGIN CHADevice::CreateDevice: EXITing with failure, the header makes "
-       "'iqn.2026-12.local.lumivane:mirror1' the replicator of an asynchronous replica, and "
-       "asynchronous replication is not supported by this node."},
-  };
-  for (const Case& c : cases) {
+  // This node as the asynchronous replica, then as the mirror that replicates to one.
+  for (const ssc::Pairs& roles : {nodes("#p0=2;#p1=1"), nodes("#p0=1;#p1=2")}) {
     ssc::Pairs header = {{"CreateHeader", ""},
                          {"DeviceHeaderPath", "images\\disk1.img"},
                          {"file", "C:\\images\\disk1.img"},
                          {"size", "4"},
                          {"name", "mirror1"}};
-    header.insert(header.end(), c.roles.begin(), c.roles.end());
+    header.insert(header.end(), roles.begin(), roles.end());
     fs::remove(volume_ / "images" / "disk1.lvdsk");
     EXPECT_EQ(Module(header), (ssc::Pairs{{"CreateHeader", "Completed"}})) << LogText();
     std::string error;
-    EXPECT_FALSE(Host().CreateDevice(kType, "mirror1",
+    EXPECT_TRUE(Host().CreateDevice(kType, "mirror1",
                                      {{"file", "images\\disk1.img"},
                                       {"SerialId", "SER0001"},
                                       {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
-                                     &error));
-    const std::string log = LogText();
-    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+                                     &error))
+        << error << LogText();
+    EXPECT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
   }
 }
 

@@ -94,10 +94,10 @@ class CChangedBlockTracker {
   uint32_t Deinitialize();
   // Starts tracking a suspended tracker (its persisted suspension removed): 0 also when it
   // tracks already; 6643 in another state; 1627 when the header cannot be changed.
-  uint32_t Resume();
+  virtual uint32_t Resume();
   // Suspends tracking (persisted in the header) and resets replication: 6643 unless tracking or
   // suspended; 1627 when the header cannot be changed.
-  uint32_t Suspend();
+  virtual uint32_t Suspend();
 
   // Runs command `type` at `time` (0: now) with `argument` (owned by the caller) on the tracker
   // thread: asynchronous ones return 0 once queued, synchronous ones the command's result.
@@ -122,14 +122,17 @@ class CChangedBlockTracker {
   // the sealed one. 6643 unless tracking or suspended; 112 when no journal storage has 128 MiB
   // free; 87 for a device name that would leave the journal folder; 1627 when the header
   // cannot take the journal's entry.
-  uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time, const char* name,
-                          const char* description);
+  virtual uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time,
+                                  const char* name, const char* description);
   // Deletes the snapshots up to the one sealed with `id` (it stays, emptied, as the marker of
   // the newest snapshot a replica holds); without an id every snapshot (a purge), the open
   // journal emptied and kept. 6635 without snapshots, 1168 for an id no journal carries, 6616
   // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
-  uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
+  virtual uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
   uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
+  // Deletes the storage snapshots of `type` the tracker made on a storage that keeps snapshots,
+  // all but those whose sync id is in `keep`: 50, a tracker on such a storage is not built.
+  uint32_t DeleteStorageSnapshotsExcept(uint32_t type, const std::vector<uint32_t>& keep);
   // True when a replica presents its frozen or mounted point.
   bool IsFrozen();
   // Reads `sector_count` sectors from `first_lba` of the mounted point-in-time view of a mapping
@@ -140,7 +143,7 @@ class CChangedBlockTracker {
   // The replicator's figures: 6643 unless a replicator tracking or suspended, 1627 without a
   // `replication` element. The next scheduled time is the schedule entry's start advanced by
   // its two intervals until it is not earlier than now (its start when they add up to 0).
-  uint32_t GetReplicationState(ReplicationState* state);
+  virtual uint32_t GetReplicationState(ReplicationState* state);
 
   // Removes the count of pages put into storage snapshots: 0 also when there was none; 6645
   // when the header cannot be saved, 6639 when it cannot be read.

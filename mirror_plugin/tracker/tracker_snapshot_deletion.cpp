@@ -35,6 +35,16 @@ uint32_t CChangedBlockTracker::DeleteSnapshots(const uint8_t* id, size_t id_leng
   return PostCommand(TrackerCommand::kDeleteSnapshots, 0, &deletion, false);
 }
 
+uint32_t CChangedBlockTracker::DeleteStorageSnapshotsExcept(uint32_t type,
+                                                           const std::vector<uint32_t>& keep) {
+  FunctionTracer trace("CChangedBlockTracker::DeleteStorageSnapshotsExcept");
+  struct Kept {
+    uint32_t type;
+    const std::vector<uint32_t>* keep;
+  } kept{type, &keep};
+  return PostCommand(TrackerCommand::kDeleteStorageSnapshotsExcept, 0, &kept, false);
+}
+
 uint32_t CChangedBlockTracker::DeleteSnapshotsCommand(const Deletion& deletion) {
   if (storage_ != nullptr && storage_->SupportsSnapshots()) {
     // A storage's own snapshots are deleted with the storage-snapshot replication.

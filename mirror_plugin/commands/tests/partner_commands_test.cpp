@@ -152,14 +152,13 @@ class PartnerDevice final : public CHADevice {
 
 struct Tracker final : CChangedBlockTracker {
   uint32_t answer = 0;
-  uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,
-                               uint64_t* replicating, uint64_t* next_time) override {
+  uint32_t GetReplicationState(ReplicationState* state) override {
     if (answer != 0) return answer;
-    *state = 3;
-    *pending = 4;
-    *replicated = 0x0102030405060708ull;
-    *replicating = 9;
-    *next_time = 1700000000;
+    state->status = 3;
+    state->pending = 4;
+    state->last_replicated = 0x0102030405060708ull;
+    state->replicating = 9;
+    state->next_scheduled = 1700000000;
     return 0;
   }
 };

@@ -342,15 +342,15 @@ TEST_F(AdministrationTest, APartnersShutdownNoticeMarksItShutDown) {
 struct SwitchTracker final : CChangedBlockTracker {
   std::vector<std::string> calls;
   uint32_t stop_answer = 0, reset_answer = 0, start_answer = 0;
-  uint32_t Stop() override {
+  uint32_t Suspend() override {
     calls.push_back("stop");
     return stop_answer;
   }
-  uint32_t Start() override {
+  uint32_t Resume() override {
     calls.push_back("start");
     return start_answer;
   }
-  uint32_t DeleteSnapshot(const uint8_t* id, uint32_t length) override {
+  uint32_t DeleteSnapshots(const uint8_t* id, size_t length) override {
     calls.push_back(id == nullptr && length == 0 ? "reset" : "delete");
     return reset_answer;
   }

@@ -155,14 +155,17 @@ TEST_F(PartnerAdministrationTest, TheSecondPartnerRefusingMakesTheFirstRemoveThe
 TEST_F(PartnerAdministrationTest, AReplicaIsDescribedWithTheLowestMirrorAsItsReplicator) {
   Create({kA});
   Lv_Partner_Info replica = Described(ASYNCH_REPLICA, 3);
-  // This node keeps no change journal, so its own step refuses the replica after the partner
-  // added it; the partner takes it back.
-  EXPECT_EQ(device_->AddPartner({replica, replica}), 50u);
+  EXPECT_EQ(device_->AddPartner({replica, replica}), 0u);
   const std::vector<Lv_Partner_Info> sent = AddedAt(lun(0));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].replicator, 1u) << "the lowest priority among the header's mirrors";
-  EXPECT_EQ(RemovalsAt(lun(0)), std::vector<std::string>{kNew});
+  EXPECT_TRUE(RemovalsAt(lun(0)).empty());
+  EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA, kNew}));
+  EXPECT_NE(device_->tracker_state.load(), 0u) << "this node replicates to it";
+  // The replica goes again, and with it whatever tracked the writes it was to follow.
+  ASSERT_EQ(device_->RemovePartner(kNew), 0u);
   EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA}));
+  EXPECT_EQ(device_->tracker_state.load(), 0u);
 }
 
 TEST_F(PartnerAdministrationTest, RemovingNamesEachPartnerOnceInNameOrder) {

@@ -2,8 +2,10 @@
 // queue length after a failure for the run that continues it, and full hash (7), which counts
 // its progress in requests; both read and send every block of the range. And the frame that
 // the full run shares with the other runs of the read-write tasks.
+#include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/sync/read_write_sync_task.h"
 #include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -104,6 +106,11 @@ uint32_t CHAPartnerNode::BeforeSynchronization(CSyncTasksPoolBase* pool, uint32_
 void CHAPartnerNode::AfterSynchronization(uint32_t result, uint32_t type,
                                           CSyncTasksPoolBase* pool) {
   EndRun(result, type, pool, true);
+  // The tracker records the writes the replica now has to follow.
+  if (result == os::kErrorSuccess && parent_ != nullptr &&
+      (node_type_ == ASYNCH_REPLICA || parent_->node_type() == ASYNCH_REPLICA)) {
+    parent_->EnableTracking(true, false);
+  }
   LogInfo("%s: Event: %d synchronization has been completed (Error: %u)",
           "CHAPartnerNode::AfterSynchronization", static_cast<int>(type), result);
 }
@@ -131,6 +138,10 @@ uint32_t CHAPartnerNode::FullSynchronizationThread(SyncThreadContext* context) {
       LogAlways("%s: EXITing with failure, unable to make an initial preparations!", kName);
       return prepared;
     }
+    if (const uint32_t tracking = node->StartReplicaTracking(kName, context->ContinueSync, true);
+        tracking != os::kErrorSuccess) {
+      return tracking;
+    }
     for (uint64_t current = first; current <= last;) {
       if (node->SyncStopRequested()) return os::kErrorCancelled;
       if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
@@ -154,6 +165,7 @@ uint32_t CHAPartnerNode::FullSynchronizationThread(SyncThreadContext* context) {
     pool.WaitFullPool(false, kDrainPollMs);
     if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
     LogDetail("%s: Every task has been completed successfullly.", kName);
+    node->TakeSeedingSnapshot(context->StorageDevice);
     return os::kErrorSuccess;
   };
   const uint32_t result = run();
@@ -187,6 +199,10 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
                 kName, static_cast<int>(kSyncQueueLength), static_cast<int>(made));
       return made;
     }
+    if (const uint32_t tracking = node->StartReplicaTracking(kName, 0, false);
+        tracking != os::kErrorSuccess) {
+      return tracking;
+    }
     uint64_t issued = 0;
     uint32_t shown = 0;
     for (uint64_t current = first; current <= last; current += block) {
@@ -215,10 +231,14 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
     pool.WaitFullPool(false, kDrainPollMs);
     if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
     LogDetail("%s: All tasks completed correctly.", kName);
+    node->TakeSeedingSnapshot(context->StorageDevice);
     return os::kErrorSuccess;
   };
   const uint32_t result = run();
   node->EndRun(result, kSyncTypeFullHash, &pool, false);
+  if (result == os::kErrorSuccess && node->parent_ != nullptr) {
+    node->parent_->EnableTracking(true, false);
+  }
   LogInfo("%s: Event: Full_Hash_Synchronization_Complete ErrorCode:%d", kName,
           static_cast<int>(result));
   return result;

@@ -61,6 +61,7 @@ class RecordingDevice final : public HAPartnerNodeOwner {
     return os::kErrorNotSupported;
   }
   void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t, bool) override {}
+  uint32_t EnableTracking(bool, bool) override { return 0; }
 
   std::vector<std::pair<uint16_t, std::vector<std::string>>> Events() {
     std::lock_guard<std::mutex> hold(lock_);

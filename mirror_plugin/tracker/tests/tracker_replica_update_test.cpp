@@ -89,13 +89,20 @@ TEST_F(TrackerReplicaUpdateTest, APageTornInItsExchangeIsReplacedByItsCopyAtTheN
     const char* what;
     bool storage_written;  // the crash came after the storage write, tearing the page's exchange
   };
-  for (const Case c : {Case{"a torn exchange after the storage write", true}}) {
+  for (const Case c : {Case{"a crash before the storage write", false},
+                       Case{"a torn exchange after the storage write", true}}) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     {
       CChangedBlockTracker tracker;
       ASSERT_EQ(tracker.Initialize(Setup(false)), 0u);
+      // The start's update round ends (its step, then the step it queued) before the write,
+      // so that no update applies the page before the crash is staged.
+      std::vector<journal::JournalHeader> scratch;
+      for (int i = 0; i < 2; ++i) {
+        tracker.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
+      }
       const std::vector<uint8_t> data(4 * 512, 0xAA);
       ASSERT_EQ(tracker.RecordWrite(0, 4, data.data(), 4 * 512, kStart + 10), 0u);
       const uint8_t id[8] = {1, 0, 0, 0, 1, 0, 0, 0};

@@ -1,6 +1,5 @@
 // The replicator's sender shipping its journals to a replica tracker of a second device in the
 // same process: the replica's receivers are the tracker operations the partner commands reach.
-// Rounds run on the injectable clock, so a step never runs out of its second.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,13 +9,12 @@
 
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/replication_partner.h"
-#include "mirror_plugin/tracker/tests/tracker_fixture.h"
+#include "mirror_plugin/tracker/tests/replication_pair.h"
 
 namespace duplane {
 namespace {
 
-using testing::ImageFileStorage;
-using testing::TrackerFixture;
+using testing::ReplicationPairFixture;
 
 // The replica's side of the partner commands, carried to its tracker as its receivers do.
 class LoopbackReplica final : public ReplicationPartner {
@@ -26,21 +24,7 @@ class LoopbackReplica final : public ReplicationPartner {
   uint32_t SyncStatus() override { return 1; }
   bool IsConnected() override { return connected; }
   uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
-    std::vector<journal::JournalHeader> headers;
-    if (const uint32_t listed =
-            replica_.PostCommand(TrackerCommand::kListSnapshots, 0, &headers, false);
-        listed != 0) {
-      return listed;
-    }
-    list->clear();
-    for (const journal::JournalHeader& header : headers) {
-      ReplicaSnapshotRecord record;
-      std::memcpy(&record.sync_id, header.seal_id, 4);
-      std::memcpy(&record.type, header.seal_id + 4, 4);
-      record.time = header.seal_time;
-      list->push_back(record);
-    }
-    return 0;
+    return testing::ListReplicaSnapshots(replica_, list);
   }
   uint32_t Pages(const uint8_t* id, uint64_t* count) override {
     JournalPagesQuery query;
@@ -75,50 +59,9 @@ class LoopbackReplica final : public ReplicationPartner {
   CChangedBlockTracker& replica_;
 };
 
-class TrackerReplicationTest : public TrackerFixture {
+class TrackerReplicationTest : public ReplicationPairFixture {
  protected:
-  void SetUp() override {
-    TrackerFixture::SetUp();
-    std::filesystem::create_directories(root_ / "journals2");
-    replica_storage_ = std::make_unique<ImageFileStorage>((root_ / "images" / "d2.img").string(),
-                                                          kDeviceSectors);
-    MakeDevice(replica_header_, "d2", "C:\\journals2");
-    TrackerSetup replica = Setup(false);
-    replica.device_name = "d2";
-    replica.header = &replica_header_;
-    replica.storage = replica_storage_.get();
-    ASSERT_EQ(replica_.Initialize(replica), 0u);
-    TrackerSetup replicator = Setup(true);
-    replicator.remote = &link_;
-    ASSERT_EQ(replicator_.Initialize(replicator), 0u);
-    ASSERT_EQ(replicator_.Resume(), 0u);
-  }
-  void TearDown() override {
-    replicator_.Deinitialize();
-    replica_.Deinitialize();
-    TrackerFixture::TearDown();
-  }
-  // Full pages of 1 MiB writes.
-  void WritePages(int pages) {
-    const std::vector<uint8_t> data(1 << 20, 0x42);
-    for (int i = 0; i < pages * 7; ++i) {
-      ASSERT_EQ(replicator_.RecordWrite(uint64_t(i % 4) * 2048, 2048, data.data(), 1 << 20, 0),
-                0u);
-    }
-    ASSERT_EQ(replicator_.FlushCurrentPage(false), 0u);
-  }
-  // Starts a round and waits for its end: every step the round queues runs before a command
-  // posted after it.
-  ReplicationState RunRound() {
-    EXPECT_EQ(replicator_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
-    ReplicationState state;
-    for (int i = 0; i < 100; ++i) {
-      replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
-      EXPECT_EQ(replicator_.GetReplicationState(&state), 0u);
-      if (state.status != 1) break;
-    }
-    return state;
-  }
+  ReplicationPartner* Link() override { return &link_; }
   uint64_t ReplicaPages(uint8_t sync_id) {
     JournalPagesQuery query;
     query.id[0] = sync_id;
@@ -127,12 +70,7 @@ class TrackerReplicationTest : public TrackerFixture {
     return query.pages;
   }
 
-  std::unique_ptr<ImageFileStorage> replica_storage_;
-  HeaderDocument replica_header_;
-  CChangedBlockTracker replica_;
   LoopbackReplica link_{replica_};
-  CChangedBlockTracker replicator_;
-  std::vector<journal::JournalHeader> scratch_;
 };
 
 TEST_F(TrackerReplicationTest, JournalsReachTheReplicaPageByPageAndResumeWhereItStands) {

@@ -67,6 +67,32 @@ class SyncDevice final : public DispatchDevice {
     std::lock_guard hold(lock_);
     notifications_.clear();
   }
+  // The tracker switches asked for ("enable", "enable reset"), answered with `tracking_answer`.
+  uint32_t EnableTracking(bool enable, bool reset) override {
+    std::lock_guard hold(lock_);
+    tracking.push_back(std::string(enable ? "enable" : "disable") + (reset ? " reset" : ""));
+    return tracking_answer;
+  }
+  // With `snapshot_answer` set, a synchronous snapshot is only recorded by name and answered.
+  uint32_t CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
+                                     const std::string& description, uint32_t type,
+                                     uint32_t vss_implicit, uint32_t creation_time,
+                                     uint32_t* sync_id, uint32_t vss_snapshot_id,
+                                     uint32_t vss_commit, uint32_t force_traffic_block,
+                                     uint32_t ignore_vss) override {
+    if (snapshot_answer < 0) {
+      return DispatchDevice::CreateSynchronousSnapshot(lun, name, description, type, vss_implicit,
+                                                       creation_time, sync_id, vss_snapshot_id,
+                                                       vss_commit, force_traffic_block,
+                                                       ignore_vss);
+    }
+    std::lock_guard hold(lock_);
+    snapshots.push_back(name);
+    return static_cast<uint32_t>(snapshot_answer);
+  }
+  std::vector<std::string> tracking, snapshots;
+  uint32_t tracking_answer = 0;
+  int64_t snapshot_answer = -1;
 
  private:
   std::mutex lock_;
@@ -109,7 +135,8 @@ class SynchronizationTest : public ImageDeviceHostTest {
   // bitmap block), its partner linked and not synchronized, the partner's image as large.
   // The source image is written here beside the device; a read-only one keeps no snapshots.
   // Without `with_data` the image stays a hole.
-  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}, bool with_data = true) {
+  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}, bool with_data = true,
+               uint32_t partner_type = SYNCH_MIRROR) {
     sectors_ = sectors;
     ASSERT_TRUE(Plain("disk", sectors * kSector, keys));
     source_ = root_ / "volumes" / "C" / "images" / "disk.img";
@@ -130,7 +157,7 @@ class SynchronizationTest : public ImageDeviceHostTest {
     device_->set_is_node_active(true);
     image_ = root_ / "partner.img";
     ASSERT_TRUE(partner_.lun().KeepImage(image_.string(), sectors * kSector, &error_)) << error_;
-    node_ = device_->AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner_.port());
+    node_ = device_->AddPartnerNode(2, partner_type, kPartnerTarget, partner_.port());
     ASSERT_TRUE(Eventually([&] { return node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
     ASSERT_TRUE(Eventually([&] { return node_->GetSyncStatusIsActual(); }));
     node_->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
@@ -409,6 +436,63 @@ TEST_P(SynchronizationRunTest, FullFullHashAndFastRunsLeaveThePartnerEqualToTheS
 INSTANTIATE_TEST_SUITE_P(Sizes, SynchronizationRunTest,
                          ::testing::Values(uint64_t{kRequestSectors}, uint64_t{2048 + 77},
                                            uint64_t{8192}));
+
+TEST_F(SynchronizationTest, ARunTowardsAnAsynchronousReplicaStartsItsTrackerAndSeedsIt) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    uint32_t tracking_answer, snapshot_answer;
+    uint32_t result;
+    std::vector<std::string> tracking, snapshots;
+    bool seeding_failed;  // event 810
+  };
+  const Case cases[] = {
+      // The replica lists no snapshot: no initial one, the seeding one after the copy.
+      {"full", 1, 0, 0, 0, {"enable reset", "enable"}, {"Synchronization complete"}, false},
+      {"full hash", 7, 0, 0, 0, {"enable reset", "enable"}, {"Synchronization complete"}, false},
+      {"a seeding snapshot that fails", 1, 0, 31, 0, {"enable reset", "enable"},
+       {"Synchronization complete"}, true},
+      {"a tracker that does not start", 1, 6643, 0, 6643, {"enable reset"}, {}, false},
+      {"a full hash whose tracker does not start", 7, 6643, 0, 6643, {"enable reset"}, {},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(Prepare(2048, kWithoutSnapshots, true, ASYNCH_REPLICA));
+    partner_.lun().AnswerControl(COMMAND_HA_GET_SNAPSHOTS_LIST, AnswerWords({0, 0}, 8));
+    device_->tracking_answer = c.tracking_answer;
+    device_->snapshot_answer = c.snapshot_answer;
+    device_->ClearEvents();
+    EXPECT_EQ(Run(c.type), c.result);
+    EXPECT_EQ(device_->tracking, c.tracking);
+    EXPECT_EQ(device_->snapshots, c.snapshots);
+    const std::vector<uint16_t> events = device_->events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 810), c.seeding_failed ? 1 : 0);
+    EXPECT_EQ(ImagesEqual(), c.result == 0);
+  }
+}
+
+TEST_F(SynchronizationTest, AFreshRunTakesTheSnapshotTheReplicaHoldsLastFirst) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2048, kWithoutSnapshots, true, ASYNCH_REPLICA));
+  // The replica lists two snapshots, "b" last.
+  ScriptedAnswer listed = AnswerWords({0, 2 * 833}, 8 + 2 * 833);
+  std::memcpy(listed.data.data() + 8 + 833 + 12, "b", 1);
+  partner_.lun().ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                               {AnswerWords({122, 2 * 833}), listed});
+  node_->SetPartnerNodeVersion(135);
+  device_->snapshot_answer = 0;
+  ASSERT_EQ(Run(1), 0u);
+  EXPECT_EQ(device_->snapshots, (std::vector<std::string>{"b", "Synchronization complete"}));
+  // A run that continues an earlier one takes none, though the replica lists the same.
+  partner_.lun().ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                               {AnswerWords({122, 2 * 833}), listed});
+  device_->snapshots.clear();
+  node_->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  ASSERT_EQ(Run(1, 1), 0u);
+  EXPECT_EQ(device_->snapshots, std::vector<std::string>{"Synchronization complete"});
+}
 
 TEST_F(SynchronizationTest, ARegionMarkedBehindTheCursorIsCopiedBeforeTheFastRunEnds) {
   ASSERT_NO_FATAL_FAILURE(Prepare(8192));

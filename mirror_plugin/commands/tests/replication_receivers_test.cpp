@@ -1,0 +1,169 @@
+// A replicator's tracker shipping its journal to an asynchronous replica's device through the
+// replica's partner receivers (51 to 53 and 57), whose change tracker is a real one over its own
+// header, journals and image file. The replica's snapshot list and snapshot creation, which
+// reach its tracker through the snapshot commands, are its tracker's own calls here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/testing/partner_control_record.h"
+#include "mirror_plugin/testing/partner_nodes.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
+#include "mirror_plugin/tracker/replication_partner.h"
+#include "mirror_plugin/tracker/tests/replication_pair.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane {
+namespace {
+
+using testing::Control;
+using testing::ReplicationPairFixture;
+using testing::SessionList;
+
+constexpr char kReplicator[] = "iqn.2026-12.local.lumivane:replicator";
+
+class TrackedReplicaDevice final : public CHADevice {
+ public:
+  explicit TrackedReplicaDevice(CChangedBlockTracker* tracker) {
+    set_node(2, ASYNCH_REPLICA);
+    partner_lock.enter_writer();
+    m_PartnerNodes.push_back(testing::PartnerNodeFor(this, 1, SYNCH_MIRROR, kReplicator));
+    partner_lock.leave_writer();
+    change_tracker = tracker;
+    tracker_state = tracker != nullptr ? static_cast<uint32_t>(tracker->state()) : 0;
+  }
+  std::string TargetName() const override { return "iqn.2026-12.local.lumivane:replica"; }
+};
+
+// The replicator's side of the partner commands, sent as the replicator's partner node sends
+// them and answered by the replica device's dispatch.
+class ReceiversLink final : public ReplicationPartner {
+ public:
+  ReceiversLink(TrackedReplicaDevice& replica, CChangedBlockTracker& tracker)
+      : replica_(replica), tracker_(tracker) {}
+
+  uint32_t SyncStatus() override { return 1; }
+  bool IsConnected() override { return true; }
+  uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
+    return testing::ListReplicaSnapshots(tracker_, list);
+  }
+  uint32_t Pages(const uint8_t*, uint64_t* count) override {
+    Control command(COMMAND_HA_LOG_PAGES_COUNT, 1, 8);
+    if (const uint32_t sent = Send(command); sent != 0) return sent;
+    *count = LittleEndian(command.data.data(), 8);
+    return 0;
+  }
+  uint32_t ReplicatePage(const uint8_t* image, uint32_t length, uint32_t page_size) override {
+    ++pages_begun;
+    const uint64_t whole = page_size == length ? 1 : 0;
+    Control command(COMMAND_HA_LOG_PAGE_METADATA, 1, length, page_size | whole << 32);
+    std::memcpy(command.data.data(), image, length);
+    return Send(command);
+  }
+  uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
+                            bool last) override {
+    Control command(COMMAND_HA_LOG_RECORD_PAYLOAD, 1, length,
+                    offset | uint64_t{last ? 1u : 0u} << 32);
+    std::memcpy(command.data.data(), data, length);
+    return Send(command);
+  }
+  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
+                          uint32_t sync_id, uint32_t type, uint64_t time) override {
+    uint8_t id[8];
+    std::memcpy(id, &sync_id, 4);
+    std::memcpy(id + 4, &type, 4);
+    return tracker_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
+  }
+
+  int pages_begun = 0;
+
+ private:
+  // The command's SCSI outcome as the sender reads it: 0 on GOOD.
+  uint32_t Send(Control& command) {
+    command.record.m_SessionInfo = &session_.bytes;
+    replica_.OnScsiOp_CustomControl(&command.record);
+    return command.record.m_ScsiStatus == ssc::kScsiGood ? 0 : 1627;
+  }
+
+  TrackedReplicaDevice& replica_;
+  CChangedBlockTracker& tracker_;
+  SessionList session_{kReplicator, ""};
+};
+
+class ReplicationReceiversTest : public ReplicationPairFixture {
+ protected:
+  ReplicationPartner* Link() override {
+    device_ = std::make_unique<TrackedReplicaDevice>(&replica_);
+    link_ = std::make_unique<ReceiversLink>(*device_, replica_);
+    return link_.get();
+  }
+  uint32_t Mount(uint64_t time) {
+    Control command(COMMAND_HA_TRACKER_MOUNT, 1, 12);
+    PutLittleEndian(command.data.data(), time, 8);
+    command.record.m_SessionInfo = &session_.bytes;
+    device_->OnScsiOp_CustomControl(&command.record);
+    return command.record.m_ScsiStatus;
+  }
+
+  std::unique_ptr<TrackedReplicaDevice> device_;
+  std::unique_ptr<ReceiversLink> link_;
+  SessionList session_{kReplicator, ""};
+};
+
+TEST_F(ReplicationReceiversTest, JournalsReachTheReplicasTrackerThroughItsReceivers) {
+  WritePages(2, 0x42);
+  ReplicationState state = RunRound();
+  // The open journal is sent whole, page by page, through the log page commands.
+  EXPECT_EQ(state.status, 2);
+  EXPECT_EQ(link_->pages_begun, 2);
+
+  const uint8_t id[8] = {5, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767225900, "five", "the fifth"), 0u);
+  WritePages(1, 0x43);
+  state = RunRound();
+  // Resumed where the replica's page count said it stood: one page more, then its snapshot.
+  EXPECT_EQ(link_->pages_begun, 3);
+  EXPECT_EQ(state.last_replicated, 1767225900u);
+  journal::JournalHeader last{};
+  ASSERT_EQ(replica_.PostCommand(TrackerCommand::kGetLastSnapshot, 0, &last, false), 0u);
+  EXPECT_EQ(last.seal_time, 1767225900u);
+
+  // The mount command moves the replica's frozen point (a replica without mapping takes any
+  // time and moves its storage towards it); the point it stands at already is no change.
+  EXPECT_EQ(Mount(1767225900), ssc::kScsiGood);
+  EXPECT_EQ(replica_.frozen_time(), 1767225900u);
+  EXPECT_EQ(Mount(1767225900), ssc::kScsiGood);
+  EXPECT_EQ(Mount(1767225800), ssc::kScsiGood);
+  EXPECT_EQ(replica_.frozen_time(), 1767225800u);
+}
+
+TEST(ReplicationReceivers, AReplicaWithoutATrackerKeepsNoPages) {
+  TrackedReplicaDevice device(nullptr);
+  SessionList session(kReplicator, "");
+  struct Case {
+    const char* what;
+    uint8_t code;
+    uint32_t length;
+    uint64_t parameter;
+  };
+  const Case cases[] = {
+      {"a whole page", COMMAND_HA_LOG_PAGE_METADATA, 64, 64 | uint64_t{1} << 32},
+      {"a last part", COMMAND_HA_LOG_RECORD_PAYLOAD, 64, uint64_t{1} << 32},
+      {"the page count", COMMAND_HA_LOG_PAGES_COUNT, 8, 0},
+  };
+  for (const Case& c : cases) {
+    Control command(c.code, 1, c.length, c.parameter);
+    command.record.m_SessionInfo = &session.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace duplane

@@ -1,0 +1,114 @@
+// The device's hooks into its changed-block tracker: its start on an asynchronous replica and on
+// the replica's replicator, its reset and its deinitialization at close, and the recording of
+// the writes that completed on the storage.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/tracker_adapters.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/task_helpers.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint16_t kEventTrackerFailed = 806;
+constexpr uint32_t kTrackerNotRunning = 6643;
+
+}  // namespace
+
+uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
+  static constexpr char kMethod[] = "CHADevice::InitTracker_i";
+  FunctionTracer tracer(kMethod);
+  std::lock_guard setting_up(tracker_setup_lock_);
+  if (TrackingActive(tracker_state.load())) return os::kErrorSuccess;
+  const bool replica = node_type_ == ASYNCH_REPLICA;
+  const bool towards_replica = partner != nullptr && partner->GetNodeType() == ASYNCH_REPLICA;
+  if ((node_type_ != SYNCH_MIRROR && !replica) || (!replica && !towards_replica)) {
+    return os::kErrorSuccess;
+  }
+  if (header_ == nullptr) return os::kErrorSuccess;
+  TrackerSetup setup;
+  {
+    CountingCriticalSectionGuard hold(&header_->lock());
+    HeaderNodeRef entry = header_->GetStorageByLun(m_uLun, false);
+    if (replica && m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0) {
+      setup.frozen_time =
+          static_cast<uint64_t>(entry.GetReplication().GetChild("freezed").GetInt64());
+    }
+    if (towards_replica) {
+      HeaderNodeRef node = header_->GetNamedNode(partner->Name(), false);
+      if (node.GetChild("replicator").GetNumber() != priority_) return os::kErrorSuccess;
+    }
+    const InquiryRecord identity = entry.GetInquiry();
+    std::memcpy(setup.tracker_id, identity.serial,
+                std::min(sizeof setup.tracker_id, sizeof identity.serial));
+  }
+  if (!own_tracker_) own_tracker_ = std::make_unique<CChangedBlockTracker>();
+  tracker_storage_ = std::make_unique<StorageForTracker>(m_StorageDevice);
+  tracker_partner_.reset(towards_replica ? new PartnerForTracker(partner) : nullptr);
+  setup.event_callback = service_callback();
+  setup.event_context = service_context();
+  setup.device_name = own_target_name_;
+  setup.header = header_.get();
+  setup.replicator = node_type_ == SYNCH_MIRROR;
+  setup.start_suspended = setup.replicator;
+  setup.storage = tracker_storage_.get();
+  setup.remote = tracker_partner_.get();
+  const uint32_t started = own_tracker_->Initialize(setup);
+  if (started != os::kErrorSuccess) {
+    LogAlways("%s: EXITing with failure, the tracker did not start (%u)!", kMethod, started);
+    tracker_partner_.reset();
+    return started;
+  }
+  change_tracker = own_tracker_.get();
+  tracker_state = static_cast<uint32_t>(own_tracker_->state());
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::ResetTracker_i() {
+  static constexpr char kMethod[] = "CHADevice::ResetTracker_i";
+  FunctionTracer tracer(kMethod);
+  if (!own_tracker_ || !TrackingActive(tracker_state.load())) return os::kErrorSuccess;
+  if (const uint32_t purged = own_tracker_->Purge(); purged != os::kErrorSuccess) {
+    LogAlways("%s: Unable to remove the existing snapshots. ", kMethod);
+  }
+  CloseTracker_i();
+  return os::kErrorSuccess;
+}
+
+void CHADevice::CloseTracker_i() {
+  static constexpr char kMethod[] = "CHADevice::CloseTracker_i";
+  std::lock_guard setting_up(tracker_setup_lock_);
+  if (!own_tracker_) return;
+  if (change_tracker == own_tracker_.get()) change_tracker = nullptr;
+  tracker_state = 0;
+  if (const uint32_t closed = own_tracker_->Deinitialize(); closed != os::kErrorSuccess) {
+    LogAlways("%s: Unable to properly deinitialise the tracker(%u). ", kMethod, closed);
+  }
+  tracker_partner_.reset();
+  tracker_storage_.reset();
+}
+
+void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write) {
+  if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
+  if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) return;
+  const void* data = write.m_DataBuffers.Count > 0 ? write.m_DataBuffers.Buffers[0].Ptr : nullptr;
+  const uint32_t recorded = change_tracker->RecordWrite(
+      BigEndian(write.m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(write.m_Cdb + 10, 4)), data,
+      write.m_DataTransferLength, 0);
+  if (recorded == os::kErrorSuccess || recorded == kTrackerNotRunning) return;
+  ReportEventA(kEventTrackerFailed,
+               {TargetName(), os::ErrorText(static_cast<os::ErrorCode>(recorded))});
+  EnableTracking(false, true);
+}
+
+}  // namespace duplane

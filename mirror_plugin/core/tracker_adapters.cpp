@@ -1,0 +1,103 @@
+#include "mirror_plugin/core/tracker_adapters.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_payloads.h"
+
+namespace duplane {
+namespace {
+
+// The record that stands for a device's current data in its snapshot list.
+constexpr uint32_t kCurrentDataRecord = 0xFFFFFFFF;
+constexpr uint32_t kSyncChannel = 1;
+
+}  // namespace
+
+uint32_t StorageForTracker::GetSize(uint64_t* sectors, uint32_t* sector_size) {
+  return storage_.GetSize(sectors, sector_size);
+}
+
+uint32_t StorageForTracker::Transfer(uint64_t first_lba, uint32_t sectors, uint32_t sector_size,
+                                     void* data, uint32_t length, uint8_t* scsi_status,
+                                     uint8_t* sense, bool write) {
+  return storage_.SendReadWriteSscCommand(first_lba, sectors, sector_size, data, length,
+                                          scsi_status, sense, write);
+}
+
+bool StorageForTracker::SupportsSnapshots() {
+  return storage_.GetFeaturesInfo().bIsSnapshotSupported != 0;
+}
+
+std::string StorageForTracker::ImageFolder() {
+  const std::string image = storage_.Location();
+  const size_t slash = image.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : image.substr(0, slash);
+}
+
+PartnerForTracker::PartnerForTracker(CHAPartnerNode* partner) : partner_(partner) {
+  partner_->reference();
+}
+
+PartnerForTracker::~PartnerForTracker() { partner_->dereference(); }
+
+uint32_t PartnerForTracker::SyncStatus() { return partner_->GetSyncStatus(); }
+
+bool PartnerForTracker::IsConnected() { return partner_->IsExistValidConnection(kSyncChannel); }
+
+uint32_t PartnerForTracker::GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) {
+  std::vector<SnapshotInformation> snapshots;
+  if (const uint32_t listed = partner_->SendGetSnapshotsListCommand(&snapshots); listed != 0) {
+    return listed;
+  }
+  list->clear();
+  for (const SnapshotInformation& snapshot : snapshots) {
+    if (snapshot.sync_id == kCurrentDataRecord) continue;
+    ReplicaSnapshotRecord record;
+    record.type = snapshot.type;
+    record.sync_id = snapshot.sync_id;
+    record.name.assign(snapshot.name, strnlen(snapshot.name, sizeof snapshot.name));
+    record.description.assign(snapshot.description,
+                              strnlen(snapshot.description, sizeof snapshot.description));
+    record.time = std::strtoull(std::string(snapshot.creation_time,
+                                            strnlen(snapshot.creation_time,
+                                                    sizeof snapshot.creation_time))
+                                    .c_str(),
+                                nullptr, 10);
+    record.state = snapshot.status;
+    list->push_back(std::move(record));
+  }
+  return 0;
+}
+
+uint32_t PartnerForTracker::Pages(const uint8_t*, uint64_t* count) {
+  return partner_->Pages(count);
+}
+
+uint32_t PartnerForTracker::ReplicatePage(const uint8_t* image, uint32_t length,
+                                          uint32_t page_size) {
+  return partner_->ReplicatePage(image, length, page_size);
+}
+
+uint32_t PartnerForTracker::ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
+                                             bool last) {
+  return partner_->ReplicatePayload(data, length, offset, last);
+}
+
+uint32_t PartnerForTracker::CreateSnapshot(const std::string& name,
+                                           const std::string& description, uint32_t sync_id,
+                                           uint32_t type, uint64_t time) {
+  PartnerSnapshotRequest request;
+  request.name = name;
+  request.description = description;
+  request.sync_id = sync_id;
+  request.type = type;
+  request.creation_time = time;
+  uint64_t task_id = 0;
+  return partner_->SendCreateSnapshotCommand(std::move(request), false, &task_id);
+}
+
+}  // namespace duplane
