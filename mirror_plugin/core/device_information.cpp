@@ -14,6 +14,7 @@
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/sync_scheduler.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/os/error.h"
 #include "platform/os/host.h"
 
@@ -216,17 +217,15 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
 
 void CHADevice::CollectReplicationStatistics(const std::vector<SnapshotInformation>& snapshots,
                                              DeviceInformation* out) {
-  uint32_t state = 0, pending = 0;
-  uint64_t replicated = 0, replicating = 0, scheduled = 0;
   if (node_type_ == SYNCH_MIRROR) {
+    ReplicationState replication;
     if (change_tracker != nullptr &&
-        change_tracker->GetReplicationStats(&state, &pending, &replicated, &replicating,
-                                            &scheduled) == os::kErrorSuccess) {
-      out->tracker_status = static_cast<int32_t>(state);
-      out->tracker_pending = pending;
-      out->tracker_replicated = replicated;
-      out->tracker_replicating = replicating;
-      out->tracker_scheduled = scheduled;
+        change_tracker->GetReplicationState(&replication) == os::kErrorSuccess) {
+      out->tracker_status = replication.status;
+      out->tracker_pending = replication.pending;
+      out->tracker_replicated = replication.last_replicated;
+      out->tracker_replicating = replication.replicating;
+      out->tracker_scheduled = replication.next_scheduled;
     }
     return;
   }
