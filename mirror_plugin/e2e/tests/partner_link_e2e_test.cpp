@@ -213,12 +213,12 @@ TEST_F(PartnerNodesTest, AbortedRequestsOfTheOsTransportEndAtOnceWhileItsPartner
 }
 
 // A partner device's control commands and data writes carry the device's send time-out: to a
-// partner that is gone the first ends when it has run out after the loss (a second here), not
-// after the minute the operating system's initiator holds a request without one while it logs
-// in again; the next ends within its own time-out too: refused at once as a device that is gone
-// when the initiator saw the loss more than a second before it, else held and run out (when the
-// initiator saw the loss is up to its reader, so either may come). A write without a time-out
-// would be held a minute after the loss.
+// partner that is gone each ends within it (a second here), not after the minute the operating
+// system's initiator holds a request without one while it logs in again: refused at once as a
+// device that is gone when the initiator saw the loss more than a second before the request,
+// else held and run out (when the initiator saw the loss is up to its reader, and under load the
+// first request may already come more than a second after it, so either may come for each). A
+// write without a time-out would be held a minute after the loss.
 TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesTimeOut) {
   HostInitiatorService(initiator_state_.path());
   CHAPartnerISCSIDevice device;
@@ -235,14 +235,14 @@ TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesT
     std::vector<uint32_t> results;
   };
   const Send sends[] = {
-      {"the control command, held for its time-out",
+      {"the control command, held for its time-out or refused",
        [&] {
          uint8_t status = 0xFF;
          uint32_t length = 0;
          return device.SendCustomControlScsiCommand(COMMAND_HA_IS_DEVICE_READY, 1, 1, nullptr,
                                                     &length, false, &status, nullptr, false);
        },
-       {1460u}},
+       {1167u, 1460u}},
       {"the data write, refused or run out",
        [&] {
          uint8_t status = 0xFF;
