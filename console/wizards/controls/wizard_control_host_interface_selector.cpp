@@ -21,26 +21,6 @@ std::string InterfaceNetworkText(const std::string& address, const std::string& 
   return GetNetworkAddress(address, mask).append(".");
 }
 
-HostLoginData RemoteHostLoginData(const OperationRemoteHostParameters& host,
-                                  const IConsoleExecutionContext& parameters) {
-  HostLoginData login;
-  if (host.UsesChap(parameters)) {
-    const bool mutual = ParseBool(parameters.GetParameterValue(host.mutualCHAP), false);
-    login.useChap = true;
-    login.name = parameters.GetParameterValue(host.chapName);
-    login.secret = parameters.GetParameterValue(host.chapSecret);
-    if (mutual) {
-      login.peerName = parameters.GetParameterValue(host.peerName);
-      login.peerSecret = parameters.GetParameterValue(host.peerSecret);
-      login.secureChannel = ParseBool(parameters.GetParameterValue(host.secureChannel), false);
-    }
-  } else {
-    login.name = parameters.GetParameterValue(host.userName);
-    login.secret = parameters.GetParameterValue(host.password);
-  }
-  return login;
-}
-
 WizardControlHostInterfaceSelector::WizardControlHostInterfaceSelector() = default;
 WizardControlHostInterfaceSelector::WizardControlHostInterfaceSelector(
     const WizardControlHostInterfaceSelector& other)
@@ -147,7 +127,7 @@ void WizardControlHostInterfaceSelector::FetchInterfaces() {
   ConsoleFrontController* controller = GetFrontController();
   if (context != nullptr && controller != nullptr) {
     if (remoteHost_.Get() != nullptr && !remoteHost_->IsEmpty()) {
-      const HostLoginData login = RemoteHostLoginData(*remoteHost_, *context);
+      const HostLoginData login = remoteHost_->GetLoginData(*context);
       controller->GetHostNetworkInterfaces(remoteHost_->GetHost(*context), &login, interfaces_);
     } else {
       controller->GetHostNetworkInterfaces(context->GetHostID(), nullptr, interfaces_);
