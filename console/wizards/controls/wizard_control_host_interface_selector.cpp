@@ -10,7 +10,6 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "foundation/network/address_text.h"
-#include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"

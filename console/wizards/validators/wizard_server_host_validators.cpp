@@ -15,7 +15,6 @@
 #include "control_client/facade/socket_service_handle_holder.h"
 #include "control_client/response.h"
 #include "foundation/network/name_resolution.h"
-#include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"

@@ -10,7 +10,6 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/text/format_text.h"
-#include "foundation/text/number_text.h"
 #include "foundation/text/text_lists.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
