@@ -80,6 +80,8 @@ std::string JoinedItems(const xml::XmlElement& group, std::string_view separator
   return anyItem ? joined : group.GetText();
 }
 
+constexpr std::string_view kPluginNameParameter = "pluginname";
+
 // The test runner starts every test program with this variable, so that the tests of every
 // caller of the transform run in its test mode.
 constexpr const char* kUnusedParametersFailVariable = "LUMIVANE_UNUSED_PARAMETERS_FAIL";
@@ -219,7 +221,9 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
   }
   if (UnusedParametersFail()) {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
-      if (used[i]) continue;
+      // The plug-in's name goes with every command a described operation or validator sends,
+      // for the lines that address a plug-in; the others are meant to leave it out.
+      if (used[i] || parameters[i].GetName() == kPluginNameParameter) continue;
       refusal_ = "the command '" + entry.name + "' hands the parameter '" +
                  parameters[i].GetName() + "', which its line never uses";
       return kUnusedParameter;

@@ -46,7 +46,8 @@ class CLVConnectTransformTo {
   static void ClearTable();
 
   // Test mode, process-wide: a command that hands a parameter its line never uses fails with
-  // kUnusedParameter instead of losing the parameter silently. Off, unless the environment
+  // kUnusedParameter instead of losing the parameter silently ("pluginname", which described
+  // operations hand every command, excepted). Off, unless the environment
   // variable LUMIVANE_UNUSED_PARAMETERS_FAIL is "1" (the test runner sets it for every test).
   static void SetUnusedParametersFail(bool on);
   static bool UnusedParametersFail();

@@ -445,6 +445,9 @@ TEST(CommandLines, TheTestModeCountsWhatALineTakes) {
        CLVConnectTransformTo::kUnusedParameter},
       {"a parameter whose part its value leaves out is used",
        {"GetListDevice", "", {{"rescan", ""}}, ""}, CLVConnectTransformTo::kDone},
+      {"the plug-in name that a described operation hands every command may go unused",
+       {"add", "Vorlanset", {{"pluginname", "Vorlanset"}, {"DeviceName", "d"}, {"fileName", "C:\\d.img"}}, ""},
+       CLVConnectTransformTo::kDone},
   };
   for (const Case& c : cases) {
     std::string line;

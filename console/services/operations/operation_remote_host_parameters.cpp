@@ -1,5 +1,6 @@
 #include "console/services/operations/operation_remote_host_parameters.h"
 
+#include "console/controller/host_login_data.h"
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/model/server_authentication.h"
 #include "control_client/facade/facade.h"
@@ -51,6 +52,24 @@ int OperationRemoteHostParameters::GetAuthenticationType(
 bool OperationRemoteHostParameters::UsesChap(const IConsoleExecutionContext& parameters) const {
   const int type = GetAuthenticationType(parameters);
   return type == kChap || type == kMutualChap;
+}
+
+HostLoginData OperationRemoteHostParameters::GetLoginData(const IConsoleExecutionContext& parameters) const {
+  HostLoginData login;
+  if (UsesChap(parameters)) {
+    login.useChap = true;
+    login.name = parameters.GetParameterValue(chapName);
+    login.secret = parameters.GetParameterValue(chapSecret);
+    if (IsYes(parameters.GetParameterValue(mutualCHAP))) {
+      login.peerName = parameters.GetParameterValue(peerName);
+      login.peerSecret = parameters.GetParameterValue(peerSecret);
+      login.secureChannel = IsYes(parameters.GetParameterValue(secureChannel));
+    }
+  } else {
+    login.name = parameters.GetParameterValue(userName);
+    login.secret = parameters.GetParameterValue(password);
+  }
+  return login;
 }
 
 SharedPtr<ServerAuthentication> OperationRemoteHostParameters::GetAuthentication(

@@ -7,6 +7,7 @@
 
 class CLVResponse;
 class HostID;
+struct HostLoginData;
 class IConsoleExecutionContext;
 class ServerAuthentication;
 
@@ -49,6 +50,10 @@ struct OperationRemoteHostParameters : public ISerializable {
   int GetAuthenticationType(const IConsoleExecutionContext& parameters) const;
   // The parameters ask for a CHAP login (type 2 or 3).
   bool UsesChap(const IConsoleExecutionContext& parameters) const;
+  // The credentials for a temporary channel: CHAP for types 2 and 3 (the peer's name and
+  // secret and the secure channel only when the mutual parameter says so), else the user name
+  // and password.
+  HostLoginData GetLoginData(const IConsoleExecutionContext& parameters) const;
   // A new authentication of the parameters' type; for CHAP mutual when the mutual parameter
   // says so and, only then, on the secure channel when that one says so, with the four CHAP
   // texts. The basic login's user and password, the host and the domain are not part of it.

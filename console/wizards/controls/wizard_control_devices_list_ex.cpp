@@ -242,7 +242,7 @@ std::vector<SharedPtr<Device>> WizardControlDevicesListEx::RemoteDevices() const
   WizardExecutionContext* context = GetExecutionContext();
   ConsoleFrontController* controller = GetFrontController();
   if (context == nullptr || controller == nullptr) return devices;
-  const HostLoginData login = RemoteHostLoginData(*remoteHost_, *context);
+  const HostLoginData login = remoteHost_->GetLoginData(*context);
   controller->GetDevicesWithLogin(remoteHost_->GetHost(*context), &login, devices);
   return devices;
 }

@@ -10,7 +10,6 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "foundation/network/address_text.h"
-#include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
@@ -19,26 +18,6 @@
 
 std::string InterfaceNetworkText(const std::string& address, const std::string& mask) {
   return GetNetworkAddress(address, mask).append(".");
-}
-
-HostLoginData RemoteHostLoginData(const OperationRemoteHostParameters& host,
-                                  const IConsoleExecutionContext& parameters) {
-  HostLoginData login;
-  if (host.UsesChap(parameters)) {
-    const bool mutual = ParseBool(parameters.GetParameterValue(host.mutualCHAP), false);
-    login.useChap = true;
-    login.name = parameters.GetParameterValue(host.chapName);
-    login.secret = parameters.GetParameterValue(host.chapSecret);
-    if (mutual) {
-      login.peerName = parameters.GetParameterValue(host.peerName);
-      login.peerSecret = parameters.GetParameterValue(host.peerSecret);
-      login.secureChannel = ParseBool(parameters.GetParameterValue(host.secureChannel), false);
-    }
-  } else {
-    login.name = parameters.GetParameterValue(host.userName);
-    login.secret = parameters.GetParameterValue(host.password);
-  }
-  return login;
 }
 
 WizardControlHostInterfaceSelector::WizardControlHostInterfaceSelector() = default;
@@ -147,7 +126,7 @@ void WizardControlHostInterfaceSelector::FetchInterfaces() {
   ConsoleFrontController* controller = GetFrontController();
   if (context != nullptr && controller != nullptr) {
     if (remoteHost_.Get() != nullptr && !remoteHost_->IsEmpty()) {
-      const HostLoginData login = RemoteHostLoginData(*remoteHost_, *context);
+      const HostLoginData login = remoteHost_->GetLoginData(*context);
       controller->GetHostNetworkInterfaces(remoteHost_->GetHost(*context), &login, interfaces_);
     } else {
       controller->GetHostNetworkInterfaces(context->GetHostID(), nullptr, interfaces_);

@@ -76,8 +76,3 @@ class WizardControlHostInterfaceSelector : public WizardPageControl {
 // The network of `address` under `mask`: each part of the address ANDed with the mask's part
 // (missing or unreadable parts as 0), each followed by ".".
 std::string InterfaceNetworkText(const std::string& address, const std::string& mask);
-
-// The login that the parameters `host` names hold: CHAP for authentication types 2 and 3 (mutual, and
-// then on the secure channel, as they say), else the user name and password.
-HostLoginData RemoteHostLoginData(const OperationRemoteHostParameters& host,
-                                  const IConsoleExecutionContext& parameters);

@@ -15,7 +15,6 @@
 #include "control_client/facade/socket_service_handle_holder.h"
 #include "control_client/response.h"
 #include "foundation/network/name_resolution.h"
-#include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
@@ -148,21 +147,9 @@ bool WizardServerConnectivityValidator::Validate(IWizardPage*, IWizardExecutionS
   if (context == nullptr) return true;
   if (useWmi_) return CheckRemoteAdministration(*context, message);
   const int type = host_.GetAuthenticationType(*context);
-  HostLoginData login;
-  if (type == OperationRemoteHostParameters::kChap) {
-    const bool mutual = ParseBool(context->GetParameterValue(host_.mutualCHAP), false);
-    login.useChap = true;
-    login.secureChannel = mutual && ParseBool(context->GetParameterValue(host_.secureChannel), false);
-    login.name = context->GetParameterValue(host_.chapName);
-    login.secret = context->GetParameterValue(host_.chapSecret);
-    if (mutual) {
-      login.peerName = context->GetParameterValue(host_.peerName);
-      login.peerSecret = context->GetParameterValue(host_.peerSecret);
-    }
-  } else if (type == OperationRemoteHostParameters::kBasic || type == 4) {
-    login.name = context->GetParameterValue(host_.userName);
-    login.secret = context->GetParameterValue(host_.password);
-  }
+  HostLoginData login = host_.GetLoginData(*context);
+  // Only the basic types carry a user name and password; any other logs in with empty ones.
+  if (!login.useChap && type != OperationRemoteHostParameters::kBasic && type != 4) login = HostLoginData();
   ConsoleFrontController* controller = GetFrontController();
   int failure = 1;
   if (controller != nullptr && controller->TestHostConnection(host_.GetHost(*context), login, failure)) {

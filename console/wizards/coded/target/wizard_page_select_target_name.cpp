@@ -84,9 +84,15 @@ void WizardPageSelectTargetName::AttachToWizard(IWizardExecutionController* cont
   const SharedPtr<Connection> connection = context != nullptr ? context->GetConnection() : SharedPtr<Connection>();
   if (connection.Get() == nullptr) return;
   const SharedPtr<LumivaneServerNetworkInterfaces> interfaces = connection->GetNetworkInterfaces();
-  if (interfaces.Get() == nullptr) return;
   const HostID& server = connection->GetHostID();
   const std::string address = server.GetIPAddressText();
+  if (interfaces.Get() == nullptr || interfaces->GetInterfaceCount() == 0) {
+    // The server's interfaces are not read yet: it is named as the console reaches it, never by
+    // nothing, by its name where the address would not tell it from another server.
+    const bool nameServes = (address == "0.0.0.0" || address == "127.0.0.1") && !server.GetHostName().empty();
+    serverPart_ = nameServes ? LowerCaseAscii(server.GetHostName()) : address;
+    return;
+  }
   for (int i = 0; i < interfaces->GetInterfaceCount(); ++i) {
     const std::string interfaceAddress = interfaces->GetInterface(i)->GetText();
     if (EqualsIgnoringCase(interfaceAddress, address)) {

@@ -10,7 +10,6 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/text/format_text.h"
-#include "foundation/text/number_text.h"
 #include "foundation/text/text_lists.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
@@ -150,21 +149,7 @@ void WizardControlInterfaceList::LoadFurtherHosts() {
   ConsoleFrontController* controller = GetFrontController();
   for (const auto& [position, host] : *hosts_) {
     const auto value = [&](const std::string& name) { return context->GetParameterValue(name); };
-    HostLoginData login;
-    login.useChap = StrToInt(value(host->authenticationType), 0) == OperationRemoteHostParameters::kChap;
-    if (login.useChap) {
-      const bool mutual = ParseBool(value(host->mutualCHAP), false);
-      login.secureChannel = mutual && ParseBool(value(host->secureChannel), false);
-      login.name = value(host->chapName);
-      login.secret = value(host->chapSecret);
-      if (mutual) {
-        login.peerName = value(host->peerName);
-        login.peerSecret = value(host->peerSecret);
-      }
-    } else {
-      login.name = value(host->userName);
-      login.secret = value(host->password);
-    }
+    const HostLoginData login = host->GetLoginData(*context);
     const HostID server(value(host->hostName), value(host->port));
     if (server.GetIPAddressText() == "0.0.0.0" && server.GetHostName().empty()) continue;
     const std::string key = server.GetHostName().empty() ? server.GetIPAddressText() : server.GetHostName();

@@ -191,7 +191,8 @@ TEST_F(TargetNamePageTest, AnExistingTargetIsAskedForUnlessMirroredOrFull) {
 }
 
 // The part of generated names that names the server: its address when it is one of its
-// interfaces, its host name for the loopback address and for 0.0.0.0, nothing otherwise.
+// interfaces, its host name for the loopback address and for 0.0.0.0, nothing otherwise; until
+// the interfaces are read, the address the console reaches it at (its name for those two).
 TEST_F(TargetNamePageTest, GeneratedNamesNameTheServerByItsInterfaceOrHostName) {
   struct Case {
     const char* what;
@@ -205,13 +206,18 @@ TEST_F(TargetNamePageTest, GeneratedNamesNameTheServerByItsInterfaceOrHostName) 
       {"the loopback address among the interfaces", "Store", "127.0.0.1", "127.0.0.1", "store"},
       {"0.0.0.0 and any interface", "Store", "0.0.0.0", "10.0.0.1", "store"},
       {"an address no interface has", "store", "10.9.9.9", "10.0.0.1", ""},
+      {"interfaces not read yet", "store", "192.168.0.5", "", "192.168.0.5"},
+      {"interfaces not read yet, the loopback address", "Store", "127.0.0.1", "", "store"},
+      {"interfaces not read yet, no address", "Store", "0.0.0.0", "", "store"},
   };
   for (const Case& c : cases) {
     const HostID server(c.name, c.address, "3261");
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(server, {}, "root", {}, false)) << c.what;
     const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
-    connection->GetNetworkInterfaces()->SetInterfaces(std::string("<response><Value>") + c.interfaces +
-                                                      "</Value></response>");
+    if (*c.interfaces != '\0') {
+      connection->GetNetworkInterfaces()->SetInterfaces(std::string("<response><Value>") + c.interfaces +
+                                                        "</Value></response>");
+    }
     ui::testing::ModalScript script;
     RunSheet(server, script, [&](NamePageSheet& sheet) {
       sheet.page.GetDlgItem(kAlias)->SetText("Disk 1");
