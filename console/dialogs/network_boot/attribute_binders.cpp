@@ -73,6 +73,13 @@ void DDX_TextAttribute(AttributeExchange& exchange, int id, const char* attribut
   }
 }
 
+void DDX_MacAddressAttribute(AttributeExchange& exchange, int id, const char* attribute, xml::XmlElement& element) {
+  ui::Window* control = exchange.dialog.GetDlgItem(id);
+  if (control == nullptr) return;
+  if (exchange.saving && control->GetText().find_first_of("0123456789abcdefABCDEF") == std::string::npos) return;
+  DDX_TextAttribute(exchange, id, attribute, element);
+}
+
 void DDX_IPAddressAttribute(AttributeExchange& exchange, int id, const char* attribute, xml::XmlElement& element) {
   auto* address = exchange.dialog.GetControl<ui::IpAddress>(id);
   if (address == nullptr) return;

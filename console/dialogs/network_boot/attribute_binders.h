@@ -32,5 +32,9 @@ void DDX_ComboItemDataAttribute(AttributeExchange& exchange, int id, const char*
                                 xml::XmlElement& element);
 // An edit box's text (default empty); saving always writes the attribute, an empty text too.
 void DDX_TextAttribute(AttributeExchange& exchange, int id, const char* attribute, xml::XmlElement& element);
+// A masked MAC address field's text (default empty); saving writes the attribute unless the
+// field shows no hexadecimal digit, which is a stored address the mask could not show and
+// nothing typed over it: that address stays as it was.
+void DDX_MacAddressAttribute(AttributeExchange& exchange, int id, const char* attribute, xml::XmlElement& element);
 // An IP address control's address, host order both ways (default 0).
 void DDX_IPAddressAttribute(AttributeExchange& exchange, int id, const char* attribute, xml::XmlElement& element);

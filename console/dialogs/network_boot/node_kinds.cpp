@@ -65,7 +65,7 @@ std::pair<const char*, const char*> ValueLabelsOf(NodeKind kind) {
 
 // One property row: its control, its attribute and how they exchange.
 struct PropertyRow {
-  enum Binder { kText, kAddress, kIndex };
+  enum Binder { kText, kAddress, kIndex, kMacAddress };
   int id;
   const char* attribute;
   Binder binder;
@@ -86,7 +86,7 @@ const PropertyRows& RowsOf(NodeKind kind) {
                                       {kSecondProperty, "upper", PropertyRow::kAddress, false}}};
   static const PropertyRows host = {{{kNameProperty, "name", PropertyRow::kText, true},
                                      {kFirstProperty, "ipaddr", PropertyRow::kAddress, false},
-                                     {kSecondProperty, "hwaddr", PropertyRow::kText, false}}};
+                                     {kSecondProperty, "hwaddr", PropertyRow::kMacAddress, false}}};
   switch (kind) {
     case NodeKind::kGlobal: return global;
     case NodeKind::kSubnetwork: return subnet;
@@ -222,6 +222,9 @@ void ExchangeNodeProperties(NodeKind kind, AttributeExchange& exchange, xml::Xml
         break;
       case PropertyRow::kIndex:
         DDX_ComboIndexAttribute(exchange, row.id, row.attribute, element);
+        break;
+      case PropertyRow::kMacAddress:
+        DDX_MacAddressAttribute(exchange, row.id, row.attribute, element);
         break;
     }
   }

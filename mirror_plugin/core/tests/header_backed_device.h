@@ -96,6 +96,9 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
       ASSERT_TRUE(Eventually([&] { return partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
       ASSERT_TRUE(
           Eventually([&] { return partner->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
+      // A link's first connection asks the partner for its state on the link's own thread; left
+      // running, that answer could overwrite what a test's step has just set.
+      ASSERT_TRUE(Eventually([&] { return partner->GetSyncStatusIsActual(); }));
     }
   }
   std::vector<CHAPartnerNode*> Partners() {

@@ -1,5 +1,7 @@
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
+#include <iscsi/iscsi.h>
+
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -212,6 +214,31 @@ bool MirrorNodes::WaitInStep(std::chrono::seconds limit, std::string* error) {
 
 bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
   return WaitForNodes(limit, false, error);
+}
+
+bool MirrorNodes::WaitServing(std::chrono::seconds limit, std::string* error) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (size_t n = 1; n <= count(); ++n) {
+    const StorageNode& node = nodes_.node(n);
+    const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
+    for (;;) {
+      iscsi_context* client = iscsi_create_context("iqn.2026-12.local.lumivane:mirror-nodes-probe");
+      iscsi_set_targetname(client, TargetOf(n).c_str());
+      iscsi_set_session_type(client, ISCSI_SESSION_NORMAL);
+      iscsi_set_noautoreconnect(client, 1);
+      const bool served = iscsi_full_connect_sync(client, portal.c_str(), 0) == 0;
+      if (served) iscsi_logout_sync(client);
+      iscsi_destroy_context(client);
+      if (served) break;
+      if (!node.process.IsRunning() || std::chrono::steady_clock::now() > deadline) {
+        *error = "node " + std::to_string(n) + " takes no login at " + portal;
+        return false;
+      }
+      // The node lets clients in on its own thread once its restore ends; try again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  return true;
 }
 
 bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error) {

@@ -57,6 +57,10 @@ class MirrorNodes {
   // alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
+  // Whether every node's target takes a client's iSCSI login, tried until each does or `limit`
+  // is up (a node reports itself in step a moment before its restore lets clients in); false
+  // with `error` naming the first node that did not.
+  bool WaitServing(std::chrono::seconds limit, std::string* error);
 
   // One protocol line to node `n` on its logged-in connection: the reply's text.
   std::string Line(size_t n, const std::string& line);

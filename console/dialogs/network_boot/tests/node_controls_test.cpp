@@ -140,6 +140,28 @@ TEST_F(NetworkBootConfigNodeControls, MacAddressesShowUpperCaseFromTheirDefault)
   EXPECT_EQ(element.GetAttribute("hwaddr", ""), "00:0A:0B:0C:0D:0E");
 }
 
+// A stored address the field cannot show at all (none, letters beyond hexadecimal) leaves it
+// without a digit: saved as shown, an edit of the name alone turned the address into ":::::".
+TEST_F(NetworkBootConfigNodeControls, AMacAddressTheFieldCannotShowIsKeptWhenNothingIsTyped) {
+  SharedPtr<CDhcpCommand> edit = config_.EditStaticHost(0, kLabHost);
+  xml::XmlElement element = edit->GetElement();
+  for (const char* stored : {"", "zz", "::"}) {
+    name_ = first_ = second_ = SharedPtr<ui::Control>();
+    CreateRows(NodeKind::kStaticHost, edit);
+    element.SetAttribute("hwaddr", stored);
+    AttributeExchange load{page_, false};
+    ExchangeNodeProperties(NodeKind::kStaticHost, load, element);
+    AttributeExchange save{page_, true};
+    ExchangeNodeProperties(NodeKind::kStaticHost, save, element);
+    EXPECT_EQ(element.GetAttribute("hwaddr", ""), stored) << "shown as '" << second_->GetText() << "'";
+  }
+  // What is typed over it is saved.
+  second_->SetText("0A:0B:0C:0D:0E:0F");
+  AttributeExchange save{page_, true};
+  ExchangeNodeProperties(NodeKind::kStaticHost, save, element);
+  EXPECT_EQ(element.GetAttribute("hwaddr", ""), "0A:0B:0C:0D:0E:0F");
+}
+
 TEST_F(NetworkBootConfigNodeControls, TheServerAsAWholeIsShownReadOnlyAndWrittenBackUnchanged) {
   SharedPtr<CDhcpCommand> global = config_.SetGlobalPath();
   xml::XmlElement element = global->GetElement();

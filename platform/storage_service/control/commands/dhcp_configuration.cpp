@@ -151,6 +151,16 @@ bool AddressReserved(const xml::XmlElement& root, const std::string& address, co
   return false;
 }
 
+// A range whose lower bound lies above its upper one holds no address, and no reader of the
+// document could tell which bound was meant.
+std::optional<std::string> ReversedRangeRefusal(const DhcpConfiguration::Attributes& attributes) {
+  const std::string* lower = Find(attributes, "lower");
+  const std::string* upper = Find(attributes, "upper");
+  if (lower == nullptr || upper == nullptr) return std::nullopt;
+  if (*DecimalValue(*lower, kNoAddress) <= *DecimalValue(*upper, kNoAddress)) return std::nullopt;
+  return "the range's lower bound '" + *lower + "' lies above its upper bound '" + *upper + "'";
+}
+
 std::string EmptyDocument() { return std::string("<") + kRootName + "/>"; }
 
 }  // namespace
@@ -267,6 +277,9 @@ std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gatew
       const std::string* address = Find(attributes, "ipaddr");
       if (address == nullptr) return std::string("a reservation needs an address");
       if (AddressReserved(root, *address, {})) return "the address '" + *address + "' is reserved already";
+    }
+    if (element == "pool") {
+      if (auto refusal = ReversedRangeRefusal(attributes)) return refusal;
     }
     xml::XmlElement child = subnet.AppendChild(element);
     SetAttributes(child, attributes);

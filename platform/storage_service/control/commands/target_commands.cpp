@@ -87,7 +87,9 @@ std::map<uint64_t, std::string> LunsKeepingTheirNumbers(const std::map<uint64_t,
 // a new target, or the new definition of an existing one. Clients change a target's alias,
 // devices and connection mode by sending its whole definition again; its CHAP credentials and
 // access records stay, also those other clients change while it is defined, and so do the LUNs
-// of the devices it exported already. A redefinition without -clustered keeps the mode it had.
+// of the devices it exported already. A redefinition without -clustered keeps the mode it had,
+// and one without -devices keeps its devices: a client that only renames a target must not take
+// every disk away from the initiators using them (an empty -devices:"" is how a client empties it).
 ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string name;
@@ -119,11 +121,14 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   const bool defined = services.config.DefineTarget(name, [&](TargetRecord& record) {
     record.alias = alias;
     if (clustered) record.clustered = *clustered;
-    record.luns = LunsKeepingTheirNumbers(record.luns, listed);
+    if (line.Option("devices")) record.luns = LunsKeepingTheirNumbers(record.luns, listed);
   }, &target, &error);
   if (!defined) return ErrorReply(kStatusFailed, error);
   services.TargetsChanged();
-  const std::string devices = OptionText(line, "devices");
+  std::string devices = OptionText(line, "devices");
+  if (!line.Option("devices")) {
+    for (const auto& lun : target.luns) devices += (devices.empty() ? "" : ",") + lun.second;
+  }
   if (target.luns.empty()) {
     RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, target.name);
   } else {

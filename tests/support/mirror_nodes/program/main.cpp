@@ -1,7 +1,8 @@
 // lumivane-mirror-nodes: a mirror to try. Starts two or three storage nodes on loopback (node N
 // on 127.1.0.N, standard ports), makes a mirrored device of the given size over all of them,
-// runs its initial synchronisation, prints one line per node and "mirror ready", and stops the
-// nodes at SIGTERM or SIGINT. A node killed and started again by hand on its folder rejoins.
+// runs its initial synchronisation, prints one line per node and "mirror ready" once every node
+// takes a client's login, and stops the nodes at SIGTERM or SIGINT. A node killed and started
+// again by hand on its folder rejoins.
 //
 //   lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis]
 #include <signal.h>
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   test_support::MirrorNodes mirror(nodes);
   std::string error;
   if (!mirror.Start(&error) || !mirror.Create(size_mib, &error) ||
-      !mirror.Synchronize(sync, std::chrono::seconds(300), &error)) {
+      !mirror.Synchronize(sync, std::chrono::seconds(300), &error) ||
+      !mirror.WaitServing(std::chrono::seconds(60), &error)) {
     std::fprintf(stderr, "lumivane-mirror-nodes: %s\n", error.c_str());
     return 1;
   }

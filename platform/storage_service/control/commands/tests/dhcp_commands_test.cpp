@@ -78,6 +78,8 @@ TEST_F(DhcpCommands, RefusalsNameTheirReasonAndChangeNothing) {
       {R"(dhcp -cmd:addrange -gateway:"2" -lower:"1" -upper:"2")", "there is no subnet with the gateway '2'"},
       {R"(dhcp -cmd:addrange -gateway:"3232235777" -lower:"-1" -upper:"2")",
        "the value '-1' of 'lower' is not a number from 0 to 4294967295"},
+      {R"(dhcp -cmd:addrange -gateway:"3232235777" -lower:"3232235876" -upper:"3232235786")",
+       "the range's lower bound '3232235876' lies above its upper bound '3232235786'"},
       {R"(dhcp -cmd:removerange -gateway:"3232235777" -lower:"1" -upper:"2")", "there is no range from '1' to '2'"},
       {R"(dhcp -cmd:removerange -gateway:"3232235777" -name:"r&quot;]|//*" -lower:"1" -upper:"2")",
        "there is no range from '1' to '2'"},

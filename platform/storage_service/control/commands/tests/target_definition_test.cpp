@@ -55,6 +55,13 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
   EXPECT_TRUE(reopened->Target(kDefinedTarget)->clustered);
   ASSERT_EQ(Run(DefinitionLine("-clustered:no -devices:\"d1\"")).code, kStatusOk);
   EXPECT_EQ(Listed("clustered"), "no");
+
+  // Without -devices the devices stay on their LUNs; an empty list takes them all away.
+  ASSERT_EQ(Run(DefinitionLine("-alias:\"three\"")).code, kStatusOk);
+  EXPECT_EQ(Listed("TargetAlias"), "three");
+  EXPECT_EQ(Listed("TargetLuns"), "0-d1");
+  ASSERT_EQ(Run(DefinitionLine("-devices:\"\"")).code, kStatusOk);
+  EXPECT_EQ(Listed("TargetLuns"), "");
 }
 
 TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
