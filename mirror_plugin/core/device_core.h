@@ -674,6 +674,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
   // The address the own target is mounted on.
   std::string KestrinMountAddress();
+  // Undoes what the Kestrin mount leaves in the local initiator for a device that is removed:
+  // the persistent logins to its own target and to its synchronous partners' targets, and the
+  // node's sessions to them. Failures are logged; the removal goes on.
+  void RemoveKestrinMounts();
   // The snapshot on this node and on every synchronized synchronous partner, under sections
   // 0xCCC2 and 0xCCC6 with client writes held on all of them: 0 (also when a type other than 1
   // and 16 is not taken on this device); 50 not a synchronous node; 5023 a partner is

@@ -208,6 +208,8 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   DeleteAsyncTasks();
   StopWorkerThreads();
   StopWaitEventThread();
+  // The partners' target names are known only until the partners are gone.
+  if ((flags & kCloseRemoved) != 0) RemoveKestrinMounts();
   CleanupPartners_i();
   const uint32_t result = CleanupStorage_i(flags);
   if (result != 0) {
