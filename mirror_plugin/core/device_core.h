@@ -433,7 +433,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // `text` and its length without the terminator in `*size`; 122 with the size needed
   // (terminator included) when `text` is null or `*size` too small; 31 when it cannot be made.
   virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
-  virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
+  // This node's interface list (from the service, under the device's target name) and one list
+  // per partner whose node type has a bit in `mask` (every partner for the control interfaces),
+  // in list order, each asked of the partner and named after it; a partner that does not
+  // answer keeps an empty list. Always 0.
+  virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out, uint32_t mask);
   virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
   virtual void SetFlag(uint64_t flag, uint32_t value);
   int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override;

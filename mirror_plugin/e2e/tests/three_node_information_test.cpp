@@ -185,6 +185,26 @@ TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAn
       EXPECT_EQ(Field(disks, "image" + index), "16777216") << disks;
       EXPECT_NE(Field(disks, "total" + index), "0") << disks;
     }
+    // The interfaces of this node and of both partners, each partner's asked of it.
+    const std::string interfaces = Control(n, "-GetOwnAndPartnersInterfaces:\"\"");
+    EXPECT_NE(Field(interfaces, "CurrentNodeNetInterfaces").find(test_support::StorageNodes::AddressOf(n) + ";"),
+              std::string::npos)
+        << interfaces;
+    size_t listed = 0;
+    for (size_t k = 1; k <= 3; ++k) {
+      if (k == n) continue;
+      const std::string number = std::to_string(++listed);
+      EXPECT_EQ(Field(interfaces, "PartnerNodeTargetName" + number), MirrorNodes::TargetOf(k)) << interfaces;
+      EXPECT_EQ(Field(interfaces, "PartnerNodeHostName" + number), host) << interfaces;
+      EXPECT_NE(Field(interfaces, "PartnerNodeNetInterfaces" + number)
+                    .find(test_support::StorageNodes::AddressOf(k) + ";"),
+                std::string::npos)
+          << interfaces;
+    }
+    const std::string control = Control(n, "-GetOwnAndPartnersControlInterfaces:\"\"");
+    for (const char* name : {"PartnerNodeNetInterfaces1", "PartnerNodeNetInterfaces2"}) {
+      EXPECT_FALSE(Field(control, name).empty()) << name << " in\n" << control;
+    }
     // A synchronous mirror keeps no journal files.
     EXPECT_EQ(OneSpaced(Control(n, "-ListDeviceFiles:\"\"")), "200 OK");
   }
