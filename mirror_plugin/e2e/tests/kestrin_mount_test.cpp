@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 namespace duplane::e2e {
@@ -58,10 +59,9 @@ class KestrinMountTest : public ::testing::TestWithParam<Credentials> {
     ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
   }
   std::string Output() {
-    std::string text;
+    std::string text = NodeLogs(mirror_);
     for (size_t n = 1; n <= mirror_.count(); ++n) {
-      text += "\nnode " + std::to_string(n) + ":\n" + mirror_.LogTail(n) + "\ninitiator:\n" +
-              InitiatorLog(n);
+      text += "\nnode " + std::to_string(n) + "'s initiator:\n" + InitiatorLog(n);
     }
     return text;
   }
@@ -76,22 +76,13 @@ class KestrinMountTest : public ::testing::TestWithParam<Credentials> {
   // The status the mount ends with, asked at node 1 until it is no longer pending.
   std::string MountAll() {
     const std::string started = Control(1, "-KestrinMountAll:\"\"");
-    std::string status = Value(started, "Status");
-    const std::string id = Value(started, "CmdId");
+    std::string status = FieldOf(started, "Status");
+    const std::string id = FieldOf(started, "CmdId");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (status == "Pending" && std::chrono::steady_clock::now() < deadline) {
-      status = Value(Control(1, "-GetKestrinMountAllCmdStatus:\"\" -CmdId:\"" + id + "\""), "Status");
+      status = FieldOf(Control(1, "-GetKestrinMountAllCmdStatus:\"\" -CmdId:\"" + id + "\""), "Status");
     }
     return status;
-  }
-  static std::string Value(const std::string& reply, const std::string& name) {
-    std::istringstream lines(reply);
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
-    }
-    return {};
   }
   // Node `n`'s persistent logins to its own target and the partner's, each on that node's
   // address, with the CHAP name the targets ask for; the secret never in the clear.

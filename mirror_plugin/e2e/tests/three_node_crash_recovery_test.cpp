@@ -36,13 +36,7 @@ class ThreeNodeCrashRecoveryTest : public ::testing::TestWithParam<Crash> {
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kCrashStepLimit, &error)) << error << Output();
     ASSERT_TRUE(mirror_.WaitServing(kCrashStepLimit, &error)) << error << Output();
   }
-  std::string Output() {
-    std::string text;
-    for (size_t n = 1; n <= mirror_.count(); ++n) {
-      text += "\nnode " + std::to_string(n) + ":\n" + mirror_.LogTail(n);
-    }
-    return text;
-  }
+  std::string Output() { return NodeLogs(mirror_); }
   MirrorNodes mirror_{3};
 };
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 namespace duplane::e2e {
@@ -37,17 +38,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
-}
-
-// The value of `name=` in a reply of "name=value" lines.
-std::string Field(const std::string& reply, const std::string& name) {
-  std::istringstream lines(reply);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
-  }
-  return {};
 }
 
 // The action records of an "AvailableActions" answer: each name with what follows it
@@ -113,13 +103,7 @@ class ThreeNodeInformationTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, std::chrono::seconds(120), &error))
         << error << Output();
   }
-  std::string Output() {
-    std::string text;
-    for (size_t n = 1; n <= mirror_.count(); ++n) {
-      text += "\nnode " + std::to_string(n) + ":\n" + mirror_.LogTail(n);
-    }
-    return text;
-  }
+  std::string Output() { return NodeLogs(mirror_); }
   std::string Control(size_t n, const std::string& request) {
     return mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName + " " + request);
   }
@@ -136,11 +120,11 @@ class ThreeNodeInformationTest : public ::testing::Test {
 };
 
 TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAndCredentials) {
-  const std::string host = Field(Control(1, "-DisksInfo:\"\""), "host_name1");
+  const std::string host = FieldOf(Control(1, "-DisksInfo:\"\""), "host_name1");
   ASSERT_FALSE(host.empty());
   for (size_t n = 1; n <= 3; ++n) {
     SCOPED_TRACE("node " + std::to_string(n));
-    EXPECT_EQ(Field(mirror_.Line(n, "list -what:\"devices\""), "DeviceType"), "Du Plane");
+    EXPECT_EQ(FieldOf(mirror_.Line(n, "list -what:\"devices\""), "DeviceType"), "Du Plane");
     const std::string document = Document(n);
     for (const std::string& part : {
              std::string("<response code=\"200\" ext_code=\"0\"> <device_info> <node_type>1</node_type>"),
@@ -180,30 +164,30 @@ TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAn
     const std::string disks = Control(n, "-DisksInfo:\"\"");
     for (size_t k = 1; k <= 3; ++k) {
       const std::string index = std::to_string(k);
-      EXPECT_FALSE(Field(disks, "ha_node" + index).empty()) << disks;
-      EXPECT_EQ(Field(disks, "host_name" + index), host) << disks;
-      EXPECT_EQ(Field(disks, "image" + index), "16777216") << disks;
-      EXPECT_NE(Field(disks, "total" + index), "0") << disks;
+      EXPECT_FALSE(FieldOf(disks, "ha_node" + index).empty()) << disks;
+      EXPECT_EQ(FieldOf(disks, "host_name" + index), host) << disks;
+      EXPECT_EQ(FieldOf(disks, "image" + index), "16777216") << disks;
+      EXPECT_NE(FieldOf(disks, "total" + index), "0") << disks;
     }
     // The interfaces of this node and of both partners, each partner's asked of it.
     const std::string interfaces = Control(n, "-GetOwnAndPartnersInterfaces:\"\"");
-    EXPECT_NE(Field(interfaces, "CurrentNodeNetInterfaces").find(test_support::StorageNodes::AddressOf(n) + ";"),
+    EXPECT_NE(FieldOf(interfaces, "CurrentNodeNetInterfaces").find(test_support::StorageNodes::AddressOf(n) + ";"),
               std::string::npos)
         << interfaces;
     size_t listed = 0;
     for (size_t k = 1; k <= 3; ++k) {
       if (k == n) continue;
       const std::string number = std::to_string(++listed);
-      EXPECT_EQ(Field(interfaces, "PartnerNodeTargetName" + number), MirrorNodes::TargetOf(k)) << interfaces;
-      EXPECT_EQ(Field(interfaces, "PartnerNodeHostName" + number), host) << interfaces;
-      EXPECT_NE(Field(interfaces, "PartnerNodeNetInterfaces" + number)
+      EXPECT_EQ(FieldOf(interfaces, "PartnerNodeTargetName" + number), MirrorNodes::TargetOf(k)) << interfaces;
+      EXPECT_EQ(FieldOf(interfaces, "PartnerNodeHostName" + number), host) << interfaces;
+      EXPECT_NE(FieldOf(interfaces, "PartnerNodeNetInterfaces" + number)
                     .find(test_support::StorageNodes::AddressOf(k) + ";"),
                 std::string::npos)
           << interfaces;
     }
     const std::string control = Control(n, "-GetOwnAndPartnersControlInterfaces:\"\"");
     for (const char* name : {"PartnerNodeNetInterfaces1", "PartnerNodeNetInterfaces2"}) {
-      EXPECT_FALSE(Field(control, name).empty()) << name << " in\n" << control;
+      EXPECT_FALSE(FieldOf(control, name).empty()) << name << " in\n" << control;
     }
     // A synchronous mirror keeps no journal files.
     EXPECT_EQ(OneSpaced(Control(n, "-ListDeviceFiles:\"\"")), "200 OK");
@@ -228,12 +212,12 @@ TEST_F(ThreeNodeInformationTest, APartnerThatIsGoneIsReportedWithoutItsHostAndBl
   EXPECT_EQ(Occurrences(document, kHostOfGonePartner), 1u) << document;
 
   const std::string disks = Control(1, "-DisksInfo:\"\"");
-  EXPECT_EQ(Field(disks, "ha_node3"), MirrorNodes::TargetOf(3)) << disks;
+  EXPECT_EQ(FieldOf(disks, "ha_node3"), MirrorNodes::TargetOf(3)) << disks;
   for (const char* empty : {"host_name3", "image3", "free3", "total3"}) {
-    const std::string value = Field(disks, empty);
+    const std::string value = FieldOf(disks, empty);
     EXPECT_TRUE(value.empty() || value == "0") << empty << "=" << value << " in\n" << disks;
   }
-  EXPECT_EQ(Field(disks, "image2"), "16777216") << disks;
+  EXPECT_EQ(FieldOf(disks, "image2"), "16777216") << disks;
 
   ASSERT_TRUE(ReportsEventually(1, "ha_partner_node2_sync_status", "3")) << Output();
   EXPECT_EQ(Verdicts(Control(1, "-AvailableActions:\"\"")),
@@ -263,12 +247,12 @@ TEST_F(ThreeNodeInformationTest, ADeviceGrowsOnEveryNodeOnceAReserveHasMadeRoom)
   };
   for (const Step& step : steps) {
     const std::string reply = Control(1, std::string("-") + step.request + ":\"" + step.size + "\"");
-    EXPECT_EQ(Field(reply, step.request), step.answer) << step.request << " " << step.size << "\n" << reply;
+    EXPECT_EQ(FieldOf(reply, step.request), step.answer) << step.request << " " << step.size << "\n" << reply;
   }
   const std::string disks = Control(2, "-DisksInfo:\"\"");
   for (size_t n = 1; n <= 3; ++n) {
     EXPECT_EQ(mirror_.DescriptionValue(n, "ImageSizeLow"), thirty_two) << "node " << n;
-    EXPECT_EQ(Field(disks, "image" + std::to_string(n)), thirty_two) << disks;
+    EXPECT_EQ(FieldOf(disks, "image" + std::to_string(n)), thirty_two) << disks;
     EXPECT_EQ(std::filesystem::file_size(mirror_.ImagePath(n)), kInformationImageMib << 21)
         << "node " << n;
   }

@@ -6,7 +6,6 @@ namespace duplane::e2e {
 
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
-using test_support::StorageNodes;
 
 namespace {
 
@@ -15,17 +14,10 @@ constexpr uint64_t kSlotBlocks = VerifyingWriter::kSlotBytes / 512;
 // A write that a node holds longer than this counts as failed: the writer goes on elsewhere.
 constexpr int kCommandLimitSeconds = 30;
 
-// A session to node `n`'s device from the names alone (the node's record belongs to the test
-// thread, which starts the node again meanwhile); null when the login is refused.
-IscsiContext LogInTo(size_t n) {
-  IscsiContext context(iscsi_create_context(kWriter));
-  iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
-  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(context.get(), 1);
-  iscsi_set_timeout(context.get(), kCommandLimitSeconds);
-  const std::string portal =
-      StorageNodes::AddressOf(n) + ":" + std::to_string(StorageNodes::kIscsiPort);
-  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
+// A session to node `n`'s device whose commands end after the limit at the latest.
+IscsiContext LogInTo(MirrorNodes& mirror, size_t n) {
+  IscsiContext context = SessionTo(mirror, n, kWriter);
+  if (context) iscsi_set_timeout(context.get(), kCommandLimitSeconds);
   return context;
 }
 
@@ -77,7 +69,7 @@ void VerifyingWriter::Run() {
       if (refused_in_a_row == mirror_.count() && !PauseUnlessStopped(lock)) return;
       node = node_;
     }
-    if (!session) session = LogInTo(node);
+    if (!session) session = LogInTo(mirror_, node);
     bool written = false;
     if (session) {
       refused_in_a_row = 0;
