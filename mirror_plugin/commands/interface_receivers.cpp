@@ -7,6 +7,7 @@
 
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/interface_list_buffer.h"
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -17,55 +18,6 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kListAnswerHead = 8;
-
-void AppendBytes(std::vector<uint8_t>* out, const void* data, size_t size) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  out->insert(out->end(), bytes, bytes + size);
-}
-
-void AppendWord(std::vector<uint8_t>* out, uint64_t value, int bytes) {
-  uint8_t field[8];
-  PutLittleEndian(field, value, bytes);
-  AppendBytes(out, field, static_cast<size_t>(bytes));
-}
-
-void AppendHostName(std::vector<uint8_t>* out, const NodeInterfaces& list) {
-  AppendBytes(out, list.host_name.c_str(), list.host_name.size() + 1);
-}
-
-// The interface-list buffer of `version`: 4 bytes an interface (the address) in version 1; the
-// host name and then 20 bytes an interface in version 2, 37 in version 3.
-std::vector<uint8_t> InterfaceListBuffer(const NodeInterfaces& list, uint16_t version) {
-  std::vector<uint8_t> out;
-  if (version != 1) AppendHostName(&out, list);
-  for (const InterfaceRecord& entry : list.interfaces) {
-    AppendBytes(&out, entry.address.data(), 4);
-    if (version == 2) {
-      AppendBytes(&out, entry.net_mask.data(), 4);
-      AppendWord(&out, entry.port, 4);
-      AppendWord(&out, entry.speed, 8);
-    } else if (version == 3) {
-      out.push_back(entry.flag);
-      AppendWord(&out, entry.mtu, 4);
-      AppendBytes(&out, entry.dns.data(), 4);
-      AppendBytes(&out, entry.dhcp.data(), 4);
-      AppendBytes(&out, entry.gateway.data(), 4);
-      AppendBytes(&out, entry.net_mask.data(), 4);
-      AppendWord(&out, entry.port, 4);
-      AppendWord(&out, entry.speed, 8);
-    }
-  }
-  return out;
-}
-
-// The host name, the port of the first interface (0 without one) and the addresses.
-std::vector<uint8_t> ControlInterfaceListBuffer(const NodeInterfaces& list) {
-  std::vector<uint8_t> out;
-  AppendHostName(&out, list);
-  AppendWord(&out, list.interfaces.empty() ? 0 : list.interfaces.front().port, 4);
-  for (const InterfaceRecord& entry : list.interfaces) AppendBytes(&out, entry.address.data(), 4);
-  return out;
-}
 
 // Writes the list answer into the command's data: 0, the length and the list when it fits,
 // else 122 and the length the list needs.

@@ -89,7 +89,7 @@ ssc::Status SscPort_ControlRequestGetOwnAndPartnerInterfaces(CHADevice* device, 
           "Received get own and partners net interfaces command\n");
   InterfaceInformation info;
   if (device != nullptr) {
-    device->GetCurrentAndPartnerNodesNetInterfaces(&info);
+    device->GetCurrentAndPartnerNodesNetInterfaces(&info, 0xFFFFFFFF);  // every partner
   } else {
     CHADevice::GetNetInterfacesList(&info.own);
   }

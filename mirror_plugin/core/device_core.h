@@ -435,7 +435,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // `text` and its length without the terminator in `*size`; 122 with the size needed
   // (terminator included) when `text` is null or `*size` too small; 31 when it cannot be made.
   virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
-  virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
+  // This node's interface list (from the service, under the device's target name) and one list
+  // per partner whose node type has a bit in `mask` (every partner for the control interfaces),
+  // in list order, each asked of the partner and named after it; a partner that does not
+  // answer keeps an empty list. Always 0.
+  virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out, uint32_t mask);
   virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
   virtual void SetFlag(uint64_t flag, uint32_t value);
   int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override;
@@ -676,6 +680,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
   // The address the own target is mounted on.
   std::string KestrinMountAddress();
+  // Undoes what the Kestrin mount leaves in the local initiator for a device that is removed:
+  // the persistent logins to its own target and to its synchronous partners' targets, and the
+  // node's sessions to them. Failures are logged; the removal goes on.
+  void RemoveKestrinMounts();
   // The snapshot on this node and on every synchronized synchronous partner, under sections
   // 0xCCC2 and 0xCCC6 with client writes held on all of them: 0 (also when a type other than 1
   // and 16 is not taken on this device); 50 not a synchronous node; 5023 a partner is

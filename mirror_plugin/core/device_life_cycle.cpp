@@ -201,6 +201,8 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   StopWorkerThreads();
   StopWaitEventThread();
   CloseTracker_i();
+  // The partners' target names are known only until the partners are gone.
+  if ((flags & kCloseRemoved) != 0) RemoveKestrinMounts();
   CleanupPartners_i();
   const uint32_t result = CleanupStorage_i(flags);
   if (result != 0) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/interface_list_buffer.h"
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
@@ -67,16 +68,40 @@ void CHADevice::DeleteAsyncTasks() {
   tasks_.clear();
 }
 
-uint32_t CHADevice::GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out) {
+uint32_t CHADevice::GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out,
+                                                          uint32_t mask) {
   out->partners.clear();
-  const uint32_t result = GetNetInterfacesList(&out->own);
   out->own.target_name = own_target_name_;
-  return result;
+  GetNetInterfacesList(&out->own);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, mask);
+  for (CHAPartnerNode* partner : partners) {
+    NodeInterfaces& list = out->partners.emplace_back();
+    std::vector<uint8_t> buffer;
+    uint16_t version = 0;
+    // A partner that does not answer keeps its place in the list, empty.
+    if (partner->GetNetInterfacesList(&buffer, &version) == os::kErrorSuccess) {
+      LoadInterfaceList(buffer.data(), buffer.size(), version, &list);
+    }
+    list.target_name = partner->Name();
+  }
+  return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out) {
   out->partners.clear();
-  return GetNetControlInterfacesList(&out->own);
+  GetNetControlInterfacesList(&out->own);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    NodeInterfaces& list = out->partners.emplace_back();
+    std::vector<uint8_t> buffer;
+    if (partner->GetNetControlInterfacesList(&buffer) == os::kErrorSuccess) {
+      LoadControlInterfaceList(buffer.data(), buffer.size(), 1, &list);
+    }
+    list.target_name = partner->Name();
+  }
+  return os::kErrorSuccess;
 }
 
 void CHADevice::SetFlag(uint64_t flag, uint32_t value) {

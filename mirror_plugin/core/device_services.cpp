@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/interface_list_buffer.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
@@ -33,15 +34,6 @@ bool AskService(uint32_t code, std::vector<uint8_t>* answer) {
     answer->assign(returned, 0);
   }
   return false;
-}
-
-// The host name at the start of an interface answer; `*at` moves past its terminator.
-bool ReadHostName(const std::vector<uint8_t>& answer, size_t* at, std::string* name) {
-  const void* end = std::memchr(answer.data(), 0, answer.size());
-  if (end == nullptr) return false;
-  *at = static_cast<size_t>(static_cast<const uint8_t*>(end) - answer.data()) + 1;
-  name->assign(reinterpret_cast<const char*>(answer.data()), *at - 1);
-  return true;
 }
 
 }  // namespace
@@ -102,49 +94,18 @@ uint32_t CHADevice::release_storage_device_interface(ssc::StorageDeviceInterface
 }
 
 uint32_t CHADevice::GetNetInterfacesList(NodeInterfaces* out) {
-  std::vector<uint8_t> answer;
-  size_t at = 0;
-  if (!AskService(ssc::LV_CALLBACK_GET_IP_INTERFACES, &answer) ||
-      !ReadHostName(answer, &at, &out->host_name)) {
-    return os::kErrorGenFailure;
-  }
-  out->level = 3;
   out->interfaces.clear();
-  for (; at + sizeof(ssc::InterfaceRecordV3) <= answer.size(); at += sizeof(ssc::InterfaceRecordV3)) {
-    ssc::InterfaceRecordV3 v3;
-    std::memcpy(&v3, answer.data() + at, sizeof v3);
-    InterfaceRecord record;
-    std::memcpy(record.address.data(), v3.Address, 4);
-    std::memcpy(record.net_mask.data(), v3.NetMask, 4);
-    std::memcpy(record.dns.data(), v3.Dns, 4);
-    std::memcpy(record.gateway.data(), v3.Gateway, 4);
-    std::memcpy(record.dhcp.data(), v3.Dhcp, 4);
-    record.flag = v3.Flag;
-    record.port = v3.Port;
-    record.speed = v3.Speed;
-    record.mtu = v3.Mtu;
-    out->interfaces.push_back(record);
-  }
+  std::vector<uint8_t> answer;
+  if (!AskService(ssc::LV_CALLBACK_GET_IP_INTERFACES, &answer)) return os::kErrorGenFailure;
+  if (!answer.empty()) LoadInterfaceList(answer.data(), answer.size(), 3, out);
   return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::GetNetControlInterfacesList(NodeInterfaces* out) {
-  std::vector<uint8_t> answer;
-  size_t at = 0;
-  if (!AskService(ssc::LV_CALLBACK_GET_CONTROL_INTERFACES, &answer) ||
-      !ReadHostName(answer, &at, &out->host_name) || at + 4 > answer.size()) {
-    return os::kErrorGenFailure;
-  }
-  uint32_t port = 0;
-  std::memcpy(&port, answer.data() + at, 4);
-  out->level = 3;
   out->interfaces.clear();
-  for (at += 4; at + 4 <= answer.size(); at += 4) {
-    InterfaceRecord record;
-    std::memcpy(record.address.data(), answer.data() + at, 4);
-    record.port = port;
-    out->interfaces.push_back(record);
-  }
+  std::vector<uint8_t> answer;
+  if (!AskService(ssc::LV_CALLBACK_GET_CONTROL_INTERFACES, &answer)) return os::kErrorGenFailure;
+  if (!answer.empty()) LoadControlInterfaceList(answer.data(), answer.size(), 1, out);
   return os::kErrorSuccess;
 }
 

@@ -2,11 +2,13 @@
 // target on this node and to its targets on the synchronous partners through their heartbeat
 // channels, so that local applications see the mirrored disk over every path. The credentials
 // serve the login only and are never logged.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/service_ask.h"
@@ -50,17 +52,20 @@ uint32_t MountTarget(const ConnParams& connection, const CHAPAuthParams& chap,
 
 std::string CHADevice::KestrinMountAddress() {
   // A service that listens on one address (every node of a multi-node machine) serves its
-  // targets there and not on the loopback address.
+  // targets there and not on the loopback address: of the interfaces the service lists, only
+  // those it serves iSCSI on carry a port.
   NodeInterfaces own;
   GetNetInterfacesList(&own);
+  const InterfaceRecord* served = nullptr;
+  size_t serving = 0;
   for (const InterfaceRecord& entry : own.interfaces) {
-    if (entry.address[0] == 127 && entry.address[1] == 0 && entry.address[2] == 0 &&
-        entry.address[3] == 1) {
-      return kLoopback;
-    }
+    if (entry.port == 0) continue;
+    if (entry.address == std::array<uint8_t, 4>{127, 0, 0, 1}) return kLoopback;
+    served = &entry;
+    ++serving;
   }
-  if (own.interfaces.size() != 1) return kLoopback;
-  const auto& a = own.interfaces[0].address;
+  if (serving != 1) return kLoopback;
+  const auto& a = served->address;
   char text[16];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
   return text;
@@ -134,9 +139,31 @@ uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode* partner) {
     return os::kErrorGenFailure;
   }
   if (found != 0) return os::kErrorGenFailure;
+  // The mount is the node's own client login, under the node's initiator name: the channel's
+  // name is this plug-in's partner name, whose sessions the partner takes for a partner's and
+  // the start-up clean-up logs out.
+  connection.szInitiatorName[0] = '\0';
   const uint32_t mounted = MountTarget(connection, *chap, partner->Name());
   std::memset(chap.get(), 0, sizeof *chap);
   return mounted;
+}
+
+void CHADevice::RemoveKestrinMounts() {
+  static constexpr char kName[] = "CHADevice::RemoveKestrinMounts";
+  FunctionTracer trace(kName);
+  std::vector<std::string> targets{own_target_name_};
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* node : m_PartnerNodes) {
+      if (node->GetNodeType() == SYNCH_MIRROR) targets.emplace_back(node->Name());
+    }
+  }
+  for (const std::string& target : targets) {
+    if (const uint32_t result = CMSInitiatorISCSITransport::UnmountPersistentTarget(target.c_str())) {
+      LogAlways("%s: Unable to remove the mount of the target %s (%u)!", kName, target.c_str(),
+                result);
+    }
+  }
 }
 
 uint32_t CHADevice::KestrinMountAll(uint64_t* task_id, uint32_t* detail) {

@@ -561,9 +561,14 @@ TEST_F(MirrorDeviceTest, RequestsOfBothLevelsAnswerTheInterfaces) {
                                     {{"GetType", ""}, {"x", ""}, {"GetOwnAndPartnersInterfaces", ""}},
                                     &answer),
               ssc::kStatusSuccess);
-    ASSERT_EQ(answer.size(), 11u);
+    // The device's partner does not answer: it keeps its place with its name and no interfaces.
+    ASSERT_EQ(answer.size(), device == nullptr ? 11u : 13u);
     EXPECT_EQ(answer[0].first, "CurrentNodeDNSs");
     EXPECT_EQ(answer[9].first, "CurrentNodeTargetName");
+    if (device != nullptr) {
+      EXPECT_EQ(answer[11], (std::pair<std::string, std::string>{"PartnerNodeTargetName1", "iqn.partner1"}));
+      EXPECT_EQ(answer[12], (std::pair<std::string, std::string>{"PartnerNodeNetInterfaces1", ""}));
+    }
     ASSERT_EQ(Host().ControlRequest(kType, device, {{"GetOwnAndPartnersControlInterfaces", ""}},
                                     &answer),
               ssc::kStatusSuccess);

@@ -3,19 +3,20 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 namespace duplane::e2e {
 
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
-IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator) {
-  const test_support::StorageNode& node = mirror.nodes().node(n);
+IscsiContext SessionTo(MirrorNodes&, size_t n, const std::string& initiator) {
   IscsiContext context(iscsi_create_context(initiator.c_str()));
   iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
   iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
   iscsi_set_noautoreconnect(context.get(), 1);
-  const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
+  const std::string portal = test_support::StorageNodes::AddressOf(n) + ":" +
+                             std::to_string(test_support::StorageNodes::kIscsiPort);
   if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
   return context;
 }
@@ -85,6 +86,24 @@ std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed) {
   std::mt19937 random(seed);
   for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
   return data;
+}
+
+std::string FieldOf(const std::string& reply, const std::string& name) {
+  std::istringstream lines(reply);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+  }
+  return {};
+}
+
+std::string NodeLogs(MirrorNodes& mirror) {
+  std::string text;
+  for (size_t n = 1; n <= mirror.count(); ++n) {
+    text += "\nnode " + std::to_string(n) + ":\n" + mirror.LogTail(n);
+  }
+  return text;
 }
 
 std::string LunUrl(MirrorNodes& mirror, size_t n) {

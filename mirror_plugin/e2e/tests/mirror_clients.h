@@ -16,7 +16,8 @@
 namespace duplane::e2e {
 
 // A session to node `n`'s device under `initiator` (a partner's name makes it a partner's);
-// null when the login fails.
+// null when the login fails. It reads nothing of the node's record, so any thread may log in
+// while the test thread starts the node again.
 storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirror, size_t n,
                                                  const std::string& initiator);
 
@@ -50,6 +51,12 @@ std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, s
 
 // `bytes` pseudo-random bytes, the same for the same `seed`.
 std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed);
+
+// The value of the field `name` in a reply of "name=value" lines; empty when it has none.
+std::string FieldOf(const std::string& reply, const std::string& name);
+
+// The last part of every node's service log, each under its number (what a failing test shows).
+std::string NodeLogs(test_support::MirrorNodes& mirror);
 
 // The URL of the mirrored LUN through node `n`.
 std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);

@@ -389,17 +389,26 @@ TEST_F(OsTransportTest, PersistentMountDoesWhatItsFlagsAsk) {
 TEST_F(OsTransportTest, StartUpCleanUpTakesOnlyWhatThePluginLeftBehind) {
   StartPartner();
   const std::string prefix = InitiatorIqnPrefix();
-  // A persistent login of someone else first (to another portal of the target: the service
-  // removes a target's logins by portal), then the plug-in's own.
-  svc::TargetPortal portal = initiator::testing::PortalRecord("127.0.0.1", partner_.port() + 1);
-  svc::LoginOptions other{};
-  other.InformationSpecified = svc::kSpecifiedMaximumConnections;
-  other.MaximumConnections = 1;
-  svc::UniqueId unused{}, unused_connection{};
-  ASSERT_EQ(service_.LoginTarget(testing::kPartnerTarget, 0, nullptr, svc::kAllInitiatorPorts,
-                                 &portal, 0, nullptr, &other, 0, nullptr, 1, &unused,
-                                 &unused_connection),
-            0u);
+  // Persistent logins, each to a portal of its own (the service removes a target's logins by
+  // portal): someone else's, one a partner link of an earlier run left (the plug-in's mark), and
+  // the device core's persistent mount, which is the node's own and stays across restarts.
+  struct Leftover {
+    uint16_t port;
+    uint32_t maximum_connections;
+  };
+  for (const Leftover& leftover : {Leftover{static_cast<uint16_t>(partner_.port() + 1), 1},
+                                   Leftover{static_cast<uint16_t>(partner_.port() + 2),
+                                            kPluginMaximumConnections}}) {
+    svc::TargetPortal portal = initiator::testing::PortalRecord("127.0.0.1", leftover.port);
+    svc::LoginOptions options{};
+    options.InformationSpecified = svc::kSpecifiedMaximumConnections;
+    options.MaximumConnections = leftover.maximum_connections;
+    svc::UniqueId unused{}, unused_connection{};
+    ASSERT_EQ(service_.LoginTarget(testing::kPartnerTarget, 0, nullptr, svc::kAllInitiatorPorts,
+                                   &portal, 0, nullptr, &options, 0, nullptr, 1, &unused,
+                                   &unused_connection),
+              0u);
+  }
   const CHAPAuthParams chap = Chap(kChapNone);
   const ConnParams own = PartnerConnection(partner_.port());
   ASSERT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(&own, &chap, false, true), 0u);
@@ -433,11 +442,46 @@ TEST_F(OsTransportTest, StartUpCleanUpTakesOnlyWhatThePluginLeftBehind) {
   uint32_t count = 0;
   uint32_t size = sizeof logins;
   ASSERT_EQ(service_.ReportPersistentLogins(&count, logins, &size), 0u);
-  ASSERT_EQ(count, 1u);
-  EXPECT_EQ(logins[0].MaximumConnections, 1u);
+  ASSERT_EQ(count, 2u);
+  std::vector<uint16_t> kept_ports;
+  for (uint32_t i = 0; i < count; ++i) {
+    EXPECT_EQ(logins[i].MaximumConnections, 1u);
+    kept_ports.push_back(logins[i].Portal.Socket);
+  }
+  std::sort(kept_ports.begin(), kept_ports.end());
+  EXPECT_EQ(kept_ports, (std::vector<uint16_t>{partner_.port(), static_cast<uint16_t>(partner_.port() + 1)}));
   // An object whose session went away unmounts cleanly.
   EXPECT_EQ(transports[0]->UnmountTarget(), 0u);
   EXPECT_EQ(NodeName(), node_name);
+}
+
+// Undoing a persistent mount takes its persistent logins and the node's own session to the
+// target, and leaves a partner link's session under the plug-in's name; with nothing left to
+// undo it succeeds again.
+TEST_F(OsTransportTest, UnmountingAPersistentMountLeavesThePartnerSessions) {
+  StartPartner();
+  const CHAPAuthParams chap = Chap(kChapNone);
+  ConnParams mount = PartnerConnection(partner_.port());
+  Put(mount.szInitiatorName, "");
+  ASSERT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(&mount, &chap, true, true), 0u);
+  CMSInitiatorISCSITransport link;
+  ASSERT_EQ(link.MountTarget(PartnerConnection(partner_.port()), chap), 0u);
+  const std::string node_name = NodeName();
+  ASSERT_TRUE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                               node_name.c_str()));
+  ASSERT_TRUE(CMSInitiatorISCSITransport::IsTargetPersistent(testing::kPartnerTarget));
+
+  for (int time = 0; time < 2; ++time) {
+    EXPECT_EQ(CMSInitiatorISCSITransport::UnmountPersistentTarget(testing::kPartnerTarget), 0u)
+        << time;
+    EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetPersistent(testing::kPartnerTarget));
+    EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                  node_name.c_str()));
+    EXPECT_TRUE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                 kOwnInitiator));
+  }
+  EXPECT_EQ(CMSInitiatorISCSITransport::UnmountPersistentTarget(""), 87u);
+  EXPECT_EQ(link.UnmountTarget(), 0u);
 }
 
 }  // namespace

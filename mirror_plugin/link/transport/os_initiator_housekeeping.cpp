@@ -174,6 +174,7 @@ uint32_t CMSInitiatorISCSITransport::MountPersistentTarget(const ConnParams* con
   }
   LogDetail("%s: REFRESH iscsi send portal complete successfully.", kName);
   FillLoginOptions(*connection, *chap, &login);
+  login.options.MaximumConnections = kPersistentMountMaximumConnections;
   LogLoginOptions(kName, "for mount", login);
   const std::string target = Field(connection->szTargetName);
   if (mount) {
@@ -267,6 +268,52 @@ uint32_t CMSInitiatorISCSITransport::GetCurrentInitiatorName(std::string* name) 
   }
   *name = Field(buffer);
   return os::kErrorSuccess;
+}
+
+uint32_t CMSInitiatorISCSITransport::UnmountPersistentTarget(const char* target_name) {
+  static const char kName[] = "CMSInitiatorISCSITransport::UnmountPersistentTarget";
+  FunctionTracer trace(kName);
+  if (target_name == nullptr || target_name[0] == '\0') return os::kErrorInvalidParameter;
+  std::string node_name;
+  if (const uint32_t named = GetCurrentInitiatorName(&node_name); named != os::kErrorSuccess) {
+    return named;
+  }
+  CountingCriticalSectionGuard hold(&OsMountLock());
+  uint32_t failure = os::kErrorSuccess;
+  const uint32_t removed =
+      OsApi().RemovePersistentTarget(nullptr, svc::kAllInitiatorPorts, target_name, nullptr);
+  if (removed == os::kErrorSuccess) {
+    LogDetail("%s: Persistent logins to the target %s removed.", kName, target_name);
+  } else if (removed != os::kErrorNotFound) {
+    LogAlways("%s: m_fpRemoveIscsiPersistentTarget(%s) failed, dwError = 0x%X!", kName,
+              target_name, removed);
+    failure = removed;
+  }
+  std::vector<svc::SessionInfo> sessions;
+  uint32_t size = 0;
+  uint32_t count = 0;
+  const uint32_t read = ReadGrowingList(&sessions, &size, false, [&](uint32_t* s, auto* records) {
+    return OsApi().GetSessionList(s, &count, records);
+  });
+  if (read != os::kErrorSuccess) {
+    LogAlways("%s: m_fpGetIScsiSessionList() failed, error code %d!", kName,
+              static_cast<int>(read));
+    return failure != os::kErrorSuccess ? failure : read;
+  }
+  for (const svc::SessionInfo& session : sessions) {
+    if (Field(session.TargetName) != target_name || Field(session.InitiatorName) != node_name) {
+      continue;
+    }
+    const uint32_t result = OsApi().LogoutTarget(&session.SessionId);
+    if (result == os::kErrorSuccess || result == svc::kStatusInvalidSessionId) {
+      LogDetail("%s: Session to the target %s logged out.", kName, target_name);
+    } else {
+      LogAlways("%s: m_fpLogoutIScsiTarget(%s) failed, dwError = 0x%X!", kName, target_name,
+                result);
+      if (failure == os::kErrorSuccess) failure = result;
+    }
+  }
+  return failure;
 }
 
 uint32_t CMSInitiatorISCSITransport::RemoveTargetsByInitatorNameSubset() {

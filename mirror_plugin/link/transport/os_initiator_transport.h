@@ -37,6 +37,10 @@ inline constexpr size_t kPortalAddressLimit = 255;
 // The logins this plug-in makes ask for this many connections, which marks its persistent
 // logins for the start-up clean-up.
 inline constexpr uint32_t kPluginMaximumConnections = 7;
+// The persistent mounts of the device core ask for this many instead: they are the node's own
+// logins to its devices, kept across restarts until their device is removed, so the start-up
+// clean-up must not take them.
+inline constexpr uint32_t kPersistentMountMaximumConnections = 1;
 
 void SetInitiatorIqnPrefix(const std::string& prefix);
 std::string InitiatorIqnPrefix();
@@ -75,6 +79,11 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   static bool IsTargetSessionExist(const char* target_name, const char* initiator_name);
   static bool IsTargetPersistent(const char* target_name);
   static uint32_t GetCurrentInitiatorName(std::string* name);
+  // Undoes the persistent mount of `target_name`: removes every persistent login to the target
+  // and logs out the node's own sessions to it (those under the node's initiator name; the
+  // plug-in's partner sessions carry names of their own). 0 also when there was nothing to
+  // undo; else the first failure, after trying the rest.
+  static uint32_t UnmountPersistentTarget(const char* target_name);
   static uint32_t RemoveTargetsByInitatorNameSubset();
 
  private:

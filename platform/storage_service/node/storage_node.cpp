@@ -25,6 +25,7 @@
 #include "platform/storage_service/node/initiator_host.h"
 #include "platform/storage_service/node/naming.h"
 #include "platform/storage_service/node/network_interfaces.h"
+#include "platform/storage_service/plugin_host/bound_interface.h"
 #include "platform/storage_service/node/service_catalogue.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"
@@ -383,7 +384,11 @@ uint16_t StorageNode::discovery_port() const { return discovery_ ? discovery_->p
 
 std::string StorageNode::HostName() { return os::HostName(); }
 
-std::vector<NetworkInterface> StorageNode::Interfaces() { return LocalInterfaces(); }
+std::vector<NetworkInterface> StorageNode::Interfaces() {
+  // A node that listens on one address serves its targets there: the plug-ins (the Kestrin
+  // mount, the partners' interface lists) see it among the interfaces.
+  return WithBoundAddress(LocalInterfaces(), settings_.listen_address);
+}
 
 std::optional<uint16_t> StorageNode::IscsiPortFor(std::string_view address) {
   if (!engine_) return std::nullopt;

@@ -84,6 +84,9 @@ bool MirrorNodes::LogIn(size_t n, std::string* error) {
     *error = "node " + std::to_string(n) + " refused the login: " + text;
     return false;
   }
+  // As the console does: a command may take 40 s (a request that asks a partner which has gone
+  // waits out the partner's time-out first).
+  socket->SetTimeout(40);
   connections_[n] = std::move(socket);
   return true;
 }
@@ -100,6 +103,11 @@ bool MirrorNodes::SetPluginSettings(const std::string& lines, std::string* error
     }
   }
   return true;
+}
+
+void MirrorNodes::SetPartnerChap(const std::string& login, const std::string& secret) {
+  chap_login_ = login;
+  chap_secret_ = secret;
 }
 
 bool MirrorNodes::Start(std::string* error) {
@@ -131,7 +139,6 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
   const std::string size = std::to_string(size_mib);
   const std::string module = std::string("control ").append(kModule);
   const auto none = [](size_t) { return std::string(); };
-  const auto chap_none = [](size_t) { return std::string("None"); };
   const auto priority = [](size_t k) { return std::to_string(k); };
   for (size_t n = 1; n <= count(); ++n) {
     const std::string node = "node " + std::to_string(n) + ": ";
@@ -142,6 +149,10 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
       *error = node + "CreateImage: " + reply;
       return false;
     }
+    const bool chap = !chap_login_.empty();
+    const auto chap_type = [&](size_t k) { return std::string(chap && k != n ? "CHAP" : "None"); };
+    const auto chap_login = [&](size_t k) { return k != n ? chap_login_ : std::string(); };
+    const auto chap_secret = [&](size_t k) { return k != n ? chap_secret_ : std::string(); };
     const auto portals = [n](size_t k) {
       const std::string address = StorageNodes::AddressOf(k);
       std::string text = address;
@@ -156,9 +167,9 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     line.append("\" -PartnerTargetName:\"").append(PerNode(n, count(), TargetOf));
     line.append("\" -Priority:\"").append(PerNode(n, count(), priority));
     line.append("\" -PartnerIP:\"").append(PerNode(n, count(), portals));
-    line.append("\" -AuthChapType:\"").append(PerNode(n, count(), chap_none));
-    line.append("\" -AuthChapLogin:\"").append(PerNode(n, count(), none));
-    line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), none));
+    line.append("\" -AuthChapType:\"").append(PerNode(n, count(), chap_type));
+    line.append("\" -AuthChapLogin:\"").append(PerNode(n, count(), chap_login));
+    line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), chap_secret));
     line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none));
     // With the automatic synchronisation a node that was away comes back by itself: it asks a

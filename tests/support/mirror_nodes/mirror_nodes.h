@@ -34,6 +34,10 @@ class MirrorNodes {
   // "transport" msinitiator or internal, "loglevel"), one "name=value" a line. False with
   // `error` when a file cannot be written.
   bool SetPluginSettings(const std::string& lines, std::string* error);
+  // The CHAP login and secret each node's header gives its partners from the next Create on
+  // (none by default). The nodes' targets do not ask for CHAP, so the links log in without it;
+  // the values show in the device information, as a console reads them back.
+  void SetPartnerChap(const std::string& login, const std::string& secret);
   // Starts every node and logs in to each. False with `error`.
   bool Start(std::string* error);
   // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
@@ -86,6 +90,7 @@ class MirrorNodes {
   bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
 
   StorageNodes nodes_;
+  std::string chap_login_, chap_secret_;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/plugin_host/bound_interface.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/service_hooks.h"
 
@@ -38,34 +39,12 @@ std::string PoolName(const std::string& windows_path) {
   return path.substr(separator + 1);
 }
 
-// The machine's interfaces, and the address the node was told to listen on when no interface
-// carries it itself (127.1.0.N reached through lo, which holds 127.0.0.1/8): as the interface
-// whose network holds it, so that each node on loopback lists its own address and mask.
+// The node's interfaces with the address it listens on now (the listen points may have changed
+// since the node started).
 std::vector<NetworkInterface> InterfacesWithBoundAddress(CommandServices& services) {
   std::vector<NetworkInterface> interfaces = services.node->Interfaces();
   if (!services.listening) return interfaces;
-  const std::optional<os::Ipv4Address> bound = os::ParseIpv4(services.listening().iscsiAddress);
-  if (!bound || *bound == 0) return interfaces;
-  uint8_t octets[4];
-  std::memcpy(octets, &*bound, sizeof octets);  // network order: the octets as they stand
-  const auto same = [&](const uint8_t (&address)[4], const uint8_t (&mask)[4]) {
-    for (int i = 0; i < 4; ++i) {
-      if ((address[i] & mask[i]) != (octets[i] & mask[i])) return false;
-    }
-    return true;
-  };
-  const uint8_t all[4] = {255, 255, 255, 255};
-  for (const NetworkInterface& nic : interfaces) {
-    if (same(nic.address, all)) return interfaces;
-  }
-  for (const NetworkInterface& nic : interfaces) {
-    if (!same(nic.address, nic.net_mask)) continue;
-    NetworkInterface holder = nic;
-    std::memcpy(holder.address, octets, sizeof octets);
-    interfaces.push_back(holder);
-    break;
-  }
-  return interfaces;
+  return WithBoundAddress(std::move(interfaces), services.listening().iscsiAddress);
 }
 
 }  // namespace
