@@ -112,4 +112,10 @@ std::string LunUrl(MirrorNodes& mirror, size_t n) {
          MirrorNodes::TargetOf(n) + "/0";
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 }  // namespace duplane::e2e

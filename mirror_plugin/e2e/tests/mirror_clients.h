@@ -61,4 +61,7 @@ std::string NodeLogs(test_support::MirrorNodes& mirror);
 // The URL of the mirrored LUN through node `n`.
 std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);
 
+// The number of times `part` stands in `text`, overlapping ones counted.
+size_t Occurrences(const std::string& text, const std::string& part);
+
 }  // namespace duplane::e2e

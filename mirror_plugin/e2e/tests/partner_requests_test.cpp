@@ -27,13 +27,6 @@ constexpr uint64_t kAskedImageMib = 4;
 constexpr uint64_t kAskedImageBytes = kAskedImageMib << 20;
 constexpr char kRequestCompleted[] = "Completed";
 
-// The number of times `text` stands in `log`.
-size_t Occurrences(const std::string& log, const std::string& text) {
-  size_t count = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-  return count;
-}
-
 class PartnerRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -34,12 +34,6 @@ std::string OneSpaced(const std::string& text) {
   return joined;
 }
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The action records of an "AvailableActions" answer: each name with what follows it
 // ("available:yes", or "available:no,errorsource:...,errorIDS:KEY").
 std::vector<std::pair<std::string, std::string>> Actions(const std::string& reply) {
