@@ -25,6 +25,11 @@ tgtd_start() {
   done
   local port target=iqn.2026-12.local.lumivane:tgtd-bench attempt
   port=$(tgtd_free_port "$address")
+  # A control port another tgtd already answers on would put our target into that tgtd, while
+  # ours ends at once: the next free one is taken.
+  while tgtadm -C "$tgtd_control_port" --op show --mode sys >/dev/null 2>&1; do
+    tgtd_control_port=$(( tgtd_control_port + 1 ))
+  done
   truncate -s "${image_mib}M" "$work/tgtd.img"
   tgtd -f -C "$tgtd_control_port" --iscsi portal="$address:$port" > "$work/tgtd.out" 2>&1 &
   tgtd_pid=$!

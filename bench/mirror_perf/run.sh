@@ -16,6 +16,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-${LUMIVANE_BUILD_DIR:-$root/build}}
 seconds=${2:-10}
 size_mib=${3:-256}
+for number in "$seconds" "$size_mib"; do
+  case $number in
+    '' | *[!0-9]* | 0) echo "mirror_perf: '$number' is not a positive whole number" >&2
+      echo "usage: bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]" >&2; exit 2 ;;
+  esac
+done
 for program in lumivane-mirror-nodes lumivane-storage-service bench-iscsi-load; do
   [ -x "$build/bin/$program" ] || { echo "mirror_perf: '$build/bin/$program' is not built" >&2; exit 1; }
 done
@@ -23,9 +29,11 @@ done
 work=$(mktemp -d /tmp/mirror-perf-XXXXXX)
 mirror_pid=""
 node_pid=""
+load_pid=""
 source "$root/scripts/tgtd.sh"
 cleanup() {
-  for pid in $mirror_pid $node_pid; do
+  # The running load first, or it would outlive a script killed mid-run.
+  for pid in $load_pid $mirror_pid $node_pid; do
     kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   done
   tgtd_stop
@@ -52,10 +60,13 @@ wait_for_line "$work/node.out" "demo " "$node_pid" "the storage service"
 tgtd_start "$work" "$size_mib"
 
 blocks=$(( size_mib * 2048 ))
-# The load's two figures against ADDRESS PORT TARGET LUN, as "WRITES READS".
+# Runs the load against ADDRESS PORT TARGET LUN and sets `writes` and `reads` to its figures.
 measure() {
-  "$build/bin/bench-iscsi-load" "$1" "$2" "$3" "$4" "$blocks" "$seconds" |
-    awk '$1 == "writes" { w = $2 } $1 == "reads" { r = $2 } END { print w, r }'
+  "$build/bin/bench-iscsi-load" "$1" "$2" "$3" "$4" "$blocks" "$seconds" > "$work/load.out" &
+  load_pid=$!
+  wait "$load_pid" || true
+  load_pid=""
+  read -r writes reads < <(awk '$1 == "writes" { w = $2 } $1 == "reads" { r = $2 } END { print w, r }' "$work/load.out")
 }
 mirror_portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/mirror.out")
 mirror_target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/mirror.out")
@@ -66,13 +77,17 @@ tgtd_rest=${tgtd_url#iscsi://}
 tgtd_portal=${tgtd_rest%%/*}
 tgtd_target=$(echo "$tgtd_rest" | cut -d/ -f2)
 
-read -r mirror_writes mirror_reads < <(measure "${mirror_portal%:*}" "${mirror_portal##*:}" "$mirror_target" 0)
-read -r node_writes node_reads < <(measure 127.0.0.1 "$node_port" "$node_target" 0)
-read -r tgtd_writes tgtd_reads < <(measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1)
+measure "${mirror_portal%:*}" "${mirror_portal##*:}" "$mirror_target" 0
+mirror_writes=$writes mirror_reads=$reads
+measure 127.0.0.1 "$node_port" "$node_target" 0
+node_writes=$writes node_reads=$reads
+measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1
+tgtd_writes=$writes tgtd_reads=$reads
 # The service's image files are written through (each write durable before it completes), tgtd's
 # file by default is not: its writes are measured once more with the same durability.
 tgtd_write_through "$work"
-read -r tgtd_durable_writes _ < <(measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1)
+measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1
+tgtd_durable_writes=$writes
 for figure in "$mirror_writes" "$mirror_reads" "$node_writes" "$node_reads" "$tgtd_writes" "$tgtd_reads" \
   "$tgtd_durable_writes"; do
   [ -n "$figure" ] && [ "${figure%.*}" -gt 0 ] || { echo "mirror_perf: a run gave no figure" >&2; exit 1; }

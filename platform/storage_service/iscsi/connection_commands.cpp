@@ -88,11 +88,9 @@ bool Connection::HandleCommand(const Pdu& pdu) {
     }
   }
   if ((reads && writes) || pdu.ahs_length != 0) {
-    // Bidirectional commands and extended CDBs: none of the target's LUNs has them.
-    if (position == CommandWindow::Position::kExpected && !immediate) {
-      window_.Advance(false);
-      AdmitHeldTasks();
-    }
+    // Bidirectional commands and extended CDBs: none of the target's LUNs has them. The
+    // number is taken, ahead of a gap as well as at it, or the window would wait for it.
+    if (!immediate) CountReceived(cmd_sn);
     return Reject(pdu, reject::kCommandNotSupported);
   }
   if (pdu.data_length > 0 &&

@@ -21,7 +21,7 @@ inline constexpr size_t kMaxKeyValueLength = 8192;
 
 // Splits a data segment into its pairs in order. Empty entries (padding) are skipped. Returns
 // false for text that is not a sequence of pairs: an entry without '=', an empty or too long
-// name, or a too long value.
+// name, a name with a character outside letters, digits and ".-+@_", or a too long value.
 bool ParseTextKeys(std::span<const uint8_t> data, std::vector<TextKey>* keys);
 
 // Builds the data segment of a response, pair by pair.

@@ -49,6 +49,9 @@ TEST(TextKeysTest, ParsesPairsAndRefusesMalformedText) {
       {std::string("NoEquals\0", 9), false, {}},
       {std::string("=value\0", 7), false, {}},
       {std::string(64, 'K') + "=v", false, {}},                    // name too long
+      {"X-a.b_c+d@e=1", true, {{"X-a.b_c+d@e", "1"}}},             // every name character
+      {std::string("Evil\nForged=1\0", 15), false, {}},           // a line break in the name
+      {"Two Words=1", false, {}},
       {"K=" + std::string(8193, 'v'), false, {}},                  // value too long
   };
   for (const Case& c : cases) {

@@ -33,6 +33,13 @@ Header AbortTask(uint32_t cmd_sn, uint32_t referenced, uint32_t ref_cmd_sn) {
   return h;
 }
 
+// A bidirectional TEST UNIT READY with `cmd_sn`, which the target rejects.
+Header Bidirectional(uint32_t cmd_sn) {
+  Header h = TestUnitReady(cmd_sn);
+  h[bhs::kFlags] |= scsi_command::kReadBit | scsi_command::kWriteBit;
+  return h;
+}
+
 // A PDU to send and the answer it gets at once, if any.
 struct Step {
   Header pdu;
@@ -63,7 +70,12 @@ TEST_P(CommandNumberingTest, LaterCommandsAreStillServed) {
     if (!step.answer) continue;
     ASSERT_TRUE(raw.Receive(&response, &data)) << c.description;
     EXPECT_EQ(response[bhs::kOpcode], uint8_t(*step.answer)) << c.description;
-    EXPECT_EQ(Load32(response.data() + bhs::kInitiatorTaskTag),
+    // A reject carries the rejected header as its data, not its task tag.
+    const uint8_t* answered = *step.answer == Opcode::kReject
+                                  ? reinterpret_cast<const uint8_t*>(data.data())
+                                  : response.data();
+    ASSERT_GE(*step.answer == Opcode::kReject ? data.size() : response.size(), kBhsLength);
+    EXPECT_EQ(Load32(answered + bhs::kInitiatorTaskTag),
               Load32(step.pdu.data() + bhs::kInitiatorTaskTag));
     if (*step.answer == Opcode::kTaskManagementResponse) {
       EXPECT_EQ(response[task_management::kResponse],
@@ -95,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"an ABORT TASK of command 2, waiting for the missing command 1",
                       {{TestUnitReady(2), std::nullopt},
                        {AbortTask(3, 2, 2), Opcode::kTaskManagementResponse},
+                       {TestUnitReady(1), Opcode::kScsiResponse}},
+                      3},
+        // Its number is taken as the reject goes out, ahead of the gap as well as at it.
+        NumberingCase{"a rejected bidirectional command ahead of the missing command 1",
+                      {{Bidirectional(2), Opcode::kReject},
                        {TestUnitReady(1), Opcode::kScsiResponse}},
                       3}));
 

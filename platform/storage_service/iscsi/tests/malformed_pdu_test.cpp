@@ -110,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                         raw.Send(LoginHeader(), "MaxBurstLength=262144\0"s);
                       },
                       Outcome::kLoginRefused, 0x0200},
+        MalformedCase{"a key name with a line break, which would forge a log line", false,
+                      [](RawInitiator& raw) {
+                        raw.Send(LoginHeader(), LoginText(kTargetName, "Evil\nForged=1\0"s));
+                      },
+                      Outcome::kLoginRefused, 0x0200},
         MalformedCase{"InitiatorName sent again with another value", false,
                       [](RawInitiator& raw) {
                         raw.Send(LoginHeader(),
