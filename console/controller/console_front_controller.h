@@ -620,7 +620,8 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // when the devices question was cancelled or the server was lost, true otherwise.
   bool RemoveTargets(const HostID& server, const std::vector<SharedPtr<Target>>* targets, bool force);
   // RemoveTarget for the tree's selected target, targets-group or device item that has a
-  // target; otherwise RemoveTargets of no target (forced) for the details view's server.
+  // target; otherwise RemoveTargets (forced) of the targets selected in the details view's list
+  // of the server's targets, nothing when none is.
   void RemoveSelectedTargets(bool force);
   // After "Do you want to remove Group <name>?": a server group (empty `server`) or a target
   // group of `server`. With members the question offers to move them to the general group (the

@@ -67,6 +67,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33956, "folder"},               // a target group in the tree
     {260, "network-wired"},          // a target in the tree
     {33949, "network-wired"},        // a target page's header
+    {133, "network-wired"},          // the header of the target page below a targets list
     {354, "dialog-warning"},         // a target with a device in trouble
     {395, "network-wired"},          // a target in a plug-in's first state
     {33355, "network-wired"},        // a target in a plug-in's second state
@@ -141,6 +142,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {325, "network-connect"},        // connect
     {326, "network-disconnect"},     // disconnect
     {223, "list-add"},               // add a server
+    {257, "list-add"},               // the servers root page's Add Server task
     {221, "list-remove"},            // remove a server
     {224, "document-new"},           // add a device, plain and advanced
     {31889, "edit-delete"},          // the remove button as Remove Target

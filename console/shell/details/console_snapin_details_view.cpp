@@ -180,7 +180,7 @@ SharedPtr<SnapinItem> ConsoleSnapinDetailsView::GetSelectedTargetItem() const {
 
 SharedPtr<SnapinItem> ConsoleSnapinDetailsView::GetSelectedTargetChildItem() const {
   if (currentItem_.Get() == nullptr || !ListsTargets(currentItem_->GetKind())) return {};
-  const SharedPtr<IConsoleSnapInView> page = CurrentSetPage(kTargetViewPageId);
+  const SharedPtr<IConsoleSnapInView> page = CurrentSetPage(kTargetsListPageId);
   if (page.Get() == nullptr) return {};
   const SharedPtr<IConsoleSnapInView> child = page->GetChildView();
   return child.Get() != nullptr ? child->GetSelectedItem() : SharedPtr<SnapinItem>();

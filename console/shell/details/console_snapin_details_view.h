@@ -31,7 +31,6 @@ class ConsoleSnapinDetailsView : public ui::Window,
   // Pages the view addresses by identifier.
   static constexpr int kTargetsListPageId = 1148;
   static constexpr int kDevicesListPageId = 2250;
-  static constexpr int kTargetViewPageId = 33925;
 
   using PageSet = std::vector<SharedPtr<IConsoleSnapInView>>;
 

@@ -19,6 +19,8 @@
 #include "console/pages/server/storage_pools_page.h"
 #include "console/pages/server/storage_server_configuration_page.h"
 #include "console/pages/server/storage_server_general_page.h"
+#include "console/pages/server/targets_access_rights_page.h"
+#include "console/pages/server/targets_authentication_page.h"
 #include "console/pages/server/virtual_hosts_list_page.h"
 #include "console/pages/storage/cluster_general_page.h"
 #include "console/pages/storage/clustered_storage_page.h"
@@ -27,8 +29,7 @@
 #include "console/pages/storage/device_general_page.h"
 #include "console/pages/storage/lumivane_root_general_page.h"
 #include "console/pages/storage/target/target_view_page_ex.h"
-#include "console/pages/storage/targets_access_rights_page.h"
-#include "console/pages/storage/targets_authentication_page.h"
+#include "console/pages/storage/target/targets_list_page.h"
 #include "console/pages/storage/targets_group_view_page.h"
 #include "console/pages/storage/xen_general_page.h"
 #include "console/shell/details/console_snapin_details_view.h"
@@ -68,6 +69,7 @@ void ConsoleSnapinDetailsView::BuildPageSets() {
               MakePage<HostLogPage>(tabs), MakePage<HostLogPageVSA>(tabs), MakePage<HostEventsPage>(tabs),
               MakePage<HostPerformancePage>(tabs, 0)});
   AddPageSet({Item::kTarget}, {MakePage<TargetViewPageEx>(tabs)});
+  AddPageSet({Item::kTargetsList}, {MakePage<TargetsListPage>(tabs)});
   AddPageSet({Item::kArchivesList, Item::kStoragePool}, {MakePage<ArchivesRootPage>(tabs)});
   AddPageSet({Item::kBackupServer},
              {MakePage<StorageServerGeneralPage>(tabs), MakePage<StorageServerConfigurationPage>(tabs),

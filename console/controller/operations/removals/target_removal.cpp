@@ -196,6 +196,13 @@ void ConsoleFrontController::RemoveSelectedTargets(bool force) {
   }
   const SharedPtr<Connection> connection = details != nullptr ? details->GetCurrentConnection() : SharedPtr<Connection>();
   if (connection.Get() == nullptr) return;
-  const std::vector<SharedPtr<Target>> none;
-  RemoveTargets(connection->GetHostID(), &none, true);
+  // The targets selected in the details view's list of the server's targets.
+  std::vector<SharedPtr<Target>> targets;
+  if (const SharedPtr<IConsoleSnapInsViewController::ItemList> selected = details->GetSelectedItems(false);
+      selected.Get() != nullptr) {
+    for (const SharedPtr<SnapinItem>& target : *selected) {
+      if (target.Get() != nullptr && target->GetTarget().Get() != nullptr) targets.push_back(target->GetTarget());
+    }
+  }
+  if (!targets.empty()) RemoveTargets(connection->GetHostID(), &targets, true);
 }

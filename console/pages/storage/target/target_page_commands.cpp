@@ -5,27 +5,21 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
-#include "console/model/acl_rule.h"
-#include "console/model/acl_rule_descriptors.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/initiator.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
 #include "console/pages/permissions/permission_dialog.h"
-#include "console/pages/storage/initiator_icon.h"
 #include "console/pages/storage/initiators_list_record.h"
+#include "console/pages/storage/target/initiator_ban.h"
 #include "console/pages/storage/target/target_page_panels.h"
 #include "console/pages/storage/target/target_view_page_ex.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapin_target.h"
 #include "console/tree/snapins_storage.h"
-#include "control_client/connection/sockets_storage.h"
-#include "control_client/facade/facade_commands.h"
-#include "control_client/response.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/markup/element.h"
@@ -149,27 +143,7 @@ void TargetViewPageEx::BanInitiator(const SharedPtr<Initiator>& initiator) {
   ConsoleFrontController* controller = GetFrontController();
   const SharedPtr<Target> target = item_.Get() != nullptr ? item_->GetTarget() : SharedPtr<Target>();
   if (initiator.Get() == nullptr || target.Get() == nullptr || controller == nullptr) return;
-  const std::string& name = initiator->GetName();
-  // A partner node's session carries the mirror: a deny rule would cut the mirror's link.
-  if (IsMirrorPartnerOf(*target, name)) {
-    GetLogManager().LogInfo("TargetViewPageEx::BanInitiator>>the mirror partner '%s' is not banned", name.c_str());
-    return;
-  }
-  const HostID server = item_->GetHostID();
-  ACLRule rule(kBanRuleName, ACLRule::kDeny);
-  rule.GetSources()->push_back(SharedPtr<ACLRuleDescriptorFROM>(new ACLRuleDescriptorFROM(ACLRuleDescriptorFROM::kIqn, name)));
-  rule.GetDestinations()->push_back(SharedPtr<ACLRuleDescriptorTO>(new ACLRuleDescriptorTO(0, target->GetName())));
-  controller->AddACLRule(server, rule);
-  CLVResponse reply;
-  // A command refused unsent (a name its line cannot carry) leaves the server connected; the
-  // rule's refusal has told why.
-  const int sent = LumivaneFacade::DisconnectInitiator(server, &reply, target->GetTargetId(), name);
-  if (sent != 0 && sent != CLVSocketsStorage::kCommandRefused) {
-    controller->OnHostLoseConnection(server, true, 0);
-    return;
-  }
-  controller->RefreshACL(server);
-  controller->RefreshTargetStatistic(server, *target);
+  BanInitiatorOnTarget(*controller, item_->GetHostID(), *target, initiator->GetName());
 }
 
 bool TargetViewPageEx::OnDeleteKey(const TargetListItems& list) {

@@ -47,7 +47,6 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   static constexpr int kDisconnectLink = 7000;
   static constexpr int kEditPermissionLink = 5000;
   static constexpr int kDeletePermissionLink = 6000;
-  static constexpr const char* kBanRuleName = "Ban initiator";
 
   // Where the panels and lists stand in the page's scrolled area.
   struct Layout {

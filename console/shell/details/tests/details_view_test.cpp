@@ -21,6 +21,8 @@
 #include "console/pages/server/host_log_page.h"
 #include "console/pages/server/host_log_page_vsa.h"
 #include "console/pages/server/host_performance_page.h"
+#include "console/pages/server/targets_access_rights_page.h"
+#include "console/pages/server/targets_authentication_page.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/details/lumivane_main_tabs_paint_manager.h"
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int kServerTabs = 8;
+constexpr int kConfigurationTab = 1;
 constexpr int kLogTab = 4;
 constexpr int kApplianceLogTab = 5;
 
@@ -118,6 +121,8 @@ class DetailsViewTest : public ::testing::Test {
                       : ItemOf<HostEventsPage>(page) != nullptr  ? ItemOf<HostEventsPage>(page)
                       : ItemOf<HostPerformancePage>(page) != nullptr ? ItemOf<HostPerformancePage>(page)
                       : ItemOf<HostLogPage>(page) != nullptr     ? ItemOf<HostLogPage>(page)
+                      : ItemOf<TargetsAuthenticationPage>(page) != nullptr ? ItemOf<TargetsAuthenticationPage>(page)
+                      : ItemOf<TargetsAccessRightsPage>(page) != nullptr ? ItemOf<TargetsAccessRightsPage>(page)
                                                                  : ItemOf<HostLogPageVSA>(page));
     }
     return items;
@@ -157,7 +162,9 @@ TEST_F(DetailsViewTest, AnotherServerKeepsTheEightTabsAndTheSelectedTabAndEveryP
   EXPECT_EQ(view_.GetShownItem().Get(), second.Get());
   EXPECT_EQ(view_.GetCurrentConnection().Get(), disconnected_.Get());
   EXPECT_EQ(view_.GetCurrentPage().Get(), view_.FindPage(HostConfigurationPage::kPageId).Get());
-  // Neither log of a server that is not connected shows.
+  // A server that is not connected shows its general and configuration pages only: no CHAP
+  // permissions, access rights, logs, events or performance.
+  EXPECT_EQ(Shown(), (std::vector<bool>{true, true, false, false, false, false, false, false}));
   EXPECT_FALSE(tabs_->IsItemVisible(kLogTab));
   EXPECT_FALSE(tabs_->IsItemVisible(kApplianceLogTab));
 }
@@ -167,8 +174,9 @@ TEST_F(DetailsViewTest, AHiddenLogTabHandsTheSelectionToTheTabBeforeIt) {
   ASSERT_NE(view_.SelectPage(HostLogPage::kPageId).Get(), nullptr);
   ASSERT_EQ(tabs_->GetCurSel(), kLogTab);
   view_.SelectItem(ServerItem(disconnected_), {}, false);
-  EXPECT_EQ(tabs_->GetCurSel(), kLogTab - 1);
-  EXPECT_EQ(view_.GetCurrentPage()->GetPageTitle(), "Access Rights");
+  // The permissions and access-rights tabs before it go as well: the configuration takes it.
+  EXPECT_EQ(tabs_->GetCurSel(), kConfigurationTab);
+  EXPECT_EQ(view_.GetCurrentPage()->GetPageTitle(), "Configuration");
 
   // An appliance shows its own log instead: exactly one of the two.
   const std::string appliance =
@@ -195,8 +203,8 @@ TEST_F(DetailsViewTest, ARefreshShowsTheLogOfAServerThatLoggedInAndHidesItWhenTh
   GetConnectionsStorage().SetConnectionState(offline_, Connection::kNotConnected, "root", "");
   view_.UpdatePages();
   EXPECT_FALSE(tabs_->IsItemVisible(kLogTab));
-  EXPECT_EQ(tabs_->GetCurSel(), kLogTab - 1);
-  EXPECT_EQ(view_.GetCurrentPage()->GetPageTitle(), "Access Rights");
+  EXPECT_EQ(tabs_->GetCurSel(), kConfigurationTab);
+  EXPECT_EQ(view_.GetCurrentPage()->GetPageTitle(), "Configuration");
 }
 
 TEST_F(DetailsViewTest, OnePageHidesTheStripAndKindsWithoutPagesShowNoTabs) {
@@ -207,6 +215,7 @@ TEST_F(DetailsViewTest, OnePageHidesTheStripAndKindsWithoutPagesShowNoTabs) {
       {SnapinItem::kServersRoot, 1136}, {SnapinItem::kBackupRoot, 4011}, {SnapinItem::kTarget, 33925},
       {SnapinItem::kDevice, 33918},     {SnapinItem::kTargetGroup, 33957}, {SnapinItem::kServerGroup, 3371},
       {SnapinItem::kDevicesList, 2250}, {SnapinItem::kXenServers, 4034},  {SnapinItem::kStoragePools, 3382},
+      {SnapinItem::kTargetsList, 1148},
   };
   for (const auto& single : singles) {
     view_.SelectItem(ServerItem(connected_), {}, false);
@@ -223,7 +232,7 @@ TEST_F(DetailsViewTest, OnePageHidesTheStripAndKindsWithoutPagesShowNoTabs) {
   EXPECT_EQ(tabs_->GetItemCount(), 2);
   EXPECT_TRUE(tabs_->IsTabStripShown());
 
-  for (const int kind : {SnapinItem::kTargetsList, SnapinItem::kInitiators, SnapinItem::kMachine}) {
+  for (const int kind : {SnapinItem::kInitiators, SnapinItem::kMachine}) {
     view_.SelectItem(Item(kind), {}, false);
     EXPECT_EQ(tabs_->GetItemCount(), 0) << kind;
     EXPECT_EQ(view_.GetCurrentPage().Get(), nullptr) << kind;
@@ -236,7 +245,7 @@ TEST_F(DetailsViewTest, SelectPageOfAMissingPageLeavesTheTabsAlone) {
   ASSERT_NE(view_.SelectPage(HostConfigurationPage::kPageId).Get(), nullptr);
   const std::vector<std::string> captions = Captions();
   const std::vector<bool> shown = Shown();
-  // The targets list (1148) is in no set; the devices list (2250) is in another kind's set.
+  // The targets list (1148) and the devices list (2250) are in other kinds' sets.
   for (const int missing : {1148, 2250, 0, -1}) {
     EXPECT_EQ(view_.SelectPage(missing).Get(), nullptr) << missing;
     EXPECT_EQ(tabs_->GetCurSel(), 1) << missing;

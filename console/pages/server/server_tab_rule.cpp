@@ -1,0 +1,12 @@
+#include "console/pages/server/server_tab_rule.h"
+
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/tree/snapin_item.h"
+
+bool IsServerTabHidden(const SnapinItem* item) {
+  if (item == nullptr) return true;
+  SharedPtr<Connection> connection;
+  if (!GetConnectionsStorage().GetConnection(item->GetHostID(), connection) || connection.Get() == nullptr) return true;
+  return connection->GetState() != Connection::kConnected || connection->GetVSAServer().Get() != nullptr;
+}
