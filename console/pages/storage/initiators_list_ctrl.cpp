@@ -9,12 +9,14 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_item.h"
+#include "platform/ui/images/icon_resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"
 
 namespace {
 
 constexpr int kColumnWidth = 400;
+constexpr int kIconSize = 16;
 
 // A row's record keeps its initiator: a row and its initiator stay together in every order.
 class InitiatorRecord : public ui::ReportRecord {
@@ -57,7 +59,7 @@ void InitiatorsListCtrl::LoadInitiators(const SharedPtr<SnapinItem>& item) {
     for (const SharedPtr<Initiator>& initiator : *target->GetInitiators()) {
       if (initiator.Get() == nullptr) continue;
       const uint32_t icon = InitiatorIconId(initiator->GetName(), IsMirrorPartnerOf(*target, initiator->GetName()));
-      if (!icons_.Contains(icon)) icons_.LoadIconResource(icon);
+      if (!icons_.Contains(icon)) icons_.SetIcon(icon, ui::ResourceIcons().Get(icon, kIconSize));
       auto record = std::make_unique<InitiatorRecord>(initiator);
       record->AddItem(initiator->GetName()).icon = icon;
       AddRecord(std::move(record));

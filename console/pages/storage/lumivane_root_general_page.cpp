@@ -3,7 +3,6 @@
 #include "console/controller/console_front_controller.h"
 #include "console/services/localization/localization_manager.h"
 #include "foundation/text/number_text.h"
-#include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
 
@@ -22,8 +21,6 @@ bool LumivaneRootGeneralPage::Create(ui::Window* parent) {
   if (!tasks_.Create("IDS_CONSOLE_PAGE_ROOT_GENERAL_TASKS_HEADER", 0, kTasksRect, this, kTasksId)) {
     return false;
   }
-  ui::ImageManager& images = tasks_.context().OwnImageManager();
-  if (!images.Contains(kAddServerImage)) images.LoadIconResource(kAddServerIcon, kAddServerImage);
   tasks_.SetLinkClickHandler(
       [this](ui::markup::Element& element, ui::markup::EventArgs& args) { OnTaskLinkClick(element, args); });
   return true;
@@ -32,7 +29,7 @@ bool LumivaneRootGeneralPage::Create(ui::Window* parent) {
 void LumivaneRootGeneralPage::SetItem(const SharedPtr<SnapinItem>&, const SharedPtr<SnapinItem>&, bool) {
   if (tasks_.GetActionsCount() == 0) {
     tasks_.AddAction("IDS_CONSOLE_PAGE_ROOT_GENERAL_TASK_ADD_LVS", "IDS_CONSOLE_PAGE_ROOT_GENERAL_TASK_ADD_LVS_DES",
-                     kAddServerCommand, kAddServerImage);
+                     kAddServerCommand, kAddServerIcon);
     tasks_.Localize();
   }
   tasks_.Render();

@@ -19,8 +19,8 @@ class LumivaneRootGeneralPage : public PlainPage<ui::ScrollView> {
   static constexpr int kPageId = 1136;
   static constexpr int kTasksId = 1159;
   static constexpr unsigned kAddServerCommand = 32808;
-  static constexpr unsigned kAddServerImage = 1;
-  static constexpr uint32_t kAddServerIcon = 257;
+  // The link's picture: the program's icon resource of that number.
+  static constexpr unsigned kAddServerIcon = 257;
 
   LumivaneRootGeneralPage();
   ~LumivaneRootGeneralPage() override;

@@ -18,6 +18,7 @@
 #include "console/tree/snapins_storage.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
+#include "platform/ui/images/icon_resources.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/escape.h"
@@ -36,6 +37,10 @@ constexpr int kListBelowActions = 66;
 constexpr int kListHeaderHeight = 40;
 constexpr int kGroupRowTextWidth = 700;
 constexpr int kToggleTag = 1;
+constexpr int kTitleColumnWidth = 795;
+constexpr int kToggleWidth = 40;
+constexpr int kRowIconSize = 24;
+constexpr int kHeaderIconSize = 32;
 
 // The group's name as the header shows it: its ASCII letters in capitals.
 std::string GroupTitle(std::string name) {
@@ -63,7 +68,7 @@ bool TargetsGroupViewPage::Create(ui::Window* parent) {
     return false;
   }
   measurer_.Show(false);
-  header_.images().LoadIconResource(kHeaderIcon, ConsoleHeaderPane::kIconNumber);
+  header_.SetIcon(ui::ResourceIcons().Get(kHeaderIcon, kHeaderIconSize));
   header_.SetIconNumber(ConsoleHeaderPane::kIconNumber);
   ui::ReportColumn column;
   column.caption = "Targets";
@@ -82,7 +87,7 @@ bool TargetsGroupViewPage::Create(ui::Window* parent) {
   });
   ui::ImageManager& panelImages = panel_.context().OwnImageManager();
   for (const uint32_t icon : {kCollapseIcon, kExpandIcon, kPanelIcon}) {
-    if (!panelImages.Contains(icon)) panelImages.LoadIconResource(icon);
+    if (!panelImages.Contains(icon)) panelImages.SetIcon(icon, ui::ResourceIcons().Get(icon));
   }
   OnNotifyRange(kListId, kListId, ui::rn::kRightClick, [this](ui::NotifyHeader& header) {
     return OnRightClick(reinterpret_cast<const ui::NotifyReport&>(header));
@@ -122,21 +127,23 @@ void TargetsGroupViewPage::ShowItem(const SharedPtr<SnapinItem>& item) {
   const ui::Size actions = actions_.MeasureContent(width, MarkupStatic::kUnlimited);
   actions_.Move(ui::Rect::FromSize(kActionsRect.left, kActionsRect.top, width, actions.height));
   const int actionsBottom = kActionsRect.top + actions.height;
-  panel_.Move(ui::Rect::FromSize(10, actionsBottom + 10, width - 10, kPanelHeight));
   targets_.clear();
   if (group.Get() != nullptr && item_->GetConnection().Get() != nullptr) {
     for (const SharedPtr<Target>& target : GetConnectionsGroupsManager().GetGroupTargets(Server().GetValueText(), group)) {
       if (target.Get() != nullptr) targets_.push_back(target);
     }
   }
-  panel_.SetMarkupText(PanelMarkup());
+  panel_.SetMarkupText(PanelMarkup(width - 10));
+  // The panel grows where its texts need more than its height in the console's font.
+  const int panelHeight = std::max(kPanelHeight, panel_.MeasureContent(width - 10, MarkupStatic::kUnlimited).height);
+  panel_.Move(ui::Rect::FromSize(10, actionsBottom + 10, width - 10, panelHeight));
   if (collapsed_) {
     // The rows and the scroll range stay as they were.
     list_.Show(false);
     return;
   }
   list_.Show(true);
-  const int listTop = actionsBottom + kListBelowActions;
+  const int listTop = actionsBottom + kListBelowActions + panelHeight - kPanelHeight;
   int height = kListHeaderHeight;
   list_.BeginUpdate();
   list_.records().RemoveAll();
@@ -144,7 +151,9 @@ void TargetsGroupViewPage::ShowItem(const SharedPtr<SnapinItem>& item) {
     const SharedPtr<SnapinItem> targetItem = GetSnapinsStorage().CreateTargetItem(item_->GetConnection(), target);
     ui::Image picture;
     const int icon = targetItem.Get() != nullptr ? targetItem->GetTreeImage(picture) : -1;
-    if (icon > 0 && !images_.Contains(static_cast<uint32_t>(icon))) images_.LoadIconResource(static_cast<uint32_t>(icon));
+    if (icon > 0 && !images_.Contains(static_cast<uint32_t>(icon))) {
+      images_.SetIcon(static_cast<uint32_t>(icon), ui::ResourceIcons().Get(static_cast<uint32_t>(icon), kRowIconSize));
+    }
     auto record = std::make_unique<TargetsGroupListRecord>(target, icon > 0 ? static_cast<uint32_t>(icon) : 0);
     record->BuildMarkup();
     record->row_height = RowHeightOf(*record);
@@ -158,13 +167,14 @@ void TargetsGroupViewPage::ShowItem(const SharedPtr<SnapinItem>& item) {
   SetScrollSizes({kPageWidth, listTop + height + 20});
 }
 
-std::string TargetsGroupViewPage::PanelMarkup() const {
+std::string TargetsGroupViewPage::PanelMarkup(int width) const {
   const std::string font = ui::markup::EscapeText(GetConfigurationManager().GetViewOptions().GetFontName());
   LocalizationManager& texts = GetLocalizationManager();
   std::string markup = FormatText("<StackPanel TextBlock.FontFamily='%s'>", font.c_str());
   markup.append("<Grid>");
   markup.append("<Grid.ColumnDefinitions>");
-  markup.append(FormatText("<ColumnDefinition Width='%i' />", 795));
+  // The title's column leaves the toggle its place inside the panel, however narrow the page.
+  markup.append(FormatText("<ColumnDefinition Width='%i' />", std::clamp(width - kToggleWidth, 0, kTitleColumnWidth)));
   markup.append("<ColumnDefinition Width='Auto' />");
   markup.append("</Grid.ColumnDefinitions>");
   markup.append("<Grid.RowDefinitions>");

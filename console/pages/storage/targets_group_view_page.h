@@ -75,7 +75,8 @@ class TargetsGroupViewPage : public PlainPage<ui::ScrollView> {
  private:
   intptr_t OnRightClick(const ui::NotifyReport& notice);
   intptr_t OnDoubleClick(const ui::NotifyReport& notice);
-  std::string PanelMarkup() const;
+  // The panel's markup for a panel `width` pixels wide.
+  std::string PanelMarkup(int width) const;
   // The height the two lines of a record take at the list's width.
   int RowHeightOf(const TargetsGroupListRecord& record);
   std::vector<SharedPtr<Target>> SelectedTargets() const;

@@ -11,7 +11,6 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
-#include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/window/messages.h"
 
@@ -35,7 +34,6 @@ TargetViewPage::~TargetViewPage() { Destroy(); }
 bool TargetViewPage::Create(ui::Window* parent) {
   if (!ui::Window::Create(parent, kPageId, "TargetViewPage", "", kInitialRect, ui::style::kVisible)) return false;
   if (!header_.Create(this, kHeaderId, ui::Rect::FromSize(0, 0, 10, kHeaderHeight))) return false;
-  header_.context().OwnImageManager().LoadIconResource(kHeaderIcon);
   if (!tabs_.Create(this, kTabsId, "", ui::Rect::FromSize(-1, kHeaderHeight, 10, 10))) return false;
   if (!devicesPage_.Create(&tabs_)) return false;
   devicesPage_.GetDevicesList().SetContextMenuController(this);

@@ -31,6 +31,7 @@ class TargetViewPage : public ui::Window,
   static constexpr int kInitiatorsListId = 2016;
   static constexpr int kPermissionsListId = 2007;
   static constexpr int kHeaderHeight = 30;
+  // The header's picture: the program's icon resource of that number.
   static constexpr uint32_t kHeaderIcon = 133;
   enum Tab { kDevicesTab, kInitiatorsTab, kPermissionsTab };
 
