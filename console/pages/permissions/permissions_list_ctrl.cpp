@@ -9,6 +9,7 @@
 #include "console/model/target.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/list_key_commands.h"
+#include "console/pages/controls/object_record.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/text/unicode_text.h"
@@ -35,16 +36,7 @@ constexpr uint32_t kTargetMutualIcon = 267;
 constexpr uint32_t kServerWideIcon = 266;
 constexpr uint32_t kServerWideMutualIcon = 280;
 
-// A row's record keeps its permission, so a row and its permission stay together in every
-// order.
-class PermissionRecord : public ui::ReportRecord {
- public:
-  explicit PermissionRecord(const SharedPtr<Permission>& permission) : permission_(permission) {}
-  const SharedPtr<Permission>& permission() const { return permission_; }
-
- private:
-  SharedPtr<Permission> permission_;
-};
+using PermissionRecord = ObjectRecord<Permission>;
 
 // A secret as the lists show it: one "*" per character, never the text.
 std::string Masked(const std::string& secret) { return std::string(Utf8CharacterCount(secret), '*'); }
@@ -129,11 +121,7 @@ void PermissionsListCtrl::AddRow(const SharedPtr<Permission>& permission, int gr
   AddRecord(std::move(record));
 }
 
-SharedPtr<Permission> PermissionsListCtrl::PermissionOfRow(int row) const {
-  const ui::ReportRow* shown = GetRow(row);
-  const auto* record = shown != nullptr ? dynamic_cast<const PermissionRecord*>(shown->record) : nullptr;
-  return record != nullptr ? record->permission() : SharedPtr<Permission>();
-}
+SharedPtr<Permission> PermissionsListCtrl::PermissionOfRow(int row) const { return PermissionRecord::OfRow(*this, row); }
 
 SharedPtr<Permission> PermissionsListCtrl::GetSelectedPermission() const {
   const std::vector<int> selected = GetSelectedRows();

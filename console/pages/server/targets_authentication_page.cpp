@@ -1,14 +1,11 @@
 #include "console/pages/server/targets_authentication_page.h"
 
-#include "console/controller/console_front_controller.h"
 #include "console/model/connection.h"
 #include "console/model/permission.h"
-#include "console/pages/permissions/permission_dialog.h"
+#include "console/pages/permissions/permission_commands.h"
 #include "console/pages/server/server_tab_rule.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_item.h"
-#include "platform/ui/window/messages.h"
 
 namespace {
 
@@ -76,44 +73,18 @@ void TargetsAuthenticationPage::Refresh() {
   list_.EndUpdate();
 }
 
-void TargetsAuthenticationPage::Reload() {
-  if (ConsoleFrontController* controller = GetFrontController()) controller->RefreshPermissions(item_->GetHostID());
-  Refresh();
-}
-
 void TargetsAuthenticationPage::AddPermission() {
-  ConsoleFrontController* controller = GetFrontController();
-  if (item_.Get() == nullptr || controller == nullptr) return;
-  const SharedPtr<Permission> permission(new Permission());
-  PermissionDialog dialog(permission, item_->GetConnection(), {});
-  if (dialog.DoModal() != ui::id::kOk) return;
-  if (controller->AddPermission(item_->GetHostID(), {}, permission)) Reload();
+  if (item_.Get() != nullptr && AddPermissionThroughDialog(*item_, {})) Refresh();
 }
 
 void TargetsAuthenticationPage::EditPermission() {
-  ConsoleFrontController* controller = GetFrontController();
   const SharedPtr<Permission> selected = list_.GetSelectedPermission();
-  if (item_.Get() == nullptr || controller == nullptr || selected.Get() == nullptr) return;
-  // The dialog changes a copy: the list keeps what the server sent until it is read again.
-  const SharedPtr<Permission> edited(new Permission());
-  edited->Assign(*selected);
-  PermissionDialog dialog(edited, item_->GetConnection(), {});
-  if (dialog.DoModal() != ui::id::kOk) return;
-  if (controller->EditPermission(item_->GetHostID(), {}, edited)) Reload();
+  if (item_.Get() != nullptr && selected.Get() != nullptr && EditPermissionThroughDialog(*item_, {}, *selected)) Refresh();
 }
 
 void TargetsAuthenticationPage::DeletePermission() {
-  ConsoleFrontController* controller = GetFrontController();
   const SharedPtr<Permission> selected = list_.GetSelectedPermission();
-  if (item_.Get() == nullptr || controller == nullptr || selected.Get() == nullptr) return;
-  LocalizationManager& texts = GetLocalizationManager();
-  const std::string question =
-      texts.FormatText("IDS_CONSOLE_PAGE_TARGETS_MSG_QUESTION_REMOVE_PERMISSION", selected->GetData().GetLocalName());
-  if (GetNotificationManager().AskYesNo(texts.GetText("IDS_CONSOLE_PAGE_TARGETS_MSG_HEADER_REMOVE_PERMISSION"),
-                                        question, nullptr) != ui::id::kYes) {
-    return;
-  }
-  if (controller->RemovePermission(item_->GetHostID(), {}, selected, false, true, false)) Reload();
+  if (item_.Get() != nullptr && RemovePermissionAfterAsking(*item_, {}, selected, false)) Refresh();
 }
 
 void TargetsAuthenticationPage::OnSize(int width, int height) {

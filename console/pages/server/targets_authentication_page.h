@@ -50,8 +50,6 @@ class TargetsAuthenticationPage : public PlainPage<ui::Window>, public IConsoleC
   void AddPermission();
   void EditPermission();
   void DeletePermission();
-  // After a change the server reported done: its permissions again, then the list.
-  void Reload();
 
   std::string caption_;
   PermissionsListCtrl list_;

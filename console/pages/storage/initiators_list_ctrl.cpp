@@ -5,6 +5,7 @@
 #include "console/model/initiator.h"
 #include "console/model/target.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/object_record.h"
 #include "console/pages/storage/initiator_icon.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
@@ -18,15 +19,7 @@ namespace {
 constexpr int kColumnWidth = 400;
 constexpr int kIconSize = 16;
 
-// A row's record keeps its initiator: a row and its initiator stay together in every order.
-class InitiatorRecord : public ui::ReportRecord {
- public:
-  explicit InitiatorRecord(const SharedPtr<Initiator>& initiator) : initiator_(initiator) {}
-  const SharedPtr<Initiator>& initiator() const { return initiator_; }
-
- private:
-  SharedPtr<Initiator> initiator_;
-};
+using InitiatorRecord = ObjectRecord<Initiator>;
 
 }  // namespace
 
@@ -70,11 +63,7 @@ void InitiatorsListCtrl::LoadInitiators(const SharedPtr<SnapinItem>& item) {
   EndUpdate();
 }
 
-SharedPtr<Initiator> InitiatorsListCtrl::InitiatorOfRow(int row) const {
-  const ui::ReportRow* shown = GetRow(row);
-  const auto* record = shown != nullptr ? dynamic_cast<const InitiatorRecord*>(shown->record) : nullptr;
-  return record != nullptr ? record->initiator() : SharedPtr<Initiator>();
-}
+SharedPtr<Initiator> InitiatorsListCtrl::InitiatorOfRow(int row) const { return InitiatorRecord::OfRow(*this, row); }
 
 SharedPtr<Initiator> InitiatorsListCtrl::GetSelectedInitiator() const {
   const std::vector<int> selected = GetSelectedRows();

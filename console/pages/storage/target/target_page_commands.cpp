@@ -10,7 +10,7 @@
 #include "console/model/initiator.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
-#include "console/pages/permissions/permission_dialog.h"
+#include "console/pages/permissions/permission_commands.h"
 #include "console/pages/storage/initiators_list_record.h"
 #include "console/pages/storage/target/initiator_ban.h"
 #include "console/pages/storage/target/target_page_panels.h"
@@ -91,30 +91,16 @@ void TargetViewPageEx::AddDevice() {
 }
 
 void TargetViewPageEx::AddPermission() {
-  const SharedPtr<Target> target = item_->GetTarget();
-  SharedPtr<Permission> permission(new Permission());
-  PermissionDialog dialog(permission, item_->GetConnection(), target);
-  ConsoleFrontController* controller = GetFrontController();
-  if (dialog.DoModal() == ui::id::kOk && controller != nullptr &&
-      controller->AddPermission(item_->GetHostID(), target, permission)) {
-    controller->RefreshPermissions(item_->GetHostID());
-  }
+  AddPermissionThroughDialog(*item_, item_->GetTarget());
   permissionsCollapsed_ = false;
 }
 
 void TargetViewPageEx::EditPermission(const std::string& id) {
   const SharedPtr<Target> target = item_->GetTarget();
-  ConsoleFrontController* controller = GetFrontController();
   const Target::Permissions permissions = *target->GetPermissions();
   for (const SharedPtr<Permission>& permission : permissions) {
-    if (permission.Get() == nullptr || !EqualsIgnoringCase(permission->GetPermissionID(), id)) continue;
-    // The dialog changes a copy: the model keeps what the server sent until it is read again.
-    const SharedPtr<Permission> edited(new Permission());
-    edited->Assign(*permission);
-    PermissionDialog dialog(edited, item_->GetConnection(), target);
-    if (dialog.DoModal() == ui::id::kOk && controller != nullptr &&
-        controller->EditPermission(item_->GetHostID(), target, edited)) {
-      controller->RefreshPermissions(item_->GetHostID());
+    if (permission.Get() != nullptr && EqualsIgnoringCase(permission->GetPermissionID(), id)) {
+      EditPermissionThroughDialog(*item_, target, *permission);
     }
   }
 }
@@ -129,14 +115,7 @@ void TargetViewPageEx::DeletePermission(const std::string& id, bool force) {
 }
 
 void TargetViewPageEx::RemovePermissionOfList(const SharedPtr<Permission>& permission, bool force) {
-  const std::string question = GetLocalizationManager().FormatText(
-      "IDS_CONSOLE_PAGE_TARGETS_MSG_QUESTION_REMOVE_PERMISSION", permission->GetData().GetLocalName());
-  if (!Ask(CommandText("IDS_CONSOLE_PAGE_TARGETS_MSG_HEADER_REMOVE_PERMISSION"), question)) return;
-  ConsoleFrontController* controller = GetFrontController();
-  if (controller != nullptr &&
-      controller->RemovePermission(item_->GetHostID(), item_->GetTarget(), permission, force, true, false)) {
-    controller->RefreshPermissions(item_->GetHostID());
-  }
+  RemovePermissionAfterAsking(*item_, item_->GetTarget(), permission, force);
 }
 
 void TargetViewPageEx::BanInitiator(const SharedPtr<Initiator>& initiator) {

@@ -5,14 +5,12 @@
 #include "console/model/initiator.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
-#include "console/pages/permissions/permission_dialog.h"
+#include "console/pages/permissions/permission_commands.h"
 #include "console/pages/storage/target/initiator_ban.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
-#include "platform/ui/window/messages.h"
 
 namespace {
 
@@ -168,45 +166,20 @@ void TargetViewPage::BanInitiator() {
 }
 
 void TargetViewPage::AddPermission() {
-  ConsoleFrontController* controller = GetFrontController();
-  if (controller == nullptr || item_.Get() == nullptr) return;
-  const SharedPtr<Permission> permission(new Permission());
-  PermissionDialog dialog(permission, item_->GetConnection(), item_->GetTarget());
-  if (dialog.DoModal() != ui::id::kOk) return;
-  if (controller->AddPermission(item_->GetHostID(), item_->GetTarget(), permission)) {
-    controller->RefreshPermissions(item_->GetHostID());
-    RefreshPermissions();
-  }
+  if (item_.Get() != nullptr && AddPermissionThroughDialog(*item_, item_->GetTarget())) RefreshPermissions();
 }
 
 void TargetViewPage::EditPermission() {
-  ConsoleFrontController* controller = GetFrontController();
   const SharedPtr<Permission> selected = permissions_.GetSelectedPermission();
-  if (controller == nullptr || item_.Get() == nullptr || selected.Get() == nullptr) return;
-  // The dialog changes a copy: the list keeps what the server sent until it is read again.
-  const SharedPtr<Permission> edited(new Permission());
-  edited->Assign(*selected);
-  PermissionDialog dialog(edited, item_->GetConnection(), item_->GetTarget());
-  if (dialog.DoModal() != ui::id::kOk) return;
-  if (controller->EditPermission(item_->GetHostID(), item_->GetTarget(), edited)) {
-    controller->RefreshPermissions(item_->GetHostID());
+  if (item_.Get() != nullptr && selected.Get() != nullptr &&
+      EditPermissionThroughDialog(*item_, item_->GetTarget(), *selected)) {
     RefreshPermissions();
   }
 }
 
 void TargetViewPage::RemovePermission() {
-  ConsoleFrontController* controller = GetFrontController();
   const SharedPtr<Permission> selected = permissions_.GetSelectedPermission();
-  if (controller == nullptr || item_.Get() == nullptr || selected.Get() == nullptr) return;
-  LocalizationManager& texts = GetLocalizationManager();
-  const std::string question =
-      texts.FormatText("IDS_CONSOLE_PAGE_TARGETS_MSG_QUESTION_REMOVE_PERMISSION", selected->GetData().GetLocalName());
-  if (GetNotificationManager().AskYesNo(texts.GetText("IDS_CONSOLE_PAGE_TARGETS_MSG_HEADER_REMOVE_PERMISSION"), question,
-                                        nullptr) != ui::id::kYes) {
-    return;
-  }
-  if (controller->RemovePermission(item_->GetHostID(), item_->GetTarget(), selected, false, true, false)) {
-    controller->RefreshPermissions(item_->GetHostID());
+  if (item_.Get() != nullptr && RemovePermissionAfterAsking(*item_, item_->GetTarget(), selected, false)) {
     RefreshPermissions();
   }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "console/model/target.h"
+#include "console/pages/controls/object_record.h"
 #include "console/pages/storage/target/target_view_page.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_item.h"
@@ -15,14 +16,7 @@ namespace {
 constexpr int kMinimumListHeight = 120;
 
 // A row's record keeps its target's tree item.
-class TargetRowRecord : public ui::ReportRecord {
- public:
-  explicit TargetRowRecord(const SharedPtr<SnapinItem>& item) : item_(item) {}
-  const SharedPtr<SnapinItem>& item() const { return item_; }
-
- private:
-  SharedPtr<SnapinItem> item_;
-};
+using TargetRowRecord = ObjectRecord<SnapinItem>;
 
 }  // namespace
 
@@ -100,11 +94,7 @@ void TargetsListPage::Fill() {
   ShowSelectedTarget();
 }
 
-SharedPtr<SnapinItem> TargetsListPage::ItemOfRow(int row) const {
-  const ui::ReportRow* shown = list_.GetRow(row);
-  const auto* record = shown != nullptr ? dynamic_cast<const TargetRowRecord*>(shown->record) : nullptr;
-  return record != nullptr ? record->item() : SharedPtr<SnapinItem>();
-}
+SharedPtr<SnapinItem> TargetsListPage::ItemOfRow(int row) const { return TargetRowRecord::OfRow(list_, row); }
 
 void TargetsListPage::ShowSelectedTarget() { embedded_->SetItem(GetSelectedItem(), {}, false); }
 
