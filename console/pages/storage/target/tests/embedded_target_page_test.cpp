@@ -9,6 +9,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/scripted_peer_connection.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -42,14 +43,8 @@ class EmbeddedTargetPage : public ::testing::Test {
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    ConnectToScriptedPeer(peer_, host_);
+    if (HasFatalFailure()) return;
     controller_.SetMainFrame(&views_);
     SetFrontController(&controller_);
     connection_ = GetConnectionsStorage().FindConnection(host_);
