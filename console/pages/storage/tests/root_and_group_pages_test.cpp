@@ -26,16 +26,7 @@
 namespace {
 
 using controls_testing::HostWindow;
-
-// The first element of `type` whose Tag is `tag`, depth first; null when none.
-ui::markup::Element* ByTag(ui::markup::Element* element, const std::string& type, const std::string& tag) {
-  if (element == nullptr) return nullptr;
-  if (element->type_name() == type && element->tag() == tag) return element;
-  for (size_t i = 0; i < element->child_count(); ++i) {
-    if (ui::markup::Element* found = ByTag(element->child(i), type, tag)) return found;
-  }
-  return nullptr;
-}
+using pane_testing::ByTag;
 
 class RootAndGroupPages : public ::testing::Test {
  protected:

@@ -43,6 +43,7 @@ using controls_testing::HostWindow;
 using pane_testing::CentreOf;
 using pane_testing::CountTyped;
 using pane_testing::FindText;
+using pane_testing::ByTag;
 using pane_testing::LinkCentreOf;
 using pane_testing::TextsOf;
 
@@ -82,16 +83,6 @@ class MenuItem : public SnapinItem {
   bool onlyUnusable = false;
   std::string removeCaption = "Remove Device";
 };
-
-// A link's or an icon's element by its Tag, depth first.
-ui::markup::Element* ByTag(ui::markup::Element* element, const std::string& type, const std::string& tag) {
-  if (element == nullptr) return nullptr;
-  if (element->type_name() == type && element->tag() == tag) return element;
-  for (size_t i = 0; i < element->child_count(); ++i) {
-    if (ui::markup::Element* found = ByTag(element->child(i), type, tag)) return found;
-  }
-  return nullptr;
-}
 
 class ActionPanesTest : public ::testing::Test {
  protected:

@@ -54,6 +54,17 @@ inline ui::markup::Element* FindText(ui::markup::Element* element, const std::st
   return nullptr;
 }
 
+// The first element of that type whose Tag is `tag` (a link's or an icon's), depth first; null
+// when none.
+inline ui::markup::Element* ByTag(ui::markup::Element* element, const std::string& type, const std::string& tag) {
+  if (element == nullptr) return nullptr;
+  if (element->type_name() == type && element->tag() == tag) return element;
+  for (size_t i = 0; i < element->child_count(); ++i) {
+    if (ui::markup::Element* found = ByTag(element->child(i), type, tag)) return found;
+  }
+  return nullptr;
+}
+
 // The centre of an element, in its pane's client pixels.
 inline ui::Point CentreOf(const ui::markup::Element& element) {
   const ui::Rect box = element.bounds();
