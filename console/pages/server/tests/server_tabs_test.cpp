@@ -140,6 +140,26 @@ TEST_F(ServerTabs, PermissionsShowTheirSecretsMaskedAndEditOrDeleteWithoutASelec
   EXPECT_EQ(LinesStarting("permission -cmd:remove"), 0u);
 }
 
+TEST_F(ServerTabs, AHiddenTabWaitsForItsActivationToReadTheModelAgain) {
+  permissions_.SetItem(item_, {}, false);
+  rules_.SetItem(item_, {}, false);
+  ASSERT_EQ(permissions_.list().GetRowCount(), 0);
+  ASSERT_EQ(rules_.list().GetRowCount(), 0);
+  connection_->SetPermissions(
+      "<response><Permission><Id>1</Id><target></target><chapLocalName>later</chapLocalName>"
+      "<chapLocalSecret>twelvesecret</chapLocalSecret></Permission></response>");
+  LoadRules({"A"});
+  // The host window is not shown: neither page is visible.
+  permissions_.UpdateItem(item_);
+  rules_.UpdateItem(item_);
+  EXPECT_EQ(permissions_.list().GetRowCount(), 0) << "a hidden page leaves its list";
+  EXPECT_EQ(rules_.list().GetRowCount(), 0);
+  permissions_.OnPageActivate();
+  rules_.OnPageActivate();
+  EXPECT_EQ(permissions_.list().GetRowCount(), 1) << "its tab's activation reads the model";
+  EXPECT_EQ(rules_.list().GetRowCount(), 2);
+}
+
 TEST_F(ServerTabs, RemovingSelectedRulesAsksOnceWithTheirCountOrTheRulesName) {
   peer_.Reply(Match::kPrefix, "acl", ControlReply::Ok());
   const struct {

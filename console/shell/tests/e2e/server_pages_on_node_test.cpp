@@ -40,6 +40,7 @@
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/report/report_notifications.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
@@ -326,6 +327,30 @@ TEST_F(ServerPagesOnNode, TheGroupPageAddsMovesAndRemovesTargets) {
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "targets_group")));
 
+  // Both rows' Remove Target goes to the controller at once: its one question for two targets.
+  page->list().SelectRow(0);
+  page->list().SelectRow(1, true);
+  script_.AnswerMenu(SnapinTarget::kRemoveCommand);
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kNo));
+  const ui::Rect second = page->list().GetRowRect(1);
+  ui::testing::Click(page->list(), {second.left + 40, second.top + second.Height() / 2}, ui::testing::MouseButton::kRight);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script_.task_dialogs_shown()[0].content.find("remove 2 Targets"), std::string::npos)
+      << script_.task_dialogs_shown()[0].content;
+  EXPECT_NE(connection_->FindTarget(added).Get(), nullptr) << "No removes nothing";
+
+  // A double click selects the target's row in the tree.
+  const ui::Rect top = page->list().GetRowRect(0);
+  page->list().Notify(ui::rn::kDoubleClick, 0, 0, {top.left + 40, top.top + top.Height() / 2});
+  const SharedPtr<SnapinItem> chosen = Tree().GetSelectedItem();
+  ASSERT_NE(chosen.Get(), nullptr);
+  EXPECT_EQ(chosen->GetKind(), SnapinItem::kTarget);
+  ASSERT_NE(chosen->GetTarget().Get(), nullptr);
+  EXPECT_EQ(chosen->GetTarget()->GetName(), page->list().TargetOfRow(0)->GetName());
+  Select("lab", SnapinItem::kTargetGroup);
+  page = dynamic_cast<TargetsGroupViewPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+
   // Move the first target to the general group.
   page->list().ClearSelection();
   const int first = page->list().GetRow(0)->record->GetItem(0)->text == kTabsTarget ? 0 : 1;
@@ -336,14 +361,15 @@ TEST_F(ServerPagesOnNode, TheGroupPageAddsMovesAndRemovesTargets) {
   ASSERT_EQ(page->list().GetRowCount(), 1);
 
   // Delete without a selection asks nothing; with the row selected it removes the target.
+  const size_t asked = script_.task_dialogs_shown().size();
   page->list().ClearSelection();
   page->list().SetFocus();
   ui::testing::PressKey(page->list(), ui::testing::Key::kDelete);
-  EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "no removal without a selection";
+  EXPECT_EQ(script_.task_dialogs_shown().size(), asked) << "no removal without a selection";
   page->list().SelectRow(0);
   for (int i = 0; i < 3; ++i) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
   ui::testing::PressKey(page->list(), ui::testing::Key::kDelete);
-  ASSERT_FALSE(script_.task_dialogs_shown().empty());
+  ASSERT_GT(script_.task_dialogs_shown().size(), asked);
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_EQ(connection_->FindTarget(added).Get(), nullptr) << "removed from the node";
   EXPECT_NE(connection_->FindTarget(kTabsTarget).Get(), nullptr) << "the moved target stays";

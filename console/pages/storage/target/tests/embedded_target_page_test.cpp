@@ -113,6 +113,13 @@ TEST_F(EmbeddedTargetPage, TheHeaderShowsTheNameAsTextAndANullItemEmptyBrackets)
   EXPECT_EQ(page_.permissions().GetRowCount(), 0);
 }
 
+TEST_F(EmbeddedTargetPage, LocalizeBeforeTheTabsExistChangesNoCaption) {
+  TargetViewPage unmade;
+  unmade.Localize();
+  EXPECT_EQ(unmade.tabs().GetItemCount(), 0);
+  EXPECT_EQ(unmade.tabs().GetItemText(TargetViewPage::kDevicesTab), "");
+}
+
 TEST_F(EmbeddedTargetPage, TheSessionsTabCountsTheTargetsInitiators) {
   const struct {
     int initiators;
