@@ -6,6 +6,8 @@
 // refused afterwards; targets added to a group, moved out of it and removed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "console/pages/storage/targets_group_view_page.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/server_addition.h"
+#include "console/services/log_manager.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
@@ -138,6 +141,10 @@ class ServerPagesOnNode : public MainWindowWithWizards {
 };
 
 TEST_F(ServerPagesOnNode, CHAPPermissionsAreAddedEditedAndDeletedThroughTheTab) {
+  // The console's log, with its trace, while the tab sends secrets: none of them reaches it.
+  os::testing::TempFolder logs;
+  GetLogManager().SetTraceEnabled(true);
+  GetLogManager().Open("lvconsolelog.log", logs.path() + "/", false);
   auto* page = ServerPage<TargetsAuthenticationPage>(TargetsAuthenticationPage::kPageId);
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->IsPageHidden());
@@ -167,6 +174,13 @@ TEST_F(ServerPagesOnNode, CHAPPermissionsAreAddedEditedAndDeletedThroughTheTab) 
   EXPECT_EQ(NodePermissions().find("tab-chap"), std::string::npos) << NodePermissions();
   EXPECT_EQ(page->list().GetRowCount(), 0);
   EXPECT_EQ(script_.unanswered(), 0);
+  GetLogManager().Stop();
+  GetLogManager().SetTraceEnabled(false);
+  std::ifstream file(logs.path() + "/lvconsolelog.log");
+  const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("permission -cmd:add"), std::string::npos) << "the commands were traced: " << logged.size();
+  EXPECT_EQ(logged.find("tabsecret1234"), std::string::npos);
+  EXPECT_EQ(logged.find("tabsecret5678"), std::string::npos);
 }
 
 TEST_F(ServerPagesOnNode, AccessRulesAreAddedModifiedArrangedAndRemovedThroughTheTab) {
