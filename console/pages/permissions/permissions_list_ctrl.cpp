@@ -10,6 +10,7 @@
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/list_key_commands.h"
 #include "console/pages/controls/object_record.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/text/unicode_text.h"
@@ -23,7 +24,7 @@ struct PermissionColumn {
   int width;
 };
 
-// Fixed captions: the list shows them in every language.
+// The captions the list starts with; LocalizeColumns puts the current language's in their place.
 constexpr PermissionColumn kColumns[] = {
     {"Target CHAP Name", 170},
     {"Targer Secret", 110},
@@ -75,6 +76,14 @@ bool PermissionsListCtrl::Create(ui::Window* parent, int id, const ui::Rect& rec
     return 0;
   });
   return true;
+}
+
+void PermissionsListCtrl::LocalizeColumns() {
+  static constexpr const char* kColumnKeys[] = {
+      "IDS_CONSOLE_PAGE_AUTH_COLUMN_TRG_CHAP_NAME", "IDS_CONSOLE_PAGE_AUTH_COLUMN_TRG_SECRET",
+      "IDS_CONSOLE_PAGE_AUTH_COLUMN_INIT_CHAP_NAME", "IDS_CONSOLE_PAGE_AUTH_COLUMN_INIT_SECRET"};
+  int column = 0;
+  for (const char* key : kColumnKeys) SetColumnCaption(column++, GetLocalizationManager().GetText(key));
 }
 
 void PermissionsListCtrl::Clear() {

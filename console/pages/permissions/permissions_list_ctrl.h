@@ -35,6 +35,8 @@ class PermissionsListCtrl : public ui::ReportControl {
 
   // Deletes every row with its permission and its colours.
   void Clear();
+  // The column captions in the current language, for the pages that translate the list.
+  void LocalizeColumns();
   // The page's tree item; the context menu opens only once it is set.
   void SetOwnerItem(const SharedPtr<SnapinItem>& item) { ownerItem_ = item; }
   // The look of server-wide rows added from now on while the rows are locked.

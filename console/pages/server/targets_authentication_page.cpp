@@ -7,16 +7,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_item.h"
 
-namespace {
-
-
-// The list's columns in their order.
-constexpr const char* kColumnKeys[] = {
-    "IDS_CONSOLE_PAGE_AUTH_COLUMN_TRG_CHAP_NAME", "IDS_CONSOLE_PAGE_AUTH_COLUMN_TRG_SECRET",
-    "IDS_CONSOLE_PAGE_AUTH_COLUMN_INIT_CHAP_NAME", "IDS_CONSOLE_PAGE_AUTH_COLUMN_INIT_SECRET"};
-
-}  // namespace
-
 TargetsAuthenticationPage::TargetsAuthenticationPage() { Localize(); }
 
 TargetsAuthenticationPage::~TargetsAuthenticationPage() { Destroy(); }
@@ -42,10 +32,8 @@ void TargetsAuthenticationPage::UpdateItem(const SharedPtr<SnapinItem>& item) {
 bool TargetsAuthenticationPage::IsPageHidden() const { return IsServerTabHidden(item_.Get()); }
 
 void TargetsAuthenticationPage::Localize() {
-  LocalizationManager& texts = GetLocalizationManager();
-  caption_ = texts.GetText("IDS_CONSOLE_PAGE_TARGETS_AUTH_CAPTION");
-  int column = 0;
-  for (const char* key : kColumnKeys) list_.SetColumnCaption(column++, texts.GetText(key));
+  caption_ = GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_TARGETS_AUTH_CAPTION");
+  list_.LocalizeColumns();
 }
 
 void TargetsAuthenticationPage::OnContextMenuCommand(int command) {

@@ -16,6 +16,7 @@
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
 #include "console/tree/snapins_storage.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
 #include "platform/ui/images/icon_resources.h"
@@ -32,6 +33,7 @@ const ui::Rect kHeaderRect = ui::Rect::FromSize(10, 20, 400, 50);
 const ui::Rect kActionsRect = ui::Rect::FromSize(40, 73, 700, 50);
 constexpr int kPageWidth = 800;
 constexpr int kPanelHeight = 56;
+constexpr int kMinimumPaneWidth = 100;
 constexpr int kListLeft = 53;
 constexpr int kListBelowActions = 66;
 constexpr int kListHeaderHeight = 40;
@@ -123,7 +125,7 @@ void TargetsGroupViewPage::ShowItem(const SharedPtr<SnapinItem>& item) {
   actions_.SetItem(item_);
   header_.Render();
   actions_.Render();
-  const int width = std::max(GetClientSize().width - kActionsRect.left, kPanelHeight);
+  const int width = std::max(GetClientSize().width - kActionsRect.left, kMinimumPaneWidth);
   const ui::Size actions = actions_.MeasureContent(width, MarkupStatic::kUnlimited);
   actions_.Move(ui::Rect::FromSize(kActionsRect.left, kActionsRect.top, width, actions.height));
   const int actionsBottom = kActionsRect.top + actions.height;

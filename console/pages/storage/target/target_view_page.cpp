@@ -19,10 +19,6 @@ constexpr ui::Color kServerWideText{128, 128, 128};
 constexpr ui::Color kServerWideBackground{255, 255, 255};
 const ui::Rect kInitialRect = ui::Rect::FromSize(0, 0, 10, 10);
 
-constexpr const char* kPermissionColumnKeys[] = {
-    "IDS_CONSOLE_PAGE_AUTH_COLUMN_TRG_CHAP_NAME", "IDS_CONSOLE_PAGE_AUTH_COLUMN_TRG_SECRET",
-    "IDS_CONSOLE_PAGE_AUTH_COLUMN_INIT_CHAP_NAME", "IDS_CONSOLE_PAGE_AUTH_COLUMN_INIT_SECRET"};
-
 }  // namespace
 
 TargetViewPage::TargetViewPage() = default;
@@ -114,16 +110,16 @@ void TargetViewPage::RefreshPermissions() {
   permissions_.BeginUpdate();
   permissions_.Clear();
   permissions_.SetOwnerItem(item_);
-  if (item_.Get() != nullptr && item_->GetConnection().Get() != nullptr) {
-    if (const SharedPtr<Connection::Permissions> server = item_->GetConnection()->GetPermissions(); server.Get() != nullptr) {
-      // The server's list holds the target's permissions too: those show as the target's own.
-      const SharedPtr<Target>& target = item_->GetTarget();
+  const SharedPtr<Connection> connection = item_.Get() != nullptr ? item_->GetConnection() : SharedPtr<Connection>();
+  if (connection.Get() != nullptr) {
+    // The server's list holds the target's permissions too: those show as the target's own.
+    if (const SharedPtr<Connection::Permissions> server = connection->GetPermissions(); server.Get() != nullptr) {
       for (const SharedPtr<Permission>& permission : *server) {
         if (permission.Get() != nullptr && permission->IsServerWide()) permissions_.AddPermission(permission);
       }
-      if (target.Get() != nullptr) {
-        for (const SharedPtr<Permission>& permission : *target->GetPermissions()) permissions_.AddTargetPermission(permission);
-      }
+    }
+    if (const SharedPtr<Target>& target = item_->GetTarget(); target.Get() != nullptr) {
+      for (const SharedPtr<Permission>& permission : *target->GetPermissions()) permissions_.AddTargetPermission(permission);
     }
   }
   permissions_.Populate();
@@ -139,8 +135,7 @@ void TargetViewPage::Localize() {
     tabs_.SetItemText(kPermissionsTab, texts.GetText("IDS_CONSOLE_PAGE_TARGET_AUTHENTICATION_CAPTION"));
   }
   devicesPage_.GetDevicesList().Localize();
-  int column = 0;
-  for (const char* key : kPermissionColumnKeys) permissions_.SetColumnCaption(column++, texts.GetText(key));
+  permissions_.LocalizeColumns();
   initiators_.Localize();
   devicesPage_.GetPropertiesView().Localize();
 }
