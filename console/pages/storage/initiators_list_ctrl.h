@@ -6,7 +6,6 @@
 #include "platform/ui/report/report_control.h"
 
 class IConsoleContextMenuController;
-class IConsoleControlsViewController;
 class Initiator;
 class SnapinItem;
 
@@ -36,7 +35,6 @@ class InitiatorsListCtrl : public ui::ReportControl, public ILocalizable {
   int GetInitiatorCount() const;
 
   void SetContextMenuController(IConsoleContextMenuController* controller) { menuController_ = controller; }
-  void SetControlsViewController(IConsoleControlsViewController* controller) { controlsController_ = controller; }
   // The command to the context-menu controller; nothing without one.
   void NotifyContextMenuCommand(int command) const;
 
@@ -54,5 +52,4 @@ class InitiatorsListCtrl : public ui::ReportControl, public ILocalizable {
   SharedPtr<SnapinItem> item_;
   ui::ImageManager icons_;
   IConsoleContextMenuController* menuController_ = nullptr;
-  IConsoleControlsViewController* controlsController_ = nullptr;
 };

@@ -35,7 +35,6 @@ bool TargetViewPage::Create(ui::Window* parent) {
   tabs_.InsertItem(kDevicesTab, "Devices", &devicesPage_);
   if (!initiators_.Create(&tabs_, kInitiatorsListId, kInitialRect)) return false;
   initiators_.SetContextMenuController(this);
-  initiators_.SetControlsViewController(this);
   tabs_.InsertItem(kInitiatorsTab, initiatorsCaption_, &initiators_);
   if (!permissions_.Create(&tabs_, kPermissionsListId, kInitialRect)) return false;
   permissions_.SetServerWideRowColors(kServerWideText, kServerWideBackground);
