@@ -244,8 +244,13 @@ void HostedDevice::Submit(iscsi::ScsiTask& task) {
       return;
     }
   }
-  // This is a connection's reader: an idle pool thread takes the command, else it runs here.
-  if (!pool_.Offer(&EngineRequest::Run, request)) request->Start();
+  // This is a connection's reader. A read runs here: the devices answer reads sooner than a
+  // hand-over to another thread takes (through the pool a mirrored LUN's reads ran at a third
+  // of their rate). Any other command goes to an idle pool thread, or runs here when every
+  // thread is busy.
+  if (command.direction == iscsi::DataDirection::kRead || !pool_.Offer(&EngineRequest::Run, request)) {
+    request->Start();
+  }
 }
 
 void HostedDevice::Abort(iscsi::ScsiTask& task) {

@@ -3,8 +3,8 @@
 // plug-in's SscPort_Prepare, SscPort_Dispatch and SscPort_CommandCompleted), the service's own
 // commands, and the sessions registered with it.
 //
-// The initiators' commands run on the host's command pool, never on the connection that
-// brought them, so that one connection's queued commands run side by side; the device's command
+// The initiators' commands but reads run on the host's command pool, not on the connection that
+// brought them, so that one connection's queued writes run side by side; the device's command
 // order keeps apart those that reach common blocks (whatever connection they came on) and keeps
 // the meaning of ORDERED and HEAD OF QUEUE. A command waiting for its turn that its initiator
 // aborts ends at once, without reaching the plug-in.

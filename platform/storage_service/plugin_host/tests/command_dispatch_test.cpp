@@ -1,4 +1,4 @@
-// The device's commands run off the thread that submits them, side by side unless they reach
+// The device's writes run off the thread that submits them, side by side unless they reach
 // common blocks or their attributes order them, through the stand-in plug-in, whose held
 // WRITE(10) ends GOOD only when another command reaches the plug-in while it is held.
 #include <gtest/gtest.h>
