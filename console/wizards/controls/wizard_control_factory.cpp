@@ -9,6 +9,7 @@
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
+#include "console/wizards/controls/wizard_control_diagram.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
@@ -55,6 +56,7 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
       {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
+      {"diagram", MakerOf<WizardControlDiagram>()},
       {"fileSelector", MakerOf<WizardControlFileSelector>()},
       {"hostInterfaceSelector", MakerOf<WizardControlHostInterfaceSelector>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
