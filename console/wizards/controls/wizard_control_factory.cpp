@@ -5,6 +5,10 @@
 #include <map>
 
 #include "console/wizards/controls/wizard_control_button.h"
+#include "console/wizards/controls/wizard_control_line.h"
+#include "console/wizards/controls/wizard_control_input_time.h"
+#include "console/wizards/controls/wizard_control_dialog.h"
+#include "console/wizards/controls/wizard_control_calendar.h"
 #include "console/wizards/controls/wizard_control_check_box.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
@@ -52,17 +56,21 @@ WizardControlMaker MakerOf() {
 std::map<std::string, WizardControlMaker>& Makers() {
   static std::map<std::string, WizardControlMaker> makers = {
       {"button", MakerOf<WizardControlButton>()},
+      {"calendar", MakerOf<WizardControlCalendar>()},
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
       {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
+      {"dialogButton", MakerOf<WizardControlDialog>()},
       {"diagram", MakerOf<WizardControlDiagram>()},
       {"fileSelector", MakerOf<WizardControlFileSelector>()},
       {"hostInterfaceSelector", MakerOf<WizardControlHostInterfaceSelector>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
       {"ipAddress", MakerOf<WizardControlInputIPAddress>()},
       {"inputNumeric", MakerOf<WizardControlInputNumeric>()},
+      {"inputTime", MakerOf<WizardControlInputTime>()},
       {"label", MakerOf<WizardControlLabel>()},
+      {"line", MakerOf<WizardControlLine>()},
       {"list", MakerOf<WizardControlList>()},
       {"panel", MakerOf<WizardControlPanel>()},
       {"portNumber", MakerOf<WizardControlInputPortNumber>()},

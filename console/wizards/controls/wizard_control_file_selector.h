@@ -12,6 +12,9 @@
 class Expression;
 class FilterDescription;
 struct LoginCredentials;
+namespace ui {
+class ComboBox;
+}
 
 // The control of "fileSelector": a path box with a browse button ("...") for a file on the
 // storage server in the server's own path form, or a file of this machine with the local

@@ -68,7 +68,7 @@ bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
 
 bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
   auto edit = std::make_unique<ConsoleEditToolTip>(ConsoleEditToolTip::kPrintable);
-  const int id = AllocateRoutedWindowId(*this, kEditBaseId, kLastEditId, edit.get());
+  const int id = AllocateRoutedWindowId(*this, EditBaseId(), LastEditId(), edit.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;

@@ -55,6 +55,7 @@ class WizardControlInputBox : public WizardPageControl {
   virtual int GetStandardWidth(const ControlRenderContext& context) const;
 
   const ZIZText& GetInitialValue() const { return initialValue_; }
+  const ZIZText& GetValue() const { return value_; }
 
  protected:
   WizardControlInputBox(const WizardControlInputBox& other);
@@ -63,6 +64,11 @@ class WizardControlInputBox : public WizardPageControl {
   bool PlaceEditBox(ControlRenderContext* context);
   // Style bits a kind of input adds to its edit box (ui::cs).
   virtual uint32_t ExtraEditStyle() const { return 0; }
+  // The id range of the edit box; the inputs' own by default.
+  virtual uint16_t EditBaseId() const { return kEditBaseId; }
+  virtual int LastEditId() const { return kLastEditId; }
+  ZIZText& Value() { return value_; }
+  ZIZText& InitialValue() { return initialValue_; }
 
  private:
   void TakeWindowText();

@@ -69,3 +69,10 @@ std::string FillTwoTexts(const std::string& templateText, const std::string& fir
   }
   return filled;
 }
+
+std::string MaskedBoxValue(const std::string& shown, const std::string& mask) {
+  for (const char c : shown) {
+    if (c != ' ' && c != '_' && mask.find(c) == std::string::npos) return shown;
+  }
+  return {};
+}

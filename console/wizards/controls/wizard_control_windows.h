@@ -44,3 +44,7 @@ int32_t LayoutMetric(const ControlRenderContext& context, int field);
 // any other "%" stays as written): the description's text never acts as a format of its own.
 std::string FillTwoTexts(const std::string& templateText, const std::string& first,
                          const std::string& second);
+
+// The text of a masked box as a value: the empty text while it shows nothing but the mask's
+// literals and blanks (an empty "00:00" box reads ":"), else the text itself.
+std::string MaskedBoxValue(const std::string& shown, const std::string& mask);
