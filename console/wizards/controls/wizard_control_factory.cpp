@@ -26,6 +26,7 @@
 #include "console/wizards/controls/wizard_control_slider_bar.h"
 #include "console/wizards/controls/wizard_control_space_selector.h"
 #include "console/wizards/controls/wizard_control_target_selector.h"
+#include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
 namespace {
@@ -79,6 +80,7 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"spaceSelector", MakerOf<WizardControlSpaceSelector>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
       {"targetInputBox", MakerOf<WizardControlInputTargetName>()},
+      {"tasksList", MakerOf<WizardControlVerificationTaskList>()},
   };
   return makers;
 }
