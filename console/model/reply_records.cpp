@@ -61,6 +61,14 @@ SharedPtr<LUnitDescr> ParseLUnit(const xml::XmlElement& element) {
                                               Child(element, "DeviceName")});
 }
 
+SharedPtr<LUnitDescr> ParseLunRecord(const xml::XmlElement& element) {
+  const auto attribute = [&element](const char* name) {
+    return element.IsValid() ? element.GetAttribute(name, "") : std::string();
+  };
+  return SharedPtr<LUnitDescr>(new LUnitDescr{attribute("LUN"), attribute("ReadOnly"), attribute("LUNSize"),
+                                              attribute("Mounted"), attribute("DeviceName")});
+}
+
 SharedPtr<LumiPackContainerDescr> ParseLumiPackContainer(const xml::XmlElement& element) {
   return SharedPtr<LumiPackContainerDescr>(
       new LumiPackContainerDescr(Child(element, "LPContainerPath")));

@@ -53,5 +53,8 @@ SharedPtr<NumaNodeDescr> ParseNumaNode(const xml::XmlElement& element);
 SharedPtr<ExpFeatureDescr> ParseExpFeature(const xml::XmlElement& element);
 // The children of one "LUnit" element. Always a record.
 SharedPtr<LUnitDescr> ParseLUnit(const xml::XmlElement& element);
+// The attributes of one "LUnit" element of a container listing ("LUN", "ReadOnly", "LUNSize",
+// "Mounted", "DeviceName"). Always a record.
+SharedPtr<LUnitDescr> ParseLunRecord(const xml::XmlElement& element);
 // The container of one "LumiPackContainer" element: its "LPContainerPath" and no units yet.
 SharedPtr<LumiPackContainerDescr> ParseLumiPackContainer(const xml::XmlElement& element);

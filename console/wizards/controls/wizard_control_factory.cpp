@@ -12,6 +12,7 @@
 #include "console/wizards/controls/wizard_control_check_box.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
+#include "console/wizards/controls/wizard_control_dedupl_bases_list.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
 #include "console/wizards/controls/wizard_control_diagram.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"
@@ -22,9 +23,11 @@
 #include "console/wizards/controls/wizard_control_input_target_name.h"
 #include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/controls/wizard_control_list.h"
+#include "console/wizards/controls/wizard_control_luns_list.h"
 #include "console/wizards/controls/wizard_control_radios.h"
 #include "console/wizards/controls/wizard_control_slider_bar.h"
 #include "console/wizards/controls/wizard_control_space_selector.h"
+#include "console/wizards/controls/wizard_control_summary.h"
 #include "console/wizards/controls/wizard_control_target_selector.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
@@ -61,6 +64,7 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
+      {"deduplBasesList", MakerOf<WizardControlDeduplBasesList>()},
       {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
       {"dialogButton", MakerOf<WizardControlDialog>()},
       {"diagram", MakerOf<WizardControlDiagram>()},
@@ -73,12 +77,14 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"label", MakerOf<WizardControlLabel>()},
       {"line", MakerOf<WizardControlLine>()},
       {"list", MakerOf<WizardControlList>()},
+      {"lunsList", MakerOf<WizardControlLunsList>()},
       {"panel", MakerOf<WizardControlPanel>()},
       {"portNumber", MakerOf<WizardControlInputPortNumber>()},
       {"radiosBox", MakerOf<WizardControlRadios>()},
       {"sliderBar", MakerOf<WizardControlSliderBar>()},
       {"spaceSelector", MakerOf<WizardControlSpaceSelector>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
+      {"summaryBox", MakerOf<WizardControlSummaryCtrl>()},
       {"targetInputBox", MakerOf<WizardControlInputTargetName>()},
       {"tasksList", MakerOf<WizardControlVerificationTaskList>()},
   };

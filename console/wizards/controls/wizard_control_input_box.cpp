@@ -157,6 +157,11 @@ void WizardControlInputBox::CommitToHistory() {
   GetConfigurationManager().GetHistoryOptions().AddHistoryValue(GetHistoryKey(), value_.GetText());
 }
 
+void WizardControlInputBox::GetDisplayText(std::string& text) const {
+  constexpr char kHiddenValue[] = "********";
+  text = passwordChars_ && !value_.IsEmpty() ? kHiddenValue : value_.GetText();
+}
+
 void WizardControlInputBox::StoreWindowValue() {
   TakeWindowText();
   CommitToHistory();

@@ -47,7 +47,8 @@ class WizardControlInputBox : public WizardPageControl {
   // The proposed name from the history; changes only the initial value.
   void ApplyAutoValue() override;
   ZIZType* GetValueObject() override { return &value_; }
-  void GetDisplayText(std::string& text) const override { text = value_.GetText(); }
+  // The value as a summary shows it: a password box's as asterisks.
+  void GetDisplayText(std::string& text) const override;
   // Takes the window's text and commits it (the page is being left).
   void StoreWindowValue() override;
   void ShowValue() override;
