@@ -56,14 +56,9 @@ SharedPtr<ExpFeatureDescr> ParseExpFeature(const xml::XmlElement& element) {
 }
 
 SharedPtr<LUnitDescr> ParseLUnit(const xml::XmlElement& element) {
-  return SharedPtr<LUnitDescr>(new LUnitDescr{Child(element, "LUN"), Child(element, "ReadOnly"),
-                                              Child(element, "LUNSize"), Child(element, "Mounted"),
-                                              Child(element, "DeviceName")});
-}
-
-SharedPtr<LUnitDescr> ParseLunRecord(const xml::XmlElement& element) {
   const auto attribute = [&element](const char* name) {
-    return element.IsValid() ? element.GetAttribute(name, "") : std::string();
+    if (!element.IsValid()) return std::string();
+    return element.HasAttribute(name) ? element.GetAttribute(name, "") : Child(element, name);
   };
   return SharedPtr<LUnitDescr>(new LUnitDescr{attribute("LUN"), attribute("ReadOnly"), attribute("LUNSize"),
                                               attribute("Mounted"), attribute("DeviceName")});

@@ -26,7 +26,7 @@ std::vector<SharedPtr<LUnitDescr>> UnitsOf(const xml::XmlElement& response) {
   const xml::XmlElement container = FirstChildNamed(response, "LumiPackContainer", false);
   std::vector<SharedPtr<LUnitDescr>> units;
   ForEachChildNamed(container.IsValid() ? container : response, "LUnit", false,
-                    [&units](const xml::XmlElement& unit) { units.push_back(ParseLunRecord(unit)); });
+                    [&units](const xml::XmlElement& unit) { units.push_back(ParseLUnit(unit)); });
   return units;
 }
 

@@ -59,7 +59,8 @@ std::vector<std::string> TreeText(const ui::TreeView& tree) {
 
 TEST_F(SummaryAndBasesTest, TheSummaryListsEachGroupsParametersInTheWizardsOrder) {
   ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us")) << "the sheet's buttons";
-  const TestTexts texts{{"IDS_SUMMARY_TITLE", "Summary"}, {"IDS_TARGET", "Target"}, {"IDS_TARGET_AGAIN", "Target settings"},
+  const TestTexts texts{{"IDS_SUMMARY_TITLE", "Summary"}, {"IDS_SUMMARY_HEADER", "What the wizard will make"},
+                        {"IDS_WIZARD_FINISH_CLOSE_BUTTON_CAPTION", "Finish"}, {"IDS_TARGET", "Target"}, {"IDS_TARGET_AGAIN", "Target settings"},
                         {"IDS_NAME", "Name"}, {"IDS_COUNT", "LUN count"}, {"IDS_SECRET", "CHAP secret"},
                         {"IDS_ALIAS", "Alias"}};
   sheet->AddPage(ReadPageDescription(R"(<page name="settings"><controls>
@@ -72,7 +73,7 @@ TEST_F(SummaryAndBasesTest, TheSummaryListsEachGroupsParametersInTheWizardsOrder
       <inputBox id="count" paramName="Count" summaryGroupID="target" paramCaption="IDS_COUNT"><caption>IDS_COUNT</caption>
         <value>2</value></inputBox>
     </controls></page>)"), &texts);
-  sheet->AddPage(ReadPageDescription(R"(<page name="summary" titleID="IDS_SUMMARY_TITLE"><controls>
+  sheet->AddPage(ReadPageDescription(R"(<page name="summary" titleID="IDS_SUMMARY_TITLE" headerID="IDS_SUMMARY_HEADER"><controls>
       <summaryBox id="summary"><position height="150"/><groups>
         <group name="target" caption="IDS_TARGET"/>
         <group name="empty" caption=""/>
