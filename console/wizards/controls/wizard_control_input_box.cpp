@@ -99,17 +99,15 @@ bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
 }
 
 void WizardControlInputBox::GetRenderHeight(ControlRenderContext* context, ui::Size& size) {
-  const int height = GetPosition().height;
-  size.height = height != -1 ? height : LayoutMetric(*context, WizardMetric::kEditHeight);
+  size.height = EditBoxHeight(*context, GetPosition());
 }
 
 void WizardControlInputBox::GetRenderWidth(ControlRenderContext* context, int& width) {
-  const int given = GetPosition().width;
-  width = AddHeld(given != -2 ? given : context->GetAvailableWidth(), 2);
+  width = EditBoxWidth(*context, GetPosition());
 }
 
 void WizardControlInputBox::GetRenderOrigin(ControlRenderContext* context, ui::Point& origin) {
-  origin = ui::Point{AddHeld(context->x(), -1), context->y()};
+  origin = EditBoxOrigin(*context);
 }
 
 void WizardControlInputBox::AdvanceLayout(ControlRenderContext* context, const ui::Size& size) {

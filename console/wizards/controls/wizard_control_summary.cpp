@@ -12,9 +12,7 @@
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/control_style.h"
-#include "platform/ui/controls/static_text.h"
 #include "platform/ui/controls/tree_view.h"
-#include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
 WizardControlSummaryCtrl::WizardControlSummaryCtrl() : groups_(new Groups()) {}
@@ -50,32 +48,15 @@ ui::TreeView* WizardControlSummaryCtrl::GetTree() const { return static_cast<ui:
 bool WizardControlSummaryCtrl::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
-  const WizardPageControlPosition& position = GetPosition();
-  const int left = AddHeld(context->x(), position.x);
-  int top = context->y();
-  OffsetByPosition(*context, position);
-  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
-  const int height = position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
   auto tree = std::make_unique<ui::TreeView>();
-  const int id = AllocateRoutedWindowId(*this, kTreeBaseId, kLastTreeId, tree.get());
-  if (id == WizardPageTemplate::kNoIdLeft) {
+  PlaceBelowCaption place;
+  if (!PlaceBelowItsCaption(*context, tree.get(), kTreeBaseId, kLastTreeId, place)) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  const int spacing = LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(ui::StripMnemonics(GetCaption()), ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage() != nullptr ? GetPage()->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(), ui::Rect::FromSize(left, top, width, captionHeight));
-    SetCaptionWindow(std::move(caption), captionId);
-    top = AddHeld(top, captionHeight + spacing + 2);
-  }
-  tree->Create(context->GetParent(), id, "", ui::Rect::FromSize(left, top, width, height),
-               ControlWindowStyle(GetDescriptor(), false) | ui::cs::kBorder);
-  SetControlWindow(std::move(tree), id);
-  AdvancePastControl(*context, position, width, AddHeld(captionHeight + spacing, height));
+  tree->Create(context->GetParent(), place.id, "", place.rect, ControlWindowStyle(GetDescriptor(), false) | ui::cs::kBorder);
+  SetControlWindow(std::move(tree), place.id);
+  AdvancePastControl(*context, GetPosition(), place.rect.Width(), place.advance);
   SetRendered();
   return true;
 }

@@ -26,8 +26,6 @@
 #include "foundation/xml/element.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/progress_bar.h"
-#include "platform/ui/controls/static_text.h"
-#include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
 namespace {
@@ -85,32 +83,17 @@ void WizardControlVerificationTaskList::Localize(const ILanguageDataProvider* pr
 bool WizardControlVerificationTaskList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
-  const WizardPageControlPosition& position = GetPosition();
-  const int left = AddHeld(context->x(), position.x);
-  int top = context->y();
-  OffsetByPosition(*context, position);
-  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
-  const int height = position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
   auto list = std::make_unique<VerificationTasksListCtrl>();
-  const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, list.get());
-  if (id == WizardPageTemplate::kNoIdLeft) {
+  PlaceBelowCaption place;
+  if (!PlaceBelowItsCaption(*context, list.get(), kListBaseId, kLastListId, place)) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  const int spacing = LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(ui::StripMnemonics(GetCaption()), ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage() != nullptr ? GetPage()->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(), ui::Rect::FromSize(left, top, width, captionHeight));
-    SetCaptionWindow(std::move(caption), captionId);
-    top = AddHeld(top, captionHeight + spacing + 2);
-  }
-  list->Create(context->GetParent(), id, ui::Rect::FromSize(left, top, width, height));
+  list->Create(context->GetParent(), place.id, place.rect);
   list_ = list.get();
-  SetControlWindow(std::move(list), id);
-  AdvancePastControl(*context, position, width, AddHeld(captionHeight + spacing, height));
+  SetControlWindow(std::move(list), place.id);
+  const WizardPageControlPosition& position = GetPosition();
+  AdvancePastControl(*context, position, place.rect.Width(), place.advance);
   auto progress = std::make_unique<ui::ProgressBar>();
   progressId_ = AllocateRoutedWindowId(*this, kProgressBaseId, kLastProgressId, progress.get());
   if (progressId_ != WizardPageTemplate::kNoIdLeft) {

@@ -11,6 +11,7 @@ class WizardPageControlPosition;
 class WizardPageControl;
 namespace ui {
 class Window;
+struct Point;
 }
 
 // What the wizard controls share when they make their windows. User-interface thread.
@@ -33,6 +34,13 @@ void OffsetByPosition(ControlRenderContext& context, const WizardPageControlPosi
 // a new line below it with the line spacing.
 void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
                         int width, int height);
+
+// An edit box's size and place as the inputs lay it out: the position's height (-1: the edit
+// height), its width (-2: the rest of the row) and 2 pixels more, starting one pixel left of the
+// cursor.
+int EditBoxHeight(const ControlRenderContext& context, const WizardPageControlPosition& position);
+int EditBoxWidth(const ControlRenderContext& context, const WizardPageControlPosition& position);
+ui::Point EditBoxOrigin(const ControlRenderContext& context);
 
 // The metrics' fields by name.
 using WizardMetric = MicrosoftWizardRenderMetrix;

@@ -34,16 +34,7 @@ std::string LocalTimeAt(os::UtcTime time) {
   return text;
 }
 
-class SmallControlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    InstallWizardExpressionItems();
-    sheet = std::make_unique<ControlsSheet>();
-  }
-  WizardExecutionContext& Context() { return *sheet->wizard.GetExecutionContext(); }
-  std::unique_ptr<ControlsSheet> sheet;
-};
+using SmallControlsTest = DescribedPageTest;
 
 TEST_F(SmallControlsTest, TimeAndDateBoxesShowTheirParameterOrTheirDefault) {
   sheet->AddPage(R"(<page name="when"><controls>

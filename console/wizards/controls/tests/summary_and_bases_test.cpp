@@ -35,16 +35,7 @@ SharedPtr<Device> MakeDevice(const std::string& typeName, const std::string& nam
   return device;
 }
 
-class SummaryAndBasesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    InstallWizardExpressionItems();
-    sheet = std::make_unique<ControlsSheet>();
-  }
-  WizardExecutionContext& Context() { return *sheet->wizard.GetExecutionContext(); }
-  std::unique_ptr<ControlsSheet> sheet;
-};
+using SummaryAndBasesTest = DescribedPageTest;
 
 // The tree's top nodes with their lines, "caption[+]: line|line" (+ when expanded).
 std::vector<std::string> TreeText(const ui::TreeView& tree) {

@@ -47,14 +47,8 @@ constexpr char kTasksPage[] = R"(<page name="checks"><controls>
       </commands>
     </tasksList></controls></page>)";
 
-class TaskListTest : public ::testing::Test {
+class TaskListTest : public DescribedPageTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    InstallWizardExpressionItems();
-    sheet = std::make_unique<ControlsSheet>();
-  }
-  WizardExecutionContext& Context() { return *sheet->wizard.GetExecutionContext(); }
   WizardControlVerificationTaskList& Tasks() { return sheet->ControlOf<WizardControlVerificationTaskList>(0, "tasks"); }
   std::vector<std::string> Descriptions() {
     std::vector<std::string> texts;
@@ -69,7 +63,6 @@ class TaskListTest : public ::testing::Test {
   }
   bool NextEnabled() { return sheet->wizard.GetDlgItem(ui::sheet_id::kWizardNext)->IsEnabled(); }
 
-  std::unique_ptr<ControlsSheet> sheet;
 };
 
 TEST_F(TaskListTest, TheSecondOfThreeFailingStopsTheRunOnThePage) {
