@@ -34,7 +34,6 @@ class WizardControlCalendar : public WizardPageControl {
   void StoreWindowValue() override;
   void ShowValue() override;
 
-  const ZIZText& GetDefaultValue() const { return defaultValue_; }
   CalendarCtrlEx* GetDateBox() const;
 
  protected:

@@ -85,13 +85,10 @@ class WizardControlFileSelector : public WizardPageControl {
   // Opens the server's file browser; false when it could not be opened.
   bool BrowseServer();
 
-  const ZIZText& GetDefaultValue() const { return defaultValue_; }
   const SelectedFileParts& GetParts() const { return parts_; }
   const FilterDescription* GetFilter() const { return filter_.Get(); }
-  bool IsEditable() const { return combo_ != nullptr; }
   ui::Window* GetPathWindow() const { return GetControlWindow(); }
   ui::Window* GetBrowseButton() const { return browseButton_; }
-  int GetBrowseButtonId() const { return browseButtonId_; }
 
  protected:
   WizardControlFileSelector(const WizardControlFileSelector& other);

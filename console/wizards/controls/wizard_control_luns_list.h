@@ -33,9 +33,6 @@ class WizardControlLunsList : public WizardControlList {
   // (rows kept on a refusal), -1 when the request failed or its answer could not be read.
   int FetchLuns(const HostID& server, const std::string& containerPath);
 
-  const std::string& GetContainerPath() const { return containerPath_; }
-  const std::string& GetSizeParameter() const { return sizeParameter_; }
-
  protected:
   WizardControlLunsList(const WizardControlLunsList& other) = default;
 

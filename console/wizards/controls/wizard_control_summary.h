@@ -54,7 +54,6 @@ class WizardControlSummaryCtrl : public WizardPageControl {
   // Rebuilds the tree from the wizard's parameters now.
   void ShowSummary();
 
-  const Groups& GetGroups() const { return *groups_; }
   ui::TreeView* GetTree() const;
 
  protected:

@@ -113,11 +113,6 @@ void WizardControlVerificationTaskList::OnPageUpdate(IWizardExecutionContext*, b
   FillTasks();
 }
 
-bool WizardControlVerificationTaskList::HandleCommand(int code, int windowId) {
-  WizardPageControl::HandleCommand(code, windowId);
-  return true;
-}
-
 void WizardControlVerificationTaskList::FillTasks() {
   if (list_ == nullptr || !list_->IsCreated()) return;
   IWizardExecutionController* wizard = GetPage() != nullptr ? GetPage()->GetExecutionController() : nullptr;

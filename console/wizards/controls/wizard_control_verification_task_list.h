@@ -57,7 +57,6 @@ class WizardControlVerificationTaskList : public WizardPageControl {
   void OnPageUpdate(IWizardExecutionContext* context, bool returning) override;
   void SetValue(const std::string& text) override { WizardPageControl::SetValue(text); }
   bool IsValueChanged() const override { return true; }
-  bool HandleCommand(int code, int windowId) override;
   // Runs the tasks; false with the failing task's text.
   bool Validate(std::string& errorText) override;
   void LoadFromContext() override {}
@@ -71,8 +70,6 @@ class WizardControlVerificationTaskList : public WizardPageControl {
   // 1 (also without the list or the bar).
   int RunTasks(std::string& errorText);
 
-  const ValidatorConditions& GetValidatorConditions() const { return *validators_; }
-  const CommandConditions& GetCommandConditions() const { return *commands_; }
   VerificationTasksListCtrl* GetList() const { return list_; }
   ui::ProgressBar* GetProgressBar() const { return progress_; }
   const std::vector<VerificationTasksListCtrlRecord*>& GetTasks() const { return tasks_; }

@@ -26,7 +26,7 @@
 
 namespace {
 
-SharedPtr<Device> MakeDevice(const std::string& typeName, const std::string& name,
+SharedPtr<Device> DeviceOfType(const std::string& typeName, const std::string& name,
                              const std::map<std::string, std::string>& parameters) {
   SharedPtr<Device> device(new Device());
   device->SetDeviceType(SharedPtr<DeviceInfo>(new DeviceInfo(typeName, 0, typeName, typeName, {}, typeName, false)));
@@ -86,13 +86,13 @@ TEST_F(SummaryAndBasesTest, TheSummaryListsEachGroupsParametersInTheWizardsOrder
 
 TEST(DeduplicationBases, DevicesSharingAPathMakeOneRowAndTheCaseCounts) {
   const std::vector<SharedPtr<Device>> devices = {
-      MakeDevice("lsfs", "D1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
-      MakeDevice("lsfs", "X", {{"DeduplicationEnabled", "no"}, {"DataPath", "E:\\Dedup"}}),
-      MakeDevice("LSFS", "Capital", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
-      MakeDevice("lsfs", "YesCapital", {{"DeduplicationEnabled", "Yes"}, {"DataPath", "E:\\Dedup"}}),
-      MakeDevice("Vorlanset", "Image", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
-      MakeDevice("lsfs", "D2", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
-      MakeDevice("lsfs", "A1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "D:\\Base"}}),
+      DeviceOfType("lsfs", "D1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
+      DeviceOfType("lsfs", "X", {{"DeduplicationEnabled", "no"}, {"DataPath", "E:\\Dedup"}}),
+      DeviceOfType("LSFS", "Capital", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
+      DeviceOfType("lsfs", "YesCapital", {{"DeduplicationEnabled", "Yes"}, {"DataPath", "E:\\Dedup"}}),
+      DeviceOfType("Vorlanset", "Image", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
+      DeviceOfType("lsfs", "D2", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}),
+      DeviceOfType("lsfs", "A1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "D:\\Base"}}),
   };
   EXPECT_EQ(DeduplicationBases(devices),
             (std::map<std::string, std::string>{{"D:\\Base", "A1; "}, {"E:\\Dedup", "D1; D2; "}}));
@@ -103,9 +103,9 @@ TEST_F(SummaryAndBasesTest, TheBasesListShowsTheServersPathsAndTakesTheFirstWith
   const HostID server("", "127.0.0.9", "3261");
   SharedPtr<Connection> connection(new Connection(server, {}, "", {}, true));
   ASSERT_TRUE(GetConnectionsStorage().Add(connection));
-  connection->AddDevice(MakeDevice("lsfs", "D1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}));
-  connection->AddDevice(MakeDevice("lsfs", "D2", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}));
-  connection->AddDevice(MakeDevice("lsfs", "A1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "D:\\Base"}}));
+  connection->AddDevice(DeviceOfType("lsfs", "D1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}));
+  connection->AddDevice(DeviceOfType("lsfs", "D2", {{"DeduplicationEnabled", "yes"}, {"DataPath", "E:\\Dedup"}}));
+  connection->AddDevice(DeviceOfType("lsfs", "A1", {{"DeduplicationEnabled", "yes"}, {"DataPath", "D:\\Base"}}));
   sheet->AddPage(R"(<page name="bases"><controls>
       <deduplBasesList id="bases" paramName="Base"/></controls></page>)");
   Context().SetParameterValue("CurrentHostIP", "127.0.0.9");

@@ -55,7 +55,10 @@ TEST_F(DescribedControlsNodeTest, TheDiagramShowsTheNodesSpaceOfTheImagesFolder)
       <onActivate><do operation="DoNotifyControl" targetName="storage" value="DoRefresh"/></onActivate>
       <controls><diagram id="storage" hostName="CurrentHostName"><caption localizable="false">Space</caption>
         <diagramItems><fileSize value="none">IDS_WZ_STORAGE</fileSize><freeStorageSize value="none"/>
-          <totalStorageSize value="none"/></diagramItems></diagram></controls></page>)");
+          <totalStorageSize value="none"/></diagramItems>
+        <events><event eventType="OnValueChanged">
+          <do operation="DoSetContextParamValue" targetName="Grown" value="yes"/></event></events>
+      </diagram></controls></page>)");
   SharedPtr<Device> device(new Device());
   device->SetParameter("DeviceName", "disk1");
   device->SetParameter("file", "C:\\images\\disk1.img");
@@ -81,6 +84,14 @@ TEST_F(DescribedControlsNodeTest, TheDiagramShowsTheNodesSpaceOfTheImagesFolder)
     EXPECT_EQ(diagram.GetMarkupWindow()->GetMarkupText(), markup);
     diagram.SetValue("1024");
     EXPECT_NE(diagram.GetMarkupText(), markup) << "a growth of 1 GB is drawn";
+    EXPECT_EQ(Context().GetParameterValue("Grown"), "yes") << "and raised as a change";
+    const std::string grown = diagram.GetMarkupText();
+    Context().SetParameterValue("Grown", "");
+    diagram.SetValue("M");
+    EXPECT_EQ(diagram.GetGrowth(), 0u);
+    EXPECT_EQ(diagram.GetMarkupText(), grown) << "\"M\" resets the growth without drawing";
+    EXPECT_EQ(Context().GetParameterValue("Grown"), "") << "and raises nothing";
+    diagram.SetValue("1024");
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet->wizard, ui::testing::ScreenshotPath("wizards", "storage_diagram")));
   });
 }
