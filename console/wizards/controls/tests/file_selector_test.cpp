@@ -7,8 +7,12 @@
 
 #include "console/dialogs/image_browser/filter_description.h"
 #include "console/wizards/controls/file_selector_path.h"
+#include "console/model/configuration_manager.h"
+#include "console/services/options/options_history.h"
 #include "console/wizards/controls/tests/control_support.h"
+#include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"
+#include "platform/ui/controls/button.h"
 
 namespace {
 
@@ -123,6 +127,31 @@ TEST(FileSelectorDescription, ReadsItsAttributesFilterAndReplacesTheExtensionOfA
   EXPECT_EQ(As<WizardControlFileSelector>(plain).GetFilter(), nullptr);
   As<WizardControlFileSelector>(plain).SetValue("images\\c.vhd");
   EXPECT_EQ(plain->GetValueObject()->GetText(), "images\\c.vhd");
+}
+
+using FileSelectorPage = DescribedPageTest;
+
+TEST_F(FileSelectorPage, TheLocalDialogTakesAPackageOfThisMachineWithoutRaisingAChange) {
+  sheet->AddPage(R"(<page name="package"><controls>
+      <fileSelector id="package" paramName="Package" useCustomFileBrowser="false" historyKey="packages"
+          keepFileNameInParam="PackageName" replaceExtensionWith="img">
+        <caption localizable="false">Package:</caption>
+        <events><event eventType="OnValueChanged">
+          <do operation="DoSetContextParamValue" targetName="Changed" value="yes"/></event></events>
+      </fileSelector></controls></page>)");
+  ui::testing::ModalScript script;
+  script.AnswerFileDialog({"/srv/packages/agent.msi"});
+  sheet->Run([&] {
+    auto& selector = sheet->ControlOf<WizardControlFileSelector>(0, "package");
+    static_cast<ui::Button*>(selector.GetBrowseButton())->Click();
+    EXPECT_EQ(selector.GetValueObject()->GetText(), "/srv/packages/agent.msi") << "taken as chosen, no extension replaced";
+    EXPECT_EQ(Context().GetParameterValue("Changed"), "") << "the local dialog raises no change";
+  }, script);
+  EXPECT_EQ(script.file_dialogs_shown().size(), 1u);
+  const SharedPtr<OptionsHistory::HistoryList> history =
+      GetConfigurationManager().GetHistoryOptions().GetHistory("packages");
+  ASSERT_NE(history.Get(), nullptr);
+  EXPECT_EQ(history->front(), "/srv/packages/agent.msi");
 }
 
 }  // namespace
