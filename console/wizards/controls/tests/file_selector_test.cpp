@@ -7,7 +7,10 @@
 
 #include "console/dialogs/image_browser/filter_description.h"
 #include "console/wizards/controls/file_selector_path.h"
+#include "console/model/advanced_server_options.h"
 #include "console/model/configuration_manager.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
 #include "console/services/options/options_history.h"
 #include "console/wizards/controls/tests/control_support.h"
 #include "console/wizards/controls/tests/page_support.h"
@@ -152,6 +155,26 @@ TEST_F(FileSelectorPage, TheLocalDialogTakesAPackageOfThisMachineWithoutRaisingA
       GetConfigurationManager().GetHistoryOptions().GetHistory("packages");
   ASSERT_NE(history.Get(), nullptr);
   EXPECT_EQ(history->front(), "/srv/packages/agent.msi");
+}
+
+TEST_F(FileSelectorPage, ProposesTheNextNumberedImageInTheServersDefaultPool) {
+  const HostID server("127.0.0.8", "3261");
+  SharedPtr<Connection> connection(new Connection(server, {}, "", {}, true));
+  ASSERT_TRUE(GetConnectionsStorage().Add(connection));
+  AdvancedServerOptions options;
+  options.SetDefaultStoragePoolPath("C:\\pool");
+  connection->SetAdvancedServerOptions(options);
+  GetConfigurationManager().GetHistoryOptions().AddHistoryValue("poolDisks", "C:\\pool\\disk3.[ext]");
+  sheet->AddPage(R"(<page name="auto"><controls>
+      <fileSelector id="auto" paramName="AutoPath" historyKey="poolDisks">
+        <value autoGenerate="true" autoText="disk"/></fileSelector></controls></page>)");
+  Context().SetParameterValue("hostName", "127.0.0.8");
+  Context().SetParameterValue("port", "3261");
+  sheet->Run([&] {
+    EXPECT_EQ(sheet->ControlOf<WizardControlFileSelector>(0, "auto").GetValueObject()->GetText(),
+              "C:\\pool\\disk4.[ext]") << "the placeholder stays for the wizard to fill";
+  });
+  GetConnectionsStorage().RemoveConnection(server);
 }
 
 }  // namespace
