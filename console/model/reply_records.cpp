@@ -56,9 +56,12 @@ SharedPtr<ExpFeatureDescr> ParseExpFeature(const xml::XmlElement& element) {
 }
 
 SharedPtr<LUnitDescr> ParseLUnit(const xml::XmlElement& element) {
-  return SharedPtr<LUnitDescr>(new LUnitDescr{Child(element, "LUN"), Child(element, "ReadOnly"),
-                                              Child(element, "LUNSize"), Child(element, "Mounted"),
-                                              Child(element, "DeviceName")});
+  const auto attribute = [&element](const char* name) {
+    if (!element.IsValid()) return std::string();
+    return element.HasAttribute(name) ? element.GetAttribute(name, "") : Child(element, name);
+  };
+  return SharedPtr<LUnitDescr>(new LUnitDescr{attribute("LUN"), attribute("ReadOnly"), attribute("LUNSize"),
+                                              attribute("Mounted"), attribute("DeviceName")});
 }
 
 SharedPtr<LumiPackContainerDescr> ParseLumiPackContainer(const xml::XmlElement& element) {

@@ -51,7 +51,9 @@ struct LumiPackContainerDescr {
 SharedPtr<NumaNodeDescr> ParseNumaNode(const xml::XmlElement& element);
 // The "module" and "status" children of one "expfeature" element; empty unless both have text.
 SharedPtr<ExpFeatureDescr> ParseExpFeature(const xml::XmlElement& element);
-// The children of one "LUnit" element. Always a record.
+// One "LUnit" element of a container listing: "LUN", "ReadOnly", "LUNSize", "Mounted" and
+// "DeviceName" as its attributes, or, for one that lacks an attribute, as its children (the form
+// the control client makes of a server's name=value reply). Always a record.
 SharedPtr<LUnitDescr> ParseLUnit(const xml::XmlElement& element);
 // The container of one "LumiPackContainer" element: its "LPContainerPath" and no units yet.
 SharedPtr<LumiPackContainerDescr> ParseLumiPackContainer(const xml::XmlElement& element);

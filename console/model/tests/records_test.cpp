@@ -60,6 +60,11 @@ TEST(ReplyRecords, FeaturesAndLogicalUnits) {
   EXPECT_EQ(unit->readOnly, "");
   EXPECT_TRUE(unit->IsMounted());
   EXPECT_EQ(unit->deviceName, "d");
+  const SharedPtr<LUnitDescr> attributed = ParseLUnit(Parse(
+      document, "<LUnit LUN=\"4\" LUNSize=\"\" Mounted=\"true\"><LUNSize>9</LUNSize><DeviceName>e</DeviceName></LUnit>"));
+  EXPECT_EQ(attributed->lun + "|" + attributed->lunSize + "|" + attributed->deviceName, "4||e")
+      << "an attribute, even an empty one, before a child";
+  EXPECT_FALSE(attributed->IsMounted());
   EXPECT_EQ(ParseLumiPackContainer(Parse(document, "<LumiPackContainer><LPContainerPath>C:\\p</LPContainerPath>"
                                                    "</LumiPackContainer>"))->containerPath, "C:\\p");
 }

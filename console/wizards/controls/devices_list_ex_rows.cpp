@@ -24,12 +24,7 @@ DevicesListExRow MakeRow(const SharedPtr<Device>& device) {
                                     : FormatSizeDecimal(megabytes, kRowGigabytes, kRowMegabytes, true);
     row.sizeBytes = std::to_string(megabytes * kBytesPerRowMegabyte);
   } else {
-    // A plug-in that gives no byte count in two halves (the image-file plug-in) gives "size" in MB.
-    const std::string high = device->GetParameter("ImageSizeHigh");
-    const std::string low = device->GetParameter("ImageSizeLow");
-    const uint64_t bytes = !high.empty() && !low.empty()
-                               ? ParseUInt64Pair(low, high)
-                               : StrToUInt64(device->GetParameter("size")) * kBytesPerRowMegabyte;
+    const uint64_t bytes = DeviceImageBytes(*device);
     row.sizeText = FormatSizeDecimal(bytes, kRowGigabytes, 0, true);
     row.sizeBytes = std::to_string(bytes);
   }
@@ -37,6 +32,14 @@ DevicesListExRow MakeRow(const SharedPtr<Device>& device) {
 }
 
 }  // namespace
+
+uint64_t DeviceImageBytes(const Device& device) {
+  // A plug-in that gives no byte count in two halves (the image-file plug-in) gives "size" in MB.
+  const std::string high = device.GetParameter("ImageSizeHigh");
+  const std::string low = device.GetParameter("ImageSizeLow");
+  return !high.empty() && !low.empty() ? ParseUInt64Pair(low, high)
+                                       : StrToUInt64(device.GetParameter("size")) * kBytesPerRowMegabyte;
+}
 
 std::vector<DevicesListExRow> ListFreeDevices(const std::vector<SharedPtr<Device>>& devices,
                                               const std::map<std::string, std::string>& filters) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct DevicesListExRow {
 // texts' unit names come from the console's language, so the UI thread calls it.
 std::vector<DevicesListExRow> ListFreeDevices(const std::vector<SharedPtr<Device>>& devices,
                                               const std::map<std::string, std::string>& filters);
+
+// The bytes of a device's image: "ImageSizeHigh" * 2^32 + "ImageSizeLow", or "size" MB when the
+// device gives no halves.
+uint64_t DeviceImageBytes(const Device& device);
 
 // The list's text of a row: "<DeviceName>: <size text>".
 std::string DevicesListExRowText(const DevicesListExRow& row);

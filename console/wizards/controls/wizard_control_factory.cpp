@@ -5,10 +5,17 @@
 #include <map>
 
 #include "console/wizards/controls/wizard_control_button.h"
+#include "console/wizards/controls/wizard_control_line.h"
+#include "console/wizards/controls/wizard_control_input_time.h"
+#include "console/wizards/controls/wizard_control_dialog.h"
+#include "console/wizards/controls/wizard_control_calendar.h"
 #include "console/wizards/controls/wizard_control_check_box.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
+#include "console/wizards/controls/wizard_control_dedupl_bases_list.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
+#include "console/wizards/controls/wizard_control_diagram.h"
+#include "console/wizards/controls/wizard_control_file_selector.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
 #include "console/wizards/controls/wizard_control_input_ip_address.h"
@@ -16,10 +23,13 @@
 #include "console/wizards/controls/wizard_control_input_target_name.h"
 #include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/controls/wizard_control_list.h"
+#include "console/wizards/controls/wizard_control_luns_list.h"
 #include "console/wizards/controls/wizard_control_radios.h"
 #include "console/wizards/controls/wizard_control_slider_bar.h"
 #include "console/wizards/controls/wizard_control_space_selector.h"
+#include "console/wizards/controls/wizard_control_summary.h"
 #include "console/wizards/controls/wizard_control_target_selector.h"
+#include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
 namespace {
@@ -50,23 +60,33 @@ WizardControlMaker MakerOf() {
 std::map<std::string, WizardControlMaker>& Makers() {
   static std::map<std::string, WizardControlMaker> makers = {
       {"button", MakerOf<WizardControlButton>()},
+      {"calendar", MakerOf<WizardControlCalendar>()},
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
+      {"deduplBasesList", MakerOf<WizardControlDeduplBasesList>()},
       {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
+      {"dialogButton", MakerOf<WizardControlDialog>()},
+      {"diagram", MakerOf<WizardControlDiagram>()},
+      {"fileSelector", MakerOf<WizardControlFileSelector>()},
       {"hostInterfaceSelector", MakerOf<WizardControlHostInterfaceSelector>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
       {"ipAddress", MakerOf<WizardControlInputIPAddress>()},
       {"inputNumeric", MakerOf<WizardControlInputNumeric>()},
+      {"inputTime", MakerOf<WizardControlInputTime>()},
       {"label", MakerOf<WizardControlLabel>()},
+      {"line", MakerOf<WizardControlLine>()},
       {"list", MakerOf<WizardControlList>()},
+      {"lunsList", MakerOf<WizardControlLunsList>()},
       {"panel", MakerOf<WizardControlPanel>()},
       {"portNumber", MakerOf<WizardControlInputPortNumber>()},
       {"radiosBox", MakerOf<WizardControlRadios>()},
       {"sliderBar", MakerOf<WizardControlSliderBar>()},
       {"spaceSelector", MakerOf<WizardControlSpaceSelector>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
+      {"summaryBox", MakerOf<WizardControlSummaryCtrl>()},
       {"targetInputBox", MakerOf<WizardControlInputTargetName>()},
+      {"tasksList", MakerOf<WizardControlVerificationTaskList>()},
   };
   return makers;
 }

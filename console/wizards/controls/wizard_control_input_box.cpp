@@ -68,7 +68,7 @@ bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
 
 bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
   auto edit = std::make_unique<ConsoleEditToolTip>(ConsoleEditToolTip::kPrintable);
-  const int id = AllocateRoutedWindowId(*this, kEditBaseId, kLastEditId, edit.get());
+  const int id = AllocateRoutedWindowId(*this, EditBaseId(), LastEditId(), edit.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
@@ -99,17 +99,15 @@ bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
 }
 
 void WizardControlInputBox::GetRenderHeight(ControlRenderContext* context, ui::Size& size) {
-  const int height = GetPosition().height;
-  size.height = height != -1 ? height : LayoutMetric(*context, WizardMetric::kEditHeight);
+  size.height = EditBoxHeight(*context, GetPosition());
 }
 
 void WizardControlInputBox::GetRenderWidth(ControlRenderContext* context, int& width) {
-  const int given = GetPosition().width;
-  width = AddHeld(given != -2 ? given : context->GetAvailableWidth(), 2);
+  width = EditBoxWidth(*context, GetPosition());
 }
 
 void WizardControlInputBox::GetRenderOrigin(ControlRenderContext* context, ui::Point& origin) {
-  origin = ui::Point{AddHeld(context->x(), -1), context->y()};
+  origin = EditBoxOrigin(*context);
 }
 
 void WizardControlInputBox::AdvanceLayout(ControlRenderContext* context, const ui::Size& size) {
@@ -155,6 +153,11 @@ void WizardControlInputBox::CommitToHistory() {
     return;
   }
   GetConfigurationManager().GetHistoryOptions().AddHistoryValue(GetHistoryKey(), value_.GetText());
+}
+
+void WizardControlInputBox::GetDisplayText(std::string& text) const {
+  constexpr char kHiddenValue[] = "********";
+  text = passwordChars_ && !value_.IsEmpty() ? kHiddenValue : value_.GetText();
 }
 
 void WizardControlInputBox::StoreWindowValue() {

@@ -47,7 +47,8 @@ class WizardControlInputBox : public WizardPageControl {
   // The proposed name from the history; changes only the initial value.
   void ApplyAutoValue() override;
   ZIZType* GetValueObject() override { return &value_; }
-  void GetDisplayText(std::string& text) const override { text = value_.GetText(); }
+  // The value as a summary shows it: a password box's as asterisks.
+  void GetDisplayText(std::string& text) const override;
   // Takes the window's text and commits it (the page is being left).
   void StoreWindowValue() override;
   void ShowValue() override;
@@ -55,6 +56,7 @@ class WizardControlInputBox : public WizardPageControl {
   virtual int GetStandardWidth(const ControlRenderContext& context) const;
 
   const ZIZText& GetInitialValue() const { return initialValue_; }
+  const ZIZText& GetValue() const { return value_; }
 
  protected:
   WizardControlInputBox(const WizardControlInputBox& other);
@@ -63,6 +65,11 @@ class WizardControlInputBox : public WizardPageControl {
   bool PlaceEditBox(ControlRenderContext* context);
   // Style bits a kind of input adds to its edit box (ui::cs).
   virtual uint32_t ExtraEditStyle() const { return 0; }
+  // The id range of the edit box; the inputs' own by default.
+  virtual uint16_t EditBaseId() const { return kEditBaseId; }
+  virtual int LastEditId() const { return kLastEditId; }
+  ZIZText& Value() { return value_; }
+  ZIZText& InitialValue() { return initialValue_; }
 
  private:
   void TakeWindowText();

@@ -11,8 +11,6 @@
 #include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/list_view.h"
-#include "platform/ui/controls/static_text.h"
-#include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
 
@@ -72,44 +70,23 @@ ui::ListView* WizardControlList::GetListWindow() const {
 bool WizardControlList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
-  const WizardPageControlPosition& position = GetPosition();
-  const int left = AddHeld(context->x(), position.x);
-  int top = context->y();
-  OffsetByPosition(*context, position);
-  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
-  const int height =
-      position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
   auto list = std::make_unique<ListControlType>();
-  const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, list.get());
-  if (id == WizardPageTemplate::kNoIdLeft) {
+  PlaceBelowCaption place;
+  if (!PlaceBelowItsCaption(*context, list.get(), kListBaseId, kLastListId, place)) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  const int captionSpacing = LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
   const WizardControlDescriptor& description = GetDescriptor();
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(ui::StripMnemonics(GetCaption()),
-                                            ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    WizardPageTemplate* page = GetPage();
-    const int captionId = page != nullptr ? page->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(),
-                    ui::Rect::FromSize(left, top, width, captionHeight),
-                    description.visible ? 0 : ui::cs::kHidden);
-    SetCaptionWindow(std::move(caption), captionId);
-    top = AddHeld(top, captionHeight + captionSpacing + 2);
-  }
   uint32_t style = ControlWindowStyle(description, !description.enabled) | ui::cs::kFullRowSelect;
   IWizardExecutionController* wizard =
       GetPage() != nullptr ? GetPage()->GetExecutionController() : nullptr;
   if (wizard == nullptr || !wizard->IsAeroWizard()) style |= ui::cs::kBorder;
   if (multiselect_) style |= ui::cs::kMultiSelect;
   if (multiselect_ && checkBoxes_ == 1) style |= ui::cs::kCheckBoxes;
-  list->Create(context->GetParent(), id, "", ui::Rect::FromSize(left, top, width, height), style);
+  list->Create(context->GetParent(), place.id, "", place.rect, style);
   ListControlType* window = list.get();
-  SetControlWindow(std::move(list), id);
-  AdvancePastControl(*context, position, width, AddHeld(captionHeight + captionSpacing, height));
+  SetControlWindow(std::move(list), place.id);
+  AdvancePastControl(*context, GetPosition(), place.rect.Width(), place.advance);
   InitColumns(*window);
   SetRendered();
   return true;

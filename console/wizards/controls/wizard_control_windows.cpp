@@ -6,6 +6,7 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "platform/ui/controls/control_style.h"
+#include "platform/ui/window/geometry.h"
 
 int AllocateRoutedWindowId(WizardPageControl& control, uint16_t baseId, int lastId,
                            ui::Window* window) {
@@ -44,6 +45,18 @@ void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPo
   }
 }
 
+int EditBoxHeight(const ControlRenderContext& context, const WizardPageControlPosition& position) {
+  return position.height != -1 ? position.height : LayoutMetric(context, WizardMetric::kEditHeight);
+}
+
+int EditBoxWidth(const ControlRenderContext& context, const WizardPageControlPosition& position) {
+  return AddHeld(position.width != -2 ? position.width : context.GetAvailableWidth(), 2);
+}
+
+ui::Point EditBoxOrigin(const ControlRenderContext& context) {
+  return ui::Point{AddHeld(context.x(), -1), context.y()};
+}
+
 int32_t LayoutMetric(const ControlRenderContext& context, int field) {
   const RenderMetrix* metrics = context.GetMetrics();
   return metrics != nullptr ? metrics->Get(field) : 0;
@@ -68,4 +81,11 @@ std::string FillTwoTexts(const std::string& templateText, const std::string& fir
     }
   }
   return filled;
+}
+
+std::string MaskedBoxValue(const std::string& shown, const std::string& mask) {
+  for (const char c : shown) {
+    if (c != ' ' && c != '_' && mask.find(c) == std::string::npos) return shown;
+  }
+  return {};
 }

@@ -11,6 +11,7 @@ class WizardPageControlPosition;
 class WizardPageControl;
 namespace ui {
 class Window;
+struct Point;
 }
 
 // What the wizard controls share when they make their windows. User-interface thread.
@@ -34,6 +35,13 @@ void OffsetByPosition(ControlRenderContext& context, const WizardPageControlPosi
 void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
                         int width, int height);
 
+// An edit box's size and place as the inputs lay it out: the position's height (-1: the edit
+// height), its width (-2: the rest of the row) and 2 pixels more, starting one pixel left of the
+// cursor.
+int EditBoxHeight(const ControlRenderContext& context, const WizardPageControlPosition& position);
+int EditBoxWidth(const ControlRenderContext& context, const WizardPageControlPosition& position);
+ui::Point EditBoxOrigin(const ControlRenderContext& context);
+
 // The metrics' fields by name.
 using WizardMetric = MicrosoftWizardRenderMetrix;
 
@@ -44,3 +52,7 @@ int32_t LayoutMetric(const ControlRenderContext& context, int field);
 // any other "%" stays as written): the description's text never acts as a format of its own.
 std::string FillTwoTexts(const std::string& templateText, const std::string& first,
                          const std::string& second);
+
+// The text of a masked box as a value: the empty text while it shows nothing but the mask's
+// literals and blanks (an empty "00:00" box reads ":"), else the text itself.
+std::string MaskedBoxValue(const std::string& shown, const std::string& mask);

@@ -11,6 +11,7 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/controls/wizard_control_validator.h"
+#include "console/wizards/controls/wizard_control_windows.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/static_text.h"
@@ -241,6 +242,32 @@ void WizardPageControl::SetCaptionWindow(std::unique_ptr<ui::Window> window, int
 
 void WizardPageControl::OwnWindow(std::unique_ptr<ui::Window> window) {
   windows_.push_back(std::move(window));
+}
+
+bool WizardPageControl::PlaceBelowItsCaption(ControlRenderContext& context, ui::Window* window,
+                                             uint16_t baseId, int lastId, PlaceBelowCaption& place) {
+  place.id = AllocateRoutedWindowId(*this, baseId, lastId, window);
+  if (place.id == WizardPageTemplate::kNoIdLeft) return false;
+  const WizardPageControlPosition& position = descriptor_.position;
+  const int left = AddHeld(context.x(), position.x);
+  int top = context.y();
+  OffsetByPosition(context, position);
+  const int width = position.width != -2 ? position.width : context.GetAvailableWidth();
+  const int height = position.height != -1 ? position.height : LayoutMetric(context, WizardMetric::kListHeight);
+  const int spacing = LayoutMetric(context, WizardMetric::kSmallVerticalGap);
+  int captionHeight = 0;
+  if (!captionText_.empty()) {
+    captionHeight = ui::markup::MeasureText(ui::StripMnemonics(captionText_), ui::markup::FontSpec(), width).height;
+    auto caption = std::make_unique<ui::StaticText>();
+    const int captionId = page_ != nullptr ? page_->AllocateCaptionId(place.id, caption.get()) : 0;
+    caption->Create(context.GetParent(), captionId, captionText_, ui::Rect::FromSize(left, top, width, captionHeight),
+                    descriptor_.visible ? 0 : ui::cs::kHidden);
+    SetCaptionWindow(std::move(caption), captionId);
+    top = AddHeld(top, captionHeight + spacing + 2);
+  }
+  place.rect = ui::Rect::FromSize(left, top, width, height);
+  place.advance = AddHeld(captionHeight + spacing, height);
+  return true;
 }
 
 void WizardPageControl::GetChildWindowsSize(ui::Size& size) const {

@@ -8,6 +8,7 @@
 #include "console/wizards/controls/wizard_control_descriptor.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
+#include "platform/ui/window/geometry.h"
 
 class ControlRenderContext;
 class IWizardExecutionContext;
@@ -17,8 +18,6 @@ class ZIZText;
 class ZIZType;
 namespace ui {
 class Window;
-struct Size;
-struct Point;
 }  // namespace ui
 
 // How coded wizards make a control without XML.
@@ -167,6 +166,18 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   void SetCaptionWindow(std::unique_ptr<ui::Window> window, int id);
   // Takes ownership of a further window of the control (a spinner, a side button).
   void OwnWindow(std::unique_ptr<ui::Window> window);
+  // Where a window that takes rows of its own goes (a list, a tree): its id, its place, and how
+  // far the cursor moves down past it and its caption.
+  struct PlaceBelowCaption {
+    int id = 0;
+    ui::Rect rect;
+    int advance = 0;
+  };
+  // Takes an id for `window` under `baseId` (false when the range up to `lastId` is full, as
+  // AllocateRoutedWindowId) and places it at the cursor with the position's width (-2: the row)
+  // and height (-1: the list height), below the caption, which it creates when there is one.
+  bool PlaceBelowItsCaption(ControlRenderContext& context, ui::Window* window, uint16_t baseId,
+                            int lastId, PlaceBelowCaption& place);
   void SetRendered() { rendered_ = true; }
   // A reload of a text value: a non-empty bound parameter becomes `value` (a change when it
   // differs, case as `value` compares); an empty one gives `fallback`, which always counts as a

@@ -55,18 +55,11 @@ void CountValueChanges(WizardPageControl& control, int* runs) {
   control.AddEventHandler(handler);
 }
 
-class InputControlsTest : public ::testing::Test {
+class InputControlsTest : public DescribedPageTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    InstallWizardExpressionItems();
-    sheet = std::make_unique<ControlsSheet>();
-  }
-  WizardExecutionContext& Context() { return *sheet->wizard.GetExecutionContext(); }
   ui::Window* WindowOf(const std::string& name) {
     return sheet->Page(0).FindControl(name)->GetControlWindow();
   }
-  std::unique_ptr<ControlsSheet> sheet;
 };
 
 TEST_F(InputControlsTest, ALabelPlacesItsImageBeforeItsTextAndFormatsItsParameters) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "console/services/localization/localization_manager.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
@@ -78,4 +80,18 @@ class ControlsSheet {
 
  private:
   std::vector<std::unique_ptr<WizardPageGeneric>> pages_;
+};
+
+// The suite base of the tests on described pages: the pages' set-up and the expression items,
+// and a fresh sheet per test.
+class DescribedPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
+    InstallWizardExpressionItems();
+    sheet = std::make_unique<ControlsSheet>();
+  }
+  WizardExecutionContext& Context() { return *sheet->wizard.GetExecutionContext(); }
+  // Made once the application is.
+  std::unique_ptr<ControlsSheet> sheet;
 };

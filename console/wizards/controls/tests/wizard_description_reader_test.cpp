@@ -12,6 +12,7 @@
 #include "console/wizards/commands/wizard_command_descriptor.h"
 #include "console/wizards/controls/tests/control_support.h"
 #include "console/wizards/description/wizard_descriptor.h"
+#include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "platform/os/tests/temp_folder.h"
 
@@ -79,6 +80,10 @@ TEST(WizardDescriptionReaderTest, ABrokenPageStopsTheReadingWithOneLogLineNaming
   os::testing::TempFolder logs;
   GetLogManager().Open("lvconsolelog.reader.log", logs.path() + "/", false);
   ASSERT_TRUE(RegisterWizardControl("label", [] { return new BrokenControl(); }));
+  // The factory is the process's: the tests after this one get their labels back.
+  struct LabelsBack {
+    ~LabelsBack() { RegisterWizardControl("label", [] { return new WizardControlLabel(); }); }
+  } labelsBack;
   xml::XmlDocument document = ParseXml(R"(<wizard name="broken">
       <page name="before"/><page name="bad"><controls><label/></controls></page><page name="after"/>
     </wizard>)");
