@@ -130,8 +130,10 @@ class CChangedBlockTracker {
   // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
   virtual uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
   uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
-  // Deletes the storage snapshots of `type` the tracker made on a storage that keeps snapshots,
-  // all but those whose sync id is in `keep`: 50, a tracker on such a storage is not built.
+  // Deletes the storage snapshots of `type` (and then those marked for deletion) on a storage
+  // that keeps snapshots, all but those whose sync id is in `keep`, the replica's newest and the
+  // replicator's pair being sent: 6643 unless tracking or suspended over such a storage (or, on
+  // the replicator, while no pair is being sent).
   uint32_t DeleteStorageSnapshotsExcept(uint32_t type, const std::vector<uint32_t>& keep);
   // True when a replica presents its frozen or mounted point.
   bool IsFrozen();
@@ -240,6 +242,23 @@ class CChangedBlockTracker {
     bool up_to = false;
   };
   uint32_t DeleteSnapshotsCommand(const Deletion& deletion);
+  // Over a storage that keeps snapshots of its own, the tracker's snapshots are the storage's.
+  struct StorageSnapshotRequest {
+    uint64_t time = 0;
+    uint8_t id[journal::kIdSize] = {};  // sync id in bytes 0-3, type in 4-7
+    std::string name, description;
+  };
+  bool StorageSnapshotMode() const;
+  uint32_t CreateStorageSnapshotCommand(const StorageSnapshotRequest& request);
+  // Those still to replicate (the replicator) or the newest (the replica), as journal headers
+  // whose seal id starts with the snapshot's sync id.
+  uint32_t ListStorageSnapshotsCommand(std::vector<journal::JournalHeader>* headers);
+  uint32_t DeleteStorageSnapshotsCommand(const Deletion& deletion);
+  struct StorageSnapshotExceptions {
+    uint32_t type = 0;
+    std::vector<uint32_t> keep;  // sync ids
+  };
+  uint32_t DeleteStorageSnapshotsExceptCommand(StorageSnapshotExceptions& exceptions);
   // Deletes the journals of [first, end) with their entries, emptying `end` when asked.
   uint32_t RemoveJournals(JournalList::iterator first, JournalList::iterator end, bool empty_end);
   uint32_t TrimLogEndCommand();

@@ -145,7 +145,7 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
       suspended = persisted.GetNumber() != kPersistedTracking;
     }
   }
-  if (storage_->SupportsSnapshots()) {
+  if (StorageSnapshotMode()) {
     state_ = static_cast<int32_t>(suspended ? TrackerState::kSuspended : TrackerState::kTracking);
     if (!suspended) PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, true);
     return 0;

@@ -48,7 +48,7 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
   if (remote_->SyncStatus() == kSynchronizing || FreeFlushSlots() < kFreeSlotsToSend) {
     return kBusy;
   }
-  if (storage_->SupportsSnapshots()) return tracker_error::kNotSupported;
+  if (StorageSnapshotMode()) return tracker_error::kNotSupported;
   if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
   std::vector<ReplicaSnapshotRecord> held;
   if (const uint32_t listed = remote_->GetSnapshotsList(&held); listed != 0) return listed;

@@ -171,13 +171,19 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
       return SuspendCommand();
     case TrackerCommand::kStop:
       return StopCommand();
+    case TrackerCommand::kCreateStorageSnapshot:
+      return CreateStorageSnapshotCommand(
+          *static_cast<const StorageSnapshotRequest*>(command.argument));
+    case TrackerCommand::kDeleteStorageSnapshotsExcept:
+      return DeleteStorageSnapshotsExceptCommand(
+          *static_cast<StorageSnapshotExceptions*>(command.argument));
     default:
       return tracker_error::kNotSupported;
   }
 }
 
 void CChangedBlockTracker::OnTimer(uint64_t expiry) {
-  if (storage_ == nullptr || (!storage_->SupportsSnapshots() && SnapshotJournalCount() == 0)) {
+  if (storage_ == nullptr || (!StorageSnapshotMode() && SnapshotJournalCount() == 0)) {
     return;
   }
   AgeCurrentPage(expiry);
