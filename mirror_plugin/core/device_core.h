@@ -573,6 +573,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
   // replication), 1605 on any other node type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
+  // The restore's restart (or, after an unclean stop of a never active node, purge) of change
+  // tracking, and the tracker snapshot of the data `synchronizer` gave: 0, 1287 without a sync
+  // id, or the snapshot's failure.
+  uint32_t RestartTrackingAfterRestore(CHAPartnerNode* synchronizer);
   // The synchronizer's persistent-reservation state taken over: true when imported.
   bool ImportPerRes(CHAPartnerNode* partner);
   // The synchronizer's COMPARE AND WRITE block locks: 0, 1630 for a partner version without
