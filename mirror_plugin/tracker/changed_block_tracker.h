@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "mirror_plugin/tracker/journal_format.h"
+#include "mirror_plugin/tracker/replicator_warnings.h"
 #include "mirror_plugin/tracker/tracker_codes.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -50,6 +51,13 @@ struct JournalPagesQuery {
   uint64_t pages = 0;
 };
 
+// The replication in progress (command kGetProgress): the id of the snapshot being sent and
+// how much of it went, in percent; 0xFF bytes and 255 while unknown.
+struct ReplicationProgress {
+  uint8_t id[journal::kIdSize];
+  uint8_t percent;
+};
+
 // What the device hands to Initialize.
 struct TrackerSetup {
   ssc::ServiceCallback event_callback = nullptr;  // the plug-in's registered service callback
@@ -62,6 +70,8 @@ struct TrackerSetup {
   TrackerStorage* storage = nullptr;
   ReplicationPartner* remote = nullptr;  // the replicator's replica; none on a replica
   bool start_suspended = false;
+  // The replicator warns (event 807) when more snapshots than this wait to be sent; 0: never.
+  uint32_t replication_threshold = 0;
 };
 
 // The replication's figures, as the device reports them.
@@ -221,6 +231,11 @@ class CChangedBlockTracker {
   uint32_t SendFromPage(JournalPage& page);
   uint32_t EndRound(JournalPage* page, uint32_t result);
   uint32_t FreeFlushSlots() const;
+  uint32_t GetProgressCommand(ReplicationProgress* progress);
+  // The timer's warnings on the replicator: the newest journal's volume low on space (2304),
+  // and more snapshots waiting than the threshold (807).
+  void CheckFreeSpace();
+  void CheckPendingThreshold(uint64_t now);
 
   // The replica's update: an update step recovers where the storage stands (repairing a page
   // that was in flight) and starts a round of transfer steps, each applying one page.
@@ -302,6 +317,8 @@ class CChangedBlockTracker {
   uint64_t last_replicated_time_ = 0;
   uint64_t next_snapshot_time_ = 0;
   uint64_t last_write_time_ = 0;
+  uint32_t replication_threshold_ = 0;
+  ReplicatorWarnings warnings_;
   std::vector<std::unique_ptr<JournalPage>> pool_;
   std::unique_ptr<JournalPage> current_;
   os::Semaphore flush_slots_{kTrackerFlushSlots, kTrackerFlushSlots};

@@ -22,6 +22,8 @@
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
@@ -139,6 +141,20 @@ struct ReportedEvents {
     std::vector<uint16_t> codes;
     for (const auto& e : events) codes.push_back(e.first);
     return codes;
+  }
+};
+
+// A tracker that tells the test when its timer ran, and can hold its thread in the timer.
+class ObservedTracker : public CChangedBlockTracker {
+ public:
+  os::Event timer_ran{os::EventReset::kAuto, false};
+  os::Event release{os::EventReset::kManual, true};
+
+ protected:
+  void OnTimer(uint64_t expiry) override {
+    CChangedBlockTracker::OnTimer(expiry);
+    timer_ran.Set();
+    os::WaitForOne(release, os::kInfinite);
   }
 };
 

@@ -72,6 +72,27 @@ TEST_F(TrackerReplicationTest, JournalsReachTheReplicaPageByPageAndResumeWhereIt
   EXPECT_EQ(state.last_replicated, 1767226000u);
 }
 
+TEST_F(TrackerReplicationTest, TheProgressIsThePartOfTheJournalBeingSentThatWent) {
+  ReplicationProgress progress{};
+  // Nothing is being sent yet: unknown.
+  EXPECT_EQ(replicator_.PostCommand(TrackerCommand::kGetProgress, 0, &progress, false),
+            tracker_error::kLogStateInvalid);
+  EXPECT_EQ(progress.percent, 255);
+  EXPECT_EQ(std::vector<uint8_t>(progress.id, progress.id + sizeof progress.id),
+            std::vector<uint8_t>(sizeof progress.id, 0xFF));
+
+  WritePages(3);
+  RunRound();
+  ASSERT_EQ(replicator_.PostCommand(TrackerCommand::kGetProgress, 0, &progress, false), 0u);
+  EXPECT_EQ(progress.percent, 100);
+  // The open journal, whose seal id is still all zero.
+  EXPECT_EQ(std::vector<uint8_t>(progress.id, progress.id + sizeof progress.id),
+            std::vector<uint8_t>(sizeof progress.id, 0));
+  WritePages(1);
+  ASSERT_EQ(replicator_.PostCommand(TrackerCommand::kGetProgress, 0, &progress, false), 0u);
+  EXPECT_EQ(progress.percent, 75);
+}
+
 TEST_F(TrackerReplicationTest, ALostLinkEndsTheRound) {
   WritePages(1);
   link_->connected = false;
