@@ -119,8 +119,8 @@ class CChangedBlockTracker {
   // tracking; 87 for data larger than a page's data area or more than 65535 sectors. A full
   // page goes to the journal first. FlushCurrentPage hands a page that holds records to the
   // tracker thread (waiting while 16 pages wait for their write).
-  uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
-                       uint32_t length, uint64_t time);
+  virtual uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
+                               uint32_t length, uint64_t time);
   uint32_t FlushCurrentPage(bool asynchronous);
   // The replica's pages from its replicator: a page's header and descriptor table, then its
   // records' data at page offsets (6642 without a page begun).
