@@ -573,6 +573,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
   // replication), 1605 on any other node type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
+  // The restore's restart (or, after an unclean stop of a never active node, purge) of change
+  // tracking, and the tracker snapshot of the data `synchronizer` gave: 0, 1287 without a sync
+  // id, or the snapshot's failure.
+  uint32_t RestartTrackingAfterRestore(CHAPartnerNode* synchronizer);
   // The synchronizer's persistent-reservation state taken over: true when imported.
   bool ImportPerRes(CHAPartnerNode* partner);
   // The synchronizer's COMPARE AND WRITE block locks: 0, 1630 for a partner version without
@@ -803,6 +807,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
  protected:
   void SetCmdExecTimeWarningLimit(uint32_t seconds) { command_warning_limit_s_ = seconds; }
+  // Records a client write (a WRITE(16) to the storage) that completed in the change tracker
+  // (none over a storage that keeps snapshots); a failure other than 6643 reports event 806 and
+  // stops and resets the tracker.
+  void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
   void set_device_handle(void* handle) { device_handle_ = handle; }
   void set_node(uint32_t number, uint32_t type) {
     node_number_ = number;
@@ -836,10 +844,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpWrite_StorageWriteTaskComplete(void* task);
   static void SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* record);
   uint32_t HandleCompletionWriteToStorage(CSscRequestTask* task);
-  // Records a client write that completed on the storage in the change tracker (none over a
-  // storage that keeps snapshots); a failure other than 6643 reports event 806 and stops and
-  // resets the tracker.
-  void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
   uint32_t HandleCompletionCustomWriteSendRequest(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record);
   void SscRequestScsiOpWrite_Complete(CSscRequestTask* task);
   void SscRequestScsiOpRead_Complete(CSscRequestTask* task);

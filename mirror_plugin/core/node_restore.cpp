@@ -4,6 +4,7 @@
 // sure that no partner this node cannot reach still serves, and marks the node active and
 // synchronized, in memory, in the header and towards the partners.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,29 @@ uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
   return os::kErrorSuccess;
 }
 
+uint32_t CHADevice::RestartTrackingAfterRestore(CHAPartnerNode* synchronizer) {
+  const uint32_t state = tracker_state.load();
+  if (change_tracker == nullptr || (state != 1 && state != 2)) return os::kErrorSuccess;
+  const bool storage_snapshots = m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0;
+  // A node that takes its own data after an unclean stop without ever having been active
+  // cannot vouch for what its tracker holds.
+  const bool reset = synchronizer == nullptr && !get_is_node_was_active() &&
+                     !node_correct_shutdown_.load() && !storage_snapshots;
+  EnableTracking(!reset, reset);
+  if (synchronizer == nullptr || synchronizer->GetNodeType() != SYNCH_MIRROR || storage_snapshots) {
+    return os::kErrorSuccess;
+  }
+  // The synchronized data in a snapshot of its own, so that a replica can be sent what follows.
+  const uint32_t sync_id = GetNextSyncSnapshotId();
+  if (sync_id == 0) return os::kErrorUnidentifiedError;
+  const uint64_t key = uint64_t{kSnapshotTypeUser} << 32 | sync_id;
+  uint8_t id[sizeof key];
+  std::memcpy(id, &key, sizeof id);
+  return change_tracker->CreateSnapshot(
+      id, sizeof id, 0, "Synchronization data",
+      "It has been created to isolate synchronized data in a separate snapshot.");
+}
+
 uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   FunctionTracer trace(kRestore);
   switch (node_type()) {
@@ -189,9 +213,8 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
       LogAlways("%s: forbidden at Heartbeat and Witness nodes!", kRestore);
       return os::kErrorNotSupported;
     case ASYNCH_REPLICA:
-      // Its tracking comes with the asynchronous replication, which refuses such nodes.
-      LogAlways("%s: asynchronous replication is not available on this node!", kRestore);
-      return os::kErrorNotSupported;
+      // A replica serves no clients: restoring it is taking its replicator's journals again.
+      return EnableTracking(true, false);
     default:
       LogAlways("%s: unable to process a request at this node!", kRestore);
       return kUnableToProcess;
@@ -268,8 +291,9 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
       partner->DisableFastSync();
     }
   }
-  // The changed-block tracker's restart and its snapshot of the synchronized data come with the
-  // tracker.
+  if (const uint32_t tracked = RestartTrackingAfterRestore(synchronizer); tracked != 0) {
+    return tracked;
+  }
 
   m_bPerfDegradation = false;
   m_StorageDevice.ResetIOErrorFlag();

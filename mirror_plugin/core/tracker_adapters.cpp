@@ -14,6 +14,28 @@ namespace {
 // The record that stands for a device's current data in its snapshot list.
 constexpr uint32_t kCurrentDataRecord = 0xFFFFFFFF;
 constexpr uint32_t kSyncChannel = 1;
+constexpr uint32_t kWaitForTheStorage = 1;  // creation method: the snapshot exists on return
+
+std::string TextOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// The storage's or the replica's records, without the one for the current data.
+void ToSnapshotRecords(const std::vector<SnapshotInformation>& snapshots,
+                       std::vector<ReplicaSnapshotRecord>* list) {
+  list->clear();
+  for (const SnapshotInformation& snapshot : snapshots) {
+    if (snapshot.sync_id == kCurrentDataRecord) continue;
+    ReplicaSnapshotRecord record;
+    record.internal_id = snapshot.internal_id;
+    record.type = snapshot.type;
+    record.sync_id = snapshot.sync_id;
+    record.name = TextOf(snapshot.name, sizeof snapshot.name);
+    record.description = TextOf(snapshot.description, sizeof snapshot.description);
+    record.time = std::strtoull(
+        TextOf(snapshot.creation_time, sizeof snapshot.creation_time).c_str(), nullptr, 10);
+    record.state = snapshot.status;
+    list->push_back(std::move(record));
+  }
+}
 
 }  // namespace
 
@@ -31,6 +53,33 @@ uint32_t StorageForTracker::Transfer(uint64_t first_lba, uint32_t sectors, uint3
 bool StorageForTracker::SupportsSnapshots() {
   return storage_.GetFeaturesInfo().bIsSnapshotSupported != 0;
 }
+
+uint32_t StorageForTracker::ListSnapshots(std::vector<ReplicaSnapshotRecord>* list) {
+  std::vector<SnapshotInformation> snapshots;
+  if (const uint32_t listed = storage_.GetSnapshotsList(&snapshots, true); listed != 0) {
+    return listed;
+  }
+  ToSnapshotRecords(snapshots, list);
+  return 0;
+}
+
+uint32_t StorageForTracker::CreateSnapshot(const std::string& name,
+                                           const std::string& description, uint32_t sync_id,
+                                           uint32_t type, uint64_t time) {
+  uint32_t internal_id = 0;
+  return storage_.CreateSnapshot(0, kWaitForTheStorage, name, description, sync_id, type, 0,
+                                 &internal_id, time, 0, 0, 0, 0);
+}
+
+uint32_t StorageForTracker::DeleteSnapshot(uint32_t internal_id) {
+  return storage_.DeleteSnapshot(internal_id);
+}
+
+uint32_t StorageForTracker::DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep) {
+  return storage_.DeleteSnapshots(type, keep);
+}
+
+uint32_t StorageForTracker::Revert(uint32_t sync_id) { return storage_.Revert(sync_id); }
 
 std::string StorageForTracker::ImageFolder() {
   const std::string image = storage_.Location();
@@ -53,23 +102,7 @@ uint32_t PartnerForTracker::GetSnapshotsList(std::vector<ReplicaSnapshotRecord>*
   if (const uint32_t listed = partner_->SendGetSnapshotsListCommand(&snapshots); listed != 0) {
     return listed;
   }
-  list->clear();
-  for (const SnapshotInformation& snapshot : snapshots) {
-    if (snapshot.sync_id == kCurrentDataRecord) continue;
-    ReplicaSnapshotRecord record;
-    record.type = snapshot.type;
-    record.sync_id = snapshot.sync_id;
-    record.name.assign(snapshot.name, strnlen(snapshot.name, sizeof snapshot.name));
-    record.description.assign(snapshot.description,
-                              strnlen(snapshot.description, sizeof snapshot.description));
-    record.time = std::strtoull(std::string(snapshot.creation_time,
-                                            strnlen(snapshot.creation_time,
-                                                    sizeof snapshot.creation_time))
-                                    .c_str(),
-                                nullptr, 10);
-    record.state = snapshot.status;
-    list->push_back(std::move(record));
-  }
+  ToSnapshotRecords(snapshots, list);
   return 0;
 }
 

@@ -24,6 +24,12 @@ class StorageForTracker final : public TrackerStorage {
                     uint32_t length, uint8_t* scsi_status, uint8_t* sense, bool write) override;
   bool SupportsSnapshots() override;
   std::string ImageFolder() override;
+  uint32_t ListSnapshots(std::vector<ReplicaSnapshotRecord>* list) override;
+  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
+                          uint32_t sync_id, uint32_t type, uint64_t time) override;
+  uint32_t DeleteSnapshot(uint32_t internal_id) override;
+  uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep) override;
+  uint32_t Revert(uint32_t sync_id) override;
 
  private:
   CHAStorageDevice& storage_;

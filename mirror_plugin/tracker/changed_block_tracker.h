@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "mirror_plugin/tracker/journal_format.h"
+#include "mirror_plugin/tracker/replicator_warnings.h"
 #include "mirror_plugin/tracker/tracker_codes.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -50,6 +51,13 @@ struct JournalPagesQuery {
   uint64_t pages = 0;
 };
 
+// The replication in progress (command kGetProgress): the id of the snapshot being sent and
+// how much of it went, in percent; 0xFF bytes and 255 while unknown.
+struct ReplicationProgress {
+  uint8_t id[journal::kIdSize];
+  uint8_t percent;
+};
+
 // What the device hands to Initialize.
 struct TrackerSetup {
   ssc::ServiceCallback event_callback = nullptr;  // the plug-in's registered service callback
@@ -62,6 +70,8 @@ struct TrackerSetup {
   TrackerStorage* storage = nullptr;
   ReplicationPartner* remote = nullptr;  // the replicator's replica; none on a replica
   bool start_suspended = false;
+  // The replicator warns (event 807) when more snapshots than this wait to be sent; 0: never.
+  uint32_t replication_threshold = 0;
 };
 
 // The replication's figures, as the device reports them.
@@ -109,8 +119,8 @@ class CChangedBlockTracker {
   // tracking; 87 for data larger than a page's data area or more than 65535 sectors. A full
   // page goes to the journal first. FlushCurrentPage hands a page that holds records to the
   // tracker thread (waiting while 16 pages wait for their write).
-  uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
-                       uint32_t length, uint64_t time);
+  virtual uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
+                               uint32_t length, uint64_t time);
   uint32_t FlushCurrentPage(bool asynchronous);
   // The replica's pages from its replicator: a page's header and descriptor table, then its
   // records' data at page offsets (6642 without a page begun).
@@ -130,8 +140,10 @@ class CChangedBlockTracker {
   // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
   virtual uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
   uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
-  // Deletes the storage snapshots of `type` the tracker made on a storage that keeps snapshots,
-  // all but those whose sync id is in `keep`: 50, a tracker on such a storage is not built.
+  // Deletes the storage snapshots of `type` (and then those marked for deletion) on a storage
+  // that keeps snapshots, all but those whose sync id is in `keep`, the replica's newest and the
+  // replicator's pair being sent: 6643 unless tracking or suspended over such a storage (or, on
+  // the replicator, while no pair is being sent).
   uint32_t DeleteStorageSnapshotsExcept(uint32_t type, const std::vector<uint32_t>& keep);
   // True when a replica presents its frozen or mounted point.
   bool IsFrozen();
@@ -219,6 +231,11 @@ class CChangedBlockTracker {
   uint32_t SendFromPage(JournalPage& page);
   uint32_t EndRound(JournalPage* page, uint32_t result);
   uint32_t FreeFlushSlots() const;
+  uint32_t GetProgressCommand(ReplicationProgress* progress);
+  // The timer's warnings on the replicator: the newest journal's volume low on space (2304),
+  // and more snapshots waiting than the threshold (807).
+  void CheckFreeSpace();
+  void CheckPendingThreshold(uint64_t now);
 
   // The replica's update: an update step recovers where the storage stands (repairing a page
   // that was in flight) and starts a round of transfer steps, each applying one page.
@@ -240,6 +257,23 @@ class CChangedBlockTracker {
     bool up_to = false;
   };
   uint32_t DeleteSnapshotsCommand(const Deletion& deletion);
+  // Over a storage that keeps snapshots of its own, the tracker's snapshots are the storage's.
+  struct StorageSnapshotRequest {
+    uint64_t time = 0;
+    uint8_t id[journal::kIdSize] = {};  // sync id in bytes 0-3, type in 4-7
+    std::string name, description;
+  };
+  bool StorageSnapshotMode() const;
+  uint32_t CreateStorageSnapshotCommand(const StorageSnapshotRequest& request);
+  // Those still to replicate (the replicator) or the newest (the replica), as journal headers
+  // whose seal id starts with the snapshot's sync id.
+  uint32_t ListStorageSnapshotsCommand(std::vector<journal::JournalHeader>* headers);
+  uint32_t DeleteStorageSnapshotsCommand(const Deletion& deletion);
+  struct StorageSnapshotExceptions {
+    uint32_t type = 0;
+    std::vector<uint32_t> keep;  // sync ids
+  };
+  uint32_t DeleteStorageSnapshotsExceptCommand(StorageSnapshotExceptions& exceptions);
   // Deletes the journals of [first, end) with their entries, emptying `end` when asked.
   uint32_t RemoveJournals(JournalList::iterator first, JournalList::iterator end, bool empty_end);
   uint32_t TrimLogEndCommand();
@@ -283,6 +317,8 @@ class CChangedBlockTracker {
   uint64_t last_replicated_time_ = 0;
   uint64_t next_snapshot_time_ = 0;
   uint64_t last_write_time_ = 0;
+  uint32_t replication_threshold_ = 0;
+  ReplicatorWarnings warnings_;
   std::vector<std::unique_ptr<JournalPage>> pool_;
   std::unique_ptr<JournalPage> current_;
   os::Semaphore flush_slots_{kTrackerFlushSlots, kTrackerFlushSlots};

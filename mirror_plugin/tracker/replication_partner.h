@@ -10,8 +10,9 @@
 
 namespace duplane {
 
-// A snapshot the replica holds, as it lists them (oldest first).
+// A snapshot as a storage that keeps snapshots, or the replica, lists them (oldest first).
 struct ReplicaSnapshotRecord {
+  uint32_t internal_id = 0;  // the storage's own number of it
   uint32_t type = 0;
   uint32_t sync_id = 0;
   std::string name;
@@ -19,6 +20,9 @@ struct ReplicaSnapshotRecord {
   uint64_t time = 0;   // Unix seconds
   uint32_t state = 0;  // 0 created, 1 pending, 2 failed
 };
+
+// Whether two records stand for one snapshot: type, sync id, time, name and description equal.
+bool SameSnapshot(const ReplicaSnapshotRecord& a, const ReplicaSnapshotRecord& b);
 
 class ReplicationPartner {
  public:

@@ -57,7 +57,7 @@ uint32_t CChangedBlockTracker::GetJournalNameCommand(JournalLocationQuery* query
 uint32_t CChangedBlockTracker::GetPagesCountCommand(JournalPagesQuery* query) {
   LV_ASSERT(query != nullptr);
   if (query == nullptr) return tracker_error::kInvalidParameter;
-  if (storage_ != nullptr && storage_->SupportsSnapshots()) {
+  if (StorageSnapshotMode()) {
     HeaderNodeRef replication = Replication();
     if (replication.empty()) return tracker_error::kLogContainerReadFailed;
     query->pages = static_cast<uint64_t>(replication.GetChild("pages").GetInt64());
@@ -71,10 +71,7 @@ uint32_t CChangedBlockTracker::GetPagesCountCommand(JournalPagesQuery* query) {
 }
 
 uint32_t CChangedBlockTracker::ListSnapshotsCommand(std::vector<journal::JournalHeader>* headers) {
-  if (storage_ != nullptr && storage_->SupportsSnapshots()) {
-    // The storage's own snapshots come with the storage-snapshot replication.
-    return tracker_error::kNotSupported;
-  }
+  if (StorageSnapshotMode()) return ListStorageSnapshotsCommand(headers);
   const bool mapped_replica = mapping_ && !replicator_;
   const auto from = mapped_replica ? mounted_ : cur_snap_;
   headers->clear();

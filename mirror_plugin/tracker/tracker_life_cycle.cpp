@@ -117,6 +117,7 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
   low_snapshot_id_ = replication.GetChild("replicated").GetNumber();
   replicator_ = setup.replicator;
   frozen_time_ = setup.frozen_time;
+  replication_threshold_ = setup.replication_threshold;
   storage_ = setup.storage;
   remote_ = setup.remote;
   mapping_ = replication.GetChild("mapping").GetFlag();
@@ -145,7 +146,7 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
       suspended = persisted.GetNumber() != kPersistedTracking;
     }
   }
-  if (storage_->SupportsSnapshots()) {
+  if (StorageSnapshotMode()) {
     state_ = static_cast<int32_t>(suspended ? TrackerState::kSuspended : TrackerState::kTracking);
     if (!suspended) PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, true);
     return 0;

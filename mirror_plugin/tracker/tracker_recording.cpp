@@ -152,11 +152,12 @@ uint32_t CChangedBlockTracker::FlushPageCommand(JournalPage* page) {
   // reach the journal on close.
   if (current != TrackerState::kTracking && current != TrackerState::kStopping) {
     result = 0;
-  } else if (storage_ != nullptr && storage_->SupportsSnapshots()) {
+  } else if (StorageSnapshotMode()) {
     result = page->ApplyToDevice(*storage_, true, 0);
     if (result == 0) {
       CountingCriticalSectionGuard header(&header_->lock());
-      HeaderNodeRef pages = Replication().GetChild("pages");
+      // The count starts again at each storage snapshot, which removes it.
+      HeaderNodeRef pages = Replication().GetOrAddChild("pages");
       if (pages.empty() || pages.SetInt64(pages.GetInt64() + 1) != 0) {
         result = tracker_error::kLogMetadataFlushFailed;
       }

@@ -202,7 +202,7 @@ uint32_t CChangedBlockTracker::StartReplicaRound() {
 uint32_t CChangedBlockTracker::ReplicaUpdateStep() {
   if (busy_) return 0;
   if (replicator_) return tracker_error::kLogStateInvalid;
-  if (storage_->SupportsSnapshots()) return 0;
+  if (StorageSnapshotMode()) return 0;
   if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
   const uint64_t frozen = frozen_time_;
   position_time_ = 0;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "mirror_plugin/browser/volume_characteristics.h"
 #include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/runtime/service_events.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/journal_file.h"
@@ -48,7 +50,7 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
   if (remote_->SyncStatus() == kSynchronizing || FreeFlushSlots() < kFreeSlotsToSend) {
     return kBusy;
   }
-  if (storage_->SupportsSnapshots()) return tracker_error::kNotSupported;
+  if (StorageSnapshotMode()) return tracker_error::kNotSupported;
   if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
   std::vector<ReplicaSnapshotRecord> held;
   if (const uint32_t listed = remote_->GetSnapshotsList(&held); listed != 0) return listed;
@@ -250,6 +252,47 @@ uint32_t CChangedBlockTracker::GetReplicationState(ReplicationState* state) {
     }
   }
   return 0;
+}
+
+uint32_t CChangedBlockTracker::GetProgressCommand(ReplicationProgress* progress) {
+  std::memset(progress->id, 0xFF, sizeof progress->id);
+  progress->percent = 255;
+  if (StorageSnapshotMode()) {
+    // A storage snapshot is sent only by the sender over storage snapshots, which measures its
+    // difference; until one is being sent there is nothing to report.
+    if (high_snapshot_id_ == 0 || difference_block_size_ == 0) {
+      return tracker_error::kLogStateInvalid;
+    }
+    std::memcpy(progress->id, &high_snapshot_id_, sizeof high_snapshot_id_);
+    return 0;
+  }
+  if (cur_snap_ == snapshots_.end()) return tracker_error::kLogStateInvalid;
+  const journal::JournalHeader& sending = *(*cur_snap_)->header();
+  std::memcpy(progress->id, sending.seal_id, sizeof progress->id);
+  const uint64_t pages = (*cur_snap_)->PageCount();
+  progress->percent =
+      pages == 0 ? 100 : static_cast<uint8_t>(static_cast<uint64_t>(page_index_) * 100 / pages);
+  return 0;
+}
+
+void CChangedBlockTracker::CheckFreeSpace() {
+  if (snapshots_.empty()) return;
+  const std::string& path = snapshots_.back()->path();
+  const std::string folder = path.substr(0, path.find_last_of("\\/"));
+  VolumeCharacteristics volume;
+  if (!GetVolumeCharacteristics(folder.c_str(), &volume)) return;
+  if (warnings_.LowSpaceDue(volume.free_clusters, volume.total_clusters)) {
+    const char* texts[] = {folder.c_str(), device_name_.c_str()};
+    ReportServiceEvent(event_callback_, event_context_, kEventLowFreeSpace, texts);
+  }
+}
+
+void CChangedBlockTracker::CheckPendingThreshold(uint64_t now) {
+  if (warnings_.ThresholdDue(pending_, replication_threshold_, now)) {
+    const std::string threshold = std::to_string(replication_threshold_);
+    const char* texts[] = {device_name_.c_str(), threshold.c_str()};
+    ReportServiceEvent(event_callback_, event_context_, kEventTrackerThreshold, texts);
+  }
 }
 
 }  // namespace duplane

@@ -102,9 +102,13 @@ uint32_t CChangedBlockTracker::CreateSnapshot(const uint8_t* id, size_t id_lengt
   if (id != nullptr) std::memcpy(addition.id, id, std::min(id_length, sizeof addition.id));
   addition.name = name;
   addition.description = description;
-  if (storage_->SupportsSnapshots()) {
-    // Snapshots of a storage that keeps its own come with the storage-snapshot replication.
-    return tracker_error::kNotSupported;
+  if (StorageSnapshotMode()) {
+    StorageSnapshotRequest request;
+    request.time = time;
+    std::memcpy(request.id, addition.id, sizeof request.id);
+    if (name != nullptr) request.name = name;
+    if (description != nullptr) request.description = description;
+    return PostCommand(TrackerCommand::kCreateStorageSnapshot, time, &request, false);
   }
   std::string folder;
   HeaderNodeRef journal_storage;

@@ -38,18 +38,13 @@ uint32_t CChangedBlockTracker::DeleteSnapshots(const uint8_t* id, size_t id_leng
 uint32_t CChangedBlockTracker::DeleteStorageSnapshotsExcept(uint32_t type,
                                                            const std::vector<uint32_t>& keep) {
   FunctionTracer trace("CChangedBlockTracker::DeleteStorageSnapshotsExcept");
-  struct Kept {
-    uint32_t type;
-    const std::vector<uint32_t>* keep;
-  } kept{type, &keep};
+  if (!StorageSnapshotMode()) return tracker_error::kLogStateInvalid;
+  StorageSnapshotExceptions kept{type, keep};
   return PostCommand(TrackerCommand::kDeleteStorageSnapshotsExcept, 0, &kept, false);
 }
 
 uint32_t CChangedBlockTracker::DeleteSnapshotsCommand(const Deletion& deletion) {
-  if (storage_ != nullptr && storage_->SupportsSnapshots()) {
-    // A storage's own snapshots are deleted with the storage-snapshot replication.
-    return tracker_error::kNotSupported;
-  }
+  if (StorageSnapshotMode()) return DeleteStorageSnapshotsCommand(deletion);
   if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
   const bool purge = deletion.up_to && NoId(deletion.id);
   const bool mapped_replica = mapping_ && !replicator_;
@@ -152,7 +147,7 @@ bool CChangedBlockTracker::IsFrozenCommand() {
 }
 
 bool CChangedBlockTracker::IsFrozen() {
-  if (replicator_ || storage_ == nullptr || storage_->SupportsSnapshots()) return false;
+  if (replicator_ || storage_ == nullptr || StorageSnapshotMode()) return false;
   if (!mapping_ && busy_) return false;
   uint8_t frozen = 0;
   if (PostCommand(TrackerCommand::kIsFrozen, 0, &frozen, false) != 0) return false;

@@ -171,14 +171,25 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
       return SuspendCommand();
     case TrackerCommand::kStop:
       return StopCommand();
+    case TrackerCommand::kGetProgress:
+      return GetProgressCommand(static_cast<ReplicationProgress*>(command.argument));
+    case TrackerCommand::kCreateStorageSnapshot:
+      return CreateStorageSnapshotCommand(
+          *static_cast<const StorageSnapshotRequest*>(command.argument));
+    case TrackerCommand::kDeleteStorageSnapshotsExcept:
+      return DeleteStorageSnapshotsExceptCommand(
+          *static_cast<StorageSnapshotExceptions*>(command.argument));
     default:
       return tracker_error::kNotSupported;
   }
 }
 
 void CChangedBlockTracker::OnTimer(uint64_t expiry) {
-  if (storage_ == nullptr || (!storage_->SupportsSnapshots() && SnapshotJournalCount() == 0)) {
+  if (storage_ == nullptr || (!StorageSnapshotMode() && SnapshotJournalCount() == 0)) {
     return;
+  }
+  if (replicator_ && state() == TrackerState::kTracking && !StorageSnapshotMode()) {
+    CheckFreeSpace();
   }
   AgeCurrentPage(expiry);
   if (!busy_ && state() != TrackerState::kSuspended) {
@@ -188,6 +199,7 @@ void CChangedBlockTracker::OnTimer(uint64_t expiry) {
       ReplicaUpdateStep();
     }
   }
+  if (replicator_) CheckPendingThreshold(expiry);
 }
 
 }  // namespace duplane

@@ -34,6 +34,9 @@ std::optional<CreationKeys> ReadCreationKeys(const ssc::NameValuePair* pairs, ui
   keys.buffering = Yes(pairs, count, "buffering");
   keys.async = Yes(pairs, count, "asyncmode");
   keys.read_only = Yes(pairs, count, "readonly");
+  if (const char* snapshots = ssc::FindValue(pairs, count, "snapshots"); snapshots != nullptr) {
+    keys.snapshots = !ssc::EqualsNoCase(snapshots, "no");
+  }
   return keys;
 }
 

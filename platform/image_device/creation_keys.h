@@ -6,6 +6,9 @@
 //                write with FUA); otherwise every write is on the disk when it completes
 //   "asyncmode"  "yes": commands run on the module's worker threads; otherwise on the caller's
 //   "readonly"   "yes": the device refuses writes
+//   "snapshots"  "no": the device keeps no snapshots of its own and says so to its users (a
+//                storage without snapshots, as a mirror's change tracking needs it for its
+//                journals); otherwise a writable image keeps them
 // Other pairs ("InternalSession", "clustered", the cache keys) are kept in the device's pairs
 // and change nothing here. Values are compared without regard to case.
 #pragma once
@@ -24,6 +27,7 @@ struct CreationKeys {
   bool buffering = false;
   bool async = false;
   bool read_only = false;
+  bool snapshots = true;
 };
 
 // The keys, or nullopt with `error` naming the pair and value that are wrong.

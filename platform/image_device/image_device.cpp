@@ -73,7 +73,7 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
                                               : os::ErrorText(opened));
     return nullptr;
   }
-  if (!keys.read_only) {
+  if (!keys.read_only && keys.snapshots) {
     device->snapshots_ = std::make_shared<SnapshotRequests>();
     if (const os::ErrorCode read =
             device->snapshots_->store().Open(host.path, device->file_.get());

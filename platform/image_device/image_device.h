@@ -80,7 +80,8 @@ class ImageDevice {
   }
   // Puts what the system's cache holds of the image on the disk.
   os::ErrorCode Flush() const { return file_->Flush(); }
-  // The device's snapshots; null for a read-only image and a snapshot device.
+  // The device's snapshots; null for a read-only image, one made with "snapshots" "no" and a
+  // snapshot device.
   SnapshotRequests* snapshots() { return snapshots_.get(); }
   // Whether the device shows a snapshot of another device's image.
   bool shows_snapshot() const { return reader_ != nullptr; }

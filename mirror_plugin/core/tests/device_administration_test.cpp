@@ -341,7 +341,13 @@ TEST_F(AdministrationTest, APartnersShutdownNoticeMarksItShutDown) {
 
 struct SwitchTracker final : CChangedBlockTracker {
   std::vector<std::string> calls;
-  uint32_t stop_answer = 0, reset_answer = 0, start_answer = 0;
+  uint32_t stop_answer = 0, reset_answer = 0, start_answer = 0, record_answer = 0;
+  uint32_t RecordWrite(uint64_t lba, uint32_t sectors, const void* data, uint32_t length,
+                       uint64_t) override {
+    calls.push_back("record " + std::to_string(lba) + " " + std::to_string(sectors) + " " +
+                    std::to_string(length) + " " + std::to_string(*static_cast<const uint8_t*>(data)));
+    return record_answer;
+  }
   uint32_t Suspend() override {
     calls.push_back("stop");
     return stop_answer;
@@ -392,6 +398,40 @@ TEST_F(AdministrationTest, TheTrackerSwitchStopsResetsAndStartsInThatOrder) {
     device_.change_tracker = nullptr;
   }
   EXPECT_EQ(Lines("Unable to reset the tracker: it must be stopped before this call."), 1u);
+}
+
+TEST_F(AdministrationTest, AClientWriteOnTheStorageIsRecordedAndAFailedRecordingStopsTracking) {
+  struct Case {
+    const char* what;
+    uint32_t state;
+    uint32_t record_answer;
+    std::vector<std::string> calls;
+    std::vector<uint16_t> events;
+    uint32_t state_after;
+  };
+  const std::string recorded = "record 4294967302 8 4096 7";
+  const Case cases[] = {
+      {"not tracking", 0, 0, {}, {}, 0},
+      {"recorded", 1, 0, {recorded}, {}, 1},
+      {"suspended meanwhile", 1, 6643, {recorded}, {}, 1},
+      {"a journal that cannot take it", 1, 112, {recorded, "stop", "reset"}, {806, 804, 805}, 2},
+  };
+  std::vector<uint8_t> data(4096, 7);
+  StorageReadWriteRequest write;
+  BuildStorageReadWriteRequest(&write, true, (1ull << 32) + 6, 8, data.data(),
+                               static_cast<uint32_t>(data.size()), nullptr, nullptr);
+  for (const Case& c : cases) {
+    SwitchTracker tracker;
+    tracker.record_answer = c.record_answer;
+    device_.change_tracker = &tracker;
+    device_.tracker_state = c.state;
+    device_.ClearEvents();
+    device_.TrackWrite_i(write.record);
+    EXPECT_EQ(tracker.calls, c.calls) << c.what;
+    EXPECT_EQ(device_.events(), c.events) << c.what;
+    EXPECT_EQ(device_.tracker_state.load(), c.state_after) << c.what;
+    device_.change_tracker = nullptr;
+  }
 }
 
 TEST(ClearSyncTimeSums, ElapsedAndEstimatedSecondsAcrossTheTickWrap) {

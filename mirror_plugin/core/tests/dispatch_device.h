@@ -29,6 +29,8 @@ class DispatchDevice : public CHADevice {
     }
   }
 
+  using CHADevice::TrackWrite_i;
+
   // The device's target, whose name its partner links log in with.
   std::string TargetName() const override { return "iqn.2026-12.local.lumivane:mirror"; }
   uint32_t BindStorage(const std::string& service_device) {

@@ -228,6 +228,14 @@ TEST_F(StorageDeviceTest, FeaturesCacheAndShadowCopyHooksOfTheImageDevice) {
   EXPECT_EQ(cached.GetFeaturesInfo().bIsExtendSupported, 1u);
   EXPECT_EQ(cached.GetFeaturesInfo().bIsSnapshotSupported, 1u);
   EXPECT_FALSE(cached.IsReadOnly());
+  // An image made to keep no snapshots says so; the rest of its features stay.
+  ASSERT_TRUE(Plain("plain", 4 * kMiB, {{"snapshots", "No"}}));
+  CHAStorageDevice plain;
+  ASSERT_EQ(plain.Initialize("plain", &storage_service::DeviceHost::Callback, host_.get()), 0u);
+  EXPECT_EQ(plain.UpdateFeaturesInfo(), 0u);
+  EXPECT_EQ(plain.GetFeaturesInfo().bIsExtendSupported, 1u);
+  EXPECT_EQ(plain.GetFeaturesInfo().bIsSnapshotSupported, 0u);
+  EXPECT_EQ(plain.Close(0), 0u);
 
   EXPECT_TRUE(cached.HasCache());
   EXPECT_EQ(os::ThreadError(), 0u);

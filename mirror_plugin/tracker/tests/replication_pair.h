@@ -37,6 +37,53 @@ inline uint32_t ListReplicaSnapshots(CChangedBlockTracker& replica,
   return 0;
 }
 
+// The replica's side of the partner commands, carried to its tracker as its receivers do.
+class LoopbackReplica final : public ReplicationPartner {
+ public:
+  // `storage`: the replica's storage, whose own snapshots the replica lists when it keeps them.
+  LoopbackReplica(CChangedBlockTracker& replica, TrackerStorage& storage)
+      : replica_(replica), storage_(storage) {}
+
+  uint32_t SyncStatus() override { return 1; }
+  bool IsConnected() override { return connected; }
+  uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
+    if (storage_.SupportsSnapshots()) return storage_.ListSnapshots(list);
+    return ListReplicaSnapshots(replica_, list);
+  }
+  uint32_t Pages(const uint8_t* id, uint64_t* count) override {
+    JournalPagesQuery query;
+    std::memcpy(query.id, id, sizeof query.id);
+    const uint32_t counted = replica_.PostCommand(TrackerCommand::kGetPagesCount, 0, &query, false);
+    *count = query.pages;
+    return counted;
+  }
+  uint32_t ReplicatePage(const uint8_t* image, uint32_t length, uint32_t page_size) override {
+    ++pages_begun;
+    return replica_.AddPageMetadata(image, length, page_size);
+  }
+  uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
+                            bool last) override {
+    if (const uint32_t copied = replica_.AddPagePayload(data, length, offset); copied != 0) {
+      return copied;
+    }
+    return last ? replica_.FlushCurrentPage(false) : 0;
+  }
+  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
+                          uint32_t sync_id, uint32_t type, uint64_t time) override {
+    uint8_t id[8];
+    std::memcpy(id, &sync_id, 4);
+    std::memcpy(id + 4, &type, 4);
+    return replica_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
+  }
+
+  bool connected = true;
+  int pages_begun = 0;
+
+ private:
+  CChangedBlockTracker& replica_;
+  TrackerStorage& storage_;
+};
+
 class ReplicationPairFixture : public TrackerFixture {
  protected:
   // The replicator's way to the replica, made once the replica tracker runs.
@@ -47,16 +94,20 @@ class ReplicationPairFixture : public TrackerFixture {
     std::filesystem::create_directories(root_ / "journals2");
     replica_storage_ = std::make_unique<ImageFileStorage>((root_ / "images" / "d2.img").string(),
                                                           kDeviceSectors);
+    replica_storage_->keeps_snapshots = replica_keeps_snapshots_;
     MakeDevice(replica_header_, "d2", "C:\\journals2");
-    TrackerSetup replica = Setup(false);
-    replica.device_name = "d2";
-    replica.header = &replica_header_;
-    replica.storage = replica_storage_.get();
-    ASSERT_EQ(replica_.Initialize(replica), 0u);
+    ASSERT_EQ(replica_.Initialize(ReplicaSetup()), 0u);
     TrackerSetup replicator = Setup(true);
     replicator.remote = Link();
     ASSERT_EQ(replicator_.Initialize(replicator), 0u);
     ASSERT_EQ(replicator_.Resume(), 0u);
+  }
+  TrackerSetup ReplicaSetup() {
+    TrackerSetup replica = Setup(false);
+    replica.device_name = "d2";
+    replica.header = &replica_header_;
+    replica.storage = replica_storage_.get();
+    return replica;
   }
   void TearDown() override {
     replicator_.Deinitialize();
@@ -85,6 +136,8 @@ class ReplicationPairFixture : public TrackerFixture {
     return state;
   }
 
+  // Set before SetUp: the replica's storage keeps snapshots of its own.
+  bool replica_keeps_snapshots_ = false;
   std::unique_ptr<ImageFileStorage> replica_storage_;
   HeaderDocument replica_header_;
   CChangedBlockTracker replica_;

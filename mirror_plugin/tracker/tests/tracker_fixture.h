@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -21,13 +22,16 @@
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 
 namespace duplane::testing {
 
-// The storage under the device: an image file read and written by sector.
+// The storage under the device: an image file read and written by sector; once told to, it
+// keeps snapshots of its own, each a copy of the whole image.
 class ImageFileStorage final : public TrackerStorage {
  public:
   ImageFileStorage(const std::string& path, uint64_t sectors) : sectors_(sectors) {
@@ -48,14 +52,71 @@ class ImageFileStorage final : public TrackerStorage {
     *scsi_status = 0;
     return done == static_cast<ssize_t>(bytes) ? 0 : 1117;
   }
-  bool SupportsSnapshots() override { return false; }
+  bool SupportsSnapshots() override { return keeps_snapshots; }
   std::string ImageFolder() override { return "C:\\images"; }
 
+  uint32_t ListSnapshots(std::vector<ReplicaSnapshotRecord>* list) override {
+    list->clear();
+    for (const Snapshot& s : snapshots_) list->push_back(s.record);
+    return 0;
+  }
+  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
+                          uint32_t sync_id, uint32_t type, uint64_t time) override {
+    Snapshot s;
+    s.record = {++last_id_, type, sync_id, name, description, time, 0};
+    s.data = Contents();
+    snapshots_.push_back(std::move(s));
+    return 0;
+  }
+  uint32_t DeleteSnapshot(uint32_t internal_id) override {
+    return std::erase_if(snapshots_, [&](const Snapshot& s) {
+             return s.record.internal_id == internal_id;
+           }) != 0
+               ? 0
+               : 1168;
+  }
+  uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep) override {
+    std::erase_if(snapshots_, [&](const Snapshot& s) {
+      return s.record.type == type &&
+             std::find(keep.begin(), keep.end(), s.record.sync_id) == keep.end();
+    });
+    return 0;
+  }
+  uint32_t Revert(uint32_t sync_id) override {
+    for (const Snapshot& s : snapshots_) {
+      if (s.record.sync_id != sync_id) continue;
+      return ::pwrite(fd_, s.data.data(), s.data.size(), 0) ==
+                     static_cast<ssize_t>(s.data.size())
+                 ? 0
+                 : 1117;
+    }
+    return 1168;
+  }
+  // The image's bytes now, and as snapshot `internal_id` holds them (empty when none does).
+  std::vector<uint8_t> Contents() const {
+    std::vector<uint8_t> data(sectors_ * kSector);
+    EXPECT_EQ(::pread(fd_, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+    return data;
+  }
+  std::vector<uint8_t> SnapshotContents(uint32_t internal_id) const {
+    for (const Snapshot& s : snapshots_) {
+      if (s.record.internal_id == internal_id) return s.data;
+    }
+    return {};
+  }
+
   static constexpr uint32_t kSector = 512;
+  bool keeps_snapshots = false;
 
  private:
+  struct Snapshot {
+    ReplicaSnapshotRecord record;
+    std::vector<uint8_t> data;
+  };
   int fd_ = -1;
   uint64_t sectors_;
+  uint32_t last_id_ = 0;
+  std::vector<Snapshot> snapshots_;
 };
 
 // The events a tracker reports: code and texts.
@@ -80,6 +141,20 @@ struct ReportedEvents {
     std::vector<uint16_t> codes;
     for (const auto& e : events) codes.push_back(e.first);
     return codes;
+  }
+};
+
+// A tracker that tells the test when its timer ran, and can hold its thread in the timer.
+class ObservedTracker : public CChangedBlockTracker {
+ public:
+  os::Event timer_ran{os::EventReset::kAuto, false};
+  os::Event release{os::EventReset::kManual, true};
+
+ protected:
+  void OnTimer(uint64_t expiry) override {
+    CChangedBlockTracker::OnTimer(expiry);
+    timer_ran.Set();
+    os::WaitForOne(release, os::kInfinite);
   }
 };
 

@@ -20,21 +20,8 @@
 namespace duplane {
 namespace {
 
+using testing::ObservedTracker;
 using testing::TrackerFixture;
-
-// A tracker that tells the test when its timer ran, and can hold its thread in the timer.
-class ObservedTracker : public CChangedBlockTracker {
- public:
-  os::Event timer_ran{os::EventReset::kAuto, false};
-  os::Event release{os::EventReset::kManual, true};
-
- protected:
-  void OnTimer(uint64_t expiry) override {
-    CChangedBlockTracker::OnTimer(expiry);
-    timer_ran.Set();
-    os::WaitForOne(release, os::kInfinite);
-  }
-};
 
 class TrackerRecordingTest : public TrackerFixture {
  protected:

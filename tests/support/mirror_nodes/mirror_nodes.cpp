@@ -16,6 +16,7 @@ namespace {
 constexpr char kModule[] = "\"Du Plane\"";
 constexpr char kImage[] = "images\\mirror.img";
 constexpr char kCompleted[] = "Completed";
+constexpr char kJournalFolder[] = "C:\\journals";
 
 std::string ReadPassword(const std::string& data_folder) {
   std::ifstream file(data_folder + "/control_password");
@@ -105,6 +106,22 @@ bool MirrorNodes::SetPluginSettings(const std::string& lines, std::string* error
   return true;
 }
 
+bool MirrorNodes::SetAsynchronousReplica(size_t n, std::string* error) {
+  replica_ = n;
+  for (size_t k = 1; k <= count(); ++k) {
+    const std::string data = nodes_.node(k).data_folder;
+    os::MakeFolders(data + "/volumes/C/journals");
+    os::MakeFolders(data + "/config");
+    std::ofstream file(data + "/config/duplane.conf", std::ios::app);
+    file << "imagedir=" << kJournalFolder << "|cdfvm|journals|lvcbt,lvcbm\n";
+    if (!file.flush()) {
+      *error = "cannot write the journal folder into " + data + "/config/duplane.conf";
+      return false;
+    }
+  }
+  return true;
+}
+
 void MirrorNodes::SetPartnerChap(const std::string& login, const std::string& secret) {
   chap_login_ = login;
   chap_secret_ = secret;
@@ -172,6 +189,11 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), chap_secret));
     line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none));
+    if (replica_ != 0) {
+      const auto type = [this](size_t k) { return std::string(k == replica_ ? "2" : "1"); };
+      line.append("\" -NodeType:\"").append(PerNode(n, count(), type));
+      if (n == 1) line.append("\" -JournalStorages:\"#p0=").append(kJournalFolder);
+    }
     // With the automatic synchronisation a node that was away comes back by itself: it asks a
     // partner in step for what it missed.
     line.append("\" -IsAutoSynchEnabled:\"")
@@ -185,6 +207,7 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     line = "add ";
     line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
     line.append(" -file:\"").append(kImage).append("\" -SerialId:\"LVMIRROR\"");
+    if (replica_ != 0 && n != replica_) line.append(" -snapshots:\"no\"");
     reply = Line(n, line);
     if (!Has(reply, "200")) {
       *error = node + "add: " + reply + nodes_.node(n).process.output();

@@ -38,6 +38,12 @@ class MirrorNodes {
   // (none by default). The nodes' targets do not ask for CHAP, so the links log in without it;
   // the values show in the device information, as a console reads them back.
   void SetPartnerChap(const std::string& login, const std::string& secret);
+  // From the next start and Create on, node `n` is an asynchronous replica that node 1 feeds:
+  // the synchronous nodes' images keep no snapshots of their own, so that node 1's change
+  // tracker keeps their writes in journals (in C:\journals, which every node's plug-in is
+  // given as a folder for them), and the replica's image keeps the snapshots it receives. False
+  // with `error` when a node's settings or folder cannot be made.
+  bool SetAsynchronousReplica(size_t n, std::string* error);
   // Starts every node and logs in to each. False with `error`.
   bool Start(std::string* error);
   // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
@@ -91,6 +97,7 @@ class MirrorNodes {
 
   StorageNodes nodes_;
   std::string chap_login_, chap_secret_;
+  size_t replica_ = 0;  // the asynchronous replica's node, 0 for none
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };
 

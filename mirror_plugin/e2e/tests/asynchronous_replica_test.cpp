@@ -1,0 +1,158 @@
+// A mirror of two synchronous nodes over images without snapshots of their own and an
+// asynchronous replica over an image that keeps them, all made through the control protocol:
+// node 1 tracks the clients' writes in journals and ships them to the replica, which takes each
+// shipped snapshot as a snapshot of its storage. The replica shows a snapshot's point in time
+// when it is mounted, comes back after a kill at the data an uninterrupted run gives, and a
+// replicator closed right after writes still ships every one of them once it is open again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+constexpr uint64_t kReplicaImageMib = 16;
+constexpr size_t kReplicaNode = 3;
+constexpr uint32_t kReplicaFullSynchronization = 1;
+constexpr std::chrono::seconds kReplicaLimit{120};
+constexpr size_t kReplicaChunk = 1 << 20;
+constexpr uint64_t kReplicaChunkBlocks = kReplicaChunk / 512;
+constexpr char kReplicaInitiator[] = "iqn.2026-12.local.lumivane:replica-test";
+constexpr char kReplicaPointTarget[] = "iqn.2026-12.local.lumivane:replica-point";
+
+class AsynchronousReplicaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error)) << error;
+    ASSERT_TRUE(mirror_.Start(&error)) << error;
+    ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
+    ASSERT_TRUE(mirror_.StartSynchronization(kReplicaFullSynchronization, &error)) << error;
+    ASSERT_TRUE(mirror_.WaitLinked(kReplicaLimit, &error)) << error << Output();
+    // The replica asks its replicator for its data; from then on node 1 tracks its writes.
+    const std::string asked =
+        mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
+                                   "-SynchronizerTargetName:\"" +
+                                       MirrorNodes::TargetOf(1) + "\"");
+    ASSERT_NE(asked.find("Synchronize=Completed"), std::string::npos) << asked << Output();
+    Connect();
+  }
+  void Connect() {
+    client_ = ServingSession(mirror_, 1, kReplicaInitiator);
+    ASSERT_TRUE(client_) << Output();
+  }
+  std::string Output() { return NodeLogs(mirror_); }
+
+  // Writes `data` at `first_block` through node 1 and keeps it in the expected image.
+  void Write(uint64_t first_block, std::vector<uint8_t> data) {
+    ASSERT_TRUE(WriteThrough(client_.get(), first_block, data)) << Output();
+    std::copy(data.begin(), data.end(), expected_.begin() + first_block * 512);
+  }
+  // Whether `done` holds, asked again after a round trip to node 1 until `kReplicaLimit` is up: the
+  // replication runs on the nodes' own timers.
+  bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kReplicaLimit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      mirror_.Description(1);
+    }
+    return true;
+  }
+  // The replica's image holds every write, and node 1 has nothing left to send.
+  bool Replicated() {
+    return Eventually([&] {
+      return mirror_.DescriptionValue(1, "ha_tracker_status") == "2" &&
+             mirror_.DescriptionValue(1, "ha_tracker_pending") == "0" &&
+             ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) == expected_;
+    });
+  }
+  // The sync id of the replica's snapshot named `name`; empty while it has none.
+  std::string ReplicaSnapshot(const std::string& name) {
+    std::istringstream lines(mirror_.Line(kReplicaNode, "control mirror -GetSnapshotsList:\"\""));
+    std::string id;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("id=", 0) == 0) id = line.substr(3);
+      if (line == "name=" + name) return id;
+    }
+    return {};
+  }
+
+  MirrorNodes mirror_{3};
+  IscsiContext client_;
+  std::vector<uint8_t> expected_ = std::vector<uint8_t>(kReplicaImageMib << 20, 0);
+};
+
+TEST_F(AsynchronousReplicaTest, WritesReachTheReplicaAsJournalsAndItsSnapshotsKeepTheirPoint) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 1)));
+  ASSERT_TRUE(Replicated()) << "the open journal did not reach the replica" << Output();
+  const std::vector<uint8_t> at_first = expected_;
+
+  // A snapshot seals the journal; the replica makes it a snapshot of its own storage.
+  const std::string taken = mirror_.Line(
+      1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"first\" -SnapshotDescription:\"a point\"");
+  ASSERT_NE(taken.find("CreateSnapshot="), std::string::npos) << taken;
+  std::string id;
+  ASSERT_TRUE(Eventually([&] { return !(id = ReplicaSnapshot("first")).empty(); })) << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 2)));
+  ASSERT_TRUE(Replicated()) << Output();
+
+  // Mounted, the replica's snapshot shows the data of its point in time.
+  const std::string mounted = mirror_.Line(
+      kReplicaNode, "control mirror -MountSnapshot:\"" + id + "\" -TargetName:\"" + kReplicaPointTarget + "\"");
+  ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
+  IscsiContext point(iscsi_create_context(kReplicaInitiator));
+  iscsi_set_targetname(point.get(), kReplicaPointTarget);
+  iscsi_set_session_type(point.get(), ISCSI_SESSION_NORMAL);
+  const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
+                             std::to_string(test_support::StorageNodes::kIscsiPort);
+  ASSERT_EQ(iscsi_full_connect_sync(point.get(), portal.c_str(), 0), 0) << Output();
+  EXPECT_TRUE(ReadThrough(point.get(), 0, kReplicaChunk) ==
+              std::vector<uint8_t>(at_first.begin(), at_first.begin() + kReplicaChunk));
+}
+
+TEST_F(AsynchronousReplicaTest, AKilledReplicaResumesAndEndsWithTheReplicatorsData) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 3)));
+  ASSERT_TRUE(Replicated()) << Output();
+  mirror_.nodes().Kill(kReplicaNode);
+  for (uint64_t chunk = 1; chunk <= 3; ++chunk) {
+    ASSERT_NO_FATAL_FAILURE(Write(chunk * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 3 + chunk)));
+  }
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(Write(4 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 7)));
+  ASSERT_TRUE(Replicated()) << "the replica did not catch up after its restart" << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
+  // It caught up through the journals, not by a synchronisation of its whole data again.
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), MirrorNodes::TargetOf(kReplicaNode) +
+                                                          " has requested the"),
+            1u);
+}
+
+TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAgain) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 8)));
+  ASSERT_TRUE(Replicated()) << Output();
+  // Closed before its page aged out: the close writes the last records to the journal.
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 9)));
+  client_.reset();
+  ASSERT_EQ(mirror_.nodes().Stop(1), 0) << Output();
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(Replicated()) << "the replica lacks writes node 1 recorded before its close"
+                            << Output();
+}
+
+}  // namespace
+}  // namespace duplane::e2e
