@@ -172,10 +172,12 @@ uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
         kImportCaw, static_cast<int>(reply.sent), unsigned{reply.status});
     return reply.sent != os::kErrorSuccess ? os::kErrorFunctionFailed : os::kErrorRequestRefused;
   }
-  // The block locks are held by the COMPARE AND WRITE filter, which this node does not run
-  // yet: there is nothing on this node to take them into.
-  LogDetail("%s: %u bytes of block locks arrived; no COMPARE AND WRITE filter holds them.",
-            kImportCaw, reply.length);
+  if (m_pHASscFilterCompareAndWrite != nullptr &&
+      !m_pHASscFilterCompareAndWrite->importState_CMD_V1(reply.buffer.get(), reply.length)) {
+    LogAlways("%s: EXITing with failure, unable to import the state of the VAAI CAW object!",
+              kImportCaw);
+    return os::kErrorGenFailure;
+  }
   return os::kErrorSuccess;
 }
 

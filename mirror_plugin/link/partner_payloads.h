@@ -100,6 +100,14 @@ uint64_t CawBlockIdV1(const LockedBlockGuid& guid);
 std::vector<uint8_t> EncodeCawRecord(uint16_t version, uint32_t command_id,
                                      const LockedBlockGuid& guid, uint64_t first_sector,
                                      uint32_t sectors);
+struct CawRecord {
+  uint32_t command_id = 0;
+  LockedBlockGuid guid;  // version 1 names Data1 to Data3 only; Data4 is 0
+  uint64_t first_sector = 0;
+  uint32_t sectors = 0;
+};
+// The record of `version` (1, else 2) from `data`, which holds that version's size.
+CawRecord DecodeCawRecord(uint16_t version, const uint8_t* data);
 
 // The snapshots a deletion spares (code 47): 16 + 4n bytes.
 std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, const std::vector<uint32_t>& kept_ids);

@@ -1,0 +1,54 @@
+// The SCSI filters of a synchronous mirror: made with the device's SCSI extensions, and asked in
+// a fixed order around every command (compare-and-write, then copy offload once it has hooks).
+// Partner commands pass by the before-hooks but reach the after-hooks.
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+
+uint16_t CompareAndWriteSharing::EnterSection() {
+  CDistributedCriticalSection* section =
+      device_->locks_ ? device_->locks_->m_pDistCritSectCAW.get() : nullptr;
+  return section != nullptr ? section->Enter() : 0;
+}
+
+void CompareAndWriteSharing::LeaveSection(uint16_t entry) {
+  CDistributedCriticalSection* section =
+      device_->locks_ ? device_->locks_->m_pDistCritSectCAW.get() : nullptr;
+  if (section != nullptr) section->Leave(entry);
+}
+
+void CompareAndWriteSharing::SendNotice(uint32_t action, const LockedBlockGuid& id,
+                                        uint64_t start_sector, uint32_t sector_count) {
+  device_->SendCAWControlCommandToPartners(action, id, start_sector, sector_count);
+}
+
+uint32_t CHADevice::InitScsiExtensions_i() {
+  static const char kName[] = "CHADevice::InitScsiExtensions_i";
+  if (node_type_ != SYNCH_MIRROR) return os::kErrorSuccess;
+  if (GetCopyManager() == nullptr) {
+    LogAlways("%s: EXITing with failure, unable to get copy manager object!", kName);
+    return os::kErrorInternalError;
+  }
+  m_pHASscFilterCompareAndWrite =
+      std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, &caw_sharing_);
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type) {
+  if (request_type == kSscRequestFromPartner) return kFilterNotMine;
+  if (m_pHASscFilterCompareAndWrite != nullptr) {
+    const uint32_t answer = m_pHASscFilterCompareAndWrite->onBeforeExec(command);
+    if (answer != kFilterNotMine) return answer;
+  }
+  return kFilterNotMine;
+}
+
+void CHADevice::RunAfterHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t) {
+  if (m_pHASscFilterCompareAndWrite != nullptr) m_pHASscFilterCompareAndWrite->onAfterExec(command);
+}
+
+}  // namespace duplane
