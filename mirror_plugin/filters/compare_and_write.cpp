@@ -19,6 +19,7 @@ constexpr char kName[] = "SscFilterCompareAndWrite::onBeforeCAW";
 constexpr uint8_t kCompareAndWrite = 0x89;
 constexpr uint8_t kAscMiscompareDuringVerify = 0x1D;
 constexpr uint32_t kReadAlignmentMask = 511;
+constexpr uint8_t kDefaultMaximumBlocks = 0x80;
 
 LockedBlockGuid NewBlockId() {
   const auto bytes = os::Uuid::NewRandom().WindowsBytes();
@@ -91,7 +92,7 @@ bool RunOwnCommand(SscScsiCommandExecutorEx* executor, ssc::LUMIVANE_SCSI_COMMAN
 }  // namespace
 
 SscFilterCompareAndWrite::SscFilterCompareAndWrite(SscScsiCommandExecutorEx* executor)
-    : SscFilter(executor) {}
+    : SscFilter(executor), maximum_blocks_(kDefaultMaximumBlocks) {}
 
 void SscFilterCompareAndWrite::lockLockedBlocks() { lock_.Enter(); }
 
@@ -113,8 +114,8 @@ uint32_t SscFilterCompareAndWrite::onBeforeCAW(ssc::LUMIVANE_SCSI_COMMAND* comma
   const uint8_t* cdb = command->m_Cdb;
   const uint64_t lba = BigEndian(cdb + 2, 8);
   const uint32_t count = cdb[13];
-  if (count == 0) {
-    command->m_DataTransferLength = 0;
+  // No blocks and no data: nothing to do. Data for no blocks is refused below.
+  if (count == 0 && command->m_DataTransferLength == 0) {
     SetGood(command);
     return kFilterAnswered;
   }
@@ -125,8 +126,14 @@ uint32_t SscFilterCompareAndWrite::onBeforeCAW(ssc::LUMIVANE_SCSI_COMMAND* comma
   // The verify and the write half must both be in the one buffer, and each must hold exactly the
   // blocks the CDB names: nothing is read or written otherwise.
   const uint32_t block_size = BlockSize();
+  if (count > maximum_blocks_.load()) {
+    LogAlways("%s: %u blocks exceed the maximum compare and write length %u!", kName, count,
+              maximum_blocks_.load());
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return kFilterAnswered;
+  }
   if (buffer == nullptr || buffer->Ptr == nullptr || buffer->Size / 2 < half ||
-      (block_size != 0 && uint64_t{half} != uint64_t{count} * block_size)) {
+      count == 0 || (block_size != 0 && uint64_t{half} != uint64_t{count} * block_size)) {
     LogAlways("%s: data buffer of %u bytes does not hold 2 x %u blocks!", kName,
               command->m_DataTransferLength, count);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);

@@ -4,7 +4,8 @@
 // through the executor as commands of the client's session. While one runs, its blocks are held
 // in the filter's list, and the filter's lock is held from the list check to the end, so one
 // filter runs its COMPARE AND WRITE commands one at a time. After an INQUIRY for the Block Limits
-// page it makes sure the answer announces a maximum compare-and-write length.
+// page it makes sure the answer announces a maximum compare-and-write length, and refuses a
+// COMPARE AND WRITE of more blocks than the last answer announced.
 //
 // The lock and the three notices are virtual: the mirrored device's filter holds the lock on all
 // nodes and tells the partners of every block. Hooks may run on any thread.
@@ -58,6 +59,9 @@ class SscFilterCompareAndWrite : public SscFilter {
   CountingCriticalSection lock_;
   std::atomic<uint8_t> device_type_{0x1F};  // of the last INQUIRY answer; unknown at first
   std::atomic<uint32_t> block_size_{0};
+  // The MAXIMUM COMPARE AND WRITE LENGTH that the Block Limits page announces: longer commands
+  // are refused as the initiators were told.
+  std::atomic<uint8_t> maximum_blocks_;
 };
 
 }  // namespace duplane

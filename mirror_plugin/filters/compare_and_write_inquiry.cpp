@@ -73,6 +73,7 @@ void SscFilterCompareAndWrite::onAfterInquiry(ssc::LUMIVANE_SCSI_COMMAND* comman
     }
   }
   if (page[5] == 0) page[5] = kMaximumCompareAndWriteBlocks;
+  maximum_blocks_.store(page[5]);
   LogDetail("VPD_BLOCK_LIMITS: set MaximumCompareAndWriteLength = %u.", page[5]);
   LogDetailDump(page, command->m_DataTransferLength, "VPD_BLOCK_LIMITS returned data (%u bytes):",
                 command->m_DataTransferLength);
