@@ -49,18 +49,17 @@ void FillReadWriteCdb(ssc::LUMIVANE_SCSI_COMMAND* command, bool write, uint64_t 
   }
 }
 
-// A command of the filter's own that carries the client's session, so that it passes the
-// device's filters and checks as the client's.
-ssc::LUMIVANE_SCSI_COMMAND ClientsOwnCommand(const ssc::LUMIVANE_SCSI_COMMAND& client, bool write,
-                                             uint64_t lba, uint32_t count, void* data,
-                                             uint32_t length, uint8_t* sense) {
-  ssc::LUMIVANE_SCSI_COMMAND own = FilterCommand(0, write ? ssc::kDataOut : ssc::kDataIn, data,
-                                                 length, sense, ssc::kFixedSenseLength);
-  own.m_SessionInfo = client.m_SessionInfo;
-  own.m_Lun = client.m_Lun;
-  own.m_LunAddress = client.m_LunAddress;
-  FillReadWriteCdb(&own, write, lba, count);
-  return own;
+// Makes `*own` a command of the filter's own that carries the client's session, so that it
+// passes the device's filters and checks as the client's.
+void InitClientsOwnCommand(ssc::LUMIVANE_SCSI_COMMAND* own, const ssc::LUMIVANE_SCSI_COMMAND& client,
+                           bool write, uint64_t lba, uint32_t count, void* data, uint32_t length,
+                           uint8_t* sense) {
+  InitFilterCommand(own, 0, write ? ssc::kDataOut : ssc::kDataIn, data, length, sense,
+                    ssc::kFixedSenseLength);
+  own->m_SessionInfo = client.m_SessionInfo;
+  own->m_Lun = client.m_Lun;
+  own->m_LunAddress = client.m_LunAddress;
+  FillReadWriteCdb(own, write, lba, count);
 }
 
 // Runs one of the filter's READ or WRITE commands: true when it moved `length` bytes; otherwise
@@ -200,8 +199,8 @@ void SscFilterCompareAndWrite::CompareAndWrite(ssc::LUMIVANE_SCSI_COMMAND* comma
     return;
   }
   uint8_t sense[ssc::kFixedSenseLength] = {};
-  ssc::LUMIVANE_SCSI_COMMAND read =
-      ClientsOwnCommand(*command, false, lba, count, read_buffer.data(), half, sense);
+  ssc::LUMIVANE_SCSI_COMMAND read;
+  InitClientsOwnCommand(&read, *command, false, lba, count, read_buffer.data(), half, sense);
   if (!RunOwnCommand(executor(), &read, command, "READ", half)) return;
   const auto differs = std::mismatch(data, data + half, read_buffer.data());
   if (differs.first != data + half) {
@@ -217,8 +216,8 @@ void SscFilterCompareAndWrite::CompareAndWrite(ssc::LUMIVANE_SCSI_COMMAND* comma
   }
   read_buffer.Free();
   std::memset(sense, 0, sizeof sense);
-  ssc::LUMIVANE_SCSI_COMMAND write =
-      ClientsOwnCommand(*command, true, lba, count, data + half, half, sense);
+  ssc::LUMIVANE_SCSI_COMMAND write;
+  InitClientsOwnCommand(&write, *command, true, lba, count, data + half, half, sense);
   if (!RunOwnCommand(executor(), &write, command, "WRITE", half)) return;
   LogDetail("%s: VAAI C&W: sector 0x%llx, len 0x%x updated.", kName,
             static_cast<unsigned long long>(lba), count);

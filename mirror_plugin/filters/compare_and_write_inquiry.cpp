@@ -81,8 +81,8 @@ void SscFilterCompareAndWrite::onAfterInquiry(ssc::LUMIVANE_SCSI_COMMAND* comman
 
 bool SscFilterCompareAndWrite::isActive() {
   uint8_t sense[ssc::kFixedSenseLength] = {};
-  ssc::LUMIVANE_SCSI_COMMAND probe =
-      FilterCommand(16, ssc::kDataIn, nullptr, 0, sense, sizeof sense);
+  ssc::LUMIVANE_SCSI_COMMAND probe;
+  InitFilterCommand(&probe, 16, ssc::kDataIn, nullptr, 0, sense, sizeof sense);
   probe.m_Cdb[0] = 0x89;  // COMPARE AND WRITE of 0 blocks
   if (executor()->execScsiCommand(&probe) && probe.m_ScsiStatus != ssc::kScsiCheckCondition) {
     LogDetail("SCSIOP_COMPARE_AND_WRITE is supported by the LUN.");

@@ -16,8 +16,8 @@ bool SscScsiCommandExecutorEx::getDeviceLunSize(uint64_t* capacity, uint32_t* bl
   uint8_t data[kInquiryLength] = {};
   uint8_t sense[ssc::kFixedSenseLength] = {};
   // The INQUIRY only proves that the device answers.
-  ssc::LUMIVANE_SCSI_COMMAND command =
-      FilterCommand(6, ssc::kDataIn, data, kInquiryLength, sense, sizeof sense);
+  ssc::LUMIVANE_SCSI_COMMAND command;
+  InitFilterCommand(&command, 6, ssc::kDataIn, data, kInquiryLength, sense, sizeof sense);
   command.m_Cdb[0] = 0x12;
   command.m_Cdb[4] = kInquiryLength;
   if (!execScsiCommand(&command)) {
@@ -28,7 +28,7 @@ bool SscScsiCommandExecutorEx::getDeviceLunSize(uint64_t* capacity, uint32_t* bl
     LogAlways("Inquiry too short (%u). The device is not allowed.", command.m_DataTransferLength);
     return false;
   }
-  command = FilterCommand(10, ssc::kDataIn, data, 8, sense, sizeof sense);
+  InitFilterCommand(&command, 10, ssc::kDataIn, data, 8, sense, sizeof sense);
   command.m_Cdb[0] = 0x25;  // READ CAPACITY(10)
   if (!execScsiCommand(&command)) {
     LogAlways("ReadCapacity failed. The device is not allowed.");
@@ -45,7 +45,7 @@ bool SscScsiCommandExecutorEx::getDeviceLunSize(uint64_t* capacity, uint32_t* bl
     return true;
   }
   LogInfo("Big device. Sending SCSIOP_READ_CAPACITY16...");
-  command = FilterCommand(16, ssc::kDataIn, data, 12, sense, sizeof sense);
+  InitFilterCommand(&command, 16, ssc::kDataIn, data, 12, sense, sizeof sense);
   command.m_Cdb[0] = 0x9E;
   command.m_Cdb[1] = 0x10;  // service action READ CAPACITY(16)
   PutBigEndian(command.m_Cdb + 10, 12, 4);

@@ -2,9 +2,11 @@
 
 namespace duplane {
 
-ssc::LUMIVANE_SCSI_COMMAND FilterCommand(uint8_t cdb_length, uint32_t direction, void* data,
-                                         uint32_t length, uint8_t* sense, uint8_t sense_length) {
-  ssc::LUMIVANE_SCSI_COMMAND command{};
+void InitFilterCommand(ssc::LUMIVANE_SCSI_COMMAND* record, uint8_t cdb_length,
+                       uint32_t direction, void* data, uint32_t length, uint8_t* sense,
+                       uint8_t sense_length) {
+  *record = ssc::LUMIVANE_SCSI_COMMAND{};
+  ssc::LUMIVANE_SCSI_COMMAND& command = *record;
   command.m_Length = ssc::kScsiCommandLength;
   command.m_OwnRecord = 1;
   command.CdbLength = cdb_length;
@@ -17,7 +19,6 @@ ssc::LUMIVANE_SCSI_COMMAND FilterCommand(uint8_t cdb_length, uint32_t direction,
   }
   command.m_SenseInfoBuffer = sense;
   command.m_SenseInfoBufferLength = sense_length;
-  return command;
 }
 
 bool EndedWithSense(const ssc::LUMIVANE_SCSI_COMMAND& command) {

@@ -9,11 +9,13 @@
 
 namespace duplane {
 
-// A record for `cdb_length` CDB bytes (the CDB itself is the caller's), moving `length` bytes in
-// `direction` (ssc::kDataIn or ssc::kDataOut) through `data` (no buffer when null or `length` is
-// 0), with its sense in `sense` of `sense_length` bytes.
-ssc::LUMIVANE_SCSI_COMMAND FilterCommand(uint8_t cdb_length, uint32_t direction, void* data,
-                                         uint32_t length, uint8_t* sense, uint8_t sense_length);
+// Makes `*command` a record for `cdb_length` CDB bytes (the CDB itself is the caller's), moving
+// `length` bytes in `direction` (ssc::kDataIn or ssc::kDataOut) through `data` (no buffer when
+// null or `length` is 0), with its sense in `sense` of `sense_length` bytes. The record's buffer
+// list points into the record itself: build it where it is used, never copy it.
+void InitFilterCommand(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t cdb_length,
+                       uint32_t direction, void* data, uint32_t length, uint8_t* sense,
+                       uint8_t sense_length);
 
 // Whether `command` ended in CHECK CONDITION with at least 8 bytes of sense data.
 bool EndedWithSense(const ssc::LUMIVANE_SCSI_COMMAND& command);
