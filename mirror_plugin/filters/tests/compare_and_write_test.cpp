@@ -14,7 +14,7 @@ namespace {
 
 using testing::ScriptedExecutor;
 using Fault = ScriptedExecutor::Fault;
-constexpr uint32_t kBlock = ScriptedExecutor::kBlock;
+
 
 // A client's COMPARE AND WRITE of `blocks` at `lba` with `data` (verify half, then write half).
 struct CompareAndWriteCommand {
@@ -34,8 +34,8 @@ struct CompareAndWriteCommand {
 };
 
 std::vector<uint8_t> VerifyThenWrite(uint32_t blocks, uint8_t verify, uint8_t write) {
-  std::vector<uint8_t> data(2 * blocks * kBlock, verify);
-  std::fill(data.begin() + blocks * kBlock, data.end(), write);
+  std::vector<uint8_t> data(2 * blocks * ScriptedExecutor::kBlock, verify);
+  std::fill(data.begin() + blocks * ScriptedExecutor::kBlock, data.end(), write);
   return data;
 }
 
@@ -93,7 +93,7 @@ TEST(CompareAndWriteFilter, ComparesThenWritesOrAnswersWhatWentWrong) {
     disk.write_fault = c.write_fault;
     SscFilterCompareAndWrite filter(&disk);
     std::vector<uint8_t> data = VerifyThenWrite(c.data_blocks, 0, 0xA5);
-    if (c.shape == kHalfBlock) data.resize(kBlock);
+    if (c.shape == kHalfBlock) data.resize(ScriptedExecutor::kBlock);
     if (c.differs_at >= 0) data[c.differs_at] = 1;
     CompareAndWriteCommand caw(c.lba, c.blocks, data);
     if (c.shape == kNoBuffer) caw.command.m_DataBuffers.Count = 0;
@@ -226,7 +226,7 @@ TEST(CompareAndWriteFilter, ALunMaximumAboveTheDefaultAdmitsLongerCommands) {
   CompareAndWriteCommand caw(0, 200, VerifyThenWrite(200, 0, 0x5A));
   EXPECT_EQ(filter.onBeforeExec(&caw.command), kFilterAnswered);
   EXPECT_EQ(caw.command.m_ScsiStatus, ssc::kScsiGood);
-  EXPECT_EQ(disk.Block(199)[kBlock - 1], 0x5A);
+  EXPECT_EQ(disk.Block(199)[ScriptedExecutor::kBlock - 1], 0x5A);
 }
 
 }  // namespace
