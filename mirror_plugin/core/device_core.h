@@ -26,6 +26,7 @@
 #include "mirror_plugin/core/device_records.h"
 #include "mirror_plugin/core/disk_info_record.h"
 #include "mirror_plugin/core/device_worker.h"
+#include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
@@ -833,7 +834,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // every command in a fixed order (device_filters.cpp); a missing one is skipped. The
   // compare-and-write filter holds its block lock through the device's section and notices.
   CompareAndWriteSharing caw_sharing_{this};
+  std::unique_ptr<HA_ALUA_Filter> m_pALUAFilter;
   std::unique_ptr<CHADeviceSscFilterCompareAndWrite> m_pHASscFilterCompareAndWrite;
+  // A partner's target port group (its priority + 1) in the ALUA filter: added in the state
+  // this node's shutdown type gives a node that is not yet known to serve, removed with it.
+  void AddPartnerAluaGroup(uint32_t partner_priority);
+  void RemovePartnerAluaGroup(uint32_t partner_priority);
 
  private:
   // The mirrored write's parts (write_completion.cpp). The hand-off of a completion routine to

@@ -1,5 +1,6 @@
 // The SCSI filters of a synchronous mirror: made with the device's SCSI extensions, and asked in
-// a fixed order around every command (compare-and-write, then copy offload once it has hooks).
+// a fixed order around every command (ALUA, compare-and-write, then copy offload once it has
+// hooks).
 // Partner commands pass by the before-hooks but reach the after-hooks.
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
@@ -35,11 +36,31 @@ uint32_t CHADevice::InitScsiExtensions_i() {
   }
   m_pHASscFilterCompareAndWrite =
       std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, &caw_sharing_);
+  m_pALUAFilter = std::make_unique<HA_ALUA_Filter>(this, &locks_);
+  m_pALUAFilter->add_target_port_group(m_ulAluaGroupId, node_shutdown_type_ == NODE_SHUTDOWN_ALUA
+                                                            ? kAluaUnavailable
+                                                            : kAluaActiveOptimized);
   return os::kErrorSuccess;
+}
+
+void CHADevice::AddPartnerAluaGroup(uint32_t partner_priority) {
+  if (m_pALUAFilter == nullptr) return;
+  m_pALUAFilter->add_target_port_group(
+      partner_priority + 1,
+      node_shutdown_type_ == NODE_SHUTDOWN_ALUA ? kAluaUnavailable : kAluaActiveOptimized);
+}
+
+void CHADevice::RemovePartnerAluaGroup(uint32_t partner_priority) {
+  if (m_pALUAFilter != nullptr) m_pALUAFilter->remove_target_port_group(partner_priority + 1);
 }
 
 uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type) {
   if (request_type == kSscRequestFromPartner) return kFilterNotMine;
+  if (m_pALUAFilter != nullptr) {
+    const uint32_t answer = m_pALUAFilter->on_before_exec(command, m_ulAluaGroupId,
+                                                          request_type == kSscRequestInternal);
+    if (answer != kFilterNotMine) return answer;
+  }
   if (m_pHASscFilterCompareAndWrite != nullptr) {
     const uint32_t answer = m_pHASscFilterCompareAndWrite->onBeforeExec(command);
     if (answer != kFilterNotMine) return answer;
@@ -47,7 +68,10 @@ uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   return kFilterNotMine;
 }
 
-void CHADevice::RunAfterHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t) {
+void CHADevice::RunAfterHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type) {
+  if (m_pALUAFilter != nullptr && request_type != kSscRequestFromPartner) {
+    m_pALUAFilter->on_after_exec(command, m_ulAluaGroupId, request_type == kSscRequestInternal);
+  }
   if (m_pHASscFilterCompareAndWrite != nullptr) m_pHASscFilterCompareAndWrite->onAfterExec(command);
 }
 

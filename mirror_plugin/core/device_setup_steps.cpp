@@ -186,6 +186,7 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
       made->dereference();
       return tracking;
     }
+    if (both_mirrors) AddPartnerAluaGroup(partner.priority);
   }
   m_PartnerNodes.push_back(made);
   return os::kErrorSuccess;

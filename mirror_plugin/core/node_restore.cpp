@@ -96,9 +96,12 @@ void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool notify_p
   if (GetNodeShutdownType() == NODE_SHUTDOWN_CLOSE_CONNECTIONS) {
     if (close_client_connections) disconnect_client_connections();
   } else {
-    // The clients' sessions stay; the ALUA state that turns them away comes with the filter.
+    // The clients' sessions stay; the unavailable ALUA state turns their commands away.
     LogAlways("%s: The client sessions of '%s' stay open (ALUA shutdown).", kShutdown,
               TargetName().c_str());
+    if (m_pALUAFilter != nullptr) {
+      m_pALUAFilter->impicit_change_access_state(m_ulAluaGroupId, kAluaUnavailable);
+    }
   }
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if ((partner->GetNodeType() & (SYNCH_MIRROR | ASYNCH_REPLICA)) != 0) {
@@ -277,6 +280,9 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   m_StorageDevice.ResetIOErrorFlag();
   set_is_node_active(true);
   set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  if (GetNodeShutdownType() == NODE_SHUTDOWN_ALUA && m_pALUAFilter != nullptr) {
+    m_pALUAFilter->impicit_change_access_state(m_ulAluaGroupId, kAluaActiveOptimized);
+  }
   if (header_) {
     CountingCriticalSectionGuard document(&header_->lock());
     HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, false);

@@ -16,7 +16,6 @@ namespace duplane {
 namespace {
 
 constexpr char kName[] = "SscFilterCompareAndWrite::onBeforeCAW";
-constexpr uint8_t kCompareAndWrite = 0x89;
 constexpr uint8_t kAscMiscompareDuringVerify = 0x1D;
 constexpr uint32_t kReadAlignmentMask = 511;
 constexpr uint8_t kDefaultMaximumBlocks = 0x80;
@@ -98,7 +97,7 @@ void SscFilterCompareAndWrite::lockLockedBlocks() { lock_.Enter(); }
 void SscFilterCompareAndWrite::unlockLockedBlocks() { lock_.Leave(); }
 
 uint32_t SscFilterCompareAndWrite::onBeforeExec(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  return command->m_Cdb[0] == kCompareAndWrite ? onBeforeCAW(command) : kFilterNotMine;
+  return command->m_Cdb[0] == kOpCompareAndWrite ? onBeforeCAW(command) : kFilterNotMine;
 }
 
 uint32_t SscFilterCompareAndWrite::BlockSize() {

@@ -11,7 +11,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint8_t kInquiry = 0x12;
 constexpr uint8_t kBlockLimitsPage = 0xB0;
 constexpr uint8_t kBlockLimitsPageLength = 0x3C;
 constexpr uint32_t kBlockLimitsSize = 64;
@@ -20,7 +19,7 @@ constexpr uint8_t kMaximumCompareAndWriteBlocks = 0x80;
 }  // namespace
 
 void SscFilterCompareAndWrite::onAfterExec(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  if (command->m_Cdb[0] != kInquiry) return;
+  if (command->m_Cdb[0] != kOpInquiry) return;
   LV_ASSERT(command->m_SenseInfoBuffer != nullptr);
   if (command->m_SenseInfoBuffer == nullptr) return;
   if (EndedWithSense(*command) && SenseKeyOf(*command) == ssc::kSenseUnitAttention) return;

@@ -9,6 +9,10 @@
 
 namespace duplane {
 
+// The operation codes that more than one filter looks for.
+inline constexpr uint8_t kOpInquiry = 0x12;
+inline constexpr uint8_t kOpCompareAndWrite = 0x89;
+
 // Makes `*command` a record for `cdb_length` CDB bytes (the CDB itself is the caller's), moving
 // `length` bytes in `direction` (ssc::kDataIn or ssc::kDataOut) through `data` (no buffer when
 // null or `length` is 0), with its sense in `sense` of `sense_length` bytes. The record's buffer

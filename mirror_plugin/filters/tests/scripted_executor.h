@@ -1,8 +1,9 @@
 // An executor over an in-memory disk of 512-byte blocks for the filters' tests: it answers READ,
-// WRITE, INQUIRY and READ CAPACITY, records every CDB it was given, and can be told to fail the
-// next READ or WRITE (not dispatched, CHECK CONDITION, short).
+// WRITE, INQUIRY, READ CAPACITY and MODE SENSE(6), records every CDB it was given, and can be
+// told to fail the next READ or WRITE (not dispatched, CHECK CONDITION, short).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -54,6 +55,14 @@ class ScriptedExecutor : public SscScsiCommandExecutorEx {
       PutBigEndian(data + 4, kBlock, 4);
     } else if (cdb[0] == 0x12) {
       std::memset(data, 0, command->m_DataTransferLength);
+    } else if (cdb[0] == 0x1A) {
+      if (mode_sense_refused) {
+        SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x24, 0);
+        return true;
+      }
+      const size_t length = std::min<size_t>(mode_sense_answer.size(), command->m_DataTransferLength);
+      std::memcpy(data, mode_sense_answer.data(), length);
+      command->m_DataTransferLength = static_cast<uint32_t>(length);
     }
     command->m_RequestStatus = ssc::kRequestSuccess;
     command->m_ScsiStatus = ssc::kScsiGood;
@@ -79,6 +88,9 @@ class ScriptedExecutor : public SscScsiCommandExecutorEx {
   }
   uint8_t* Block(uint64_t lba) { return disk_.data() + lba * kBlock; }
 
+  // What MODE SENSE(6) answers: this parameter list, cut to the transfer length, or a refusal.
+  std::vector<uint8_t> mode_sense_answer;
+  bool mode_sense_refused = false;
   Fault read_fault = Fault::kNone;
   Fault write_fault = Fault::kNone;
 
