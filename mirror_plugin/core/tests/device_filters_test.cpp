@@ -186,5 +186,31 @@ TEST_F(DeviceFiltersTest, AnAluaStateChangeReachesTheDevicesSessionsAndItsAnswer
   EXPECT_EQ(device_.alua().PendingUnitAttentions(0x77), 0u);
 }
 
+TEST_F(DeviceFiltersTest, ANodeShutDownInAluaModeKeepsItsClientsAndAnswersThemAsUnavailable) {
+  ASSERT_EQ(CHADevice::initialize_module(log_.get(), &storage_service::DeviceHost::Callback,
+                                         host_.get(), HA_TRANSPORT_INTERNAL, 0, NODE_SHUTDOWN_ALUA),
+            0u);
+  FilteredDevice device;  // takes the module's shutdown type
+  ASSERT_EQ(device.BindStorage("disk"), 0u);
+  device.set_is_node_active(true);
+  device.InstallFilters(kAluaActiveOptimized, false);
+  TestSession client(kClient);
+  client.list.Session.SessionId = 0x78;
+  ASSERT_EQ(device.RegisterSession(client.entry()), 0u);
+  device.ShutdownCurrentNode(true, false, nullptr, false);
+  EXPECT_FALSE(device.get_is_node_active());
+  EXPECT_EQ(device.alua().get_target_port_group_state(kOwnGroup), kAluaUnavailable);
+  // The session stays and hears of the change first, then of the state on every command.
+  EXPECT_EQ(Dispatch(device, &client, kRead10, {}, 512).key, ssc::kSenseUnitAttention);
+  for (int k = 0; k < 2; ++k) {
+    const Completed refused = Dispatch(device, &client, kRead10, {}, 512);
+    EXPECT_EQ(refused.key, ssc::kSenseNotReady);
+    EXPECT_EQ(refused.asc, 0x04);
+    EXPECT_EQ(refused.ascq, 0x0C);
+  }
+  EXPECT_EQ(Dispatch(device, &client, {0x12, 0, 0, 0, 36, 0}, {}, 36).scsi_status, ssc::kScsiGood);
+  ASSERT_EQ(device.UnregisterSession(client.entry()), 0u);
+}
+
 }  // namespace
 }  // namespace duplane::testing
