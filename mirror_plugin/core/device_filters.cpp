@@ -2,6 +2,7 @@
 // a fixed order around every command (ALUA, compare-and-write, then copy offload once it has
 // hooks).
 // Partner commands pass by the before-hooks but reach the after-hooks.
+#include "mirror_plugin/copy_offload/copy_manager.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -30,7 +31,8 @@ void CompareAndWriteSharing::SendNotice(uint32_t action, const LockedBlockGuid& 
 uint32_t CHADevice::InitScsiExtensions_i() {
   static const char kName[] = "CHADevice::InitScsiExtensions_i";
   if (node_type_ != SYNCH_MIRROR) return os::kErrorSuccess;
-  if (GetCopyManager() == nullptr) {
+  copy_offload_filter.copy_manager = CCopyManager::InBlock(GetCopyManager());
+  if (copy_offload_filter.copy_manager == nullptr) {
     LogAlways("%s: EXITing with failure, unable to get copy manager object!", kName);
     return os::kErrorInternalError;
   }

@@ -1,6 +1,7 @@
 // An executor over an in-memory disk of 512-byte blocks for the filters' tests: it answers READ,
 // WRITE, INQUIRY, READ CAPACITY and MODE SENSE(6), records every CDB it was given, and can be
-// told to fail the next READ or WRITE (not dispatched, CHECK CONDITION, short).
+// told to fail READs (after a number of good ones) or WRITEs (not dispatched, CHECK CONDITION,
+// short); it has the CSCD descriptor of one designator type.
 #pragma once
 
 #include <algorithm>
@@ -28,7 +29,9 @@ class ScriptedExecutor : public SscScsiCommandExecutorEx {
     cdbs_.emplace_back(cdb, cdb + 16);
     const bool read = cdb[0] == 0x28 || cdb[0] == 0x88;
     const bool write = cdb[0] == 0x2A || cdb[0] == 0x8A;
-    if ((read && read_fault != Fault::kNone) || (write && write_fault != Fault::kNone)) {
+    if (read && reads_before_fault != 0) {
+      --reads_before_fault;
+    } else if ((read && read_fault != Fault::kNone) || (write && write_fault != Fault::kNone)) {
       const Fault fault = read ? read_fault : write_fault;
       if (fault == Fault::kNotDispatched) return false;
       if (fault == Fault::kCheckCondition) {
@@ -73,7 +76,14 @@ class ScriptedExecutor : public SscScsiCommandExecutorEx {
   using SscScsiCommandExecutorEx::execScsiCommandEx;
   bool execScsiCommandEx(LunObject, ssc::LUMIVANE_SCSI_COMMAND*) override { return false; }
   void closeDeviceLun(LunObject) override {}
-  bool getDeviceCSCDDescriptor(uint8_t, uint8_t*) override { return false; }
+  // A descriptor of the type `descriptor_type` only.
+  bool getDeviceCSCDDescriptor(uint8_t type, uint8_t* descriptor) override {
+    if (type != descriptor_type) return false;
+    std::memset(descriptor, 0, 32);
+    descriptor[0] = 0xE4;
+    descriptor[5] = type;
+    return true;
+  }
 
   // The opcodes of the READ and WRITE commands received, in order.
   std::vector<uint8_t> ReadWriteOpcodes() {
@@ -91,6 +101,8 @@ class ScriptedExecutor : public SscScsiCommandExecutorEx {
   // What MODE SENSE(6) answers: this parameter list, cut to the transfer length, or a refusal.
   std::vector<uint8_t> mode_sense_answer;
   bool mode_sense_refused = false;
+  uint8_t descriptor_type = 0;
+  uint32_t reads_before_fault = 0;  // READs that pass before read_fault applies
   Fault read_fault = Fault::kNone;
   Fault write_fault = Fault::kNone;
 
