@@ -25,29 +25,6 @@ std::mutex& LayoutLock() {
   return lock;
 }
 
-// A reader's hold of an MRSW_Lock for its scope, and a writer's.
-class Reading {
- public:
-  explicit Reading(MRSW_Lock* lock) : lock_(lock) { lock_->enter_reader(); }
-  ~Reading() { lock_->release_reader(); }
-  Reading(const Reading&) = delete;
-  Reading& operator=(const Reading&) = delete;
-
- private:
-  MRSW_Lock* lock_;
-};
-
-class Writing {
- public:
-  explicit Writing(MRSW_Lock* lock) : lock_(lock) { lock_->enter_writer(); }
-  ~Writing() { lock_->leave_writer(); }
-  Writing(const Writing&) = delete;
-  Writing& operator=(const Writing&) = delete;
-
- private:
-  MRSW_Lock* lock_;
-};
-
 }  // namespace
 
 CCopyManager* CCopyManager::InBlock(void* block) {
@@ -94,7 +71,7 @@ uint64_t CCopyManager::GetNextRODTokenUniqueId() { return Permute(unique_id_.fet
 
 void CCopyManager::Purge() {
   {
-    Writing writing(&operation_lock_);
+    MrswWriteGuard writing(&operation_lock_);
     for (auto it = operations_.begin(); it != operations_.end();) {
       CTokenOperation* operation = *it;
       if (!operation->IsExpired()) {
@@ -105,7 +82,7 @@ void CCopyManager::Purge() {
       operation->Dereference();
     }
   }
-  Writing writing(&rod_lock_);
+  MrswWriteGuard writing(&rod_lock_);
   for (auto it = rods_.begin(); it != rods_.end();) {
     CROD* rod = *it;
     if ((!rod->IsExpired() && !rod->IsMarkedForDeletion()) || rod->GetUsingRefCount() != 0) {
@@ -124,7 +101,7 @@ void CCopyManager::AddRod(CROD* rod) {
   }
   LogDetail("%s: p_pRod = 0x%p", "CCopyManager::AddRod", static_cast<void*>(rod));
   Purge();
-  Writing writing(&rod_lock_);
+  MrswWriteGuard writing(&rod_lock_);
   rods_.push_back(rod);
 }
 
@@ -136,7 +113,7 @@ void CCopyManager::AddTokenOperation(CTokenOperation* operation) {
   LogDetail("%s: p_pTokenOperation = 0x%p", "CCopyManager::AddTokenOperation",
             static_cast<void*>(operation));
   Purge();
-  Writing writing(&operation_lock_);
+  MrswWriteGuard writing(&operation_lock_);
   operations_.push_back(operation);
 }
 
@@ -149,7 +126,7 @@ void CCopyManager::RemoveTokenOperation(CTokenOperation* operation) {
             static_cast<void*>(operation));
   bool linked = false;
   {
-    Writing writing(&operation_lock_);
+    MrswWriteGuard writing(&operation_lock_);
     for (auto it = operations_.begin(); it != operations_.end(); ++it) {
       if (*it == operation) {
         operations_.erase(it);
@@ -167,7 +144,7 @@ CROD* CCopyManager::FindRODByToken(const uint8_t* token) {
     LogAssertFailed("CopyManager", __LINE__, "p_pRodToken");
     return nullptr;
   }
-  Reading reading(&rod_lock_);
+  MrswReadGuard reading(&rod_lock_);
   for (CROD* rod : rods_) {
     if (std::memcmp(rod->GetToken(), token, kRodTokenSize) == 0) {
       rod->Ref();
@@ -178,7 +155,7 @@ CROD* CCopyManager::FindRODByToken(const uint8_t* token) {
 }
 
 CTokenOperation* CCopyManager::FindTokenOperationById(uint32_t id) {
-  Reading reading(&operation_lock_);
+  MrswReadGuard reading(&operation_lock_);
   for (CTokenOperation* operation : operations_) {
     if (operation->GetId() == id) {
       operation->Reference();
@@ -190,18 +167,18 @@ CTokenOperation* CCopyManager::FindTokenOperationById(uint32_t id) {
 
 void CCopyManager::ValidateRODs(const SscScsiCommandExecutorEx* executor, uint64_t lba,
                                 uint64_t count) {
-  Reading operations(&operation_lock_);
-  Reading rods(&rod_lock_);
+  MrswReadGuard operations(&operation_lock_);
+  MrswReadGuard rods(&rod_lock_);
   for (CROD* rod : rods_) rod->Validate(executor, lba, count);
 }
 
 size_t CCopyManager::TokenOperationCount() {
-  Reading reading(&operation_lock_);
+  MrswReadGuard reading(&operation_lock_);
   return operations_.size();
 }
 
 size_t CCopyManager::RodCount() {
-  Reading reading(&rod_lock_);
+  MrswReadGuard reading(&rod_lock_);
   return rods_.size();
 }
 

@@ -5,6 +5,7 @@
 #include "mirror_plugin/copy_offload/copy_manager.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/core/ha_copy_operation_abort.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/error.h"
@@ -66,6 +67,11 @@ uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   if (m_pHASscFilterCompareAndWrite != nullptr) {
     const uint32_t answer = m_pHASscFilterCompareAndWrite->onBeforeExec(command);
     if (answer != kFilterNotMine) return answer;
+  }
+  // The copy-offload filter's part that stands so far: COPY OPERATION ABORT over every node.
+  if (copy_offload_filter.copy_manager != nullptr && IsCopyOperationAbort(command->m_Cdb)) {
+    CHACopyOperationAbort abort(command, this, copy_offload_filter.copy_manager);
+    return abort.Execute();
   }
   return kFilterNotMine;
 }

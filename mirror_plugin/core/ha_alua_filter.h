@@ -1,7 +1,9 @@
-// HA_ALUA_Filter: the mirrored device's ALUA filter, whose group table changes only under the
-// device's single-writer lock 0xCCCA held across all its nodes (reading stays local). The lock is
-// the device's, made with its partners; until it exists the filter's own lock stands in (the
-// device is then still being created on one thread).
+// HA_ALUA_Filter: the mirrored device's ALUA filter, whose access states change only under the
+// device's single-writer lock 0xCCCA held across all its nodes, and then under the filter's own
+// writer lock; readers stay local. The lock is the device's, made with its partners; until it
+// exists the filter's own lock alone is taken. Which groups a node knows is its own business and
+// changes under the filter's lock alone: a device being created or taking a partner in never
+// waits for its partners' consent.
 #pragma once
 
 #include <memory>
@@ -19,8 +21,6 @@ class HA_ALUA_Filter final : public ALUA_Filter {
   HA_ALUA_Filter(SscScsiCommandExecutorEx* device, const std::unique_ptr<DeviceLocks>* locks)
       : ALUA_Filter(device), locks_(locks) {}
 
-  void lock_read() override;
-  void unlock_read() override;
   void lock_write() override;
   void unlock_write() override;
 

@@ -29,18 +29,6 @@ bool IsReportTargetPortGroups(const ssc::LUMIVANE_SCSI_COMMAND& command) {
   return command.m_Cdb[0] == kMaintenanceIn && (command.m_Cdb[1] & 0x1F) == kReportTargetPortGroups;
 }
 
-// A reader's hold of an MRSW_Lock for its scope.
-class ReadHold {
- public:
-  explicit ReadHold(MRSW_Lock* lock) : lock_(lock) { lock_->enter_reader(); }
-  ~ReadHold() { lock_->release_reader(); }
-  ReadHold(const ReadHold&) = delete;
-  ReadHold& operator=(const ReadHold&) = delete;
-
- private:
-  MRSW_Lock* lock_;
-};
-
 }  // namespace
 
 uint8_t AluaRefusalAscq(int32_t state) {
@@ -126,7 +114,7 @@ uint32_t ALUA_Filter::on_before_exec(ssc::LUMIVANE_SCSI_COMMAND* command, uint32
                                      bool internal) {
   static const char kName[] = "ALUA_Filter::on_before_exec";
   if (const ssc::SessionInfo* entry = ssc::FindSessionEntry(command->m_SessionInfo)) {
-    ReadHold reading(&session_lock_);
+    MrswReadGuard reading(&session_lock_);
     Session* session = FindSession(entry->SessionId);
     if (session == nullptr) {
       // Still checked for access below: a session the filter never heard of is no licence.
@@ -190,34 +178,34 @@ bool ALUA_Filter::on_after_exec(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t gr
 }
 
 bool ALUA_Filter::initialize(std::map<uint32_t, int32_t> groups) {
-  lock_write();
+  group_lock_.enter_writer();
   groups_ = std::move(groups);
   for (const auto& [group, state] : groups_) {
     LogDetail("%s: tpg[%d] state %d", "ALUA_Filter::initialize", static_cast<int>(group), state);
   }
-  unlock_write();
+  group_lock_.leave_writer();
   return true;
 }
 
 bool ALUA_Filter::add_target_port_group(uint32_t group, int32_t state) {
-  lock_write();
+  group_lock_.enter_writer();
   const bool added = groups_.emplace(group, state).second;
   if (!added) {
     LogDetail("%s: tpg[%d] aleady exists in the list!", "ALUA_Filter::add_target_port_group",
               static_cast<int>(group));
   }
-  unlock_write();
+  group_lock_.leave_writer();
   return added;
 }
 
 bool ALUA_Filter::remove_target_port_group(uint32_t group) {
-  lock_write();
+  group_lock_.enter_writer();
   const bool removed = groups_.erase(group) != 0;
   if (!removed) {
     LogDetail("%s: tpg[%d] doesn't exist!", "ALUA_Filter::remove_target_port_group",
               static_cast<int>(group));
   }
-  unlock_write();
+  group_lock_.leave_writer();
   return removed;
 }
 
@@ -255,7 +243,7 @@ int32_t ALUA_Filter::get_target_port_group_state(uint32_t group) {
 }
 
 void ALUA_Filter::set_unit_attention_all_sessions() {
-  ReadHold reading(&session_lock_);
+  MrswReadGuard reading(&session_lock_);
   for (const auto& session : sessions_) session->set_unit_attantion();
 }
 
@@ -286,7 +274,7 @@ void ALUA_Filter::unregister_session(uint32_t session_id) {
 }
 
 size_t ALUA_Filter::PendingUnitAttentions(uint32_t session_id) {
-  ReadHold reading(&session_lock_);
+  MrswReadGuard reading(&session_lock_);
   Session* session = FindSession(session_id);
   return session != nullptr ? session->PendingCount() : 0;
 }

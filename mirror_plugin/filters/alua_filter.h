@@ -6,9 +6,11 @@
 //
 // Commands arrive on many threads at once. The session list is read under the session lock as a
 // reader and changed under it as the writer; each session's unit attentions under the session's
-// own section. The group table is read under lock_read and changed under lock_write, which a
-// derived filter may hold across all nodes. Lock order: the group lock before the session lock;
-// the command path takes the session lock and leaves it before it takes the group lock.
+// own section. The group table is read under lock_read; a state change takes lock_write, which a
+// derived filter holds across all nodes, while the groups a node knows (its own and its
+// partners', added and removed as the node learns of them) change under the local writer side
+// alone. Lock order: the group lock before the session lock; the command path takes the session
+// lock and leaves it before it takes the group lock.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +81,8 @@ class ALUA_Filter {
   virtual void register_session(uint32_t session_id);
   virtual void unregister_session(uint32_t session_id);
 
+  // The group lock: readers and the writer of this node; a derived filter adds the writer's
+  // exclusion on the other nodes to lock_write.
   virtual void lock_read() { group_lock_.enter_reader(); }
   virtual void unlock_read() { group_lock_.release_reader(); }
   virtual void lock_write() { group_lock_.enter_writer(); }

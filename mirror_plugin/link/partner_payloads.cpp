@@ -504,7 +504,7 @@ SyncStatusesReply DecodeSyncStatusesReply(const uint8_t* data) {
 AbortReply DecodeAbortReply(const uint8_t* data) {
   AbortReply reply;
   reply.status = data[0];
-  reply.sense_length = data[1];
+  reply.scsi_status = data[1];
   std::memcpy(reply.sense, data + 2, sizeof reply.sense);
   return reply;
 }

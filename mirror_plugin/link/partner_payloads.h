@@ -255,8 +255,8 @@ SyncStatusesReply DecodeSyncStatusesReply(const uint8_t* data);
 // The abort reply (code 69): status, sense length, 18 bytes of sense.
 inline constexpr size_t kAbortReplySize = 20;
 struct AbortReply {
-  uint8_t status = 0;
-  uint8_t sense_length = 0;
+  uint8_t status = 0;       // the partner's result
+  uint8_t scsi_status = 0;  // of the abort command it ran
   uint8_t sense[18] = {};
 };
 AbortReply DecodeAbortReply(const uint8_t* data);
