@@ -1,7 +1,7 @@
 // The SCSI filters of a synchronous mirror: made with the device's SCSI extensions, and asked in
-// a fixed order around every command (ALUA, compare-and-write, then copy offload once it has
-// hooks).
-// Partner commands pass by the before-hooks but reach the after-hooks.
+// a fixed order around every command (ALUA, compare-and-write, then the copy offload's COPY
+// OPERATION ABORT). Partner commands pass by the before-hooks but reach the after-hooks (not
+// ALUA's).
 #include "mirror_plugin/copy_offload/copy_manager.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"

@@ -5,6 +5,7 @@
 // client's buffer and to the one byte the 6-byte forms have.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "mirror_plugin/filters/alua_filter.h"
 #include "mirror_plugin/filters/filter_command.h"
@@ -193,7 +194,8 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   uint32_t page_length = std::min<uint32_t>(data[3], returned - 4);
   bool present[7] = {};
   for (uint32_t at = 4; at + 4 <= 4 + page_length;) {
-    present[std::min(data[at + 1] & 0x0F, 6)] |= (data[at + 1] & 0x0F) <= 6;
+    const uint8_t type = data[at + 1] & 0x0F;
+    if (type < std::size(present)) present[type] = true;
     at += 4 + data[at + 3];
   }
   const struct {
