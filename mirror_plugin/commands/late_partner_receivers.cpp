@@ -109,11 +109,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_Alua_TargetPortGroup_AccessState_Chan
   FunctionTracer trace(kName);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
-  LogAlways("%s: tpgId = %u, state = 0x%x.", kName,
-            static_cast<unsigned>(receiver::CdbField(*command, 6, 2)),
-            static_cast<unsigned>(receiver::CdbField(*command, 8, 1)));
-  // The device keeps no ALUA filter of its own: the change has nowhere to go.
-  LogAlways("%s: ALUA filter is not initialized, but change notify has been received!", kName);
+  const auto group = static_cast<uint32_t>(receiver::CdbField(*command, 6, 2));
+  const auto state = static_cast<int32_t>(receiver::CdbField(*command, 8, 1));
+  LogAlways("%s: tpgId = %u, state = 0x%x.", kName, group, static_cast<unsigned>(state));
+  if (m_pALUAFilter != nullptr) {
+    m_pALUAFilter->impicit_change_access_state(group, state);
+  } else {
+    LogAlways("%s: ALUA filter is not initialized, but change notify has been received!", kName);
+  }
   return kPartnerResultSuccess;
 }
 

@@ -136,9 +136,35 @@ uint32_t CHADevice::OnScsiOp_CustomControl_GetVssInfo(ssc::LUMIVANE_SCSI_COMMAND
   return kPartnerResultSuccess;
 }
 
-uint32_t CHADevice::OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COMMAND*) {
-  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_DistCAWControl");
-  // This node runs no COMPARE AND WRITE filter: a partner's block locks concern nothing here.
+uint32_t CHADevice::OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_DistCAWControl";
+  FunctionTracer trace(kName);
+  if (m_pHASscFilterCompareAndWrite == nullptr) return kPartnerResultSuccess;
+  const uint16_t version = receiver::Version(*command);
+  if (version != 1 && version != 2) return kPartnerResultVersionNotSupported;
+  const size_t size = version == 1 ? kCawRecordSizeV1 : kCawRecordSizeV2;
+  const uint8_t* data = receiver::Data(*command);
+  if (data == nullptr || receiver::Length(*command) != size ||
+      command->m_DataBuffers.Buffers[0].Size < size) {
+    return kPartnerResultBadLength;
+  }
+  const CawRecord notice = DecodeCawRecord(version, data);
+  const auto first = static_cast<int64_t>(notice.first_sector);
+  switch (notice.command_id) {
+    case kCawActionAdd:
+      m_pHASscFilterCompareAndWrite->addLockedBlockFromPartner(notice.guid, first, notice.sectors);
+      break;
+    case kCawActionReuse:
+      m_pHASscFilterCompareAndWrite->reuseLockedBlockFromPartner(notice.guid, first,
+                                                                 notice.sectors);
+      break;
+    case kCawActionLeave:
+      m_pHASscFilterCompareAndWrite->leaveLockedBlockFromPartner(notice.guid);
+      break;
+    default:
+      LogAlways("%s: Unable to handle the 0x%X action!", kName, notice.command_id);
+      break;
+  }
   return kPartnerResultSuccess;
 }
 

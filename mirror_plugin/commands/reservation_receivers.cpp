@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "mirror_plugin/commands/receiver_fields.h"
@@ -145,9 +146,20 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ImportVaaiCAWRequest(
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x21, 0);
     return receiver::kSetStatus;
   }
-  // This node runs no COMPARE AND WRITE filter: it holds no block locks to hand over.
-  std::fill(state, state + receiver::Length(*command), 0);
-  command->m_DataTransferLength = 0;
+  // A node without the filter hands over an empty list, from a filter made for the purpose.
+  std::unique_ptr<CHADeviceSscFilterCompareAndWrite> empty;
+  CHADeviceSscFilterCompareAndWrite* filter = m_pHASscFilterCompareAndWrite.get();
+  if (filter == nullptr) {
+    empty = std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, nullptr);
+    filter = empty.get();
+  }
+  uint32_t length = std::min(receiver::Length(*command), command->m_DataBuffers.Buffers[0].Size);
+  if (!filter->exportState_CMD_V1(state, &length)) {
+    LogAlways("%s: Unable to export the state of the VAAI CAW object!", kName);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x21, 0);
+    return receiver::kSetStatus;
+  }
+  command->m_DataTransferLength = length;
   return kPartnerResultSuccess;
 }
 

@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "mirror_plugin/core/client_write_blocker.h"
+#include "mirror_plugin/core/compare_and_write_sharing.h"
 #include "mirror_plugin/core/device_records.h"
 #include "mirror_plugin/core/disk_info_record.h"
 #include "mirror_plugin/core/device_worker.h"
+#include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
@@ -95,6 +97,8 @@ struct DeviceCreation {
 std::string PartnerAccessRecordName(const std::string& target);
 
 class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
+  friend class CompareAndWriteSharing;
+
  public:
   // Keeps the service's logger, callback and context, the shutdown type and (when not 0) the
   // replication threshold, and prepares the transport: 0, 87 when the logger, callback or
@@ -834,6 +838,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // A synchronous mirror's reservations, made with its partners: every client session has its
   // record there, and every client command is checked against it.
   std::unique_ptr<ResLunReservationEx> reservation_engine_;
+  // The SCSI filters of a synchronous mirror, made with its SCSI extensions and asked around
+  // every command in a fixed order (device_filters.cpp); a missing one is skipped. The
+  // compare-and-write filter holds its block lock through the device's section and notices.
+  CompareAndWriteSharing caw_sharing_{this};
+  std::unique_ptr<HA_ALUA_Filter> m_pALUAFilter;
+  std::unique_ptr<CHADeviceSscFilterCompareAndWrite> m_pHASscFilterCompareAndWrite;
+  // A partner's target port group (its priority + 1) in the ALUA filter: added in the state
+  // this node's shutdown type gives a node that is not yet known to serve, removed with it.
+  void AddPartnerAluaGroup(uint32_t partner_priority);
+  void RemovePartnerAluaGroup(uint32_t partner_priority);
 
  private:
   // The mirrored write's parts (write_completion.cpp). The hand-off of a completion routine to
@@ -884,6 +898,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command);
   bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t DispatchOpcode(CSscRequestTask* task);
+  // The filters' hooks (device_filters.cpp): before execution for a client or internal command,
+  // the first filter's answer that is not 0 (kFilterAnswered, kFilterTakenOver) or 0; after
+  // completion for every command, ALUA's only for a client or internal one.
+  uint32_t RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type);
+  void RunAfterHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type);
   // The shadow-copy command (commands/vss_commands.cpp): refused with ILLEGAL REQUEST / 0x24
   // without the signature and / 0x20 for an unknown sub-code; else the sub-command, each 0
   // with the command's status and sense set. A commit (sub-code 1) of signal kind 0 starts the

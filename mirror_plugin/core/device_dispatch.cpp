@@ -64,9 +64,15 @@ uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::Comple
   task->Initialize(this, command, type, pool, routine, context);
   command->m_RequestTask = task;
   go_through_client_internal_writes_blocker(task);
-  // The SCSI filters (ALUA, COMPARE AND WRITE, copy offload) see client and internal commands
-  // first once they are built; none is present yet, which counts as each answering 0.
-  if (task->ExecuteTask() == 997) return ssc::kStatusSuccess;  // its completion finishes it
+  switch (RunBeforeHooks(command, type)) {
+    case kFilterNotMine:
+      if (task->ExecuteTask() == 997) return ssc::kStatusSuccess;  // its completion finishes it
+      break;
+    case kFilterTakenOver:
+      return ssc::kStatusSuccess;  // the filter completes it through onSscCompleted
+    default:
+      break;  // the filter answered it
+  }
   task->CompleteTask();
   pool->PushTask(task);
   return ssc::kStatusSuccess;
@@ -235,7 +241,7 @@ void CHADevice::CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,
   if (command == nullptr) return;
   const auto* task = static_cast<const CSscRequestTask*>(command->m_RequestTask);
   const uint32_t type = task != nullptr ? task->request_type() : 0;
-  // The filters see the result here once they are built (none is present yet).
+  RunAfterHooks(command, type);
   const uint8_t status = command->m_ScsiStatus;
   switch (status) {
     case ssc::kScsiGood:

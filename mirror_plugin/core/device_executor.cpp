@@ -7,6 +7,7 @@
 #include "mirror_plugin/core/service_ask.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
@@ -44,7 +45,16 @@ bool CHADevice::execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) {
 
 bool CHADevice::onSscCompleted(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::onSscCompleted");
-  CompleteSscCommandRequest(command, command->m_CompletionRoutine, command->m_CompletionContext);
+  // The task stays with a command that a filter took over: it knows the command's issuer and
+  // kind, which the completion needs, whoever issued the command.
+  auto* task = static_cast<CSscRequestTask*>(command->m_RequestTask);
+  if (task == nullptr) {
+    CompleteSscCommandRequest(command, command->m_CompletionRoutine, command->m_CompletionContext);
+    return true;
+  }
+  CTaskPool* pool = task->task_pool();
+  task->CompleteTask();
+  pool->PushTask(task);
   return true;
 }
 

@@ -68,6 +68,9 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
           }
         }
         if (result == os::kErrorSuccess) result = RegisterReservationSession(*session);
+        if (result == os::kErrorSuccess && m_pALUAFilter != nullptr) {
+          m_pALUAFilter->register_session(session->SessionId);
+        }
         if (result != os::kErrorSuccess) {
           // A refused session ends nowhere else: the partners that took it forget it again.
           for (CHAPartnerNode* partner : registered) {
@@ -127,6 +130,7 @@ uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
                                            TextOrEmpty(session->initiatorNameIsid));
   }
   EndReservationSession(*session);
+  if (m_pALUAFilter != nullptr) m_pALUAFilter->unregister_session(session->SessionId);
   return os::kErrorSuccess;
 }
 

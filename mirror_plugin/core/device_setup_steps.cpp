@@ -186,19 +186,9 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
       made->dereference();
       return tracking;
     }
+    if (both_mirrors) AddPartnerAluaGroup(partner.priority);
   }
   m_PartnerNodes.push_back(made);
-  return os::kErrorSuccess;
-}
-
-uint32_t CHADevice::InitScsiExtensions_i() {
-  if (node_type_ != SYNCH_MIRROR) return os::kErrorSuccess;
-  // The filters themselves come with the SCSI filters; their locks are the device's already.
-  if (GetCopyManager() == nullptr) {
-    LogAlways("%s: EXITing with failure, unable to get copy manager object!",
-              "CHADevice::InitScsiExtensions_i");
-    return os::kErrorInternalError;
-  }
   return os::kErrorSuccess;
 }
 

@@ -97,9 +97,12 @@ void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool notify_p
   if (GetNodeShutdownType() == NODE_SHUTDOWN_CLOSE_CONNECTIONS) {
     if (close_client_connections) disconnect_client_connections();
   } else {
-    // The clients' sessions stay; the ALUA state that turns them away comes with the filter.
+    // The clients' sessions stay; the unavailable ALUA state turns their commands away.
     LogAlways("%s: The client sessions of '%s' stay open (ALUA shutdown).", kShutdown,
               TargetName().c_str());
+    if (m_pALUAFilter != nullptr) {
+      m_pALUAFilter->impicit_change_access_state(m_ulAluaGroupId, kAluaUnavailable);
+    }
   }
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if ((partner->GetNodeType() & (SYNCH_MIRROR | ASYNCH_REPLICA)) != 0) {
@@ -173,10 +176,12 @@ uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
         kImportCaw, static_cast<int>(reply.sent), unsigned{reply.status});
     return reply.sent != os::kErrorSuccess ? os::kErrorFunctionFailed : os::kErrorRequestRefused;
   }
-  // The block locks are held by the COMPARE AND WRITE filter, which this node does not run
-  // yet: there is nothing on this node to take them into.
-  LogDetail("%s: %u bytes of block locks arrived; no COMPARE AND WRITE filter holds them.",
-            kImportCaw, reply.length);
+  if (m_pHASscFilterCompareAndWrite != nullptr &&
+      !m_pHASscFilterCompareAndWrite->importState_CMD_V1(reply.buffer.get(), reply.length)) {
+    LogAlways("%s: EXITing with failure, unable to import the state of the VAAI CAW object!",
+              kImportCaw);
+    return os::kErrorGenFailure;
+  }
   return os::kErrorSuccess;
 }
 
@@ -299,6 +304,9 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   m_StorageDevice.ResetIOErrorFlag();
   set_is_node_active(true);
   set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  if (GetNodeShutdownType() == NODE_SHUTDOWN_ALUA && m_pALUAFilter != nullptr) {
+    m_pALUAFilter->impicit_change_access_state(m_ulAluaGroupId, kAluaActiveOptimized);
+  }
   if (header_) {
     CountingCriticalSectionGuard document(&header_->lock());
     HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, false);

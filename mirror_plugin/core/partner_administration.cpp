@@ -309,8 +309,9 @@ void CHADevice::DeletePartner_i(CHAPartnerNode* partner) {
   partner_lock.enter_writer();
   RemovePartnerEventsFromQueue(static_cast<int32_t>(partner->GetID()));
   if (locks_ && HasStorage(node_type_)) {
-    locks_->RemovePartner(partner->GetPriority(),
-                          node_type_ == SYNCH_MIRROR && partner->GetNodeType() == SYNCH_MIRROR);
+    const bool both_mirrors = node_type_ == SYNCH_MIRROR && partner->GetNodeType() == SYNCH_MIRROR;
+    locks_->RemovePartner(partner->GetPriority(), both_mirrors);
+    if (both_mirrors) RemovePartnerAluaGroup(partner->GetPriority());
   }
   {
     // Nothing may name a partner once it is gone.

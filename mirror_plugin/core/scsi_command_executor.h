@@ -1,7 +1,6 @@
 // SscScsiCommandExecutorEx: the interface through which the copy-offload code runs SCSI
 // commands on a device and on the LUNs it opens by their identification. The mirrored device
-// implements it; the completion-callback execute is the interface's own (the LUN size joins with
-// the copy-offload code that reads it).
+// implements it; the completion-callback execute and the LUN size are the interface's own.
 // Its operations may be called from any thread.
 #pragma once
 
@@ -35,6 +34,10 @@ class SscScsiCommandExecutorEx {
     if (completion != nullptr) completion(context);
     return ran;
   }
+  // This device's capacity in logical blocks and its block size, from INQUIRY and READ
+  // CAPACITY(10), or (16) for a device past 2^32 - 1 blocks, run through execScsiCommand:
+  // false, the outputs unset, when the device does not answer them.
+  virtual bool getDeviceLunSize(uint64_t* capacity, uint32_t* block_size);
   virtual void closeDeviceLun(LunObject lun) = 0;
   // This device's CSCD identification descriptor for `designator_type` into 32 bytes.
   virtual bool getDeviceCSCDDescriptor(uint8_t designator_type, uint8_t* descriptor) = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "mirror_plugin/copy_offload/copy_manager.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -45,8 +46,12 @@ void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
 }
 uint8_t CHADeviceSscFilterExtendedCopyODX::onCopyAbortOperationFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
-  ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
-  return 1;
+  if (copy_manager == nullptr) {
+    ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
+    return 1;
+  }
+  CCopyOperationAbort abort(copy_manager, command);
+  return static_cast<uint8_t>(copy_manager->CopyOperationAbort(&abort));
 }
 
 }  // namespace duplane

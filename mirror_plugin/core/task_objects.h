@@ -21,6 +21,8 @@
 
 namespace duplane {
 
+class CCopyManager;
+
 // A new record: all zero but type 1, creation time "0" and the last byte 255.
 SnapshotInformation NewSnapshotInformation();
 
@@ -45,8 +47,11 @@ struct CHADeviceSscFilterExtendedCopyODX {
   virtual uint8_t onPopulateTokenExecFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command,
                                                  uint32_t request_id);
   virtual void onReceiveRODTokenInfoFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command);
-  // The abort of the copy operation that `command`'s CDB names; its 8-bit result.
+  // The abort of the copy operation that `command`'s CDB names, against the copy manager's
+  // operations (refused without one); its 8-bit result.
   virtual uint8_t onCopyAbortOperationFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The service's copy manager, set with the device's SCSI extensions.
+  CCopyManager* copy_manager = nullptr;
 };
 
 }  // namespace duplane

@@ -1,12 +1,16 @@
-// CBlocksBarrier: block ranges inside which writes of a device are in flight. A range entered
-// serialised waits for, and holds back, every intersecting range; ranges entered unserialised
-// wait only for serialised ones. A waiting entry polls every 50 ms of the current clock. Any
-// thread may enter and leave.
+// CBlocksBarrier: block ranges of one mirrored device inside which writes or synchronisation
+// copies are in flight. An entry either shares its range with other shared entries or demands it
+// for itself (serialised); an entry that conflicts with one already inside polls every 50 ms of
+// the current clock, outside the barrier's lock, until it does not (no queue, no fairness). An
+// entry of length 0 is invisible to the others. Entries are named by an opaque identity of the
+// caller's, by which they leave. Any thread may enter and leave; the barrier logs in the
+// mirrored device's category.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <vector>
+#include <list>
+
+#include "mirror_plugin/runtime/locks.h"
 
 namespace duplane {
 
@@ -16,24 +20,28 @@ class CBlocksBarrier {
   CBlocksBarrier(const CBlocksBarrier&) = delete;
   CBlocksBarrier& operator=(const CBlocksBarrier&) = delete;
 
-  // Enters the range [first, first + sectors) under `block` (an identity, unique while inside).
-  // `alertable` is kept for the callers' sake: waits here are never interrupted.
-  void EnterBarrier(const void* block, uint64_t first, uint32_t sectors, bool serialise,
+  // Returns once the range [start_sector, start_sector + length) is entered under `block`. An
+  // identity already inside is logged and entered a second time. `alertable` is kept for the
+  // callers' sake: this platform queues no procedure calls to a sleeping thread.
+  void EnterBarrier(const void* block, uint64_t start_sector, uint32_t length, bool serialize,
                     bool alertable);
+  // Removes the earliest entry of `block`; nothing when it has none.
   void LeaveBarrier(const void* block);
   size_t size() const;
 
  private:
-  struct Range {
+  struct BARRIER_BLOCK {
+    uint64_t start_sector;
+    uint32_t length;
     const void* block;
-    uint64_t first;
-    uint64_t end;
-    bool serialised;
+    bool serialize;
   };
-  bool Blocked(uint64_t first, uint64_t end, bool serialise) const;
+  // The first entry inside that the new one conflicts with, or null; logs duplicates and the
+  // conflict. Called with lock_ held.
+  const BARRIER_BLOCK* FindConflict(const BARRIER_BLOCK& entry) const;
 
-  mutable std::mutex lock_;
-  std::vector<Range> ranges_;  // guarded by lock_
+  mutable CriticalSection lock_;
+  std::list<BARRIER_BLOCK> entries_;  // in the order they entered; guarded by lock_
 };
 
 }  // namespace duplane

@@ -249,6 +249,27 @@ std::vector<uint8_t> EncodeCawRecord(uint16_t version, uint32_t command_id,
   return record;
 }
 
+CawRecord DecodeCawRecord(uint16_t version, const uint8_t* data) {
+  CawRecord record;
+  record.command_id = Word(data, 0);
+  const bool first = version == 1;
+  if (first) {
+    const uint64_t id = LittleEndian(data + 4, 8);
+    record.guid.data1 = static_cast<uint32_t>(id >> 32);
+    record.guid.data2 = static_cast<uint16_t>(id >> 16);
+    record.guid.data3 = static_cast<uint16_t>(id);
+  } else {
+    record.guid.data1 = Word(data, 4);
+    record.guid.data2 = static_cast<uint16_t>(LittleEndian(data + 8, 2));
+    record.guid.data3 = static_cast<uint16_t>(LittleEndian(data + 10, 2));
+    std::memcpy(record.guid.data4, data + 12, sizeof record.guid.data4);
+  }
+  const size_t sector_at = first ? 12 : 20;
+  record.first_sector = LittleEndian(data + sector_at, 8);
+  record.sectors = Word(data, sector_at + 8);
+  return record;
+}
+
 std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, const std::vector<uint32_t>& kept_ids) {
   constexpr uint32_t kSynchronousSnapshots = 2;
   std::vector<uint8_t> record(16 + 4 * kept_ids.size(), 0);
@@ -483,7 +504,7 @@ SyncStatusesReply DecodeSyncStatusesReply(const uint8_t* data) {
 AbortReply DecodeAbortReply(const uint8_t* data) {
   AbortReply reply;
   reply.status = data[0];
-  reply.sense_length = data[1];
+  reply.scsi_status = data[1];
   std::memcpy(reply.sense, data + 2, sizeof reply.sense);
   return reply;
 }

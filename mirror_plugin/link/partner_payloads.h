@@ -100,6 +100,14 @@ uint64_t CawBlockIdV1(const LockedBlockGuid& guid);
 std::vector<uint8_t> EncodeCawRecord(uint16_t version, uint32_t command_id,
                                      const LockedBlockGuid& guid, uint64_t first_sector,
                                      uint32_t sectors);
+struct CawRecord {
+  uint32_t command_id = 0;
+  LockedBlockGuid guid;  // version 1 names Data1 to Data3 only; Data4 is 0
+  uint64_t first_sector = 0;
+  uint32_t sectors = 0;
+};
+// The record of `version` (1, else 2) from `data`, which holds that version's size.
+CawRecord DecodeCawRecord(uint16_t version, const uint8_t* data);
 
 // The snapshots a deletion spares (code 47): 16 + 4n bytes.
 std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, const std::vector<uint32_t>& kept_ids);
@@ -247,8 +255,8 @@ SyncStatusesReply DecodeSyncStatusesReply(const uint8_t* data);
 // The abort reply (code 69): status, sense length, 18 bytes of sense.
 inline constexpr size_t kAbortReplySize = 20;
 struct AbortReply {
-  uint8_t status = 0;
-  uint8_t sense_length = 0;
+  uint8_t status = 0;       // the partner's result
+  uint8_t scsi_status = 0;  // of the abort command it ran
   uint8_t sense[18] = {};
 };
 AbortReply DecodeAbortReply(const uint8_t* data);

@@ -115,6 +115,29 @@ class MRSW_Lock {
   os::Event no_readers_{os::EventReset::kManual, true};
 };
 
+// Hold an MRSW_Lock as a reader or as the writer for their scope.
+class MrswReadGuard {
+ public:
+  explicit MrswReadGuard(MRSW_Lock* lock) : lock_(lock) { lock_->enter_reader(); }
+  ~MrswReadGuard() { lock_->release_reader(); }
+  MrswReadGuard(const MrswReadGuard&) = delete;
+  MrswReadGuard& operator=(const MrswReadGuard&) = delete;
+
+ private:
+  MRSW_Lock* lock_;
+};
+
+class MrswWriteGuard {
+ public:
+  explicit MrswWriteGuard(MRSW_Lock* lock) : lock_(lock) { lock_->enter_writer(); }
+  ~MrswWriteGuard() { lock_->leave_writer(); }
+  MrswWriteGuard(const MrswWriteGuard&) = delete;
+  MrswWriteGuard& operator=(const MrswWriteGuard&) = delete;
+
+ private:
+  MRSW_Lock* lock_;
+};
+
 // The multi-reader single-writer lock whose readers may nest: a thread already inside as a
 // reader is not counted again. Statements about nesting go to the log under the lock's
 // category.

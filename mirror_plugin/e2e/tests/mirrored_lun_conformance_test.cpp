@@ -1,6 +1,7 @@
 // libiscsi's whole conformance suite against the mirrored LUN of two nodes, through node 1 with
 // node 2 as the multipath tests' second path and the other way round: no test fails but those
-// of the deviation table, which are printed apart with their reasons.
+// of the deviation table, which are printed apart with their reasons, and every test of the
+// passes table passes for real.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,6 +28,9 @@ TEST(MirroredLunConformance, TheWholeSuitePassesThroughEitherNodeButForTheDeviat
   const auto deviations =
       conformance::ReadDeviations(LUMIVANE_SOURCE_DIR "/mirror_plugin/e2e/conformance_deviations.txt", &error);
   ASSERT_TRUE(deviations) << error;
+  const auto passes =
+      conformance::ReadDeviations(LUMIVANE_SOURCE_DIR "/mirror_plugin/e2e/conformance_passes.txt", &error);
+  ASSERT_TRUE(passes) << error;
   MirrorNodes mirror(2);
   ASSERT_TRUE(mirror.Start(&error)) << error;
   ASSERT_TRUE(mirror.Create(kSizeMib, &error)) << error;
@@ -50,6 +54,9 @@ TEST(MirroredLunConformance, TheWholeSuitePassesThroughEitherNodeButForTheDeviat
               << " skipped, " << totals.failed << " failed, " << totals.deviations << " deviations\n";
     for (const std::string& failure : conformance::FailuresOutsideTable(outcomes, outcomes, *deviations)) {
       ADD_FAILURE() << "through node " << path << ": " << failure;
+    }
+    for (const std::string& missing : conformance::RequiredNotPassed(outcomes, *passes)) {
+      ADD_FAILURE() << "through node " << path << ", not passed for real: " << missing;
     }
   }
 }

@@ -208,8 +208,8 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
        none, 0, kGood, 0, 0, {}},
       {"shadow-copy question into 4 bytes", {COMMAND_HA_GET_VSS_INFO, 1, 0}, none, 4, kCheck,
        kIllegal, 0x21, {}},
-      {"compare-and-write notice of any version", {COMMAND_HA_DIST_CAW_CONTROL, 9, 0}, none, 0,
-       kGood, 0, 0, {}},
+      {"compare-and-write notice of an unknown version", {COMMAND_HA_DIST_CAW_CONTROL, 9, 0}, none,
+       0, kCheck, kAborted, 0xA1, {}},
       {"synchronisation type full", {COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE, 1, 1}, none, 4, kGood,
        0, 0, {}},
       {"a code without a receiver", {33, 1, 0}, none, 0, kGood, 0, 0, {}},
@@ -266,10 +266,10 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
        std::vector<uint8_t>(43, 0), 0, kCheck, kIllegal, 0x21, {}},
       {"copy abort into 19 bytes", {COMMAND_HA_COPY_ABORT_OPERATION, 1, 5}, none, 19, kCheck,
        kIllegal, 0x21, {}},
-      // The device has no copy offload of its own: the abort's command ends with CHECK
-      // CONDITION, INVALID COMMAND OPERATION CODE, carried in the answer.
+      // The node's copy manager lists no operation 5: the abort's command ends with CHECK
+      // CONDITION, INVALID FIELD IN CDB, carried in the answer.
       {"copy abort", {COMMAND_HA_COPY_ABORT_OPERATION, 1, 5}, none, 20, kGood, 0, 0,
-       {{0, 0x00700201}, {4, 0x05}, {12, 0x00200000}}},
+       {{0, 0x00700201}, {4, 0x05}, {12, 0x00240000}}},
       {"forwarded write", {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
        ForwardedCommand(Write10(100), std::vector<uint8_t>(512, 0x5A)), 0, kGood, 0, 0, {}},
       {"forwarded write beyond the device passes its sense on",

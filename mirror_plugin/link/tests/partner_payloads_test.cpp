@@ -382,11 +382,11 @@ TEST(PartnerPayloadsTest, CredentialsAndTheShortReplies) {
 
   std::vector<uint8_t> abort(kAbortReplySize, 0);
   abort[0] = 2;
-  abort[1] = 18;
+  abort[1] = ssc::kScsiCheckCondition;
   abort[2 + 2] = 5;
   const AbortReply aborted = DecodeAbortReply(abort.data());
   EXPECT_EQ(aborted.status, 2);
-  EXPECT_EQ(aborted.sense_length, 18);
+  EXPECT_EQ(aborted.scsi_status, ssc::kScsiCheckCondition);
   EXPECT_EQ(aborted.sense[2], 5);
 
   std::vector<uint8_t> stats(kReplicationStatsSize, 0);

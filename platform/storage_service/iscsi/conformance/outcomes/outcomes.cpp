@@ -158,6 +158,19 @@ std::vector<std::string> FailuresOutsideTable(const std::map<std::string, TestOu
   return failures;
 }
 
+std::vector<std::string> RequiredNotPassed(const std::map<std::string, TestOutcome>& lun,
+                                           const std::vector<Deviation>& required) {
+  std::vector<std::string> missing;
+  for (const Deviation& test : required) {
+    const TestOutcome outcome = OutcomeOf(lun, test.test);
+    if (outcome.result == Result::kPassed) continue;
+    std::string line = test.test + ": " + std::string(ResultName(outcome.result));
+    if (!outcome.message.empty()) line += " (" + outcome.message + ")";
+    missing.push_back(line);
+  }
+  return missing;
+}
+
 void PrintComparison(std::ostream& out, const std::map<std::string, TestOutcome>& reference,
                      const std::map<std::string, TestOutcome>& lun, const std::vector<Deviation>& deviations) {
   const std::set<std::string> tests = AllTests(reference, lun);

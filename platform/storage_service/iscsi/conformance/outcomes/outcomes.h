@@ -52,6 +52,11 @@ std::vector<std::string> FailuresOutsideTable(const std::map<std::string, TestOu
                                               const std::map<std::string, TestOutcome>& reference,
                                               const std::vector<Deviation>& deviations);
 
+// The tests of `required` (a table of the deviation table's form: tests a LUN must pass for
+// real, and why it can) that the LUN skipped, failed or never ran, "Suite.Test: result" each.
+std::vector<std::string> RequiredNotPassed(const std::map<std::string, TestOutcome>& lun,
+                                           const std::vector<Deviation>& required);
+
 // Prints one line per test with both outcomes, the tests whose outcomes differ, the skips the
 // reference does not have, the deviations with their reasons and outcomes, and last
 // "mirrored: P passed, S skipped, F failed, D deviations".

@@ -78,6 +78,19 @@ TEST(ConformanceOutcomes, FailuresOutsideTheTableAndTestsNeverRunCountAsFailed) 
   EXPECT_NE(printed.str().find("  Read10.Simple: tgt passed, mirrored not run\n"), std::string::npos) << printed.str();
 }
 
+TEST(ConformanceOutcomes, ARequiredTestThatWasSkippedFailedOrNeverRunIsNamed) {
+  const auto lun = ReadOutcomes(kOutput);
+  const std::vector<Deviation> required{{"GetLBAStatus.Simple", "r"},
+                                        {"CompareAndWrite.Simple", "r"},
+                                        {"GetLBAStatus.BeyondEol", "r"},
+                                        {"Read10.Simple", "r"}};
+  EXPECT_EQ(RequiredNotPassed(lun, required),
+            (std::vector<std::string>{
+                "CompareAndWrite.Simple: skipped (COMPAREANDWRITE is not implemented.)",
+                "GetLBAStatus.BeyondEol: failed (GET_LBA_STATUS successful but should have failed)",
+                "Read10.Simple: not run"}));
+}
+
 TEST(ConformanceOutcomes, TheDeviationTableNeedsAReasonOnEveryLine) {
   test_support::TemporaryFolder folder("deviations");
   const struct {

@@ -1,0 +1,86 @@
+// The SCSI filters of a synchronous mirror: made with the device's SCSI extensions, and asked in
+// a fixed order around every command (ALUA, compare-and-write, then the copy offload's COPY
+// OPERATION ABORT). Partner commands pass by the before-hooks but reach the after-hooks (not
+// ALUA's).
+#include "mirror_plugin/copy_offload/copy_manager.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/core/ha_copy_operation_abort.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+
+uint16_t CompareAndWriteSharing::EnterSection() {
+  CDistributedCriticalSection* section =
+      device_->locks_ ? device_->locks_->m_pDistCritSectCAW.get() : nullptr;
+  return section != nullptr ? section->Enter() : 0;
+}
+
+void CompareAndWriteSharing::LeaveSection(uint16_t entry) {
+  CDistributedCriticalSection* section =
+      device_->locks_ ? device_->locks_->m_pDistCritSectCAW.get() : nullptr;
+  if (section != nullptr) section->Leave(entry);
+}
+
+void CompareAndWriteSharing::SendNotice(uint32_t action, const LockedBlockGuid& id,
+                                        uint64_t start_sector, uint32_t sector_count) {
+  device_->SendCAWControlCommandToPartners(action, id, start_sector, sector_count);
+}
+
+uint32_t CHADevice::InitScsiExtensions_i() {
+  static const char kName[] = "CHADevice::InitScsiExtensions_i";
+  if (node_type_ != SYNCH_MIRROR) return os::kErrorSuccess;
+  copy_offload_filter.copy_manager = CCopyManager::InBlock(GetCopyManager());
+  if (copy_offload_filter.copy_manager == nullptr) {
+    LogAlways("%s: EXITing with failure, unable to get copy manager object!", kName);
+    return os::kErrorInternalError;
+  }
+  m_pHASscFilterCompareAndWrite =
+      std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, &caw_sharing_);
+  m_pALUAFilter = std::make_unique<HA_ALUA_Filter>(this, &locks_);
+  m_pALUAFilter->add_target_port_group(m_ulAluaGroupId, node_shutdown_type_ == NODE_SHUTDOWN_ALUA
+                                                            ? kAluaUnavailable
+                                                            : kAluaActiveOptimized);
+  return os::kErrorSuccess;
+}
+
+void CHADevice::AddPartnerAluaGroup(uint32_t partner_priority) {
+  if (m_pALUAFilter == nullptr) return;
+  m_pALUAFilter->add_target_port_group(
+      partner_priority + 1,
+      node_shutdown_type_ == NODE_SHUTDOWN_ALUA ? kAluaUnavailable : kAluaActiveOptimized);
+}
+
+void CHADevice::RemovePartnerAluaGroup(uint32_t partner_priority) {
+  if (m_pALUAFilter != nullptr) m_pALUAFilter->remove_target_port_group(partner_priority + 1);
+}
+
+uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type) {
+  if (request_type == kSscRequestFromPartner) return kFilterNotMine;
+  if (m_pALUAFilter != nullptr) {
+    const uint32_t answer = m_pALUAFilter->on_before_exec(command, m_ulAluaGroupId,
+                                                          request_type == kSscRequestInternal);
+    if (answer != kFilterNotMine) return answer;
+  }
+  if (m_pHASscFilterCompareAndWrite != nullptr) {
+    const uint32_t answer = m_pHASscFilterCompareAndWrite->onBeforeExec(command);
+    if (answer != kFilterNotMine) return answer;
+  }
+  // The copy-offload filter's part that stands so far: COPY OPERATION ABORT over every node.
+  if (copy_offload_filter.copy_manager != nullptr && IsCopyOperationAbort(command->m_Cdb)) {
+    CHACopyOperationAbort abort(command, this, copy_offload_filter.copy_manager);
+    return abort.Execute();
+  }
+  return kFilterNotMine;
+}
+
+void CHADevice::RunAfterHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type) {
+  if (m_pALUAFilter != nullptr && request_type != kSscRequestFromPartner) {
+    m_pALUAFilter->on_after_exec(command, m_ulAluaGroupId, request_type == kSscRequestInternal);
+  }
+  if (m_pHASscFilterCompareAndWrite != nullptr) m_pHASscFilterCompareAndWrite->onAfterExec(command);
+}
+
+}  // namespace duplane
