@@ -16,6 +16,9 @@ bool CommandOrder::MayStart(const OrderedCommand& command) const {
   bool before = true;  // walking the commands that arrived ahead of `command`
   for (const OrderedCommand* other = head_; other != nullptr; other = other->next) {
     if (other == &command) {
+      // What follows arrived later and starts only after this one; only a command put at the
+      // head has running commands behind it.
+      if (!head_of_queue) return true;
       before = false;
       continue;
     }
@@ -55,9 +58,15 @@ void CommandOrder::Unlink(OrderedCommand& command) {
   command.placed = false;
 }
 
-void CommandOrder::StartReady(std::vector<OrderedCommand*>* ready) {
+void CommandOrder::StartReady(const OrderedCommand& gone, std::vector<OrderedCommand*>* ready) {
+  // Only a command that `gone` held back can start now: one that shares a block with it, or one
+  // of the two keeps the order of arrival. Checking only those keeps a completion from walking
+  // every waiting command's predecessors while the device's commands wait for the lock.
+  const bool held_all = KeepsOrder(gone);
   for (OrderedCommand* command = head_; command != nullptr && waiting_ > 0; command = command->next) {
-    if (command->running || !MayStart(*command)) continue;
+    if (command->running) continue;
+    if (!held_all && !KeepsOrder(*command) && !gone.extent.Overlaps(command->extent)) continue;
+    if (!MayStart(*command)) continue;
     command->running = true;
     --waiting_;
     ready->push_back(command);
@@ -68,14 +77,14 @@ void CommandOrder::Finish(OrderedCommand& command, std::vector<OrderedCommand*>*
   command.running = false;
   if (!command.placed) return;
   Unlink(command);
-  StartReady(ready);
+  StartReady(command, ready);
 }
 
 bool CommandOrder::Withdraw(OrderedCommand& command, std::vector<OrderedCommand*>* ready) {
   if (!command.placed || command.running) return false;
   Unlink(command);
   --waiting_;
-  StartReady(ready);
+  StartReady(command, ready);
   return true;
 }
 

@@ -49,7 +49,8 @@ class CommandOrder {
  private:
   bool MayStart(const OrderedCommand& command) const;
   void Unlink(OrderedCommand& command);
-  void StartReady(std::vector<OrderedCommand*>* ready);
+  // Starts the waiting commands that may start now that `gone` has left.
+  void StartReady(const OrderedCommand& gone, std::vector<OrderedCommand*>* ready);
 
   OrderedCommand* head_ = nullptr;
   OrderedCommand* tail_ = nullptr;
