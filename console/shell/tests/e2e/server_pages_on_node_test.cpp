@@ -439,4 +439,39 @@ TEST_F(ServerPagesOnNode, TheGroupPageListsWhatItsOwnMovesAndRemovalsLeave) {
   EXPECT_EQ(std::find(shown.begin(), shown.end(), removed), shown.end()) << "the removed target is no longer listed";
 }
 
+// The server's own permissions stand locked on a target's page: neither a double click, Enter
+// nor Delete on their row changes them there (an edit from the target's page tied the
+// server's permission to that target).
+TEST_F(ServerPagesOnNode, TheEmbeddedPageLeavesTheServersOwnPermissionsAlone) {
+  auto* tab = ServerPage<TargetsAuthenticationPage>(TargetsAuthenticationPage::kPageId);
+  ASSERT_NE(tab, nullptr);
+  AnswerPermission("server-wide", "serversecret12");
+  tab->OnContextMenuCommand(PermissionsListCtrl::kAddPermissionCommand);
+  const std::string before = NodePermissions();
+  ASSERT_NE(before.find("server-wide"), std::string::npos) << before;
+  frame_->GetDetailsView()->SelectItem(GetSnapinsStorage().CreateTargetsItem(connection_), {}, false);
+  auto* list = dynamic_cast<TargetsListPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->list().GetRowCount(); ++row) {
+    if (list->list().GetRow(row)->record->GetItem(1)->text == kTabsTarget) list->list().SetFocusedRow(row);
+  }
+  TargetViewPage& page = list->embedded_page();
+  page.tabs().SetCurSel(TargetViewPage::kPermissionsTab);
+  PermissionsListCtrl& permissions = page.permissions();
+  ASSERT_EQ(permissions.GetRowCount(), 1);
+  permissions.SelectRow(0);
+  ASSERT_TRUE(permissions.GetSelectedPermission()->IsServerWide());
+  permissions.SelectRow(0);
+  permissions.SetFocus();
+  AnswerPermission("server-wide", "serversecret34");
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  const ui::Rect row = permissions.GetRowRect(0);
+  permissions.Notify(ui::rn::kDoubleClick, 0, 0, {row.left + 30, row.top + row.Height() / 2});
+  ui::testing::PressKey(permissions, ui::testing::Key::kEnter);
+  ui::testing::PressKey(permissions, ui::testing::Key::kDelete);
+  EXPECT_TRUE(script_.dialogs_shown().size() == 1u && script_.task_dialogs_shown().empty())
+      << "only the server tab's own dialog was shown";
+  EXPECT_EQ(NodePermissions(), before) << "the server's permission as it was";
+}
+
 }  // namespace
