@@ -258,6 +258,8 @@ void TargetsGroupViewPage::RemoveSelectedTargets() {
   const std::vector<SharedPtr<Target>> targets = SelectedTargets();
   if (controller == nullptr || item_.Get() == nullptr || targets.empty()) return;
   controller->RemoveTargets(Server(), &targets, true);
+  // The tree keeps the group selected and sends the page nothing: it shows what is left itself.
+  ShowItem(item_);
 }
 
 intptr_t TargetsGroupViewPage::OnRightClick(const ui::NotifyReport& notice) {
@@ -301,7 +303,11 @@ void TargetsGroupViewPage::RunTargetCommand(unsigned command) {
   } else if (removal) {
     const SharedPtr<SnapinItem> targetItem = GetSnapinsStorage().CreateTargetItem(item_->GetConnection(), targets.front());
     if (targetItem.Get() != nullptr) targetItem->ExecuteCommand(command);
+  } else {
+    return;
   }
+  // As after Delete: a target moved out or removed is gone from the group the page shows.
+  ShowItem(item_);
 }
 
 intptr_t TargetsGroupViewPage::OnDoubleClick(const ui::NotifyReport& notice) {

@@ -163,8 +163,16 @@ void TargetViewPage::AddPermission() {
   if (item_.Get() != nullptr && AddPermissionThroughDialog(*item_, item_->GetTarget())) RefreshPermissions();
 }
 
-void TargetViewPage::EditPermission() {
+SharedPtr<Permission> TargetViewPage::SelectedTargetPermission() const {
+  // A double click, Enter or Delete on a locked row would change the server's own permission
+  // from a target's page: an edit would even tie it to this target. It is changed on the
+  // server's CHAP tab.
   const SharedPtr<Permission> selected = permissions_.GetSelectedPermission();
+  return selected.Get() != nullptr && !selected->IsServerWide() ? selected : SharedPtr<Permission>();
+}
+
+void TargetViewPage::EditPermission() {
+  const SharedPtr<Permission> selected = SelectedTargetPermission();
   if (item_.Get() != nullptr && selected.Get() != nullptr &&
       EditPermissionThroughDialog(*item_, item_->GetTarget(), *selected)) {
     RefreshPermissions();
@@ -172,7 +180,7 @@ void TargetViewPage::EditPermission() {
 }
 
 void TargetViewPage::RemovePermission() {
-  const SharedPtr<Permission> selected = permissions_.GetSelectedPermission();
+  const SharedPtr<Permission> selected = SelectedTargetPermission();
   if (item_.Get() != nullptr && RemovePermissionAfterAsking(*item_, item_->GetTarget(), selected, false)) {
     RefreshPermissions();
   }

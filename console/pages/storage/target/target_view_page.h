@@ -94,6 +94,8 @@ class TargetViewPage : public ui::Window,
   void AddPermission();
   void EditPermission();
   void RemovePermission();
+  // The selected permission when it is the target's own; the server's rows are locked here.
+  SharedPtr<Permission> SelectedTargetPermission() const;
 
   MarkupStatic header_;
   ui::TabControl tabs_;

@@ -6,6 +6,7 @@
 // refused afterwards; targets added to a group, moved out of it and removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -387,6 +388,90 @@ TEST_F(ServerPagesOnNode, TheGroupPageAddsMovesAndRemovesTargets) {
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_EQ(connection_->FindTarget(added).Get(), nullptr) << "removed from the node";
   EXPECT_NE(connection_->FindTarget(kTabsTarget).Get(), nullptr) << "the moved target stays";
+}
+
+// The tree keeps the group selected when the page's own commands move a target out or remove
+// one, so the page itself lists what is left.
+TEST_F(ServerPagesOnNode, TheGroupPageListsWhatItsOwnMovesAndRemovalsLeave) {
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string key = host_.GetValueText();
+  CLVResponse response;
+  const std::vector<std::string> names = {kTabsTarget, "iqn.2026-12.local.lumivane:lab-b", "iqn.2026-12.local.lumivane:lab-c"};
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, names[i], "lab target", false, "", 0), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  controller_.UpdateHostInTree(host_);
+  ASSERT_TRUE(groups.AddTargetGroup(key, "lab", ""));
+  const SharedPtr<Group> lab = groups.GetTargetGroup(key, "lab");
+  for (const std::string& name : names) ASSERT_TRUE(groups.MoveTargetToGroup(key, lab, name));
+  controller_.UpdateHostInTree(host_);
+  Select("lab", SnapinItem::kTargetGroup);
+  auto* page = dynamic_cast<TargetsGroupViewPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->list().GetRowCount(), 3);
+  const auto listed = [&] {
+    std::vector<std::string> shown;
+    for (int row = 0; row < page->list().GetRowCount(); ++row) shown.push_back(page->list().TargetOfRow(row)->GetName());
+    return shown;
+  };
+
+  page->list().ClearSelection();
+  page->list().SelectRow(0);
+  const std::string moved = page->list().TargetOfRow(0)->GetName();
+  page->RunTargetCommand(SnapinTarget::kMoveToGeneralGroupCommand);
+  ASSERT_FALSE(groups.IsTargetInGroup(key, lab, moved));
+  ASSERT_EQ(frame_->GetDetailsView()->GetCurrentPage().Get(), page) << "the group stays shown";
+  std::vector<std::string> shown = listed();
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), moved), shown.end()) << "the moved target is no longer listed";
+
+  page->list().ClearSelection();
+  page->list().SelectRow(0);
+  const std::string removed = page->list().TargetOfRow(0)->GetName();
+  page->list().SetFocus();
+  for (int i = 0; i < 3; ++i) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  ui::testing::PressKey(page->list(), ui::testing::Key::kDelete);
+  EXPECT_EQ(connection_->FindTarget(removed).Get(), nullptr) << "removed from the node";
+  shown = listed();
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), removed), shown.end()) << "the removed target is no longer listed";
+}
+
+// The server's own permissions stand locked on a target's page: neither a double click, Enter
+// nor Delete on their row changes them there (an edit from the target's page tied the
+// server's permission to that target).
+TEST_F(ServerPagesOnNode, TheEmbeddedPageLeavesTheServersOwnPermissionsAlone) {
+  auto* tab = ServerPage<TargetsAuthenticationPage>(TargetsAuthenticationPage::kPageId);
+  ASSERT_NE(tab, nullptr);
+  AnswerPermission("server-wide", "serversecret12");
+  tab->OnContextMenuCommand(PermissionsListCtrl::kAddPermissionCommand);
+  const std::string before = NodePermissions();
+  ASSERT_NE(before.find("server-wide"), std::string::npos) << before;
+  frame_->GetDetailsView()->SelectItem(GetSnapinsStorage().CreateTargetsItem(connection_), {}, false);
+  auto* list = dynamic_cast<TargetsListPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(list, nullptr);
+  for (int row = 0; row < list->list().GetRowCount(); ++row) {
+    if (list->list().GetRow(row)->record->GetItem(1)->text == kTabsTarget) list->list().SetFocusedRow(row);
+  }
+  TargetViewPage& page = list->embedded_page();
+  page.tabs().SetCurSel(TargetViewPage::kPermissionsTab);
+  PermissionsListCtrl& permissions = page.permissions();
+  ASSERT_EQ(permissions.GetRowCount(), 1);
+  permissions.SelectRow(0);
+  ASSERT_TRUE(permissions.GetSelectedPermission()->IsServerWide());
+  permissions.SelectRow(0);
+  permissions.SetFocus();
+  AnswerPermission("server-wide", "serversecret34");
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  const ui::Rect row = permissions.GetRowRect(0);
+  permissions.Notify(ui::rn::kDoubleClick, 0, 0, {row.left + 30, row.top + row.Height() / 2});
+  ui::testing::PressKey(permissions, ui::testing::Key::kEnter);
+  ui::testing::PressKey(permissions, ui::testing::Key::kDelete);
+  EXPECT_TRUE(script_.dialogs_shown().size() == 1u && script_.task_dialogs_shown().empty())
+      << "only the server tab's own dialog was shown";
+  EXPECT_EQ(NodePermissions(), before) << "the server's permission as it was";
 }
 
 }  // namespace
