@@ -331,6 +331,17 @@ int CLVResponse::GetParam(std::string_view name, std::string& value) {
   return 0;
 }
 
+std::string CLVResponse::GetFailedFieldValue() {
+  LoadXml();
+  const xml::XmlElement failed =
+      root_.IsValid()
+          ? root_.GetChild("*[not(*)][starts-with(., 'Failed') or starts-with(., 'Failure')]")
+          : xml::XmlElement();
+  std::string value = failed.IsValid() ? failed.GetText() : std::string();
+  Unload();
+  return value;
+}
+
 void CLVResponse::SetPreviousDigest(const std::optional<Digest>& digest) {
   if (!digest) return;
   previousDigest_ = *digest;

@@ -87,6 +87,10 @@ class CLVResponse {
   std::string GetParam(std::string_view name);
   // 1 for an empty name (`value` untouched), else 0 with `value` set as by GetParam.
   int GetParam(std::string_view name, std::string& value);
+  // The value of the reply's first field (a top-level element without children) that begins
+  // with "Failed" or "Failure", empty when none does: a device plug-in answers a request it
+  // could not carry out so, under a 200 status, whatever result key its caller named.
+  std::string GetFailedFieldValue();
 
   // The English message of the status code (of the extended code for the appliance form), or
   // the description (extended description) for a code without one.

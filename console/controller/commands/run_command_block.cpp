@@ -1,6 +1,8 @@
 #include "console/controller/commands/run_command_block.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "console/controller/commands/command_execution.h"
 #include "console/controller/commands/command_validation.h"
@@ -62,15 +64,28 @@ int AttemptsOf(const CommandOperation& operation) {
   return count <= 0 ? kMostCommandAttempts : std::min(count, kMostCommandAttempts);
 }
 
-// Sends again while the reply's success flag stays clear, until the attempts are used up.
+// Why the reply tells of a failure, or no value when it tells of success. The success flag
+// follows the status field; an operation that names none is judged by the reply's fields too,
+// since a device plug-in answers a request it could not carry out under a 200 status, its
+// field reading "Failed: ...".
+std::optional<std::string> FailureOf(const CommandOperation& operation, CLVResponse& reply) {
+  if (!reply.IsSucceeded()) return reply.GetDescription();
+  if (!operation.GetStatusField().empty()) return std::nullopt;
+  std::string failed = reply.GetFailedFieldValue();
+  if (failed.empty()) return std::nullopt;
+  return failed;
+}
+
+// Sends again while the reply tells of a failure, until the attempts are used up.
 Step CompleteSynchronously(const CommandOperation& operation, const HostID& server,
                            unsigned channel, const std::string& command, CLVResponse& reply,
                            IConsoleCommandResult& result) {
   const int attempts = AttemptsOf(operation);
-  for (int attempt = 1; !reply.IsSucceeded(); ++attempt) {
+  for (int attempt = 1;; ++attempt) {
+    const std::optional<std::string> failure = FailureOf(operation, reply);
+    if (!failure) break;
     if (attempt == attempts) {
-      Fail(result, IConsoleCommandResult::kFailed, operation.GetLocalizedErrorMessage(),
-           reply.GetDescription());
+      Fail(result, IConsoleCommandResult::kFailed, operation.GetLocalizedErrorMessage(), *failure);
       return Step::kStop;
     }
     os::Sleep(static_cast<uint32_t>(std::max(operation.GetAttemptPause(), 0)));
@@ -85,12 +100,20 @@ Step CompleteSynchronously(const CommandOperation& operation, const HostID& serv
 }
 
 // Follows the reply's server-side operation on the context's server, where its id means
-// something, until the watcher delivers its end (it delivers one also when it stops).
+// something, until the watcher delivers its end (it delivers one also when it stops). A reply
+// without one ends there, as its fields tell.
 Step CompleteAsynchronously(IConsoleCommandExecutionContext& context,
                             IAsyncOperationController* progress, const CommandProgress& part,
-                            CLVResponse& reply, IConsoleCommandResult& result) {
+                            const CommandOperation& operation, CLVResponse& reply,
+                            IConsoleCommandResult& result) {
   const std::string operationId = reply.GetParam("OperationId");
-  if (operationId.empty()) return Step::kNext;
+  if (operationId.empty()) {
+    if (const std::optional<std::string> failure = FailureOf(operation, reply)) {
+      Fail(result, IConsoleCommandResult::kFailed, operation.GetLocalizedErrorMessage(), *failure);
+      return Step::kStop;
+    }
+    return Step::kNext;
+  }
   OperationExecutionResult watched;
   AsynchronousOperationsWatchManager* watcher = AsynchronousOperationsWatchManager::Instance();
   if (watcher == nullptr) {
@@ -133,7 +156,7 @@ Step RunOperation(IConsoleCommandExecutionContext& context, IAsyncOperationContr
   result.SetMessage(reply.GetDescription());
   const Step step =
       progressPart != nullptr && progressPart->GetMode() == 1
-          ? CompleteAsynchronously(context, progress, *progressPart, reply, result)
+          ? CompleteAsynchronously(context, progress, *progressPart, operation, reply, result)
           : CompleteSynchronously(operation, server, channel, command, reply, result);
   if (step == Step::kStop) return step;
   if (result.GetState() == IConsoleCommandResult::kSucceeded) operation.ApplyContextParams(reply, result);

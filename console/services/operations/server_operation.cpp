@@ -162,7 +162,10 @@ void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperatio
     return;
   }
 
-  const std::string status = response.GetParam(statusField_);
+  // Without a status field the reply's fields decide: a device plug-in answers a request it
+  // could not carry out under a 200 status, its field reading "Failed: ...".
+  const std::string status =
+      statusField_.empty() ? response.GetFailedFieldValue() : response.GetParam(statusField_);
   const std::string statusText = response.GetParam(statusTextField_);
   const std::string operationId = response.GetParam("OperationId");
   bool completed;

@@ -55,10 +55,20 @@ void WizardControlLunsList::OnPageUpdate(IWizardExecutionContext* context, bool 
 }
 
 int WizardControlLunsList::FetchLuns(const HostID& server, const std::string& containerPath) {
+  const std::string asked = server.GetValueText() + "\n" + containerPath;
+  // A failed request keeps the rows of the container it asked about, never another's: a unit
+  // chosen from them would be taken for one of the container named now.
+  const auto keepOwnRows = [&] {
+    if (asked != listedContainer_) ShowRows({});
+  };
   CLVResponse reply;
-  if (LumivaneFacade::GetLumiPackContainer(server, &reply, containerPath) != 0) return -1;
+  if (LumivaneFacade::GetLumiPackContainer(server, &reply, containerPath) != 0) {
+    keepOwnRows();
+    return -1;
+  }
   if (!reply.IsOK()) {
     GetLogManager().LogError(0, "Request is not completed");
+    keepOwnRows();
     return 0;
   }
   xml::XmlDocument document;
@@ -67,9 +77,11 @@ int WizardControlLunsList::FetchLuns(const HostID& server, const std::string& co
   const xml::XmlElement root = parsed ? document.GetRoot() : xml::XmlElement();
   if (!root.IsValid() || root.GetName() != "response") {
     GetLogManager().LogError(0, "Can't parse service response");
+    keepOwnRows();
     return -1;
   }
   ShowRows(UnitsOf(root));
+  listedContainer_ = asked;
   return 0;
 }
 

@@ -12,7 +12,8 @@ struct LUnitDescr;
 // (the container at the path "containerPath" gives, evaluated at every forward arrival, so going
 // back and choosing another container lists that one), with size, mount state and device name;
 // a mounted unit's row is grey. The value is the chosen unit, and its size goes into the
-// parameter "paramLunSize". A failed request leaves the rows as they were and is only logged.
+// parameter "paramLunSize". A failed request is only logged and leaves the rows as they were
+// when they are the same container's, else empties the list.
 // User-interface thread, which waits for the server's answer.
 class WizardControlLunsList : public WizardControlList {
  public:
@@ -30,7 +31,8 @@ class WizardControlLunsList : public WizardControlList {
   // LUN, Size, Mounted, Device: a quarter of the list each.
   void InitColumns(ui::ListView& list) override;
   // Asks `server` for the units of `containerPath` and lists them: 0 when the server answered
-  // (rows kept on a refusal), -1 when the request failed or its answer could not be read.
+  // (on a refusal the rows kept when they are that container's), -1 when the request failed or
+  // its answer could not be read (the same rows kept).
   int FetchLuns(const HostID& server, const std::string& containerPath);
 
  protected:
@@ -41,4 +43,6 @@ class WizardControlLunsList : public WizardControlList {
 
   std::string containerPath_;
   std::string sizeParameter_;
+  // The server and container the rows were listed for; empty before a listing.
+  std::string listedContainer_;
 };

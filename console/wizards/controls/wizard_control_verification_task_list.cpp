@@ -240,6 +240,11 @@ bool WizardControlVerificationTaskList::RunCommandRow(Record& row, std::string& 
   });
   if (result.GetState() != IConsoleCommandResult::kSucceeded) {
     std::string message = result.GetMessage();
+    // A request that got no answer leaves the result without a text of its own: the server
+    // went away mid-run.
+    if (message.empty() && result.GetState() == IConsoleCommandResult::kSendFailed) {
+      message = GetLocalizationManager().GetText("IDS_MSG_ERR_HOST_LOSE_CONNECTION");
+    }
     if (!message.empty() && message.back() != '.') message += ".";
     Fail(row, message, result.GetDetails(), errorText);
     return false;

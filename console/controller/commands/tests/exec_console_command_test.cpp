@@ -249,4 +249,24 @@ TEST_F(ExecConsoleCommandTest, ADescribedCommandRunsAgainstTheStorageService) {
       << "the configured path reached the creation";
 }
 
+// The image plug-in answers a creation it refuses under a 200 status, its field reading
+// "Failed: ...": the command fails with the operation's message and the node's reason, though
+// the operation names no status field.
+TEST_F(ExecConsoleCommandTest, AnImageTheNodeRefusesToMakeFailsTheCommandWithItsReason) {
+  const std::string image = data_.path() + "/volumes/C/configured.img";
+  { std::ofstream(image) << "kept"; }
+  xml::XmlDocument document;
+  document.Create();
+  ASSERT_TRUE(document.LoadXml(kDescribedCommand));
+  ConsoleCommand command;
+  command.Load(document.GetRoot());
+  Run(command, deviceId_);
+  EXPECT_EQ(result_.GetState(), IConsoleCommandResult::kFailed);
+  EXPECT_EQ(result_.GetMessage(), "Not made");
+  EXPECT_EQ(result_.GetDetails(), "Failed: file already exists");
+  std::string content;
+  std::getline(std::ifstream(image), content);
+  EXPECT_EQ(content, "kept");
+}
+
 }  // namespace

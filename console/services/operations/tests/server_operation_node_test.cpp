@@ -157,4 +157,23 @@ TEST_F(ServerOperationNodeTest, ASendToAServerWithoutAConnectionIsAConnectionErr
   EXPECT_EQ(result.GetMessage(), "\nConnection Error");
 }
 
+// A device plug-in answers a request it refuses under a 200 status, its field reading
+// "Failed: ..." (here the image plug-in's creation without a size): the operation fails with
+// that reason though it names no status field, and copies nothing into the context.
+TEST_F(ServerOperationNodeTest, ARequestThePluginAnswersFailedFailsWithoutAStatusField) {
+  LoginMainConnection();
+  ServerOperation operation;
+  LoadOperation(operation, R"(<serverOperation operation="createVorlanset" pluginName="Vorlanset">
+      <params><param name="CreateImage" defaultValue="C:\refused.img"/><param name="Size" defaultValue="0"/></params>
+      <result><contextParams><param name="Made" defaultValue="yes"/></contextParams></result>
+    </serverOperation>)");
+  WizardExecutionContext context;
+  context.SetParameterValue("HostID", Host().GetValueText());
+  OperationExecutionResult result;
+  operation.Execute(context, &result, false);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kFailed);
+  EXPECT_EQ(result.GetMessage(), "Failed: incomplete parameters set.");
+  EXPECT_EQ(context.GetParameterValue("Made"), "");
+}
+
 }  // namespace

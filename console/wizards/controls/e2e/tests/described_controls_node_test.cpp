@@ -175,6 +175,24 @@ TEST_F(TaskListNodeTest, ACommandTheNodeRefusesFailsItsRowAndKeepsThePage) {
       << script.task_dialogs_shown()[1].content << ": the message with its period, a period and the details";
 }
 
+// The node goes away before the command's request: the command's result says nothing of its
+// own, and the page's error tells what happened instead of a bare period.
+TEST_F(TaskListNodeTest, ACommandWhoseNodeIsGoneFailsItsRowSayingTheConnectionIsLost) {
+  ui::testing::ModalScript script;
+  WaitDialogsRun waits;
+  std::vector<bool> onUiThread;
+  AnswerTheQuestion(script, onUiThread);
+  script.AnswerTaskDialog(ui::testing::PressButton(1));  // the page's error box
+  node_.reset();
+  sheet->Run([&] {
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->wizard.GetActiveIndex(), 0);
+    EXPECT_EQ(States(), (std::vector<int>{Record::kSucceeded, Record::kFailed}));
+  }, script);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 2u);
+  EXPECT_EQ(script.task_dialogs_shown()[1].content, "Connection lost..\n") << "a command's message, its period, a period";
+}
+
 TEST_F(DescribedControlsNodeTest, TheDialogButtonShowsThePluginsDialogAndTakesItsValuesBack) {
   AddPluginPage(R"(<page name="more"><controls>
       <dialogButton id="details" dlgName="details"><caption localizable="false">Details...</caption></dialogButton>

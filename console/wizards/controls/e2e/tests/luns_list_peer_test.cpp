@@ -121,7 +121,13 @@ TEST_F(LunsListPeerTest, ListsTheContainersUnitsAndTheChosenOnesSize) {
   });
 }
 
-TEST_F(LunsListPeerTest, AnotherContainerChosenBeforeIsListedAndFailedAnswersKeepTheRows) {
+TEST_F(LunsListPeerTest, AnotherContainerChosenBeforeIsListedAndFailedAnswersKeepOnlyItsOwnRows) {
+  // The container two.lpc answers once, then fails.
+  int asked = 0;
+  peer_.Respond(Match::kExact, RequestFor("C:\\packs\\two.lpc"), [&](const std::string&) {
+    return ++asked == 1 ? Listing("<response><LUnit LUN=\"5\" LUNSize=\"512\" Mounted=\"no\" DeviceName=\"d5\"/></response>")
+                        : Reply::Failure(500, "Busy");
+  });
   sheet->Run([&] {
     ASSERT_NO_FATAL_FAILURE(ArriveWith("C:\\packs\\one.lpc"));
     ASSERT_EQ(List().GetItemCount(), 3);
@@ -129,12 +135,21 @@ TEST_F(LunsListPeerTest, AnotherContainerChosenBeforeIsListedAndFailedAnswersKee
     EXPECT_EQ(Rows(), (std::vector<std::string>{"3|300|Yes|d3|grey"})) << "read from the server's lines";
     ASSERT_NO_FATAL_FAILURE(ArriveWith("C:\\packs\\two.lpc"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"5|512|no|d5|"})) << "the container chosen now";
+    ASSERT_NO_FATAL_FAILURE(ArriveWith("C:\\packs\\two.lpc"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"5|512|no|d5|"})) << "its failed answer keeps its own rows";
     for (const char* failing : {"busy", "garbled"}) {
       ASSERT_NO_FATAL_FAILURE(ArriveWith(failing));
-      EXPECT_EQ(Rows(), (std::vector<std::string>{"5|512|no|d5|"})) << failing << ": the rows stay";
+      EXPECT_TRUE(Rows().empty()) << failing << ": the rows listed are another container's";
+      ASSERT_NO_FATAL_FAILURE(ArriveWith("C:\\packs\\one.lpc"));
     }
+    auto& luns = sheet->ControlOf<WizardControlLunsList>(1, "luns");
+    List().SetItemState(1, ui::lvis::kSelected, ui::lvis::kSelected);
+    ASSERT_NO_FATAL_FAILURE(ArriveWith("busy"));
+    luns.StoreWindowValue();
+    EXPECT_EQ(luns.GetValueObject()->GetText(), "") << "no unit of another container is chosen";
+    EXPECT_EQ(Context().GetParameterValue("LunSize"), "");
   });
-  EXPECT_EQ(peer_.CountLines(RequestFor("C:\\packs\\two.lpc")), 1u);
+  EXPECT_EQ(peer_.CountLines(RequestFor("C:\\packs\\two.lpc")), 2u);
 }
 
 }  // namespace
