@@ -6,6 +6,7 @@
 // dialog button shows the plug-in's dialog and takes its values back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,12 @@ TEST_F(DescribedControlsNodeTest, TheDiagramShowsTheNodesSpaceOfTheImagesFolder)
     ASSERT_EQ(os::QueryDiskSpace(images().string(), &after), os::kErrorSuccess);
     const StorageDiagramSizes& sizes = diagram.GetSizes();
     EXPECT_EQ(sizes.total, before.total) << "the node's disk size of C:\\images";
-    EXPECT_GE(sizes.free, std::min(before.free_to_caller, after.free_to_caller)) << "its free space";
-    EXPECT_LE(sizes.free, std::max(before.free_to_caller, after.free_to_caller));
+    // Other processes write to the same disk meanwhile, so the node's figure is held to our own
+    // readings within a hundredth of the disk rather than between them.
+    const std::uint64_t slack = before.total / 100;
+    EXPECT_GE(sizes.free + slack, std::min(before.free_to_caller, after.free_to_caller)) << "its free space";
+    EXPECT_LE(sizes.free, std::max(before.free_to_caller, after.free_to_caller) + slack);
+    EXPECT_LT(sizes.free, sizes.total);
     EXPECT_EQ(sizes.image, 64u << 20) << "the device's size";
     const std::string markup = diagram.GetMarkupText();
     EXPECT_NE(markup.find(">Storage of the device (node1)</TextBlock>"), std::string::npos) << markup;
