@@ -780,6 +780,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The type of the first snapshot task of `mask` in the task list (only one still running
   // with `pending_only`), 0 when there is none.
   uint32_t FindSnapshotTask(uint32_t mask, bool pending_only);
+  // Whether a task that creates or deletes snapshots is still running, of which one runs at a
+  // time: every such task of the list counts, not only the first, since a finished one stays
+  // listed until its status is read or the list is purged.
+  bool IsSnapshotTaskPending();
   // A new task id: the node's priority in the high half (so that the nodes of one device never
   // hand out the same id), a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID() override;

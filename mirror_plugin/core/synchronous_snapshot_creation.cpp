@@ -149,7 +149,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     LogAlways("%s: Create snapshot can't be created during synchronization!", kCreateName);
     return os::kErrorInvalidState;
   }
-  if (FindSnapshotTask(kTaskSnapshotOperations, true) != 0) {
+  if (IsSnapshotTaskPending()) {
     LogAlways("%s: Snapshot creation failed, some other asycnhronous snapshot operation is in "
               "progress!",
               kCreateName);
