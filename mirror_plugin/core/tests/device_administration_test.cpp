@@ -305,6 +305,27 @@ TEST_F(HeaderDeviceTest, AResizeGrowsThePartnersBitmapsBeforeTheHeader) {
   EXPECT_EQ(device_->CloseDevice(nullptr, 0), 0u);
 }
 
+// The information shows the node removed from its partners once a partner's abandon notice has
+// cleared the header's membership flag, and not before.
+TEST_F(HeaderDeviceTest, TheInformationShowsTheNodeAbandonedByItsPartner) {
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  DeviceInformation info;
+  ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+  EXPECT_FALSE(info.node_removed_from_partners);
+  testing::Control notice(COMMAND_HA_ABANDONED_NOTIFY);
+  testing::SessionList session(kPartnerTarget, "");
+  notice.record.m_SessionInfo = &session.bytes;
+  device_->OnScsiOp_CustomControl(&notice.record);
+  ASSERT_EQ(notice.record.m_ScsiStatus, ssc::kScsiGood);
+  ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+  EXPECT_TRUE(info.node_removed_from_partners);
+  uint32_t size = 1u << 16;
+  std::string text(size, '\0');
+  ASSERT_EQ(device_->GetDeviceInformationXML(text.data(), &size), 0u);
+  EXPECT_NE(text.find("<is_node_removed_from_partners>yes</is_node_removed_from_partners>"),
+            std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Without a header.
 
