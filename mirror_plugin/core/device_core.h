@@ -41,6 +41,7 @@
 #include "mirror_plugin/tasks/worker_thread.h"
 #include "mirror_plugin/tracker/replication_partner.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
+#include "mirror_plugin/tracker/vss_tracker.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -1127,6 +1128,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint64_t image_size_ = 0;
 
   std::unique_ptr<HeaderDocument> header_;  // none for a device over another service device
+  // Whether a client's shadow-copy requester still calls: its commands and a partner's notice
+  // of one are its heartbeat.
+  CVSSTracker vss_tracker_;
   // The change tracker and what it reaches through the device (tracker_adapters.h).
   // One set-up or close of the tracker at a time. The tracker is declared last so that it goes
   // first.
