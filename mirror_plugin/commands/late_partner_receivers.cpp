@@ -31,6 +31,7 @@ uint32_t CHADevice::OnScsiOp_PartnerNotification(ssc::LUMIVANE_SCSI_COMMAND* com
   const uint32_t code = static_cast<uint32_t>(LittleEndian(receiver::Data(*command), 4));
   LogAlways("%s: notification code 0x%x has been received.", kName, code);
   if (code == kNotificationVssInProgress) {
+    vss_tracker_.Heartbeat();
     m_StorageDevice.SendVssInProgressCommand();
   } else {
     LogAlways("%s: Unknown or unsupported notification code (0x%X)!", kName, code);

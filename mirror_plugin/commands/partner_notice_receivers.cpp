@@ -121,6 +121,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPa
 uint32_t CHADevice::OnScsiOp_CustomControl_GetVssInfo(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_GetVssInfo";
   FunctionTracer trace(kName);
+  vss_tracker_.Heartbeat();
   bool needed = false;
   uint32_t storage_answer = 0;
   m_StorageDevice.IsVssSnapshotNeeded(&needed, &storage_answer);

@@ -110,6 +110,7 @@ uint32_t CHADevice::OnScsiOp_VssCommitSnapshot(ssc::LUMIVANE_SCSI_COMMAND* comma
 uint32_t CHADevice::OnScsiOp_VssIsSnapshotNeeded(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static constexpr char kName[] = "CHADevice::OnScsiOp_VssIsSnapshotNeeded";
   FunctionTracer trace(kName);
+  vss_tracker_.Heartbeat();
   uint8_t* data =
       AnswerRoom(command, 4, kName, "%s: Buffer size = %d bytes, must be at least %d bytes !\n");
   if (data == nullptr) return 0;
@@ -141,6 +142,7 @@ uint32_t CHADevice::OnScsiOp_VssIsSnapshotNeeded(ssc::LUMIVANE_SCSI_COMMAND* com
 
 uint32_t CHADevice::OnScsiOp_VssSnapshotInProgress(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_VssSnapshotInProgress");
+  vss_tracker_.Heartbeat();
   m_StorageDevice.SendVssInProgressCommand();
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (CHAPartnerNode* node : m_PartnerNodes) node->SendPartnerNotificationCommand();

@@ -109,6 +109,15 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
     // No synchronisation with the partner starts while its view of the size changes.
     MRSW_Lock& guard = node->GetStartSynchronizationGuard();
     guard.enter_writer();
+    // A partner already seen at this size was grown by an earlier request that failed at a
+    // later node: its bitmap stays, so that the administrator's repeat can complete.
+    if (size / sector > node->GetPartnerStorageSizeInSectors()) {
+      if (const uint32_t status = node->ExtendSyncStorageBitMap(
+              size / sector, CHAPartnerNode::SyncBlockSectors(sector))) {
+        guard.leave_writer();
+        return status;
+      }
+    }
     node->SetPartnerStorageSizeInSectors(size / sector);
     node->SetPartnerStorageSectorSizeInUCHARs(sector);
     guard.leave_writer();

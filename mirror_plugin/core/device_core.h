@@ -43,6 +43,7 @@
 #include "mirror_plugin/tasks/worker_thread.h"
 #include "mirror_plugin/tracker/replication_partner.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
+#include "mirror_plugin/tracker/vss_tracker.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -788,6 +789,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The type of the first snapshot task of `mask` in the task list (only one still running
   // with `pending_only`), 0 when there is none.
   uint32_t FindSnapshotTask(uint32_t mask, bool pending_only);
+  // Whether a task that creates or deletes snapshots is still running, of which one runs at a
+  // time: every such task of the list counts, not only the first, since a finished one stays
+  // listed until its status is read or the list is purged.
+  bool IsSnapshotTaskPending();
   // A new task id: the node's priority in the high half (so that the nodes of one device never
   // hand out the same id), a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID() override;
@@ -1146,6 +1151,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint64_t image_size_ = 0;
 
   std::unique_ptr<HeaderDocument> header_;  // none for a device over another service device
+  // Whether a client's shadow-copy requester still calls: its commands and a partner's notice
+  // of one are its heartbeat.
+  CVSSTracker vss_tracker_;
   // The change tracker and what it reaches through the device (tracker_adapters.h).
   // One set-up or close of the tracker at a time. The tracker is declared last so that it goes
   // first.

@@ -129,9 +129,13 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   const bool listed =
       node_type_ == ASYNCH_REPLICA && GetSnapshots_i(&snapshots, true, false) == os::kErrorSuccess;
   if (node_type_ == ASYNCH_REPLICA) {
+    out->tracker_frozen = change_tracker != nullptr && change_tracker->IsFrozen();
+    // The mounted point is the one the tracker's state presents.
+    const uint32_t mounted =
+        out->tracker_frozen ? kSnapshotFlagMountedFrozen : kSnapshotFlagMountedUnfrozen;
     if (listed) {
       for (const SnapshotInformation& snapshot : snapshots) {
-        if ((snapshot.flags & kSnapshotFlagMountedUnfrozen) == 0) continue;
+        if ((snapshot.flags & mounted) == 0) continue;
         out->tracker_mount_time = DecimalTime(snapshot.creation_time);
         out->tracker_mount_snapshot = FieldText(snapshot.name, sizeof snapshot.name);
         break;
@@ -168,6 +172,9 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
     }
     HeaderNodeRef automatic = header_->GetNamedNode(kLocalNodeName, true).GetChild("auto_sync");
     if (!automatic.empty()) out->autosync_enabled = automatic.GetFlag();
+    // A partner's abandon notice clears the header's membership flag.
+    CountingCriticalSectionGuard hold(&header_->lock());
+    out->node_removed_from_partners = !header_->IsActive();
   }
   out->wait_on_autosync = CSyncScheduler::Instance().IsRequestInQueue(this) ? 1 : 0;
   out->auto_sync_priority = GetAutoSyncPriority();

@@ -160,4 +160,8 @@ uint32_t CHADevice::FindSnapshotTask(uint32_t mask, bool pending_only) {
   return 0;
 }
 
+bool CHADevice::IsSnapshotTaskPending() {
+  return FindSnapshotTask(kTaskSnapshotOperations, true) != 0;
+}
+
 }  // namespace duplane

@@ -149,7 +149,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     LogAlways("%s: Create snapshot can't be created during synchronization!", kCreateName);
     return os::kErrorInvalidState;
   }
-  if (FindSnapshotTask(kTaskSnapshotOperations, true) != 0) {
+  if (IsSnapshotTaskPending()) {
     LogAlways("%s: Snapshot creation failed, some other asycnhronous snapshot operation is in "
               "progress!",
               kCreateName);
@@ -183,13 +183,12 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     }
   }
   const uint32_t id = *sync_id;
-  // No heartbeat of a shadow-copy requester reaches this node, so a snapshot is never left to
-  // one and client writes are always held while the nodes take it.
-  constexpr bool kVssHeartbeatAlive = false;
+  // While a client's shadow-copy requester calls, it quiesces the applications itself.
+  const bool requester_alive = vss_tracker_.IsConnected() != 0;
   const bool vss_only =
-      ignore_vss == 0 && vss_commit == 0 && kVssHeartbeatAlive && IsUserSnapshotType(type);
+      ignore_vss == 0 && vss_commit == 0 && requester_alive && IsUserSnapshotType(type);
   const uint32_t method = vss_only ? kMethodVssOnly : kMethodWaitForStorage;
-  const bool block_traffic = vss_commit != 0 || !kVssHeartbeatAlive || force_traffic_block != 0;
+  const bool block_traffic = vss_commit != 0 || !requester_alive || force_traffic_block != 0;
 
   uint32_t block_start = 0;
   std::vector<CHAPartnerNode*> blocked;

@@ -243,8 +243,12 @@ uint32_t TaggedHeader_GetSize(os::File* image) {
       std::string_view(page).substr(0, kTagSize) != std::string_view(kTag, kTagSize)) {
     return Failed(os::kErrorNotFound);
   }
+  const uint32_t area = NumberOf(std::string_view(page).substr(kValueOffset, 4), 4);
+  // A damaged size would have the area's readers hold, and its rewrite clear, bytes the file
+  // does not have.
+  if (area > size) return Failed(os::kErrorFileCorrupt);
   os::SetThreadError(0);
-  return NumberOf(std::string_view(page).substr(kValueOffset, 4), 4);
+  return area;
 }
 
 uint32_t TaggedHeader_SetSize(os::File* image, uint32_t size) {

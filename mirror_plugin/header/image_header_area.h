@@ -24,7 +24,8 @@ inline constexpr char kTaggedHeaderType[] = "Vorlanset_HA";
 
 // The size in bytes of the image's header area; 0 with the thread's last error: 87 for a null
 // or closed file; 1006 when the file is smaller than 1 MiB or its size cannot be had; 1168 when
-// the first 16 bytes are not the tag; the read's error. The first record's key is not checked.
+// the first 16 bytes are not the tag; 1392 for a size past the file's end; the read's error.
+// The first record's key is not checked.
 uint32_t TaggedHeader_GetSize(os::File* image);
 
 // Makes the area describe `size` bytes: 87 when the size is not a multiple of 512; the error of

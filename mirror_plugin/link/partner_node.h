@@ -163,6 +163,11 @@ class CHAPartnerNode final : public HANotificationSink {
   // synchronise the partner, until a new bitmap is built.
   uint32_t DeinitializeSyncStorageBitMap();
   bool IsSyncStorageBitMapInitialized() { return m_SyncBitMap.IsInitialized(); }
+  // Grows the bitmap to a resized device of `storage_sectors`, the marks kept: the bitmap's
+  // result (31 without a bitmap, 87 for a size not larger or another block size).
+  uint32_t ExtendSyncStorageBitMap(uint64_t storage_sectors, uint32_t block_sectors) {
+    return m_SyncBitMap.Extend(storage_sectors, block_sectors);
+  }
   // The sectors of one bitmap block (64 KiB) for `sector_size`; a larger sector is the block.
   static uint32_t SyncBlockSectors(uint32_t sector_size);
 

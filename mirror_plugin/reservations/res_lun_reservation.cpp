@@ -50,6 +50,10 @@ bool ResLunReservation::cleanupSession(ResLunSession* hSession) {
     }
   }
   hSession->m_sessionId = 0;
+  // A gone session without a registration leaves nothing to keep: its record would stay for
+  // ever, every login from a new initiator port adding one, until the state a returning partner
+  // must take whole no longer fits its buffer and the partner cannot come back.
+  if (!hSession->m_registered && !hSession->m_retired) RetireSession(hSession);
   return held;
 }
 

@@ -62,7 +62,7 @@ class ResLunReservation : public ResLunSessionEngine {
   using ResLunSessionEngine::processRequest;
   bool processRequest(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
   // The end of a session: a standard reservation it held is released (true), a persistent one
-  // stays; the record and its registration stay with session id 0.
+  // stays; a registered record stays with session id 0 and its registration, any other goes.
   bool cleanupSession(ResLunSession* hSession) override;
   // The same for the record of (target name, session id); false when there is none.
   bool cleanupSession(const char* target_name, uint32_t session_id) override;

@@ -274,6 +274,58 @@ TEST_F(HeaderDeviceTest, TheLastSynchronousSnapshotIdIsWrittenWhenAsked) {
   EXPECT_EQ(device_->CloseDevice(nullptr, 0), 0u);
 }
 
+// A resize grows every synchronous partner's bitmap before the header, so that writes into the
+// new part while a partner is away are marked for its fast synchronisation; a repeat after a
+// later node failed completes; a partner without a bitmap stops the resize with the header kept.
+TEST_F(HeaderDeviceTest, AResizeGrowsThePartnersBitmapsBeforeTheHeader) {
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  std::vector<CHAPartnerNode*> partners;
+  device_->GetPartnerNodes(&partners, kNodesAll);
+  ASSERT_EQ(partners.size(), 1u);
+  CSyncStorageBitMap& bitmap = partners[0]->SyncBitMap();
+  device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  const p_SyncRegion last_sector_of_8{8 * kMiB / 512 - 1, 1};
+  EXPECT_EQ(bitmap.MarkRegion(last_sector_of_8, true), 87u) << "beyond the old size";
+  ASSERT_EQ(device_->Reserve_i(12 * kMiB), 0u);
+  ASSERT_EQ(device_->Resize_i(8 * kMiB), 0u);
+  EXPECT_EQ(partners[0]->GetPartnerStorageSizeInSectors(), 8 * kMiB / 512);
+  EXPECT_EQ(bitmap.MarkRegion(last_sector_of_8, true), 0u);
+  uint64_t marked = 0;
+  EXPECT_EQ(bitmap.GetChangedRegionsCount(&marked), 0u);
+  EXPECT_EQ(marked, 1u);
+  EXPECT_EQ(device_->Resize_i(8 * kMiB), 0u) << "the repeat of a request a later node failed";
+  EXPECT_EQ(bitmap.GetChangedRegionsCount(&marked), 0u);
+  EXPECT_EQ(marked, 1u) << "the marks stay";
+
+  ASSERT_EQ(partners[0]->DeinitializeSyncStorageBitMap(), 0u);
+  EXPECT_EQ(device_->Resize_i(12 * kMiB), 31u);
+  HeaderDocument header;
+  ASSERT_EQ(header.Open(kHeader, true), 0u);
+  EXPECT_EQ(header.GetStorageByLun(0, true).GetSize(), 8 * kMiB);
+  EXPECT_EQ(device_->CloseDevice(nullptr, 0), 0u);
+}
+
+// The information shows the node removed from its partners once a partner's abandon notice has
+// cleared the header's membership flag, and not before.
+TEST_F(HeaderDeviceTest, TheInformationShowsTheNodeAbandonedByItsPartner) {
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  DeviceInformation info;
+  ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+  EXPECT_FALSE(info.node_removed_from_partners);
+  testing::Control notice(COMMAND_HA_ABANDONED_NOTIFY);
+  testing::SessionList session(kPartnerTarget, "");
+  notice.record.m_SessionInfo = &session.bytes;
+  device_->OnScsiOp_CustomControl(&notice.record);
+  ASSERT_EQ(notice.record.m_ScsiStatus, ssc::kScsiGood);
+  ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+  EXPECT_TRUE(info.node_removed_from_partners);
+  uint32_t size = 1u << 16;
+  std::string text(size, '\0');
+  ASSERT_EQ(device_->GetDeviceInformationXML(text.data(), &size), 0u);
+  EXPECT_NE(text.find("<is_node_removed_from_partners>yes</is_node_removed_from_partners>"),
+            std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Without a header.
 

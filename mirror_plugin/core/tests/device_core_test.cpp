@@ -146,7 +146,8 @@ TEST(DeviceObjectTest, SynchronisationTypesHaveTheirDisplayNames) {
 
 class DoneTask final : public CAsyncTaskCustom {
  public:
-  DoneTask(uint64_t id, uint32_t status, uint32_t error) : CAsyncTaskCustom(id, kTaskCreateSnapshot) {
+  DoneTask(uint64_t id, uint32_t status, uint32_t error, uint32_t type = kTaskCreateSnapshot)
+      : CAsyncTaskCustom(id, type) {
     SetStatusError(status, error);
   }
   ~DoneTask() override { Stop(); }
@@ -170,6 +171,35 @@ TEST(DeviceTaskListTest, AFinishedTaskIsAnsweredOnceAndAFailedOneKeepsItsDetail)
   EXPECT_EQ(detail, 170u);
   EXPECT_EQ(device.GetAsyncTaskStatus(second, &detail), kTaskFailed);
   EXPECT_EQ(detail, 170u);
+}
+
+// One snapshot operation runs at a time: a running create or delete counts wherever it stands in
+// the list, a finished one before it or a running task of another kind does not.
+TEST(DeviceTaskListTest, ASnapshotTaskIsPendingWhileAnyCreateOrDeleteRuns) {
+  struct Task {
+    uint32_t type;
+    uint32_t status;
+  };
+  struct Case {
+    std::vector<Task> tasks;
+    bool pending;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{{kTaskCreateSnapshot, kTaskDone}}, false},
+      {{{kTaskCreateSnapshot, kTaskRunning}}, true},
+      {{{kTaskCreateSnapshot, kTaskDone}, {kTaskDeleteSnapshot, kTaskRunning}}, true},
+      {{{kTaskDeleteSnapshot, kTaskFailed}, {kTaskDeleteSnapshotsWithExceptions, kTaskRunning}},
+       true},
+      {{{kTaskGlobalCreateSnapshot, kTaskRunning}, {kTaskKestrinMount, kTaskRunning}}, false},
+  };
+  for (const Case& c : cases) {
+    CHADevice device;
+    for (const Task& task : c.tasks) {
+      device.AddAsyncTask(new DoneTask(device.GetUniqueAsyncTaskID(), task.status, 0, task.type));
+    }
+    EXPECT_EQ(device.IsSnapshotTaskPending(), c.pending) << c.tasks.size() << " tasks";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/snapshot_image_device.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -118,6 +119,31 @@ TEST_F(SynchronousSnapshotCreationTest, NoSynchronizedPartnerGivesTheLocalCopyAl
   EXPECT_TRUE(CreationRequests(lun(0)).empty());
   EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT), 0u);
   EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 0u);
+}
+
+// While a client's shadow-copy requester calls (here its notice through a partner), a user
+// snapshot leaves the quiescing to it and holds no client writes; without a requester, or with
+// the scheduler's forced hold, the writes are held on every node.
+TEST_F(SynchronousSnapshotCreationTest, ARequesterThatCallsQuiescesUserSnapshotsItself) {
+  CHAPartnerNode* partner = Link(1);
+  uint32_t sync_id = 0;
+  ASSERT_EQ(Create(*device_, kSnapshotTypeUser, &sync_id), 0u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 2u) << "no requester yet";
+  Control notice(COMMAND_HA_PARTNER_NOTIFICATION, 1, 4);
+  notice.data = {1, 0, 0, 0};
+  SessionList session(partner->Name(), "");
+  notice.record.m_SessionInfo = &session.bytes;
+  device_->OnScsiOp_CustomControl(&notice.record);
+  sync_id = 0;
+  ASSERT_EQ(Create(*device_, kSnapshotTypeUser, &sync_id), 0u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 2u) << "left to the requester";
+  sync_id = 0;
+  ASSERT_EQ(device_->CreateSynchronousSnapshot(0, "ScheduledSnapshot", "ScheduledSnapshot",
+                                               kSnapshotTypeSynchronous, 0, 0, &sync_id, 0, 0, 1,
+                                               0),
+            0u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 4u);
+  EXPECT_EQ(Snapshots().size(), 3u);
 }
 
 TEST_F(SynchronousSnapshotCreationTest, ASecondPartnerThatFailsTakesBackTheFirstPartnersCopy) {

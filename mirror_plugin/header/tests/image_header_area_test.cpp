@@ -72,6 +72,12 @@ TEST_F(ImageHeaderAreaTest, FindsTheSizeOrSaysWhyNot) {
       {"1 MiB less one byte", size_record, kImageHeaderMinimumFile - 1, 0, os::kErrorFileInvalid},
       {"an unchecked first key", AreaRecord("ANY_KEY", U32(4096)), kImageHeaderMinimumFile, 4096,
        0},
+      {"an area of the whole file", AreaRecord("HEADER_SIZE", U32(kImageHeaderMinimumFile)),
+       kImageHeaderMinimumFile, uint32_t(kImageHeaderMinimumFile), 0},
+      {"an area past the file's end", AreaRecord("HEADER_SIZE", U32(kImageHeaderMinimumFile + 512)),
+       kImageHeaderMinimumFile, 0, os::kErrorFileCorrupt},
+      {"an area of 4 GiB", AreaRecord("HEADER_SIZE", U32(0xFFFFFE00u)), kImageHeaderMinimumFile, 0,
+       os::kErrorFileCorrupt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,6 +220,15 @@ TEST_F(ImageHeaderAreaTest, SetsTheSizeAndClearsTheOldArea) {
 
   os::File small = OpenImage("", kImageHeaderMinimumFile - 1);
   EXPECT_EQ(TaggedHeader_SetSize(&small, 4096), os::kErrorFileInvalid);
+
+  // A damaged size past the file's end clears nothing and grows nothing.
+  const std::string damaged = AreaRecord("HEADER_SIZE", U32(4 * kImageHeaderMinimumFile));
+  os::File oversized = OpenImage(damaged, kImageHeaderMinimumFile, 'd');
+  EXPECT_EQ(TaggedHeader_SetSize(&oversized, 4096), os::kErrorFileCorrupt);
+  oversized.Close();
+  std::string expected = damaged;
+  expected.resize(kImageHeaderMinimumFile, 'd');
+  EXPECT_EQ(Read(name_), expected);
 }
 
 TEST_F(ImageHeaderAreaTest, GrowingClearsTheNewAreaAndKeepsTheRestOfItsLastPage) {

@@ -177,5 +177,27 @@ TEST_F(StateTransferTest, MalformedBuffersAreReadWithinTheirLength) {
   EXPECT_FALSE(reservation_.importState_CMD_V1(&one, 0));
 }
 
+// Initiator ports come and go (every new login of a client has a port of its own): a gone
+// session without a registration leaves no record, so the state a returning partner takes whole
+// stays within its buffer however many logins there were; a registered one stays and is exported.
+TEST_F(StateTransferTest, SessionsThatHaveGoneWithoutARegistrationLeaveNoRecord) {
+  const uint32_t records = reservation_.sessionCount();
+  for (uint32_t port = 1; port <= 5000; ++port) {
+    Connect("client", 0x1000 + port, "port" + std::to_string(port));
+    ASSERT_TRUE(reservation_.cleanupSession(kOwnTarget, 0x1000 + port));
+  }
+  EXPECT_EQ(reservation_.sessionCount(), records);
+  std::vector<uint8_t> buffer(kReservationStateBufferSize);
+  uint32_t length = kReservationStateBufferSize;
+  EXPECT_TRUE(reservation_.exportState_CMD_V1(buffer.data(), &length));
+
+  EXPECT_TRUE(reservation_.cleanupSession(kOwnTarget, 0x11));
+  EXPECT_TRUE(reservation_.cleanupSession(kOwnTarget, 0x22));
+  EXPECT_EQ(reservation_.sessionCount(), records - 1) << "b had no registration";
+  const std::vector<uint8_t> exported = Export(reservation_);
+  EXPECT_NE(std::string(exported.begin(), exported.end()).find("iqn.i:a,1"), std::string::npos);
+  EXPECT_EQ(std::string(exported.begin(), exported.end()).find("iqn.i:b,1"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace duplane::testing
