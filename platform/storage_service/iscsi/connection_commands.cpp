@@ -17,6 +17,16 @@ constexpr size_t kDataInBatch = 32;
 // The iSCSI condition of data lost on the way (ABORTED COMMAND, PROTOCOL SERVICE CRC ERROR).
 constexpr ssc::SenseCode kSenseProtocolServiceCrcError{ssc::kSenseAbortedCommand, 0x47, 0x05};
 
+// The task attribute of a command's ATTR field; untagged and unknown values are simple.
+TaskAttribute AttributeOf(uint8_t flags) {
+  switch (flags & scsi_command::kAttributeMask) {
+    case 2: return TaskAttribute::kOrdered;
+    case 3: return TaskAttribute::kHeadOfQueue;
+    case 4: return TaskAttribute::kAca;
+    default: return TaskAttribute::kSimple;
+  }
+}
+
 // The CDB length its operation code's group gives.
 size_t CdbLength(uint8_t opcode) {
   switch (opcode >> 5) {
@@ -118,6 +128,7 @@ bool Connection::HandleCommand(const Pdu& pdu) {
   command.expected_length = expected_length;
   command.session = &session_;
   command.task_tag = Load32(h + bhs::kInitiatorTaskTag);
+  command.attribute = AttributeOf(flags);
   task->cmd_sn_ = cmd_sn;
   task->immediate_ = immediate;
 

@@ -56,6 +56,15 @@ enum class TaskFunction : uint8_t {
   kTargetReset = 3,       // target warm or cold reset reaching this LUN
 };
 
+// How the task is ordered among the LUN's others (SAM task attributes; untagged tasks are
+// simple). The values are those of the service's command record.
+enum class TaskAttribute : uint8_t {
+  kSimple = 0,
+  kOrdered = 1,
+  kHeadOfQueue = 2,
+  kAca = 3,
+};
+
 // The facts of one task. Stable from Submit until Complete.
 struct ScsiCommand {
   TaskFunction function = TaskFunction::kExecute;
@@ -68,6 +77,7 @@ struct ScsiCommand {
   std::span<uint8_t> buffer;
   const SessionInfo* session = nullptr;  // never null for commands of a session
   uint32_t task_tag = 0;                 // initiator task tag, unique among the session's tasks
+  TaskAttribute attribute = TaskAttribute::kSimple;
 };
 
 // The outcome of one task, given to ScsiTask::Complete.

@@ -80,6 +80,7 @@ inline constexpr size_t kMaxCmdSn = 32;
 namespace scsi_command {
 inline constexpr uint8_t kReadBit = 0x40;
 inline constexpr uint8_t kWriteBit = 0x20;
+inline constexpr uint8_t kAttributeMask = 0x07;  // 0 untagged, 1 simple, 2 ordered, 3 head of queue, 4 ACA
 inline constexpr size_t kExpectedDataTransferLength = 20;  // u32
 inline constexpr size_t kCmdSn = 24;                       // u32
 inline constexpr size_t kExpStatSn = 28;                   // u32

@@ -9,6 +9,7 @@
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_api/logger.h"
 #include "platform/storage_service/plugin_api/storage_interface.h"
+#include "platform/storage_service/plugin_host/command_pool.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
 #include "platform/storage_service/plugin_host/plugin_module.h"
 #include "platform/storage_service/plugin_host/service_log.h"
@@ -61,7 +62,10 @@ class DeviceCall {
 }  // namespace
 
 DeviceHost::DeviceHost(ServiceLog& log, ServiceHooks& hooks)
-    : log_(log), hooks_(hooks), state_(ssc::kServerStarting) {
+    : log_(log),
+      hooks_(hooks),
+      state_(ssc::kServerStarting),
+      pool_(std::make_unique<CommandPool>(CommandPool::DefaultThreads())) {
   copy_manager_ = std::aligned_alloc(ssc::kCopyManagerAlignment, ssc::kCopyManagerSize);
   if (copy_manager_ != nullptr) std::memset(copy_manager_, 0, ssc::kCopyManagerSize);
 }
@@ -146,7 +150,7 @@ std::shared_ptr<HostedDevice> DeviceHost::CreateDevice(std::string_view type,
              "': status " + code + " (the service log says why)";
     return nullptr;
   }
-  auto device = std::make_shared<HostedDevice>(*module, handle, name, pairs, log_);
+  auto device = std::make_shared<HostedDevice>(*module, handle, name, pairs, log_, *pool_);
   log_.Write(ssc::kLogInfo, "created device '%s' in plug-in '%s'", name.c_str(),
              module->type_name().c_str());
   std::lock_guard<std::mutex> hold(lock_);
@@ -285,6 +289,7 @@ void DeviceHost::Shutdown() {
       still_serving.insert(&newest->module());
     }
   }
+  pool_->Stop();  // every device is closed: no command is queued or running any more
   std::vector<std::unique_ptr<PluginModule>> plugins;
   {
     std::lock_guard<std::mutex> hold(lock_);

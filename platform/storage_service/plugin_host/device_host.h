@@ -28,6 +28,7 @@ struct StorageDeviceInterface;
 
 namespace storage_service {
 
+class CommandPool;
 class HostedDevice;
 class PluginModule;
 class ServiceHooks;
@@ -111,6 +112,8 @@ class DeviceHost {
   ServiceLog& log_;
   ServiceHooks& hooks_;
   std::atomic<uint32_t> state_;
+  // Runs the devices' commands; stopped once every device is closed.
+  std::unique_ptr<CommandPool> pool_;
 
   mutable std::mutex lock_;
   std::vector<std::unique_ptr<PluginModule>> plugins_;          // guarded by lock_

@@ -10,6 +10,8 @@
 #include "platform/storage_service/plugin_api/command_data.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_host/command_extent.h"
+#include "platform/storage_service/plugin_host/command_pool.h"
 #include "platform/storage_service/plugin_host/plugin_module.h"
 #include "platform/storage_service/plugin_host/service_log.h"
 #include "platform/storage_service/plugin_host/session_records.h"
@@ -46,8 +48,15 @@ uint8_t EffectiveStatus(const ssc::LUMIVANE_SCSI_COMMAND& record) {
   return ssc::kScsiGood;
 }
 
+// One of the service's own commands, waited for on an event.
+struct OwnRequest {
+  CommandFrame frame;
+  os::Event done{os::EventReset::kManual, false};
+  static void Completed(void* context) { static_cast<OwnRequest*>(context)->done.Set(); }
+};
+
 // One task of the iSCSI engine on its way through the plug-in.
-class EngineRequest {
+class EngineRequest final : public OrderedCommand {
  public:
   EngineRequest(HostedDevice& device, iscsi::ScsiTask& task, ssc::SessionInfoList* session)
       : device_(device), task_(task) {
@@ -61,9 +70,16 @@ class EngineRequest {
     r.m_Lun = uint8_t(command.lun);
     r.m_LunAddress = command.lun;
     r.m_SessionInfo = session;
-    r.m_TaskAttribute = ssc::kTaskSimple;
+    r.m_TaskAttribute = uint32_t(command.attribute);
     r.m_TaskTag = command.task_tag;
+    extent = ExtentOf(command.cdb);
+    attribute = r.m_TaskAttribute;
   }
+
+  iscsi::ScsiTask& task() const { return task_; }
+
+  // Start, as a pool routine.
+  static void Run(void* context) { static_cast<EngineRequest*>(context)->Start(); }
 
   // Prepares, fills and dispatches the command; finishes the task itself when the plug-in does
   // not take it. The request deletes itself when the task is finished.
@@ -83,6 +99,14 @@ class EngineRequest {
     if (dispatched != ssc::kStatusSuccess) {
       Refuse(dispatched == ssc::kStatusDeviceBusy ? ssc::kScsiBusy : ssc::kScsiCheckCondition);
     }
+  }
+
+  // The plug-in refused the command before it ran, or its initiator aborted it before its turn.
+  void Refuse(uint8_t status) {
+    iscsi::ScsiResult result;
+    result.status = status;
+    if (status == ssc::kScsiCheckCondition) result.sense = InternalFailure();
+    End(result);
   }
 
  private:
@@ -108,14 +132,6 @@ class EngineRequest {
     End(result);
   }
 
-  // The plug-in refused the command before it ran.
-  void Refuse(uint8_t status) {
-    iscsi::ScsiResult result;
-    result.status = status;
-    if (status == ssc::kScsiCheckCondition) result.sense = InternalFailure();
-    End(result);
-  }
-
   std::span<const uint8_t> InternalFailure() {
     const uint32_t n = ssc::WriteFixedSense(fallback_sense_, ssc::kSenseInternalTargetFailure);
     return {fallback_sense_, n};
@@ -123,6 +139,7 @@ class EngineRequest {
 
   void End(const iscsi::ScsiResult& result) {
     if (prepared_) device_.module().entry().CommandCompleted(device_.handle(), &frame_.record);
+    device_.Leave(*this);
     task_.Complete(result);
     HostedDevice& device = device_;
     delete this;
@@ -136,18 +153,18 @@ class EngineRequest {
   bool prepared_ = false;
 };
 
-// One of the service's own commands, waited for on an event.
-struct OwnRequest {
-  CommandFrame frame;
-  os::Event done{os::EventReset::kManual, false};
-  static void Completed(void* context) { static_cast<OwnRequest*>(context)->done.Set(); }
-};
+EngineRequest& RequestOf(OrderedCommand* command) { return *static_cast<EngineRequest*>(command); }
 
 }  // namespace
 
 HostedDevice::HostedDevice(PluginModule& module, ssc::DeviceHandle handle, std::string name,
-                           ssc::Pairs pairs, ServiceLog& log)
-    : module_(module), handle_(handle), name_(std::move(name)), pairs_(std::move(pairs)), log_(log) {}
+                           ssc::Pairs pairs, ServiceLog& log, CommandPool& pool)
+    : module_(module),
+      handle_(handle),
+      name_(std::move(name)),
+      pairs_(std::move(pairs)),
+      log_(log),
+      pool_(pool) {}
 
 HostedDevice::~HostedDevice() = default;
 
@@ -215,7 +232,60 @@ void HostedDevice::Submit(iscsi::ScsiTask& task) {
     auto it = sessions_.find(engine_session);
     if (it != sessions_.end()) session = it->second->list();
   }
-  (new EngineRequest(*this, task, session))->Start();
+  auto* request = new EngineRequest(*this, task, session);
+  if (command.function != iscsi::TaskFunction::kExecute) {
+    request->Start();  // a reset: the engine waits for it, after it aborted what it reaches
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(order_lock_);
+    if (!order_.Arrive(*request)) {
+      waiting_.emplace(&task, request);
+      return;
+    }
+  }
+  // This is a connection's reader. A read runs here: the devices answer reads sooner than a
+  // hand-over to another thread takes (through the pool a mirrored LUN's reads ran at a third
+  // of their rate). Any other command goes to an idle pool thread, or runs here when every
+  // thread is busy.
+  if (command.direction == iscsi::DataDirection::kRead || !pool_.Offer(&EngineRequest::Run, request)) {
+    request->Start();
+  }
+}
+
+void HostedDevice::Abort(iscsi::ScsiTask& task) {
+  OrderedCommand* command;
+  std::vector<OrderedCommand*> ready;
+  {
+    std::lock_guard<std::mutex> hold(order_lock_);
+    auto it = waiting_.find(&task);
+    if (it == waiting_.end()) return;  // running, or ended already
+    command = it->second;
+    waiting_.erase(it);
+    order_.Withdraw(*command, &ready);
+    Started(ready);
+  }
+  PostReady(ready);
+  RequestOf(command).Refuse(ssc::kScsiTaskAborted);
+}
+
+void HostedDevice::Leave(OrderedCommand& command) {
+  std::vector<OrderedCommand*> ready;
+  {
+    std::lock_guard<std::mutex> hold(order_lock_);
+    order_.Finish(command, &ready);
+    Started(ready);
+  }
+  PostReady(ready);
+}
+
+void HostedDevice::Started(const std::vector<OrderedCommand*>& ready) {
+  for (OrderedCommand* command : ready) waiting_.erase(&RequestOf(command).task());
+}
+
+void HostedDevice::PostReady(const std::vector<OrderedCommand*>& ready) {
+  // Never run here: this may be a plug-in's completion, inside its own locks.
+  for (OrderedCommand* command : ready) pool_.Post(&EngineRequest::Run, &RequestOf(command));
 }
 
 DeviceTraffic HostedDevice::traffic() const {

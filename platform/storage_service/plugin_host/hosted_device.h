@@ -3,9 +3,16 @@
 // plug-in's SscPort_Prepare, SscPort_Dispatch and SscPort_CommandCompleted), the service's own
 // commands, and the sessions registered with it.
 //
+// The initiators' commands but reads run on the host's command pool, not on the connection that
+// brought them, so that one connection's queued writes run side by side; the device's command
+// order keeps apart those that reach common blocks (whatever connection they came on) and keeps
+// the meaning of ORDERED and HEAD OF QUEUE. A command waiting for its turn that its initiator
+// aborts ends at once, without reaching the plug-in.
+//
 // Owned by the DeviceHost (shared with the target catalogue, which holds it as a backend). Every
-// member may be called from any thread; Close waits for the commands and the other calls into
-// the plug-in (control requests, descriptions) in flight, so no call reaches a closed handle.
+// member may be called from any thread; Close waits for the commands (those waiting for their
+// turn included) and the other calls into the plug-in (control requests, descriptions) in
+// flight, so no call reaches a closed handle.
 #pragma once
 
 #include <atomic>
@@ -24,9 +31,11 @@
 #include "platform/storage_service/iscsi/lun_backend.h"
 #include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
+#include "platform/storage_service/plugin_host/command_order.h"
 
 namespace storage_service {
 
+class CommandPool;
 class PluginModule;
 class ServiceLog;
 class SessionRecord;
@@ -51,7 +60,7 @@ struct DeviceTraffic {
 class HostedDevice final : public iscsi::LunBackend {
  public:
   HostedDevice(PluginModule& module, ssc::DeviceHandle handle, std::string name,
-               ssc::Pairs pairs, ServiceLog& log);
+               ssc::Pairs pairs, ServiceLog& log, CommandPool& pool);
   ~HostedDevice() override;
   HostedDevice(const HostedDevice&) = delete;
   HostedDevice& operator=(const HostedDevice&) = delete;
@@ -66,6 +75,8 @@ class HostedDevice final : public iscsi::LunBackend {
   uint32_t RegisterSession(const iscsi::SessionInfo& session) override;
   void UnregisterSession(const iscsi::SessionInfo& session) override;
   void Submit(iscsi::ScsiTask& task) override;
+  // Ends an aborted command that still waits for its turn; one that runs goes to its end.
+  void Abort(iscsi::ScsiTask& task) override;
 
   // The initiators' traffic so far (the service's own commands are not counted).
   DeviceTraffic traffic() const;
@@ -90,14 +101,26 @@ class HostedDevice final : public iscsi::LunBackend {
   bool Enter() const;
   // Called by each finished command and call.
   void Landed() const;
+  // Called by each initiator's command that has ended in its plug-in: it leaves the device's
+  // command order, and the commands it held back go to the pool.
+  void Leave(OrderedCommand& command);
 
  private:
+  // Takes the started commands out of waiting_ (under order_lock_).
+  void Started(const std::vector<OrderedCommand*>& ready);
+  void PostReady(const std::vector<OrderedCommand*>& ready);
 
   PluginModule& module_;
   const ssc::DeviceHandle handle_;
   const std::string name_;
   const ssc::Pairs pairs_;
   ServiceLog& log_;
+  CommandPool& pool_;
+
+  std::mutex order_lock_;
+  CommandOrder order_;                                                   // guarded by order_lock_
+  // The commands waiting for their turn, by their tasks; guarded by order_lock_.
+  std::unordered_map<const iscsi::ScsiTask*, OrderedCommand*> waiting_;
 
   mutable std::mutex flight_lock_;
   mutable std::condition_variable landed_;

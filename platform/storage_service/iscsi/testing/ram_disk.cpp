@@ -116,6 +116,13 @@ void RamDisk::ReleaseHeld() {
   for (ScsiTask* task : released) Execute(*task);
 }
 
+std::vector<TaskAttribute> RamDisk::HeldAttributes() {
+  std::lock_guard lock(mutex_);
+  std::vector<TaskAttribute> attributes;
+  for (const ScsiTask* task : held_) attributes.push_back(task->command().attribute);
+  return attributes;
+}
+
 RamDisk::Counts RamDisk::counts() {
   std::lock_guard lock(mutex_);
   return counts_;

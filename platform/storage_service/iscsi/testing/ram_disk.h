@@ -31,6 +31,8 @@ class RamDisk final : public LunBackend {
   void WaitUntilHeld(size_t count);
   // Executes and completes every held task.
   void ReleaseHeld();
+  // The task attributes of the held tasks, in the order they arrived.
+  std::vector<TaskAttribute> HeldAttributes();
 
   // Counters for the tests' checks.
   struct Counts {

@@ -6,9 +6,12 @@
 // device's close and answers ("Hold", "alive") when the device is still open then, else
 // ("Hold", "gone"); "Held" (module) answers ("Held", the number of holds waiting); any other
 // request is not implemented. SCSI commands are refused but for TEST UNIT READY (GOOD, so that
-// initiators log in) and the vendor command 0xC0, which answers how the command's session logged
-// in: "<initiator>\n<CHAP user>\n<mutual|one-way|none>\n" (an internal command's initiator is
-// empty).
+// initiators log in), WRITE(10) and the vendor command 0xC0, which answers how the command's
+// session logged in: "<initiator>\n<CHAP user>\n<mutual|one-way|none>\n" (an internal command's
+// initiator is empty). A WRITE(10) stores nothing and answers GOOD; one with group number 1
+// (CDB byte 6) is held in its dispatch, counted by "Held", until another command reaches the
+// dispatch (GOOD then) or "Release" (CHECK CONDITION, ABORTED COMMAND then), so that a test sees
+// whether a command ran beside it.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -25,7 +29,10 @@ namespace {
 
 constexpr char kType[] = "StandIn";
 constexpr uint8_t kTestUnitReady = 0x00;
+constexpr uint8_t kWrite10 = 0x2A;
 constexpr uint8_t kReportSession = 0xC0;
+constexpr size_t kGroupNumberByte = 6;
+constexpr uint8_t kHeldGroup = 1;
 
 struct Device {
   std::string name;
@@ -37,6 +44,19 @@ std::set<Device*> devices;  // guarded by lock
 std::condition_variable changed;  // a release or a close
 uint32_t holds = 0;               // guarded by lock
 uint64_t releases = 0;            // guarded by lock
+uint64_t dispatches = 0;          // commands that reached the dispatch; guarded by lock
+
+// A held WRITE(10): waits for the next command's dispatch or a release; true for the former.
+bool HeldUntilAnotherArrives() {
+  std::unique_lock<std::mutex> hold(lock);
+  const uint64_t seen_dispatches = dispatches;
+  const uint64_t seen_releases = releases;
+  ++holds;
+  changed.wait(hold, [&] { return dispatches != seen_dispatches || releases != seen_releases; });
+  --holds;
+  return dispatches != seen_dispatches;
+}
+
 
 Device* Known(ssc::DeviceHandle handle) {
   std::lock_guard<std::mutex> hold(lock);
@@ -130,6 +150,21 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Prepare(ssc::DeviceHandle, ssc::LUMIVANE
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command,
                                                  ssc::CompletionRoutine routine, void* context) {
   if (command == nullptr || routine == nullptr) return ssc::kStatusNotImplemented;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ++dispatches;
+  }
+  changed.notify_all();
+  if (command->m_Cdb[0] == kWrite10) {
+    const bool held = command->m_Cdb[kGroupNumberByte] == kHeldGroup;
+    if (!held || HeldUntilAnotherArrives()) {
+      ssc::CompleteGood(*command, command->m_DataTransferLength);
+    } else {
+      ssc::CompleteWithSense(*command, {ssc::kSenseAbortedCommand, 0, 0});
+    }
+    routine(context);
+    return ssc::kStatusSuccess;
+  }
   if (command->m_Cdb[0] == kTestUnitReady) {
     command->m_DataTransferLength = 0;
     command->m_ScsiStatus = ssc::kScsiGood;

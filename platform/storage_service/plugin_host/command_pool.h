@@ -1,0 +1,59 @@
+// The threads that run the devices' commands in their plug-ins, so that a connection's reader
+// is free for its next command while a plug-in works on one (a mirrored write waits for its
+// partners). A fixed number of threads, started with the pool and joined by Stop.
+//
+// One per DeviceHost. Offer and Post may be called from any thread until Stop; Stop runs once,
+// after the last command was handed over, from the host's controlling thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace storage_service {
+
+class CommandPool {
+ public:
+  using Routine = void (*)(void* context);
+
+  // Starts `threads` threads (at least one).
+  explicit CommandPool(size_t threads);
+  ~CommandPool();  // Stop
+  CommandPool(const CommandPool&) = delete;
+  CommandPool& operator=(const CommandPool&) = delete;
+
+  // The size the host gives its pool: twice the processors, from 8 to 64 threads, since most
+  // of a mirrored command's time is spent waiting for a partner rather than computing.
+  static size_t DefaultThreads();
+
+  // Hands `routine(context)` to an idle thread: false, with nothing handed over, when every
+  // thread is busy, so the caller runs it itself and no command waits on a pool that waits
+  // for it (partner commands reach their node while that node's commands wait for them).
+  bool Offer(Routine routine, void* context);
+
+  // Queues `routine(context)` for the next free thread, however busy the threads are; once
+  // the pool has stopped, runs it on the calling thread.
+  void Post(Routine routine, void* context);
+
+  // Runs what is queued, then ends and joins every thread. Later Offers hand nothing over.
+  void Stop();
+
+ private:
+  struct Work {
+    Routine routine;
+    void* context;
+  };
+  void Serve();
+
+  std::mutex lock_;
+  std::condition_variable queued_;
+  std::deque<Work> work_;   // guarded by lock_
+  size_t idle_ = 0;         // threads waiting for work; guarded by lock_
+  bool stopping_ = false;   // guarded by lock_
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace storage_service
