@@ -67,6 +67,15 @@ bool RunClientsOwnCommand(SscScsiCommandExecutorEx* executor, ssc::LUMIVANE_SCSI
     SscPort_BuildErrorSense(client, ssc::kSenseNotReady, 0, 0);
     return false;
   }
+  if (own->m_ScsiStatus != ssc::kScsiGood && own->m_ScsiStatus != ssc::kScsiCheckCondition) {
+    LogAlways("%s: %s (0x%X) returned SCSI status 0x%X!", who, what, opcode, own->m_ScsiStatus);
+    // A RESERVATION CONFLICT or BUSY of the device's own command is the client's answer: it
+    // comes from the client's session, which the command carries.
+    client->m_ScsiStatus = own->m_ScsiStatus;
+    client->m_RequestStatus = own->m_RequestStatus;
+    client->m_DataTransferLength = 0;
+    return false;
+  }
   if (EndedWithSense(*own)) {
     LogAlways("%s: %s (0x%X) returned CHECK CONDITION (%x/%x/%x)!", who, what, opcode,
               SenseKeyOf(*own), AscOf(*own), AscqOf(*own));
