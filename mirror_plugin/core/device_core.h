@@ -389,6 +389,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_Write(CSscRequestTask* task);
   uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
   void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // WRITE SAME(10), finished on return: the block over the range as the device's own WRITEs
+  // of the client's session, one after the other.
+  void OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // MAINTENANCE IN, finished on return: REPORT SUPPORTED OPERATION CODES from the commands
+  // this device carries out; any other service action is refused.
+  void OnScsiOp_MaintenanceIn(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Has the service abort the tasks of every session of `target` and the LUN but those of the
   // `excepted` initiators (a null-terminated list): the service's result, 50 without one.

@@ -169,6 +169,9 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
     case 0x35:  // SYNCHRONIZE CACHE(10)
     case 0x91:  // SYNCHRONIZE CACHE(16)
       return OnScsiOp_SynchronizeCache(task);
+    case 0x41:
+      OnScsiOp_WriteSame(command);
+      return 0;
     case 0x42:
       OnScsiOp_Unmap(command);
       return 0;
@@ -204,6 +207,9 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       return 0;
     case 0xA0:
       OnScsiOp_ReportLuns(command);
+      return 0;
+    case 0xA3:
+      OnScsiOp_MaintenanceIn(command);
       return 0;
     case vss_protocol::kVssOperationCode:
       return DispatchShadowCopyCommand(command);

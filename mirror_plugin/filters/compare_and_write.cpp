@@ -30,63 +30,6 @@ LockedBlockGuid NewBlockId() {
   return id;
 }
 
-// READ or WRITE of the COMPARE AND WRITE's blocks: the 10-byte form while the LBA's upper half is
-// 0, else the 16-byte one.
-void FillReadWriteCdb(ssc::LUMIVANE_SCSI_COMMAND* command, bool write, uint64_t lba,
-                      uint32_t count) {
-  uint8_t* cdb = command->m_Cdb;
-  if ((lba >> 32) == 0) {
-    command->CdbLength = 10;
-    cdb[0] = write ? 0x2A : 0x28;
-    PutBigEndian(cdb + 2, lba, 4);
-    PutBigEndian(cdb + 7, count, 2);
-  } else {
-    command->CdbLength = 16;
-    cdb[0] = write ? 0x8A : 0x88;
-    PutBigEndian(cdb + 2, lba, 8);
-    PutBigEndian(cdb + 10, count, 4);
-  }
-}
-
-// Makes `*own` a command of the filter's own that carries the client's session, so that it
-// passes the device's filters and checks as the client's.
-void InitClientsOwnCommand(ssc::LUMIVANE_SCSI_COMMAND* own, const ssc::LUMIVANE_SCSI_COMMAND& client,
-                           bool write, uint64_t lba, uint32_t count, void* data, uint32_t length,
-                           uint8_t* sense) {
-  InitFilterCommand(own, 0, write ? ssc::kDataOut : ssc::kDataIn, data, length, sense,
-                    ssc::kFixedSenseLength);
-  own->m_SessionInfo = client.m_SessionInfo;
-  own->m_Lun = client.m_Lun;
-  own->m_LunAddress = client.m_LunAddress;
-  FillReadWriteCdb(own, write, lba, count);
-}
-
-// Runs one of the filter's READ or WRITE commands: true when it moved `length` bytes; otherwise
-// the client's command is answered from what went wrong.
-bool RunOwnCommand(SscScsiCommandExecutorEx* executor, ssc::LUMIVANE_SCSI_COMMAND* own,
-                   ssc::LUMIVANE_SCSI_COMMAND* client, const char* what, uint32_t length) {
-  const uint8_t opcode = own->m_Cdb[0];
-  if (!executor->execScsiCommand(own)) {
-    LogAlways("VAAI C&W: %s (0x%X) failed!", what, opcode);
-    // Nothing was read or written: the client must not hear GOOD.
-    SscPort_BuildErrorSense(client, ssc::kSenseNotReady, 0, 0);
-    return false;
-  }
-  if (EndedWithSense(*own)) {
-    LogAlways("VAAI C&W: %s (0x%X) returned CHECK CONDITION (%x/%x/%x)!", what, opcode,
-              SenseKeyOf(*own), AscOf(*own), AscqOf(*own));
-    SscScsi_CopySenseData(client, own->m_SenseInfoBuffer, own->m_SenseInfoBufferLength);
-    return false;
-  }
-  if (own->m_DataTransferLength != length) {
-    LogAlways("VAAI C&W: %s (0x%X) response too short (%u)!", what, opcode,
-              own->m_DataTransferLength);
-    SscPort_BuildErrorSense(client, ssc::kSenseMediumError, 0, 0);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 SscFilterCompareAndWrite::SscFilterCompareAndWrite(SscScsiCommandExecutorEx* executor)
@@ -200,7 +143,7 @@ void SscFilterCompareAndWrite::CompareAndWrite(ssc::LUMIVANE_SCSI_COMMAND* comma
   uint8_t sense[ssc::kFixedSenseLength] = {};
   ssc::LUMIVANE_SCSI_COMMAND read;
   InitClientsOwnCommand(&read, *command, false, lba, count, read_buffer.data(), half, sense);
-  if (!RunOwnCommand(executor(), &read, command, "READ", half)) return;
+  if (!RunClientsOwnCommand(executor(), &read, command, "VAAI C&W", half)) return;
   const auto differs = std::mismatch(data, data + half, read_buffer.data());
   if (differs.first != data + half) {
     const uint32_t at = static_cast<uint32_t>(differs.first - data);
@@ -217,7 +160,7 @@ void SscFilterCompareAndWrite::CompareAndWrite(ssc::LUMIVANE_SCSI_COMMAND* comma
   std::memset(sense, 0, sizeof sense);
   ssc::LUMIVANE_SCSI_COMMAND write;
   InitClientsOwnCommand(&write, *command, true, lba, count, data + half, half, sense);
-  if (!RunOwnCommand(executor(), &write, command, "WRITE", half)) return;
+  if (!RunClientsOwnCommand(executor(), &write, command, "VAAI C&W", half)) return;
   LogDetail("%s: VAAI C&W: sector 0x%llx, len 0x%x updated.", kName,
             static_cast<unsigned long long>(lba), count);
   SetGood(command);

@@ -9,6 +9,8 @@
 
 namespace duplane {
 
+class SscScsiCommandExecutorEx;
+
 // The operation codes that more than one filter looks for.
 inline constexpr uint8_t kOpInquiry = 0x12;
 inline constexpr uint8_t kOpCompareAndWrite = 0x89;
@@ -20,6 +22,17 @@ inline constexpr uint8_t kOpCompareAndWrite = 0x89;
 void InitFilterCommand(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t cdb_length,
                        uint32_t direction, void* data, uint32_t length, uint8_t* sense,
                        uint8_t sense_length);
+
+// Makes `*own` a READ or WRITE of `count` blocks from `lba` (the 10-byte form while the LBA's
+// upper half is 0, else the 16-byte one) that carries the client's session, so that it passes
+// the device's filters and checks as the client's; its sense goes to `sense`, 18 bytes.
+void InitClientsOwnCommand(ssc::LUMIVANE_SCSI_COMMAND* own, const ssc::LUMIVANE_SCSI_COMMAND& client,
+                           bool write, uint64_t lba, uint32_t count, void* data, uint32_t length,
+                           uint8_t* sense);
+// Runs such a command through `executor`: true when it moved `length` bytes; otherwise the
+// client's command is answered from what went wrong (never GOOD), logged under `who`.
+bool RunClientsOwnCommand(SscScsiCommandExecutorEx* executor, ssc::LUMIVANE_SCSI_COMMAND* own,
+                          ssc::LUMIVANE_SCSI_COMMAND* client, const char* who, uint32_t length);
 
 // Whether `command` ended in CHECK CONDITION with at least 8 bytes of sense data.
 bool EndedWithSense(const ssc::LUMIVANE_SCSI_COMMAND& command);

@@ -147,6 +147,83 @@ TEST_F(ClientHandlersTest, ReadsAndWritesByTheirRangesAndCounts) {
   EXPECT_EQ(read.data, pattern);
 }
 
+// WRITE SAME(10) writes its one block over the range, 0 blocks reaching to the last block, in
+// writes of their own that span more than one piece; what it does not take changes nothing.
+TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDoesNotTake) {
+  const std::vector<uint8_t> block(512, 0xA5);
+  auto write_same = [](uint8_t flags, uint32_t lba, uint16_t blocks) {
+    std::vector<uint8_t> cdb = Cdb10(0x41, lba, blocks);
+    cdb[1] = flags;
+    return cdb;
+  };
+  const CommandCase cases[] = {
+      {"600 blocks from block 10", write_same(0, 10, 600), block, 0, 0x00, 0, 0, 512},
+      {"0 blocks: to the last block", write_same(0, kBlocks - 4, 0), block, 0, 0x00, 0, 0, 512},
+      {"0 blocks past the end", write_same(0, kBlocks, 0), block, 0, 0x02, 5, 0x21, 0},
+      {"a range past the end", write_same(0, kBlocks - 1, 2), block, 0, 0x02, 5, 0x21, 0},
+      {"UNMAP", write_same(0x08, 700, 1), block, 0, 0x02, 5, 0x24, 0},
+      {"ANCHOR", write_same(0x10, 700, 1), block, 0, 0x02, 5, 0x24, 0},
+      {"WRPROTECT", write_same(0x20, 700, 1), block, 0, 0x02, 5, 0x24, 0},
+      {"two blocks of data", write_same(0, 700, 1), std::vector<uint8_t>(1024, 0xA5), 0, 0x02, 5,
+       0x1A, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  const Completed range = Dispatch(device_, nullptr, Cdb10(0x28, 9, 602), {}, 602 * 512);
+  ASSERT_EQ(range.data.size(), 602u * 512);
+  EXPECT_TRUE(std::all_of(range.data.begin(), range.data.begin() + 512, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(range.data.begin() + 512, range.data.end() - 512,
+                          [](uint8_t b) { return b == 0xA5; }));
+  EXPECT_TRUE(std::all_of(range.data.end() - 512, range.data.end(), [](uint8_t b) { return b == 0; }));
+  const Completed tail = Dispatch(device_, nullptr, Cdb10(0x28, kBlocks - 5, 5), {}, 5 * 512);
+  ASSERT_EQ(tail.data.size(), 5u * 512);
+  EXPECT_TRUE(std::all_of(tail.data.begin(), tail.data.begin() + 512, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(tail.data.begin() + 512, tail.data.end(), [](uint8_t b) { return b == 0xA5; }));
+}
+
+// REPORT SUPPORTED OPERATION CODES names what the mirrored device carries out, its filters'
+// commands included, and not what only the storage below it takes.
+TEST_F(ClientHandlersTest, SupportedOperationCodesAreTheMirroredDevicesOwn) {
+  auto rsoc = [](uint8_t options, uint8_t opcode, uint16_t action, uint32_t allocation) {
+    std::vector<uint8_t> cdb(12, 0);
+    cdb[0] = 0xA3;
+    cdb[1] = 0x0C;
+    cdb[2] = options;
+    cdb[3] = opcode;
+    PutBigEndian(cdb.data() + 4, action, 2);
+    PutBigEndian(cdb.data() + 6, allocation, 4);
+    return cdb;
+  };
+  const Completed all = Dispatch(device_, nullptr, rsoc(0, 0, 0, 4096), {}, 4096);
+  ASSERT_EQ(all.scsi_status, 0x00);
+  ASSERT_GE(all.transfer, 4u);
+  std::vector<std::pair<uint8_t, uint16_t>> listed;
+  for (size_t at = 4; at + 8 <= all.transfer; at += 8) {
+    listed.emplace_back(all.data[at], static_cast<uint16_t>(BigEndian(&all.data[at + 2], 2)));
+  }
+  auto has = [&](uint8_t opcode, uint16_t action) {
+    return std::find(listed.begin(), listed.end(), std::make_pair(opcode, action)) != listed.end();
+  };
+  EXPECT_EQ(BigEndian(all.data.data(), 4), all.transfer - 4);
+  for (uint8_t opcode : {0x28, 0x2A, 0x41, 0x42, 0x88, 0x89, 0x8A}) EXPECT_TRUE(has(opcode, 0)) << int(opcode);
+  EXPECT_TRUE(has(0xA3, 0x0A));
+  EXPECT_TRUE(has(0xA3, 0x0C));
+  for (uint8_t opcode : {0xA8, 0xAA, 0x93}) EXPECT_FALSE(has(opcode, 0)) << int(opcode);
+
+  const Completed caw = Dispatch(device_, nullptr, rsoc(1, 0x89, 0, 64), {}, 64);
+  ASSERT_EQ(caw.scsi_status, 0x00);
+  ASSERT_EQ(caw.transfer, 20u);
+  EXPECT_EQ(caw.data[1] & 0x07, 0x03);  // supported as the standard says
+  EXPECT_EQ(caw.data[5] & 0x18, 0x18);  // DPO and FUA taken
+  const CommandCase cases[] = {
+      {"READ(12) by its code", rsoc(1, 0xA8, 0, 64), {}, 64, 0x00, 0, 0, 4},
+      {"MAINTENANCE IN by its code alone", rsoc(1, 0xA3, 0, 64), {}, 64, 0x02, 5, 0x24, 0},
+      {"the whole list cut at 4 bytes", rsoc(0, 0, 0, 4), {}, 4, 0x00, 0, 0, 4},
+      {"another MAINTENANCE IN action", {0xA3, 0x05, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0}, {}, 64, 0x02,
+       5, 0x24, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+}
+
 // The initiator's expected transfer length other than the blocks' bytes: the command answers
 // GOOD, moves what fits in whole blocks (a read: as many bytes as the buffer holds) and reports
 // its own bytes, from which the service tells the initiator the overflow or underflow.

@@ -19,7 +19,7 @@ namespace duplane::testing {
 class ScriptedExecutor : public SscScsiCommandExecutorEx {
  public:
   static constexpr uint32_t kBlock = 512;
-  enum class Fault { kNone, kNotDispatched, kCheckCondition, kShort };
+  enum class Fault { kNone, kNotDispatched, kCheckCondition, kShort, kReservationConflict };
 
   explicit ScriptedExecutor(uint64_t blocks = 64) : disk_(blocks * kBlock, 0) {}
 
@@ -36,6 +36,12 @@ class ScriptedExecutor : public SscScsiCommandExecutorEx {
       if (fault == Fault::kNotDispatched) return false;
       if (fault == Fault::kCheckCondition) {
         SscPort_BuildErrorSense(command, ssc::kSenseMediumError, 0x11, 0);
+        return true;
+      }
+      if (fault == Fault::kReservationConflict) {
+        command->m_DataTransferLength = 0;
+        command->m_RequestStatus = ssc::kRequestBusy;
+        command->m_ScsiStatus = ssc::kScsiReservationConflict;
         return true;
       }
       command->m_DataTransferLength -= kBlock;
