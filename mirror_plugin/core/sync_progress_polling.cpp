@@ -161,21 +161,34 @@ uint32_t CHADevice::RestoreFromSynchronizer(const std::string& name, bool* faile
 }
 
 uint32_t CHADevice::ShutDownAfterLostSynchronization(const std::string& name, uint32_t result) {
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  for (CHAPartnerNode* partner : m_PartnerNodes) UpdatePartnerSyncStatusWithRetransmission(partner);
-  ShutdownCurrentNode(true, true, nullptr, true);
-  if (result != os::kErrorRetry) return result;
-  CHAPartnerNode* synchronizer = PartnerNamed(name);
-  if (synchronizer == nullptr ||
-      (node_type() != ASYNCH_REPLICA && synchronizer->GetNodeType() != ASYNCH_REPLICA)) {
-    return os::kErrorGenFailure;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) UpdatePartnerSyncStatusWithRetransmission(partner);
+    ShutdownCurrentNode(true, true, nullptr, true);
+    if (result != os::kErrorRetry) return result;
+    CHAPartnerNode* synchronizer = PartnerNamed(name);
+    if (synchronizer == nullptr ||
+        (node_type() != ASYNCH_REPLICA && synchronizer->GetNodeType() != ASYNCH_REPLICA)) {
+      return os::kErrorGenFailure;
+    }
   }
   LogAlways("%s: Trying to restart the synchronisation routine.", kPollThread);
   for (;;) {
-    const uint8_t type = m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0
-                             ? HA_SYNC_TYPE_FULL_SNAPSHOT
-                             : HA_SYNC_TYPE_FULL;
-    const uint32_t asked = synchronizer->SendSynchronizationRequestCommand(type, 0, true);
+    uint32_t asked = os::kErrorSuccess;
+    {
+      // Held for one request only: the wait between two must let a removal of partners in.
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+      CHAPartnerNode* synchronizer = PartnerNamed(name);
+      if (synchronizer == nullptr) {
+        LogAlways("%s: EXITing with failure, partner node %s was removed!", kPollThread,
+                  name.c_str());
+        return os::kErrorGenFailure;
+      }
+      const uint8_t type = m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0
+                               ? HA_SYNC_TYPE_FULL_SNAPSHOT
+                               : HA_SYNC_TYPE_FULL;
+      asked = synchronizer->SendSynchronizationRequestCommand(type, 0, true);
+    }
     if (asked == os::kErrorSuccess) {
       LogAlways("%s: The synchronisation has been restored, we may exit.", kPollThread);
       return result;

@@ -17,7 +17,6 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/fuzz/fuzz_setup.h"
 #include "mirror_plugin/header/header_document.h"
-#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
@@ -170,14 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
                            nullptr, nullptr, {}, 0, {}};
   sessions.login = {sizeof sessions.login, ssc::kAuthenticationEntry, 0, user.c_str()};
 
-  // The replica takes the journal commands only: they are what reaches its tracker.
-  const uint8_t code = input[1];
-  const bool journal_command = code == duplane::COMMAND_HA_CREATE_SNAPSHOT ||
-                               code == duplane::COMMAND_HA_GET_SNAPSHOTS_LIST ||
-                               (code >= duplane::COMMAND_HA_LOG_PAGE_METADATA &&
-                                code <= duplane::COMMAND_HA_TRACKER_MOUNT);
   for (FuzzDevice* device : {&mirror, &replica}) {
-    if (device == &replica && !journal_command) continue;
     for (uint8_t opcode : {uint8_t{0xF3}, uint8_t{0xF2}}) {
       // A receiver answers into the data: each command gets the input's own.
       std::vector<uint8_t> data(input + 22, input + size);

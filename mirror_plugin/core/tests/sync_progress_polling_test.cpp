@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
@@ -223,6 +226,32 @@ TEST_F(SyncProgressPollingTest, AReplicaAsksItsSynchronizerAgainEveryFiveSeconds
       EXPECT_EQ(DecodePartnerControlCdb(arrived.cdb.data())->parameter & 0xFF, HA_SYNC_TYPE_FULL);
     }
   }
+}
+
+// While the replica waits to ask again, a removal of partners still gets in: the wait holds no
+// partner lock (this device keeps no header, so the removal itself fails, after taking it).
+TEST_F(SyncProgressPollingTest, APartnerRemovalGetsInWhileTheReplicaWaitsToAskAgain) {
+  Make(ASYNCH_REPLICA);
+  synchronizer_ = Link(2);
+  use_.emplace(clock_);
+  lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       {Progress(HA_SYNC_STATUS_NOT_SYNCHRONIZED, 30)});
+  lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_REQUEST, CheckCondition(0x02, 0x04, 0x01));
+  ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+  ASSERT_TRUE(Eventually(
+      [&] { return lun(0).ControlCount(COMMAND_HA_SYNCHRONIZATION_REQUEST) == 1; }));
+  const std::string name = synchronizer_->Name();
+  std::atomic<bool> removed = false;
+  std::thread removal([&] {
+    device_->RemovePartner_i({name});
+    removed = true;
+  });
+  const bool went = Eventually([&] { return removed.load(); });
+  // Stopped in any case, so that a removal still waiting gets in and the test ends.
+  device_->StopThreadSyncProgressPolling();
+  removal.join();
+  EXPECT_TRUE(went);
+  EXPECT_EQ(device_->SyncProgressPollingResult(), 1223u);
 }
 
 }  // namespace

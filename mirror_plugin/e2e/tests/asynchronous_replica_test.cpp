@@ -58,6 +58,8 @@ class AsynchronousReplicaTest : public ::testing::Test {
   void Write(uint64_t first_block, std::vector<uint8_t> data) {
     ASSERT_TRUE(WriteThrough(client_.get(), first_block, data)) << Output();
     std::copy(data.begin(), data.end(), expected_.begin() + first_block * 512);
+    last_block_ = first_block;
+    last_length_ = data.size();
   }
   // Whether `done` holds, asked again after a round trip to node 1 until `kReplicaLimit` is up: the
   // replication runs on the nodes' own timers.
@@ -69,11 +71,16 @@ class AsynchronousReplicaTest : public ::testing::Test {
     }
     return true;
   }
-  // The replica's image holds every write, and node 1 has nothing left to send.
+  // The replica's image holds every write, and node 1 has nothing left to send. Journals go in
+  // order: the whole image is read back only once the newest write is there (read at every ask,
+  // it kept a loaded machine busy and the nodes waiting).
   bool Replicated() {
+    const auto newest = expected_.begin() + static_cast<std::ptrdiff_t>(last_block_ * 512);
+    const std::vector<uint8_t> last(newest, newest + static_cast<std::ptrdiff_t>(last_length_));
     return Eventually([&] {
       return mirror_.DescriptionValue(1, "ha_tracker_status") == "2" &&
              mirror_.DescriptionValue(1, "ha_tracker_pending") == "0" &&
+             ImageBytes(mirror_.ImagePath(kReplicaNode), last_block_, last_length_) == last &&
              ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) == expected_;
     });
   }
@@ -92,6 +99,8 @@ class AsynchronousReplicaTest : public ::testing::Test {
   MirrorNodes mirror_{3};
   IscsiContext client_;
   std::vector<uint8_t> expected_ = std::vector<uint8_t>(kReplicaImageMib << 20, 0);
+  uint64_t last_block_ = 0;
+  size_t last_length_ = 0;
 };
 
 TEST_F(AsynchronousReplicaTest, WritesReachTheReplicaAsJournalsAndItsSnapshotsKeepTheirPoint) {
