@@ -46,6 +46,12 @@ class AsynchronousReplicaTest : public ::testing::Test {
                                    "-SynchronizerTargetName:\"" +
                                        MirrorNodes::TargetOf(1) + "\"");
     ASSERT_NE(asked.find("Synchronize=Completed"), std::string::npos) << asked << Output();
+    // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
+    // a write during it can reach the replica by the copy and by a journal alike. A replica never
+    // reports itself synchronized; it is through when it leaves its synchronizing state.
+    ASSERT_TRUE(Eventually([&] {
+      return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24), "own sync status to 3 from 2") != 0;
+    })) << "the replica's first copy did not end" << Output();
     Connect();
   }
   void Connect() {
