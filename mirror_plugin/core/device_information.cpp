@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
@@ -182,8 +183,11 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->sync_traffic_share = sync_traffic_share_.load();
   out->sync_elapsed_time = GetSyncElapsedTimeInSec();
   out->sync_estimated_time = GetSyncEstimatedTimeInSec();
-  // The device has no ALUA filter of its own here: the port group's state is not determined.
-  out->alua_group_node_state = 255;
+  // Without its ALUA filter (a replica, a heartbeat node) the port group's state is undetermined.
+  out->alua_group_node_state =
+      m_pALUAFilter != nullptr
+          ? static_cast<uint8_t>(m_pALUAFilter->get_target_port_group_state(m_ulAluaGroupId))
+          : 255;
 
   const StorageFeatures features = m_StorageDevice.GetFeaturesInfo();
   out->storage_extend_supported = features.bIsExtendSupported != 0;

@@ -148,7 +148,7 @@ TEST_F(HeaderDeviceTest, TheInformationDocumentReportsAPartnerThatDoesNotAnswer)
            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<response code=\"200\" ext_code=\"0\">\n  <device_info>\n"
                        "    <node_type>1</node_type>\n    <node_priority>1</node_priority>\n"),
-           std::string("<alua_group_node_state>255</alua_group_node_state>"),
+           std::string("<alua_group_node_state>0</alua_group_node_state>"),
            "<host_name>" + os::HostName() + "</host_name>",
            std::string("<serial_id>SER1</serial_id>"),
            std::string("<is_storage_device_ready>yes</is_storage_device_ready>"),
@@ -324,6 +324,43 @@ TEST_F(HeaderDeviceTest, TheInformationShowsTheNodeAbandonedByItsPartner) {
   ASSERT_EQ(device_->GetDeviceInformationXML(text.data(), &size), 0u);
   EXPECT_NE(text.find("<is_node_removed_from_partners>yes</is_node_removed_from_partners>"),
             std::string::npos);
+}
+
+// A partner's notice of a port group's new access state reaches the device's ALUA filter, and the
+// information reports the state of this node's own group (priority 1: group 2) from that filter:
+// active/optimised as created, then what the notices made of it; a partner's group leaves it.
+TEST_F(HeaderDeviceTest, TheInformationReportsTheOwnPortGroupStateThePartnersNoticesSet) {
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  DeviceInformation info;
+  ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+  EXPECT_EQ(info.alua_group_node_state, 0u);
+  struct Case {
+    uint16_t group;
+    uint8_t state;
+    uint32_t reported;
+  };
+  const Case cases[] = {
+      {2, 2, 2},     // the own group to standby
+      {3, 14, 2},    // the partner's group offline: the own one stays
+      {2, 1, 1},     // the own group to active/non-optimised
+      {2, 15, 15},   // transitioning
+      {7, 3, 15},    // a group no node has: nothing changes
+  };
+  testing::SessionList session(kPartnerTarget, "");
+  for (const Case& c : cases) {
+    testing::Control notice(COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY, 1, 0,
+                            uint64_t{c.group} | uint64_t{c.state} << 16);
+    notice.record.m_SessionInfo = &session.bytes;
+    device_->OnScsiOp_CustomControl(&notice.record);
+    EXPECT_EQ(notice.record.m_ScsiStatus, ssc::kScsiGood) << c.group << " " << int{c.state};
+    ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+    EXPECT_EQ(info.alua_group_node_state, c.reported) << c.group << " " << int{c.state};
+  }
+  EXPECT_EQ(Lines("ALUA filter is not initialized"), 0u);
+  uint32_t size = 1u << 16;
+  std::string text(size, '\0');
+  ASSERT_EQ(device_->GetDeviceInformationXML(text.data(), &size), 0u);
+  EXPECT_NE(text.find("<alua_group_node_state>15</alua_group_node_state>"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -124,7 +124,7 @@ TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAn
              std::string("<response code=\"200\" ext_code=\"0\"> <device_info> <node_type>1</node_type>"),
              "<node_priority>" + std::to_string(n) + "</node_priority>",
              std::string("<sync_status>1</sync_status>"),
-             std::string("<alua_group_node_state>255</alua_group_node_state>"),
+             std::string("<alua_group_node_state>0</alua_group_node_state>"),
              "<host_name>" + host + "</host_name>",
              std::string("<device_size>16777216</device_size>"),
              std::string("<cache_mode>none</cache_mode>"),
