@@ -188,6 +188,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // runs (a synchronizing-by-current mark left without a thread then goes, and the partner is
   // not synchronized). The thread sees the stop between two requests and ends with 1223.
   uint32_t CancelSynchronization(bool wait);
+  // Whether a stop of the current run was asked for; the request stays seen by every step of
+  // the run until the next run starts.
+  bool SyncStopRequested();
   // Whether the caller runs on this node's synchronisation thread (a step of its run).
   bool IsOnSynchronizationThread() const;
   // The exit code of the last synchronisation thread: 259 while it runs; 0 before any.
@@ -417,8 +420,6 @@ class CHAPartnerNode final : public HANotificationSink {
   void TakeSeedingSnapshot(CLumivaneStorageDevice* storage);
   // The device's notification `number` about this partner, with `argument`.
   void PostSyncNotification(uint32_t number, uint32_t argument);
-  // Whether the stop event is set (polled with a zero wait).
-  bool SyncStopRequested();
   // Copies `sectors` at `first` with `task` of `pool`, for the run of `context`.
   void IssueSyncTask(SyncThreadContext* context, CReadWriteSyncTask* task,
                      CSyncTasksPool<CReadWriteSyncTask>* pool, uint64_t first, uint32_t sectors);
@@ -463,7 +464,7 @@ class CHAPartnerNode final : public HANotificationSink {
   // the thread's and its tasks', the progress rule of the tasks under sync_progress_lock_.
   CountingCriticalSection sync_thread_lock_;
   os::Thread sync_thread_;
-  os::Event sync_stop_event_{os::EventReset::kAuto, false};
+  os::Event sync_stop_event_{os::EventReset::kManual, false};
   SyncThreadContext sync_context_;
   std::mutex sync_progress_lock_;
   mutable std::mutex records_lock_;  // around scsi_params_, device_type_, link_chap_user_

@@ -334,8 +334,10 @@ TEST_F(SynchronizationTest, ASecondStartIsRefusedAndACancelWithoutWaitingEndsThe
   partner_.lun().HoldWrites();
   ASSERT_EQ(Start(7), 0u);
   ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() == 16; }));
+  // Released only once the stop is asked for: released earlier, the run could end whole first.
   os::Thread release;
   release.Start([&] {
+    Eventually([&] { return node_->SyncStopRequested(); });
     partner_.lun().ReleaseHeld();
     return 0u;
   });
