@@ -9,6 +9,11 @@
 
 namespace duplane {
 
+// The most blocks one WRITE SAME(10) writes. The Block Limits page announces it, and with WSNZ
+// that a count of 0 (the whole rest of the medium in one command) is refused: one client
+// command never holds the device for longer than this many blocks take.
+inline constexpr uint32_t kMaximumWriteSameBlocks = 16384;
+
 // A READ or WRITE's first block and block count. READ(6) and WRITE(6) carry 21 bits of block
 // address and a count byte whose 0 means 256 blocks.
 struct BlockRange {

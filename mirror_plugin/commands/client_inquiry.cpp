@@ -89,6 +89,8 @@ void CHADevice::OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
     PutBigEndian(page + 24, max_descriptors, 4);
     PutBigEndian(page + 28, granularity, 4);
     PutBigEndian(page + 32, scsi_params_.unmap_granularity_alignment, 4);
+    page[4] = 0x01;  // WSNZ: WRITE SAME of 0 blocks is refused
+    PutBigEndian(page + 36, kMaximumWriteSameBlocks, 8);
     AnswerPage(command, page, sizeof page, allocation, "%s: VPD_BLOCK_LIMITS returned (%u bytes).",
                "%s: VPD_BLOCK_LIMITS: returning partial data (%u of %u).", sizeof page);
     return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/filters/filter_command.h"
 #include "mirror_plugin/runtime/big_endian.h"
@@ -38,9 +39,14 @@ void CHADevice::OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command) {
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
-  // 0 blocks reaches to the last block, as the Block Limits page's WSNZ of 0 says.
-  const uint64_t named = BigEndian(cdb + 7, 2);
-  const uint64_t count = named != 0 || lba >= capacity ? named : capacity - lba;
+  // The Block Limits page names the bound and sets WSNZ: 0 blocks would be the rest of the medium.
+  const uint64_t count = BigEndian(cdb + 7, 2);
+  if (count == 0 || count > kMaximumWriteSameBlocks) {
+    LogAlways("%s: len 0x%llx is not within 1 to the maximum write same length 0x%x!", kName,
+              static_cast<unsigned long long>(count), kMaximumWriteSameBlocks);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return;
+  }
   if (lba >= capacity || count > capacity - lba) {
     LogAlways("%s: sector 0x%llx, len 0x%llx is beyond the device's 0x%llx sectors!", kName,
               static_cast<unsigned long long>(lba), static_cast<unsigned long long>(count),

@@ -147,12 +147,16 @@ void ALUA_Filter::on_report_target_port_groups(ssc::LUMIVANE_SCSI_COMMAND* comma
   const uint8_t format = command->m_Cdb[1] >> 5;
   LogDetail("%s: paramfmt %u.", kName, format);
   const uint32_t header = format == 0 ? 4 : 8;
-  if (BigEndian(command->m_Cdb + 6, 4) != command->m_DataTransferLength) {
+  const uint64_t allocation = BigEndian(command->m_Cdb + 6, 4);
+  if (allocation != command->m_DataTransferLength) {
     LogAssertFailed("ALUA_Filter.cpp", __LINE__, "alloc_length == ssc->m_DataTransferLength");
   }
+  // The initiator's transfer may be longer than the ALLOCATION LENGTH: nothing goes past either,
+  // nor past the buffer.
   uint32_t capacity = 0;
   uint8_t* data = ClientBuffer(*command, &capacity);
-  const uint32_t length = std::min(command->m_DataTransferLength, capacity);
+  const uint32_t length = static_cast<uint32_t>(
+      std::min<uint64_t>({allocation, command->m_DataTransferLength, capacity}));
   if (length < header) {
     LogAlways("%s: Buffer too small (%d)!", kName, static_cast<int>(length));
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);

@@ -30,6 +30,23 @@ LockedBlockGuid NewBlockId() {
   return id;
 }
 
+// WRPROTECT (no protection information is kept) and the reserved bits of byte 1, the reserved
+// bytes 10 to 12 and the reserved bits of byte 14; FUA_NV and the GROUP NUMBER are ignored.
+bool RefuseInvalidCdbFields(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  const uint8_t* cdb = command->m_Cdb;
+  constexpr uint8_t kWrProtectAndReserved = 0xE5;
+  constexpr uint8_t kGroupNumberReserved = 0xE0;
+  if ((cdb[1] & kWrProtectAndReserved) == 0 && cdb[10] == 0 && cdb[11] == 0 && cdb[12] == 0 &&
+      (cdb[14] & kGroupNumberReserved) == 0) {
+    return false;
+  }
+  LogAlways("%s: CDB bytes 1 0x%02X, 10 to 12 0x%02X%02X%02X, 14 0x%02X carry fields that are not "
+            "taken!",
+            kName, cdb[1], cdb[10], cdb[11], cdb[12], cdb[14]);
+  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+  return true;
+}
+
 }  // namespace
 
 SscFilterCompareAndWrite::SscFilterCompareAndWrite(SscScsiCommandExecutorEx* executor)
@@ -55,6 +72,7 @@ uint32_t SscFilterCompareAndWrite::onBeforeCAW(ssc::LUMIVANE_SCSI_COMMAND* comma
   const uint8_t* cdb = command->m_Cdb;
   const uint64_t lba = BigEndian(cdb + 2, 8);
   const uint32_t count = cdb[13];
+  if (RefuseInvalidCdbFields(command)) return kFilterAnswered;
   // No blocks and no data: nothing to do. Data for no blocks is refused below.
   if (count == 0 && command->m_DataTransferLength == 0) {
     SetGood(command);
@@ -65,7 +83,7 @@ uint32_t SscFilterCompareAndWrite::onBeforeCAW(ssc::LUMIVANE_SCSI_COMMAND* comma
   const ssc::BufferDescriptor* buffer =
       command->m_DataBuffers.Count == 1 ? command->m_DataBuffers.Buffers : nullptr;
   // The verify and the write half must both be in the one buffer, and each must hold exactly the
-  // blocks the CDB names: nothing is read or written otherwise.
+  // blocks the CDB names (no byte more, no byte less): nothing is read or written otherwise.
   const uint32_t block_size = BlockSize();
   if (count > maximum_blocks_.load()) {
     LogAlways("%s: %u blocks exceed the maximum compare and write length %u!", kName, count,
@@ -74,7 +92,8 @@ uint32_t SscFilterCompareAndWrite::onBeforeCAW(ssc::LUMIVANE_SCSI_COMMAND* comma
     return kFilterAnswered;
   }
   if (buffer == nullptr || buffer->Ptr == nullptr || buffer->Size / 2 < half ||
-      count == 0 || (block_size != 0 && uint64_t{half} != uint64_t{count} * block_size)) {
+      command->m_DataTransferLength != 2 * half || count == 0 ||
+      (block_size != 0 && uint64_t{half} != uint64_t{count} * block_size)) {
     LogAlways("%s: data buffer of %u bytes does not hold 2 x %u blocks!", kName,
               command->m_DataTransferLength, count);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);

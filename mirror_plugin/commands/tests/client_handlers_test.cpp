@@ -147,8 +147,10 @@ TEST_F(ClientHandlersTest, ReadsAndWritesByTheirRangesAndCounts) {
   EXPECT_EQ(read.data, pattern);
 }
 
-// WRITE SAME(10) writes its one block over the range, 0 blocks reaching to the last block, in
-// writes of their own that span more than one piece; what it does not take changes nothing.
+// WRITE SAME(10) writes its one block over the range, up to the last block, in writes of their
+// own that span more than one piece; what it does not take changes nothing. It takes at most the
+// 16384 blocks its Block Limits page announces, and not 0 blocks (the rest of the medium), which
+// the page's WSNZ says; the count is refused before the range is looked at.
 TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDoesNotTake) {
   const std::vector<uint8_t> block(512, 0xA5);
   auto write_same = [](uint8_t flags, uint32_t lba, uint16_t blocks) {
@@ -158,8 +160,12 @@ TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDo
   };
   const CommandCase cases[] = {
       {"600 blocks from block 10", write_same(0, 10, 600), block, 0, 0x00, 0, 0, 512},
-      {"0 blocks: to the last block", write_same(0, kBlocks - 4, 0), block, 0, 0x00, 0, 0, 512},
-      {"0 blocks past the end", write_same(0, kBlocks, 0), block, 0, 0x02, 5, 0x21, 0},
+      {"4 blocks to the last block", write_same(0, kBlocks - 4, 4), block, 0, 0x00, 0, 0, 512},
+      {"0 blocks", write_same(0, 1000, 0), block, 0, 0x02, 5, 0x24, 0},
+      {"0 blocks past the end", write_same(0, kBlocks, 0), block, 0, 0x02, 5, 0x24, 0},
+      {"16384 blocks: taken, beyond this device", write_same(0, 1000, 16384), block, 0, 0x02, 5,
+       0x21, 0},
+      {"16385 blocks", write_same(0, 1000, 16385), block, 0, 0x02, 5, 0x24, 0},
       {"a range past the end", write_same(0, kBlocks - 1, 2), block, 0, 0x02, 5, 0x21, 0},
       {"UNMAP", write_same(0x08, 700, 1), block, 0, 0x02, 5, 0x24, 0},
       {"ANCHOR", write_same(0x10, 700, 1), block, 0, 0x02, 5, 0x24, 0},
@@ -178,6 +184,13 @@ TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDo
   ASSERT_EQ(tail.data.size(), 5u * 512);
   EXPECT_TRUE(std::all_of(tail.data.begin(), tail.data.begin() + 512, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(tail.data.begin() + 512, tail.data.end(), [](uint8_t b) { return b == 0xA5; }));
+  const Completed untouched = Dispatch(device_, nullptr, Cdb10(0x28, 612, 1400), {}, 1400 * 512);
+  ASSERT_EQ(untouched.data.size(), 1400u * 512);
+  EXPECT_TRUE(std::all_of(untouched.data.begin(), untouched.data.end(), [](uint8_t b) { return b == 0; }));
+  const Completed limits = Dispatch(device_, nullptr, {0x12, 1, 0xB0, 0, 64, 0}, {}, 64);
+  ASSERT_EQ(limits.transfer, 64u);
+  EXPECT_EQ(limits.data[4] & 0x01, 0x01) << "WSNZ";
+  EXPECT_EQ(BigEndian(limits.data.data() + 36, 8), 16384u) << "MAXIMUM WRITE SAME LENGTH";
 }
 
 // REPORT SUPPORTED OPERATION CODES names what the mirrored device carries out, its filters'

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -190,6 +191,57 @@ TEST_F(AluaFilterTest, ReportTargetPortGroupsAnswersFromTheTableIntoWhatFits) {
   EXPECT_EQ(filter_.on_before_exec(&tiny.command, kOwnGroup, false), 1u);
   EXPECT_EQ(tiny.key(), ssc::kSenseIllegalRequest);
   EXPECT_EQ(tiny.sense[12], 0x24);
+}
+
+// The initiator's transfer (512 bytes here) may be longer than the ALLOCATION LENGTH: the answer
+// is cut at the allocation, whole descriptors only, and the RETURN DATA LENGTH counts all groups.
+TEST_F(AluaFilterTest, ReportTargetPortGroupsIsCutAtTheAllocationLength) {
+  filter_.add_target_port_group(1, kAluaActiveOptimized);
+  filter_.add_target_port_group(3, kAluaTransitioning);
+  constexpr uint32_t kTransfer = 512;
+  constexpr uint8_t kUntouched = 0xEE;
+  const struct {
+    const char* what;
+    uint8_t format;
+    uint32_t allocation;
+    uint32_t transfer;  // 0: refused with INVALID FIELD IN CDB
+  } cases[] = {
+      {"no allocation", 0, 0, 0},
+      {"inside the header", 0, 3, 0},
+      {"the header alone", 0, 4, 4},
+      {"inside the first descriptor", 0, 10, 4},
+      {"inside the second descriptor", 0, 20, 16},
+      {"at the second descriptor's end", 0, 28, 28},
+      {"more than the data", 0, 100, 40},
+      {"inside the extended header", 1, 7, 0},
+      {"the extended header alone", 1, 8, 8},
+      {"extended, inside the third descriptor", 1, 40, 32},
+      {"extended, more than the data", 1, 300, 44},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> cdb = {0xA3, static_cast<uint8_t>(c.format << 5 | 0x0A), 0, 0, 0, 0,
+                                0,    0,    0,                                 0, 0, 0};
+    PutBigEndian(cdb.data() + 6, c.allocation, 4);
+    ClientCommand command(cdb, kSession, kTransfer);
+    std::fill(command.data.begin(), command.data.end(), kUntouched);
+    EXPECT_EQ(filter_.on_before_exec(&command.command, kOwnGroup, false), 1u);
+    const auto beyond = command.data.begin() + std::min(c.allocation, kTransfer);
+    EXPECT_TRUE(std::all_of(beyond, command.data.end(), [](uint8_t b) { return b == kUntouched; }))
+        << "written past the allocation";
+    if (c.transfer == 0) {
+      EXPECT_EQ(command.command.m_ScsiStatus, ssc::kScsiCheckCondition);
+      EXPECT_EQ(command.key(), ssc::kSenseIllegalRequest);
+      EXPECT_EQ(command.sense[12], 0x24);
+      continue;
+    }
+    EXPECT_EQ(command.command.m_ScsiStatus, ssc::kScsiGood);
+    EXPECT_EQ(command.command.m_DataTransferLength, c.transfer);
+    EXPECT_EQ(BigEndian(command.data.data(), 4), 36u);
+    if (c.format != 0) {
+      EXPECT_EQ(command.data[4], 0x10);
+    }
+  }
 }
 
 TEST_F(AluaFilterTest, InquiryAnswersShowImplicitAluaAndTheTargetPortDesignators) {

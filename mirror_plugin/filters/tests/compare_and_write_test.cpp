@@ -40,7 +40,12 @@ std::vector<uint8_t> VerifyThenWrite(uint32_t blocks, uint8_t verify, uint8_t wr
 }
 
 TEST(CompareAndWriteFilter, ComparesThenWritesOrAnswersWhatWentWrong) {
-  enum Shape { kPlain, kNoBuffer, kSmallBuffer, kHalfBlock };
+  // kPlain: the CDB as built; the others change its data or one of its fields.
+  enum Shape {
+    kPlain, kNoBuffer, kSmallBuffer, kHalfBlock, kOneByteMore, kOneByteLess, kWrProtect,
+    kReservedBit0, kReservedBit2, kReservedByte10, kReservedByte12, kReservedGroupBit,
+    kOptionsIgnored,
+  };
   const struct {
     const char* what;
     uint64_t lba;
@@ -89,6 +94,24 @@ TEST(CompareAndWriteFilter, ComparesThenWritesOrAnswersWhatWentWrong) {
        false},
       {"more blocks than the announced maximum of 128", 0, 129, 129, kPlain, -1, Fault::kNone,
        Fault::kNone, 2, 5, 0x24, 0, {}, false},
+      {"one byte more than both halves", 5, 2, 2, kOneByteMore, -1, Fault::kNone, Fault::kNone,
+       2, 5, 0x24, 0, {}, false},
+      {"one byte less than both halves", 5, 2, 2, kOneByteLess, -1, Fault::kNone, Fault::kNone,
+       2, 5, 0x24, 0, {}, false},
+      {"WRPROTECT: no protection information", 5, 2, 2, kWrProtect, -1, Fault::kNone,
+       Fault::kNone, 2, 5, 0x24, 0, {}, false},
+      {"byte 1 bit 0 is reserved", 5, 2, 2, kReservedBit0, -1, Fault::kNone, Fault::kNone, 2, 5,
+       0x24, 0, {}, false},
+      {"byte 1 bit 2 is reserved", 5, 2, 2, kReservedBit2, -1, Fault::kNone, Fault::kNone, 2, 5,
+       0x24, 0, {}, false},
+      {"byte 10 is reserved", 5, 2, 2, kReservedByte10, -1, Fault::kNone, Fault::kNone, 2, 5,
+       0x24, 0, {}, false},
+      {"byte 12 is reserved", 5, 2, 2, kReservedByte12, -1, Fault::kNone, Fault::kNone, 2, 5,
+       0x24, 0, {}, false},
+      {"byte 14 bit 5 is reserved", 5, 2, 2, kReservedGroupBit, -1, Fault::kNone, Fault::kNone, 2,
+       5, 0x24, 0, {}, false},
+      {"DPO, FUA, FUA_NV and a GROUP NUMBER are taken", 5, 2, 2, kOptionsIgnored, -1,
+       Fault::kNone, Fault::kNone, 0, 0, 0, 0, {0x28, 0x2A}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,10 +121,23 @@ TEST(CompareAndWriteFilter, ComparesThenWritesOrAnswersWhatWentWrong) {
     SscFilterCompareAndWrite filter(&disk);
     std::vector<uint8_t> data = VerifyThenWrite(c.data_blocks, 0, 0xA5);
     if (c.shape == kHalfBlock) data.resize(ScriptedExecutor::kBlock);
+    if (c.shape == kOneByteMore) data.push_back(0xA5);
+    if (c.shape == kOneByteLess) data.pop_back();
     if (c.differs_at >= 0) data[c.differs_at] = 1;
     CompareAndWriteCommand caw(c.lba, c.blocks, data);
     if (c.shape == kNoBuffer) caw.command.m_DataBuffers.Count = 0;
     if (c.shape == kSmallBuffer) caw.command.m_InlineBuffer.Size -= 1;
+    uint8_t* cdb = caw.command.m_Cdb;
+    switch (c.shape) {
+      case kWrProtect: cdb[1] = 0x20; break;
+      case kReservedBit0: cdb[1] = 0x01; break;
+      case kReservedBit2: cdb[1] = 0x04; break;
+      case kReservedByte10: cdb[10] = 0x01; break;
+      case kReservedByte12: cdb[12] = 0x80; break;
+      case kReservedGroupBit: cdb[14] = 0x20; break;
+      case kOptionsIgnored: cdb[1] = 0x1A; cdb[14] = 0x1F; break;
+      default: break;
+    }
     const uint32_t sent = caw.command.m_DataTransferLength;
 
     EXPECT_EQ(filter.onBeforeExec(&caw.command), kFilterAnswered);
