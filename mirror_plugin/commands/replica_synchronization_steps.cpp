@@ -28,7 +28,9 @@ uint32_t CHADevice::ChooseReplicaSynchronization(const char* method, bool reques
       "%s: The synchronization type was set to 'FULL', because an asynchronous replica is "
       "involved.",
       method);
-  if (!requester_is_replica && !(*last_snapshot == 0 && *type == HA_SYNC_TYPE_FULL_SNAPSHOT)) {
+  // Only a run from a storage snapshot starts from one; a whole copy of a storage without
+  // snapshots needs none, and this node's list then is its tracker's or its replicator's.
+  if (*type != HA_SYNC_TYPE_FULL_SNAPSHOT || (!requester_is_replica && *last_snapshot != 0)) {
     return kPartnerResultSuccess;
   }
   std::vector<SnapshotInformation> list;

@@ -221,37 +221,4 @@ uint32_t CHADevice::GetNextSyncSnapshotId() {
   return id;
 }
 
-uint32_t CHADevice::GetSnapshots_i(std::vector<SnapshotInformation>* out, bool local,
-                                   bool internal) {
-  static const char kName[] = "CHADevice::GetSnapshots_i";
-  out->clear();
-  // The snapshots a tracker keeps, or a replica's partner knows, come with change tracking and
-  // replication; a storage without snapshots lists none before.
-  if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0) return os::kErrorSuccess;
-  if (const uint32_t read = m_StorageDevice.GetSnapshotsList(out, internal);
-      read != os::kErrorSuccess) {
-    return read;
-  }
-  std::vector<SnapshotInformation> excluded;
-  if (node_type() == SYNCH_MIRROR) {
-    if (const uint32_t listed =
-            GetSynchronousHASnapshotListExcludedForDeletion(&excluded, local ? 1 : 0);
-        listed != os::kErrorSuccess) {
-      return listed;
-    }
-  }
-  const uint32_t own_bit = priority_ < 32 ? 1u << priority_ : 0;
-  for (SnapshotInformation& snapshot : *out) {
-    snapshot.node_mask |= own_bit;
-    for (const SnapshotInformation& kept : excluded) {
-      if (kept.sync_id == snapshot.sync_id) snapshot.flags |= kSnapshotFlagFailed;
-    }
-    LogDetail("%s: Result snapshot: sync ID = 0x%x, int ID = 0x%x, type = 0x%x, name = '%s', des "
-              "= '%s', time = %" PRIu64 ", serialId = %.20s",
-              kName, snapshot.sync_id, snapshot.internal_id, snapshot.type, snapshot.name,
-              snapshot.description, SnapshotCreationTime(snapshot), snapshot.serial_id);
-  }
-  return os::kErrorSuccess;
-}
-
 }  // namespace duplane

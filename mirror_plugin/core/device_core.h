@@ -543,7 +543,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Every snapshot of the device, each with this node's bit in its node mask and, on a
   // synchronous node, flag 1 when it must stay (the exclusion list, its partners' part left out
   // with `local`); `internal` asks the storage for its internal snapshots too. 0 with the list,
-  // or the failing list's error. A storage without snapshots lists none.
+  // or the failing list's error. Over a storage without snapshots the list is the tracker's
+  // (its current data first), or without a tracker the replicator's: 1606 when the header has
+  // no asynchronous replica, 6643 when no partner is its replicator.
   virtual uint32_t GetSnapshots_i(std::vector<SnapshotInformation>* out, bool local,
                                   bool internal);
 
@@ -1132,6 +1134,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t InitTracker_i(CHAPartnerNode* partner);
   uint32_t ResetTracker_i();
   void CloseTracker_i();
+  // The snapshot list's parts (device_snapshot_list.cpp): the tracker's snapshots with their
+  // names from the header, the replicator's list asked for where no tracker runs, and the marks
+  // of the snapshots the tracker still needs and is replicating.
+  uint32_t ListTrackerSnapshots_i(std::vector<SnapshotInformation>* out);
+  uint32_t ListReplicatorSnapshots_i(std::vector<SnapshotInformation>* out);
+  uint32_t MarkTrackerSnapshots_i(std::vector<SnapshotInformation>* out,
+                                  std::vector<uint32_t>* needed);
   // Under the partner list's writer lock: the distributed locks and the reservation engine,
   // then the partners.
   void CleanupPartners_i();

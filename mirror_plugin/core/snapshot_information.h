@@ -54,11 +54,14 @@ constexpr bool IsCopiedSnapshotType(uint32_t type) {
          type == kSnapshotTypeUserSecond;
 }
 
-// The flags word: bit 0 a failed creation; 2 and 4 mounted for the change tracker's unfrozen
-// and frozen state.
+// The flags word: bit 0 a failed creation or one that must stay; 2 and 4 mounted for the change
+// tracker's unfrozen and frozen state.
 inline constexpr uint32_t kSnapshotFlagFailed = 1;
 inline constexpr uint32_t kSnapshotFlagMountedUnfrozen = 2;
 inline constexpr uint32_t kSnapshotFlagMountedFrozen = 4;
+// Being replicated now, as the replicator and as the replica see it.
+inline constexpr uint32_t kSnapshotFlagReplicating = 8;
+inline constexpr uint32_t kSnapshotFlagReplicatingToHere = 0x10;
 
 // The record as older partners send it: every field but the last byte.
 inline constexpr size_t kSnapshotInformationOldSize = 832;

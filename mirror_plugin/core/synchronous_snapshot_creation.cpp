@@ -145,7 +145,12 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
   std::vector<CHAPartnerNode*> synchronous;
-  if (SynchronousPartnersWithOneSynchronizing(&synchronous)) {
+  // A partner in its synchronisation would miss a snapshot of the storage. A snapshot of this
+  // node's tracker lives here alone (the partners keep none over a storage without snapshots),
+  // so a partner's synchronisation does not stand in its way: refused, the seeding snapshot of
+  // a replica's copy left the replica's newest snapshot one the tracker does not know, and the
+  // tracker then suspended itself and shipped no write from then on.
+  if (SynchronousPartnersWithOneSynchronizing(&synchronous) && !tracker_mode) {
     LogAlways("%s: Create snapshot can't be created during synchronization!", kCreateName);
     return os::kErrorInvalidState;
   }

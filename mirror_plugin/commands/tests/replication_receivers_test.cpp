@@ -11,6 +11,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
@@ -110,6 +111,18 @@ class ReplicationReceiversTest : public ReplicationPairFixture {
     device_->OnScsiOp_CustomControl(&command.record);
     return command.record.m_ScsiStatus;
   }
+  // The replica's snapshot list as its receiver answers the replicator's request for it.
+  std::vector<SnapshotInformation> Listed() {
+    Control command(COMMAND_HA_GET_SNAPSHOTS_LIST, 2, 8 + 4 * sizeof(SnapshotInformation));
+    command.record.m_SessionInfo = &session_.bytes;
+    device_->OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiGood);
+    EXPECT_EQ(LittleEndian(command.data.data(), 4), 0u) << "the list's result";
+    const size_t bytes = LittleEndian(command.data.data() + 4, 4);
+    std::vector<SnapshotInformation> list(bytes / sizeof(SnapshotInformation));
+    std::memcpy(list.data(), command.data.data() + 8, list.size() * sizeof(SnapshotInformation));
+    return list;
+  }
 
   std::unique_ptr<TrackedReplicaDevice> device_;
   std::unique_ptr<ReceiversLink> link_;
@@ -143,6 +156,38 @@ TEST_F(ReplicationReceiversTest, JournalsReachTheReplicasTrackerThroughItsReceiv
   EXPECT_EQ(replica_.frozen_time(), 1767225800u);
 }
 
+TEST_F(ReplicationReceiversTest, AReplicaWithoutStorageSnapshotsListsItsTrackersSnapshots) {
+  // Before any snapshot reached it, only the record of the current data.
+  std::vector<SnapshotInformation> listed = Listed();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].sync_id, 0xFFFFFFFFu);
+  EXPECT_EQ(listed[0].type, 0xFFFFFFFFu);
+
+  WritePages(1, 0x44);
+  const uint8_t id[8] = {7, 0, 0, 0, 16, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767226000, "seven", "the seventh"), 0u);
+  const ReplicationState state = RunRound();
+  listed = Listed();
+  ASSERT_EQ(state.last_replicated, 1767226000u);
+  ASSERT_EQ(listed.size(), 2u);
+  const SnapshotInformation& seven = listed[1];
+  EXPECT_EQ(seven.sync_id, 7u);
+  EXPECT_EQ(seven.internal_id, 7u);
+  EXPECT_EQ(seven.type, 16u);
+  EXPECT_STREQ(seven.creation_time, "1767226000");
+  EXPECT_EQ(seven.status, kSnapshotCreated);
+  // This node (priority 1) holds it, and the replica's update still needs its journal.
+  EXPECT_EQ(seven.node_mask, 1u << 1);
+  EXPECT_EQ(seven.flags & kSnapshotFlagFailed, kSnapshotFlagFailed);
+  EXPECT_EQ(seven.flags & (kSnapshotFlagMountedFrozen | kSnapshotFlagMountedUnfrozen), 0u);
+
+  // Mounted at its point, the snapshot is marked so.
+  ASSERT_EQ(Mount(1767226000), ssc::kScsiGood);
+  listed = Listed();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NE(listed[1].flags & (kSnapshotFlagMountedFrozen | kSnapshotFlagMountedUnfrozen), 0u);
+}
+
 TEST(ReplicationReceivers, AReplicaWithoutATrackerKeepsNoPages) {
   TrackedReplicaDevice device(nullptr);
   SessionList session(kReplicator, "");
@@ -163,6 +208,13 @@ TEST(ReplicationReceivers, AReplicaWithoutATrackerKeepsNoPages) {
     device.OnScsiOp_CustomControl(&command.record);
     EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << c.what;
   }
+  // Over a storage without snapshots and without a tracker there is no list to give: the device
+  // knows of no asynchronous replica whose replicator could give it.
+  Control list(COMMAND_HA_GET_SNAPSHOTS_LIST, 2, 8 + 833);
+  list.record.m_SessionInfo = &session.bytes;
+  device.OnScsiOp_CustomControl(&list.record);
+  EXPECT_EQ(list.record.m_ScsiStatus, ssc::kScsiGood);
+  EXPECT_EQ(LittleEndian(list.data.data(), 4), 1606u);
 }
 
 }  // namespace

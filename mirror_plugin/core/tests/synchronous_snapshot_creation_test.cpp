@@ -3,7 +3,9 @@
 // fails, and the refusals that change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/snapshot_image_device.h"
 #include "mirror_plugin/testing/partner_control_record.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -215,6 +218,47 @@ TEST_F(SynchronousSnapshotCreationTest, AFailureLeavesNoCopyAndRefusalsTakeNone)
     }
     EXPECT_FALSE(device_->write_blocker().blocked()) << c.what;
   }
+}
+
+// The snapshots a replicator's tracker is asked to seal, as "name sync-id type".
+struct SealingTracker final : CChangedBlockTracker {
+  std::vector<std::string> sealed;
+  uint32_t CreateSnapshot(const uint8_t* id, size_t length, uint64_t, const char* name,
+                          const char*) override {
+    uint32_t words[2] = {};
+    std::memcpy(words, id, std::min(length, sizeof words));
+    sealed.push_back(std::string(name) + " " + std::to_string(words[0]) + " " +
+                     std::to_string(words[1]));
+    return 0;
+  }
+};
+
+TEST_F(SynchronousSnapshotCreationTest, APartnersSynchronizationDoesNotHoldBackATrackerSnapshot) {
+  // A replicator over a storage without snapshots: its tracker alone keeps the snapshot, so a
+  // partner in its synchronisation loses nothing by it. The seeding snapshot of a replica's copy
+  // taken while the other synchronous node was being synchronized was refused, and the replica's
+  // newest snapshot was then one the tracker could not continue from.
+  ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
+  device_.reset();
+  device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
+  ASSERT_EQ(device_->BindStorage("journalled"), 0u);
+  ASSERT_EQ(device_->storage().GetFeaturesInfo().bIsSnapshotSupported, 0u);
+  device_->set_is_node_active(true);
+  SealingTracker tracker;
+  device_->change_tracker = &tracker;
+  device_->tracker_state = 1;
+  Link(1);
+  Link(2, HA_SYNC_STATUS_SYNCHRONIZING);
+  uint32_t sync_id = 9;
+  EXPECT_EQ(device_->CreateSynchronousSnapshot(0, "Synchronization complete", "seed",
+                                               kSnapshotTypeUser, 0, 0, &sync_id, 0, 0, 1, 0),
+            0u);
+  EXPECT_EQ(tracker.sealed, std::vector<std::string>{"Synchronization complete 9 1"});
+  EXPECT_EQ(CreationRequests(lun(0)).size(), 1u);
+  EXPECT_TRUE(CreationRequests(lun(1)).empty()) << "the partner in its synchronisation";
+  EXPECT_FALSE(device_->write_blocker().blocked());
+  device_->change_tracker = nullptr;
+  device_->tracker_state = 0;
 }
 
 TEST_F(SynchronousSnapshotCreationTest, ThePreparationWaitsForEveryNodeWithinItsLimit) {

@@ -40,12 +40,10 @@ class AsynchronousReplicaTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
     ASSERT_TRUE(mirror_.StartSynchronization(kReplicaFullSynchronization, &error)) << error;
     ASSERT_TRUE(mirror_.WaitLinked(kReplicaLimit, &error)) << error << Output();
-    // The synchronous pair in step first: node 2's own first copy from node 1 running while the
-    // replica is fed is not what these tests hold (a write then went unshipped once, unexplained).
-    ASSERT_TRUE(Eventually([&] {
-      return mirror_.DescriptionValue(1, "ha_synch_status") == "1" &&
-             mirror_.DescriptionValue(2, "ha_synch_status") == "1";
-    })) << "the synchronous nodes did not come in step" << Output();
+    // Node 1 takes a replica's request only once its own initial synchronisation is over. Node 2
+    // is not waited for: its first copy from node 1 may run while the replica is fed and written.
+    ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+        << "node 1 did not come in step" << Output();
     // The replica asks its replicator for its data; from then on node 1 tracks its writes.
     const std::string asked =
         mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "

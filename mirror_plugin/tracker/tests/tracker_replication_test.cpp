@@ -11,6 +11,7 @@
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/replication_partner.h"
 #include "mirror_plugin/tracker/tests/replication_pair.h"
+#include "platform/os/clock.h"
 
 namespace duplane {
 namespace {
@@ -102,6 +103,67 @@ TEST_F(TrackerReplicationTest, ALostLinkEndsTheRound) {
   link_->connected = true;
   EXPECT_EQ(RunRound().status, 2);
   EXPECT_EQ(link_->pages_begun, 1);
+}
+
+// A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
+// the pieces, as the transfer steps send them.
+class SlowLink final : public ReplicationPartner {
+ public:
+  SlowLink(LoopbackReplica& replica, os::ManualClock& clock) : replica_(replica), clock_(clock) {}
+  uint32_t SyncStatus() override { return replica_.SyncStatus(); }
+  bool IsConnected() override { return replica_.IsConnected(); }
+  uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
+    return replica_.GetSnapshotsList(list);
+  }
+  uint32_t Pages(const uint8_t* id, uint64_t* count) override { return replica_.Pages(id, count); }
+  uint32_t ReplicatePage(const uint8_t* image, uint32_t length, uint32_t page_size) override {
+    return replica_.ReplicatePage(image, length, page_size);
+  }
+  uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
+                            bool last) override {
+    clock_.Advance(600);
+    pieces.push_back(length);
+    return replica_.ReplicatePayload(data, length, offset, last);
+  }
+  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
+                          uint32_t sync_id, uint32_t type, uint64_t time) override {
+    return replica_.CreateSnapshot(name, description, sync_id, type, time);
+  }
+
+  std::vector<uint32_t> pieces;
+
+ private:
+  LoopbackReplica& replica_;
+  os::ManualClock& clock_;
+};
+
+class SlowLinkReplicationTest : public ReplicationPairFixture {
+ protected:
+  ReplicationPartner* Link() override {
+    loopback_ = std::make_unique<LoopbackReplica>(replica_, *replica_storage_);
+    link_ = std::make_unique<SlowLink>(*loopback_, clock_);
+    return link_.get();
+  }
+
+  std::unique_ptr<LoopbackReplica> loopback_;
+  std::unique_ptr<SlowLink> link_;
+};
+
+TEST_F(SlowLinkReplicationTest, APieceSlowerThanHalfASecondHalvesTheChunkDownTo8192AndKeepsIt) {
+  WritePages(1);
+  ASSERT_EQ(replicator_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
+  // Each command posted after a step runs once that step (and the one it queued) did.
+  std::vector<journal::JournalHeader> scratch;
+  for (int i = 0; i < 24; ++i) {
+    replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
+  }
+  ASSERT_GE(link_->pieces.size(), 12u);
+  // The page's header went at once and doubled the chunk first.
+  EXPECT_EQ(std::vector<uint32_t>(link_->pieces.begin(), link_->pieces.begin() + 7),
+            (std::vector<uint32_t>{0x80000, 0x40000, 0x20000, 0x10000, 0x8000, 0x4000, 0x2000}));
+  for (size_t i = 7; i < link_->pieces.size(); ++i) {
+    EXPECT_EQ(link_->pieces[i], 8192u) << "piece " << i;
+  }
 }
 
 }  // namespace
