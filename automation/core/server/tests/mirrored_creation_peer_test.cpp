@@ -164,8 +164,10 @@ class MirroredCreationPeerTest : public ScriptTest {
   }
 
   // The creation parameters of a device on `count` nodes, then `changes` (a value "\x7f" drops
-  // the key). Image files of every node come as child bags.
-  com::Ptr<IDispatch> CreationBag(size_t count, const Pairs& changes = {}) {
+  // the key). Image files of every node come as child bags, "D:\nN\disk.img" unless `images`
+  // names another for the node, or null for no child.
+  com::Ptr<IDispatch> CreationBag(size_t count, const Pairs& changes = {},
+                                  const std::map<size_t, const char*>& images = {}) {
     Pairs pairs = {
         {"secondNodeHostName", "127.1.0.2"},
         {"secondNodePortNumber", "3261"},
@@ -235,11 +237,14 @@ class MirroredCreationPeerTest : public ScriptTest {
     LateBoundCaller caller(bag.get());
     for (size_t n = 1; n <= count; ++n) {
       static const char* const kChildren[] = {"firstNodeCreateFile", "secondNodeCreateFile", "thirdNodeCreateFile"};
+      const auto given = images.find(n);
+      if (given != images.end() && given->second == nullptr) continue;
+      const std::string image = given != images.end() ? given->second : "D:\\n" + std::to_string(n) + "\\disk.img";
       Variant child;
       EXPECT_EQ(caller.Method("AppendParams", {Variant::Text(kChildren[n - 1])}, &child), S_OK);
       LateBoundCaller file(child->pdispVal);
       file.Method("AppendParam", {Variant::Text("Size"), Variant::Text("16")});
-      file.Method("AppendParam", {Variant::Text("Vorlanset"), Variant::Text("D:\\n" + std::to_string(n) + "\\disk.img")});
+      file.Method("AppendParam", {Variant::Text("Vorlanset"), Variant::Text(image)});
     }
     return bag;
   }
@@ -489,6 +494,46 @@ TEST_F(MirroredCreationPeerTest, ThreeNodesNameEveryPartnerInTheirSlots) {
   }
   EXPECT_EQ(StepLines(3, steps).size(), 8u) << "the third node asks for no CHAP permission";
   EXPECT_EQ(StepLines(1, steps).back(), "control Duplane1-id1 -SyncFromSource:\"" + t2 + "\"");
+}
+
+// The partner's files: its image and the two headers named after it, or after its folder and
+// base name when it is given no image to create.
+TEST_F(MirroredCreationPeerTest, EveryNodeNamesItsHeadersAfterItsImage) {
+  struct Case {
+    const char* image;  // null: no image file to create
+    std::vector<std::string> lines;  // of the second node, from its image to its mirrored device
+  };
+  const Case cases[] = {
+      {nullptr,
+       {"add -header:\"D:\\pool\\disk1.lvdsk\"", "-DeviceHeaderPath:\"D:\\pool\\disk1_HA.lvdsk\"",
+        "-file:\"D:\\pool\\disk1_HA.lvdsk\""}},
+      {"D:\\a.img\\b.img",
+       {"control Duplane -CreateImage:\"D:\\a.img\\b.img\"", "-DeviceHeaderPath:\"D:\\a.lvdsk\\b.lvdsk\"",
+        "add -header:\"D:\\a.lvdsk\\b.lvdsk\"", "-DeviceHeaderPath:\"D:\\a_HA.lvdsk\\b_HA.lvdsk\"",
+        "-file:\"D:\\a_HA.lvdsk\\b_HA.lvdsk\""}},
+      {"D:\\pool\\disk1.dat",
+       {"control Duplane -CreateImage:\"D:\\pool\\disk1.dat\"", "-DeviceHeaderPath:\"D:\\pool\\disk1.dat\"",
+        "add -header:\"D:\\pool\\disk1.dat\"", "-DeviceHeaderPath:\"D:\\pool\\disk1.dat\"",
+        "-file:\"D:\\pool\\disk1.dat\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image ? c.image : "no image");
+    StartNodes(2);
+    LateBoundCaller server = Connected();
+    Variant device;
+    ASSERT_EQ(Create(server,
+                     CreationBag(2, {{"secondNodeImagePath", "D:\\pool"}, {"secondNodeImageName", "disk1"}},
+                                 {{2, c.image}}),
+                     &device),
+              S_OK)
+        << server.failure().description;
+    std::vector<std::string> lines;
+    for (const std::string& line : Peer(2).Lines()) {
+      if (line.rfind("control Duplane -Create", 0) == 0 || line.rfind("add ", 0) == 0) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << lines[i];
+  }
 }
 
 // Every step in turn: the peer of the step closes its connection at the step's line. The
