@@ -59,7 +59,6 @@ struct HACreationRun {
 // The image file, image header and mirror header of a node.
 struct HANodeFiles {
   std::string childImage;   // the child's "Vorlanset" ("" without one)
-  bool hasChild = false;
   std::string image;        // the image file the node works on
   std::string childHeader;  // the header command's path: the child's image renamed
   std::string header;       // the storage device's header

@@ -87,7 +87,6 @@ HANodeFiles NodeFiles(const HACreationRun& run, int node) {
   const std::string folder = run.FromNode(node, "ImagePath");
   const std::string base = run.FromNode(node, "ImageName");
   if (CParameters* child = run.CreateFileChild(node)) {
-    files.hasChild = true;
     files.childImage = child->GetParamValue("Vorlanset");
   }
   files.image = files.childImage.empty() ? folder + "\\" + base + ".img" : files.childImage;
