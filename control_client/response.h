@@ -61,6 +61,10 @@ class CLVResponse {
   void SetAcceptedStatus(std::string_view status) { acceptedStatus_ = status; }
   void SetFailureMarker(std::string_view marker) { failureMarker_ = marker; }
   std::string GetAcceptedStatus() const { return acceptedStatus_; }
+  // The name of the device a creation of several steps made, for its caller to find the device
+  // after the later steps' replies; kept by Reset.
+  void SetCreatedDeviceName(std::string_view name) { createdDeviceName_ = name; }
+  const std::string& GetCreatedDeviceName() const { return createdDeviceName_; }
 
   int32_t GetCode() const { return code_; }
   int32_t GetExtCode() const { return extCode_; }
@@ -118,6 +122,7 @@ class CLVResponse {
   Profile profile_;
   int32_t code_ = 0;
   std::string resultKey_;
+  std::string createdDeviceName_;
   std::string resultValue_;
   std::string acceptedStatus_;
   std::string failureMarker_;

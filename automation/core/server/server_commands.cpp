@@ -112,7 +112,8 @@ HRESULT CLumivaneServer::CreateDeviceObject(LUMIVANE_DEVICE_TYPE type, CLVRespon
   if (special || !element.IsValid()) {
     // The new device's name, as the creation's reply carries it: in a device record, or as the
     // reply's own field where the reply groups no records. Its record is the server's list's.
-    std::string name = GetDeviceNameFromReply(reply.GetXmlText());
+    std::string name = reply.GetCreatedDeviceName();
+    if (name.empty()) name = GetDeviceNameFromReply(reply.GetXmlText());
     if (name.empty() && response.IsValid()) name = response.GetChildText("DeviceName", "");
     if (name.empty() && !special) return S_OK;
     Refresh();

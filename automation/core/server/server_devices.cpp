@@ -168,6 +168,9 @@ HRESULT CLumivaneServer::CreateDevice(BSTR Path, BSTR Name, LUMIVANE_DEVICE_TYPE
     return ReportServerError(LUMIVANE_ERR_ERROR, detail);
   }
   log.LogInfo("Error code %d", created);
+  // A failure of a server object the creator used (a mirrored device's partner) has its error
+  // information set already.
+  if (FAILED(created)) return created;
   // A creator's "not sent" is a lost connection, never a success.
   return ReportServerError(created == LVPlugin::kNotSent ? LUMIVANE_ERR_CONNECTION_LOST : LUMIVANE_ERR_ERROR);
 }

@@ -26,14 +26,14 @@ void MadeUp(CLVResponse& reply, bool failed, const std::string& description) {
 
 LVPlugin::~LVPlugin() = default;
 
-int LVPlugin::Send(const CParameters& bag, CLVResponse& reply) const {
+int LVPlugin::SendTo(const LVHostID& hostId, const CParameters& bag, CLVResponse& reply) {
   std::string text;
   try {
     text = bag.GetCommandText();
   } catch (const CommandRefused&) {
     return 1;
   }
-  return LumivaneFacade::SendCommand(hostId_.ToHostID(), &reply, text) == LumivaneFacade::kResponseOk ? 0 : 1;
+  return LumivaneFacade::SendCommand(hostId.ToHostID(), &reply, text) == LumivaneFacade::kResponseOk ? 0 : 1;
 }
 
 int LVPlugin::Judged(const CLVResponse& reply) { return reply.IsOK() && reply.IsSucceeded() ? 0 : kRefused; }
@@ -50,16 +50,6 @@ int LVPlugin::CreateDevice(const std::string&, const std::string&, CParameters& 
 }
 
 int LVPlugin::Execute(int, CParameters& bag, CLVResponse& reply) { return Send(bag, reply); }
-
-int LVHAPlugin::CreateImage(const std::string& path, const std::string& name, CParameters& bag, CLVResponse& reply) {
-  bag.SetCommandName("createDuplaneFile");
-  return LVPlugin::CreateImage(path, name, bag, reply);
-}
-
-int LVHAPlugin::CreateDevice(const std::string&, const std::string&, CParameters&, CLVResponse& reply) {
-  MadeUp(reply, true, "Mirrored devices are not created by this version of the library.");
-  return kRefused;
-}
 
 int LVVTLPlugin::CreateImage(const std::string&, const std::string&, CParameters& bag, CLVResponse& reply) {
   return Send(bag, reply);

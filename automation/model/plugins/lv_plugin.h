@@ -18,6 +18,7 @@ namespace lumivanex {
 
 class CLumivaneServer;
 class CParameters;
+struct HACreationRun;
 
 class LVPlugin {
  public:
@@ -47,7 +48,9 @@ class LVPlugin {
 
  protected:
   // 0 when the bag's command went out and a reply came, 1 otherwise.
-  int Send(const CParameters& bag, CLVResponse& reply) const;
+  int Send(const CParameters& bag, CLVResponse& reply) const { return SendTo(hostId_, bag, reply); }
+  // The same on the main connection of the server `hostId`.
+  static int SendTo(const LVHostID& hostId, const CParameters& bag, CLVResponse& reply);
   // The judgement of a creation reply: 0 when OK without failure mark, else kRefused.
   static int Judged(const CLVResponse& reply);
 
@@ -58,13 +61,49 @@ class LVPlugin {
 };
 
 // The mirrored devices' creator ("Duplane"): the file of a mirrored device is the plug-in's own
-// "createDuplaneFile". Creating the mirrored device itself on two or three servers comes with
-// the mirrored-device creation; until then CreateDevice refuses with a made-up reply saying so.
+// "createDuplaneFile"; the device is one node on each of two or three servers. CreateDevice
+// checks the creation parameters, logs in to the partners through server objects of its own
+// and makes, node by node, the image file and header, the storage device, the partner
+// description, the mirrored device and a clustered target, then the access rules and CHAP
+// permissions between the nodes' targets, and starts the first synchronisation on the first
+// node. Nothing made is undone when a later step fails. Blocks its thread for the whole
+// sequence (the synchronisation start waits on the process clock).
 class LVHAPlugin : public LVPlugin {
  public:
   using LVPlugin::LVPlugin;
   int CreateImage(const std::string& path, const std::string& name, CParameters& bag, CLVResponse& reply) override;
+  // Runs CreateHADevice; path and name are not used.
   int CreateDevice(const std::string& path, const std::string& name, CParameters& bag, CLVResponse& reply) override;
+
+  // 0; kRefused with the failure in `reply`; kNotSent when a command of the sequence could not
+  // be sent; or the failing result of a partner's server object (its error information set).
+  int CreateHADevice(CParameters& builder, CLVResponse& reply);
+
+
+ private:
+  // The checks and the partners.
+  int CheckInitiatorDriver(HACreationRun& run);
+  static int ValidateAluaSettings(HACreationRun& run);
+  int SetUpPartner(HACreationRun& run, int node);
+  static int CheckPartnerInitiatorDriver(HACreationRun& run, int node);
+  // Node storage and mirrored devices.
+  int CreateFirstNodeImage(HACreationRun& run);
+  int CreateFirstNodeImageHeader(HACreationRun& run);
+  int AddFirstNodeStorageDevice(HACreationRun& run, std::string* storageName);
+  int CreateFirstNodeDevice(HACreationRun& run, const std::string& storageName, std::string* deviceName);
+  static int CreatePartnerStorage(HACreationRun& run, int node, std::string* storageName);
+  static int CreatePartnerNodeDevice(HACreationRun& run, int node, const std::string& storageName,
+                                     std::string* deviceName);
+  // Targets, access rules and CHAP permissions.
+  int CreateNodeTarget(HACreationRun& run, int node, const std::string& deviceName);
+  int AddFirstNodeAccessRule(HACreationRun& run);
+  static int AddPartnerAccessRule(HACreationRun& run, int node);
+  int AddFirstNodePermission(HACreationRun& run);
+  static int AddPartnerPermission(HACreationRun& run, int node);
+  // Partner descriptions and the synchronisation start.
+  int PrepareFirstNode(HACreationRun& run, const std::string& storageName);
+  static int PreparePartnerNode(HACreationRun& run, int node, const std::string& storageName);
+  int StartSynchronization(HACreationRun& run);
 };
 
 // The tape libraries' creator ("VTL"): the header file goes as the bag stands, the device as
