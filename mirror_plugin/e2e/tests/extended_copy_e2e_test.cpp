@@ -47,14 +47,14 @@ std::vector<uint8_t> Inquiry(iscsi_context* client, int evpd, int page, int leng
   return data;
 }
 
-// The identification CSCD descriptor of the LUN's first NAA designator, as a client builds it
-// from the Device Identification page.
+// The identification CSCD descriptor of the LUN's first designator that fits one (at most 20
+// bytes, naming the LUN itself), as a client builds it from the Device Identification page.
 std::vector<uint8_t> OwnCscd(iscsi_context* client) {
   const std::vector<uint8_t> page = Inquiry(client, 1, 0x83, 255);
   std::vector<uint8_t> cscd(32, 0);
   for (size_t at = 4; at + 4 <= page.size();) {
     const size_t length = page[at + 3];
-    if ((page[at + 1] & 0x0F) == 0x03 && length <= 20 && at + 4 + length <= page.size()) {
+    if ((page[at + 1] & 0x30) == 0 && length <= 20 && at + 4 + length <= page.size()) {
       cscd[0] = 0xE4;
       std::copy(page.begin() + at, page.begin() + at + 4 + length, cscd.begin() + 4);
       cscd[30] = kBlock >> 8;  // the disk block length, bytes 29-31
@@ -106,7 +106,7 @@ TEST_F(ExtendedCopyTest, ACopyAskedOfOneNodeIsReadBackThroughBoth) {
   std::vector<uint8_t> data = RandomBytes(40 * kBlock, 77);
   ASSERT_TRUE(WriteThrough(first.get(), 1000, data));
   const std::vector<uint8_t> cscd = OwnCscd(second.get());
-  ASSERT_FALSE(cscd.empty()) << "the LUN names itself by an NAA designator";
+  ASSERT_FALSE(cscd.empty()) << "the LUN names itself by a designator of 20 bytes at most";
   // Through node 2, the LUN as CSCD 0 into its own device; through node 1, its own device both ends.
   ASSERT_EQ(ExtendedCopy(second.get(), CopyList({cscd}, 0, 0xFFFF, 40, 1000, 3000)),
             std::make_pair(int{SCSI_STATUS_GOOD}, 0))
@@ -120,7 +120,7 @@ TEST_F(ExtendedCopyTest, ACopyAskedOfOneNodeIsReadBackThroughBoth) {
   }
   // An unknown LUN is not reachable, and nothing is written.
   std::vector<uint8_t> stranger = cscd;
-  stranger[12] ^= 0xFF;
+  stranger[8 + stranger[7] - 1] ^= 0xFF;
   EXPECT_EQ(ExtendedCopy(first.get(), CopyList({stranger}, 0, 0xFFFF, 1, 1000, 7000)),
             std::make_pair(int{SCSI_STATUS_CHECK_CONDITION}, int{SCSI_SENSE_ILLEGAL_REQUEST}));
   EXPECT_EQ(ReadThrough(second.get(), 7000, kBlock), std::vector<uint8_t>(kBlock, 0));
