@@ -15,6 +15,7 @@
 namespace duplane {
 namespace {
 
+
 // The fields of the segment descriptor.
 uint16_t SourceId(const XCopyOperation& operation) {
   return static_cast<uint16_t>(BigEndian(operation.segment_descriptors + 4, 2));
@@ -189,7 +190,13 @@ bool SscFilterExtendedCopy::PassFailureOn(XCopyOperation* operation, const char*
   if (EndedWithSense(own)) {
     LogAlways("XCOPY: %s (0x%X) returned CHECK CONDITION (%x/%x/%x)!", what, own.m_Cdb[0],
               SenseKeyOf(own), AscOf(own), AscqOf(own));
-    SscScsi_CopySenseData(client, own.m_SenseInfoBuffer, own.m_SenseInfoBufferLength);
+    if (SenseKeyOf(own) == ssc::kSenseIllegalRequest) {
+      // The client's EXTENDED COPY was taken; what the READ or WRITE refused is a block range of
+      // its segment, which the copy cannot reach: the copy is aborted (the reason is logged).
+      SscScsi_SetSenseData(client, kSenseCopyAborted, kAscCopyTarget, kAscqTargetNotReachable);
+    } else {
+      SscScsi_CopySenseData(client, own.m_SenseInfoBuffer, own.m_SenseInfoBufferLength);
+    }
     return true;
   }
   if (own.m_ScsiStatus != ssc::kScsiGood && own.m_ScsiStatus != ssc::kScsiCheckCondition) {
@@ -211,6 +218,11 @@ bool SscFilterExtendedCopy::PassFailureOn(XCopyOperation* operation, const char*
 
 void SscFilterExtendedCopy::FinishTakenOver(XCopyOperation* operation) {
   ssc::LUMIVANE_SCSI_COMMAND* command = operation->command;
+  if (operation->keeps_status) {
+    const bool good = command->m_ScsiStatus == ssc::kScsiGood;
+    RecordCopyStatus({operation->session, operation->list_id, good,
+                      good ? operation->copy_size : 0});
+  }
   // The LUNs are closed before the client hears the end: nothing of the copy outlives it.
   freeCopyOperation(operation);
   executor()->onSscCompleted(command);

@@ -16,9 +16,11 @@ namespace {
 
 constexpr uint8_t kOpReadCapacity10 = 0x25;
 constexpr uint8_t kAscParameterListLengthError = 0x1A;
-constexpr uint8_t kAscCopyTarget = 0x0D;
-constexpr uint8_t kAscqTargetNotReachable = 0x02;
-constexpr uint8_t kAscqIncorrectTargetType = 0x03;
+// The ASCQs of INVALID FIELD IN PARAMETER LIST that tell an initiator which limit a list broke.
+constexpr uint8_t kAscqTooManyCscds = 0x06;
+constexpr uint8_t kAscqUnsupportedCscdType = 0x07;
+constexpr uint8_t kAscqTooManySegments = 0x08;
+constexpr uint8_t kAscqUnsupportedSegmentType = 0x09;
 constexpr uint32_t kLid1HeaderLength = 16;
 constexpr uint32_t kLid4HeaderLength = 48;
 constexpr uint8_t kLid4ParameterListFormat = 0x01;
@@ -47,6 +49,10 @@ void RefuseLength(ssc::LUMIVANE_SCSI_COMMAND* command) {
   SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscParameterListLengthError, 0);
 }
 
+void RefuseParameter(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t ascq) {
+  SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, ascq);
+}
+
 }  // namespace
 
 SscFilterExtendedCopy::SscFilterExtendedCopy(SscScsiCommandExecutorEx* executor)
@@ -69,6 +75,7 @@ uint32_t SscFilterExtendedCopy::onBeforeExec(ssc::LUMIVANE_SCSI_COMMAND* command
     case kOpThirdPartyCopyIn: {
       const uint8_t action = ServiceAction(*command);
       LogDetail("RECEIVE COPY RESULTS (action 0x%X)...", action);
+      if (action == 0x00) return onReceiveCopyStatus(command);
       if (action == 0x03) return onReceiveCopyOperatingParameters(command);
       LogAlways("RECEIVE COPY RESULTS (action 0x%X) is not supported.", action);
       return RefuseServiceAction(command);
@@ -172,6 +179,15 @@ SscFilterExtendedCopy::Parsed SscFilterExtendedCopy::ParseParameters(XCopyOperat
               usage);
     return Parsed::kParameterError;
   }
+  operation->keeps_status = !lid4 && usage != kListIdUsageNone;
+  operation->list_id = static_cast<uint8_t>(list_id);
+  operation->session = command->m_SessionInfo;
+  if (uint64_t{cscd_length} + segment_length > kMaxDescriptorListLength) {
+    LogAlways("XCOPY: descriptor lists of %u bytes exceed the maximum of %u!",
+              cscd_length + segment_length, kMaxDescriptorListLength);
+    RefuseLength(command);
+    return Parsed::kAnswered;
+  }
   if (cscd_length % kCscdDescriptorLength != 0) {
     LogAlways("XCOPY: invalid CscdDescListLength (%u)!", cscd_length);
     return Parsed::kParameterError;
@@ -179,31 +195,28 @@ SscFilterExtendedCopy::Parsed SscFilterExtendedCopy::ParseParameters(XCopyOperat
   operation->cscd_count = cscd_length / kCscdDescriptorLength;
   if (operation->cscd_count > kMaxCscdDescriptors) {
     LogAlways("XCOPY: too many CSCD descriptors (%u)!", operation->cscd_count);
-    return Parsed::kParameterError;
+    RefuseParameter(command, kAscqTooManyCscds);
+    return Parsed::kAnswered;
   }
-  if (segment_length == 0 || segment_length % kSegmentDescriptorLength != 0) {
-    LogAlways("XCOPY: invalid SegmentDescListLength (%u)!", segment_length);
-    return Parsed::kParameterError;
-  }
-  operation->segment_count = segment_length / kSegmentDescriptorLength;
-  if (operation->segment_count > kMaxSegmentDescriptors) {
-    LogAlways("XCOPY: too many segment descriptors (%u)!", operation->segment_count);
-    return Parsed::kParameterError;
-  }
-  if (uint64_t{header} + cscd_length + segment_length > list_length) {
-    // The descriptors would be read past the bytes the client sent.
-    LogAlways("XCOPY: descriptor lists end past the parameter list (%u bytes)!", list_length);
+  if (uint64_t{header} + cscd_length > list_length) {
+    // The CSCD descriptors would be read past the bytes the client sent.
+    LogAlways("XCOPY: CSCD descriptors end past the parameter list (%u bytes)!", list_length);
     RefuseLength(command);
     return Parsed::kAnswered;
   }
   operation->cscd_descriptors = data + header;
-  operation->segment_descriptors = data + header + cscd_length;
   for (uint32_t i = 0; i < operation->cscd_count; ++i) {
     const uint8_t* descriptor = operation->cscd_descriptors + i * kCscdDescriptorLength;
     if (descriptor[0] != kIdentificationCscd) {
       LogAlways("XCOPY: CSCD[%u] unsupported descriptor type (%u)!", i, descriptor[0]);
-      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscCopyTarget,
-                           kAscqIncorrectTargetType);
+      RefuseParameter(command, kAscqUnsupportedCscdType);
+      return Parsed::kAnswered;
+    }
+    const uint8_t device_type = descriptor[1] & 0x1F;
+    if (device_type != kDirectAccess && device_type != kSimplifiedDirectAccess) {
+      // A block-to-block copy cannot read or write a device of another kind.
+      LogAlways("XCOPY: CSCD[%u] names a device of type 0x%x!", i, device_type);
+      RefuseParameter(command, kAscqUnsupportedCscdType);
       return Parsed::kAnswered;
     }
     if (descriptor[7] == 0 || descriptor[7] > kMaxDesignatorLength) {
@@ -220,13 +233,40 @@ SscFilterExtendedCopy::Parsed SscFilterExtendedCopy::ParseParameters(XCopyOperat
     LogDetailDump(descriptor, kCscdDescriptorLength, "XCOPY: DeviceLun %p found for CSCD[%u]:",
                   operation->luns[i], i);
   }
+  // A segment of another type has a length of its own: its type is what the list breaks.
+  const uint8_t* first_segment = data + header + cscd_length;
+  if (segment_length != 0 && header + cscd_length < list_length &&
+      first_segment[0] != kBlockToBlockSegment) {
+    LogAlways("XCOPY: pSegmentDescList[0] not supported segment descriptor type (0x%x)!",
+              first_segment[0]);
+    RefuseParameter(command, kAscqUnsupportedSegmentType);
+    return Parsed::kAnswered;
+  }
+  if (segment_length == 0 || segment_length % kSegmentDescriptorLength != 0) {
+    LogAlways("XCOPY: invalid SegmentDescListLength (%u)!", segment_length);
+    return Parsed::kParameterError;
+  }
+  operation->segment_count = segment_length / kSegmentDescriptorLength;
+  if (operation->segment_count > kMaxSegmentDescriptors) {
+    LogAlways("XCOPY: too many segment descriptors (%u)!", operation->segment_count);
+    RefuseParameter(command, kAscqTooManySegments);
+    return Parsed::kAnswered;
+  }
+  if (uint64_t{header} + cscd_length + segment_length > list_length) {
+    // The descriptors would be read past the bytes the client sent.
+    LogAlways("XCOPY: descriptor lists end past the parameter list (%u bytes)!", list_length);
+    RefuseLength(command);
+    return Parsed::kAnswered;
+  }
+  operation->segment_descriptors = data + header + cscd_length;
   for (uint32_t i = 0; i < operation->segment_count; ++i) {
     const uint8_t* segment = operation->segment_descriptors + i * kSegmentDescriptorLength;
     if (segment[0] != kBlockToBlockSegment) {
       LogDetailDump(segment, kSegmentDescriptorLength,
                     "XCOPY: pSegmentDescList[i] not supported segment descriptor type (0x%x)!",
                     segment[0]);
-      return Parsed::kParameterError;
+      RefuseParameter(command, kAscqUnsupportedSegmentType);
+      return Parsed::kAnswered;
     }
     const uint16_t ids[2] = {static_cast<uint16_t>(BigEndian(segment + 4, 2)),
                              static_cast<uint16_t>(BigEndian(segment + 6, 2))};
@@ -236,8 +276,8 @@ SscFilterExtendedCopy::Parsed SscFilterExtendedCopy::ParseParameters(XCopyOperat
                     end == 0 ? "XCOPY: pSegmentDescList[%u] referenced an invalid source CSCD (0x%x)!"
                              : "XCOPY: pSegmentDescList[%u] referenced an invalid destination CSCD (0x%x)!",
                     i, ids[end]);
-      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscCopyTarget,
-                           kAscqTargetNotReachable);
+      // The list itself was taken: the copy of its segment is what cannot be done.
+      SscScsi_SetSenseData(command, kSenseCopyAborted, kAscCopyTarget, kAscqTargetNotReachable);
       return Parsed::kAnswered;
     }
   }

@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 
 #include "mirror_plugin/filters/ssc_filter.h"
 #include "mirror_plugin/runtime/internal_scsi_command.h"
@@ -28,6 +30,9 @@ inline constexpr uint8_t kThirdPartyCopyPage = 0x8F;
 inline constexpr uint16_t kOwnDeviceCscd = 0xFFFF;
 inline constexpr uint32_t kXCopyVpdPageCapacity = 2048;
 inline constexpr uint32_t kXCopyOperationParamsCapacity = 61;
+inline constexpr uint8_t kSenseCopyAborted = 0x0A;
+inline constexpr uint8_t kAscCopyTarget = 0x0D;
+inline constexpr uint8_t kAscqTargetNotReachable = 0x02;
 
 // One running EXTENDED COPY: pointers into the client's parameter data, the READ and then the
 // WRITE of the copy, and the LUNs opened for the CSCD descriptors.
@@ -39,8 +44,20 @@ struct XCopyOperation {
   uint32_t cscd_count = 0;
   uint32_t segment_count = 0;
   uint32_t copy_size = 0;
+  // A LID1 list with an identifier: its end is kept for RECEIVE COPY STATUS.
+  bool keeps_status = false;
+  uint8_t list_id = 0;
+  const void* session = nullptr;
   CInternalScsiCommand internal;
   LunObject luns[3] = {};
+};
+
+// How a LID1 copy of a session ended.
+struct CopyStatusRecord {
+  const void* session;
+  uint8_t list_id;
+  bool good;
+  uint32_t bytes;
 };
 
 class SscFilterExtendedCopy : public SscFilter {
@@ -69,6 +86,9 @@ class SscFilterExtendedCopy : public SscFilter {
   void BuildXCopyOperationParams();
   // The answer to RECEIVE COPY OPERATING PARAMETERS: 1.
   uint32_t onReceiveCopyOperatingParameters(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // RECEIVE COPY STATUS (LID1, 0x84 / 0x00): how the session's last copy of the CDB's list
+  // identifier ended, or INVALID FIELD IN CDB when the filter knows none; 1.
+  uint32_t onReceiveCopyStatus(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Adjusts the device's INQUIRY answer: the 3PC bit, page 0x8F in the supported pages.
   void onAfterInquiry(ssc::LUMIVANE_SCSI_COMMAND* command);
   // EXTENDED COPY in the LID4 (true) or LID1 format: 1 answered, 2 completed later through the
@@ -109,6 +129,9 @@ class SscFilterExtendedCopy : public SscFilter {
   void PrepareTransfer(XCopyOperation* operation, bool write);
   // Runs the internal command at CSCD `id`: false when the executor refused it.
   bool RunAt(XCopyOperation* operation, uint16_t id, bool* synchronous);
+  // Keeps the end of a copy, replacing an older one of the same session and identifier; the
+  // oldest of more than kKeptCopyStatuses goes.
+  void RecordCopyStatus(const CopyStatusRecord& record);
   XCopyOperation* allocCopyOperation();
   void freeCopyOperation(XCopyOperation* operation);
   // Reads the header and descriptors of `list_length` bytes at `data` and opens the LUNs: ready
@@ -117,6 +140,9 @@ class SscFilterExtendedCopy : public SscFilter {
   Parsed ParseParameters(XCopyOperation* operation, bool lid4, const uint8_t* data,
                          uint32_t list_length);
 
+  static constexpr size_t kKeptCopyStatuses = 16;
+  std::mutex statuses_lock_;
+  std::deque<CopyStatusRecord> statuses_;  // guarded by statuses_lock_
   uint8_t peripheral_byte_ = 0x1F;
   std::atomic<uint32_t> block_size_{512};
   uint32_t operation_params_length_ = 0;

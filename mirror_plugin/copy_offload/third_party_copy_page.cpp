@@ -1,11 +1,14 @@
-// The extended copy filter's announcement of copy offload: the third-party copy page and the
-// operating parameters it serves, and its adjustments of the device's INQUIRY answers.
+// The extended copy filter's announcement of copy offload: the third-party copy page, the
+// operating parameters and the copy status it serves, and its adjustments of the device's
+// INQUIRY answers.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/copy_offload/third_party_copy_descriptors.h"
 #include "mirror_plugin/filters/filter_command.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -16,6 +19,9 @@ namespace {
 constexpr uint8_t kSupportedPagesPage = 0x00;
 constexpr uint8_t kThreePcBit = 0x08;
 constexpr uint32_t kMinimumRoom = 4;
+constexpr uint32_t kCopyStatusLength = 12;
+constexpr uint8_t kCopyCompletedWithoutErrors = 0x01;
+constexpr uint8_t kCopyCompletedWithErrors = 0x02;
 // The first data buffer's room (0 without one), with the assertions on the buffer list.
 uint32_t Room(const ssc::LUMIVANE_SCSI_COMMAND& command, uint8_t** data) {
   LV_ASSERT(command.m_DataBuffers.Buffers != nullptr);
@@ -112,6 +118,39 @@ uint32_t SscFilterExtendedCopy::onReceiveCopyOperatingParameters(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   LogDetail("VAAI RECEIVE COPY OPERATING PARAMETERS...");
   Answer(command, operation_params_, operation_params_length_, "XCOPY params");
+  return kFilterAnswered;
+}
+
+void SscFilterExtendedCopy::RecordCopyStatus(const CopyStatusRecord& record) {
+  std::lock_guard hold(statuses_lock_);
+  std::erase_if(statuses_, [&](const CopyStatusRecord& kept) {
+    return kept.session == record.session && kept.list_id == record.list_id;
+  });
+  statuses_.push_back(record);
+  if (statuses_.size() > kKeptCopyStatuses) statuses_.pop_front();
+}
+
+uint32_t SscFilterExtendedCopy::onReceiveCopyStatus(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  const uint8_t list_id = command->m_Cdb[2];
+  std::optional<CopyStatusRecord> found;
+  {
+    std::lock_guard hold(statuses_lock_);
+    for (const CopyStatusRecord& kept : statuses_) {
+      if (kept.session == command->m_SessionInfo && kept.list_id == list_id) found = kept;
+    }
+  }
+  if (!found) {
+    LogAlways("RECEIVE COPY STATUS: no copy with list identifier %u.", list_id);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return kFilterAnswered;
+  }
+  uint8_t status[kCopyStatusLength] = {};
+  PutBigEndian(status, kCopyStatusLength - 4, 4);
+  status[4] = found->good ? kCopyCompletedWithoutErrors : kCopyCompletedWithErrors;
+  PutBigEndian(status + 5, found->good ? 1 : 0, 2);  // segments processed
+  status[7] = 0;                                    // the transfer count is in bytes
+  PutBigEndian(status + 8, found->bytes, 4);
+  Answer(command, status, sizeof status, "RECEIVE COPY STATUS");
   return kFilterAnswered;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -23,6 +24,18 @@ constexpr uint8_t kKnownDesignator = 0x5A;
 class LunExecutor final : public ScriptedExecutor {
  public:
   LunExecutor() : ScriptedExecutor(256) {}
+  // READ and WRITE from block `end_of_device` on are refused as past the device's end.
+  bool execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) override {
+    const uint8_t* cdb = command->m_Cdb;
+    const bool ten = cdb[0] == 0x28 || cdb[0] == 0x2A;
+    const bool sixteen = cdb[0] == 0x88 || cdb[0] == 0x8A;
+    if ((ten || sixteen) && BigEndian(cdb + 2, ten ? 4 : 8) >= end_of_device) {
+      ScriptedExecutor::execScsiCommand(command);  // recorded as sent
+      SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x21, 0);
+      return true;
+    }
+    return ScriptedExecutor::execScsiCommand(command);
+  }
   LunObject openDeviceLun(const uint8_t* descriptor) override {
     if (descriptor[8] != kKnownDesignator) return nullptr;
     ++opened;
@@ -51,6 +64,7 @@ class LunExecutor final : public ScriptedExecutor {
 
   int opened = 0, closed = 0;
   bool refuse_lun_commands = false;
+  uint64_t end_of_device = UINT64_MAX;
   std::vector<ssc::LUMIVANE_SCSI_COMMAND*> completed;
 
  private:
@@ -128,6 +142,13 @@ std::vector<uint8_t> Cscd(uint8_t designator = kKnownDesignator, uint8_t type = 
   return cscd;
 }
 
+// An identification descriptor of a sequential-access device.
+std::vector<uint8_t> TapeCscd() {
+  std::vector<uint8_t> cscd = Cscd();
+  cscd[1] = 0x01;
+  return cscd;
+}
+
 std::vector<uint8_t> Segment(uint16_t source, uint16_t destination, uint16_t blocks, uint64_t from,
                              uint64_t to, uint8_t type = 0x02) {
   std::vector<uint8_t> segment(28, 0);
@@ -188,7 +209,7 @@ TEST(ExtendedCopyFilter, ParameterListsAreCheckedBeforeAnythingIsCopied) {
     std::string outcome;
   } cases[] = {
       {"two CSCD descriptors", List({Cscd(), Cscd()}, {Segment(0, 1, 2, 10, 20)}), "GOOD"},
-      {"three CSCD descriptors", List({Cscd(), Cscd(), Cscd()}, {own}), "05/26/00"},
+      {"three CSCD descriptors", List({Cscd(), Cscd(), Cscd()}, {own}), "05/26/06"},
       {"no CSCD descriptor, own device both ends", List({}, {own}), "GOOD"},
       {"CSCD list not a multiple of 32", List({}, {own}).CscdLength(16), "05/26/00"},
       {"LID4 without identifier, id 0",
@@ -199,16 +220,21 @@ TEST(ExtendedCopyFilter, ParameterListsAreCheckedBeforeAnythingIsCopied) {
       {"LID1 list id usage 01b", List({}, {own}).Usage(1), "05/26/00"},
       {"LID1 usage 10b with any id", List({}, {own}).Usage(2, 9), "GOOD"},
       {"LID4 format 02h", List({}, {own}).Lid4().Format(0x02), "05/26/00"},
-      {"two segments (56 bytes)", List({}, {own, own}), "05/26/00"},
+      {"two segments (56 bytes)", List({}, {own, own}), "05/26/08"},
       {"segment list of 30 bytes", List({}, {own, {0, 0}}), "05/26/00"},
+      {"stream segment of 24 bytes", List({}, {std::vector<uint8_t>{0x03, 0, 0, 0x14, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+       "05/26/09"},
       {"no segment", List({}, {}), "05/26/00"},
-      {"segment of another type", List({}, {Segment(0xFFFF, 0xFFFF, 1, 0, 1, 0x0A)}), "05/26/00"},
-      {"CSCD of another type", List({Cscd(kKnownDesignator, 0xE5)}, {own}), "05/0D/03"},
+      {"segment of another type", List({}, {Segment(0xFFFF, 0xFFFF, 1, 0, 1, 0x0A)}), "05/26/09"},
+      {"CSCD of another type", List({Cscd(kKnownDesignator, 0xE0)}, {own}), "05/26/07"},
+      {"CSCD of a tape", List({TapeCscd()}, {own}), "05/26/07"},
       {"designator length 0", List({Cscd(kKnownDesignator, 0xE4, 0)}, {own}), "05/26/00"},
       {"designator length 21", List({Cscd(kKnownDesignator, 0xE4, 21)}, {own}), "05/26/00"},
       {"unknown LUN", List({Cscd(0x11)}, {own}), "05/0D/02"},
-      {"source CSCD past the list", List({Cscd()}, {Segment(1, 0, 1, 0, 1)}), "05/0D/02"},
-      {"destination CSCD past the list", List({Cscd()}, {Segment(0, 2, 1, 0, 1)}), "05/0D/02"},
+      {"source CSCD past the list", List({Cscd()}, {Segment(1, 0, 1, 0, 1)}), "0A/0D/02"},
+      {"destination CSCD past the list", List({Cscd()}, {Segment(0, 2, 1, 0, 1)}), "0A/0D/02"},
+      {"descriptor lists above 4096 bytes", List({}, {own}).CscdLength(4096 - 27), "05/1A/00"},
       {"segment list past the bytes sent", List({}, {}).SegmentLength(28), "05/1A/00"},
       {"CSCD list past the bytes sent", List({}, {own}).CscdLength(64), "05/1A/00"},
   };
@@ -381,6 +407,64 @@ TEST(ExtendedCopyFilter, AFailedReadOrWriteIsTheClientsAnswer) {
   }
 }
 
+TEST(ExtendedCopyFilter, ABlockRangeTheDeviceRefusesAbortsTheCopy) {
+  const struct {
+    uint64_t from, to;
+    std::vector<uint8_t> opcodes;
+  } cases[] = {{200, 10, {0x28}}, {10, 199, {0x28, 0x2A}}};
+  for (const auto& test : cases) {
+    LunExecutor disk;
+    disk.end_of_device = 199;
+    SscFilterExtendedCopy filter(&disk);
+    ClientCommand copy = ClientCommand::Copy(List({}, {Segment(0xFFFF, 0xFFFF, 1, test.from, test.to)}));
+    filter.onBeforeExec(&copy.record);
+    EXPECT_EQ(copy.Outcome(), "0A/0D/02") << test.from << " to " << test.to;
+    EXPECT_EQ(disk.ReadWriteOpcodes(), test.opcodes) << test.from << " to " << test.to;
+  }
+}
+
+TEST(ExtendedCopyFilter, TheStatusOfALid1CopyIsKeptForItsSessionAndListIdentifier) {
+  LunExecutor disk;
+  SscFilterExtendedCopy filter(&disk);
+  int sessions[2];
+  // Copies of session 0 unless noted: list 5 copies two blocks, list 6 fails, list 7 has no
+  // identifier, list 8 comes from session 1, list 9 is a LID4 list.
+  auto copy = [&](const ParameterList& list, int session, bool fail) {
+    disk.read_fault = fail ? ScriptedExecutor::Fault::kCheckCondition : ScriptedExecutor::Fault::kNone;
+    ClientCommand command = ClientCommand::Copy(list);
+    command.record.m_SessionInfo = &sessions[session];
+    filter.onBeforeExec(&command.record);
+  };
+  const std::vector<uint8_t> own = Segment(0xFFFF, 0xFFFF, 2, 1, 9);
+  copy(List({}, {own}).Usage(0, 5), 0, false);
+  copy(List({}, {own}).Usage(2, 6), 0, true);
+  copy(List({}, {own}).Usage(3, 0), 0, false);
+  copy(List({}, {own}).Usage(0, 8), 1, false);
+  copy(List({}, {own}).Lid4().Usage(0, 9), 0, false);
+  const struct {
+    uint8_t list_id;
+    std::string outcome;
+    std::vector<uint8_t> status;
+  } cases[] = {
+      {5, "GOOD", {0, 0, 0, 8, 0x01, 0, 1, 0, 0, 0, 0x04, 0x00}},
+      {6, "GOOD", {0, 0, 0, 8, 0x02, 0, 0, 0, 0, 0, 0, 0}},
+      {0, "05/24/00", {}},
+      {8, "05/24/00", {}},
+      {9, "05/24/00", {}},
+  };
+  for (const auto& test : cases) {
+    ClientCommand status(0x84, 0x00, std::vector<uint8_t>(64, 0), ssc::kDataIn);
+    status.record.m_Cdb[2] = test.list_id;
+    status.record.m_SessionInfo = &sessions[0];
+    EXPECT_EQ(filter.onBeforeExec(&status.record), kFilterAnswered);
+    EXPECT_EQ(status.Outcome(), test.outcome) << int{test.list_id};
+    if (test.outcome != "GOOD") continue;
+    ASSERT_EQ(status.record.m_DataTransferLength, 12u);
+    EXPECT_EQ(std::vector<uint8_t>(status.data.begin(), status.data.begin() + 12), test.status)
+        << int{test.list_id};
+  }
+}
+
 TEST(ExtendedCopyFilter, ServiceActionsOutsideTheCopyEngineAreRefused) {
   const struct {
     uint8_t opcode, action;
@@ -390,7 +474,8 @@ TEST(ExtendedCopyFilter, ServiceActionsOutsideTheCopyEngineAreRefused) {
       {0x83, 0x1C, "GOOD", kFilterAnswered},      // COPY OPERATION ABORT
       {0x83, 0x10, "05/24/00", kFilterAnswered},  // POPULATE TOKEN is not this filter's
       {0x83, 0x05, "05/24/00", kFilterAnswered},
-      {0x84, 0x00, "05/24/00", kFilterAnswered},  // RECEIVE COPY STATUS
+      {0x84, 0x00, "05/24/00", kFilterAnswered},  // RECEIVE COPY STATUS of no copy
+      {0x84, 0x05, "05/24/00", kFilterAnswered},  // RECEIVE COPY STATUS (LID4)
       {0x84, 0x03, "GOOD", kFilterAnswered},      // OPERATING PARAMETERS
       {0x84, 0x07, "05/24/00", kFilterAnswered},
       {0x28, 0x00, "untouched", kFilterNotMine},
