@@ -97,15 +97,14 @@ void SscFilterExtendedCopy::BuildXCopyVpdPage() {
 
 void SscFilterExtendedCopy::StorePage(uint32_t length) {
   vpd_page_length_ = length;
-  LogDetailDump(vpd_page_, vpd_page_length_, "VPD_XCOPY: generated page data (%u bytes):",
-                vpd_page_length_);
+  // One line: the page is built while the device is set up, whose log takes no dumps.
+  LogDetail("VPD_XCOPY: generated page data (%u bytes).", vpd_page_length_);
 }
 
 void SscFilterExtendedCopy::BuildXCopyOperationParams() {
   std::memset(operation_params_, 0, sizeof operation_params_);
   operation_params_length_ = WriteCopyOperatingParameters(operation_params_);
-  LogDetailDump(operation_params_, operation_params_length_,
-                "XCOPY operation params: generated data (%u bytes):", operation_params_length_);
+  LogDetail("XCOPY operation params: generated data (%u bytes).", operation_params_length_);
 }
 
 bool SscFilterExtendedCopy::onBeforeInquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
