@@ -1,6 +1,6 @@
 // MAINTENANCE IN of a client: REPORT SUPPORTED OPERATION CODES answered from the commands the
 // mirrored device carries out, its filters' among them (COMPARE AND WRITE, REPORT TARGET PORT
-// GROUPS), so that initiators see what a path to the mirror takes, whatever the storage below
+// GROUPS, the third-party copy commands), so that initiators see what a path to the mirror takes, whatever the storage below
 // it takes.
 #include <algorithm>
 #include <cstring>
@@ -21,6 +21,11 @@ namespace {
 constexpr uint8_t kReadWriteFlags = 0x18;  // DPO, FUA; no protection information
 constexpr uint8_t kVerifyFlags = 0x16;     // DPO, BYTCHK
 constexpr uint16_t kReportTargetPortGroups = 0x0A;
+
+// A third-party copy CDB whose one field is the length in bytes 10-13.
+std::vector<uint8_t> ThirdPartyCopyUsage(uint8_t opcode) {
+  return {opcode, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+}
 
 // The operation codes of the device's dispatch and of its filters, with the CDB bits each
 // evaluates.
@@ -44,6 +49,13 @@ const std::vector<ssc::SupportedCommand>& MirroredCommands() {
       {0x35, std::nullopt, BlockUsage10(0x35, 0x02)},              // SYNCHRONIZE CACHE(10)
       {0x41, std::nullopt, BlockUsage10(0x41, 0x00)},  // WRITE SAME(10): no options
       {0x42, std::nullopt, {0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00}},  // UNMAP
+      // EXTENDED COPY (LID1, LID4) and COPY OPERATION ABORT; RECEIVE COPY STATUS (LID1) and
+      // OPERATING PARAMETERS: the extended copy filter's.
+      {0x83, 0x00, ThirdPartyCopyUsage(0x83)},
+      {0x83, 0x01, ThirdPartyCopyUsage(0x83)},
+      {0x83, 0x1C, {0x83, 0x1F, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {0x84, 0x00, {0x84, 0x1F, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+      {0x84, 0x03, ThirdPartyCopyUsage(0x84)},
       {0x88, std::nullopt, BlockUsage16(0x88, kReadWriteFlags)},   // READ(16)
       // COMPARE AND WRITE: the LBA and NUMBER OF LOGICAL BLOCKS (byte 13).
       {0x89, std::nullopt,

@@ -31,6 +31,7 @@
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/header/header_records.h"
 #include "mirror_plugin/link/notification_thread.h"
@@ -857,6 +858,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CompareAndWriteSharing caw_sharing_{this};
   std::unique_ptr<HA_ALUA_Filter> m_pALUAFilter;
   std::unique_ptr<CHADeviceSscFilterCompareAndWrite> m_pHASscFilterCompareAndWrite;
+  // EXTENDED COPY, RECEIVE COPY OPERATING PARAMETERS and the third-party copy page.
+  std::unique_ptr<SscFilterExtendedCopy> m_pExtendedCopyFilter;
   // A partner's target port group (its priority + 1) in the ALUA filter: added in the state
   // this node's shutdown type gives a node that is not yet known to serve, removed with it.
   void AddPartnerAluaGroup(uint32_t partner_priority);

@@ -1,6 +1,6 @@
 // The SCSI filters of a synchronous mirror: made with the device's SCSI extensions, and asked in
-// a fixed order around every command (ALUA, compare-and-write, then the copy offload's COPY
-// OPERATION ABORT). Partner commands pass by the before-hooks but reach the after-hooks (not
+// a fixed order around every command (ALUA, compare-and-write, the copy offload's COPY
+// OPERATION ABORT, then extended copy). Partner commands pass by the before-hooks but reach the after-hooks (not
 // ALUA's).
 #include "mirror_plugin/copy_offload/copy_manager.h"
 #include "mirror_plugin/core/device_core.h"
@@ -39,6 +39,8 @@ uint32_t CHADevice::InitScsiExtensions_i() {
   }
   m_pHASscFilterCompareAndWrite =
       std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, &caw_sharing_);
+  m_pExtendedCopyFilter = std::make_unique<SscFilterExtendedCopy>(this);
+  m_pExtendedCopyFilter->SetUpForDevice(m_InquiryData[0], m_Geometry.sector_size);
   m_pALUAFilter = std::make_unique<HA_ALUA_Filter>(this, &locks_);
   m_pALUAFilter->add_target_port_group(m_ulAluaGroupId, node_shutdown_type_ == NODE_SHUTDOWN_ALUA
                                                             ? kAluaUnavailable
@@ -73,6 +75,7 @@ uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
     CHACopyOperationAbort abort(command, this, copy_offload_filter.copy_manager);
     return abort.Execute();
   }
+  if (m_pExtendedCopyFilter != nullptr) return m_pExtendedCopyFilter->onBeforeExec(command);
   return kFilterNotMine;
 }
 
@@ -81,6 +84,7 @@ void CHADevice::RunAfterHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t requ
     m_pALUAFilter->on_after_exec(command, m_ulAluaGroupId, request_type == kSscRequestInternal);
   }
   if (m_pHASscFilterCompareAndWrite != nullptr) m_pHASscFilterCompareAndWrite->onAfterExec(command);
+  if (m_pExtendedCopyFilter != nullptr) m_pExtendedCopyFilter->onAfterExec(command);
 }
 
 }  // namespace duplane

@@ -220,6 +220,11 @@ TEST_F(ClientHandlersTest, SupportedOperationCodesAreTheMirroredDevicesOwn) {
   for (uint8_t opcode : {0x28, 0x2A, 0x41, 0x42, 0x88, 0x89, 0x8A}) EXPECT_TRUE(has(opcode, 0)) << int(opcode);
   EXPECT_TRUE(has(0xA3, 0x0A));
   EXPECT_TRUE(has(0xA3, 0x0C));
+  for (const auto& [opcode, action] : {std::pair<uint8_t, uint16_t>{0x83, 0x00}, {0x83, 0x01}, {0x83, 0x1C},
+                                       {0x84, 0x00}, {0x84, 0x03}}) {
+    EXPECT_TRUE(has(opcode, action)) << int(opcode) << "/" << action;
+  }
+  EXPECT_FALSE(has(0x83, 0x10)) << "no POPULATE TOKEN yet";
   for (uint8_t opcode : {0xA8, 0xAA, 0x93}) EXPECT_FALSE(has(opcode, 0)) << int(opcode);
 
   const Completed caw = Dispatch(device_, nullptr, rsoc(1, 0x89, 0, 64), {}, 64);
