@@ -3,7 +3,7 @@
 // in, persistently, to its own target on the node's address and to the partner's target on the
 // partner's heartbeat address, with the targets' CHAP credentials where the targets ask for
 // them; the logins come back when a node is killed and started again, a second mount adds
-// nothing, and a node's logins are gone once its device is removed.
+// nothing, and a node's logins are gone once its device is removed, with force or without.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,6 +117,21 @@ class KestrinMountTest : public ::testing::TestWithParam<Credentials> {
     }
     return true;
   }
+  // Removes node `n`'s device with `options`, then expects the node's persistent logins and
+  // sessions to every target of the mount gone.
+  void RemoveDevice(size_t n, const std::string& options) {
+    SCOPED_TRACE("node " + std::to_string(n) + " removed with \"" + options + "\"");
+    const size_t before_removal = InitiatorLog(n).size();
+    const std::string removed = mirror_.Line(n, std::string("remove ") + MirrorNodes::kDeviceName + options);
+    ASSERT_NE(removed.find("200"), std::string::npos) << removed;
+    for (size_t k = 1; k <= mirror_.count(); ++k) {
+      EXPECT_TRUE(RecordsOf(PersistentLogins(n), MirrorNodes::TargetOf(k)).empty()) << PersistentLogins(n);
+      EXPECT_NE(InitiatorLog(n).find("session to '" + MirrorNodes::TargetOf(k) + "' logged out",
+                                     before_removal),
+                std::string::npos)
+          << InitiatorLog(n).substr(before_removal);
+    }
+  }
   MirrorNodes mirror_{2};
 };
 
@@ -157,18 +172,11 @@ TEST_P(KestrinMountTest, EveryNodeMountsItsOwnAndItsPartnersTargetsUntilTheDevic
   EXPECT_EQ(InitiatorLog(2).substr(before_second).find("recorded"), std::string::npos)
       << InitiatorLog(2).substr(before_second);
 
-  // Node 1's device removed: node 1's logins are gone, node 2's stay.
-  const size_t before_removal = InitiatorLog(1).size();
-  const std::string removed = mirror_.Line(1, std::string("remove ") + MirrorNodes::kDeviceName + " -force:\"yes\"");
-  ASSERT_NE(removed.find("200"), std::string::npos) << removed;
-  for (size_t k = 1; k <= mirror_.count(); ++k) {
-    EXPECT_TRUE(RecordsOf(PersistentLogins(1), MirrorNodes::TargetOf(k)).empty()) << PersistentLogins(1);
-    EXPECT_NE(InitiatorLog(1).find("session to '" + MirrorNodes::TargetOf(k) + "' logged out",
-                                   before_removal),
-              std::string::npos)
-        << InitiatorLog(1).substr(before_removal);
-  }
+  // Node 1's device removed with force: node 1's logins are gone, node 2's stay. Node 2's
+  // removed then without force: a removal all the same, so its logins go too.
+  RemoveDevice(1, " -force:\"yes\"");
   EXPECT_EQ(RecordsOf(PersistentLogins(2), MirrorNodes::TargetOf(2)).size(), 1u) << PersistentLogins(2);
+  RemoveDevice(2, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Credentials, KestrinMountTest,

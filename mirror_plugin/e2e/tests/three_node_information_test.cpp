@@ -2,7 +2,8 @@
 // the information document of every node with both partners and their channels and CHAP
 // values, which no log holds; the actions each node offers, in step and with a partner gone;
 // the disks of every node, a gone partner's left empty; and a device grown on every node, once
-// a reserve has made room for it.
+// a reserve has made room for it; and a device with a write-back cache, which goes to
+// write-through once no partner is in step.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,12 +92,14 @@ class ThreeNodeInformationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
+    mirror_.SetBuffering(Buffering());
     mirror_.SetPartnerChap(kPartnerLogin, kPartnerSecret);
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kInformationImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, std::chrono::seconds(120), &error))
         << error << Output();
   }
+  virtual bool Buffering() const { return false; }
   std::string Output() { return NodeLogs(mirror_); }
   std::string Control(size_t n, const std::string& request) {
     return mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName + " " + request);
@@ -110,7 +113,21 @@ class ThreeNodeInformationTest : public ::testing::Test {
     }
     return true;
   }
+  // Whether node `n`'s information document shows `part`, asked until it does or 60 s are up.
+  bool DocumentShowsEventually(size_t n, const std::string& part) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Document(n).find(part) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+    return true;
+  }
   MirrorNodes mirror_{3};
+};
+
+// The nodes' devices keep their writes in the system's cache.
+class ThreeNodeCachedInformationTest : public ThreeNodeInformationTest {
+ protected:
+  bool Buffering() const override { return true; }
 };
 
 TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAndCredentials) {
@@ -250,6 +267,17 @@ TEST_F(ThreeNodeInformationTest, ADeviceGrowsOnEveryNodeOnceAReserveHasMadeRoom)
     EXPECT_EQ(std::filesystem::file_size(mirror_.ImagePath(n)), kInformationImageMib << 21)
         << "node " << n;
   }
+}
+
+TEST_F(ThreeNodeCachedInformationTest, TheCacheIsWriteBackWhileAPartnerIsInStepAndWriteThroughWithoutOne) {
+  for (size_t n = 1; n <= 3; ++n) {
+    EXPECT_TRUE(DocumentShowsEventually(n, "<cache_mode>wb</cache_mode>")) << "node " << n << "\n"
+                                                                            << Document(n);
+  }
+  // With both partners gone no copy of node 1's writes is safe elsewhere: its cache goes off.
+  mirror_.nodes().Kill(2);
+  mirror_.nodes().Kill(3);
+  EXPECT_TRUE(DocumentShowsEventually(1, "<cache_mode>wt</cache_mode>")) << Document(1) << Output();
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ void MirrorNodes::SetPartnerChap(const std::string& login, const std::string& se
   chap_secret_ = secret;
 }
 
+void MirrorNodes::SetBuffering(bool buffering) { buffering_ = buffering; }
+
 bool MirrorNodes::Start(std::string* error) {
   if (!nodes_.StartAll(error)) return false;
   for (size_t n = 1; n <= count(); ++n) {
@@ -208,6 +210,7 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
     line.append(" -file:\"").append(kImage).append("\" -SerialId:\"LVMIRROR\"");
     if (replica_ != 0 && n != replica_) line.append(" -snapshots:\"no\"");
+    if (buffering_) line.append(" -buffering:\"yes\"");
     reply = Line(n, line);
     if (!Has(reply, "200")) {
       *error = node + "add: " + reply + nodes_.node(n).process.output();

@@ -44,6 +44,10 @@ class MirrorNodes {
   // given as a folder for them), and the replica's image keeps the snapshots it receives. False
   // with `error` when a node's settings or folder cannot be made.
   bool SetAsynchronousReplica(size_t n, std::string* error);
+  // From the next Create on, every node's device keeps its image's writes in the system's
+  // cache (the device's write-back cache, which the mirror turns off while no partner is in
+  // step); by default the device has no cache.
+  void SetBuffering(bool buffering);
   // Starts every node and logs in to each. False with `error`.
   bool Start(std::string* error);
   // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
@@ -98,6 +102,7 @@ class MirrorNodes {
   StorageNodes nodes_;
   std::string chap_login_, chap_secret_;
   size_t replica_ = 0;  // the asynchronous replica's node, 0 for none
+  bool buffering_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };
 

@@ -36,6 +36,8 @@ constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "List
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
+// The close flag that tells a plug-in its device is removed, not only closed.
+constexpr uint32_t kCloseDeviceRemoved = 0x1;
 
 // A new EUI-64 identifier of a device, as 16 hexadecimal digits: clients (the SMI-S provider
 // among them) tell devices apart by it, so one is drawn at random for every device whose
@@ -233,8 +235,10 @@ bool DeleteStoredData(const DeviceRecord& record, std::string* error) {
 }
 
 // "remove <device or target> -force:yes|no [-StoredData:"yes"] [-ServiceData:"..."]": a device leaves
-// every target first (no new command reaches it), then its plug-in closes it (forced when
-// asked), then its record goes, and with StoredData its image files too.
+// every target first (no new command reaches it), then its plug-in closes it, told that the
+// device is removed (with or without force: the device leaves every target and its record goes
+// either way, so what the plug-in keeps for it outside the service has to go too), then its
+// record goes, and with StoredData its image files too.
 ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   if (services.devices == nullptr) return NoHost();
   const std::string name = line.words.size() > 1 ? line.words[1] : "";
@@ -258,7 +262,7 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   }
   services.TargetsChanged();
   if (services.devices->FindDevice(name)) {
-    const ssc::Status closed = services.devices->CloseDevice(name, Yes(OptionText(line, "force")) ? 1 : 0);
+    const ssc::Status closed = services.devices->CloseDevice(name, kCloseDeviceRemoved);
     if (closed != ssc::kStatusSuccess) {
       return ErrorReply(kStatusFailed, "the plug-in refused to close the device '" + name +
                                            "' (status " + StatusText(closed) + ")");
