@@ -26,7 +26,7 @@ constexpr uint64_t kSmallMib = 16;
 constexpr uint64_t kGrownMib = 32;
 constexpr uint64_t kBlocksPerMib = 2048;
 constexpr std::chrono::seconds kStepLimit{120};
-constexpr char kClient[] = "iqn.2026-12.local.client-resize";
+constexpr char kResizeClient[] = "iqn.2026-12.local.client-resize";
 
 // When node 3's storage is given room for the grown device.
 enum class Room { kBeforeTheOutage, kWhileAway, kAfterItsReturn };
@@ -114,7 +114,7 @@ TEST_P(ThreeNodePartialResizeTest, EveryWriteIntoTheGrownPartReachesEveryNode) {
       {1024, RandomBytes(bytes, 33)},
   };
   {
-    IscsiContext session = ServingSession(mirror_, outage.writer, kClient);
+    IscsiContext session = ServingSession(mirror_, outage.writer, kResizeClient);
     ASSERT_TRUE(session) << Output();
     for (Written& write : written) {
       ASSERT_TRUE(WriteThrough(session.get(), write.first_block, write.data))
@@ -140,7 +140,7 @@ TEST_P(ThreeNodePartialResizeTest, EveryWriteIntoTheGrownPartReachesEveryNode) {
   ASSERT_TRUE(mirror_.WaitInStep(kStepLimit, &error)) << error << Output();
 
   for (size_t n = 1; n <= mirror_.count(); ++n) {
-    IscsiContext session = ServingSession(mirror_, n, kClient);
+    IscsiContext session = ServingSession(mirror_, n, kResizeClient);
     ASSERT_TRUE(session) << "node " << n << Output();
     for (const Written& write : written) {
       EXPECT_TRUE(ReadThrough(session.get(), write.first_block, bytes) == write.data)
