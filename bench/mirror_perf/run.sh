@@ -4,7 +4,9 @@
 # local nodes (lumivane-mirror-nodes, through node 1), the plain image LUN of one storage node,
 # and tgtd on a sparse file of the same size; prints the six IOPS figures and the ratios of
 # the mirrored LUN over tgtd, and before them tgtd's writes once more with its file written
-# through, as the service writes its image files, and the mirrored writes' ratio over those.
+# through, as the service writes its image files, and the ratios of the mirrored and of the
+# one node's writes over those (the one node's is the like-for-like figure: both durable, one
+# copy each).
 #
 #   bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]
 #
@@ -99,5 +101,6 @@ echo "  image LUN (one node):     writes $node_writes IOPS, reads $node_reads IO
 echo "  tgtd:                     writes $tgtd_writes IOPS, reads $tgtd_reads IOPS"
 echo "  tgtd, written through:    writes $tgtd_durable_writes IOPS"
 python3 -c "print(f'ratio writes over tgtd written through {$mirror_writes / $tgtd_durable_writes:.2f}')"
+python3 -c "print(f'ratio image LUN writes over tgtd written through {$node_writes / $tgtd_durable_writes:.2f}')"
 python3 -c "print(f'ratio writes {$mirror_writes / $tgtd_writes:.2f} (goal >= 0.50)')"
 python3 -c "print(f'ratio reads {$mirror_reads / $tgtd_reads:.2f} (goal >= 1.00)')"
