@@ -204,6 +204,16 @@ bool NetworkBed::SetDelay(uint32_t delay_ms, uint32_t jitter_ms, std::string* er
   return true;
 }
 
+bool NetworkBed::MountSmallDisk(const std::string& folder, uint32_t mib, std::string* error) {
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (!RunCommand({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(mib) + "m", "lvfault", folder}, error)) {
+    return false;
+  }
+  mounts_.push_back(folder);
+  return true;
+}
+
 bool NetworkBed::Cut(size_t from, size_t to, Channel channel, std::chrono::seconds limit, std::string* error) {
   const std::string element = ChannelAddress(from, channel) + " . " + ChannelAddress(to, channel) +
                               " timeout " + std::to_string(limit.count()) + "s";
@@ -225,6 +235,9 @@ bool NetworkBed::Heal(std::string* error) {
 }
 
 void NetworkBed::Remove() {
+  // Lazily: a node that still runs keeps its own view of the mount until it ends.
+  for (const std::string& folder : mounts_) RunCommand({"umount", "-l", folder}, nullptr);
+  mounts_.clear();
   for (auto& process : wire_) {
     if (process->IsRunning()) process->Stop(SIGKILL);
   }

@@ -12,7 +12,7 @@
 // jitter the test sets.
 //
 // Everything the bed makes carries the prefix "lvfault-<pid>" (interfaces "lvf<pid>"): it is
-// removed when the bed goes, also when a test fails, and a bed made later removes what a bed
+// removed when the bed goes (small disks too), also when a test fails, and a bed made later removes what a bed
 // of a process that has ended left behind. Root only; Unavailable() says why a bed cannot be
 // made here. It holds the LoopbackAddressesLock, so beds of several processes take turns.
 // One owner thread.
@@ -68,6 +68,10 @@ class NetworkBed {
   // The delaying wire's one-way delay and its jitter (a delayed pair only). False with `error`.
   bool SetDelay(uint32_t delay_ms, uint32_t jitter_ms, std::string* error);
 
+  // A file system of `mib` MiB (a tmpfs with that size) on `folder`, which a node started
+  // afterwards sees; unmounted with the bed. False with `error`.
+  bool MountSmallDisk(const std::string& folder, uint32_t mib, std::string* error);
+
   // Runs `command` in node n's namespace: false with `error` holding its output.
   bool RunIn(size_t n, const std::vector<std::string>& command, std::string* error) const;
 
@@ -81,6 +85,7 @@ class NetworkBed {
   size_t count_;
   bool delayed_pair_;
   std::vector<std::unique_ptr<ChildProcess>> wire_;  // the vde switches, then the wirefilter
+  std::vector<std::string> mounts_;
   std::string error_;
 };
 
