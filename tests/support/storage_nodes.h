@@ -1,6 +1,7 @@
 // Several storage-service nodes side by side on loopback for multi-node tests: node N (from 1)
 // listens on 127.1.0.N with the standard ports (control 3261, service channel 3262, iSCSI
-// 3260) and keeps its state in a data folder of its own under one temporary folder. Each node
+// 3260), or where a placement puts it (the network bed's namespaces), and keeps its state in a
+// data folder of its own under one temporary folder. Each node
 // is the real daemon, build/bin/lumivane-storage-service, started as a process; a test waits
 // for its ready line, may kill -9 it and start it again on the same folder.
 //

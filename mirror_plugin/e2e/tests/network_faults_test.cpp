@@ -320,7 +320,8 @@ TEST_P(DamagedHeaderTest, TheNodeRefusesTheDeviceAndThePartnerGoesOn) {
   ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "node 1 stopped taking writes" << Output();
   EXPECT_FALSE(SessionTo(*mirror_, 2, kProbeInitiator)) << "node 2 serves the device from a damaged header";
   const std::string log = mirror_->LogTail(2, 200000);
-  EXPECT_NE(log.find("mirror.lvdsk"), std::string::npos) << "node 2's log names no header: " << log;
+  EXPECT_NE(log.find("Unable to open the \"C:\\images\\mirror.img\" device header"), std::string::npos)
+      << "node 2's log does not say which header it could not open: " << log;
   ASSERT_EQ(mirror_->nodes().Stop(2), 0);
   WriteFile(path, good);
   ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
