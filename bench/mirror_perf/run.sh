@@ -6,7 +6,9 @@
 # the mirrored LUN over tgtd, and before them tgtd's writes once more with its file written
 # through, as the service writes its image files, and the ratios of the mirrored and of the
 # one node's writes over those (the one node's is the like-for-like figure: both durable, one
-# copy each).
+# copy each). Then the delayed-link row: the two nodes on the network bed (root only), their
+# synchronisation link through a wire that delays each packet, the mirrored writes against the
+# round-trip time the wire adds (LINK_DELAYS, one-way milliseconds).
 #
 #   bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]
 #
@@ -104,3 +106,24 @@ python3 -c "print(f'ratio writes over tgtd written through {$mirror_writes / $tg
 python3 -c "print(f'ratio image LUN writes over tgtd written through {$node_writes / $tgtd_durable_writes:.2f}')"
 python3 -c "print(f'ratio writes {$mirror_writes / $tgtd_writes:.2f} (goal >= 0.50)')"
 python3 -c "print(f'ratio reads {$mirror_reads / $tgtd_reads:.2f} (goal >= 1.00)')"
+
+# The loopback mirror holds the nodes' addresses lock, which the bed's mirror takes too.
+kill -TERM "$mirror_pid" && wait "$mirror_pid" || true
+mirror_pid=""
+if [ "$(id -u)" -ne 0 ]; then
+  echo "delayed link: skipped (the network bed needs root)"
+  exit 0
+fi
+echo "delayed synchronisation link (mirrored writes, 4 KiB, 32 in flight):"
+for one_way in ${LINK_DELAYS:-0 1 5 20}; do
+  "$build/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --delay "$one_way" > "$work/delayed.out" 2>&1 &
+  mirror_pid=$!
+  wait_for_line "$work/delayed.out" "mirror ready" "$mirror_pid" "the mirror on the network bed"
+  portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/delayed.out")
+  target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/delayed.out")
+  measure "${portal%:*}" "${portal##*:}" "$target" 0
+  kill -TERM "$mirror_pid" && wait "$mirror_pid" || true
+  mirror_pid=""
+  [ -n "$writes" ] || { echo "mirror_perf: the delayed run gave no figure" >&2; exit 1; }
+  echo "  round trip +$(( 2 * one_way )) ms: writes $writes IOPS"
+done

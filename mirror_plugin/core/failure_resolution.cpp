@@ -1,9 +1,11 @@
 // The decision, when a partner stops taking commands, which node goes on serving: by heartbeat
 // (the partner is asked for its state along any path that still works, and the better placed
-// node stays) or by node majority (the node stays when it reaches and is granted a majority of
+// node stays; a partner that answers along none is taken as gone only when its portals refuse
+// connections, else the better priority stays) or by node majority (the node stays when it reaches and is granted a majority of
 // the synchronous mirrors and witnesses). The node that loses stops; a partner that loses is
 // marked shut down and not synchronized.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+#include "platform/os/net.h"
 
 namespace duplane {
 namespace {
@@ -31,6 +35,37 @@ constexpr uint16_t IDS_EVENT_CODE_HA_OFF_AUTO_SYNC_ATTEMPTS_PERIOD_BECAUSE_STORA
 // The shutdown reasons of the heartbeat shutdown ping.
 constexpr uint8_t kReasonLostConnection = 1;
 constexpr uint8_t kReasonStorageTimeout = 2;
+
+// How long a portal of a partner that did not answer is given to take or refuse a connection.
+constexpr uint32_t kPortalProbeMs = 3000;
+
+// Whether every portal of the partner refuses a connection: its host answers and nothing
+// listens there, so the partner's service is gone and takes no writes. A portal that connects,
+// stays silent or cannot be reached leaves the partner possibly running behind a cut network.
+bool PartnerServiceGone(CHAPartnerNode* partner) {
+  bool any = false;
+  for (const uint32_t type : {HA_CHANNEL_TYPE_SYNC, HA_CHANNEL_TYPE_HEARTBEAT}) {
+    CHAPartnerISCSIChannelManager* manager = partner->GetChannelManngerByType(type);
+    if (manager == nullptr) continue;
+    for (const auto& endpoint : manager->ListChannelEndpoints()) {
+      const std::optional<os::Ipv4Address> address = os::ParseIpv4(endpoint.address);
+      os::Socket socket;
+      if (!address || socket.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
+          socket.SetBlocking(false) != os::kErrorSuccess) {
+        return false;
+      }
+      const os::ErrorCode started = socket.Connect(*address, endpoint.port);
+      if (started == os::kErrorSuccess) return false;
+      const bool refused =
+          started == os::kErrorConnectionRefused ||
+          (started == os::kErrorSocketWouldBlock && socket.WaitConnected(kPortalProbeMs) == os::ConnectWait::kFailed &&
+           os::ThreadError() == os::kErrorConnectionRefused);
+      if (!refused) return false;
+      any = true;
+    }
+  }
+  return any;
+}
 
 std::string Decimal(uint32_t value) {
   char text[10];
@@ -208,6 +243,20 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
       partner, &responder, PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE),
       nullptr);
   if (responder.responded == 0) {
+    // No answer along any path does not prove the partner gone: behind a cut network it runs on
+    // and finds this node as silent. Unless its service is known gone, the priorities decide as
+    // between two answering nodes, so that at most one side of a partition keeps the device,
+    // and the side that keeps it tells the partner to stop along whatever path still carries.
+    if (!PartnerServiceGone(partner)) {
+      if (priority_ > partner->GetPriority()) {
+        LogAlways("%s: Information about responder partner node('%s') was not obtained and it may "
+                  "still run. Current node will be shutdown (partner's priority is higher).",
+                  kHeartbeat, partner->Name());
+        if (get_is_node_active()) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
+        return;
+      }
+      partner->SendHeartbeatPingShutdownCommand(kReasonLostConnection, false);
+    }
     LogAlways("%s: Information about responder partner node('%s') was not obtained. Responder "
               "partner node will be shutdown.",
               kHeartbeat, partner->Name());

@@ -1,10 +1,12 @@
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/waitable.h"
 
@@ -277,6 +279,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         continue;
       }
       uint8_t status = 0xFF;
+      const uint64_t probe_started = os::MonotonicMilliseconds();
       const bool ready = SendIsDeviceReadyCommand(&status) == os::kErrorSuccess &&
                          status == kScsiStatusGood;
       if (ready) {
@@ -306,7 +309,12 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
           reported_valid = false;
           Post(HA_NN_CHANNEL_BECOME_NOT_VALID);
         } else {
-          ++not_ready;
+          // A silent link holds each probe for the command time-out instead of failing it at
+          // once: the count goes by the probe intervals the failed probe took, so that the login
+          // is dropped after about 30 s of failures however long each probe waited (a cut link
+          // that heals gets a fresh login in that time, not after 30 time-outs).
+          const uint64_t took = os::MonotonicMilliseconds() - probe_started;
+          not_ready += std::max<uint32_t>(1, static_cast<uint32_t>(took / kProbeMilliseconds));
         }
       }
       if (StopWithin(kProbeMilliseconds)) break;

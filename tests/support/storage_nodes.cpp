@@ -29,11 +29,21 @@ std::string StorageNodes::DaemonPath() { return ProgramFolder() + "/lumivane-sto
 
 std::string StorageNodes::AddressOf(size_t n) { return "127.1.0." + std::to_string(n); }
 
-StorageNodes::StorageNodes(size_t count, NodeOptions options)
+StorageNodes::StorageNodes(size_t count, NodeOptions options, std::vector<NodePlacement> placements)
     : options_(std::move(options)), lock_(LoopbackAddressesLock::Hold()) {
   for (size_t n = 1; n <= count; ++n) {
     auto node = std::make_unique<StorageNode>();
-    node->address = AddressOf(n);
+    if (n <= placements.size()) {
+      const NodePlacement& placement = placements[n - 1];
+      node->address = placement.address;
+      node->listen_address = placement.listen_address;
+      node->sync_address = placement.sync_address;
+      node->heartbeat_address = placement.heartbeat_address;
+      node->launcher = placement.launcher;
+    } else {
+      node->address = AddressOf(n);
+      node->listen_address = node->sync_address = node->heartbeat_address = node->address;
+    }
     node->data_folder = root_.Path("node" + std::to_string(n));
     os::MakeFolders(node->data_folder);
     nodes_.push_back(std::move(node));
@@ -56,7 +66,7 @@ bool StorageNodes::StartAll(std::string* error) {
 bool StorageNodes::Start(size_t n, std::string* error) {
   StorageNode& started = node(n);
   std::vector<std::string> arguments = {"--data",         started.data_folder,
-                                        "--listen",       started.address,
+                                        "--listen",       started.listen_address,
                                         "--control-port", std::to_string(kControlPort),
                                         "--service-port", std::to_string(kServicePort),
                                         "--iscsi-port",   std::to_string(kIscsiPort)};
@@ -66,7 +76,13 @@ bool StorageNodes::Start(size_t n, std::string* error) {
   }
   arguments.insert(arguments.end(), options_.extra_arguments.begin(), options_.extra_arguments.end());
   const std::string what = "storage node " + std::to_string(n) + " on " + started.address;
-  if (!started.process.Start(DaemonPath(), arguments, error)) {
+  std::string program = DaemonPath();
+  if (!started.launcher.empty()) {
+    arguments.insert(arguments.begin(), program);
+    arguments.insert(arguments.begin(), started.launcher.begin() + 1, started.launcher.end());
+    program = started.launcher.front();
+  }
+  if (!started.process.Start(program, arguments, error)) {
     *error = what + ": " + *error;
     return false;
   }

@@ -1,6 +1,7 @@
 // Several storage-service nodes side by side on loopback for multi-node tests: node N (from 1)
 // listens on 127.1.0.N with the standard ports (control 3261, service channel 3262, iSCSI
-// 3260) and keeps its state in a data folder of its own under one temporary folder. Each node
+// 3260), or where a placement puts it (the network bed's namespaces), and keeps its state in a
+// data folder of its own under one temporary folder. Each node
 // is the real daemon, build/bin/lumivane-storage-service, started as a process; a test waits
 // for its ready line, may kill -9 it and start it again on the same folder.
 //
@@ -22,6 +23,18 @@
 
 namespace test_support {
 
+// Where a node runs and how it is reached when it is not on 127.1.0.N of the test's own network
+// (a node in a network namespace of its own): the address it listens on, the address clients
+// reach it on, the addresses its partners' synchronisation and heartbeat links reach it on, and
+// the command its daemon's command line runs under (e.g. "ip netns exec NAME").
+struct NodePlacement {
+  std::string listen_address;
+  std::string address;
+  std::string sync_address;
+  std::string heartbeat_address;
+  std::vector<std::string> launcher;
+};
+
 struct NodeOptions {
   // Makes sure each node serves a demo image of this size on LUN 0 of a target of its own.
   std::optional<uint64_t> demo_image_mib = 16;
@@ -32,7 +45,11 @@ struct NodeOptions {
 };
 
 struct StorageNode {
-  std::string address;      // 127.1.0.N
+  std::string address;      // 127.1.0.N, or its placement's client address
+  std::string listen_address;
+  std::string sync_address;       // where partners' synchronisation links reach it
+  std::string heartbeat_address;  // where partners' heartbeat links reach it
+  std::vector<std::string> launcher;
   std::string data_folder;  // DIR of the node
   uint16_t control_port = 0;
   uint16_t service_port = 0;
@@ -47,8 +64,10 @@ class StorageNodes {
   inline static constexpr uint16_t kServicePort = 3262;
   inline static constexpr uint16_t kIscsiPort = 3260;
 
-  // Prepares `count` nodes; none runs yet.
-  explicit StorageNodes(size_t count, NodeOptions options = {});
+  // Prepares `count` nodes; none runs yet. Node N runs as `placements` says at index N-1; with
+  // none, every node listens on 127.1.0.N here and its partners' links reach it there too.
+  explicit StorageNodes(size_t count, NodeOptions options = {},
+                        std::vector<NodePlacement> placements = {});
   ~StorageNodes();  // stops every node that still runs (kill -9)
   StorageNodes(const StorageNodes&) = delete;
   StorageNodes& operator=(const StorageNodes&) = delete;

@@ -17,6 +17,7 @@
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
+#include "platform/os/net.h"
 
 namespace duplane::testing {
 namespace {
@@ -29,6 +30,16 @@ ScriptedAnswer PingAnswer(uint32_t active, uint32_t sync_count, uint32_t heartbe
   return AnswerWords({responded, active, HA_SYNC_STATUS_SYNCHRONIZED, sync_count, heartbeat_count,
                       storage_timeout, 0},
                      28);
+}
+
+// A loopback port where nothing listens: one the system handed out and took back.
+uint16_t ClosedPort() {
+  os::Socket socket;
+  if (socket.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
+      socket.Listen(*os::ParseIpv4("127.0.0.1"), 0, 1) != os::kErrorSuccess) {
+    return 0;
+  }
+  return socket.LocalPort();  // closed as the socket goes
 }
 
 // The shutdown reasons of the heartbeat shutdown pings that reached `partner`.
@@ -117,11 +128,11 @@ class FailureResolutionTest : public ::testing::Test {
     return partner;
   }
   // A partner of `type` and priority `id` (its id one more) on `partner` (its synchronisation link, and with
-  // `heartbeat` a heartbeat link too), synchronized once linked.
+  // `heartbeat` a heartbeat link too, its commands timed out after `timeout_seconds`), synchronized once linked.
   CHAPartnerNode* Link(uint32_t id, uint32_t type, ScriptedPartner& partner,
-                       bool heartbeat = false) {
+                       bool heartbeat = false, uint32_t timeout_seconds = 15) {
     CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
-                                                   heartbeat ? partner.port() : 0, 15, id);
+                                                   heartbeat ? partner.port() : 0, timeout_seconds, id);
     EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
     if (heartbeat) {
       EXPECT_TRUE(
@@ -131,9 +142,10 @@ class FailureResolutionTest : public ::testing::Test {
     node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
     return node;
   }
-  // A synchronous partner that no command reaches.
-  CHAPartnerNode* Unreachable(uint32_t id, uint32_t type = SYNCH_MIRROR) {
-    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kGone, 0, 0, 15, id);
+  // A synchronous partner that no command reaches; on `port` (one where nothing listens) its
+  // portal refuses connections, as a node's does whose service has ended.
+  CHAPartnerNode* Unreachable(uint32_t id, uint32_t type = SYNCH_MIRROR, uint16_t port = 0) {
+    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kGone, port, 0, 15, id);
     node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
     return node;
   }
@@ -267,9 +279,11 @@ TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority
   }
 }
 
+// A responder whose service has ended (its portal refuses connections) and that no path reaches
+// is shut down unasked, whatever its priority.
 TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerOnAnyPathShutsTheResponderDownUnasked) {
   device_->SetRole(1, HA_FAILOVER_HEARTBEAT);
-  CHAPartnerNode* failed = Unreachable(0);
+  CHAPartnerNode* failed = Unreachable(0, SYNCH_MIRROR, ClosedPort());
   ScriptedPartner& relay = StartPartner();
   Link(2, SYNCH_MIRROR, relay);
   // The relay answers, but did not reach the responder either.
@@ -280,6 +294,39 @@ TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerOnAnyPathShutsTheResponderDow
   EXPECT_EQ(failed->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   EXPECT_TRUE(device_->get_is_node_active());
   EXPECT_TRUE(ResolutionEvents().empty());
+}
+
+// A responder that answers no ping while its portal still takes connections may run on behind a
+// cut network, as sure that this node is gone: the priorities decide as between two answering
+// nodes, so that a partition leaves one side writable. (A responder whose portals refuse
+// connections is gone: the case above.)
+TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerFromAPartnerThatMayRunLetsThePriorityDecide) {
+  struct Case {
+    const char* what;
+    uint32_t own_priority, responder_priority;
+    bool shutdown;
+    Events events;
+  };
+  const Case cases[] = {
+      {"the silent responder outranks", 1, 0, true, {791}},
+      {"this node outranks the silent responder", 0, 1, false, {}},
+  };
+  for (const Case& c : cases) {
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->SetRole(c.own_priority, HA_FAILOVER_HEARTBEAT);
+    ScriptedPartner& responder = StartPartner();
+    CHAPartnerNode* node = Link(c.responder_priority, SYNCH_MIRROR, responder, false, 2);
+    responder.lun().HoldControl(COMMAND_HA_HB_PING);
+    EXPECT_EQ(Resolve(node), c.shutdown) << c.what;
+    EXPECT_EQ(device_->get_is_node_active(), !c.shutdown) << c.what;
+    EXPECT_EQ(ResolutionEvents(), c.events) << c.what;
+    EXPECT_EQ(node->GetSyncStatus(),
+              c.shutdown ? HA_SYNC_STATUS_SYNCHRONIZED : HA_SYNC_STATUS_NOT_SYNCHRONIZED)
+        << c.what;
+    responder.lun().ReleaseHeld();
+  }
 }
 
 // With three partners the counts decide before the priorities. This node counts what the

@@ -10,12 +10,13 @@ namespace duplane::e2e {
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
-IscsiContext SessionTo(MirrorNodes&, size_t n, const std::string& initiator) {
+IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator) {
   IscsiContext context(iscsi_create_context(initiator.c_str()));
   iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
   iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
   iscsi_set_noautoreconnect(context.get(), 1);
-  const std::string portal = test_support::StorageNodes::AddressOf(n) + ":" +
+  // The node's address as the test reaches it: 127.1.0.N, or its client address on a bed.
+  const std::string portal = mirror.nodes().node(n).address + ":" +
                              std::to_string(test_support::StorageNodes::kIscsiPort);
   if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
   return context;

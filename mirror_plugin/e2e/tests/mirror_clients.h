@@ -16,8 +16,8 @@
 namespace duplane::e2e {
 
 // A session to node `n`'s device under `initiator` (a partner's name makes it a partner's);
-// null when the login fails. It reads nothing of the node's record, so any thread may log in
-// while the test thread starts the node again.
+// null when the login fails. It reads only the node's address, which never changes, so any
+// thread may log in while the test thread starts the node again.
 storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirror, size_t n,
                                                  const std::string& initiator);
 

@@ -56,7 +56,8 @@ bool Has(const std::string& reply, const std::string& text) {
 
 }  // namespace
 
-MirrorNodes::MirrorNodes(size_t count, NodeOptions options) : nodes_(count, std::move(options)) {}
+MirrorNodes::MirrorNodes(size_t count, NodeOptions options, std::vector<NodePlacement> placements)
+    : nodes_(count, std::move(options), std::move(placements)) {}
 
 MirrorNodes::~MirrorNodes() = default;
 
@@ -172,11 +173,11 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     const auto chap_type = [&](size_t k) { return std::string(chap && k != n ? "CHAP" : "None"); };
     const auto chap_login = [&](size_t k) { return k != n ? chap_login_ : std::string(); };
     const auto chap_secret = [&](size_t k) { return k != n ? chap_secret_ : std::string(); };
-    const auto portals = [n](size_t k) {
-      const std::string address = StorageNodes::AddressOf(k);
-      std::string text = address;
+    const auto portals = [this, n](size_t k) {
+      const StorageNode& partner = nodes_.node(k);
+      std::string text = partner.sync_address;
       text.append(":sync:3260:1");
-      if (k != n) text.append(",").append(address).append(":heartbeat:3260:2");
+      if (k != n) text.append(",").append(partner.heartbeat_address).append(":heartbeat:3260:2");
       return text;
     };
     line = module;

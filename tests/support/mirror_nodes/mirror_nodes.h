@@ -24,8 +24,9 @@ class MirrorNodes {
   static constexpr uint32_t kClear = 3;
   static constexpr uint32_t kAsIs = 4;
 
-  // `count` nodes (2 or 3), none running yet.
-  explicit MirrorNodes(size_t count, NodeOptions options = {std::nullopt, {}, 30000});
+  // `count` nodes (2 or 3), none running yet, placed as StorageNodes places them.
+  explicit MirrorNodes(size_t count, NodeOptions options = {std::nullopt, {}, 30000},
+                       std::vector<NodePlacement> placements = {});
   ~MirrorNodes();
   MirrorNodes(const MirrorNodes&) = delete;
   MirrorNodes& operator=(const MirrorNodes&) = delete;

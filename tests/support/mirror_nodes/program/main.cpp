@@ -2,23 +2,31 @@
 // on 127.1.0.N, standard ports), makes a mirrored device of the given size over all of them,
 // runs its initial synchronisation, prints one line per node and "mirror ready" once every node
 // takes a client's login, and stops the nodes at SIGTERM or SIGINT. A node killed and started
-// again by hand on its folder rejoins.
+// again by hand on its folder rejoins. With --delay (two nodes, root) the nodes run on the
+// network bed instead, each in a network namespace of its own, their synchronisation link
+// through a wire that delays each packet by MS (spread by up to JITTER ms) each way.
 //
-//   lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis]
+//   lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] [--delay MS[+JITTER]]
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/network_bed/network_bed.h"
 
 namespace {
 
 int Usage(const char* problem) {
   std::fprintf(stderr,
                "lumivane-mirror-nodes: %s\n"
-               "usage: lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis]\n",
+               "usage: lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] "
+               "[--delay MS[+JITTER]]\n",
                problem);
   return 2;
 }
@@ -29,6 +37,7 @@ int main(int argc, char** argv) {
   size_t nodes = 2;
   uint64_t size_mib = 64;
   uint32_t sync = test_support::MirrorNodes::kClear;
+  std::optional<std::pair<uint32_t, uint32_t>> delay;  // one-way ms and jitter ms
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
@@ -41,6 +50,12 @@ int main(int argc, char** argv) {
       size_mib = std::stoull(value);
     } else if (option == "--sync" && (value == "clear" || value == "asis")) {
       sync = value == "clear" ? test_support::MirrorNodes::kClear : test_support::MirrorNodes::kAsIs;
+    } else if (option == "--delay" && !value.empty() && value.size() < 12 &&
+               value.find_first_not_of("0123456789+") == std::string::npos && value.front() != '+' &&
+               value.find('+') == value.rfind('+') && value.back() != '+') {
+      const size_t plus = value.find('+');
+      delay.emplace(uint32_t(std::stoul(value.substr(0, plus))),
+                    plus == std::string::npos ? 0u : uint32_t(std::stoul(value.substr(plus + 1))));
     } else {
       return Usage(("bad option " + option + " " + value).c_str());
     }
@@ -52,8 +67,23 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  test_support::MirrorNodes mirror(nodes);
   std::string error;
+  std::unique_ptr<test_support::NetworkBed> bed;
+  std::vector<test_support::NodePlacement> placements;
+  if (delay) {
+    if (nodes != 2) return Usage("--delay takes two nodes");
+    if (const std::string unavailable = test_support::NetworkBed::Unavailable(); !unavailable.empty()) {
+      std::fprintf(stderr, "lumivane-mirror-nodes: %s\n", unavailable.c_str());
+      return 1;
+    }
+    bed = std::make_unique<test_support::NetworkBed>(nodes, true);
+    if (!bed->ok() || !bed->SetDelay(delay->first, delay->second, &error)) {
+      std::fprintf(stderr, "lumivane-mirror-nodes: %s\n", bed->ok() ? error.c_str() : bed->error().c_str());
+      return 1;
+    }
+    placements = bed->Placements();
+  }
+  test_support::MirrorNodes mirror(nodes, {std::nullopt, {}, 30000}, std::move(placements));
   if (!mirror.Start(&error) || !mirror.Create(size_mib, &error) ||
       !mirror.Synchronize(sync, std::chrono::seconds(300), &error) ||
       !mirror.WaitServing(std::chrono::seconds(60), &error)) {

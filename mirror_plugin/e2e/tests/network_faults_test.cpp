@@ -1,0 +1,403 @@
+// Mirrored devices on the network bed (each node in a network namespace of its own) under the
+// faults administrators lose mirrors to: a node killed and started again over and over, the
+// synchronisation link cut while the heartbeat stays, both links cut, a damaged header at
+// start, the partner's disk full, and a slow synchronisation link. Each row runs under
+// the verifying writer, and at its end every acknowledged write reads back the same through
+// every node. Every cut carries a time-out of its own, so no fault outlives its bound.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "mirror_plugin/e2e/tests/verifying_writer.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/network_bed/network_bed.h"
+
+namespace duplane::e2e {
+namespace {
+
+using test_support::MirrorNodes;
+using test_support::NetworkBed;
+using Channel = NetworkBed::Channel;
+
+constexpr uint64_t kFaultImageMib = 8;
+constexpr size_t kFaultWrites = 60;
+constexpr std::chrono::seconds kFaultStepLimit{90};
+constexpr std::chrono::seconds kCutLimit{300};  // no cut of a row outlives this
+// A node learns that a partner is gone when a partner command times out and the heartbeat ping
+// that follows does too: a few of the service's iSCSI send time-outs (15 s).
+constexpr std::chrono::seconds kDecisionLimit{180};
+constexpr char kProbeInitiator[] = "iqn.2026-12.local.lumivane:fault-probe";
+// The probe's block lies past the writer's slots.
+constexpr uint64_t kProbeBlock =
+    VerifyingWriter::kFirstBlock + VerifyingWriter::kSlots * VerifyingWriter::kSlotBytes / 512;
+constexpr size_t kProbeBytes = 4096;
+constexpr size_t kSlotRangeBytes = VerifyingWriter::kSlots * VerifyingWriter::kSlotBytes;
+
+// What a running node holds, counted from /proc: its threads, open descriptors and the
+// established iSCSI connections of its namespace (clients' and partners' sessions).
+struct Holdings {
+  size_t threads = 0, descriptors = 0, sessions = 0;
+};
+
+size_t Entries(const std::string& folder) {
+  size_t count = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
+}
+
+Holdings HoldingsOf(pid_t pid) {
+  Holdings holdings;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  holdings.threads = Entries(proc + "/task");
+  holdings.descriptors = Entries(proc + "/fd");
+  std::ifstream tcp(proc + "/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the heading
+  while (std::getline(tcp, line)) {
+    // "sl local_address rem_address st ...": iSCSI is port 3260 (0CBC) on either end; 01 is
+    // ESTABLISHED.
+    char local[64] = {}, remote[64] = {}, state[8] = {};
+    if (std::sscanf(line.c_str(), "%*s %63s %63s %7s", local, remote, state) != 3) continue;
+    const std::string ends = std::string(local) + " " + remote;
+    if (std::string(state) == "01" && ends.find(":0CBC") != std::string::npos) ++holdings.sessions;
+  }
+  return holdings;
+}
+
+std::string Show(const Holdings& holdings) {
+  return std::to_string(holdings.threads) + " threads, " + std::to_string(holdings.descriptors) +
+         " descriptors, " + std::to_string(holdings.sessions) + " iSCSI connections";
+}
+
+class MirrorFaultTest : public ::testing::Test {
+ protected:
+  // `prepare` runs once the nodes' folders exist, before any node starts; `type` is the initial
+  // synchronisation's.
+  void StartMirror(size_t count, bool delayed_pair = false, const std::function<void()>& prepare = {},
+                   uint32_t type = MirrorNodes::kClear) {
+    const std::string unavailable = NetworkBed::Unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+    bed_ = std::make_unique<NetworkBed>(count, delayed_pair);
+    ASSERT_TRUE(bed_->ok()) << bed_->error();
+    mirror_ = std::make_unique<MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000}, bed_->Placements());
+    if (prepare) prepare();
+    if (HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(mirror_->Start(&error)) << error;
+    ASSERT_TRUE(mirror_->Create(kFaultImageMib, &error)) << error;
+    ASSERT_TRUE(mirror_->Synchronize(type, kFaultStepLimit, &error)) << error << Output();
+    ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  }
+
+  // Once the nodes are back in step: every acknowledged write through every node, and equal
+  // images.
+  void ExpectEveryWriteEverywhere(VerifyingWriter& writer) {
+    writer.Stop();
+    std::string error;
+    ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+    ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+    for (size_t n = 1; n <= mirror_->count(); ++n) EXPECT_EQ(writer.Verify(n), "") << "node " << n << Output();
+    const uint64_t bytes = kFaultImageMib << 20;
+    const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), 0, bytes);
+    for (size_t n = 2; n <= mirror_->count(); ++n) {
+      EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), 0, bytes) == first)
+          << "the images of nodes 1 and " << n << " differ" << Output();
+    }
+  }
+
+  // Whether `holds` becomes true of node `n`'s description within the step limit.
+  template <typename Holds>
+  bool EventuallyDescribes(size_t n, Holds holds) {
+    const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+    while (!holds(mirror_->Description(n))) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      // The node changes its state on its own threads; ask again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+  }
+
+  // What the node a fault left aside does for a client, with the writer stopped: whether it
+  // acknowledges a write (the probe block), and the first of the writer's slots it reads back
+  // otherwise than the node that `kept` the device (empty when it reads none, or the same).
+  struct Side {
+    bool writable = false;
+    std::string stale;
+    std::vector<uint8_t> probe;  // what it acknowledged
+  };
+  Side Probe(VerifyingWriter& writer, size_t aside, size_t kept) {
+    Side side;
+    auto kept_session = SessionTo(*mirror_, kept, kProbeInitiator);
+    const std::vector<uint8_t> current =
+        kept_session ? ReadThrough(kept_session.get(), VerifyingWriter::kFirstBlock, kSlotRangeBytes)
+                     : std::vector<uint8_t>();
+    EXPECT_EQ(writer.Verify(kept), "") << "node " << kept << " kept the device without every write";
+    auto session = SessionTo(*mirror_, aside, kProbeInitiator);
+    if (!session) return side;
+    const std::vector<uint8_t> read = ReadThrough(session.get(), VerifyingWriter::kFirstBlock, kSlotRangeBytes);
+    if (!read.empty() && !current.empty() && read != current) {
+      size_t slot = 0;
+      while ((slot + 1) * VerifyingWriter::kSlotBytes <= read.size() &&
+             std::equal(read.begin() + slot * VerifyingWriter::kSlotBytes,
+                        read.begin() + (slot + 1) * VerifyingWriter::kSlotBytes,
+                        current.begin() + slot * VerifyingWriter::kSlotBytes)) {
+        ++slot;
+      }
+      side.stale = "slot " + std::to_string(slot);
+    }
+    side.probe = RandomBytes(kProbeBytes, uint32_t(aside));
+    std::vector<uint8_t> data = side.probe;
+    side.writable = WriteThrough(session.get(), kProbeBlock, data);
+    if (!side.writable) side.probe.clear();
+    return side;
+  }
+
+  std::string HeaderPath(size_t n) {
+    const std::string image = mirror_->ImagePath(n);
+    return image.substr(0, image.rfind('.')) + ".lvdsk";
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    ASSERT_TRUE(file.flush()) << path;
+  }
+
+  std::string Output() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
+
+  std::unique_ptr<NetworkBed> bed_;
+  std::unique_ptr<MirrorNodes> mirror_;
+};
+
+// Node 3 of three killed and started again ten times under writes: nothing acknowledged is
+// lost, and the survivors hold no more threads, descriptors or sessions than before, give or
+// take what a single restart leaves in flight (a leak of one per restart shows as ten).
+TEST_F(MirrorFaultTest, RestartLoopLosesNothingAndLeaksNothingOnTheSurvivors) {
+  constexpr size_t kRestarts = 10;
+  constexpr size_t kSlack = 3;
+  StartMirror(3);
+  if (IsSkipped() || HasFatalFailure()) return;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  std::string error;
+  const Holdings before[] = {HoldingsOf(mirror_->nodes().node(1).process.pid()),
+                             HoldingsOf(mirror_->nodes().node(2).process.pid())};
+  for (size_t round = 1; round <= kRestarts; ++round) {
+    mirror_->nodes().Kill(3);
+    ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites / 4, kFaultStepLimit))
+        << "round " << round << ": the writer stopped with node 3 gone" << Output();
+    ASSERT_TRUE(mirror_->Restart(3, &error)) << "round " << round << ": " << error;
+    ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << "round " << round << ": " << error << Output();
+    ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites / 4, kFaultStepLimit))
+        << "round " << round << ": the writer stopped once node 3 was back" << Output();
+  }
+  ExpectEveryWriteEverywhere(writer);
+  for (size_t n = 1; n <= 2; ++n) {
+    const pid_t pid = mirror_->nodes().node(n).process.pid();
+    const Holdings& was = before[n - 1];
+    const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+    Holdings now = HoldingsOf(pid);
+    while (now.threads > was.threads + kSlack || now.descriptors > was.descriptors + kSlack ||
+           now.sessions > was.sessions + kSlack) {
+      if (std::chrono::steady_clock::now() > deadline) break;
+      // Ended sessions let go of their threads on their own; count again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      now = HoldingsOf(pid);
+    }
+    EXPECT_LE(now.threads, was.threads + kSlack) << "node " << n << " before: " << Show(was) << "; after: " << Show(now);
+    EXPECT_LE(now.descriptors, was.descriptors + kSlack) << "node " << n << " before: " << Show(was) << "; after: " << Show(now);
+    EXPECT_LE(now.sessions, was.sessions + kSlack) << "node " << n << " before: " << Show(was) << "; after: " << Show(now);
+  }
+}
+
+// The synchronisation link cut both ways while the heartbeat stays: the node the strategy keeps
+// goes on taking writes with its partner marked not synchronised, the partner neither takes a
+// write nor serves the older data it holds, and once the link returns the partner comes back in
+// step with every write.
+TEST_F(MirrorFaultTest, SyncLinkCutWithHeartbeatUpKeepsOneNodeAndResynchronises) {
+  StartMirror(2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->CutBoth(1, 2, Channel::kSync, kCutLimit, &error)) << error;
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "no writes with the sync link cut" << Output();
+  const size_t kept = writer.node();
+  const size_t other = 3 - kept;
+  const auto partner_out_of_step = [](const std::string& description) {
+    return FieldOf(description, "ha_partner_node1_sync_status") != "1" &&
+           FieldOf(description, "ha_partner_node1_is_exist_heartbeat_valid_connection") == "1";
+  };
+  EXPECT_TRUE(EventuallyDescribes(kept, partner_out_of_step))
+      << "node " << kept << " still counts its partner in step: " << mirror_->Description(kept);
+  writer.Stop();
+  const Side side = Probe(writer, other, kept);
+  EXPECT_FALSE(side.writable) << "node " << other << " took a write while node " << kept << " kept the device";
+  EXPECT_EQ(side.stale, "") << "node " << other << " served older data than node " << kept;
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ExpectEveryWriteEverywhere(writer);
+}
+
+// Both links cut: at most one side takes writes while the partition lasts, the other serves no
+// older data, and after it heals every acknowledged write reads back from both nodes.
+TEST_F(MirrorFaultTest, PartitionLeavesAtMostOneSideWritable) {
+  StartMirror(2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->Partition(1, 2, kCutLimit, &error)) << error;
+  // Once the writer has had writes acknowledged after the cut, the sides have decided.
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "no writes in the partition" << Output();
+  const size_t kept = writer.node();
+  const size_t other = 3 - kept;
+  writer.Stop();
+  const Side side = Probe(writer, other, kept);
+  EXPECT_FALSE(side.writable) << "both halves took writes in the partition (the writer's through node " << kept << ")";
+  EXPECT_EQ(side.stale, "") << "node " << other << " served older data than node " << kept;
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ExpectEveryWriteEverywhere(writer);
+  if (side.writable) {
+    // What the other side acknowledged must not be lost either.
+    for (size_t n = 1; n <= 2; ++n) {
+      auto session = ServingSession(*mirror_, n, kProbeInitiator);
+      ASSERT_TRUE(session) << "node " << n;
+      EXPECT_TRUE(ReadThrough(session.get(), kProbeBlock, kProbeBytes) == side.probe)
+          << "the write node " << other << " acknowledged in the partition is not on node " << n;
+    }
+  }
+}
+
+struct Damage {
+  const char* name;
+  // Changes the header file's bytes.
+  void (*apply)(std::string& header);
+};
+
+class DamagedHeaderTest : public MirrorFaultTest, public ::testing::WithParamInterface<Damage> {};
+
+// Node 2's header damaged while it is down: started again, it refuses to serve the device and
+// says so in its log, node 1 goes on taking writes alone, and with its header put back node 2
+// comes back in step with every write.
+TEST_P(DamagedHeaderTest, TheNodeRefusesTheDeviceAndThePartnerGoesOn) {
+  StartMirror(2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  std::string error;
+  ASSERT_EQ(mirror_->nodes().Stop(2), 0);
+  const std::string path = HeaderPath(2);
+  const std::string good = FileText(path);
+  ASSERT_FALSE(good.empty()) << path;
+  std::string damaged = good;
+  GetParam().apply(damaged);
+  ASSERT_NE(damaged, good);
+  WriteFile(path, damaged);
+  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "node 1 stopped taking writes" << Output();
+  EXPECT_FALSE(SessionTo(*mirror_, 2, kProbeInitiator)) << "node 2 serves the device from a damaged header";
+  const std::string log = mirror_->LogTail(2, 200000);
+  EXPECT_NE(log.find("Unable to open the \"C:\\images\\mirror.img\" device header"), std::string::npos)
+      << "node 2's log does not say which header it could not open: " << log;
+  ASSERT_EQ(mirror_->nodes().Stop(2), 0);
+  WriteFile(path, good);
+  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  ExpectEveryWriteEverywhere(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedHeaderTest,
+    ::testing::Values(Damage{"Truncated", [](std::string& header) { header.resize(header.size() / 3); }},
+                      Damage{"Empty", [](std::string& header) { header.clear(); }},
+                      Damage{"BitFlipsAtTheStart",
+                             [](std::string& header) {
+                               for (size_t at = 2; at < 64 && at < header.size(); at += 7) header[at] ^= 0x21;
+                             }},
+                      Damage{"ZeroedTail",
+                             [](std::string& header) {
+                               std::fill(header.begin() + header.size() / 2, header.end(), '\0');
+                             }}),
+    [](const ::testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.name); });
+
+// Node 2's images on a small disk that fills up under writes: node 1 goes on taking writes with
+// node 2 out of step, nothing acknowledged is lost, and once the space is back node 2 comes
+// back in step with every write. The images start sparse (synchronised as they are, both
+// empty), so the writer's blocks are what takes the space.
+TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
+  constexpr uint32_t kDiskMib = 4;
+  std::string images;
+  StartMirror(
+      2, false,
+      [&] {
+        images = mirror_->nodes().node(2).data_folder + "/volumes/C/images";
+        std::string error;
+        ASSERT_TRUE(bed_->MountSmallDisk(images, kDiskMib, &error)) << error;
+      },
+      MirrorNodes::kAsIs);
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The rest of the disk taken, but for a little of what the writer's slots need.
+  const std::string filler = images + "/filler";
+  {
+    std::ofstream file(filler, std::ios::binary);
+    const std::string chunk(64 * 1024, 'f');
+    const uint64_t room = std::filesystem::space(images).available;
+    const uint64_t keep = kSlotRangeBytes / 4;
+    for (uint64_t written = 0; written + chunk.size() + keep <= room && file; written += chunk.size()) file << chunk;
+  }
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(VerifyingWriter::kSlots * 2, kDecisionLimit))
+      << "node 1 stopped taking writes with node 2's disk full" << Output();
+  EXPECT_EQ(writer.node(), 1u);
+  const auto partner_out_of_step = [](const std::string& description) {
+    return FieldOf(description, "ha_partner_node1_sync_status") != "1";
+  };
+  EXPECT_TRUE(EventuallyDescribes(1, partner_out_of_step))
+      << "node 1 still counts node 2 in step with its disk full: " << mirror_->Description(1) << Output();
+  std::filesystem::remove(filler);
+  ExpectEveryWriteEverywhere(writer);
+}
+
+// The synchronisation link slowed (a delay with jitter each way, so packets also come out of
+// order): the writes stay mirrored, the partner stays in step all along, and every write reads
+// back from both nodes.
+TEST_F(MirrorFaultTest, SlowSyncLinkKeepsTheMirrorInStep) {
+  StartMirror(2, true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::string error;
+  ASSERT_TRUE(bed_->SetDelay(15, 10, &error)) << error;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  EXPECT_EQ(mirror_->DescriptionValue(1, "ha_partner_node1_sync_status"), "1") << Output();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  EXPECT_EQ(writer.node(), 1u) << "a write failed over the slow link" << Output();
+  EXPECT_EQ(mirror_->DescriptionValue(1, "ha_partner_node1_sync_status"), "1") << Output();
+  ExpectEveryWriteEverywhere(writer);
+}
+
+}  // namespace
+}  // namespace duplane::e2e
