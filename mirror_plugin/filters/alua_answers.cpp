@@ -10,6 +10,7 @@
 #include "mirror_plugin/filters/alua_filter.h"
 #include "mirror_plugin/filters/filter_command.h"
 #include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/scsi_inquiry.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -28,6 +29,8 @@ constexpr uint32_t kModeSenseBuffer = 256;
 constexpr uint32_t kControlExtensionSize = 32;
 constexpr uint32_t kInquiryProbeLength = 104;
 constexpr uint32_t kOneByteMaximum = 255;
+// A Device Identification page with the longest page length one byte gives.
+constexpr uint32_t kWholeIdentificationPage = 4 + kOneByteMaximum;
 
 // The client's data buffer and its capacity (0 without one).
 uint8_t* ClientBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* capacity) {
@@ -195,6 +198,13 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   }
   if ((cdb[1] & 0x01) == 0 || cdb[2] != kDeviceIdentificationPage || returned < 4) return;
   LogDetail("%s: INQUIRY: VitalProductData page (0x%X)", kName, cdb[2]);
+  const uint32_t room = std::min(capacity, InquiryAllocation(*command));
+  // A page cut at the initiator's allocation does not show which designators it lacks, and it
+  // must still say its whole length: the part that fits is taken from the whole page.
+  if (4u + data[3] > returned && room < kWholeIdentificationPage) {
+    AnswerFromWholeIdentificationPage(command, data, room);
+    return;
+  }
   uint32_t page_length = std::min<uint32_t>(data[3], returned - 4);
   bool present[7] = {};
   for (uint32_t at = 4; at + 4 <= 4 + page_length;) {
@@ -216,8 +226,8 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   for (const auto& designator : designators) {
     if (present[designator.type]) continue;
     const uint32_t end = 4 + page_length;
-    if (end + kDesignatorSize > capacity || page_length + kDesignatorSize > kOneByteMaximum) {
-      LogDetail(designator.missing, kName, capacity);
+    if (end + kDesignatorSize > room || page_length + kDesignatorSize > kOneByteMaximum) {
+      LogDetail(designator.missing, kName, room);
       continue;
     }
     uint8_t* at = data + end;
@@ -230,6 +240,31 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   }
   data[3] = static_cast<uint8_t>(page_length);
   command->m_DataTransferLength = 4 + page_length;
+}
+
+void ALUA_Filter::AnswerFromWholeIdentificationPage(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                                    uint8_t* data, uint32_t room) {
+  static const char kName[] = "ALUA_Filter::on_after_inquiry";
+  uint8_t whole[kWholeIdentificationPage] = {};
+  uint8_t sense[ssc::kFixedSenseLength] = {};
+  ssc::LUMIVANE_SCSI_COMMAND own;
+  InitFilterCommand(&own, 6, ssc::kDataIn, whole, sizeof whole, sense, sizeof sense);
+  own.m_Cdb[0] = kOpInquiry;
+  own.m_Cdb[1] = 0x01;
+  own.m_Cdb[2] = kDeviceIdentificationPage;
+  PutBigEndian(own.m_Cdb + 3, sizeof whole, 2);
+  // The device's own INQUIRY passes this filter too, which completes the whole page.
+  if (!executor()->execScsiCommand(&own) || own.m_ScsiStatus != ssc::kScsiGood ||
+      own.m_DataTransferLength < 4) {
+    LogAlways("%s: the whole VPD_IDENTIFICATION_PAGE could not be read, the page goes as the LUN "
+              "cut it!",
+              kName);
+    return;
+  }
+  const uint32_t length = std::min<uint32_t>({own.m_DataTransferLength, room, sizeof whole});
+  whole[0] = data[0];  // the device type as this session sees it
+  std::memcpy(data, whole, length);
+  command->m_DataTransferLength = length;
 }
 
 void ALUA_Filter::on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command) {
