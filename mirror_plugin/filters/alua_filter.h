@@ -106,6 +106,7 @@ class ALUA_Filter {
   void AnswerFromWholeIdentificationPage(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data,
                                          uint32_t room);
   void on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command);
+  bool ReadWholeModeList(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* lun, uint32_t* returned);
   void set_unit_attention_all_sessions();
   // The first session with the id; called with the session lock held.
   Session* FindSession(uint32_t session_id) const;
