@@ -70,7 +70,9 @@ void CHADevice::OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace(kName);
   const bool evpd = (command->m_Cdb[1] & 0x01) != 0;
   const uint8_t page_code = command->m_Cdb[2];
-  const uint32_t allocation = FirstDataBufferSize(*command);
+  // The answer ends at the ALLOCATION LENGTH even when the initiator offers a longer transfer.
+  command->m_DataTransferLength = std::min(command->m_DataTransferLength, InquiryAllocation(*command));
+  const uint32_t allocation = command->m_DataTransferLength;
   if (evpd && page_code == 0xB0) {
     if (RefuseShortPage(command, allocation, "%s: VPD_BLOCK_LIMITS: buffer too small (%u)!")) {
       return;

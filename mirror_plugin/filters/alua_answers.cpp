@@ -10,6 +10,7 @@
 #include "mirror_plugin/filters/alua_filter.h"
 #include "mirror_plugin/filters/filter_command.h"
 #include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/scsi_inquiry.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -28,6 +29,8 @@ constexpr uint32_t kModeSenseBuffer = 256;
 constexpr uint32_t kControlExtensionSize = 32;
 constexpr uint32_t kInquiryProbeLength = 104;
 constexpr uint32_t kOneByteMaximum = 255;
+// A Device Identification page with the longest page length one byte gives.
+constexpr uint32_t kWholeIdentificationPage = 4 + kOneByteMaximum;
 
 // The client's data buffer and its capacity (0 without one).
 uint8_t* ClientBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* capacity) {
@@ -61,7 +64,8 @@ void RebuildModeSense(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* lun, u
   static const char kName[] = "ALUA_Filter::on_after_mode_sense";
   uint32_t capacity = 0;
   uint8_t* client = ClientBuffer(*command, &capacity);
-  capacity = std::min(capacity, kOneByteMaximum);
+  // The answer ends at the ALLOCATION LENGTH even when the initiator offers a longer transfer.
+  capacity = std::min<uint32_t>({capacity, command->m_Cdb[4], kOneByteMaximum});
   uint8_t out[kModeSenseBuffer] = {};
   uint32_t transfer = capacity;
   out[0] = 3;
@@ -110,14 +114,13 @@ void RebuildModeSense(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* lun, u
     if (all_pages || (extension && !placed)) {
       if (room >= length) {
         std::memcpy(out + at, p, length);
-        if (extension) {
-          out[at + 4] |= 0x80;
-          placed = true;
-        }
+        if (extension) out[at + 4] |= 0x80;
         at += length;
         room -= length;
       }
       out[0] = AddToOneByte(out[0], length);
+      // The LUN's own Control Extension page is counted once, whether it fit or not.
+      if (extension) placed = true;
     }
     page += length;
   }
@@ -195,6 +198,13 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   }
   if ((cdb[1] & 0x01) == 0 || cdb[2] != kDeviceIdentificationPage || returned < 4) return;
   LogDetail("%s: INQUIRY: VitalProductData page (0x%X)", kName, cdb[2]);
+  const uint32_t room = std::min(capacity, InquiryAllocation(*command));
+  // A page cut at the initiator's allocation does not show which designators it lacks, and it
+  // must still say its whole length: the part that fits is taken from the whole page.
+  if (4u + data[3] > returned && room < kWholeIdentificationPage) {
+    AnswerFromWholeIdentificationPage(command, data, room);
+    return;
+  }
   uint32_t page_length = std::min<uint32_t>(data[3], returned - 4);
   bool present[7] = {};
   for (uint32_t at = 4; at + 4 <= 4 + page_length;) {
@@ -216,8 +226,8 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   for (const auto& designator : designators) {
     if (present[designator.type]) continue;
     const uint32_t end = 4 + page_length;
-    if (end + kDesignatorSize > capacity || page_length + kDesignatorSize > kOneByteMaximum) {
-      LogDetail(designator.missing, kName, capacity);
+    if (end + kDesignatorSize > room || page_length + kDesignatorSize > kOneByteMaximum) {
+      LogDetail(designator.missing, kName, room);
       continue;
     }
     uint8_t* at = data + end;
@@ -232,8 +242,61 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   command->m_DataTransferLength = 4 + page_length;
 }
 
-void ALUA_Filter::on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command) {
+void ALUA_Filter::AnswerFromWholeIdentificationPage(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                                    uint8_t* data, uint32_t room) {
+  static const char kName[] = "ALUA_Filter::on_after_inquiry";
+  uint8_t whole[kWholeIdentificationPage] = {};
+  uint8_t sense[ssc::kFixedSenseLength] = {};
+  ssc::LUMIVANE_SCSI_COMMAND own;
+  InitFilterCommand(&own, 6, ssc::kDataIn, whole, sizeof whole, sense, sizeof sense);
+  own.m_Cdb[0] = kOpInquiry;
+  own.m_Cdb[1] = 0x01;
+  own.m_Cdb[2] = kDeviceIdentificationPage;
+  PutBigEndian(own.m_Cdb + 3, sizeof whole, 2);
+  // The device's own INQUIRY passes this filter too, which completes the whole page.
+  if (!executor()->execScsiCommand(&own) || own.m_ScsiStatus != ssc::kScsiGood ||
+      own.m_DataTransferLength < 4) {
+    LogAlways("%s: the whole VPD_IDENTIFICATION_PAGE could not be read, the page goes as the LUN "
+              "cut it!",
+              kName);
+    return;
+  }
+  const uint32_t length = std::min<uint32_t>({own.m_DataTransferLength, room, sizeof whole});
+  whole[0] = data[0];  // the device type as this session sees it
+  std::memcpy(data, whole, length);
+  command->m_DataTransferLength = length;
+}
+
+// The LUN's whole parameter list for all pages into `lun` (kModeSenseBuffer bytes), read with a
+// MODE SENSE(6) of the filter's own: true with its length in `*returned`; false with the
+// client's command answered from what went wrong.
+bool ALUA_Filter::ReadWholeModeList(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* lun,
+                                    uint32_t* returned) {
   static const char kName[] = "ALUA_Filter::on_after_mode_sense";
+  const uint8_t* cdb = command->m_Cdb;
+  uint8_t sense[ssc::kFixedSenseLength] = {};
+  ssc::LUMIVANE_SCSI_COMMAND own;
+  InitFilterCommand(&own, 6, ssc::kDataIn, lun, kModeSenseBuffer, sense, sizeof sense);
+  own.m_Cdb[0] = 0x1A;
+  own.m_Cdb[1] = cdb[1] & 0x08;                                 // DBD
+  own.m_Cdb[2] = static_cast<uint8_t>((cdb[2] & 0xC0) | 0x3F);  // all pages
+  own.m_Cdb[4] = static_cast<uint8_t>(kOneByteMaximum);         // the whole list
+  if (!executor()->execScsiCommand(&own)) {
+    LogAlways("%s: send executor MODE SENSE command failed, return to client "
+              "SCSI_SENSE_ILLEGAL_REQUEST/SCSI_ADSENSE_INVALID_CDB!\n",
+              kName);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return false;
+  }
+  if (own.m_ScsiStatus == ssc::kScsiCheckCondition) {
+    SscScsi_CopySenseData(command, own.m_SenseInfoBuffer, own.m_SenseInfoBufferLength);
+    return false;
+  }
+  *returned = std::min(own.m_DataTransferLength, kModeSenseBuffer);
+  return true;
+}
+
+void ALUA_Filter::on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const uint8_t* cdb = command->m_Cdb;
   const uint8_t page_code = cdb[2] & 0x3F;
   const bool extension_asked = page_code == 0x0A && cdb[3] == 1;
@@ -246,24 +309,7 @@ void ALUA_Filter::on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command) {
         SenseKeyOf(*command) != ssc::kSenseIllegalRequest) {
       return;
     }
-    uint8_t sense[ssc::kFixedSenseLength] = {};
-    ssc::LUMIVANE_SCSI_COMMAND own;
-    InitFilterCommand(&own, 6, ssc::kDataIn, lun, kModeSenseBuffer, sense, sizeof sense);
-    own.m_Cdb[0] = 0x1A;
-    own.m_Cdb[1] = cdb[1] & 0x08;                              // DBD
-    own.m_Cdb[2] = static_cast<uint8_t>((cdb[2] & 0xC0) | 0x3F);  // all pages
-    if (!executor()->execScsiCommand(&own)) {
-      LogAlways("%s: send executor MODE SENSE command failed, return to client "
-                "SCSI_SENSE_ILLEGAL_REQUEST/SCSI_ADSENSE_INVALID_CDB!\n",
-                kName);
-      SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
-      return;
-    }
-    if (own.m_ScsiStatus == ssc::kScsiCheckCondition) {
-      SscScsi_CopySenseData(command, own.m_SenseInfoBuffer, own.m_SenseInfoBufferLength);
-      return;
-    }
-    returned = std::min(own.m_DataTransferLength, kModeSenseBuffer);
+    if (!ReadWholeModeList(command, lun, &returned)) return;
   } else if (command->m_ScsiStatus == ssc::kScsiGood) {
     uint32_t capacity = 0;
     uint8_t* data = ClientBuffer(*command, &capacity);
@@ -271,11 +317,23 @@ void ALUA_Filter::on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command) {
     if (data == nullptr) return;
     if (extension_asked) {
       const uint32_t page = answered >= 4 ? 4u + data[3] : answered;
-      if (page + 5 <= answered) data[page + 4] |= 0x80;
-      return;
+      // Only the Control Extension page itself gets the bit: a LUN that answers the subpage
+      // with another page (the Control page) does not know it.
+      const bool extension = page + 5 <= answered && (data[page] & 0x7F) == 0x4A &&
+                             data[page + 1] == 0x01;
+      if (extension) {
+        data[page + 4] |= 0x80;
+        return;
+      }
+      if (!ReadWholeModeList(command, lun, &returned)) return;
+    } else if (answered >= 1 && answered < uint32_t{data[0]} + 1 &&
+               cdb[4] < kOneByteMaximum) {
+      // The LUN's list was cut at the allocation: its header and pages come from the whole list.
+      if (!ReadWholeModeList(command, lun, &returned)) return;
+    } else {
+      returned = std::min(answered, kModeSenseBuffer);
+      std::memcpy(lun, data, returned);
     }
-    returned = std::min(answered, kModeSenseBuffer);
-    std::memcpy(lun, data, returned);
   } else {
     return;  // a reservation conflict, busy: no answer to rewrite
   }

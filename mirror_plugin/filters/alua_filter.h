@@ -101,7 +101,12 @@ class ALUA_Filter {
   // One descriptor of 12 bytes at `at`.
   static void report_target_port_group_item(uint32_t group, int32_t state, uint8_t* at);
   void on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t group);
+  // Answers a Device Identification page cut at `room` bytes from the whole page, which the
+  // filter's own INQUIRY reads; the LUN's cut page stays when that fails.
+  void AnswerFromWholeIdentificationPage(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data,
+                                         uint32_t room);
   void on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command);
+  bool ReadWholeModeList(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* lun, uint32_t* returned);
   void set_unit_attention_all_sessions();
   // The first session with the id; called with the session lock held.
   Session* FindSession(uint32_t session_id) const;

@@ -4,6 +4,7 @@
 
 #include "mirror_plugin/filters/compare_and_write.h"
 #include "mirror_plugin/filters/filter_command.h"
+#include "mirror_plugin/runtime/scsi_inquiry.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -33,7 +34,8 @@ void SscFilterCompareAndWrite::onAfterInquiry(ssc::LUMIVANE_SCSI_COMMAND* comman
       command->m_DataBuffers.Buffers[0].Ptr == nullptr) {
     return;
   }
-  const uint32_t capacity = command->m_DataBuffers.Buffers[0].Size;
+  // The page the filter builds ends at the initiator's ALLOCATION LENGTH too.
+  const uint32_t capacity = InquiryAllocation(*command);
   uint8_t* page = static_cast<uint8_t*>(command->m_DataBuffers.Buffers[0].Ptr);
   const bool checked = command->m_ScsiStatus == ssc::kScsiCheckCondition;
   if (!checked && command->m_DataTransferLength >= 8) device_type_.store(page[0] & 0x1F);

@@ -181,6 +181,15 @@ uint32_t TracedAnswer(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* inquir
 
 }  // namespace
 
+uint32_t InquiryAllocation(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (command.m_DataBuffers.Count == 0 || command.m_DataBuffers.Buffers == nullptr ||
+      command.m_DataBuffers.Buffers[0].Ptr == nullptr) {
+    return 0;
+  }
+  const uint32_t allocation = uint32_t{command.m_Cdb[3]} << 8 | command.m_Cdb[4];
+  return std::min(allocation, command.m_DataBuffers.Buffers[0].Size);
+}
+
 uint32_t SscScsi_InquiryCheckParams(ssc::LUMIVANE_SCSI_COMMAND* command) {
   if (command == nullptr) {
     LvTrace(kTraceAlways, kTraceSscAssert, kCheckParams, "pSsc\r\n");

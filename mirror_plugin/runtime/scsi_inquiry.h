@@ -28,6 +28,11 @@ struct CustomDesignator {
 #pragma pack(pop)
 static_assert(sizeof(CustomDesignator) == 35);
 
+// The bytes an INQUIRY answer may take: its ALLOCATION LENGTH (CDB bytes 3 and 4) within the
+// first data buffer (0 without one). An initiator may offer a longer transfer than it
+// allocates, so the device makes this the record's data transfer length before it answers.
+uint32_t InquiryAllocation(const ssc::LUMIVANE_SCSI_COMMAND& command);
+
 // 0 when the CDB asks for something these handlers answer; otherwise CHECK CONDITION ILLEGAL
 // REQUEST / INVALID FIELD IN CDB is in the record and the result is 0xC0000001.
 uint32_t SscScsi_InquiryCheckParams(ssc::LUMIVANE_SCSI_COMMAND* command);

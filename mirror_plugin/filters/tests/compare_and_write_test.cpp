@@ -184,6 +184,7 @@ struct InquiryAnswer {
       command.m_DataBuffers.Buffers = &command.m_InlineBuffer;
     }
     command.m_Cdb[0] = 0x12;
+    PutBigEndian(command.m_Cdb + 3, capacity, 2);  // the ALLOCATION LENGTH the buffer was made for
     if (page_code != 0) {
       command.m_Cdb[1] = 1;
       command.m_Cdb[2] = page_code;
