@@ -160,6 +160,17 @@ TEST_F(AsynchronousReplicaTest, AKilledReplicaResumesAndEndsWithTheReplicatorsDa
             1u);
 }
 
+TEST_F(AsynchronousReplicaTest, WritesThroughTheOtherSynchronousNodeReachTheReplicaToo) {
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 10)));
+  // Node 2's clients' writes reach node 1 as its partner's writes: they are shipped all the same.
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 11)));
+  ASSERT_TRUE(Replicated()) << "a write through node 2 did not reach the replica" << Output();
+}
+
 TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAgain) {
   ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 8)));
   ASSERT_TRUE(Replicated()) << Output();
