@@ -269,6 +269,9 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
       SscScsi_CopySenseData(command, storage->sense, storage->record.m_SenseInfoBufferLength);
     }
   } else {
+    // A synchronous partner's write changed this node's data as a client's write does: the
+    // replicator ships it to the asynchronous replica all the same.
+    if (node_type() == SYNCH_MIRROR) TrackWrite_i(storage->record);
     command->m_ScsiStatus = ssc::kScsiGood;
     command->m_RequestStatus = ssc::kRequestSuccess;
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);

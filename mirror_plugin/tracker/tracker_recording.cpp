@@ -127,7 +127,10 @@ void CChangedBlockTracker::AgeCurrentPage(uint64_t expiry) {
 
 uint32_t CChangedBlockTracker::AddPageMetadata(const uint8_t* image, size_t length,
                                                uint32_t page_size) {
+  // The replicator's page holds its own clients' writes, not yet in a journal: a partner's page
+  // must never take its place.
   std::lock_guard hold(lock_);
+  if (replicator_) return tracker_error::kLogStateInvalid;
   if (!current_) {
     uint32_t error = 0;
     current_ = AcquirePage(&error);

@@ -71,6 +71,11 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
                            : FindJournalBySnapshot(id, sizeof id, newest->time, &error);
     if (found == snapshots_.end()) {
       // The replica holds nothing this node can continue from: it must be synchronised fully.
+      // Writes are no longer recorded from here on, so the administrator is told.
+      LogAlways("%s: the newest snapshot of the asynchronous replica is none of this node's "
+                "journals: the tracker stops and the replica needs a full synchronisation",
+                device_name_.c_str());
+      ReportFailure(tracker_error::kNotFound);
       SuspendCommand();
       return 0;
     }

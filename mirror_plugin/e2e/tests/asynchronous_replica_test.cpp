@@ -160,6 +160,35 @@ TEST_F(AsynchronousReplicaTest, AKilledReplicaResumesAndEndsWithTheReplicatorsDa
             1u);
 }
 
+TEST_F(AsynchronousReplicaTest, WritesThroughTheOtherSynchronousNodeReachTheReplicaToo) {
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 10)));
+  // Node 2's clients' writes reach node 1 as its partner's writes: they are shipped all the same.
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 11)));
+  ASSERT_TRUE(Replicated()) << "a write through node 2 did not reach the replica" << Output();
+}
+
+TEST_F(AsynchronousReplicaTest, WritesWhileTheReplicatorIsDownReachTheReplicaOnceItIsBack) {
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 12)));
+  ASSERT_TRUE(Replicated()) << Output();
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  mirror_.nodes().Kill(1);
+  // Node 2 alone takes these: node 1 learns of them only from its synchronisation.
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 13)));
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+      << "node 1 did not come in step again" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 14)));
+  ASSERT_TRUE(Replicated()) << "a write node 2 took alone did not reach the replica" << Output();
+}
+
 TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAgain) {
   ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 8)));
   ASSERT_TRUE(Replicated()) << Output();

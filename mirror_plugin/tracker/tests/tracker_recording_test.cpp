@@ -182,6 +182,36 @@ TEST_F(TrackerRecordingTest, AReplicaTakesItsReplicatorsPages) {
   EXPECT_EQ(NewestJournalPages(), std::vector<std::vector<uint64_t>>{{40}});
 }
 
+// A sealed page of one record at LBA 40, as a replicator sends it.
+class PartnersPageTest : public TrackerRecordingTest {
+ protected:
+  void SetUp() override {
+    TrackerRecordingTest::SetUp();
+    ASSERT_EQ(sent_.Create(1767225600, kTrackerPageSize, journal::kTrackerFlags), 0u);
+    ASSERT_EQ(sent_.AppendRecord(40, 2, data_.data(), data_.size(), journal::kTrackerFlags,
+                                 1767225600, false),
+              0u);
+    ASSERT_EQ(sent_.Seal(0, 0, true), 0u);
+  }
+
+  const std::vector<uint8_t> data_ = std::vector<uint8_t>(1024, 0x77);
+  const uint32_t table_ = journal::DescriptorTableSpace(kTrackerPageSize);
+  JournalPage sent_;
+};
+
+// A partner's page must not replace the page of the replicator's own recorded writes.
+TEST_F(PartnersPageTest, TheReplicatorRefusesItAndKeepsItsRecordedWrites) {
+  CChangedBlockTracker replicator;
+  ASSERT_EQ(replicator.Initialize(Setup(true)), 0u);
+  ASSERT_EQ(replicator.Resume(), 0u);
+  ASSERT_EQ(replicator.RecordWrite(7, 1, data_.data(), 512, 0), 0u);
+  EXPECT_EQ(replicator.AddPageMetadata(sent_.buffer(), table_, kTrackerPageSize),
+            tracker_error::kLogStateInvalid);
+  ASSERT_EQ(replicator.FlushCurrentPage(false), 0u);
+  ASSERT_EQ(replicator.Deinitialize(), 0u);
+  EXPECT_EQ(NewestJournalPages(), std::vector<std::vector<uint64_t>>{{7}});
+}
+
 TEST_F(TrackerRecordingTest, AMappingReplicaEntersEveryRecordInTheJournalsRegionMap) {
   ASSERT_EQ(Replication().GetOrAddChild("mapping").SetFlag(true), 0);
   CChangedBlockTracker tracker;

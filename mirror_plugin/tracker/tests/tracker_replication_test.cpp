@@ -2,7 +2,9 @@
 // same process: the replica's receivers are the tracker operations the partner commands reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "mirror_plugin/tracker/replication_partner.h"
 #include "mirror_plugin/tracker/tests/replication_pair.h"
 #include "platform/os/clock.h"
+#include "platform/os/error.h"
 
 namespace duplane {
 namespace {
@@ -103,6 +106,36 @@ TEST_F(TrackerReplicationTest, ALostLinkEndsTheRound) {
   link_->connected = true;
   EXPECT_EQ(RunRound().status, 2);
   EXPECT_EQ(link_->pages_begun, 1);
+}
+
+TEST_F(TrackerReplicationTest, AReplicaWhoseNewestSnapshotIsUnknownHereIsReportedAsNeedingAFullCopy) {
+  WritePages(1);
+  ASSERT_EQ(RunRound().status, 2);
+  // The replica's newest snapshot is one this node never took: nothing can continue from it.
+  const uint8_t foreign[8] = {77, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replica_.CreateSnapshot(foreign, sizeof foreign, 1767225900, "elsewhere", ""), 0u);
+  WritePages(1);
+  RunRound();
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  // Every write from now on stays off the replica: the device must have said so.
+  const std::vector<uint8_t> data(512, 0x17);
+  EXPECT_EQ(replicator_.RecordWrite(0, 1, data.data(), 512, 0), tracker_error::kLogStateInvalid);
+  std::vector<std::vector<std::string>> failures;
+  {
+    std::lock_guard hold(events_.mutex);
+    for (const auto& [code, texts] : events_.events) {
+      if (code == kEventTrackerFailure && !texts.empty() && texts[0] == "d1") {
+        failures.push_back(texts);
+      }
+    }
+  }
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0][1], os::ErrorText(static_cast<os::ErrorCode>(tracker_error::kNotFound)));
+  // The suspended tracker starts no further round, so the report stays single.
+  EXPECT_EQ(replicator_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false),
+            tracker_error::kLogStateInvalid);
+  const std::vector<uint16_t> codes = events_.Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventTrackerFailure), 1);
 }
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
