@@ -9,6 +9,7 @@
 #include "mirror_plugin/copy_offload/third_party_copy_descriptors.h"
 #include "mirror_plugin/filters/filter_command.h"
 #include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/scsi_inquiry.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -22,7 +23,9 @@ constexpr uint32_t kMinimumRoom = 4;
 constexpr uint32_t kCopyStatusLength = 12;
 constexpr uint8_t kCopyCompletedWithoutErrors = 0x01;
 constexpr uint8_t kCopyCompletedWithErrors = 0x02;
-// The first data buffer's room (0 without one), with the assertions on the buffer list.
+// The bytes an answer may fill (0 without a buffer): the first data buffer, cut at the CDB's
+// ALLOCATION LENGTH (INQUIRY's in bytes 3-4, the copy results' in bytes 10-13), since the
+// initiator may offer a longer transfer than it allocated.
 uint32_t Room(const ssc::LUMIVANE_SCSI_COMMAND& command, uint8_t** data) {
   LV_ASSERT(command.m_DataBuffers.Buffers != nullptr);
   LV_ASSERT(command.m_DataBuffers.Count == 1);
@@ -32,7 +35,8 @@ uint32_t Room(const ssc::LUMIVANE_SCSI_COMMAND& command, uint8_t** data) {
     return 0;
   }
   *data = static_cast<uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr);
-  return command.m_DataBuffers.Buffers[0].Size;
+  if (command.m_Cdb[0] == kOpInquiry) return InquiryAllocation(command);
+  return std::min(command.m_DataBuffers.Buffers[0].Size, static_cast<uint32_t>(BigEndian(command.m_Cdb + 10, 4)));
 }
 
 // Copies min(room, length) bytes of `source` as the command's answer; false when the room is 3

@@ -15,13 +15,21 @@ namespace {
 
 using testing::ScriptedExecutor;
 
-// An INQUIRY (or another data-in command) with a buffer of `room` bytes.
+// An INQUIRY (or another data-in command) with a buffer of `room` bytes and an ALLOCATION LENGTH
+// of `allocation` (the room unless the initiator offers a longer transfer than it allocated).
 struct DataIn {
-  DataIn(uint8_t opcode, uint8_t byte1, uint8_t byte2, uint32_t room) : data(room, 0xEE) {
-    InitFilterCommand(&record, 6, ssc::kDataIn, data.data(), room, sense, sizeof sense);
+  DataIn(uint8_t opcode, uint8_t byte1, uint8_t byte2, uint32_t room, uint32_t allocation = 0)
+      : data(room, 0xEE) {
+    InitFilterCommand(&record, opcode == 0x12 ? 6 : 16, ssc::kDataIn, data.data(), room, sense, sizeof sense);
     record.m_Cdb[0] = opcode;
     record.m_Cdb[1] = byte1;
     record.m_Cdb[2] = byte2;
+    if (allocation == 0) allocation = room;
+    if (opcode == 0x12) {
+      PutBigEndian(record.m_Cdb + 3, allocation, 2);
+    } else {
+      PutBigEndian(record.m_Cdb + 10, allocation, 4);
+    }
   }
   DataIn(const DataIn&) = delete;
   bool Good() const { return record.m_ScsiStatus == ssc::kScsiGood && record.m_RequestStatus == ssc::kRequestSuccess; }
@@ -126,14 +134,16 @@ TEST(ThirdPartyCopyPage, ThePageAndTheParametersAreCutToTheRoomButNeverBelowFour
   const struct {
     uint8_t opcode, byte1, byte2;
     uint32_t room;
-    uint32_t returned;  // 0: refused
+    uint32_t returned;         // 0: refused
+    uint32_t allocation = 0;   // 0: the room
   } cases[] = {
-      {0x12, 0x01, 0x8F, 4, 4},    {0x12, 0x01, 0x8F, 3, 0},    {0x12, 0x01, 0x8F, 400, 96},
-      {0x12, 0x01, 0x8F, 95, 95},  {0x84, 0x03, 0x00, 64, 46},  {0x84, 0x03, 0x00, 10, 10},
-      {0x84, 0x03, 0x00, 3, 0},
+      {0x12, 0x01, 0x8F, 4, 4},        {0x12, 0x01, 0x8F, 3, 0},        {0x12, 0x01, 0x8F, 400, 96},
+      {0x12, 0x01, 0x8F, 95, 95},      {0x84, 0x03, 0x00, 64, 46},      {0x84, 0x03, 0x00, 10, 10},
+      {0x84, 0x03, 0x00, 3, 0},        {0x12, 0x01, 0x8F, 400, 10, 10}, {0x12, 0x01, 0x8F, 400, 0, 3},
+      {0x84, 0x03, 0x00, 64, 20, 20},
   };
   for (const auto& test : cases) {
-    DataIn command(test.opcode, test.byte1, test.byte2, test.room);
+    DataIn command(test.opcode, test.byte1, test.byte2, test.room, test.allocation);
     EXPECT_EQ(active.filter.onBeforeExec(&command.record), kFilterAnswered);
     const char* what = test.opcode == 0x12 ? "page" : "parameters";
     if (test.returned == 0) {
@@ -173,10 +183,11 @@ TEST(ThirdPartyCopyPage, TheOperatingParametersTellWhatTheCopyEngineTakes) {
 
 // The device's answer to an INQUIRY as it reaches the after-hook.
 struct Answered : DataIn {
-  Answered(uint8_t byte1, uint8_t byte2, std::vector<uint8_t> answer, uint32_t room)
-      : DataIn(0x12, byte1, byte2, room) {
-    std::memcpy(data.data(), answer.data(), std::min<size_t>(answer.size(), room));
-    record.m_DataTransferLength = static_cast<uint32_t>(std::min<size_t>(answer.size(), room));
+  Answered(uint8_t byte1, uint8_t byte2, std::vector<uint8_t> answer, uint32_t room, uint32_t allocation = 0)
+      : DataIn(0x12, byte1, byte2, room, allocation) {
+    const size_t returned = std::min<size_t>(answer.size(), allocation == 0 ? room : allocation);
+    std::memcpy(data.data(), answer.data(), returned);
+    record.m_DataTransferLength = static_cast<uint32_t>(returned);
     SetGood(&record);
   }
   std::vector<uint8_t> Returned() const {
@@ -196,6 +207,7 @@ TEST(ThirdPartyCopyPage, TheDevicesInquiryAnswersAnnounceTheCopyOffload) {
     std::vector<uint8_t> answer;
     uint32_t room;
     std::vector<uint8_t> after;
+    uint32_t allocation = 0;  // 0: the room
   } cases[] = {
       {"standard data of 36 bytes", 0x00, 0x00, standard, 96, with_3pc},
       {"standard data of 5 bytes", 0x00, 0x00, {0, 0, 5, 2, 31}, 5, {0, 0, 5, 2, 31}},
@@ -206,11 +218,13 @@ TEST(ThirdPartyCopyPage, TheDevicesInquiryAnswersAnnounceTheCopyOffload) {
       {"supported pages cut by the allocation length", 0x01, 0x00, {0, 0, 0, 4, 0x00, 0x80, 0x83, 0xB0}, 6,
        {0, 0, 0, 5, 0x00, 0x80}},
       {"supported pages filling the buffer", 0x01, 0x00, {0, 0, 0, 2, 0x00, 0x83}, 6, {0, 0, 0, 3, 0x00, 0x83}},
+      {"supported pages filling an allocation shorter than the buffer", 0x01, 0x00, {0, 0, 0, 3, 0x00, 0x80, 0x83},
+       107, {0, 0, 0, 4, 0x00, 0x80, 0x83}, 7},
       {"supported pages listing 8Fh", 0x01, 0x00, {0, 0, 0, 2, 0x00, 0x8F}, 64, {0, 0, 0, 2, 0x00, 0x8F}},
       {"another page", 0x01, 0x80, {0, 0x80, 0, 2, 'A', 'B'}, 64, {0, 0x80, 0, 2, 'A', 'B'}},
   };
   for (const auto& test : cases) {
-    Answered inquiry(test.byte1, test.byte2, test.answer, test.room);
+    Answered inquiry(test.byte1, test.byte2, test.answer, test.room, test.allocation);
     active.filter.onAfterExec(&inquiry.record);
     EXPECT_EQ(inquiry.Returned(), test.after) << test.name;
   }
