@@ -15,6 +15,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/internal_scsi_command.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/token_tasks.h"
 
@@ -43,7 +44,7 @@ template <typename Task>
 uint32_t StartCopyTask(CHADevice* device, std::unique_ptr<Task> task,
                        const ssc::LUMIVANE_SCSI_COMMAND& command) {
   const uint32_t error =
-      task->Init(&device->copy_offload_filter, receiver::Data(command), receiver::Length(command));
+      task->Init(device->CopyOffloadFilter(), receiver::Data(command), receiver::Length(command));
   return error != 0 ? error : receiver::RunAndKeep(device, std::move(task));
 }
 
@@ -138,7 +139,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CopyAbortOperation(ssc::LUMIVANE_SCSI
   for (int byte = 0; byte < 4; ++byte) {
     abort.record().m_Cdb[2 + byte] = static_cast<uint8_t>(operation >> (24 - 8 * byte));
   }
-  const uint8_t result = copy_offload_filter.onCopyAbortOperationFromPartner(&abort.record());
+  CHADeviceSscFilterExtendedCopyODX* filter = CopyOffloadFilter();
+  uint8_t result = 1;
+  if (filter != nullptr) {
+    result = filter->onCopyAbortOperationFromPartner(&abort.record());
+  } else {
+    // A node without copy offload knows no copy operation.
+    SscScsi_SetSenseData(&abort.record(), ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+  }
   uint8_t* answer = receiver::Data(*command);
   answer[0] = result;
   answer[1] = abort.record().m_ScsiStatus;

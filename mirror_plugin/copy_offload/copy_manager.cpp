@@ -277,6 +277,9 @@ uint32_t CCopyOperationAbort::Execute() {
     return 1;
   }
   operation->Cancel();
+  // Listed but never started (a partner's first phase whose command failed elsewhere): it
+  // would never finish, so never expire, and would keep its list identifier taken.
+  if (operation->GetStatus() == kCopyInProgress) manager_->RemoveTokenOperation(operation);
   operation->Dereference();
   SetGood(command_);
   return 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mirror_plugin/copy_offload/token_parameters.h"
 #include "mirror_plugin/runtime/big_endian.h"
 
 namespace duplane {
@@ -17,10 +18,6 @@ constexpr uint8_t kImplementedDescriptors[] = {kBlockToBlockSegment, kIdentifica
 
 constexpr uint16_t kRodTokenLimitsType = 0x0000;
 constexpr uint16_t kRodTokenLimitsLength = 0x0020;
-constexpr uint16_t kMaxRangeDescriptors = 64;
-constexpr uint32_t kMaxInactivityTimeoutS = 30;
-constexpr uint32_t kDefaultInactivityTimeoutS = 10;
-constexpr uint64_t kMaxTokenTransferBytes = 128ull << 20;
 constexpr uint64_t kOptimalTransferBytes = 64ull << 20;
 constexpr uint16_t kSupportedRodTypesType = 0x0108;
 constexpr uint16_t kSupportedRodTypesLength = 0x0104;
@@ -99,7 +96,7 @@ uint32_t WriteRodTokenLimits(uint8_t* page, uint32_t offset, uint64_t capacity, 
     const uint64_t blocks = bytes / block_size;
     return blocks > capacity ? 0 : blocks;
   };
-  PutBigEndian(at + 20, limit(kMaxTokenTransferBytes), 8);
+  PutBigEndian(at + 20, limit(kMaxTokenBytes), 8);
   PutBigEndian(at + 28, limit(kOptimalTransferBytes), 8);
   return PutHeader(page, offset, kRodTokenLimitsType, kRodTokenLimitsLength);
 }

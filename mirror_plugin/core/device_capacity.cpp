@@ -131,6 +131,10 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
   set_capacity(size / sector, geometry);
   image_size_ = size;
   m_StorageLock.leave_writer();
+  // The third-party copy page's transfer limits follow the size.
+  if (m_pExtendedCopyFilter != nullptr) {
+    m_pExtendedCopyFilter->SetDeviceSize(size / sector, geometry.sector_size);
+  }
   // CAPACITY DATA HAS CHANGED for every initiator of the LUN.
   if (reservation_engine_ != nullptr) reservation_engine_->notifyAllSessions(0x2A, 0x09);
   return os::kErrorSuccess;

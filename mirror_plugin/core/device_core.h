@@ -29,6 +29,7 @@
 #include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
@@ -786,9 +787,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CChangedBlockTracker* change_tracker = nullptr;  // the device's own, or a test's
   std::atomic<uint32_t> tracker_state{0};
   CDistributedCriticalSection* distributed_section = nullptr;  // the auxiliary section 0xCCC8
-  // The copy offload's filter, which every device has: the partners' shares of a client's copy
-  // offload run on it.
-  CHADeviceSscFilterExtendedCopyODX copy_offload_filter;
+  // The copy offload's filter of a synchronous mirror (null on other nodes and before the SCSI
+  // extensions): the partners' shares of a client's copy offload run on it.
+  CHADeviceSscFilterExtendedCopyODX* CopyOffloadFilter() const { return m_pExtendedCopyFilter.get(); }
   // The ranges of the writes in flight, against which the synchronisation serialises.
   CBlocksBarrier m_BlocksBarrier;
   // Taken before the header document's lock wherever both are held (lock_order.h).
@@ -858,8 +859,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CompareAndWriteSharing caw_sharing_{this};
   std::unique_ptr<HA_ALUA_Filter> m_pALUAFilter;
   std::unique_ptr<CHADeviceSscFilterCompareAndWrite> m_pHASscFilterCompareAndWrite;
-  // EXTENDED COPY, RECEIVE COPY OPERATING PARAMETERS and the third-party copy page.
-  std::unique_ptr<SscFilterExtendedCopy> m_pExtendedCopyFilter;
+  // EXTENDED COPY, the token copy offload over every node, RECEIVE COPY OPERATING PARAMETERS
+  // and the third-party copy page, with what the mirror gives it.
+  OdxMirrorSharing odx_sharing_{this};
+  std::unique_ptr<CHADeviceSscFilterExtendedCopyODX> m_pExtendedCopyFilter;
   // A partner's target port group (its priority + 1) in the ALUA filter: added in the state
   // this node's shutdown type gives a node that is not yet known to serve, removed with it.
   void AddPartnerAluaGroup(uint32_t partner_priority);

@@ -1,11 +1,10 @@
 // The SCSI filters of a synchronous mirror: made with the device's SCSI extensions, and asked in
-// a fixed order around every command (ALUA, compare-and-write, the copy offload's COPY
-// OPERATION ABORT, then extended copy). Partner commands pass by the before-hooks but reach the after-hooks (not
-// ALUA's).
+// a fixed order around every command (ALUA, compare-and-write, then the copy offload). Partner
+// commands pass by the before-hooks, but for the copy offload's watch of the partner data write,
+// and reach the after-hooks (not ALUA's).
 #include "mirror_plugin/copy_offload/copy_manager.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
-#include "mirror_plugin/core/ha_copy_operation_abort.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/error.h"
@@ -32,14 +31,16 @@ void CompareAndWriteSharing::SendNotice(uint32_t action, const LockedBlockGuid& 
 uint32_t CHADevice::InitScsiExtensions_i() {
   static const char kName[] = "CHADevice::InitScsiExtensions_i";
   if (node_type_ != SYNCH_MIRROR) return os::kErrorSuccess;
-  copy_offload_filter.copy_manager = CCopyManager::InBlock(GetCopyManager());
-  if (copy_offload_filter.copy_manager == nullptr) {
+  CCopyManager* copy_manager = CCopyManager::InBlock(GetCopyManager());
+  if (copy_manager == nullptr) {
     LogAlways("%s: EXITing with failure, unable to get copy manager object!", kName);
     return os::kErrorInternalError;
   }
   m_pHASscFilterCompareAndWrite =
       std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, &caw_sharing_);
-  m_pExtendedCopyFilter = std::make_unique<SscFilterExtendedCopy>(this);
+  m_pExtendedCopyFilter = std::make_unique<CHADeviceSscFilterExtendedCopyODX>(
+      this, &odx_sharing_, locks_ ? locks_->m_pDistCritSectODX.get() : nullptr, copy_manager);
+  m_pExtendedCopyFilter->SetDeviceSize(m_ullCapacityInBlocks, m_Geometry.sector_size);
   m_pExtendedCopyFilter->SetUpForDevice(m_InquiryData[0], m_Geometry.sector_size);
   m_pALUAFilter = std::make_unique<HA_ALUA_Filter>(this, &locks_);
   m_pALUAFilter->add_target_port_group(m_ulAluaGroupId, node_shutdown_type_ == NODE_SHUTDOWN_ALUA
@@ -60,7 +61,14 @@ void CHADevice::RemovePartnerAluaGroup(uint32_t partner_priority) {
 }
 
 uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t request_type) {
-  if (request_type == kSscRequestFromPartner) return kFilterNotMine;
+  if (request_type == kSscRequestFromPartner) {
+    // The partner's data write changes this node's blocks as a client's write would: the RODs
+    // it meets must go here too.
+    if (m_pExtendedCopyFilter != nullptr && command->m_Cdb[0] == kOpPartnerWrite) {
+      return m_pExtendedCopyFilter->onBeforeWrite(command);
+    }
+    return kFilterNotMine;
+  }
   if (m_pALUAFilter != nullptr) {
     const uint32_t answer = m_pALUAFilter->on_before_exec(command, m_ulAluaGroupId,
                                                           request_type == kSscRequestInternal);
@@ -69,11 +77,6 @@ uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   if (m_pHASscFilterCompareAndWrite != nullptr) {
     const uint32_t answer = m_pHASscFilterCompareAndWrite->onBeforeExec(command);
     if (answer != kFilterNotMine) return answer;
-  }
-  // The copy-offload filter's part that stands so far: COPY OPERATION ABORT over every node.
-  if (copy_offload_filter.copy_manager != nullptr && IsCopyOperationAbort(command->m_Cdb)) {
-    CHACopyOperationAbort abort(command, this, copy_offload_filter.copy_manager);
-    return abort.Execute();
   }
   if (m_pExtendedCopyFilter != nullptr) return m_pExtendedCopyFilter->onBeforeExec(command);
   return kFilterNotMine;

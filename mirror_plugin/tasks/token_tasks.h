@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/core/ha_odx_filter.h"
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/internal_scsi_command.h"
 

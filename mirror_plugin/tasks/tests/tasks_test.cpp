@@ -233,6 +233,7 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
 
 class EchoFilter final : public CHADeviceSscFilterExtendedCopyODX {
  public:
+  EchoFilter() : CHADeviceSscFilterExtendedCopyODX(nullptr, nullptr, nullptr, nullptr) {}
   uint8_t onPopulateTokenInitFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command,
                                          uint64_t id) override {
     seen_id = id;
