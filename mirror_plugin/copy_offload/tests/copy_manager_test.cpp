@@ -20,15 +20,17 @@ namespace {
 // An operation that answers as it is told and records its own end.
 class ScriptedOperation final : public CTokenOperation {
  public:
-  ScriptedOperation(uint32_t id, uint32_t init, uint32_t execute, bool* deleted = nullptr)
+  ScriptedOperation(uint32_t id, uint32_t init, uint32_t execute, bool* deleted = nullptr,
+                    uint32_t status = kCopyInForeground)
       : CTokenOperation(nullptr, nullptr, nullptr, nullptr),
         id_(id),
         init_(init),
         execute_(execute),
+        status_(status),
         deleted_(deleted) {}
   uint32_t InitializeAndValidate() override { return init_; }
   uint32_t GetId() override { return id_; }
-  uint32_t GetStatus() override { return kCopyInProgress; }
+  uint32_t GetStatus() override { return status_; }
   uint32_t Execute() override { return execute_; }
   uint64_t GetTransferCount() override { return 0; }
   uint32_t GetOperationCounter() override { return 0; }
@@ -40,7 +42,7 @@ class ScriptedOperation final : public CTokenOperation {
   ~ScriptedOperation() override {
     if (deleted_ != nullptr) *deleted_ = true;
   }
-  const uint32_t id_, init_, execute_;
+  const uint32_t id_, init_, execute_, status_;
   bool* const deleted_;
 };
 
@@ -122,6 +124,27 @@ TEST(CopyManager, ExecutionTakesOverTheCreationReferenceWhateverTheStatuses) {
       EXPECT_EQ(operation->GetRefCount(), c.listed ? 2 : 1);
     }
   }
+}
+
+TEST(CopyManager, AnAbortedOperationThatNeverStartedLeavesTheListAndFreesItsIdentifier) {
+  ServiceBlock block;
+  CCopyManager* manager = CCopyManager::InBlock(block.bytes);
+  bool deleted = false;
+  // Listed by a partner's first phase whose client command then failed on another node.
+  auto* listed = new ScriptedOperation(0x31, kTokenGoOn, kTokenLater, &deleted, kCopyInProgress);
+  manager->AddTokenOperation(listed);
+  uint8_t sense[ssc::kFixedSenseLength] = {};
+  ssc::LUMIVANE_SCSI_COMMAND abort;
+  InitFilterCommand(&abort, 16, 0, nullptr, 0, sense, sizeof sense);
+  abort.m_Cdb[0] = 0x83;
+  abort.m_Cdb[1] = 0x1C;
+  PutBigEndian(abort.m_Cdb + 2, 0x31, 4);
+  CCopyOperationAbort aborting(manager, &abort);
+  EXPECT_EQ(manager->CopyOperationAbort(&aborting), 1u);
+  EXPECT_EQ(abort.m_ScsiStatus, ssc::kScsiGood);
+  EXPECT_EQ(manager->TokenOperationCount(), 0u);
+  EXPECT_EQ(manager->FindTokenOperationById(0x31), nullptr);
+  EXPECT_TRUE(deleted);
 }
 
 TEST(CopyManager, FindsTheOlderOfTwoAndAnswersUnknownIdentifiers) {
