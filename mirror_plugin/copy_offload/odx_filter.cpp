@@ -112,13 +112,15 @@ void SscFilterExtendedCopyODX::AfterAnyCommand(ssc::LUMIVANE_SCSI_COMMAND* comma
 }
 
 uint32_t SscFilterExtendedCopyODX::onBeforeWrite(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  if (!CountsWrite(*command)) return kFilterNotMine;
   uint64_t lba = 0, count = 0;
   WrittenRange(command->m_Cdb, &lba, &count);
+  // Every write changes the blocks a token stands for; only counted ones hold a populate back.
+  const bool counts = CountsWrite(*command);
   {
-    std::lock_guard gate(write_gate_);
+    std::unique_lock gate(write_gate_, std::defer_lock);
+    if (counts) gate.lock();
     std::lock_guard hold(count_lock_);
-    if (counted_.insert(command).second && ++writes_ == 1) no_writes_.Reset();
+    if (counts && counted_.insert(command).second && ++writes_ == 1) no_writes_.Reset();
     for (CROD* rod : reading_) rod->Validate(executor(), lba, count);
   }
   manager_->ValidateRODs(executor(), lba, count);
