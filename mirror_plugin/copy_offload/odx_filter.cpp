@@ -25,7 +25,8 @@ constexpr uint8_t kOpWrite6 = 0x0A, kOpWrite10 = 0x2A, kOpWriteAndVerify10 = 0x2
                   kOpWrite16Watched = 0x8A;
 constexpr uint8_t kActionLid1Copy = 0x00, kActionLid4Copy = 0x01, kActionPopulate = 0x10,
                   kActionWriteUsingToken = 0x11, kActionAbort = 0x1C;
-constexpr uint8_t kActionOperatingParameters = 0x03, kActionRodTokenInfo = 0x07;
+constexpr uint8_t kActionCopyStatus = 0x00, kActionOperatingParameters = 0x03,
+                  kActionRodTokenInfo = 0x07;
 
 uint8_t ActionOf(const ssc::LUMIVANE_SCSI_COMMAND& command) { return command.m_Cdb[1] & 0x1F; }
 
@@ -90,6 +91,8 @@ uint32_t SscFilterExtendedCopyODX::onBeforeExec(ssc::LUMIVANE_SCSI_COMMAND* comm
   if (opcode == kOpThirdPartyCopyIn) {
     const uint8_t action = ActionOf(*command);
     LogInfo("VAAI RECEIVE COPY RESULTS (0x%X)...", action);
+    // The LID1 copy status the extended copy filter keeps stays served: the page lists it.
+    if (action == kActionCopyStatus) return onReceiveCopyStatus(command);
     if (action == kActionOperatingParameters) return onReceiveCopyOperatingParameters(command);
     if (action == kActionRodTokenInfo) return onReceiveRODTokenInfo(command);
     LogAlways("VAAI RECEIVE COPY RESULTS (0x%X) is not supported.", action);

@@ -37,10 +37,12 @@ TaskEnd AwaitPartnerTask(PopulatePartners& partners, PartnerTaskWait* wait, uint
                          const char* name, const char* phase, uint32_t* status, uint32_t* error) {
   const uint64_t deadline = os::MonotonicMilliseconds() + limit_ms;
   for (;;) {
-    if (partners.Poll(wait->partner, wait->task_id, status, error, wait->result) != 0) {
+    if (const uint32_t polled =
+            partners.Poll(wait->partner, wait->task_id, status, error, wait->result);
+        polled != 0) {
       LogAlways("%s: EXITing with failure, SendGetAsyncTaskStatusCommand() for partner node '%s' "
                 "through sync channel failed, error code 0x%x!",
-                name, partners.Name(wait->partner).c_str(), *error);
+                name, partners.Name(wait->partner).c_str(), polled);
       return TaskEnd::kNotCarried;
     }
     if (*status != kTaskRunning) {

@@ -40,7 +40,9 @@ class DevicePartners final : public PopulatePartners {
   uint32_t Poll(size_t i, uint64_t task_id, uint32_t* status, uint32_t* error,
                 uint8_t* result) override {
     uint32_t length = kPartnerTaskResultLength;
+    uint32_t value = 0;
     TaskStatusOutputs outputs;
+    outputs.result_value = &value;
     outputs.status = status;
     outputs.error = error;
     outputs.result = result;

@@ -353,7 +353,7 @@ TEST_F(TokenTest, ClientAbortsAreGoodAndUnknownServiceActionsAreRefused) {
   PutBigEndian(abort.record.m_Cdb + 2, 0x1234, 4);
   Run(abort);
   EXPECT_EQ(abort.record.m_ScsiStatus, ssc::kScsiGood);
-  for (uint8_t action : {0x00, 0x04, 0x05}) {
+  for (uint8_t action : {0x04, 0x05}) {
     SCOPED_TRACE(action);
     TokenCommand results(0x84, action, 0, {}, 64);
     Run(results);
