@@ -113,6 +113,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static uint32_t get_transport_type();
   static uint32_t replication_threshold();
   static uint32_t shutdown_type();
+  // How long a partner's share of a POPULATE TOKEN may run before the partner is taken as
+  // failed (the module's setting; 0 sets the default).
+  static uint32_t odx_partner_task_limit_ms();
+  static void set_odx_partner_task_limit_ms(uint32_t limit);
   // The service callback and its context kept by initialize_module.
   static ssc::ServiceCallback service_callback();
   static void* service_context();

@@ -40,6 +40,7 @@ uint32_t CHADevice::InitScsiExtensions_i() {
       std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, &caw_sharing_);
   m_pExtendedCopyFilter = std::make_unique<CHADeviceSscFilterExtendedCopyODX>(
       this, &odx_sharing_, locks_ ? locks_->m_pDistCritSectODX.get() : nullptr, copy_manager);
+  m_pExtendedCopyFilter->set_partner_task_limit_ms(odx_partner_task_limit_ms());
   m_pExtendedCopyFilter->SetDeviceSize(m_ullCapacityInBlocks, m_Geometry.sector_size);
   m_pExtendedCopyFilter->SetUpForDevice(m_InquiryData[0], m_Geometry.sector_size);
   m_pALUAFilter = std::make_unique<HA_ALUA_Filter>(this, &locks_);

@@ -25,6 +25,7 @@ struct ModuleCore {
   std::atomic<uint32_t> transport_kind{HA_TRANSPORT_MSINITIATOR};
   std::atomic<uint32_t> replication_threshold{kDefaultReplicationThreshold};
   std::atomic<uint32_t> shutdown_type{NODE_SHUTDOWN_CLOSE_CONNECTIONS};
+  std::atomic<uint32_t> odx_partner_task_limit_ms{kDefaultPartnerTaskLimitMs};
 };
 
 ModuleCore& Core() {
@@ -103,12 +104,17 @@ uint32_t CHADevice::DeinitializeModule() {
   core.transport_kind = HA_TRANSPORT_MSINITIATOR;
   core.replication_threshold = kDefaultReplicationThreshold;
   core.shutdown_type = NODE_SHUTDOWN_CLOSE_CONNECTIONS;
+  core.odx_partner_task_limit_ms = kDefaultPartnerTaskLimitMs;
   return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::get_transport_type() { return Core().transport_kind; }
 uint32_t CHADevice::replication_threshold() { return Core().replication_threshold; }
 uint32_t CHADevice::shutdown_type() { return Core().shutdown_type; }
+uint32_t CHADevice::odx_partner_task_limit_ms() { return Core().odx_partner_task_limit_ms; }
+void CHADevice::set_odx_partner_task_limit_ms(uint32_t limit) {
+  Core().odx_partner_task_limit_ms = limit != 0 ? limit : kDefaultPartnerTaskLimitMs;
+}
 
 ssc::ServiceCallback CHADevice::service_callback() { return Core().callback; }
 void* CHADevice::service_context() { return Core().context; }

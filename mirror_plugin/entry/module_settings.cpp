@@ -119,6 +119,9 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {
       settings.replication_threshold = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
+    } else if (Is(name, "odx_partner_task_limit_ms")) {
+      settings.odx_partner_task_limit_ms =
+          static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
     } else if (Is(name, "node_shutdown_type")) {
       if (Is(value, "alua_unavalable_state")) settings.shutdown_type = 1;
       if (Is(value, "close_clients_conn")) settings.shutdown_type = 0;

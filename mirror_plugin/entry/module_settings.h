@@ -45,6 +45,9 @@ struct ModuleSettings {
   std::string initiator_iqn_prefix = kDefaultInitiatorIqnPrefix;
   uint32_t replication_threshold = 0;
   uint32_t shutdown_type = 0;
+  // How long a partner's share of a POPULATE TOKEN may run ("odx_partner_task_limit_ms"); 0 for
+  // the default.
+  uint32_t odx_partner_task_limit_ms = 0;
 };
 
 // The module's one set.

@@ -375,5 +375,31 @@ TEST_F(TokenTest, ImmediatePopulateIsGoodAtOnce) {
   EXPECT_EQ(Rrti(3, 570)->data[5], 0x01);
 }
 
+TEST_F(TokenTest, ThePagesTransferLimitsFollowTheDevicesSize) {
+  // MAXIMUM TOKEN TRANSFER SIZE at bytes 24-31 of the page, OPTIMAL TRANSFER COUNT at 32-39.
+  const struct {
+    const char* what;
+    uint64_t blocks;
+    uint64_t maximum, optimal;
+  } cases[] = {
+      {"a device below 64 MiB", 1024, 0, 0},
+      {"grown to 64 MiB", 131072, 0, 131072},
+      {"grown to 128 MiB", 262144, 262144, 131072},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    filter_.SetDeviceSize(c.blocks, 512);
+    TokenCommand inquiry(0x12, 0x01, 0, {}, 400);
+    inquiry.record.m_Cdb[2] = 0x8F;
+    inquiry.record.m_Cdb[3] = 0x01;
+    inquiry.record.m_Cdb[4] = 0x90;
+    Run(inquiry);
+    ASSERT_EQ(inquiry.record.m_ScsiStatus, ssc::kScsiGood);
+    EXPECT_EQ(BigEndian(inquiry.data.data() + 2, 2), 396u);
+    EXPECT_EQ(BigEndian(inquiry.data.data() + 24, 8), c.maximum);
+    EXPECT_EQ(BigEndian(inquiry.data.data() + 32, 8), c.optimal);
+  }
+}
+
 }  // namespace
 }  // namespace duplane

@@ -99,8 +99,11 @@ TEST(ReadSettingsTest, NumbersAndChoices) {
   const ModuleSettings settings = Read(Pairs{{"loglevel", "0x1F"},
                                              {"rpl_threshold", "0x100"},
                                              {"node_shutdown_type", "alua_unavalable_state"},
+                                             {"odx_partner_task_limit_ms", "5000"},
                                              {"volumes", "YES"}});
   EXPECT_EQ(TraceLogLevel(), 31);
+  EXPECT_EQ(settings.odx_partner_task_limit_ms, 5000u);
+  EXPECT_EQ(Read(Pairs{{"volumes", "no"}}).odx_partner_task_limit_ms, 0u);
   EXPECT_EQ(settings.replication_threshold, 256u);
   EXPECT_EQ(settings.shutdown_type, 1u);
   EXPECT_TRUE(settings.volumes);
