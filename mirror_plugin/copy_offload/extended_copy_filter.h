@@ -89,6 +89,9 @@ class SscFilterExtendedCopy : public SscFilter {
   // RECEIVE COPY STATUS (LID1, 0x84 / 0x00): how the session's last copy of the CDB's list
   // identifier ended, or INVALID FIELD IN CDB when the filter knows none; 1.
   uint32_t onReceiveCopyStatus(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The session whose commands carry `session_info` has ended: its copy statuses go, so that a
+  // later session whose record takes the same place never sees them.
+  void ForgetSession(const void* session_info);
   // Adjusts the device's INQUIRY answer: the 3PC bit, page 0x8F in the supported pages.
   void onAfterInquiry(ssc::LUMIVANE_SCSI_COMMAND* command);
   // EXTENDED COPY in the LID4 (true) or LID1 format: 1 answered, 2 completed later through the

@@ -133,6 +133,11 @@ void SscFilterExtendedCopy::RecordCopyStatus(const CopyStatusRecord& record) {
   if (statuses_.size() > kKeptCopyStatuses) statuses_.pop_front();
 }
 
+void SscFilterExtendedCopy::ForgetSession(const void* session_info) {
+  std::lock_guard hold(statuses_lock_);
+  std::erase_if(statuses_, [&](const CopyStatusRecord& kept) { return kept.session == session_info; });
+}
+
 uint32_t SscFilterExtendedCopy::onReceiveCopyStatus(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const uint8_t list_id = command->m_Cdb[2];
   std::optional<CopyStatusRecord> found;

@@ -1,5 +1,6 @@
 // The initiator sessions of a mirrored device: who may log in to its target, how a client's
 // session reaches the synchronous partners and the reservation engine, and its end.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   }
   LogAlways("%s: Client initiator %s has unregistered a session.", kName,
             TextOrEmpty(session->InitiatorName));
+  // The session's commands carry the list whose first entry this is.
+  if (m_pExtendedCopyFilter != nullptr) {
+    m_pExtendedCopyFilter->ForgetSession(reinterpret_cast<const uint8_t*>(session) -
+                                         offsetof(ssc::SessionInfoList, Session));
+  }
   // An impostor's session was refused, so no partner and no engine knows it.
   if (kind == SessionKind::kImpostor || node_type() != SYNCH_MIRROR) return os::kErrorSuccess;
   std::vector<CHAPartnerNode*> partners;

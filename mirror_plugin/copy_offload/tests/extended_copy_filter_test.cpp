@@ -463,6 +463,14 @@ TEST(ExtendedCopyFilter, TheStatusOfALid1CopyIsKeptForItsSessionAndListIdentifie
     EXPECT_EQ(std::vector<uint8_t>(status.data.begin(), status.data.begin() + 12), test.status)
         << int{test.list_id};
   }
+  // Session 0 ends; a later session whose record takes its place sees none of its copies.
+  filter.ForgetSession(&sessions[1]);
+  filter.ForgetSession(&sessions[0]);
+  ClientCommand later(0x84, 0x00, std::vector<uint8_t>(64, 0), ssc::kDataIn);
+  later.record.m_Cdb[2] = 5;
+  later.record.m_SessionInfo = &sessions[0];
+  EXPECT_EQ(filter.onBeforeExec(&later.record), kFilterAnswered);
+  EXPECT_EQ(later.Outcome(), "05/24/00");
 }
 
 TEST(ExtendedCopyFilter, ServiceActionsOutsideTheCopyEngineAreRefused) {
