@@ -338,10 +338,11 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
   EXPECT_EQ(answer.data[8], 1);
   EXPECT_EQ(Word(answer.data, 9), 1u);
   EXPECT_EQ(Word(answer.data, 13), 20u);
-  // The result: the filter's result, CHECK CONDITION and INVALID COMMAND OPERATION CODE.
-  EXPECT_EQ(answer.data[17 + 1], SCSI_STATUS_CHECK_CONDITION);
-  EXPECT_EQ(answer.data[17 + 2 + 2], kIllegal);
-  EXPECT_EQ(answer.data[17 + 2 + 12], 0x20);
+  // The result: the filter's result (answered in its validation) and GOOD, since a POPULATE
+  // TOKEN without a parameter list does nothing.
+  EXPECT_EQ(answer.data[17], 1);
+  EXPECT_EQ(answer.data[17 + 1], SCSI_STATUS_GOOD);
+  EXPECT_EQ(answer.data[17 + 2], 0);
   EXPECT_EQ(Word(status(2, 0x71, 37).data, 4), 1168u);
   // Version 1 answers a finished task's status and error once.
   ASSERT_EQ(SendControl(partner.get(), {COMMAND_HA_POPULATE_TOKEN_INIT, 1, 0x72},
