@@ -202,10 +202,11 @@ uint32_t CHAPopulateTokenOperation::InitializeAndValidate() {
   }
   std::unique_ptr<PopulatePartners> partners = ha_filter_->mirror()->TakePartners();
   std::vector<PartnerTaskWait> waits;
+  bool failed = false, shut_down = false;
   // The partners that listed the operation give it up again when the command fails.
-  auto fail = [&](bool shut_down) {
+  auto fail = [&](bool node_shut_down) {
     for (const PartnerTaskWait& wait : waits) partners->SendAbort(wait.partner, GetId());
-    if (shut_down) ShutDownAnswer(m_pSsc);
+    if (node_shut_down) ShutDownAnswer(m_pSsc);
     return kTokenFinished;
   };
   for (size_t i = 0; i < partners->Count(); ++i) {
@@ -218,43 +219,40 @@ uint32_t CHAPopulateTokenOperation::InitializeAndValidate() {
     LogAlways("%s:  EXITing with failure, SendAsyncPopulateTokenInitCommand() failed for '%s' "
               "partner node!",
               kName, partners->Name(i).c_str());
-    if (partners->Resolve(i)) return fail(true);
+    if (partners->Resolve(i)) {
+      shut_down = true;
+      break;
+    }
   }
+  // Every task sent is awaited, also after one failed, so that each partner that listed the
+  // operation is known and can be told to give it up.
   std::vector<PartnerTaskWait> listed;
-  for (size_t w = 0; w < waits.size(); ++w) {
+  for (PartnerTaskWait& wait : waits) {
     uint32_t task_status = 0, error = 0;
-    switch (AwaitPartnerTask(*partners, &waits[w], ha_filter_->partner_task_limit_ms(), kName,
-                             kPhase, &task_status, &error)) {
+    switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(), kName, kPhase,
+                             &task_status, &error)) {
       case TaskEnd::kDone:
-        listed.push_back(waits[w]);
+        if (wait.result[kResultStatusAt] == ssc::kScsiGood) {
+          listed.push_back(wait);
+        } else if (!failed && !shut_down) {
+          // The partner refused what this node accepted: its answer is the client's.
+          PassPartnerSense(m_pSsc, wait.result);
+          failed = true;
+        }
         break;
       case TaskEnd::kFailed:
-        ShutDownAnswer(m_pSsc);
-        waits = listed;
-        return fail(false);
+        if (!failed && !shut_down) ShutDownAnswer(m_pSsc);
+        failed = true;
+        break;
       case TaskEnd::kNotCarried:
       case TaskEnd::kTimedOut:
-        if (partners->Resolve(waits[w].partner)) {
-          waits = listed;
-          return fail(true);
-        }
+        if (partners->Resolve(wait.partner)) shut_down = true;
         break;
     }
   }
   waits = listed;
-  for (const PartnerTaskWait& wait : waits) {
-    if (wait.result[kResultStatusAt] != ssc::kScsiGood) {
-      // The partner refused what this node accepted: its answer is the client's.
-      PassPartnerSense(m_pSsc, wait.result);
-      // Only the partners that listed the operation need to give it up.
-      std::vector<PartnerTaskWait> accepted;
-      for (const PartnerTaskWait& other : waits) {
-        if (other.result[kResultStatusAt] == ssc::kScsiGood) accepted.push_back(other);
-      }
-      waits = accepted;
-      return fail(false);
-    }
-  }
+  if (shut_down) return fail(true);
+  if (failed) return fail(false);
   return kTokenGoOn;
 }
 

@@ -167,7 +167,7 @@ TEST_F(MirroredTokenTest, QualifyingPartnersGetBothPhasesAndOthersNeither) {
 }
 
 TEST_F(MirroredTokenTest, APartnersRefusalIsTheClientsAnswerAndTheOthersGiveTheOperationUp) {
-  AddPartners(2);
+  AddPartners(3);  // the refusing one between two that list the operation
   mirror_.partners[1].init_result[1] = ssc::kScsiCheckCondition;
   mirror_.partners[1].init_result[2 + 2] = ssc::kSenseIllegalRequest;
   mirror_.partners[1].init_result[2 + 12] = 0x26;
@@ -179,6 +179,7 @@ TEST_F(MirroredTokenTest, APartnersRefusalIsTheClientsAnswerAndTheOthersGiveTheO
   EXPECT_EQ(populate->ascq(), 0x01);
   EXPECT_EQ(mirror_.Calls(0), (std::vector<std::string>{"init", "abort 82"}));
   EXPECT_EQ(mirror_.Calls(1), (std::vector<std::string>{"init"}));
+  EXPECT_EQ(mirror_.Calls(2), (std::vector<std::string>{"init", "abort 82"}));
   EXPECT_EQ(block_.manager()->TokenOperationCount(), 0u);  // not listed here either
 }
 
