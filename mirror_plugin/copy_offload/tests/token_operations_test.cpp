@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/copy_offload/odx_filter.h"
 #include "mirror_plugin/copy_offload/rod.h"
+#include "mirror_plugin/copy_offload/token_operation.h"
 #include "mirror_plugin/copy_offload/tests/token_disk.h"
 #include "platform/os/clock.h"
 
@@ -32,6 +34,19 @@ class TokenTest : public ::testing::Test {
   void Run(TokenCommand& command) {
     if (filter_.onBeforeExec(&command.record) == kFilterTakenOver) {
       ASSERT_TRUE(disk_.AwaitCompletion());
+      AwaitWorkerEnd(static_cast<uint32_t>(BigEndian(command.record.m_Cdb + 6, 4)));
+    }
+  }
+  // Returns once the worker of the listed operation `id` has given back its reference, its last
+  // step, so that nothing it uses goes before it has ended.
+  void AwaitWorkerEnd(uint32_t id) {
+    for (;;) {
+      CTokenOperation* operation = manager()->FindTokenOperationById(id);
+      if (operation == nullptr) return;
+      const int32_t count = operation->GetRefCount();  // the list's, ours and the worker's
+      operation->Dereference();
+      if (count <= 2) return;
+      std::this_thread::yield();
     }
   }
   std::unique_ptr<TokenCommand> Populate(std::vector<uint8_t> list, uint32_t id) {

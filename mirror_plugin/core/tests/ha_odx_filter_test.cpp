@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "mirror_plugin/copy_offload/token_operation.h"
 #include "mirror_plugin/copy_offload/tests/token_disk.h"
 #include "platform/os/clock.h"
 
@@ -140,8 +141,22 @@ class MirroredTokenTest : public ::testing::Test {
     auto command = std::make_unique<TokenCommand>(0x83, 0x10, id, PopulateList({{0, 8}}, immed));
     if (filter_.onBeforeExec(&command->record) == kFilterTakenOver) {
       EXPECT_EQ(os::WaitForOne(disk_.completed, os::kInfinite), os::kWaitObject0);
+      disk_.completed.Reset();
     }
+    AwaitWorkerEnd(id);
     return command;
+  }
+  // Returns once the worker of the listed operation `id` (if any) has given back its reference,
+  // its last step, so that nothing it uses (a test's clock) goes before it has ended.
+  void AwaitWorkerEnd(uint32_t id) {
+    for (;;) {
+      CTokenOperation* operation = block_.manager()->FindTokenOperationById(id);
+      if (operation == nullptr) return;
+      const int32_t count = operation->GetRefCount();  // the list's, ours and the worker's
+      operation->Dereference();
+      if (count <= 2) return;
+      std::this_thread::yield();
+    }
   }
   uint8_t StatusOf(uint32_t id) {
     TokenCommand info(0x84, 0x07, id, {}, 570);
@@ -224,6 +239,7 @@ TEST_F(MirroredTokenTest, WithImmedThePartnersReadsAreNotAwaited) {
   EXPECT_EQ(populate->record.m_ScsiStatus, ssc::kScsiGood);
   for (int i = 0; i < 3000 && StatusOf(0x53) != 0x01; ++i) os::WaitForOne(disk_.completed, 10);
   EXPECT_EQ(StatusOf(0x53), 0x01);
+  AwaitWorkerEnd(0x53);
   EXPECT_EQ(mirror_.Calls(0), (std::vector<std::string>{"init", "exec 83"}));
   EXPECT_EQ(mirror_.partners[0].exec_polls, 0);
 }
