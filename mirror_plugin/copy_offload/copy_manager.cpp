@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "mirror_plugin/copy_offload/rod.h"
 #include "mirror_plugin/copy_offload/token_operation.h"
@@ -163,6 +164,23 @@ CTokenOperation* CCopyManager::FindTokenOperationById(uint32_t id) {
     }
   }
   return nullptr;
+}
+
+void CCopyManager::CancelTokenOperationsOf(const SscScsiCommandExecutorEx* executor) {
+  std::vector<CTokenOperation*> owned;
+  {
+    MrswReadGuard reading(&operation_lock_);
+    for (CTokenOperation* operation : operations_) {
+      if (operation->Executor() != executor) continue;
+      operation->Reference();
+      owned.push_back(operation);
+    }
+  }
+  for (CTokenOperation* operation : owned) {
+    operation->Cancel();
+    if (operation->GetStatus() == kCopyInProgress) RemoveTokenOperation(operation);
+    operation->Dereference();
+  }
 }
 
 void CCopyManager::ValidateRODs(const SscScsiCommandExecutorEx* executor, uint64_t lba,

@@ -45,6 +45,9 @@ class CCopyManager {
   uint32_t ExecutePopulateTokenInitPhase(CTokenOperation* operation);
   uint32_t ExecutePopulateTokenExecPhase(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t id);
   uint32_t CopyOperationAbort(CCopyOperationAbort* abort);
+  // The device of `executor` goes: its running operations are cancelled, those listed but never
+  // started (which nothing else would end) leave the list.
+  void CancelTokenOperationsOf(const SscScsiCommandExecutorEx* executor);
   // Never the same value twice in the process.
   uint64_t GetNextRODTokenUniqueId();
   void AddRod(CROD* rod);

@@ -42,6 +42,7 @@ SscFilterExtendedCopyODX::SscFilterExtendedCopyODX(SscScsiCommandExecutorEx* exe
     : SscFilterExtendedCopy(executor), manager_(manager) {}
 
 SscFilterExtendedCopyODX::~SscFilterExtendedCopyODX() {
+  CloseTokenOperations();
   // A write still in flight would count itself out on a filter that is gone.
   os::WaitForOne(no_writes_, os::kInfinite);
 }
@@ -147,6 +148,32 @@ void SscFilterExtendedCopyODX::WaitExistingWritesCompleted(CROD* reading) {
 void SscFilterExtendedCopyODX::EndRead(CROD* reading) {
   std::lock_guard hold(count_lock_);
   reading_.erase(reading);
+}
+
+bool SscFilterExtendedCopyODX::EnterWorker() {
+  std::lock_guard hold(worker_lock_);
+  if (closing_) return false;
+  if (++workers_ == 1) no_workers_.Reset();
+  return true;
+}
+
+void SscFilterExtendedCopyODX::LeaveWorker() {
+  std::lock_guard hold(worker_lock_);
+  if (--workers_ == 0) no_workers_.Set();
+}
+
+void SscFilterExtendedCopyODX::CloseTokenOperations() {
+  {
+    std::lock_guard hold(worker_lock_);
+    closing_ = true;
+  }
+  manager_->CancelTokenOperationsOf(executor());
+  os::WaitForOne(no_workers_, os::kInfinite);
+}
+
+int32_t SscFilterExtendedCopyODX::workers_running() {
+  std::lock_guard hold(worker_lock_);
+  return workers_;
 }
 
 int32_t SscFilterExtendedCopyODX::writes_in_flight() {

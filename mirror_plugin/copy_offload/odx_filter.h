@@ -8,6 +8,10 @@
 // Hooks run on the device's request threads, several at once; WaitExistingWritesCompleted on a
 // populate's pool worker. A write is counted out only when it was counted in, so the count never
 // goes below zero. The destructor waits until no counted write is in flight.
+//
+// The token operations' pool workers use the device: each holds the filter open while it runs,
+// and CloseTokenOperations (the device's first step when it goes, and the destructor's) cancels
+// the device's operations and waits for their workers, so that none outlives what it uses.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +58,14 @@ class SscFilterExtendedCopyODX : public SscFilterExtendedCopy {
   void WaitExistingWritesCompleted(CROD* reading = nullptr);
   void EndRead(CROD* reading);
 
+  // A token operation's worker holds the filter while it runs: false once the filter is closing.
+  bool EnterWorker();
+  void LeaveWorker();
+  // Refuses further workers, cancels the token operations of this device, takes out those
+  // listed but never started, and returns once every worker has ended. Any thread but a worker.
+  void CloseTokenOperations();
+  int32_t workers_running();
+
   CCopyManager* copy_manager() const { return manager_; }
   int32_t writes_in_flight();
 
@@ -80,6 +92,10 @@ class SscFilterExtendedCopyODX : public SscFilterExtendedCopy {
   std::unordered_set<const ssc::LUMIVANE_SCSI_COMMAND*> counted_;  // guarded by count_lock_
   std::unordered_set<CROD*> reading_;  // guarded by count_lock_
   os::Event no_writes_{os::EventReset::kManual, true};
+  std::mutex worker_lock_;
+  int32_t workers_ = 0;   // guarded by worker_lock_
+  bool closing_ = false;  // guarded by worker_lock_
+  os::Event no_workers_{os::EventReset::kManual, true};
 };
 
 }  // namespace duplane

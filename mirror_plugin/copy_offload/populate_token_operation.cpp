@@ -11,7 +11,6 @@
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "platform/os/thread_pool.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
@@ -190,7 +189,7 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
 }
 
 bool CPopulateTokenOperation::QueueWorker() {
-  return os::QueueWorkItem([this] { copyOperationWorker(); });
+  return QueueOnPool([this] { copyOperationWorker(); });
 }
 
 uint32_t CPopulateTokenOperation::Execute() {

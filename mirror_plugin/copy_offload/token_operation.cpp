@@ -1,16 +1,31 @@
 #include "mirror_plugin/copy_offload/token_operation.h"
 
+#include "mirror_plugin/copy_offload/odx_filter.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
+#include "platform/os/thread_pool.h"
 
 namespace duplane {
 
-CTokenOperation::CTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command, SscFilter* filter,
+CTokenOperation::CTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                 SscFilterExtendedCopyODX* filter,
                                  SscScsiCommandExecutorEx* executor, CCopyManager* manager)
     : manager_(manager), filter_(filter), m_pSsc(command), m_pExecutorEx(executor) {}
 
 CTokenOperation::~CTokenOperation() {
   LogDetail("%s: this = 0x%p", "CTokenOperation::~CTokenOperation", static_cast<void*>(this));
+}
+
+bool CTokenOperation::QueueOnPool(std::function<void()> work) {
+  // The work may delete the operation: only the copied pointer is used after it.
+  SscFilterExtendedCopyODX* const filter = filter_;
+  if (filter != nullptr && !filter->EnterWorker()) return false;
+  const bool queued = os::QueueWorkItem([filter, work = std::move(work)] {
+    work();
+    if (filter != nullptr) filter->LeaveWorker();
+  });
+  if (!queued && filter != nullptr) filter->LeaveWorker();
+  return queued;
 }
 
 bool CTokenOperation::IsExpired() {

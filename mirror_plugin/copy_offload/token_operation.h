@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
@@ -14,7 +15,7 @@ namespace duplane {
 
 class CCopyManager;
 class SscScsiCommandExecutorEx;
-class SscFilter;
+class SscFilterExtendedCopyODX;
 
 // Copy operation statuses of RECEIVE ROD TOKEN INFORMATION.
 inline constexpr uint32_t kCopyCompleted = 0x01;
@@ -32,7 +33,7 @@ inline constexpr uint32_t kFinishedOperationLifetimeMs = 60000;
 class CTokenOperation {
  public:
   // Count 1, nothing finished, marked or cancelled.
-  CTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command, SscFilter* filter,
+  CTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command, SscFilterExtendedCopyODX* filter,
                   SscScsiCommandExecutorEx* executor, CCopyManager* manager);
   CTokenOperation(const CTokenOperation&) = delete;
   CTokenOperation& operator=(const CTokenOperation&) = delete;
@@ -62,12 +63,18 @@ class CTokenOperation {
   // The command the operation now answers (a partner's phases hand it a command of their own).
   void SetSsc(ssc::LUMIVANE_SCSI_COMMAND* command) { m_pSsc = command; }
   ssc::LUMIVANE_SCSI_COMMAND* Ssc() const { return m_pSsc; }
+  // The device the operation reads or writes.
+  const SscScsiCommandExecutorEx* Executor() const { return m_pExecutorEx; }
 
  protected:
   virtual ~CTokenOperation();
+  // Runs `work` on a pool worker while the filter that made the operation is held open, so that
+  // its device cannot go while the worker still uses it: false, nothing queued, when the pool
+  // refuses or the filter is closing.
+  bool QueueOnPool(std::function<void()> work);
 
   CCopyManager* const manager_;
-  SscFilter* const filter_;
+  SscFilterExtendedCopyODX* const filter_;
   ssc::LUMIVANE_SCSI_COMMAND* m_pSsc;
   SscScsiCommandExecutorEx* const m_pExecutorEx;
 

@@ -12,7 +12,6 @@
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "platform/os/thread_pool.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
@@ -38,7 +37,7 @@ void RefuseWrite(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t key, uint8_t asc, 
 }  // namespace
 
 CWriteUsingTokenOperation::CWriteUsingTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command,
-                                                     SscFilter* filter,
+                                                     SscFilterExtendedCopyODX* filter,
                                                      SscScsiCommandExecutorEx* executor,
                                                      CCopyManager* manager)
     : CTokenOperation(command, filter, executor, manager) {}
@@ -220,7 +219,7 @@ uint32_t CWriteUsingTokenOperation::Execute() {
   status_.store(m_bImmed ? kCopyInBackground : kCopyInForeground);
   // The client's answer is settled before the worker may run, which never touches it with IMMED.
   if (m_bImmed) SetGood(m_pSsc);
-  if (os::QueueWorkItem([this] { copyOperationWorker(); })) {
+  if (QueueOnPool([this] { copyOperationWorker(); })) {
     return m_bImmed ? kTokenFinished : kTokenLater;
   }
   LogAlways("%s: QueueUserWorkItem() failed (err %u). Operation will be perfomed synchronously.",

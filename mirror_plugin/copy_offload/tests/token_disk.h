@@ -1,7 +1,9 @@
 // The token tests' device: the scripted in-memory disk with the EUI-64 descriptor that tokens
-// name, which tells when a command that a worker completes has come back.
+// name, which tells when a command that a worker completes has come back, and can hold its
+// READ(16)s (the token reads) until the test lets them go.
 #pragma once
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,6 +21,13 @@ namespace duplane::testing {
 class TokenDisk final : public ScriptedExecutor {
  public:
   explicit TokenDisk(uint64_t blocks = 1024) : ScriptedExecutor(blocks) { descriptor_type = 2; }
+  bool execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) override {
+    if (command->m_Cdb[0] == 0x88 && hold_reads.load()) {
+      read_held.Set();
+      os::WaitForOne(reads_released, 30000);
+    }
+    return ScriptedExecutor::execScsiCommand(command);
+  }
   bool onSscCompleted(ssc::LUMIVANE_SCSI_COMMAND*) override {
     completed.Set();
     return true;
@@ -33,6 +42,9 @@ class TokenDisk final : public ScriptedExecutor {
     for (uint32_t b = 0; b < blocks; ++b) std::memset(Block(lba + b), seed + b, kBlock);
   }
   os::Event completed{os::EventReset::kManual, false};
+  std::atomic<bool> hold_reads{false};
+  os::Event read_held{os::EventReset::kManual, false};
+  os::Event reads_released{os::EventReset::kManual, false};
 };
 
 // The service's block, zero-filled as the service hands it out.

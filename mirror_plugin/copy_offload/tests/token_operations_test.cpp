@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -388,6 +390,55 @@ TEST_F(TokenTest, ImmediatePopulateIsGoodAtOnce) {
     os::WaitForOne(disk_.completed, 10);
   }
   EXPECT_EQ(Rrti(3, 570)->data[5], 0x01);
+}
+
+// A device that goes while a token copy runs on the pool cancels the copy and waits for its
+// worker, which reads through the device to its last step; a copy asked of a device that is
+// going never reaches the pool.
+TEST_F(TokenTest, ADeviceThatGoesCancelsItsRunningCopyAndWaitsForItsWorker) {
+  auto going = std::make_unique<SscFilterExtendedCopyODX>(&disk_, manager());
+  disk_.hold_reads.store(true);
+  // IMMED: answered at once; the worker reads the 1024 blocks in two pieces.
+  TokenCommand populate(0x83, 0x10, 7, PopulateList({{0, 1024}}, true));
+  ASSERT_EQ(going->onBeforeExec(&populate.record), kFilterAnswered);
+  ASSERT_EQ(os::WaitForOne(disk_.read_held, 30000), os::kWaitObject0);
+  EXPECT_EQ(going->workers_running(), 1);
+  std::atomic<bool> gone{false};
+  std::thread closer([&] {
+    going.reset();
+    gone.store(true);
+  });
+  for (bool cancelled = false; !cancelled; std::this_thread::yield()) {
+    CTokenOperation* operation = manager()->FindTokenOperationById(7);
+    ASSERT_NE(operation, nullptr);
+    cancelled = operation->IsCancelled();
+    operation->Dereference();
+  }
+  // The worker is still in its first read: the filter and the device must stay.
+  EXPECT_FALSE(gone.load());
+  disk_.reads_released.Set();
+  closer.join();
+  EXPECT_EQ(Rrti(7, 570)->data[5], kCopyTerminated);
+  const std::vector<uint8_t> opcodes = disk_.ReadWriteOpcodes();
+  EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 0x88), 1);  // the second piece not read
+  EXPECT_EQ(manager()->RodCount(), 0u);
+
+  SscFilterExtendedCopyODX closed(&disk_, manager());
+  closed.CloseTokenOperations();
+  for (const uint8_t action : {0x10, 0x11}) {
+    SCOPED_TRACE(action);
+    const std::vector<uint8_t> token = ZeroToken(8 * 512);
+    TokenCommand late(0x83, action, 8 + action,
+                      action == 0x10 ? PopulateList({{0, 8}}) : WriteList(token.data(), {{0, 8}}));
+    ASSERT_EQ(closed.onBeforeExec(&late.record), kFilterAnswered);
+    if (action == 0x10) {
+      ExpectAnswer(late, 1, {2, 0x55, 0x03});
+    } else {
+      // A write using a token is done on the request thread instead.
+      ExpectAnswer(late, kGood, {});
+    }
+    EXPECT_EQ(closed.workers_running(), 0);
+  }
 }
 
 TEST_F(TokenTest, ThePagesTransferLimitsFollowTheDevicesSize) {
