@@ -167,7 +167,8 @@ void SscFilterExtendedCopyODX::CloseTokenOperations() {
     std::lock_guard hold(worker_lock_);
     closing_ = true;
   }
-  manager_->CancelTokenOperationsOf(executor());
+  // A filter without a copy manager never started an operation.
+  if (manager_ != nullptr) manager_->CancelTokenOperationsOf(executor());
   os::WaitForOne(no_workers_, os::kInfinite);
 }
 

@@ -160,5 +160,58 @@ TEST_F(TokenCopyTest, ATokenOfOneNodeCopiesThroughTheOtherUntilItsBlocksAreWritt
   }
 }
 
+// Ranges that reach past the medium or wrap past 2^64 - 1 are refused on both nodes, and nothing
+// is written at the blocks a wrapped address would land on; a token altered in one byte is
+// unknown to both nodes.
+TEST_F(TokenCopyTest, RangesPastTheMediumAndAlteredTokensAreRefusedOnBothNodes) {
+  IscsiContext a = ServingSession(mirror_, 1, "iqn.2026-01.test:token-edge-a");
+  IscsiContext b = ServingSession(mirror_, 2, "iqn.2026-01.test:token-edge-b");
+  ASSERT_TRUE(a && b) << NodeLogs(mirror_);
+  constexpr uint64_t kBlocks = kImageMib * 1048576 / kBlock;
+  std::vector<uint8_t> first = RandomBytes(4 * kBlock, 95);
+  ASSERT_TRUE(WriteThrough(a.get(), 0, first));
+  std::vector<uint8_t> last = RandomBytes(kBlock, 96);
+  ASSERT_TRUE(WriteThrough(a.get(), kBlocks - 1, last));
+  const struct {
+    const char* what;
+    uint64_t lba;
+    uint32_t blocks;
+  } ranges[] = {
+      {"one block past the end", kBlocks - 1, 2},
+      {"the last address", ~uint64_t{0}, 2},
+      {"an address that wraps to 0", ~uint64_t{0} - 1, 4},
+  };
+  uint32_t id = 100;
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(r.what);
+    for (iscsi_context* client : {a.get(), b.get()}) {
+      const Outcome populate = Populate(client, ++id, r.lba, r.blocks);
+      EXPECT_EQ(populate.status, SCSI_STATUS_CHECK_CONDITION);
+      EXPECT_EQ(populate.key, SCSI_SENSE_ILLEGAL_REQUEST);
+      EXPECT_EQ(populate.asc, 0x21);
+      const Outcome zeros = WriteUsingToken(client, ++id, ZeroToken(r.blocks * kBlock), r.lba,
+                                            r.blocks);
+      EXPECT_EQ(zeros.status, SCSI_STATUS_CHECK_CONDITION);
+    }
+  }
+  for (iscsi_context* client : {a.get(), b.get()}) {
+    EXPECT_EQ(ReadThrough(client, 0, first.size()), first);
+    EXPECT_EQ(ReadThrough(client, kBlocks - 1, kBlock), last);
+  }
+
+  ASSERT_EQ(Populate(a.get(), 200, 0, 4).status, SCSI_STATUS_GOOD) << NodeLogs(mirror_);
+  std::vector<uint8_t> token = TokenOf(a.get(), 200);
+  ASSERT_EQ(token.size(), 512u);
+  token[300] ^= 0x01;
+  for (iscsi_context* client : {a.get(), b.get()}) {
+    const Outcome altered = WriteUsingToken(client, ++id, token, 1000, 4);
+    EXPECT_EQ(altered.status, SCSI_STATUS_CHECK_CONDITION);
+    EXPECT_EQ(altered.key, SCSI_SENSE_ILLEGAL_REQUEST);
+    EXPECT_EQ(altered.asc, 0x23);
+    EXPECT_EQ(altered.ascq, 0x04);
+  }
+  EXPECT_EQ(ReadThrough(a.get(), 1000, 4 * kBlock), std::vector<uint8_t>(4 * kBlock, 0));
+}
+
 }  // namespace
 }  // namespace duplane::e2e
