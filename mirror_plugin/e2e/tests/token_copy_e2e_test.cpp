@@ -160,10 +160,10 @@ TEST_F(TokenCopyTest, ATokenOfOneNodeCopiesThroughTheOtherUntilItsBlocksAreWritt
   }
 }
 
-// Ranges that reach past the medium or wrap past 2^64 - 1 are refused on both nodes, and nothing
+// Ranges that reach past the medium or wrap past 2^64 - 1 fail on both nodes, and nothing
 // is written at the blocks a wrapped address would land on; a token altered in one byte is
 // unknown to both nodes.
-TEST_F(TokenCopyTest, RangesPastTheMediumAndAlteredTokensAreRefusedOnBothNodes) {
+TEST_F(TokenCopyTest, RangesPastTheMediumFailAndAnAlteredTokenIsUnknownOnBothNodes) {
   IscsiContext a = ServingSession(mirror_, 1, "iqn.2026-01.test:token-edge-a");
   IscsiContext b = ServingSession(mirror_, 2, "iqn.2026-01.test:token-edge-b");
   ASSERT_TRUE(a && b) << NodeLogs(mirror_);
@@ -191,7 +191,11 @@ TEST_F(TokenCopyTest, RangesPastTheMediumAndAlteredTokensAreRefusedOnBothNodes) 
       EXPECT_EQ(populate.asc, 0x21);
       const Outcome zeros = WriteUsingToken(client, ++id, ZeroToken(r.blocks * kBlock), r.lba,
                                             r.blocks);
-      EXPECT_EQ(zeros.status, SCSI_STATUS_CHECK_CONDITION);
+      // The write is not refused up front: it fails at the medium, which RRTI reports.
+      EXPECT_EQ(zeros.status, SCSI_STATUS_GOOD);
+      const Outcome info = CopyCommand(client, 0x84, 0x07, id, {});
+      ASSERT_GE(info.data.size(), 6u);
+      EXPECT_EQ(info.data[5], 0x03);
     }
   }
   for (iscsi_context* client : {a.get(), b.get()}) {
