@@ -19,8 +19,9 @@ inline constexpr uint8_t kServiceActionWriteUsingToken = 0x11;
 
 class CWriteUsingTokenOperation final : public CTokenOperation {
  public:
-  CWriteUsingTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command, SscFilterExtendedCopyODX* filter,
-                            SscScsiCommandExecutorEx* executor, CCopyManager* manager);
+  CWriteUsingTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command,
+                            SscFilterExtendedCopyODX* filter, SscScsiCommandExecutorEx* executor,
+                            CCopyManager* manager);
 
   // 0: listed with status 10h; 1: the command is answered.
   uint32_t InitializeAndValidate() override;
