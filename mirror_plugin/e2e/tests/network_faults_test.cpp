@@ -10,18 +10,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/e2e/tests/verifying_writer.h"
+#include "mirror_plugin/header/disk_header.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 #include "tests/support/network_bed/network_bed.h"
 
@@ -290,6 +294,26 @@ TEST_F(MirrorFaultTest, PartitionLeavesAtMostOneSideWritable) {
   }
 }
 
+// A binary header (the older format, which a node still opens and converts) whose check value
+// no longer matches its bytes: sealed with its MD5 and then changed in the disk size of its
+// fixed area, as a bit flip on the disk would. Empty when the block cannot be made.
+std::string BinaryHeaderWithWrongCheckValue() {
+  LVDSK_HEADER* block = DiskHeader_Create(3, 2);
+  if (block == nullptr) return {};
+  block->disk_size = kFaultImageMib << 11;
+  uint8_t check[32] = {};
+  const bool sealed = DiskHeader_ComputeHash(block, check) == 0;
+  std::memcpy(block->check, check, sizeof check);
+  std::string bytes(reinterpret_cast<const char*>(block), (block->length + 511) / 512 * 512);
+  DiskHeader_Destroy(block);
+  // The sealed block reads back; the changed one is refused for its check value alone.
+  LVDSK_HEADER* intact = sealed ? DiskHeader_ReadBytes(bytes.data(), bytes.size()) : nullptr;
+  if (intact == nullptr) return {};
+  DiskHeader_Destroy(intact);
+  bytes[offsetof(LVDSK_HEADER, disk_size)] ^= 0x04;
+  return bytes;
+}
+
 struct Damage {
   const char* name;
   // Changes the header file's bytes.
@@ -299,8 +323,8 @@ struct Damage {
 class DamagedHeaderTest : public MirrorFaultTest, public ::testing::WithParamInterface<Damage> {};
 
 // Node 2's header damaged while it is down: started again, it refuses to serve the device and
-// says so in its log, node 1 goes on taking writes alone, and with its header put back node 2
-// comes back in step with every write.
+// says so in its log and its events, node 1 goes on taking writes alone, and with its header
+// put back node 2 comes back in step with every write.
 TEST_P(DamagedHeaderTest, TheNodeRefusesTheDeviceAndThePartnerGoesOn) {
   StartMirror(2);
   if (IsSkipped() || HasFatalFailure()) return;
@@ -322,6 +346,17 @@ TEST_P(DamagedHeaderTest, TheNodeRefusesTheDeviceAndThePartnerGoesOn) {
   const std::string log = mirror_->LogTail(2, 200000);
   EXPECT_NE(log.find("Unable to open the \"C:\\images\\mirror.img\" device header"), std::string::npos)
       << "node 2's log does not say which header it could not open: " << log;
+  // The service's event of a device it could not open, once: "UID=n;code=260;sev=3;...;msg=mirror".
+  const std::string events = mirror_->Line(2, "list -what:\"events\" -eventUID:\"0xffffffff\"");
+  std::istringstream lines(events);
+  size_t refusals = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string named = std::string(";msg=") + MirrorNodes::kDeviceName;
+    refusals += line.find(";code=260;sev=3;") != std::string::npos && line.size() >= named.size() &&
+                line.compare(line.size() - named.size(), named.size(), named) == 0;
+  }
+  EXPECT_EQ(refusals, 1u) << "node 2 did not report the device it could not open: " << events;
   ASSERT_EQ(mirror_->nodes().Stop(2), 0);
   WriteFile(path, good);
   ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
@@ -339,12 +374,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"ZeroedTail",
                              [](std::string& header) {
                                std::fill(header.begin() + header.size() / 2, header.end(), '\0');
+                             }},
+                      Damage{"WrongCheckValue",
+                             [](std::string& header) {
+                               // Left as it was (and the row refused) when no block can be made.
+                               if (std::string made = BinaryHeaderWithWrongCheckValue(); !made.empty()) header = made;
                              }}),
     [](const ::testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.name); });
 
-// Node 2's images on a small disk that fills up under writes: node 1 goes on taking writes with
-// node 2 out of step, nothing acknowledged is lost, and once the space is back node 2 comes
-// back in step with every write. The images start sparse (synchronised as they are, both
+// Node 2's images on a small disk that fills up under writes: node 2 reports the storage
+// failure (event 790) and leaves the mirror, node 1 goes on taking writes with node 2 out of
+// step, nothing acknowledged is lost, and once the space is back node 2 comes back in step with
+// every write. The images start sparse (synchronised as they are, both
 // empty), so the writer's blocks are what takes the space.
 TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
   constexpr uint32_t kDiskMib = 4;
@@ -377,6 +418,8 @@ TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
   };
   EXPECT_TRUE(EventuallyDescribes(1, partner_out_of_step))
       << "node 1 still counts node 2 in step with its disk full: " << mirror_->Description(1) << Output();
+  const std::string log = mirror_->LogTail(2, size_t{1} << 24);
+  EXPECT_EQ(Occurrences(log, "event 790 (type 3)"), 1u) << "node 2 did not report its storage failure once: " << log;
   std::filesystem::remove(filler);
   ExpectEveryWriteEverywhere(writer);
 }
