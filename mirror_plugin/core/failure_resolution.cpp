@@ -114,7 +114,13 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
   } else {
     CDistributedCriticalSectionScope section(
         locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
-    if (get_is_node_active()) {
+    if (get_is_node_active() && partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+      // An earlier resolution gave this partner up and kept this node: it takes no writes and
+      // holds no data that the node lacks, so asking again would only hold the caller for
+      // another round of time-outs to a node that is known to be out.
+      LogAlways("%s: Partner node '%s' is out of the mirror already; nothing to resolve.", kSolve,
+                partner->Name());
+    } else if (get_is_node_active()) {
       switch (failover_type_.load()) {
         case HA_FAILOVER_HEARTBEAT:
           SolvePartnerCmdSendFailureUsingHeartbeat(partner, &shutdown);

@@ -23,7 +23,7 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kAscLogicalUnitNotReady = 0x04;
-constexpr uint16_t IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR = 790;
+constexpr uint16_t IDS_EVENT_HA_DEVICE_STORAGE_FAILURE = 790;
 
 struct SenseFields {
   uint8_t key = 0, asc = 0, ascq = 0;
@@ -37,12 +37,20 @@ void AnswerNotReady(ssc::LUMIVANE_SCSI_COMMAND* command) {
   SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
 }
 
-// A local MEDIUM ERROR while a partner holds a synchronized copy: this node's copy can no
+// Whether the storage itself failed: a MEDIUM ERROR, or no room for a write's data (the disk
+// under an image file is full). Both leave this node's copy without what a partner holds,
+// while a refusal of the command itself (a bad field, a write-protected LUN) changes nothing.
+bool IsStorageFailure(const SenseFields& sense) {
+  return sense.key == ssc::kSenseMediumError ||
+         ssc::SenseCode{sense.key, sense.asc, sense.ascq} == ssc::kSenseSpaceAllocationFailed;
+}
+
+// A local storage failure while a partner holds a synchronized copy: this node's copy can no
 // longer be trusted, so it stops (reporting it when it was serving). Whether it stopped.
-bool StopOnLocalMediumError(CHADevice& device, const SenseFields& sense) {
-  if (sense.key != ssc::kSenseMediumError || !device.IsExistSynchronizedPartner()) return false;
+bool StopOnLocalStorageFailure(CHADevice& device, const SenseFields& sense) {
+  if (!IsStorageFailure(sense) || !device.IsExistSynchronizedPartner()) return false;
   if (device.get_is_node_active()) {
-    device.ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {device.TargetName()});
+    device.ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_FAILURE, {device.TargetName()});
   }
   device.ShutdownCurrentNode(true, true, nullptr, true);
   return true;
@@ -118,7 +126,7 @@ uint32_t CHADevice::HandleCompletionWriteToStorage(CSscRequestTask* task) {
   LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
             "AdSenseQualifier = 0x%X",
             kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
-  StopOnLocalMediumError(*this, sense);
+  StopOnLocalStorageFailure(*this, sense);
   return 0;
 }
 
@@ -208,7 +216,7 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
   const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
   if (storage->record.m_ScsiStatus != ssc::kScsiGood) {
     const SenseFields sense = FieldsOf(storage->sense);
-    if (sense.key == ssc::kSenseMediumError && !get_is_node_active()) {
+    if (IsStorageFailure(sense) && !get_is_node_active()) {
       AnswerNotReady(command);
     } else {
       SscPort_BuildErrorSense(command, sense.key, sense.asc, sense.ascq);
@@ -261,8 +269,8 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
     LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
               "AdSenseQualifier = 0x%X",
               kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
-    if (sense.key == ssc::kSenseMediumError && get_is_node_active()) {
-      ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {TargetName()});
+    if (IsStorageFailure(sense) && get_is_node_active()) {
+      ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_FAILURE, {TargetName()});
       ShutdownCurrentNode(true, true, nullptr, true);
       AnswerNotReady(command);
     } else {
@@ -367,7 +375,7 @@ void CHADevice::SscRequestScsiOpRead_Complete(CSscRequestTask* task) {
     LogAlways("%s: Native read returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
               "AdSenseQualifier = 0x%X",
               kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
-    if (StopOnLocalMediumError(*this, sense)) {
+    if (StopOnLocalStorageFailure(*this, sense)) {
       command->m_DataTransferLength = 0;
       AnswerNotReady(command);
     } else {

@@ -235,15 +235,51 @@ TEST_F(FailureResolutionTest, NodeMajorityStopsForALateStorageAndReportsTheDegra
   EXPECT_FALSE(Resolve(failed));  // not older yet: the witness's vote keeps the node
   EXPECT_TRUE(ResolutionEvents().empty());
   clock.Advance(1);
+  // Each resolution gave the partner up; back in step, it fails once more.
+  failed->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
   device_->set_is_node_active(true);
   EXPECT_TRUE(Resolve(failed));
   EXPECT_EQ(ResolutionEvents(), (Events{813, 798}));
+  failed->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
   device_->set_is_node_active(true);
   Resolve(failed);
   EXPECT_EQ(ResolutionEvents(), (Events{813, 798, 798}));
   storage.CompleteAll();
   device_.reset();
   CHADevice::DeinitializeModule();
+}
+
+// A partner that an earlier resolution gave up is not resolved again when a later command to it
+// fails (each of the writes in flight when it went): under either strategy nobody is asked,
+// nothing is reported and the node goes on.
+TEST_F(FailureResolutionTest, APartnerAlreadyOutIsNotResolvedAgain) {
+  for (const uint32_t strategy : {HA_FAILOVER_HEARTBEAT, HA_FAILOVER_NODE_MAJORITY}) {
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->SetRole(0, strategy);
+    ScriptedPartner& responder = StartPartner();
+    CHAPartnerNode* out = Link(1, SYNCH_MIRROR, responder, true);
+    ScriptedPartner& witness = StartPartner();
+    Link(2, WITNESS_NODE, witness);
+    out->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    const size_t reported = device_->events().size();
+    EXPECT_FALSE(Resolve(out)) << strategy;
+    EXPECT_TRUE(device_->get_is_node_active()) << strategy;
+    EXPECT_EQ(responder.lun().ControlCount(COMMAND_HA_HB_PING), 0u) << strategy;
+    EXPECT_EQ(witness.lun().ControlCount(COMMAND_HA_HB_PING), 0u) << strategy;
+    EXPECT_EQ(witness.lun().ControlCount(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP), 0u) << strategy;
+    EXPECT_EQ(device_->events().size(), reported) << strategy;
+    // The same partner in step is resolved: the heartbeat asks it, the majority its witness.
+    out->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    responder.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(0, 0, 0, 0, 0));
+    witness.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({1}));
+    Resolve(out);
+    EXPECT_EQ(responder.lun().ControlCount(COMMAND_HA_HB_PING) +
+                  witness.lun().ControlCount(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP),
+              1u)
+        << strategy;
+  }
 }
 
 TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority) {

@@ -10,41 +10,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "mirror_plugin/e2e/tests/mirror_clients.h"
-#include "mirror_plugin/e2e/tests/verifying_writer.h"
-#include "tests/support/mirror_nodes/mirror_nodes.h"
-#include "tests/support/network_bed/network_bed.h"
+#include "mirror_plugin/e2e/tests/mirror_fault_fixture.h"
+#include "mirror_plugin/header/disk_header.h"
 
 namespace duplane::e2e {
 namespace {
-
-using test_support::MirrorNodes;
-using test_support::NetworkBed;
-using Channel = NetworkBed::Channel;
-
-constexpr uint64_t kFaultImageMib = 8;
-constexpr size_t kFaultWrites = 60;
-constexpr std::chrono::seconds kFaultStepLimit{90};
-constexpr std::chrono::seconds kCutLimit{300};  // no cut of a row outlives this
-// A node learns that a partner is gone when a partner command times out and the heartbeat ping
-// that follows does too: a few of the service's iSCSI send time-outs (15 s).
-constexpr std::chrono::seconds kDecisionLimit{180};
-constexpr char kProbeInitiator[] = "iqn.2026-12.local.lumivane:fault-probe";
-// The probe's block lies past the writer's slots.
-constexpr uint64_t kProbeBlock =
-    VerifyingWriter::kFirstBlock + VerifyingWriter::kSlots * VerifyingWriter::kSlotBytes / 512;
-constexpr size_t kProbeBytes = 4096;
-constexpr size_t kSlotRangeBytes = VerifyingWriter::kSlots * VerifyingWriter::kSlotBytes;
 
 // What a running node holds, counted from /proc: its threads, open descriptors and the
 // established iSCSI connections of its namespace (clients' and partners' sessions).
@@ -85,108 +68,6 @@ std::string Show(const Holdings& holdings) {
          " descriptors, " + std::to_string(holdings.sessions) + " iSCSI connections";
 }
 
-class MirrorFaultTest : public ::testing::Test {
- protected:
-  // `prepare` runs once the nodes' folders exist, before any node starts; `type` is the initial
-  // synchronisation's.
-  void StartMirror(size_t count, bool delayed_pair = false, const std::function<void()>& prepare = {},
-                   uint32_t type = MirrorNodes::kClear) {
-    const std::string unavailable = NetworkBed::Unavailable();
-    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-    bed_ = std::make_unique<NetworkBed>(count, delayed_pair);
-    ASSERT_TRUE(bed_->ok()) << bed_->error();
-    mirror_ = std::make_unique<MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000}, bed_->Placements());
-    if (prepare) prepare();
-    if (HasFatalFailure()) return;
-    std::string error;
-    ASSERT_TRUE(mirror_->Start(&error)) << error;
-    ASSERT_TRUE(mirror_->Create(kFaultImageMib, &error)) << error;
-    ASSERT_TRUE(mirror_->Synchronize(type, kFaultStepLimit, &error)) << error << Output();
-    ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
-  }
-
-  // Once the nodes are back in step: every acknowledged write through every node, and equal
-  // images.
-  void ExpectEveryWriteEverywhere(VerifyingWriter& writer) {
-    writer.Stop();
-    std::string error;
-    ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
-    ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
-    for (size_t n = 1; n <= mirror_->count(); ++n) EXPECT_EQ(writer.Verify(n), "") << "node " << n << Output();
-    const uint64_t bytes = kFaultImageMib << 20;
-    const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), 0, bytes);
-    for (size_t n = 2; n <= mirror_->count(); ++n) {
-      EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), 0, bytes) == first)
-          << "the images of nodes 1 and " << n << " differ" << Output();
-    }
-  }
-
-  // Whether `holds` becomes true of node `n`'s description within the step limit.
-  template <typename Holds>
-  bool EventuallyDescribes(size_t n, Holds holds) {
-    const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
-    while (!holds(mirror_->Description(n))) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      // The node changes its state on its own threads; ask again shortly.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-  }
-
-  // What the node a fault left aside does for a client, with the writer stopped: whether it
-  // acknowledges a write (the probe block), and the first of the writer's slots it reads back
-  // otherwise than the node that `kept` the device (empty when it reads none, or the same).
-  struct Side {
-    bool writable = false;
-    std::string stale;
-    std::vector<uint8_t> probe;  // what it acknowledged
-  };
-  Side Probe(VerifyingWriter& writer, size_t aside, size_t kept) {
-    Side side;
-    auto kept_session = SessionTo(*mirror_, kept, kProbeInitiator);
-    const std::vector<uint8_t> current =
-        kept_session ? ReadThrough(kept_session.get(), VerifyingWriter::kFirstBlock, kSlotRangeBytes)
-                     : std::vector<uint8_t>();
-    EXPECT_EQ(writer.Verify(kept), "") << "node " << kept << " kept the device without every write";
-    auto session = SessionTo(*mirror_, aside, kProbeInitiator);
-    if (!session) return side;
-    const std::vector<uint8_t> read = ReadThrough(session.get(), VerifyingWriter::kFirstBlock, kSlotRangeBytes);
-    if (!read.empty() && !current.empty() && read != current) {
-      size_t slot = 0;
-      while ((slot + 1) * VerifyingWriter::kSlotBytes <= read.size() &&
-             std::equal(read.begin() + slot * VerifyingWriter::kSlotBytes,
-                        read.begin() + (slot + 1) * VerifyingWriter::kSlotBytes,
-                        current.begin() + slot * VerifyingWriter::kSlotBytes)) {
-        ++slot;
-      }
-      side.stale = "slot " + std::to_string(slot);
-    }
-    side.probe = RandomBytes(kProbeBytes, uint32_t(aside));
-    std::vector<uint8_t> data = side.probe;
-    side.writable = WriteThrough(session.get(), kProbeBlock, data);
-    if (!side.writable) side.probe.clear();
-    return side;
-  }
-
-  std::string HeaderPath(size_t n) {
-    const std::string image = mirror_->ImagePath(n);
-    return image.substr(0, image.rfind('.')) + ".lvdsk";
-  }
-  static std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    ASSERT_TRUE(file.flush()) << path;
-  }
-
-  std::string Output() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
-
-  std::unique_ptr<NetworkBed> bed_;
-  std::unique_ptr<MirrorNodes> mirror_;
-};
 
 // Node 3 of three killed and started again ten times under writes: nothing acknowledged is
 // lost, and the survivors hold no more threads, descriptors or sessions than before, give or
@@ -290,6 +171,26 @@ TEST_F(MirrorFaultTest, PartitionLeavesAtMostOneSideWritable) {
   }
 }
 
+// A binary header (the older format, which a node still opens and converts) whose check value
+// no longer matches its bytes: sealed with its MD5 and then changed in the disk size of its
+// fixed area, as a bit flip on the disk would. Empty when the block cannot be made.
+std::string BinaryHeaderWithWrongCheckValue() {
+  LVDSK_HEADER* block = DiskHeader_Create(3, 2);
+  if (block == nullptr) return {};
+  block->disk_size = kFaultImageMib << 11;
+  uint8_t check[32] = {};
+  const bool sealed = DiskHeader_ComputeHash(block, check) == 0;
+  std::memcpy(block->check, check, sizeof check);
+  std::string bytes(reinterpret_cast<const char*>(block), (block->length + 511) / 512 * 512);
+  DiskHeader_Destroy(block);
+  // The sealed block reads back; the changed one is refused for its check value alone.
+  LVDSK_HEADER* intact = sealed ? DiskHeader_ReadBytes(bytes.data(), bytes.size()) : nullptr;
+  if (intact == nullptr) return {};
+  DiskHeader_Destroy(intact);
+  bytes[offsetof(LVDSK_HEADER, disk_size)] ^= 0x04;
+  return bytes;
+}
+
 struct Damage {
   const char* name;
   // Changes the header file's bytes.
@@ -299,8 +200,8 @@ struct Damage {
 class DamagedHeaderTest : public MirrorFaultTest, public ::testing::WithParamInterface<Damage> {};
 
 // Node 2's header damaged while it is down: started again, it refuses to serve the device and
-// says so in its log, node 1 goes on taking writes alone, and with its header put back node 2
-// comes back in step with every write.
+// says so in its log and its events, node 1 goes on taking writes alone, and with its header
+// put back node 2 comes back in step with every write.
 TEST_P(DamagedHeaderTest, TheNodeRefusesTheDeviceAndThePartnerGoesOn) {
   StartMirror(2);
   if (IsSkipped() || HasFatalFailure()) return;
@@ -322,6 +223,17 @@ TEST_P(DamagedHeaderTest, TheNodeRefusesTheDeviceAndThePartnerGoesOn) {
   const std::string log = mirror_->LogTail(2, 200000);
   EXPECT_NE(log.find("Unable to open the \"C:\\images\\mirror.img\" device header"), std::string::npos)
       << "node 2's log does not say which header it could not open: " << log;
+  // The service's event of a device it could not open, once: "UID=n;code=260;sev=3;...;msg=mirror".
+  const std::string events = mirror_->Line(2, "list -what:\"events\" -eventUID:\"0xffffffff\"");
+  std::istringstream lines(events);
+  size_t refusals = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string named = std::string(";msg=") + MirrorNodes::kDeviceName;
+    refusals += line.find(";code=260;sev=3;") != std::string::npos && line.size() >= named.size() &&
+                line.compare(line.size() - named.size(), named.size(), named) == 0;
+  }
+  EXPECT_EQ(refusals, 1u) << "node 2 did not report the device it could not open: " << events;
   ASSERT_EQ(mirror_->nodes().Stop(2), 0);
   WriteFile(path, good);
   ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
@@ -339,12 +251,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"ZeroedTail",
                              [](std::string& header) {
                                std::fill(header.begin() + header.size() / 2, header.end(), '\0');
+                             }},
+                      Damage{"WrongCheckValue",
+                             [](std::string& header) {
+                               // Left as it was (and the row refused) when no block can be made.
+                               if (std::string made = BinaryHeaderWithWrongCheckValue(); !made.empty()) header = made;
                              }}),
     [](const ::testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.name); });
 
-// Node 2's images on a small disk that fills up under writes: node 1 goes on taking writes with
-// node 2 out of step, nothing acknowledged is lost, and once the space is back node 2 comes
-// back in step with every write. The images start sparse (synchronised as they are, both
+// Node 2's images on a small disk that fills up under writes: node 2 reports the storage
+// failure (event 790) and leaves the mirror, node 1 goes on taking writes with node 2 out of
+// step, nothing acknowledged is lost, and once the space is back node 2 comes back in step with
+// every write. The images start sparse (synchronised as they are, both
 // empty), so the writer's blocks are what takes the space.
 TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
   constexpr uint32_t kDiskMib = 4;
@@ -377,6 +295,8 @@ TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
   };
   EXPECT_TRUE(EventuallyDescribes(1, partner_out_of_step))
       << "node 1 still counts node 2 in step with its disk full: " << mirror_->Description(1) << Output();
+  const std::string log = mirror_->LogTail(2, size_t{1} << 24);
+  EXPECT_EQ(Occurrences(log, "event 790 (type 3)"), 1u) << "node 2 did not report its storage failure once: " << log;
   std::filesystem::remove(filler);
   ExpectEveryWriteEverywhere(writer);
 }

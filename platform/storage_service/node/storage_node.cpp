@@ -137,7 +137,7 @@ bool StorageNode::Start(std::string* error) {
   initiator_->Start(PluginFolder(), settings_.data_folder + "/initiator", *log_);
   host_ = std::make_unique<DeviceHost>(*log_, *this);
   LoadPlugins();
-  OpenDevices();
+  const std::vector<std::string> unopened = OpenDevices();
   if (settings_.demo_image_mib && !EnsureDemo(*settings_.demo_image_mib, error)) return false;
   // The control commands' settings come before the targets are served: their access rules
   // decide the iSCSI logins.
@@ -148,6 +148,13 @@ bool StorageNode::Start(std::string* error) {
   catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_, *command_services_);
   catalogue_->Rebuild();
   command_services_->node = this;
+  // A kept device that its plug-in refused at start (a damaged header, a missing image) serves
+  // no one until it is mended: the administrator learns it from the events as from a refused
+  // creation.
+  for (const std::string& name : unopened) {
+    control::RecordEvent(*command_services_, control::EventCode::kDeviceCreateFailed,
+                         control::EventSeverity::kError, name);
+  }
   command_services_->imageFolders = {kImageFolderPath};
   command_services_->folderAliases = {{kImageFolderAlias, kImageFolderPath},
                                       {kEventLogFolderAlias, kEventLogFolderPath}};
@@ -244,7 +251,8 @@ void StorageNode::LoadPlugins() {
   }
 }
 
-void StorageNode::OpenDevices() {
+std::vector<std::string> StorageNode::OpenDevices() {
+  std::vector<std::string> unopened;
   const std::vector<TargetRecord> targets = config_->Targets();
   for (const DeviceRecord& device : config_->Devices()) {
     // A device kept before its records named its target learns it from the target that maps it.
@@ -260,8 +268,10 @@ void StorageNode::OpenDevices() {
     std::string error;
     if (!host_->CreateDevice(device.type, device.name, pairs, &error)) {
       log_->Write(ssc::kLogAlways, "%s", error.c_str());
+      unopened.push_back(device.name);
     }
   }
+  return unopened;
 }
 
 bool StorageNode::EnsureDemo(uint64_t megabytes, std::string* error) {

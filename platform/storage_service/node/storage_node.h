@@ -122,7 +122,8 @@ class StorageNode final : public ServiceHooks {
   std::string PluginFolder() const;
   // Loads every configured device plug-in that is there and accepts its initialisation.
   void LoadPlugins();
-  void OpenDevices();
+  // Opens the kept devices; the names of those their plug-ins refused.
+  std::vector<std::string> OpenDevices();
   bool EnsureDemo(uint64_t megabytes, std::string* error);
   bool StartListeners(std::string* error);
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "build_tree_paths.h"
 #include "platform/storage_service/config/service_config.h"
@@ -117,6 +119,28 @@ TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
     EXPECT_EQ(codes.count("273"), c.target ? 1u : 0u);
     EXPECT_EQ(codes.count("261"), c.service_data ? 1u : 0u);
   }
+}
+
+// A kept device that its plug-in refuses when the node starts (here its image file is gone) is
+// reported as a device the service could not create, once; a start that opens it reports none.
+TEST_F(StorageNodeTest, AKeptDeviceRefusedAtStartIsReportedAsNotCreated) {
+  const auto refusals = [&] {
+    std::string error;
+    const auto store = control::ControlStore::Open(root_.string(), &error);
+    EXPECT_TRUE(store) << error;
+    std::vector<std::string> devices;
+    for (const auto& row : store ? store->Rows("events") : std::vector<control::ControlStore::Row>()) {
+      if (row.at(2) == "260") devices.push_back(row.at(3) + " " + row.at(4));
+    }
+    return devices;
+  };
+  EXPECT_TRUE(refusals().empty());
+  node_.reset();
+  ASSERT_TRUE(fs::remove(root_ / "volumes" / "C" / "demo.img"));
+  node_ = std::make_unique<StorageNode>(testing::LoopbackNodeSettings(root_.string()));
+  std::string error;
+  ASSERT_TRUE(node_->Start(&error)) << error;
+  EXPECT_EQ(refusals(), std::vector<std::string>{"3 demo"});
 }
 
 // The node starts the operating system's initiator service on its own folder before the
