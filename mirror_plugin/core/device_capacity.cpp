@@ -3,6 +3,7 @@
 // on every node; each forwards to the partners first and finishes here. Nothing is undone on
 // partners after a later failure: the administrator repeats the request. A node a resize left
 // without room leaves the mirror, and a reserve asked at it grows its own storage.
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <string>
@@ -158,9 +159,19 @@ uint32_t CHADevice::Reserve(uint64_t size) {
     return os::kErrorNotSupported;
   }
   if (sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) {
-    // A node out of the mirror serves no client, so its storage alone grows: that is how a
-    // node left behind by a resize it had no room for gets the room its resynchronisation
-    // needs. The partners' storage is grown only by a request that sees all nodes in step.
+    // A node out of a mirror that runs on without it serves no client, so its storage alone
+    // grows: that is how a node left behind by a resize it had no room for gets the room its
+    // resynchronisation needs. The partners' storage grows only by a request that sees all
+    // nodes in step.
+    const bool mirror_runs_on = std::any_of(
+        m_PartnerNodes.begin(), m_PartnerNodes.end(), [](CHAPartnerNode* node) {
+          return node->GetNodeType() == SYNCH_MIRROR &&
+                 node->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
+        });
+    if (!mirror_runs_on) {
+      LogAlways("%s: The local node is not synchronized.", kMethod);
+      return kErrorInvalidState;
+    }
     LogAlways("%s: The local node is not synchronized, only its own storage is extended.",
               kMethod);
     return Reserve_i(size);
