@@ -18,6 +18,17 @@ void SplitString(std::string_view text, std::vector<std::string>& list, std::str
   }
 }
 
+std::vector<std::string> NonEmptyItems(std::string_view list, char separator) {
+  std::vector<std::string> items;
+  while (!list.empty()) {
+    const size_t end = list.find(separator);
+    if (end != 0) items.emplace_back(list.substr(0, end));
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
+  }
+  return items;
+}
+
 bool IsInList(std::string_view listText, std::string_view item, std::string_view separator) {
   std::vector<std::string> pieces;
   SplitString(listText, pieces, separator);

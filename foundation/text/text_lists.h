@@ -11,6 +11,10 @@
 // `text` or `separator` is empty, the whole text is appended as one item.
 void SplitString(std::string_view text, std::vector<std::string>& list, std::string_view separator);
 
+// The pieces of `list` between occurrences of `separator`, the empty ones left out ("a,,b," gives
+// "a" and "b"; an empty list gives none).
+std::vector<std::string> NonEmptyItems(std::string_view list, char separator);
+
 // True when one piece of `listText`, split as by SplitString, begins with `item` (a
 // case-sensitive prefix test, not equality).
 bool IsInList(std::string_view listText, std::string_view item, std::string_view separator);

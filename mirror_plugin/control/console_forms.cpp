@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "foundation/text/text_lists.h"
 #include "mirror_plugin/control/device_request_scan.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -18,18 +19,6 @@ std::string ValueOf(const ssc::NameValuePair* pairs, uint32_t count, std::string
 
 bool Has(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
   return ssc::FindValue(pairs, count, name) != nullptr;
-}
-
-// The items of a "," list, empty ones left out.
-std::vector<std::string> Items(std::string_view list, char separator) {
-  std::vector<std::string> items;
-  while (!list.empty()) {
-    const size_t end = list.find(separator);
-    if (end != 0) items.emplace_back(list.substr(0, end));
-    if (end == std::string_view::npos) break;
-    list.remove_prefix(end + 1);
-  }
-  return items;
 }
 
 struct Channel {
@@ -49,7 +38,7 @@ std::string PartnerChannels(const std::string& sync, const std::string& heartbea
   std::string channels;
   for (const auto& [list, kind] : {std::pair{&sync, "sync"}, std::pair{&heartbeat, "heartbeat"}}) {
     int priority = 0;
-    for (const std::string& item : Items(*list, ',')) {
+    for (const std::string& item : NonEmptyItems(*list, ',')) {
       const Channel channel = ChannelOf(item, defaultPort);
       if (!channels.empty()) channels += ",";
       channels += channel.address + ":" + kind + ":" + channel.port + ":" + std::to_string(++priority);
@@ -64,7 +53,7 @@ std::vector<OwnedPairs> InterfaceChanges(const ssc::NameValuePair* pairs, uint32
   const std::string partner = ValueOf(pairs, count, "partnerTargetName");
   for (const auto& [name, kind] : {std::pair{"syncInterface", "sync"}, std::pair{"heartbeatInterface", "heartbeat"}}) {
     int priority = 0;
-    for (const std::string& item : Items(ValueOf(pairs, count, name), ',')) {
+    for (const std::string& item : NonEmptyItems(ValueOf(pairs, count, name), ',')) {
       const Channel channel = ChannelOf(item, kDefaultPort);
       OwnedPairs request = {{"AddRemovePartnerInterface", ""},
                             {"Action", action},
@@ -103,7 +92,7 @@ OwnedPairs NewPartner(const ssc::NameValuePair* pairs, uint32_t count) {
 using NodeValues = std::vector<std::pair<std::string, std::string>>;
 NodeValues PerNode(const std::string& list) {
   NodeValues nodes;
-  for (const std::string& item : Items(list, ';')) {
+  for (const std::string& item : NonEmptyItems(list, ';')) {
     const size_t equals = item.find('=');
     if (equals == std::string::npos) continue;
     nodes.emplace_back(item.substr(0, equals), item.substr(equals + 1));

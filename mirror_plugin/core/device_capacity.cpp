@@ -1,7 +1,9 @@
 // Growing a mirrored device on all its nodes and reporting the disk space behind it: "Reserve"
 // makes every synchronous node's image storage large enough, "Resize" then enlarges the device
 // on every node; each forwards to the partners first and finishes here. Nothing is undone on
-// partners after a later failure: the administrator repeats the request.
+// partners after a later failure: the administrator repeats the request. A node a resize left
+// without room leaves the mirror, and a reserve asked at it grows its own storage.
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <string>
@@ -61,11 +63,23 @@ uint32_t CHADevice::Resize(uint64_t size) {
       return kErrorInvalidState;
     }
   }
+  bool partner_grown = false;
   for (CHAPartnerNode* node : m_PartnerNodes) {
     if (!IsStorageNode(node->GetNodeType())) continue;
     if (const uint32_t status = node->Resize(size)) return status;
+    partner_grown = true;
   }
-  return Resize_i(size);
+  const uint32_t status = Resize_i(size);
+  if (status == os::kErrorDiskFull && partner_grown) {
+    // The partners serve the larger device now and forward writes into the grown part, which
+    // this node's storage cannot hold: it leaves the mirror at once rather than at the first
+    // such write, and comes back by resynchronisation once its storage has room.
+    LogAlways("%s: The partners were resized to %" PRIu64 " bytes, but the local storage is "
+              "too small. The local node is shut down.",
+              kMethod, size);
+    ShutdownCurrentNode(true, true, nullptr, true);
+  }
+  return status;
 }
 
 uint32_t CHADevice::Resize_i(uint64_t size) {
@@ -149,8 +163,22 @@ uint32_t CHADevice::Reserve(uint64_t size) {
     return os::kErrorNotSupported;
   }
   if (sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) {
-    LogAlways("%s: The local node is not synchronized.", kMethod);
-    return kErrorInvalidState;
+    // A node out of a mirror that runs on without it serves no client, so its storage alone
+    // grows: that is how a node left behind by a resize it had no room for gets the room its
+    // resynchronisation needs. The partners' storage grows only by a request that sees all
+    // nodes in step.
+    const bool mirror_runs_on = std::any_of(
+        m_PartnerNodes.begin(), m_PartnerNodes.end(), [](CHAPartnerNode* node) {
+          return node->GetNodeType() == SYNCH_MIRROR &&
+                 node->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
+        });
+    if (!mirror_runs_on) {
+      LogAlways("%s: The local node is not synchronized.", kMethod);
+      return kErrorInvalidState;
+    }
+    LogAlways("%s: The local node is not synchronized, only its own storage is extended.",
+              kMethod);
+    return Reserve_i(size);
   }
   for (CHAPartnerNode* node : m_PartnerNodes) {
     if (node->GetNodeType() == ASYNCH_REPLICA) {

@@ -15,13 +15,14 @@
 #include "platform/os/error.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 
 namespace duplane {
 namespace {
 
 // Close flags of the service.
-constexpr uint32_t kCloseRemoved = 0x1;
+constexpr uint32_t kCloseRemoved = ssc::kCloseDeviceRemoved;
 constexpr uint32_t kCloseRecycleHeader = 0x2;
 constexpr uint32_t kCloseDeleteStorage = 0x4;
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/text/text_lists.h"
+
 namespace lumivanex {
 namespace {
 
@@ -11,25 +13,13 @@ namespace {
 constexpr size_t kEntryPrefix = 4;
 constexpr size_t kNumberAt = 2;
 
-// The items of a `separator` list, empty ones left out.
-std::vector<std::string> ListItems(std::string_view list, char separator) {
-  std::vector<std::string> items;
-  while (!list.empty()) {
-    const size_t end = list.find(separator);
-    if (end != 0) items.emplace_back(list.substr(0, end));
-    if (end == std::string_view::npos) break;
-    list.remove_prefix(end + 1);
-  }
-  return items;
-}
-
 // Appends "address:kind:port:n," for every channel of the partner's entry of `list`; false when
 // the list has no entry for the partner. An entry too short to name a partner names none.
 bool AppendChannels(const std::string& list, const char* kind, int partner, int* number, std::string* text) {
-  for (const std::string& entry : ListItems(list, ';')) {
+  for (const std::string& entry : NonEmptyItems(list, ';')) {
     if (entry.size() <= kNumberAt || entry[kNumberAt] - '0' != partner) continue;
     const std::string_view channels = std::string_view(entry).substr(std::min(entry.size(), kEntryPrefix));
-    for (const std::string& item : ListItems(channels, ',')) {
+    for (const std::string& item : NonEmptyItems(channels, ',')) {
       const size_t colon = item.find(':');
       const std::string address = colon == std::string::npos ? "" : item.substr(0, colon);
       const std::string port = colon == std::string::npos ? item : item.substr(colon + 1);

@@ -34,6 +34,25 @@ TEST(SplitStringTest, KeepsEmptyPiecesAndAppends) {
   EXPECT_EQ(list, (Pieces{"kept", "x", "y"}));
 }
 
+TEST(NonEmptyItemsTest, LeavesEmptyPiecesOut) {
+  struct Case {
+    const char* list;
+    char separator;
+    Pieces expected;
+  };
+  const Case cases[] = {
+      {"a,,b", ',', {"a", "b"}},
+      {",a,b,", ',', {"a", "b"}},
+      {"", ',', {}},
+      {",,", ',', {}},
+      {"a,b;c", ';', {"a,b", "c"}},
+      {"abc", ',', {"abc"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NonEmptyItems(c.list, c.separator), c.expected) << "list '" << c.list << "'";
+  }
+}
+
 TEST(IsInListTest, MatchesPiecesByPrefix) {
   EXPECT_TRUE(IsInList("x,abc", "ab", ","));
   EXPECT_TRUE(IsInList("x,abc", "x", ","));

@@ -3,7 +3,8 @@
 // in, persistently, to its own target on the node's address and to the partner's target on the
 // partner's heartbeat address, with the targets' CHAP credentials where the targets ask for
 // them; the logins come back when a node is killed and started again, a second mount adds
-// nothing, and a node's logins are gone once its device is removed, with force or without.
+// nothing, and a node's logins are gone once its device is removed, with force or without, or
+// once a partner removes its target and devices with their records.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,6 +48,7 @@ std::vector<std::string> RecordsOf(const std::string& text, const std::string& t
 struct Credentials {
   const char* name;
   bool chap;
+  const char* removal;  // the options node 1's device is removed with
 };
 
 class KestrinMountTest : public ::testing::TestWithParam<Credentials> {
@@ -124,12 +126,41 @@ class KestrinMountTest : public ::testing::TestWithParam<Credentials> {
     const size_t before_removal = InitiatorLog(n).size();
     const std::string removed = mirror_.Line(n, std::string("remove ") + MirrorNodes::kDeviceName + options);
     ASSERT_NE(removed.find("200"), std::string::npos) << removed;
+    ExpectMountGone(n, before_removal);
+  }
+  // Node `n`'s target and device removed with their records at the request of its partner
+  // `by`, which its node carries out on a thread of its own: waits for the node's logins to go.
+  void RemoveAtPartners(size_t by, size_t n) {
+    SCOPED_TRACE("node " + std::to_string(n) + " removed by its partner");
+    const size_t before_removal = InitiatorLog(n).size();
+    const std::string reply = Control(by,
+                                      "-DeleteTargetDevicesAtPartners:\"\" -IsDeleteTarget:\"1\" "
+                                      "-IsDeleteDevices:\"1\" -StoredData:\"0\" -ServiceData:\"1\"");
+    ASSERT_EQ(FieldOf(reply, "DeleteTargetDevicesAtPartners"), "Completed") << reply;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!MountGone(n, before_removal) && std::chrono::steady_clock::now() < deadline) {
+      mirror_.Description(n);  // a round trip to the node between two looks
+    }
+    ExpectMountGone(n, before_removal);
+  }
+  // Whether node `n` has no persistent login to any target of the mount left and has logged
+  // out of each since `log_from` bytes of its initiator's log.
+  bool MountGone(size_t n, size_t log_from) {
+    for (size_t k = 1; k <= mirror_.count(); ++k) {
+      if (!RecordsOf(PersistentLogins(n), MirrorNodes::TargetOf(k)).empty() ||
+          InitiatorLog(n).find("session to '" + MirrorNodes::TargetOf(k) + "' logged out", log_from) ==
+              std::string::npos) {
+        return false;
+      }
+    }
+    return true;
+  }
+  void ExpectMountGone(size_t n, size_t log_from) {
     for (size_t k = 1; k <= mirror_.count(); ++k) {
       EXPECT_TRUE(RecordsOf(PersistentLogins(n), MirrorNodes::TargetOf(k)).empty()) << PersistentLogins(n);
-      EXPECT_NE(InitiatorLog(n).find("session to '" + MirrorNodes::TargetOf(k) + "' logged out",
-                                     before_removal),
+      EXPECT_NE(InitiatorLog(n).find("session to '" + MirrorNodes::TargetOf(k) + "' logged out", log_from),
                 std::string::npos)
-          << InitiatorLog(n).substr(before_removal);
+          << InitiatorLog(n).substr(log_from);
     }
   }
   MirrorNodes mirror_{2};
@@ -172,16 +203,17 @@ TEST_P(KestrinMountTest, EveryNodeMountsItsOwnAndItsPartnersTargetsUntilTheDevic
   EXPECT_EQ(InitiatorLog(2).substr(before_second).find("recorded"), std::string::npos)
       << InitiatorLog(2).substr(before_second);
 
-  // Node 1's device removed with force: node 1's logins are gone, node 2's stay. Node 2's
-  // removed then without force: a removal all the same, so its logins go too.
-  RemoveDevice(1, " -force:\"yes\"");
-  EXPECT_EQ(RecordsOf(PersistentLogins(2), MirrorNodes::TargetOf(2)).size(), 1u) << PersistentLogins(2);
-  RemoveDevice(2, "");
+  // Node 2's target and device removed with their records at node 1's request: node 2's
+  // logins are gone, node 1's stay. Node 1's device removed then, with force or without: a
+  // removal all the same, so its logins go too.
+  RemoveAtPartners(1, 2);
+  EXPECT_EQ(RecordsOf(PersistentLogins(1), MirrorNodes::TargetOf(1)).size(), 1u) << PersistentLogins(1);
+  RemoveDevice(1, GetParam().removal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Credentials, KestrinMountTest,
-                         ::testing::Values(Credentials{"WithoutChap", false},
-                                           Credentials{"WithChap", true}),
+                         ::testing::Values(Credentials{"WithoutChap", false, " -force:\"yes\""},
+                                           Credentials{"WithChap", true, ""}),
                          [](const ::testing::TestParamInfo<Credentials>& credentials) {
                            return std::string(credentials.param.name);
                          });

@@ -2,8 +2,9 @@
 // the larger device, the third the old size. A client writes into the grown part while one
 // node is away; the nodes come back in line (the node back, the third node given room and grown
 // by the repeated resize), and afterwards every acknowledged write reads back identically
-// through every node and the three images are equal. A node back without room for what it
-// missed never reports itself in step until it has the room.
+// through every node and the three images are equal. The node the resize could not grow leaves
+// the mirror at once; back without room for what it missed it never reports itself in step
+// until it has the room, which a reserve asked at it gives while it is out of the mirror.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,8 +29,9 @@ constexpr uint64_t kBlocksPerMib = 2048;
 constexpr std::chrono::seconds kStepLimit{120};
 constexpr char kResizeClient[] = "iqn.2026-12.local.client-resize";
 
-// When node 3's storage is given room for the grown device.
-enum class Room { kBeforeTheOutage, kWhileAway, kAfterItsReturn };
+// When node 3's storage is given room for the grown device: by hand with the node stopped,
+// or by a reserve asked at it after its return.
+enum class Room { kBeforeTheOutage, kWhileAway, kAfterItsReturn, kByAReserveAfterItsReturn };
 
 struct Outage {
   const char* name;
@@ -49,11 +51,13 @@ class ThreeNodePartialResizeTest : public ::testing::TestWithParam<Outage> {
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kStepLimit, &error)) << error << Output();
   }
   std::string Output() { return NodeLogs(mirror_); }
-  std::string Resize(size_t n, uint64_t mib) {
-    const std::string reply = mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName +
-                                                  " -Resize:\"" + std::to_string(mib << 20) + "\"");
-    return FieldOf(reply, "Resize");
+  std::string Ask(size_t n, const std::string& request, uint64_t mib) {
+    const std::string reply =
+        mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName + " -" + request +
+                            ":\"" + std::to_string(mib << 20) + "\"");
+    return FieldOf(reply, request);
   }
+  std::string Resize(size_t n, uint64_t mib) { return Ask(n, "Resize", mib); }
   // Gives node `n`'s storage room for the grown device as an administrator would with the
   // node stopped (when it still runs): its image file made larger, then the node started
   // again and back in step.
@@ -98,6 +102,8 @@ TEST_P(ThreeNodePartialResizeTest, EveryWriteIntoTheGrownPartReachesEveryNode) {
   EXPECT_EQ(mirror_.DescriptionValue(1, "ImageSizeLow"), grown);
   EXPECT_EQ(mirror_.DescriptionValue(2, "ImageSizeLow"), grown);
   EXPECT_EQ(mirror_.DescriptionValue(3, "ImageSizeLow"), std::to_string(kSmallMib << 20));
+  // Its partners forward writes into the grown part, which its storage cannot hold.
+  EXPECT_NE(mirror_.DescriptionValue(3, "ha_synch_status"), "1") << Output();
   if (outage.room == Room::kBeforeTheOutage) {
     ASSERT_NO_FATAL_FAILURE(GiveRoom(3));
   }
@@ -132,6 +138,15 @@ TEST_P(ThreeNodePartialResizeTest, EveryWriteIntoTheGrownPartReachesEveryNode) {
       ASSERT_NO_FATAL_FAILURE(ReturnWithoutRoom());
       ASSERT_NO_FATAL_FAILURE(GiveRoom(3));
       break;
+    case Room::kByAReserveAfterItsReturn: {
+      ASSERT_NO_FATAL_FAILURE(ReturnWithoutRoom());
+      // Out of the mirror, only its own storage grows; its resynchronisation then lands.
+      ASSERT_EQ(Ask(3, "Reserve", kGrownMib), "Completed") << Output();
+      EXPECT_EQ(std::filesystem::file_size(mirror_.ImagePath(3)), kGrownMib << 20);
+      std::string error;
+      ASSERT_TRUE(mirror_.WaitInStep(kStepLimit, &error)) << error << Output();
+      break;
+    }
   }
   // The repeated resize grows node 3, which the first one did not reach.
   ASSERT_EQ(Resize(3, kGrownMib), "Completed") << Output();
@@ -158,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     Outages, ThreeNodePartialResizeTest,
     ::testing::Values(Outage{"TheNodeNotGrownAwayGivenRoomMeanwhile", 3, 1, Room::kWhileAway},
                       Outage{"TheNodeNotGrownBackWithoutRoom", 3, 1, Room::kAfterItsReturn},
+                      Outage{"TheNodeNotGrownBackWithoutRoomGivenItByAReserve", 3, 1,
+                             Room::kByAReserveAfterItsReturn},
                       Outage{"TheNodeNotGrownAwayWithRoomButNotTheSize", 3, 1, Room::kBeforeTheOutage},
                       Outage{"AGrownNodeAwayWhileTheOtherHasRoomButNotTheSize", 1, 2,
                              Room::kBeforeTheOutage}),

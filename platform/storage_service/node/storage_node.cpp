@@ -27,6 +27,7 @@
 #include "platform/storage_service/node/network_interfaces.h"
 #include "platform/storage_service/plugin_host/bound_interface.h"
 #include "platform/storage_service/node/service_catalogue.h"
+#include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -505,8 +506,12 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
   }
   for (const auto& [lun, device_name] : target->luns) {
     const auto record = config_->Device(device_name);
+    // A device whose record goes is removed for good, so its plug-in drops what it keeps for it
+    // outside the service (a mirrored device's persistent logins among it); a device only closed
+    // opens again with its record at the next start.
+    const uint32_t close_flags = service_data && record ? ssc::kCloseDeviceRemoved : 0;
     if (devices && host_->FindDevice(device_name) &&
-        host_->CloseDevice(device_name, 0) != ssc::kStatusSuccess) {
+        host_->CloseDevice(device_name, close_flags) != ssc::kStatusSuccess) {
       failed("device '" + device_name + "' refused to close");
       continue;
     }

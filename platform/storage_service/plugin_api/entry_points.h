@@ -21,6 +21,9 @@
 
 namespace ssc {
 using DeviceHandle = void*;
+// SscPort_CloseEx's flag that the device leaves the service for good (its record goes), not
+// only closes: what the plug-in keeps for it outside the service has to go too.
+inline constexpr uint32_t kCloseDeviceRemoved = 0x1;
 }  // namespace ssc
 
 extern "C" {

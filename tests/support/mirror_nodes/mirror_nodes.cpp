@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kModule[] = "\"Du Plane\"";
 constexpr char kImage[] = "images\\mirror.img";
+// A heartbeat node has no image: its header is a file of its own.
+constexpr char kHeartbeatHeader[] = "images\\mirror.lvdsk";
 constexpr char kCompleted[] = "Completed";
 constexpr char kJournalFolder[] = "C:\\journals";
 
@@ -130,6 +132,8 @@ void MirrorNodes::SetPartnerChap(const std::string& login, const std::string& se
 
 void MirrorNodes::SetBuffering(bool buffering) { buffering_ = buffering; }
 
+void MirrorNodes::SetHeartbeatNode(size_t n) { heartbeat_ = n; }
+
 bool MirrorNodes::Start(std::string* error) {
   if (!nodes_.StartAll(error)) return false;
   for (size_t n = 1; n <= count(); ++n) {
@@ -162,12 +166,16 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
   const auto priority = [](size_t k) { return std::to_string(k); };
   for (size_t n = 1; n <= count(); ++n) {
     const std::string node = "node " + std::to_string(n) + ": ";
+    const bool heartbeat = n == heartbeat_;
     std::string line = module;
-    line.append(" -CreateImage:\"").append(kImage).append("\" -Size:\"").append(size).append("\"");
-    std::string reply = Line(n, line);
-    if (!Has(reply, kCompleted)) {
-      *error = node + "CreateImage: " + reply;
-      return false;
+    std::string reply;
+    if (!heartbeat) {
+      line.append(" -CreateImage:\"").append(kImage).append("\" -Size:\"").append(size).append("\"");
+      reply = Line(n, line);
+      if (!Has(reply, kCompleted)) {
+        *error = node + "CreateImage: " + reply;
+        return false;
+      }
     }
     const bool chap = !chap_login_.empty();
     const auto chap_type = [&](size_t k) { return std::string(chap && k != n ? "CHAP" : "None"); };
@@ -181,7 +189,7 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
       return text;
     };
     line = module;
-    line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(kImage);
+    line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(heartbeat ? kHeartbeatHeader : kImage);
     line.append("\" -file:\"C:\\").append(kImage).append("\" -size:\"").append(size);
     line.append("\" -name:\"").append(kDeviceName);
     line.append("\" -PartnerTargetName:\"").append(PerNode(n, count(), TargetOf));
@@ -192,10 +200,12 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), chap_secret));
     line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none));
-    if (replica_ != 0) {
-      const auto type = [this](size_t k) { return std::string(k == replica_ ? "2" : "1"); };
+    if (replica_ != 0 || heartbeat_ != 0) {
+      const auto type = [this](size_t k) {
+        return std::string(k == replica_ ? "2" : k == heartbeat_ ? "4" : "1");
+      };
       line.append("\" -NodeType:\"").append(PerNode(n, count(), type));
-      if (n == 1) line.append("\" -JournalStorages:\"#p0=").append(kJournalFolder);
+      if (replica_ != 0 && n == 1) line.append("\" -JournalStorages:\"#p0=").append(kJournalFolder);
     }
     // With the automatic synchronisation a node that was away comes back by itself: it asks a
     // partner in step for what it missed.
@@ -209,9 +219,9 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     }
     line = "add ";
     line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
-    line.append(" -file:\"").append(kImage).append("\" -SerialId:\"LVMIRROR\"");
-    if (replica_ != 0 && n != replica_) line.append(" -snapshots:\"no\"");
-    if (buffering_) line.append(" -buffering:\"yes\"");
+    line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : kImage).append("\" -SerialId:\"LVMIRROR\"");
+    if (replica_ != 0 && n != replica_ && !heartbeat) line.append(" -snapshots:\"no\"");
+    if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
     reply = Line(n, line);
     if (!Has(reply, "200")) {
       *error = node + "add: " + reply + nodes_.node(n).process.output();
@@ -257,6 +267,7 @@ bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
 bool MirrorNodes::WaitServing(std::chrono::seconds limit, std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (size_t n = 1; n <= count(); ++n) {
+    if (n == heartbeat_) continue;  // it serves no client
     const StorageNode& node = nodes_.node(n);
     const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
     for (;;) {
@@ -293,12 +304,19 @@ bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, st
     std::string description;
     for (size_t n = 1; n <= count() && ready; ++n) {
       description = Description(n);
-      ready = !synchronized || ValueIn(description, "ha_synch_status") == "1";
-      for (uint32_t k = 1; k < count() && ready; ++k) {
-        const std::string partner = "ha_partner_node" + std::to_string(k);
-        ready = ValueIn(description, partner + "_is_exist_sync_valid_connection") == "1" &&
-                ValueIn(description, partner + "_is_exist_heartbeat_valid_connection") == "1" &&
-                (!synchronized || ValueIn(description, partner + "_sync_status") == "1");
+      // A heartbeat node has nothing to synchronise, and its links to and from its partners
+      // are heartbeat links: only they count there.
+      const bool heartbeat = n == heartbeat_;
+      ready = heartbeat || !synchronized || ValueIn(description, "ha_synch_status") == "1";
+      // A node lists its partners in node order, itself left out.
+      for (size_t other = 1, k = 1; other <= count() && ready; ++other) {
+        if (other == n) continue;
+        const std::string partner = "ha_partner_node" + std::to_string(k++);
+        const bool heartbeat_link = heartbeat || other == heartbeat_;
+        ready = ValueIn(description, partner + "_is_exist_heartbeat_valid_connection") == "1" &&
+                (heartbeat_link ||
+                 (ValueIn(description, partner + "_is_exist_sync_valid_connection") == "1" &&
+                  (!synchronized || ValueIn(description, partner + "_sync_status") == "1")));
       }
     }
     if (ready) return true;

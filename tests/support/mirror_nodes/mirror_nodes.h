@@ -45,6 +45,12 @@ class MirrorNodes {
   // given as a folder for them), and the replica's image keeps the snapshots it receives. False
   // with `error` when a node's settings or folder cannot be made.
   bool SetAsynchronousReplica(size_t n, std::string* error);
+  // From the next Create on, node `n` is a heartbeat node: it holds no storage and serves no
+  // client, it only takes part in deciding which node goes on serving when links fail. It gets
+  // a header of its own (no image) naming its partners, and they know it as a heartbeat node.
+  // WaitInStep and WaitLinked look only at the heartbeat links to and from it, and at no
+  // synchronisation of it.
+  void SetHeartbeatNode(size_t n);
   // From the next Create on, every node's device keeps its image's writes in the system's
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.
@@ -72,7 +78,7 @@ class MirrorNodes {
   // alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
-  // Whether every node's target takes a client's iSCSI login, tried until each does or `limit`
+  // Whether every node's target but a heartbeat node's takes a client's iSCSI login, tried until each does or `limit`
   // is up (a node reports itself in step a moment before its restore lets clients in); false
   // with `error` naming the first node that did not.
   bool WaitServing(std::chrono::seconds limit, std::string* error);
@@ -87,9 +93,10 @@ class MirrorNodes {
   // The last `bytes` of node `n`'s service log (what a failing test shows).
   std::string LogTail(size_t n, size_t bytes = 20000);
 
-  // The target of node `n`'s device, and its image file.
+  // The target of node `n`'s device, and its image file (none on a heartbeat node).
   static std::string TargetOf(size_t n);
   std::string ImagePath(size_t n);
+  bool IsHeartbeatNode(size_t n) const { return n == heartbeat_; }
   size_t count() const { return nodes_.count(); }
   StorageNodes& nodes() { return nodes_; }
 
@@ -102,7 +109,8 @@ class MirrorNodes {
 
   StorageNodes nodes_;
   std::string chap_login_, chap_secret_;
-  size_t replica_ = 0;  // the asynchronous replica's node, 0 for none
+  size_t replica_ = 0;    // the asynchronous replica's node, 0 for none
+  size_t heartbeat_ = 0;  // the heartbeat node, 0 for none
   bool buffering_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };

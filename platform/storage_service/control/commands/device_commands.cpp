@@ -15,6 +15,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
 #include "platform/storage_service/plugin_host/plugin_module.h"
@@ -36,8 +37,6 @@ constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "List
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
-// The close flag that tells a plug-in its device is removed, not only closed.
-constexpr uint32_t kCloseDeviceRemoved = 0x1;
 
 // A new EUI-64 identifier of a device, as 16 hexadecimal digits: clients (the SMI-S provider
 // among them) tell devices apart by it, so one is drawn at random for every device whose
@@ -262,7 +261,7 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   }
   services.TargetsChanged();
   if (services.devices->FindDevice(name)) {
-    const ssc::Status closed = services.devices->CloseDevice(name, kCloseDeviceRemoved);
+    const ssc::Status closed = services.devices->CloseDevice(name, ssc::kCloseDeviceRemoved);
     if (closed != ssc::kStatusSuccess) {
       return ErrorReply(kStatusFailed, "the plug-in refused to close the device '" + name +
                                            "' (status " + StatusText(closed) + ")");

@@ -4,9 +4,12 @@
 // takes a client's login, and stops the nodes at SIGTERM or SIGINT. A node killed and started
 // again by hand on its folder rejoins. With --delay (two nodes, root) the nodes run on the
 // network bed instead, each in a network namespace of its own, their synchronisation link
-// through a wire that delays each packet by MS (spread by up to JITTER ms) each way.
+// through a wire that delays each packet by MS (spread by up to JITTER ms) each way. With
+// --heartbeat-node N (2 or 3, of three nodes) node N is a heartbeat node: no storage, no
+// clients, a voice when the others lose each other.
 //
 //   lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] [--delay MS[+JITTER]]
+//                         [--heartbeat-node 2|3]
 #include <signal.h>
 
 #include <cstdio>
@@ -26,7 +29,7 @@ int Usage(const char* problem) {
   std::fprintf(stderr,
                "lumivane-mirror-nodes: %s\n"
                "usage: lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] "
-               "[--delay MS[+JITTER]]\n",
+               "[--delay MS[+JITTER]] [--heartbeat-node 2|3]\n",
                problem);
   return 2;
 }
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   uint64_t size_mib = 64;
   uint32_t sync = test_support::MirrorNodes::kClear;
   std::optional<std::pair<uint32_t, uint32_t>> delay;  // one-way ms and jitter ms
+  size_t heartbeat_node = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
@@ -56,10 +60,15 @@ int main(int argc, char** argv) {
       const size_t plus = value.find('+');
       delay.emplace(uint32_t(std::stoul(value.substr(0, plus))),
                     plus == std::string::npos ? 0u : uint32_t(std::stoul(value.substr(plus + 1))));
+    } else if (option == "--heartbeat-node" && (value == "2" || value == "3")) {
+      heartbeat_node = std::stoul(value);
     } else {
       return Usage(("bad option " + option + " " + value).c_str());
     }
   }
+  // Node 1 asks for the initial synchronisation, and a heartbeat node needs two nodes with
+  // storage beside it.
+  if (heartbeat_node != 0 && nodes != 3) return Usage("--heartbeat-node takes three nodes");
   // Every thread inherits this mask, so the signals reach sigwait below and nothing else.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
@@ -84,6 +93,7 @@ int main(int argc, char** argv) {
     placements = bed->Placements();
   }
   test_support::MirrorNodes mirror(nodes, {std::nullopt, {}, 30000}, std::move(placements));
+  if (heartbeat_node != 0) mirror.SetHeartbeatNode(heartbeat_node);
   if (!mirror.Start(&error) || !mirror.Create(size_mib, &error) ||
       !mirror.Synchronize(sync, std::chrono::seconds(300), &error) ||
       !mirror.WaitServing(std::chrono::seconds(60), &error)) {
@@ -92,11 +102,11 @@ int main(int argc, char** argv) {
   }
   for (size_t n = 1; n <= nodes; ++n) {
     const test_support::StorageNode& node = mirror.nodes().node(n);
-    std::printf("node %zu portal=%s:%u target=%s lun=0 control=%u pid=%d data=%s\n", n,
+    std::printf("node %zu portal=%s:%u target=%s lun=0 control=%u pid=%d data=%s%s\n", n,
                 node.address.c_str(), static_cast<unsigned>(node.iscsi_port),
                 test_support::MirrorNodes::TargetOf(n).c_str(),
                 static_cast<unsigned>(node.control_port), static_cast<int>(node.process.pid()),
-                node.data_folder.c_str());
+                node.data_folder.c_str(), mirror.IsHeartbeatNode(n) ? " heartbeat" : "");
   }
   std::printf("mirror ready\n");
   std::fflush(stdout);
