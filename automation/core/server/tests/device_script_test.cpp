@@ -327,6 +327,16 @@ TEST_F(DeviceScriptTest, APlainImageHeaderOpensItsImageUnderANameTheServiceChoos
     EXPECT_EQ(TextProperty(device.get(), "Size"), "4194304") << name;
   }
   EXPECT_FALSE(DeviceNamed(server_.get(), "Vorlanset3").get());
+
+  // The service opens them again from their headers when it starts.
+  StopService();
+  StartService();
+  com::Ptr<IDispatch> restarted = ConnectedServiceServer();
+  for (const char* name : {"Vorlanset1", "Vorlanset2"}) {
+    com::Ptr<IDispatch> device = DeviceNamed(restarted.get(), name);
+    ASSERT_TRUE(device.get()) << name;
+    EXPECT_EQ(TextProperty(device.get(), "Size"), "4194304") << name;
+  }
 }
 
 TEST_F(DeviceScriptTest, NamesAndValuesThatWouldBreakTheLineAreRefusedUnsent) {
