@@ -33,6 +33,9 @@ Records RecordsOf(std::string_view command, Profile profile) {
                   command == "clearHAPartnersImages")) {
     return Records::kDevices;
   }
+  // The mirrored-device creation reads the storage device and the mirrored device it made
+  // from their device records.
+  if (!console && (command == "AddDevice" || command == "createHADevice")) return Records::kDevices;
   if (console && command == "getLumiPackContainer") return Records::kContainers;
   if (command == "vtlListSlots") return Records::kSlots;
   if (command == "GetListPermissions") return Records::kPermissions;

@@ -361,7 +361,9 @@ uint32_t CHADevice::OnScsiOp_VssAbort(ssc::LUMIVANE_SCSI_COMMAND* command) {
     }
     if (sent != 0) SolvePartnerCmdSendFailure(node);
   }
-  // An aborted snapshot is not taken: the requester asked for none.
+  // An aborted snapshot is not taken, whatever the storage or a partner made of the abort (each
+  // refusal is logged above): the requester asked for none, and its abort is done.
+  Good(command);
   return 0;
 }
 

@@ -11,6 +11,9 @@ namespace duplane {
 namespace {
 
 constexpr char kDefaultPort[] = "3260";
+// The header form's node channels already written as the plug-in's "address:kind:port:priority"
+// lists, as the automation library sends them.
+constexpr char kReadyChannels[] = "PartnerInterface";
 
 std::string ValueOf(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
   const char* value = ssc::FindValue(pairs, count, name);
@@ -115,7 +118,7 @@ OwnedPairs HeaderOfNodes(const ssc::NameValuePair* pairs, uint32_t count) {
     const std::string name = pairs[i].name;
     const std::string value = pairs[i].value != nullptr ? pairs[i].value : "";
     if (ssc::EqualsNoCase(name, "TargetName") || ssc::EqualsNoCase(name, "SyncInterface") ||
-        ssc::EqualsNoCase(name, "HBInterface")) {
+        ssc::EqualsNoCase(name, "HBInterface") || ssc::EqualsNoCase(name, kReadyChannels)) {
       continue;
     }
     if (ssc::EqualsNoCase(name, "Type") && ssc::EqualsNoCase(value, "Vorlanset_HA")) continue;
@@ -130,7 +133,8 @@ OwnedPairs HeaderOfNodes(const ssc::NameValuePair* pairs, uint32_t count) {
     types += separator + node + "=None";
   }
   request.emplace_back("PartnerTargetName", names);
-  request.emplace_back("PartnerIP", channels);
+  // The automation library's form names every partner's channels in the plug-in's own words.
+  request.emplace_back("PartnerIP", Has(pairs, count, kReadyChannels) ? ValueOf(pairs, count, kReadyChannels) : channels);
   const std::pair<const char*, std::string> defaults[] = {
       {"AuthChapType", types}, {"AuthChapLogin", ""},       {"AuthChapPassword", ""},
       {"AuthMChapName", ""},   {"AuthMChapSecret", ""},     {"SynchSessionsCount", "1"}};
@@ -149,7 +153,8 @@ std::optional<std::vector<OwnedPairs>> FromConsoleForm(const ssc::NameValuePair*
     return std::vector<OwnedPairs>{NewPartner(pairs, count)};
   }
   if (Has(pairs, count, "CreateHeader") && !Has(pairs, count, "PartnerTargetName") &&
-      (Has(pairs, count, "TargetName") || Has(pairs, count, "SyncInterface") || Has(pairs, count, "HBInterface"))) {
+      (Has(pairs, count, "TargetName") || Has(pairs, count, "SyncInterface") || Has(pairs, count, "HBInterface") ||
+       Has(pairs, count, kReadyChannels))) {
     return std::vector<OwnedPairs>{HeaderOfNodes(pairs, count)};
   }
   return std::nullopt;

@@ -31,7 +31,8 @@ using OwnedPairs = std::vector<std::pair<std::string, std::string>>;
 //   per-node "#pN=" lists, each node's interfaces a "," list of "address[:port]"): one
 //   "CreateHeader" whose nodes carry those targets and channels, "SerialID" as "serial", a
 //   node without CHAP settings on "None" with empty credentials, and one synchronisation
-//   session when none is named. Its "Type" must be "Vorlanset_HA" when given; another type is
+//   session when none is named; a "PartnerInterface" list (the automation library's) is the
+//   nodes' channels as they stand, in the plug-in's channel form. Its "Type" must be "Vorlanset_HA" when given; another type is
 //   passed on for the plug-in to refuse.
 std::optional<std::vector<OwnedPairs>> FromConsoleForm(const ssc::NameValuePair* pairs, uint32_t count);
 

@@ -6,6 +6,7 @@
 
 #include "platform/image_device/image_device.h"
 #include "platform/image_device/module.h"
+#include "platform/image_device/plain_header.h"
 #include "platform/image_device/disk/snapshot_store.h"
 #include "platform/image_device/portal_targets.h"
 #include "platform/image_device/snapshot_requests.h"
@@ -183,6 +184,14 @@ ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count
   }
   if (const char* path = ssc::FindValue(pairs, count, "RemoveImage")) {
     return ssc::WriteAnswer({{"RemoveImage", RemoveImage(path)}}, answer, length);
+  }
+  if (ssc::FindValue(pairs, count, "CreateHeader") != nullptr) {
+    const std::string refused = CreatePlainHeader(pairs, count);
+    if (!refused.empty()) {
+      Module().Log(ssc::kLogAlways, "cannot create an image header: %s", refused.c_str());
+      return ssc::kStatusUnsuccessful;
+    }
+    return ssc::WriteAnswer({{"CreateHeader", kCompleted}}, answer, length);
   }
   if (ssc::FindValue(pairs, count, "GetTargets") != nullptr) {
     return ssc::WriteAnswer(PortalTargets(pairs, count), answer, length);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/image_device/plain_header.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace image_device {
@@ -18,6 +19,15 @@ std::optional<CreationKeys> ReadCreationKeys(const ssc::NameValuePair* pairs, ui
                                              std::string* error) {
   CreationKeys keys;
   const char* file = ssc::FindValue(pairs, count, "file");
+  const char* header_path = ssc::FindValue(pairs, count, "header");
+  if ((file == nullptr || *file == '\0') && header_path != nullptr && *header_path != '\0') {
+    // Without its file, a device is opened from the plain image header "header" names.
+    const std::optional<PlainHeader> header = ReadPlainHeader(header_path, error);
+    if (!header) return std::nullopt;
+    keys.file = header->file;
+    keys.async = header->async;
+    return keys;
+  }
   if (file == nullptr || *file == '\0') {
     *error = "the creation pair \"file\" is missing";
     return std::nullopt;

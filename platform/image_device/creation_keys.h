@@ -1,7 +1,9 @@
 // The creation pairs of an image device (SscPort_Create), read into one record.
 //
 //   "file"       the image's Windows path (required); it must lie in a mapped volume
-//   "header"     bytes of inner header before the first block (decimal; default 0)
+//   "header"     bytes of inner header before the first block (decimal; default 0); without
+//                "file", the Windows path of a plain image header, which names the file (and
+//                whether commands run asynchronously)
 //   "buffering"  "yes": writes may stay in the system's cache until SYNCHRONIZE CACHE (or a
 //                write with FUA); otherwise every write is on the disk when it completes
 //   "asyncmode"  "yes": commands run on the module's worker threads; otherwise on the caller's

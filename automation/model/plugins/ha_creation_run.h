@@ -22,6 +22,8 @@ class CLVResponse;
 namespace lumivanex {
 
 inline constexpr int kNodeCount = 3;
+// The refusal of a creation step whose command or partner object could not be made.
+inline constexpr char kNoComObject[] = "Failed to initialize com object";
 
 // "firstNode", "secondNode" or "thirdNode" followed by `suffix`.
 std::string NodeKey(int node, const char* suffix);

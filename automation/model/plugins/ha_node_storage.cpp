@@ -106,7 +106,7 @@ int LVHAPlugin::CreateFirstNodeImage(HACreationRun& run) {
 int LVHAPlugin::CreateFirstNodeImageHeader(HACreationRun& run) {
   const HANodeFiles files = NodeFiles(run, 0);
   const auto command = HeaderCommand(run, files);
-  if (!command.get()) return run.Refuse("Failed to initialize com object");
+  if (!command.get()) return run.Refuse(kNoComObject);
   run.reply.Reset();
   if (Send(*command.get(), run.reply) != 0) return kNotSent;
   if (Good(run.reply)) return 0;
@@ -117,7 +117,7 @@ int LVHAPlugin::CreateFirstNodeImageHeader(HACreationRun& run) {
 int LVHAPlugin::AddFirstNodeStorageDevice(HACreationRun& run, std::string* storageName) {
   const HANodeFiles files = NodeFiles(run, 0);
   const auto command = StorageCommand(files);
-  if (!command.get()) return run.Refuse("Failed to initialize com object");
+  if (!command.get()) return run.Refuse(kNoComObject);
   run.reply.Reset();
   if (Send(*command.get(), run.reply) != 0) return kNotSent;
   if (!Good(run.reply)) {
@@ -134,7 +134,7 @@ int LVHAPlugin::CreateFirstNodeDevice(HACreationRun& run, const std::string& sto
     return hr;
   }
   const auto command = DeviceCommand(run, 0, *deviceName, storageName);
-  if (!command.get()) return run.Refuse("Failed to initialize com object");
+  if (!command.get()) return run.Refuse(kNoComObject);
   if (Send(*command.get(), run.reply) != 0) return kNotSent;
   if (!Good(run.reply)) return kRefused;
   run.firstDeviceId = DeviceField(run.reply, "DeviceId");
@@ -157,7 +157,7 @@ int LVHAPlugin::CreatePartnerStorage(HACreationRun& run, int node, std::string* 
       return hr;
     }
     const auto header = HeaderCommand(run, files);
-    if (!header.get()) return run.Refuse("Failed to initialize com object");
+    if (!header.get()) return run.Refuse(kNoComObject);
     if (const HRESULT hr = partner.ExecuteCommand(LUMIVANE_COMMAND, com::Bstr("").get(), header.get()); FAILED(hr)) {
       run.reply.Reset();
       log.LogError(hr, kHeaderFailure, address.c_str(), files.childHeader.c_str());
@@ -165,7 +165,7 @@ int LVHAPlugin::CreatePartnerStorage(HACreationRun& run, int node, std::string* 
     }
   }
   const auto command = StorageCommand(files);
-  if (!command.get()) return run.Refuse("Failed to initialize com object");
+  if (!command.get()) return run.Refuse(kNoComObject);
   run.reply.Reset();
   if (const HRESULT hr = partner.ExecuteCommand(*command.get(), run.reply); FAILED(hr)) {
     run.reply.Reset();
@@ -184,7 +184,7 @@ int LVHAPlugin::CreatePartnerNodeDevice(HACreationRun& run, int node, const std:
     return hr;
   }
   const auto command = DeviceCommand(run, node, *deviceName, storageName);
-  if (!command.get()) return run.Refuse("Failed to initialize com object");
+  if (!command.get()) return run.Refuse(kNoComObject);
   run.reply.Reset();
   if (const HRESULT hr = partner.ExecuteCommand(*command.get(), run.reply); FAILED(hr)) {
     run.reply.Reset();

@@ -60,7 +60,7 @@ int StatusJudged(HACreationRun& run, const char* failure) {
 // sent ends the creation.
 int SentAndJudged(HACreationRun& run, const LVHostID& hostId, const CParameters* command, const char* failure,
                   int (*send)(const LVHostID&, const CParameters&, CLVResponse&)) {
-  if (!command) return run.Refuse("Failed to initialize com object");
+  if (!command) return run.Refuse(kNoComObject);
   run.reply.Reset();
   if (send(hostId, *command, run.reply) != 0) return LVPlugin::kNotSent;
   return StatusJudged(run, failure);
@@ -70,7 +70,7 @@ int SentAndJudged(HACreationRun& run, const LVHostID& hostId, const CParameters*
 
 int LVHAPlugin::CreateNodeTarget(HACreationRun& run, int node, const std::string& deviceName) {
   com::Ptr<com::Instance<CParameters>> command;
-  if (FAILED(CParameters::Make(&command))) return run.Refuse("Failed to initialize com object");
+  if (FAILED(CParameters::Make(&command))) return run.Refuse(kNoComObject);
   command->AppendParam("DeviceName", deviceName);
   command->AppendParam("clustered", "yes");
   CLumivaneServer* server = node == 0 ? GetServer() : run.partners[node].get();

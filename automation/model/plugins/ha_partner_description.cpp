@@ -77,7 +77,7 @@ com::Ptr<com::Instance<CParameters>> DescriptionCommand(HACreationRun& run, int 
   if (!channels) return {};
   com::Ptr<com::Instance<CParameters>> command;
   if (FAILED(CParameters::Make(&command))) {
-    run.Refuse("Failed to initialize com object");
+    run.Refuse(kNoComObject);
     return {};
   }
   const std::vector<int> slots = Slots(run, node);
@@ -138,7 +138,7 @@ int LVHAPlugin::StartSynchronization(HACreationRun& run) {
   run.reply.Reset();
   run.reply.SetResultKey("InitSynchronize");
   com::Ptr<com::Instance<CParameters>> command;
-  if (FAILED(CParameters::Make(&command))) return run.Refuse("Failed to initialize com object");
+  if (FAILED(CParameters::Make(&command))) return run.Refuse(kNoComObject);
   const std::string method = run.From("InitializationMethod");
   const auto is = [&](const char* name) { return EqualsIgnoringCase(method, name); };
   int source = -1;

@@ -21,7 +21,6 @@ constexpr char kSectorRefusal[] =
     "Invalid sector size! Possible values: 512 and 4096(May be incompatible with some clients!)";
 constexpr char kNoDriver[] = "MS iSCSI Initiator is not detected";
 constexpr char kAluaRefusal[] = "Invalid settings for ALUA! All nodes cannot be Non-Optimized";
-constexpr char kNoObject[] = "Failed to initialize com object";
 constexpr size_t kShortestSerial = 16;
 constexpr size_t kLongestSerial = 31;
 
@@ -164,7 +163,7 @@ int LVHAPlugin::ValidateAluaSettings(HACreationRun& run) {
 
 int LVHAPlugin::CheckInitiatorDriver(HACreationRun& run) {
   const auto command = Command("checkIsDravolinDriverInstalled");
-  if (!command.get()) return run.Refuse(kNoObject);
+  if (!command.get()) return run.Refuse(kNoComObject);
   run.reply.SetResultKey("IsDravolinDriverInstalled");
   if (Send(*command.get(), run.reply) != 0) return kNotSent;
   if (!run.reply.IsOK() || run.reply.GetResultValue() != "Yes") {
@@ -176,7 +175,7 @@ int LVHAPlugin::CheckInitiatorDriver(HACreationRun& run) {
 
 int LVHAPlugin::CheckPartnerInitiatorDriver(HACreationRun& run, int node) {
   const auto command = Command("checkIsDravolinDriverInstalled");
-  if (!command.get()) return run.Refuse(kNoObject);
+  if (!command.get()) return run.Refuse(kNoComObject);
   run.reply.Reset();
   run.reply.SetResultKey("IsDravolinDriverInstalled");
   // The answer is read here, not judged by the server object: the client marks every value of
@@ -195,7 +194,7 @@ int LVHAPlugin::CheckPartnerInitiatorDriver(HACreationRun& run, int node) {
 int LVHAPlugin::SetUpPartner(HACreationRun& run, int node) {
   LogManager& log = LogManager::Instance();
   com::Ptr<com::Instance<CLumivaneServer>>& partner = run.partners[node];
-  if (FAILED(MakeObject(&partner))) return run.Refuse(kNoObject);
+  if (FAILED(MakeObject(&partner))) return run.Refuse(kNoComObject);
   const std::string host = run.FromNode(node, "HostName");
   const long port = std::strtol(run.FromNode(node, "PortNumber").c_str(), nullptr, 10);
   const LVHostID hostId("", host, std::to_string(port));
@@ -205,7 +204,7 @@ int LVHAPlugin::SetUpPartner(HACreationRun& run, int node) {
 
   com::Ptr<IAuthentificationInfo> credentials;
   if (FAILED(partner->get_AuthentificationInfo(credentials.Out())) || !credentials.get()) {
-    return run.Refuse(kNoObject);
+    return run.Refuse(kNoComObject);
   }
   credentials->put_Login(com::Bstr(run.FromNode(node, "PartnerUserName")).get());
   credentials->put_Password(com::Bstr(run.FromNode(node, "PartnerPassword")).get());

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "automation/core/server/tests/script_checks.h"
+#include "control_client/command_builder.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/xml/document.h"
 #include "platform/os/registry.h"
 
 namespace lumivanex::testing {
@@ -263,6 +267,76 @@ TEST_F(DeviceScriptTest, CommandsAndControlRequestsOfTheScriptsOwn) {
   com::Ptr<IDispatch> refused = Bag({{"deviceID", "no-such-device"}, {"force", "no"}});
   ExpectFailure(server, server.Method("ExecuteCommand", {Variant::Int32(0), Variant::Text("remove"), Variant::Dispatch(refused.get())}),
                 kError, "Error: \nDevice does not exist");
+}
+
+// The reply to the command `name` with `params`, sent through the client as the mirrored
+// device's creation sends it.
+CLVResponse Sent(const HostID& host, const char* name, const std::vector<std::pair<const char*, std::string>>& params) {
+  LVCommandBuilder command(name);
+  for (const auto& [param, value] : params) command.AddParam(param, value);
+  CLVResponse reply(Profile::kAutomation);
+  EXPECT_EQ(LumivaneFacade::SendCommand(host, &reply, command.GetXml()), 0) << name;
+  return reply;
+}
+
+bool Good(const CLVResponse& reply) { return reply.IsOK() && reply.IsSucceeded(); }
+
+// A plain image header, made by the plug-in its type names, opens the image as a storage
+// device under a name the service chooses; the reply names it where the creation reads it.
+TEST_F(DeviceScriptTest, APlainImageHeaderOpensItsImageUnderANameTheServiceChooses) {
+  for (const char* image : {"plain1", "plain2"}) {
+    EXPECT_NE(PrepareLine(std::string("control Vorlanset -CreateImage:\"C:\\") + image + ".img\" -Size:\"4\"")
+                  .find("CreateImage=Completed"),
+              std::string::npos);
+  }
+  auto header = [&](const std::string& image, const std::string& size) {
+    return Sent(host_, "CreateHeader",
+                {{"pluginName", "Vorlanset"}, {"headerPath", "C:\\" + image + ".lvdsk"},
+                 {"file", "C:\\" + image + ".img"}, {"size", size}, {"asyncmode", "yes"},
+                 {"CacheMode", "wb"}, {"CacheSizeMB", "128"}, {"PhysicalSectorSize", "4096"},
+                 {"LogicalSectorSize", "512"}});
+  };
+  const CLVResponse made = header("plain1", "4");
+  ASSERT_TRUE(Good(made)) << made.GetDescription();
+  EXPECT_TRUE(Good(header("plain2", "4")));
+  // Never over a header that exists, nor one with a size that is no count.
+  EXPECT_FALSE(Good(header("plain1", "4")));
+  EXPECT_FALSE(Good(header("plain3", "four")));
+
+  auto added = [&](const std::string& headerPath) {
+    const CLVResponse reply = Sent(host_, "AddDevice", {{"header", headerPath}});
+    xml::XmlDocument document;
+    document.Create();
+    const xml::XmlElement response =
+        document.LoadXml(reply.GetXmlText()) ? document.GetChild("response") : xml::XmlElement();
+    const xml::XmlElement device = response.IsValid() ? response.GetChild("Device") : xml::XmlElement();
+    return std::make_pair(Good(reply), device.IsValid() ? device.GetChildText("DeviceName", "") : std::string());
+  };
+  EXPECT_EQ(added("C:\\plain1.lvdsk"), std::make_pair(true, std::string("Vorlanset1")));
+  EXPECT_EQ(added("C:\\plain2.lvdsk"), std::make_pair(true, std::string("Vorlanset2")));
+  // The image is open already; a header of no image, and an image taken for a header, are refused.
+  EXPECT_FALSE(added("C:\\plain1.lvdsk").first);
+  EXPECT_FALSE(added("C:\\plain3.lvdsk").first);
+  EXPECT_FALSE(added("C:\\plain1.img").first);
+
+  LateBoundCaller server(server_.get());
+  ASSERT_EQ(server.Method("Refresh", {}), S_OK) << server.failure().description;
+  for (const char* name : {"Vorlanset1", "Vorlanset2"}) {
+    com::Ptr<IDispatch> device = DeviceNamed(server_.get(), name);
+    ASSERT_TRUE(device.get()) << name;
+    EXPECT_EQ(TextProperty(device.get(), "Size"), "4194304") << name;
+  }
+  EXPECT_FALSE(DeviceNamed(server_.get(), "Vorlanset3").get());
+
+  // The service opens them again from their headers when it starts.
+  StopService();
+  StartService();
+  com::Ptr<IDispatch> restarted = ConnectedServiceServer();
+  for (const char* name : {"Vorlanset1", "Vorlanset2"}) {
+    com::Ptr<IDispatch> device = DeviceNamed(restarted.get(), name);
+    ASSERT_TRUE(device.get()) << name;
+    EXPECT_EQ(TextProperty(device.get(), "Size"), "4194304") << name;
+  }
 }
 
 TEST_F(DeviceScriptTest, NamesAndValuesThatWouldBreakTheLineAreRefusedUnsent) {

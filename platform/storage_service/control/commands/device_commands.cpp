@@ -34,6 +34,9 @@ constexpr const char* kBrowserNames[] = {"FileBrowser", "Vorlanset"};
 constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "ListDir",
                                             "CreateDir",    "Delete",      "GetFreeSpace",
                                             "GetDiskSize",  "GetImageSize", "DetectDefaultStoragePoolPath"};
+// The request that makes an image header, and its option naming the plug-in whose header it is.
+constexpr char kCreateHeaderRequest[] = "CreateHeader";
+constexpr char kHeaderPluginOption[] = "Type";
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
@@ -164,11 +167,28 @@ bool MapToTarget(CommandServices& services, const std::string& targetName, const
   return true;
 }
 
+// `type` and the first number from 1 on that makes the name of no configured or open device.
+std::string FreeDeviceName(CommandServices& services, const std::string& type) {
+  for (unsigned number = 1;; ++number) {
+    const std::string name = type + std::to_string(number);
+    if (!services.config.Device(name) && !services.devices->FindDevice(name)) return name;
+  }
+}
+
 // "add <device> [<target>] -module:"<plug-in>" -<creation key>:"<value>" ...": the options
 // other than the module and the target's alias are the device's creation pairs.
+//
+// "add -header:"<header>"" without a name opens the storage device that header describes, with
+// the plug-in that names no module (the image-file device owns the plain image header), under
+// a name of the service's choosing: the plug-in's type and the first number no device has.
 ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   if (services.devices == nullptr) return NoHost();
-  const std::string name = line.words.size() > 1 ? line.words[1] : "";
+  const std::string module = OptionText(line, "module").empty() ? kImageDeviceType : OptionText(line, "module");
+  const std::string type = services.devices->PluginTypeNamed(module);
+  if (type.empty()) return NotSupported("The device plug-in '" + module + "'");
+  std::lock_guard<std::mutex> hold(DevicesChanging());
+  const bool chosen = line.words.size() < 2 && !OptionText(line, "header").empty();
+  const std::string name = chosen ? FreeDeviceName(services, type) : line.words.size() > 1 ? line.words[1] : "";
   if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the device name '" + name + "' is invalid");
   // A target listing such a device would export the devices its name's parts name instead.
   if (name.find_first_of(kDeviceListSeparators) != std::string::npos) {
@@ -180,10 +200,6 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   if (!targetName.empty() && !IsPlainName(targetName)) {
     return ErrorReply(kStatusParameterError, "the target name '" + targetName + "' is invalid");
   }
-  const std::string module = OptionText(line, "module").empty() ? kImageDeviceType : OptionText(line, "module");
-  const std::string type = services.devices->PluginTypeNamed(module);
-  if (type.empty()) return NotSupported("The device plug-in '" + module + "'");
-  std::lock_guard<std::mutex> hold(DevicesChanging());
   if (services.config.Device(name) || services.devices->FindDevice(name)) {
     return ErrorReply(kStatusFailed, "the device '" + name + "' exists already");
   }
@@ -377,6 +393,14 @@ ControlReply Control(CommandServices& services, const CommandLine& line) {
   if (services.devices == nullptr) return NoHost();
   const std::string& subject = line.words[1];
   const ssc::Pairs request(line.options.begin(), line.options.end());
+  // An image header is made by the plug-in it names, whichever module the request addresses;
+  // a header type no plug-in has (the mirror plug-in's own) stays with the module addressed.
+  if (!request.empty() && ssc::EqualsNoCase(request.front().first, kCreateHeaderRequest)) {
+    if (const std::string type = services.devices->PluginTypeNamed(OptionText(line, kHeaderPluginOption));
+        !type.empty()) {
+      return ModuleControl(services, type, request);
+    }
+  }
   if (const auto device = services.devices->FindDevice(subject)) {
     return DeviceControl(services, *device, request);
   }
