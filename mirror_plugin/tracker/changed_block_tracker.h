@@ -188,6 +188,9 @@ class CChangedBlockTracker {
   // Forgets the configuration, as a fresh construction would have it.
   uint32_t StopCommand();
   uint32_t SuspendCommand();
+  // The replicator stops recording after a failure: reported (event 806), suspended, and the
+  // replica, which from now on misses writes, is to be copied whole.
+  void SuspendForFullCopy(uint32_t error);
   void ResetReplication();
   uint32_t InitializeLocked(const TrackerSetup& setup);
   uint32_t OpenJournals();
@@ -296,6 +299,8 @@ class CChangedBlockTracker {
   uint8_t tracker_id_[journal::kIdSize] = {};
   HeaderDocument* header_ = nullptr;
   bool busy_ = false;
+  // Suspended by a failure on the replicator: the replica waits for a whole copy until Resume.
+  bool full_copy_needed_ = false;
   bool mapping_ = false;
   bool replicator_ = false;
   TrackerStorage* storage_ = nullptr;

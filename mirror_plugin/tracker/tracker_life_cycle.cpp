@@ -253,6 +253,7 @@ void CChangedBlockTracker::ReleaseJournals() {
 
 uint32_t CChangedBlockTracker::StopCommand() {
   busy_ = false;
+  full_copy_needed_ = false;
   mapping_ = false;
   replicator_ = false;
   frozen_time_ = 0;
@@ -285,6 +286,7 @@ uint32_t CChangedBlockTracker::Resume() {
     return tracker_error::kFunctionFailed;
   }
   state_ = static_cast<int32_t>(TrackerState::kTracking);
+  full_copy_needed_ = false;
   return 0;
 }
 
@@ -304,6 +306,19 @@ uint32_t CChangedBlockTracker::SuspendCommand() {
   cur_send_ = 0;
   ResetReplication();
   return 0;
+}
+
+void CChangedBlockTracker::SuspendForFullCopy(uint32_t error) {
+  const bool stopping = state() == TrackerState::kStopping;
+  ReportFailure(error);
+  SuspendCommand();
+  // A failure of the last flush at close is met again at the next start.
+  if (stopping || remote_ == nullptr) return;
+  LogAlways("%s: the asynchronous replica no longer receives every write (%u): it needs a full "
+            "synchronisation",
+            device_name_.c_str(), error);
+  full_copy_needed_ = true;
+  remote_->RequireFullCopy();
 }
 
 void CChangedBlockTracker::ResetReplication() {

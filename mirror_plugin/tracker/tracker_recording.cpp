@@ -172,10 +172,7 @@ uint32_t CChangedBlockTracker::FlushPageCommand(JournalPage* page) {
   } else {
     result = AppendToMappedJournal(*page);
   }
-  if (replicator_ && result != 0) {
-    ReportFailure(result);
-    SuspendCommand();
-  }
+  if (replicator_ && result != 0) SuspendForFullCopy(result);
   flush_slots_.Release();
   ReleasePage(std::move(owned));
   return result;

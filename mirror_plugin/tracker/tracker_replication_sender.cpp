@@ -75,8 +75,7 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
       LogAlways("%s: the newest snapshot of the asynchronous replica is none of this node's "
                 "journals: the tracker stops and the replica needs a full synchronisation",
                 device_name_.c_str());
-      ReportFailure(tracker_error::kNotFound);
-      SuspendCommand();
+      SuspendForFullCopy(tracker_error::kNotFound);
       return 0;
     }
     cur_snap_ = std::next(found);

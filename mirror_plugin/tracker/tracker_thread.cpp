@@ -200,6 +200,9 @@ void CChangedBlockTracker::OnTimer(uint64_t expiry) {
     }
   }
   if (replicator_) CheckPendingThreshold(expiry);
+  if (full_copy_needed_ && state() == TrackerState::kSuspended && remote_ != nullptr) {
+    remote_->RequireFullCopy();
+  }
 }
 
 }  // namespace duplane

@@ -81,6 +81,8 @@ class ReceiversLink final : public ReplicationPartner {
     std::memcpy(id + 4, &type, 4);
     return tracker_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
   }
+  // A whole copy is the synchronisation's, which these tests leave out.
+  void RequireFullCopy() override {}
 
   int pages_begun = 0;
 

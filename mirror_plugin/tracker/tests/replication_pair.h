@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -76,8 +77,11 @@ class LoopbackReplica final : public ReplicationPartner {
     return replica_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
   }
 
+  void RequireFullCopy() override { ++full_copies_asked; }
+
   bool connected = true;
   int pages_begun = 0;
+  std::atomic<int> full_copies_asked{0};
 
  private:
   CChangedBlockTracker& replica_;

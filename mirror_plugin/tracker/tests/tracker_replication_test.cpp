@@ -2,7 +2,10 @@
 // same process: the replica's receivers are the tracker operations the partner commands reach.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <filesystem>
@@ -136,6 +139,45 @@ TEST_F(TrackerReplicationTest, AReplicaWhoseNewestSnapshotIsUnknownHereIsReporte
             tracker_error::kLogStateInvalid);
   const std::vector<uint16_t> codes = events_.Codes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventTrackerFailure), 1);
+  // The replica is to be copied whole, asked at once and again at every expiry until then.
+  EXPECT_EQ(link_->full_copies_asked, 1);
+  clock_.Advance(kTrackerTimerPeriodMilliseconds);
+  for (int i = 0; i < 1000 && link_->full_copies_asked < 2; ++i) {
+    replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
+  }
+  EXPECT_EQ(link_->full_copies_asked, 2);
+}
+
+TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
+  WritePages(1);
+  ASSERT_EQ(RunRound().status, 2);
+  // The journal's file may not grow by a byte more: its volume is full.
+  const std::string journal = Host(JournalPaths().back());
+  struct rlimit unlimited {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  struct rlimit full = unlimited;
+  full.rlim_cur = std::filesystem::file_size(journal);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const std::vector<uint8_t> data(4096, 0x5A);
+  ASSERT_EQ(replicator_.RecordWrite(8, 8, data.data(), 4096, 0), 0u);
+  const uint32_t flushed = replicator_.FlushCurrentPage(false);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  std::signal(SIGXFSZ, ignored);
+  EXPECT_NE(flushed, 0u);
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  EXPECT_EQ(Replication().GetChild("state").GetNumber(), 2u);
+  std::vector<std::string> texts;
+  {
+    std::lock_guard hold(events_.mutex);
+    for (const auto& [code, event] : events_.events) {
+      if (code == kEventTrackerFailure) texts = event;
+    }
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "d1");
+  EXPECT_EQ(texts[1], os::ErrorText(static_cast<os::ErrorCode>(flushed)));
+  EXPECT_EQ(link_->full_copies_asked, 1);
 }
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
@@ -162,6 +204,7 @@ class SlowLink final : public ReplicationPartner {
                           uint32_t sync_id, uint32_t type, uint64_t time) override {
     return replica_.CreateSnapshot(name, description, sync_id, type, time);
   }
+  void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
   std::vector<uint32_t> pieces;
 
