@@ -72,6 +72,9 @@ struct TrackerSetup {
   bool start_suspended = false;
   // The replicator warns (event 807) when more snapshots than this wait to be sent; 0: never.
   uint32_t replication_threshold = 0;
+  // The node stopped last time without closing the device: recorded writes whose page had not
+  // reached the journal then are lost, so a replicator has its replica copied whole.
+  bool unclean_stop = false;
 };
 
 // The replication's figures, as the device reports them.
@@ -194,6 +197,9 @@ class CChangedBlockTracker {
   void ResetReplication();
   uint32_t InitializeLocked(const TrackerSetup& setup);
   uint32_t OpenJournals();
+  // The replicator's journals, of which `unreadable` cannot be opened (`error`), cannot be
+  // shipped without a gap: they go, files and entries, and the replica is to be copied whole.
+  uint32_t DropJournals(const std::string& unreadable, uint32_t error);
   uint32_t StartJournals();
   // Closes the journals and empties the page pool.
   void ReleaseJournals();
@@ -299,7 +305,8 @@ class CChangedBlockTracker {
   uint8_t tracker_id_[journal::kIdSize] = {};
   HeaderDocument* header_ = nullptr;
   bool busy_ = false;
-  // Suspended by a failure on the replicator: the replica waits for a whole copy until Resume.
+  // The replicator's replica misses writes: it waits for a whole copy, whose start purges the
+  // journals; until then no round ships anything.
   bool full_copy_needed_ = false;
   bool mapping_ = false;
   bool replicator_ = false;

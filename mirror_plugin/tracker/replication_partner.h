@@ -44,7 +44,7 @@ class ReplicationPartner {
   // The replica missed writes that this node can no longer send it (its tracker stopped
   // recording them): only a whole copy of the device brings it level again. The partner starts
   // that copy, or leaves it for a later call while it cannot; the tracker asks again at every
-  // timer expiry until it is resumed.
+  // timer expiry until the copy's start purges its journals.
   virtual void RequireFullCopy() = 0;
 };
 

@@ -2,6 +2,7 @@
 // Suspend, and the forgetting of its configuration when it stops.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include "mirror_plugin/browser/volume_characteristics.h"
@@ -152,6 +153,13 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
     return 0;
   }
   if (const uint32_t opened = OpenJournals(); opened != 0) return opened;
+  if (replicator_ && setup.unclean_stop && !snapshots_.empty() && !full_copy_needed_) {
+    LogAlways("%s: the node stopped without closing the device: writes recorded then may be "
+              "missing from the journals, and the asynchronous replica needs a full "
+              "synchronisation",
+              device_name_.c_str());
+    full_copy_needed_ = true;
+  }
   state_ = static_cast<int32_t>(suspended ? TrackerState::kSuspended : TrackerState::kTracking);
   if (const uint32_t started = StartJournals(); started != 0) return started;
   if (!suspended) PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, true);
@@ -169,7 +177,8 @@ uint32_t CChangedBlockTracker::OpenJournals() {
     if (path.empty() || path.size() >= kTrackerPathLimit) return tracker_error::kInvalidData;
     std::unique_ptr<JournalFile> journal;
     if (const uint32_t opened = OpenJournal(path, 0, false, &journal); opened != 0) {
-      return opened;
+      if (!replicator_) return opened;
+      return DropJournals(path, opened);
     }
     if (mapping_ && !replicator_ &&
         journal->region_map().Open(VolumeHostPath(entry.GetChild("mapping").GetValueText()),
@@ -182,6 +191,27 @@ uint32_t CChangedBlockTracker::OpenJournals() {
       mounted_ = std::prev(snapshots_.end());
     }
   }
+  return 0;
+}
+
+uint32_t CChangedBlockTracker::DropJournals(const std::string& unreadable, uint32_t error) {
+  LogAlways("%s: the journal '%s' cannot be opened (%u): the journals start afresh and the "
+            "asynchronous replica needs a full synchronisation",
+            device_name_.c_str(), unreadable.c_str(), error);
+  ReportFailure(error);
+  snapshots_.clear();
+  HeaderNodeRef replication = Replication();
+  replication.SetDeferred(true);
+  HeaderNodeList entries;
+  if (replication.ListServiceSnapshots(entries) != 0) return tracker_error::kFunctionFailed;
+  CountingCriticalSectionGuard hold(&header_->lock());
+  for (HeaderNodeRef& entry : entries) {
+    const std::string host = VolumeHostPath(entry.GetText().c_str());
+    if (!host.empty()) std::remove(host.c_str());
+    entry.Remove();
+  }
+  if (header_->Save() != 0) return tracker_error::kFunctionFailed;
+  full_copy_needed_ = true;
   return 0;
 }
 
@@ -211,7 +241,11 @@ uint32_t CChangedBlockTracker::StartJournals() {
     return 0;
   }
   JournalPage last;
-  if (const uint32_t read = newest.ReadPage(newest.PageCount() - 1, last); read != 0) return read;
+  if (const uint32_t read = newest.ReadPage(newest.PageCount() - 1, last); read != 0) {
+    if (!replicator_) return read;
+    if (const uint32_t dropped = DropJournals(newest.path(), read); dropped != 0) return dropped;
+    return StartJournals();
+  }
   const int64_t records = last.RecordCount();
   last_write_time_ = records > 0 ? last.descriptor(static_cast<uint32_t>(records - 1))->record_time
                                  : last.header()->page_time;
@@ -286,7 +320,6 @@ uint32_t CChangedBlockTracker::Resume() {
     return tracker_error::kFunctionFailed;
   }
   state_ = static_cast<int32_t>(TrackerState::kTracking);
-  full_copy_needed_ = false;
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +179,71 @@ TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsk
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "d1");
   EXPECT_EQ(texts[1], os::ErrorText(static_cast<os::ErrorCode>(flushed)));
+  EXPECT_EQ(link_->full_copies_asked, 1);
+}
+
+// Journals damaged while the replicator was down: whatever is lost of them, the replica is
+// copied whole rather than sent journals with a gap, and nothing crashes or hangs.
+TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWhole) {
+  struct Case {
+    const char* damage;
+    std::function<void(const std::string&)> apply;
+  };
+  const auto flip = [](uint64_t at) {
+    return [at](const std::string& file) {
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekg(static_cast<std::streamoff>(at));
+      const char byte = static_cast<char>(f.get() ^ 0x10);
+      f.seekp(static_cast<std::streamoff>(at));
+      f.put(byte);
+    };
+  };
+  const auto cut = [](uint64_t size) {
+    return [size](const std::string& file) { std::filesystem::resize_file(file, size); };
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
+      {"cut inside its header", cut(100)},
+      {"a bit flipped in its header", flip(20)},
+      {"a bit flipped in its page's table", flip(journal::kHeaderAreaSize + 40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TearDown();
+    SetUp();
+    WritePages(1);
+    const std::string journal = Host(JournalPaths().back());
+    ASSERT_EQ(replicator_.Deinitialize(), 0u);
+    c.apply(journal);
+    TrackerSetup setup = Setup(true);
+    setup.remote = link_.get();
+    ASSERT_EQ(replicator_.Initialize(setup), 0u);
+    ASSERT_EQ(replicator_.Resume(), 0u);
+    RunRound();
+    EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+    EXPECT_EQ(link_->pages_begun, 0);
+    EXPECT_GE(link_->full_copies_asked, 1);
+  }
+}
+
+TEST_F(TrackerReplicationTest, AReplicatorStoppedWithoutClosingHasTheReplicaCopiedWhole) {
+  WritePages(1);
+  ASSERT_EQ(replicator_.Deinitialize(), 0u);
+  TrackerSetup setup = Setup(true);
+  setup.remote = link_.get();
+  setup.unclean_stop = true;
+  ASSERT_EQ(replicator_.Initialize(setup), 0u);
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  RunRound();
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  EXPECT_EQ(link_->pages_begun, 0);
+  EXPECT_EQ(link_->full_copies_asked, 1);
+  // The copy's start purges the journals; from then on the round ships again.
+  ASSERT_EQ(replicator_.Purge(), 0u);
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  WritePages(1);
+  EXPECT_EQ(RunRound().status, 2);
+  EXPECT_EQ(link_->pages_begun, 1);
   EXPECT_EQ(link_->full_copies_asked, 1);
 }
 
