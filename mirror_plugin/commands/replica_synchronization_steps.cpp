@@ -12,6 +12,7 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 
 namespace duplane {
 namespace {
@@ -108,9 +109,12 @@ void CHADevice::StartReplicaFullCopy(CHAPartnerNode* replica) {
               kName, replica->Name());
     return;
   }
+  // The tracker that asks has suspended itself; the copy's start resets and resumes it. Called
+  // on the tracker's own thread, this switches nothing of the tracker itself, only the device's
+  // view of it.
+  tracker_state = static_cast<uint32_t>(TrackerState::kSuspended);
   uint32_t type = 0, last_snapshot = 0;
-  if (ChooseReplicaSynchronization(kName, true, &type, &last_snapshot) != kPartnerResultSuccess ||
-      PrepareReplicaRequester(kName, replica, 0) != kPartnerResultSuccess) {
+  if (ChooseReplicaSynchronization(kName, true, &type, &last_snapshot) != kPartnerResultSuccess) {
     return;
   }
   if (const uint32_t started = StartSynchronizationOf(kName, replica, type, last_snapshot, 0);

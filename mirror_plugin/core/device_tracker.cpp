@@ -64,7 +64,6 @@ uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   setup.storage = tracker_storage_.get();
   setup.remote = tracker_partner_.get();
   setup.replication_threshold = replication_threshold();
-  setup.unclean_stop = !node_correct_shutdown_.load();
   const uint32_t started = own_tracker_->Initialize(setup);
   if (started != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, the tracker did not start (%u)!", kMethod, started);

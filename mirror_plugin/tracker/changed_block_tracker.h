@@ -72,9 +72,6 @@ struct TrackerSetup {
   bool start_suspended = false;
   // The replicator warns (event 807) when more snapshots than this wait to be sent; 0: never.
   uint32_t replication_threshold = 0;
-  // The node stopped last time without closing the device: recorded writes whose page had not
-  // reached the journal then are lost, so a replicator has its replica copied whole.
-  bool unclean_stop = false;
 };
 
 // The replication's figures, as the device reports them.

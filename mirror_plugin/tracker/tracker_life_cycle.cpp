@@ -153,13 +153,6 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
     return 0;
   }
   if (const uint32_t opened = OpenJournals(); opened != 0) return opened;
-  if (replicator_ && setup.unclean_stop && !snapshots_.empty() && !full_copy_needed_) {
-    LogAlways("%s: the node stopped without closing the device: writes recorded then may be "
-              "missing from the journals, and the asynchronous replica needs a full "
-              "synchronisation",
-              device_name_.c_str());
-    full_copy_needed_ = true;
-  }
   state_ = static_cast<int32_t>(suspended ? TrackerState::kSuspended : TrackerState::kTracking);
   if (const uint32_t started = StartJournals(); started != 0) return started;
   if (!suspended) PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, true);

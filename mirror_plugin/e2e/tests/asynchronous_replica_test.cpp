@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -201,40 +200,6 @@ TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAga
   ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   ASSERT_TRUE(Replicated()) << "the replica lacks writes node 1 recorded before its close"
                             << Output();
-}
-
-TEST_F(AsynchronousReplicaTest, AReplicaThatMissesWritesIsCopiedWholeAndEndsEqual) {
-  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
-      << "node 2 did not come in step" << Output();
-  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 15)));
-  const std::string taken = mirror_.Line(
-      1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"first\" -SnapshotDescription:\"\"");
-  ASSERT_NE(taken.find("CreateSnapshot="), std::string::npos) << taken;
-  ASSERT_TRUE(Eventually([&] { return !ReplicaSnapshot("first").empty(); })) << Output();
-  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 16)));
-  ASSERT_TRUE(Replicated()) << Output();
-  // Node 1 comes back without its journals: nothing it holds continues from the replica's
-  // newest snapshot, so the replica would miss every write node 1 no longer has.
-  mirror_.nodes().Kill(1);
-  const std::filesystem::path journals =
-      std::filesystem::path(mirror_.nodes().node(1).data_folder) / "volumes/C/journals";
-  for (const auto& file : std::filesystem::directory_iterator(journals)) {
-    std::filesystem::remove(file.path());
-  }
-  std::string error;
-  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
-  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
-      << "node 1 did not come in step again" << Output();
-  Connect();
-  ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 17)));
-  ASSERT_TRUE(Eventually([&] {
-    return Occurrences(mirror_.LogTail(1, 1 << 24),
-                       "full synchronisation of the asynchronous replica") != 0;
-  })) << "node 1 did not start the replica's whole copy" << Output();
-  ASSERT_NO_FATAL_FAILURE(Write(3 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 18)));
-  ASSERT_TRUE(Replicated()) << "the replica did not come level after its copy" << Output();
-  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
-              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
 }
 
 }  // namespace

@@ -226,27 +226,6 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
   }
 }
 
-TEST_F(TrackerReplicationTest, AReplicatorStoppedWithoutClosingHasTheReplicaCopiedWhole) {
-  WritePages(1);
-  ASSERT_EQ(replicator_.Deinitialize(), 0u);
-  TrackerSetup setup = Setup(true);
-  setup.remote = link_.get();
-  setup.unclean_stop = true;
-  ASSERT_EQ(replicator_.Initialize(setup), 0u);
-  ASSERT_EQ(replicator_.Resume(), 0u);
-  RunRound();
-  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
-  EXPECT_EQ(link_->pages_begun, 0);
-  EXPECT_EQ(link_->full_copies_asked, 1);
-  // The copy's start purges the journals; from then on the round ships again.
-  ASSERT_EQ(replicator_.Purge(), 0u);
-  ASSERT_EQ(replicator_.Resume(), 0u);
-  WritePages(1);
-  EXPECT_EQ(RunRound().status, 2);
-  EXPECT_EQ(link_->pages_begun, 1);
-  EXPECT_EQ(link_->full_copies_asked, 1);
-}
-
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
 // the pieces, as the transfer steps send them.
 class SlowLink final : public ReplicationPartner {
