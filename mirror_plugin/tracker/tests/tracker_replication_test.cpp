@@ -150,6 +150,27 @@ TEST_F(TrackerReplicationTest, AReplicaWhoseNewestSnapshotIsUnknownHereIsReporte
   EXPECT_EQ(link_->full_copies_asked, 2);
 }
 
+TEST_F(TrackerReplicationTest, ACommandGivenOnTheTrackersOwnThreadIsCarriedOutBeforeItReturns) {
+  WritePages(1);
+  const uint8_t id[8] = {6, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767225900, "six", ""), 0u);
+  ASSERT_EQ(JournalPaths().size(), 2u);
+  const uint8_t foreign[8] = {78, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replica_.CreateSnapshot(foreign, sizeof foreign, 1767225900, "elsewhere", ""), 0u);
+  // The request for a full copy comes on the tracker's thread; whoever answers it there may
+  // purge the journals at once, with the purge's arguments on its own stack.
+  uint32_t purged = 1;
+  size_t journals_on_return = 0;
+  link_->on_full_copy = [&] {
+    purged = replicator_.DeleteSnapshots(nullptr, 0);
+    journals_on_return = JournalPaths().size();
+  };
+  RunRound();
+  ASSERT_EQ(link_->full_copies_asked, 1);
+  EXPECT_EQ(purged, 0u);
+  EXPECT_EQ(journals_on_return, 1u);
+}
+
 TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
   WritePages(1);
   ASSERT_EQ(RunRound().status, 2);
