@@ -225,18 +225,8 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
       return prepared;
     }
   }
-  uint64_t blocks = 0;
-  uint32_t block_size = 0, physical = 0, provisioning = 0, zeros = 0;
-  if (m_StorageDevice.GetSizeEx(&blocks, &block_size, &physical, &provisioning, &zeros) != 0 ||
-      blocks == 0 || block_size == 0) {
-    LogAlways("%s: Unable to start a synchronization, the storage size is unknown!", kName);
-    return kPartnerResultFailed;
-  }
-  const uint64_t first = 0, last = blocks - 1;
-  const uint32_t started =
-      requester->Synchronize(sync_type, last_id, &m_StorageDevice, &m_BlocksBarrier, &first,
-                             &last, kSyncRequestBytes / block_size, block_size, restart);
-  switch (started) {
+  switch (const uint32_t started =
+              StartSynchronizationOf(kName, requester, sync_type, last_id, restart)) {
     case os::kErrorSuccess:
       return kPartnerResultSuccess;
     case os::kErrorNotReady:
@@ -250,6 +240,21 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
                 requester->Name(), started);
       return kPartnerResultFailed;
   }
+}
+
+uint32_t CHADevice::StartSynchronizationOf(const char* method, CHAPartnerNode* requester,
+                                           uint32_t type, uint32_t last_snapshot,
+                                           uint32_t restart) {
+  uint64_t blocks = 0;
+  uint32_t block_size = 0, physical = 0, provisioning = 0, zeros = 0;
+  if (m_StorageDevice.GetSizeEx(&blocks, &block_size, &physical, &provisioning, &zeros) != 0 ||
+      blocks == 0 || block_size == 0) {
+    LogAlways("%s: Unable to start a synchronization, the storage size is unknown!", method);
+    return os::kErrorInvalidData;
+  }
+  const uint64_t first = 0, last = blocks - 1;
+  return requester->Synchronize(type, last_snapshot, &m_StorageDevice, &m_BlocksBarrier, &first,
+                                &last, kSyncRequestBytes / block_size, block_size, restart);
 }
 
 }  // namespace duplane

@@ -12,6 +12,7 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 
 namespace duplane {
 namespace {
@@ -95,6 +96,36 @@ uint32_t CHADevice::PrepareReplicaRequester(const char* method, CHAPartnerNode* 
     return prepared;
   }
   return kPartnerResultSuccess;
+}
+
+void CHADevice::StartReplicaFullCopy(CHAPartnerNode* replica) {
+  static const char kName[] = "CHADevice::StartReplicaFullCopy";
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  if (replica->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) return;
+  if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED ||
+      !replica->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+    LogAlways("%s: The asynchronous replica '%s' needs a full synchronisation; it waits until "
+              "this node is synchronized and reaches it.",
+              kName, replica->Name());
+    return;
+  }
+  // The tracker that asks has suspended itself; the copy's start resets and resumes it. Called
+  // on the tracker's own thread, this switches nothing of the tracker itself, only the device's
+  // view of it.
+  tracker_state = static_cast<uint32_t>(TrackerState::kSuspended);
+  uint32_t type = 0, last_snapshot = 0;
+  if (ChooseReplicaSynchronization(kName, true, &type, &last_snapshot) != kPartnerResultSuccess) {
+    return;
+  }
+  if (const uint32_t started = StartSynchronizationOf(kName, replica, type, last_snapshot, 0);
+      started != os::kErrorSuccess) {
+    LogAlways("%s: Unable to start the full synchronisation of the asynchronous replica '%s' "
+              "(%u); it is asked again later.",
+              kName, replica->Name(), started);
+    return;
+  }
+  LogAlways("%s: The full synchronisation of the asynchronous replica '%s' has started.", kName,
+            replica->Name());
 }
 
 }  // namespace duplane

@@ -54,6 +54,13 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationPreStartNotify(
   if (const uint32_t tracking = EnableTracking(both_synchronous, reset); tracking != 0) {
     return tracking;
   }
+  if (node_type() == ASYNCH_REPLICA && !restart && change_tracker != nullptr) {
+    // The whole copy replaces what the shipped pages brought: the replicator must not resume
+    // its next journal at the count of pages this node took before.
+    if (const uint32_t cleared = change_tracker->ClearPagesProgress(); cleared != 0) {
+      return cleared;
+    }
+  }
   const uint32_t state = tracker_state.load();
   if ((state == 1 || state == 2) && requester->GetNodeType() == SYNCH_MIRROR && !restart) {
     // A partial snapshot keeps what this node had before the synchronisation changes it.

@@ -533,6 +533,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // `enable`, reporting events 804, 805 and 803; 0 without a tracking tracker, else the first
   // failing step's error.
   uint32_t EnableTracking(bool enable, bool reset) override;
+  // The replicator's tracker stopped recording for `replica`, which now misses writes: its
+  // whole copy starts, as the replica's own request would start it, once this node is
+  // synchronized and reaches it. Without effect while the replica is being synchronized.
+  void StartReplicaFullCopy(CHAPartnerNode* replica);
   // The synchronisation's timing figures, kept as plain seconds.
   uint32_t GetSyncElapsedTimeInSec() const { return sync_elapsed_s_.load(); }
   uint32_t GetSyncEstimatedTimeInSec() const { return sync_estimated_s_.load(); }
@@ -1000,6 +1004,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t PrepareReplicaAsSource(const char* method, uint32_t last_snapshot);
   uint32_t PrepareReplicaRequester(const char* method, CHAPartnerNode* requester,
                                    uint32_t restart);
+  // Starts the synchronisation of `requester` of `type` over the whole storage: 0, or the
+  // refusal of the partner node's Synchronize (13 when the storage's size is unknown).
+  uint32_t StartSynchronizationOf(const char* method, CHAPartnerNode* requester, uint32_t type,
+                                  uint32_t last_snapshot, uint32_t restart);
   // The nodes' state (node_state_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_IsDeviceReady(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_CheckBackwardConnection(ssc::LUMIVANE_SCSI_COMMAND* command);

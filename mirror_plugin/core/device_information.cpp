@@ -86,9 +86,12 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
   p.sync_status = node->GetSyncStatus();
   p.sync_percent = node->GetSyncPercent();
   p.sync_type = node->GetSyncType();
-  // A replica never reports itself synchronized: it is up to date while this node is.
+  // A replica never reports itself synchronized: it is up to date while this node is and, where
+  // this node replicates to it, while its tracker records the writes it is sent.
   if (node->GetNodeType() == ASYNCH_REPLICA && p.sync_status == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
-    p.sync_status = sync_status_.load() == HA_SYNC_STATUS_SYNCHRONIZING
+    const bool replication_stopped = tracker_partner_ && change_tracker != nullptr &&
+                                     change_tracker->state() != TrackerState::kTracking;
+    p.sync_status = sync_status_.load() == HA_SYNC_STATUS_SYNCHRONIZING || replication_stopped
                         ? HA_SYNC_STATUS_NOT_SYNCHRONIZED
                         : HA_SYNC_STATUS_SYNCHRONIZED;
   }

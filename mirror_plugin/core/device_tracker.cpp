@@ -54,7 +54,7 @@ uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   }
   if (!own_tracker_) own_tracker_ = std::make_unique<CChangedBlockTracker>();
   tracker_storage_ = std::make_unique<StorageForTracker>(m_StorageDevice);
-  tracker_partner_.reset(towards_replica ? new PartnerForTracker(partner) : nullptr);
+  tracker_partner_.reset(towards_replica ? new PartnerForTracker(*this, partner) : nullptr);
   setup.event_callback = service_callback();
   setup.event_context = service_context();
   setup.device_name = own_target_name_;

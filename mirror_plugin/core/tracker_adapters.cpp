@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -87,7 +88,8 @@ std::string StorageForTracker::ImageFolder() {
   return slash == std::string::npos ? std::string() : image.substr(0, slash);
 }
 
-PartnerForTracker::PartnerForTracker(CHAPartnerNode* partner) : partner_(partner) {
+PartnerForTracker::PartnerForTracker(CHADevice& device, CHAPartnerNode* partner)
+    : device_(device), partner_(partner) {
   partner_->reference();
 }
 
@@ -132,5 +134,7 @@ uint32_t PartnerForTracker::CreateSnapshot(const std::string& name,
   uint64_t task_id = 0;
   return partner_->SendCreateSnapshotCommand(std::move(request), false, &task_id);
 }
+
+void PartnerForTracker::RequireFullCopy() { device_.StartReplicaFullCopy(partner_); }
 
 }  // namespace duplane

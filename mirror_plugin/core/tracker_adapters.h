@@ -13,6 +13,7 @@
 
 namespace duplane {
 
+class CHADevice;
 class CHAPartnerNode;
 class CHAStorageDevice;
 
@@ -35,10 +36,11 @@ class StorageForTracker final : public TrackerStorage {
   CHAStorageDevice& storage_;
 };
 
-// Holds a reference on the partner node for as long as it lives.
+// Holds a reference on the partner node for as long as it lives; `device` is the replicator's,
+// which outlives it.
 class PartnerForTracker final : public ReplicationPartner {
  public:
-  explicit PartnerForTracker(CHAPartnerNode* partner);
+  PartnerForTracker(CHADevice& device, CHAPartnerNode* partner);
   ~PartnerForTracker() override;
   PartnerForTracker(const PartnerForTracker&) = delete;
   PartnerForTracker& operator=(const PartnerForTracker&) = delete;
@@ -53,8 +55,10 @@ class PartnerForTracker final : public ReplicationPartner {
                             bool last) override;
   uint32_t CreateSnapshot(const std::string& name, const std::string& description,
                           uint32_t sync_id, uint32_t type, uint64_t time) override;
+  void RequireFullCopy() override;
 
  private:
+  CHADevice& device_;
   CHAPartnerNode* partner_;
 };
 

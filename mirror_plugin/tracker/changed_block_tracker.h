@@ -188,9 +188,15 @@ class CChangedBlockTracker {
   // Forgets the configuration, as a fresh construction would have it.
   uint32_t StopCommand();
   uint32_t SuspendCommand();
+  // The replicator stops recording after a failure: reported (event 806), suspended, and the
+  // replica, which from now on misses writes, is to be copied whole.
+  void SuspendForFullCopy(uint32_t error);
   void ResetReplication();
   uint32_t InitializeLocked(const TrackerSetup& setup);
   uint32_t OpenJournals();
+  // The replicator's journals, of which `unreadable` cannot be opened (`error`), cannot be
+  // shipped without a gap: they go, files and entries, and the replica is to be copied whole.
+  uint32_t DropJournals(const std::string& unreadable, uint32_t error);
   uint32_t StartJournals();
   // Closes the journals and empties the page pool.
   void ReleaseJournals();
@@ -296,6 +302,9 @@ class CChangedBlockTracker {
   uint8_t tracker_id_[journal::kIdSize] = {};
   HeaderDocument* header_ = nullptr;
   bool busy_ = false;
+  // The replicator's replica misses writes: it waits for a whole copy, whose start purges the
+  // journals; until then no round ships anything.
+  bool full_copy_needed_ = false;
   bool mapping_ = false;
   bool replicator_ = false;
   TrackerStorage* storage_ = nullptr;

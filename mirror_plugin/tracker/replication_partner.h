@@ -41,6 +41,11 @@ class ReplicationPartner {
                                     bool last) = 0;
   virtual uint32_t CreateSnapshot(const std::string& name, const std::string& description,
                                   uint32_t sync_id, uint32_t type, uint64_t time) = 0;
+  // The replica missed writes that this node can no longer send it (its tracker stopped
+  // recording them): only a whole copy of the device brings it level again. The partner starts
+  // that copy, or leaves it for a later call while it cannot; the tracker asks again at every
+  // timer expiry until the copy's start purges its journals.
+  virtual void RequireFullCopy() = 0;
 };
 
 }  // namespace duplane

@@ -2,6 +2,7 @@
 // Suspend, and the forgetting of its configuration when it stops.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include "mirror_plugin/browser/volume_characteristics.h"
@@ -169,7 +170,8 @@ uint32_t CChangedBlockTracker::OpenJournals() {
     if (path.empty() || path.size() >= kTrackerPathLimit) return tracker_error::kInvalidData;
     std::unique_ptr<JournalFile> journal;
     if (const uint32_t opened = OpenJournal(path, 0, false, &journal); opened != 0) {
-      return opened;
+      if (!replicator_) return opened;
+      return DropJournals(path, opened);
     }
     if (mapping_ && !replicator_ &&
         journal->region_map().Open(VolumeHostPath(entry.GetChild("mapping").GetValueText()),
@@ -182,6 +184,27 @@ uint32_t CChangedBlockTracker::OpenJournals() {
       mounted_ = std::prev(snapshots_.end());
     }
   }
+  return 0;
+}
+
+uint32_t CChangedBlockTracker::DropJournals(const std::string& unreadable, uint32_t error) {
+  LogAlways("%s: the journal '%s' cannot be opened (%u): the journals start afresh and the "
+            "asynchronous replica needs a full synchronisation",
+            device_name_.c_str(), unreadable.c_str(), error);
+  ReportFailure(error);
+  snapshots_.clear();
+  HeaderNodeRef replication = Replication();
+  replication.SetDeferred(true);
+  HeaderNodeList entries;
+  if (replication.ListServiceSnapshots(entries) != 0) return tracker_error::kFunctionFailed;
+  CountingCriticalSectionGuard hold(&header_->lock());
+  for (HeaderNodeRef& entry : entries) {
+    const std::string host = VolumeHostPath(entry.GetText().c_str());
+    if (!host.empty()) std::remove(host.c_str());
+    entry.Remove();
+  }
+  if (header_->Save() != 0) return tracker_error::kFunctionFailed;
+  full_copy_needed_ = true;
   return 0;
 }
 
@@ -211,7 +234,11 @@ uint32_t CChangedBlockTracker::StartJournals() {
     return 0;
   }
   JournalPage last;
-  if (const uint32_t read = newest.ReadPage(newest.PageCount() - 1, last); read != 0) return read;
+  if (const uint32_t read = newest.ReadPage(newest.PageCount() - 1, last); read != 0) {
+    if (!replicator_) return read;
+    if (const uint32_t dropped = DropJournals(newest.path(), read); dropped != 0) return dropped;
+    return StartJournals();
+  }
   const int64_t records = last.RecordCount();
   last_write_time_ = records > 0 ? last.descriptor(static_cast<uint32_t>(records - 1))->record_time
                                  : last.header()->page_time;
@@ -253,6 +280,7 @@ void CChangedBlockTracker::ReleaseJournals() {
 
 uint32_t CChangedBlockTracker::StopCommand() {
   busy_ = false;
+  full_copy_needed_ = false;
   mapping_ = false;
   replicator_ = false;
   frozen_time_ = 0;
@@ -304,6 +332,19 @@ uint32_t CChangedBlockTracker::SuspendCommand() {
   cur_send_ = 0;
   ResetReplication();
   return 0;
+}
+
+void CChangedBlockTracker::SuspendForFullCopy(uint32_t error) {
+  const bool stopping = state() == TrackerState::kStopping;
+  ReportFailure(error);
+  SuspendCommand();
+  // A failure of the last flush at close is met again at the next start.
+  if (stopping || remote_ == nullptr) return;
+  LogAlways("%s: the asynchronous replica no longer receives every write (%u): it needs a full "
+            "synchronisation",
+            device_name_.c_str(), error);
+  full_copy_needed_ = true;
+  remote_->RequireFullCopy();
 }
 
 void CChangedBlockTracker::ResetReplication() {

@@ -131,6 +131,8 @@ uint32_t CChangedBlockTracker::AddPageMetadata(const uint8_t* image, size_t leng
   // must never take its place.
   std::lock_guard hold(lock_);
   if (replicator_) return tracker_error::kLogStateInvalid;
+  // The page's buffer is the partner's to size: never more than a page of this tracker's.
+  if (page_size > kTrackerPageSize) return tracker_error::kInvalidParameter;
   if (!current_) {
     uint32_t error = 0;
     current_ = AcquirePage(&error);
@@ -142,6 +144,7 @@ uint32_t CChangedBlockTracker::AddPageMetadata(const uint8_t* image, size_t leng
 uint32_t CChangedBlockTracker::AddPagePayload(const void* data, size_t length,
                                               uint32_t page_offset) {
   std::lock_guard hold(lock_);
+  if (replicator_) return tracker_error::kLogStateInvalid;
   if (!current_) return tracker_error::kLogContainerStateInvalid;
   return current_->WriteRaw(data, length, page_offset);
 }
@@ -172,10 +175,7 @@ uint32_t CChangedBlockTracker::FlushPageCommand(JournalPage* page) {
   } else {
     result = AppendToMappedJournal(*page);
   }
-  if (replicator_ && result != 0) {
-    ReportFailure(result);
-    SuspendCommand();
-  }
+  if (replicator_ && result != 0) SuspendForFullCopy(result);
   flush_slots_.Release();
   ReleasePage(std::move(owned));
   return result;

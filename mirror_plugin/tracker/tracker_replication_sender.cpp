@@ -52,6 +52,12 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
   }
   if (StorageSnapshotMode()) return tracker_error::kNotSupported;
   if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
+  if (full_copy_needed_) {
+    // Resumed before the replica's whole copy began: what the journals hold has a gap.
+    SuspendCommand();
+    remote_->RequireFullCopy();
+    return 0;
+  }
   std::vector<ReplicaSnapshotRecord> held;
   if (const uint32_t listed = remote_->GetSnapshotsList(&held); listed != 0) return listed;
   // A replica that holds no snapshot yet receives every journal.
@@ -75,8 +81,7 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
       LogAlways("%s: the newest snapshot of the asynchronous replica is none of this node's "
                 "journals: the tracker stops and the replica needs a full synchronisation",
                 device_name_.c_str());
-      ReportFailure(tracker_error::kNotFound);
-      SuspendCommand();
+      SuspendForFullCopy(tracker_error::kNotFound);
       return 0;
     }
     cur_snap_ = std::next(found);
@@ -137,6 +142,8 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
     if (cur_send_ == 0) {
       if (const uint32_t read = sending.ReadPage(static_cast<uint64_t>(page_index_), *page);
           read != 0) {
+        // A damaged page can never be sent: the replica would miss its writes.
+        if (read == tracker_error::kLogCorruptionDetected) SuspendForFullCopy(read);
         return EndRound(page, read);
       }
     }

@@ -102,17 +102,22 @@ uint32_t CChangedBlockTracker::PostCommand(TrackerCommand type, uint64_t time, v
       current != TrackerState::kSuspended) {
     return tracker_error::kLogStateInvalid;
   }
-  if (on_thread) asynchronous = true;
+  if (type == TrackerCommand::kAddJournal) {
+    // The closing journal receives every write made before it.
+    if (const uint32_t flushed = FlushCurrentPage(true); flushed != 0) return flushed;
+  }
   auto command = std::make_unique<Command>();
   command->type = type;
   command->asynchronous = asynchronous;
   command->time = time != 0 ? time : Now();
   command->argument = argument;
-  if (!asynchronous) command->done = std::make_unique<os::Event>(os::EventReset::kManual, false);
-  if (type == TrackerCommand::kAddJournal) {
-    // The closing journal receives every write made before it.
-    if (const uint32_t flushed = FlushCurrentPage(true); flushed != 0) return flushed;
+  if (on_thread && !asynchronous && type != TrackerCommand::kStop) {
+    // Queued, it would run only after this caller has returned: its result would be lost and
+    // an argument on the caller's stack would be gone by then.
+    return RunCommand(*command);
   }
+  if (on_thread) command->asynchronous = asynchronous = true;
+  if (!asynchronous) command->done = std::make_unique<os::Event>(os::EventReset::kManual, false);
   Command* queued = command.release();
   {
     std::lock_guard queue(queue_mutex_);
@@ -200,6 +205,9 @@ void CChangedBlockTracker::OnTimer(uint64_t expiry) {
     }
   }
   if (replicator_) CheckPendingThreshold(expiry);
+  if (full_copy_needed_ && state() == TrackerState::kSuspended && remote_ != nullptr) {
+    remote_->RequireFullCopy();
+  }
 }
 
 }  // namespace duplane

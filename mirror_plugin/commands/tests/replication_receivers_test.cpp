@@ -12,6 +12,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
@@ -29,10 +30,12 @@ using testing::SessionList;
 
 constexpr char kReplicator[] = "iqn.2026-12.local.lumivane:replicator";
 
+// A device of `node_type` (an asynchronous replica unless said otherwise) whose tracker is
+// `tracker`.
 class TrackedReplicaDevice final : public CHADevice {
  public:
-  explicit TrackedReplicaDevice(CChangedBlockTracker* tracker) {
-    set_node(2, ASYNCH_REPLICA);
+  explicit TrackedReplicaDevice(CChangedBlockTracker* tracker, uint32_t node_type = ASYNCH_REPLICA) {
+    set_node(2, node_type);
     partner_lock.enter_writer();
     m_PartnerNodes.push_back(testing::PartnerNodeFor(this, 1, SYNCH_MIRROR, kReplicator));
     partner_lock.leave_writer();
@@ -81,6 +84,8 @@ class ReceiversLink final : public ReplicationPartner {
     std::memcpy(id + 4, &type, 4);
     return tracker_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
   }
+  // A whole copy is the synchronisation's, which these tests leave out.
+  void RequireFullCopy() override {}
 
   int pages_begun = 0;
 
@@ -186,6 +191,98 @@ TEST_F(ReplicationReceiversTest, AReplicaWithoutStorageSnapshotsListsItsTrackers
   listed = Listed();
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_NE(listed[1].flags & (kSnapshotFlagMountedFrozen | kSnapshotFlagMountedUnfrozen), 0u);
+}
+
+TEST_F(ReplicationReceiversTest, TheReplicatorsPageOfItsClientsWritesTakesNoPartnersPage) {
+  const std::vector<uint8_t> data(4096, 0x5A);
+  ASSERT_EQ(replicator_.RecordWrite(8, 8, data.data(), 4096, 0), 0u);
+  TrackedReplicaDevice replicator(&replicator_, SYNCH_MIRROR);
+  struct Case {
+    const char* what;
+    uint8_t code;
+    uint64_t parameter;
+  };
+  const Case cases[] = {
+      {"a page's first part", COMMAND_HA_LOG_PAGE_METADATA, kTrackerPageSize},
+      {"a whole page", COMMAND_HA_LOG_PAGE_METADATA, 64 | uint64_t{1} << 32},
+      {"a further part", COMMAND_HA_LOG_RECORD_PAYLOAD, 0x10000},
+      {"a part over the page's table", COMMAND_HA_LOG_RECORD_PAYLOAD, 0},
+      {"a last part", COMMAND_HA_LOG_RECORD_PAYLOAD, 0x10000 | uint64_t{1} << 32},
+  };
+  for (const Case& c : cases) {
+    Control command(c.code, 1, 64, c.parameter);
+    std::memset(command.data.data(), 0xEE, 64);
+    command.record.m_SessionInfo = &session_.bytes;
+    replicator.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << c.what;
+  }
+  // The write reaches the replica's storage as it was recorded.
+  ASSERT_EQ(replicator_.FlushCurrentPage(false), 0u);
+  ASSERT_EQ(RunRound().status, 2);
+  ASSERT_EQ(replica_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
+  std::vector<uint8_t> held(4096);
+  for (int i = 0; i < 100 && held != data; ++i) {
+    replica_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
+    uint8_t status = 0xFF;
+    uint8_t sense[18] = {};
+    ASSERT_EQ(replica_storage_->Transfer(8, 8, 512, held.data(), 4096, &status, sense, false),
+              0u);
+  }
+  EXPECT_TRUE(held == data);
+}
+
+// Lengths, sizes and offsets that no sender gives are refused, and the replica's tracker takes
+// the next round as if they had never come.
+TEST_F(ReplicationReceiversTest, HostileLengthsAreRefusedAndLeaveTheTrackerWorking) {
+  struct Case {
+    const char* what;
+    uint8_t code;
+    uint16_t version;
+    uint32_t length;
+    uint64_t parameter;
+  };
+  constexpr uint64_t kWhole = uint64_t{1} << 32;
+  const Case cases[] = {
+      {"a snapshot request of no bytes", COMMAND_HA_CREATE_SNAPSHOT, 1, 0, 0},
+      {"a snapshot request a byte short", COMMAND_HA_CREATE_SNAPSHOT, 1, 556, 0},
+      {"a snapshot request a byte long", COMMAND_HA_CREATE_SNAPSHOT, 3, 570, 0},
+      {"a snapshot request of version 4", COMMAND_HA_CREATE_SNAPSHOT, 4, 569, 0},
+      {"a snapshot list into no bytes", COMMAND_HA_GET_SNAPSHOTS_LIST, 2, 0, 0},
+      {"a snapshot list into 7 bytes", COMMAND_HA_GET_SNAPSHOTS_LIST, 2, 7, 0},
+      {"a page of 4 GiB", COMMAND_HA_LOG_PAGE_METADATA, 1, 64, 0xFFFFF000},
+      {"a page twice a tracker's", COMMAND_HA_LOG_PAGE_METADATA, 1, 64, 2 * kTrackerPageSize},
+      {"a page of no size", COMMAND_HA_LOG_PAGE_METADATA, 1, 64, kWhole},
+      {"a page whose size is no whole unit", COMMAND_HA_LOG_PAGE_METADATA, 1, 64, 4097},
+      {"a page's first part longer than the page", COMMAND_HA_LOG_PAGE_METADATA, 1, 8192, 4096},
+      {"a part past the page's end", COMMAND_HA_LOG_RECORD_PAYLOAD, 1, 64, kTrackerPageSize},
+      {"a part that wraps around", COMMAND_HA_LOG_RECORD_PAYLOAD, 1, 64, 0xFFFFFFF0 | kWhole},
+      {"a page count into 7 bytes", COMMAND_HA_LOG_PAGES_COUNT, 1, 7, 0},
+      {"a page count into 9 bytes", COMMAND_HA_LOG_PAGES_COUNT, 1, 9, 0},
+      {"a snapshot deletion of 11 bytes", COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT, 1, 11, 0},
+      {"a snapshot deletion of 13 bytes", COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT, 1, 13, 0},
+      {"a task status into 7 bytes", COMMAND_HA_GET_ASYNC_TASK_STATUS, 1, 7, 0},
+      {"a task status of version 2 into 16 bytes", COMMAND_HA_GET_ASYNC_TASK_STATUS, 2, 16, 0},
+      {"a flag into 11 bytes", COMMAND_HA_GET_BOOL_FLAG_VALUE, 1, 11, 1},
+      {"a flag into 13 bytes", COMMAND_HA_GET_BOOL_FLAG_VALUE, 1, 13, 1},
+      {"a mount of 11 bytes", COMMAND_HA_TRACKER_MOUNT, 1, 11, 0},
+      {"a mount of 13 bytes", COMMAND_HA_TRACKER_MOUNT, 1, 13, 0},
+  };
+  WritePages(1, 0x31);
+  ASSERT_EQ(RunRound().status, 2);
+  for (const Case& c : cases) {
+    Control command(c.code, c.version, c.length, c.parameter);
+    std::memset(command.data.data(), 0xA5, command.data.size());
+    command.record.m_SessionInfo = &session_.bytes;
+    device_->OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << c.what;
+  }
+  const int begun = link_->pages_begun;
+  WritePages(1, 0x32);
+  EXPECT_EQ(RunRound().status, 2);
+  EXPECT_EQ(link_->pages_begun, begun + 1);
+  JournalPagesQuery query;
+  ASSERT_EQ(replica_.PostCommand(TrackerCommand::kGetPagesCount, 0, &query, false), 0u);
+  EXPECT_EQ(query.pages, 2u);
 }
 
 TEST(ReplicationReceivers, AReplicaWithoutATrackerKeepsNoPages) {

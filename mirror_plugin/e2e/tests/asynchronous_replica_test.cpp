@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -200,6 +201,36 @@ TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAga
   ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   ASSERT_TRUE(Replicated()) << "the replica lacks writes node 1 recorded before its close"
                             << Output();
+}
+
+TEST_F(AsynchronousReplicaTest, AReplicatorThatLostItsJournalsHasTheReplicaCopiedWhole) {
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 15)));
+  ASSERT_TRUE(Replicated()) << Output();
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  mirror_.nodes().Kill(1);
+  // Node 1 comes back with no journal at all: what the replica missed is nowhere but its data.
+  for (const auto& journal : std::filesystem::directory_iterator(
+           mirror_.nodes().node(1).data_folder + "/volumes/C/journals")) {
+    std::filesystem::remove(journal.path());
+  }
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 16)));
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+      << "node 1 did not come in step again" << Output();
+  ASSERT_TRUE(Eventually([&] {
+    return Occurrences(mirror_.LogTail(1, 1 << 24), "synchronisation of the asynchronous replica "
+                                                    "'" + MirrorNodes::TargetOf(kReplicaNode) +
+                                                        "' has started") != 0;
+  })) << "node 1 did not copy its replica whole" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 17)));
+  ASSERT_TRUE(Replicated()) << "the replica did not take the whole copy and what followed it"
+                            << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
 }
 
 }  // namespace

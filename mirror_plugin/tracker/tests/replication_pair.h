@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -76,8 +78,16 @@ class LoopbackReplica final : public ReplicationPartner {
     return replica_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
   }
 
+  void RequireFullCopy() override {
+    ++full_copies_asked;
+    if (on_full_copy) on_full_copy();
+  }
+
   bool connected = true;
   int pages_begun = 0;
+  std::atomic<int> full_copies_asked{0};
+  // Runs on the replicator's tracker thread, as the device's answer to the request does.
+  std::function<void()> on_full_copy;
 
  private:
   CChangedBlockTracker& replica_;

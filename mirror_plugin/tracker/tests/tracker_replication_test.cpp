@@ -2,10 +2,15 @@
 // same process: the replica's receivers are the tracker operations the partner commands reach.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +141,110 @@ TEST_F(TrackerReplicationTest, AReplicaWhoseNewestSnapshotIsUnknownHereIsReporte
             tracker_error::kLogStateInvalid);
   const std::vector<uint16_t> codes = events_.Codes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventTrackerFailure), 1);
+  // The replica is to be copied whole, asked at once and again at every expiry until then.
+  EXPECT_EQ(link_->full_copies_asked, 1);
+  clock_.Advance(kTrackerTimerPeriodMilliseconds);
+  for (int i = 0; i < 1000 && link_->full_copies_asked < 2; ++i) {
+    replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
+  }
+  EXPECT_EQ(link_->full_copies_asked, 2);
+}
+
+TEST_F(TrackerReplicationTest, ACommandGivenOnTheTrackersOwnThreadIsCarriedOutBeforeItReturns) {
+  WritePages(1);
+  const uint8_t id[8] = {6, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767225900, "six", ""), 0u);
+  ASSERT_EQ(JournalPaths().size(), 2u);
+  const uint8_t foreign[8] = {78, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replica_.CreateSnapshot(foreign, sizeof foreign, 1767225900, "elsewhere", ""), 0u);
+  // The request for a full copy comes on the tracker's thread; whoever answers it there may
+  // purge the journals at once, with the purge's arguments on its own stack.
+  uint32_t purged = 1;
+  size_t journals_on_return = 0;
+  link_->on_full_copy = [&] {
+    purged = replicator_.DeleteSnapshots(nullptr, 0);
+    journals_on_return = JournalPaths().size();
+  };
+  RunRound();
+  ASSERT_EQ(link_->full_copies_asked, 1);
+  EXPECT_EQ(purged, 0u);
+  EXPECT_EQ(journals_on_return, 1u);
+}
+
+TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
+  WritePages(1);
+  ASSERT_EQ(RunRound().status, 2);
+  // The journal's file may not grow by a byte more: its volume is full.
+  const std::string journal = Host(JournalPaths().back());
+  struct rlimit unlimited {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  struct rlimit full = unlimited;
+  full.rlim_cur = std::filesystem::file_size(journal);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const std::vector<uint8_t> data(4096, 0x5A);
+  ASSERT_EQ(replicator_.RecordWrite(8, 8, data.data(), 4096, 0), 0u);
+  const uint32_t flushed = replicator_.FlushCurrentPage(false);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  std::signal(SIGXFSZ, ignored);
+  EXPECT_NE(flushed, 0u);
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  EXPECT_EQ(Replication().GetChild("state").GetNumber(), 2u);
+  std::vector<std::string> texts;
+  {
+    std::lock_guard hold(events_.mutex);
+    for (const auto& [code, event] : events_.events) {
+      if (code == kEventTrackerFailure) texts = event;
+    }
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "d1");
+  EXPECT_EQ(texts[1], os::ErrorText(static_cast<os::ErrorCode>(flushed)));
+  EXPECT_EQ(link_->full_copies_asked, 1);
+}
+
+// Journals damaged while the replicator was down: whatever is lost of them, the replica is
+// copied whole rather than sent journals with a gap, and nothing crashes or hangs.
+TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWhole) {
+  struct Case {
+    const char* damage;
+    std::function<void(const std::string&)> apply;
+  };
+  const auto flip = [](uint64_t at) {
+    return [at](const std::string& file) {
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekg(static_cast<std::streamoff>(at));
+      const char byte = static_cast<char>(f.get() ^ 0x10);
+      f.seekp(static_cast<std::streamoff>(at));
+      f.put(byte);
+    };
+  };
+  const auto cut = [](uint64_t size) {
+    return [size](const std::string& file) { std::filesystem::resize_file(file, size); };
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
+      {"cut inside its header", cut(100)},
+      {"a bit flipped in its header", flip(20)},
+      {"a bit flipped in its page's table", flip(journal::kHeaderAreaSize + 40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TearDown();
+    SetUp();
+    WritePages(1);
+    const std::string journal = Host(JournalPaths().back());
+    ASSERT_EQ(replicator_.Deinitialize(), 0u);
+    c.apply(journal);
+    TrackerSetup setup = Setup(true);
+    setup.remote = link_.get();
+    ASSERT_EQ(replicator_.Initialize(setup), 0u);
+    ASSERT_EQ(replicator_.Resume(), 0u);
+    RunRound();
+    EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+    EXPECT_EQ(link_->pages_begun, 0);
+    EXPECT_GE(link_->full_copies_asked, 1);
+  }
 }
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
@@ -162,6 +271,7 @@ class SlowLink final : public ReplicationPartner {
                           uint32_t sync_id, uint32_t type, uint64_t time) override {
     return replica_.CreateSnapshot(name, description, sync_id, type, time);
   }
+  void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
   std::vector<uint32_t> pieces;
 
