@@ -210,11 +210,7 @@ uint32_t CPopulateTokenOperation::Execute() {
 uint32_t CPopulateTokenOperation::copyOperationWorker() {
   ExecuteInternal();
   if (!m_bImmed) {
-    if (status_.load() == kCopyTerminated) {
-      Refuse(m_pSsc, kSenseCopyAborted, kAscCommandsCleared, kAscqCommandsClearedByDevice);
-    } else {
-      SetGood(m_pSsc);
-    }
+    AnswerClient();
     m_pExecutorEx->onSscCompleted(m_pSsc);
   }
   Dereference();

@@ -72,6 +72,10 @@ class CTokenOperation {
   // its device cannot go while the worker still uses it: false, nothing queued, when the pool
   // refuses or the filter is closing.
   bool QueueOnPool(std::function<void()> work);
+  // Answers the client's command from the finished status: GOOD when it completed, COPY ABORTED
+  // 2Fh/02h when it was cancelled, and COPY ABORTED with the blocks transferred in the sense's
+  // INFORMATION when it ended part-way, so that a client that never asks RRTI still sees it fail.
+  void AnswerClient();
 
   CCopyManager* const manager_;
   SscFilterExtendedCopyODX* const filter_;

@@ -284,12 +284,7 @@ uint32_t CHAPopulateTokenOperation::copyOperationWorker() {
   }
   ExecuteInternal();
   if (!immediate()) {
-    if (GetStatus() == kCopyTerminated) {
-      SscScsi_SetSenseData(m_pSsc, kSenseCopyAborted, kAscCommandsCleared,
-                           kAscqCommandsClearedByDevice);
-    } else {
-      SetGood(m_pSsc);
-    }
+    AnswerClient();
     std::vector<PartnerTaskWait> done;
     for (PartnerTaskWait& wait : waits) {
       uint32_t task_status = 0, error = 0;
