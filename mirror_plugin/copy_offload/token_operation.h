@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/os/sync.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -42,7 +43,10 @@ class CTokenOperation {
   virtual uint32_t GetId() = 0;
   virtual uint32_t GetStatus() = 0;
   virtual uint32_t Execute() = 0;
-  virtual void Cancel() { cancelled_.store(true); }
+  virtual void Cancel() {
+    cancelled_.store(true);
+    cancel_signal_.Set();
+  }
   virtual uint64_t GetTransferCount() = 0;
   virtual uint32_t GetOperationCounter() = 0;
   virtual uint32_t GetDescriptor(uint8_t* buffer, uint32_t* length) = 0;
@@ -60,6 +64,8 @@ class CTokenOperation {
   virtual bool IsMarkedForDeletion() { return marked_.load(); }
 
   bool IsCancelled() const { return cancelled_.load(); }
+  // Set once the operation is cancelled, for waits that must end with it.
+  os::Waitable& cancel_signal() { return cancel_signal_; }
   // The command the operation now answers (a partner's phases hand it a command of their own).
   void SetSsc(ssc::LUMIVANE_SCSI_COMMAND* command) { m_pSsc = command; }
   ssc::LUMIVANE_SCSI_COMMAND* Ssc() const { return m_pSsc; }
@@ -87,6 +93,7 @@ class CTokenOperation {
   std::atomic<int32_t> iRef{1};
   std::atomic<bool> marked_{false};
   std::atomic<bool> cancelled_{false};
+  os::Event cancel_signal_{os::EventReset::kManual, false};
 };
 
 }  // namespace duplane

@@ -30,11 +30,13 @@ struct PartnerTaskWait {
   uint8_t result[kPartnerTaskResultLength];
 };
 
-enum class TaskEnd { kDone, kFailed, kNotCarried, kTimedOut };
+enum class TaskEnd { kDone, kFailed, kNotCarried, kTimedOut, kCancelled };
 
-// Polls one task until it is no longer running, a second apart, for at most `limit_ms`.
+// Polls one task until it is no longer running, a second apart, for at most `limit_ms`, or until
+// `cancelled` is signalled: an operation whose device goes must not hold it up to the limit.
 TaskEnd AwaitPartnerTask(PopulatePartners& partners, PartnerTaskWait* wait, uint32_t limit_ms,
-                         const char* name, const char* phase, uint32_t* status, uint32_t* error) {
+                         os::Waitable& cancelled, const char* name, const char* phase,
+                         uint32_t* status, uint32_t* error) {
   const uint64_t deadline = os::MonotonicMilliseconds() + limit_ms;
   for (;;) {
     if (const uint32_t polled =
@@ -62,7 +64,11 @@ TaskEnd AwaitPartnerTask(PopulatePartners& partners, PartnerTaskWait* wait, uint
                 name, phase, wait->task_id, limit_ms, partners.Name(wait->partner).c_str());
       return TaskEnd::kTimedOut;
     }
-    os::Sleep(kPartnerTaskPollMs);
+    if (os::WaitForOne(cancelled, kPartnerTaskPollMs) == os::kWaitObject0) {
+      LogAlways("%s: '%s' task 0x%" PRIx64 " is no longer awaited: the operation is cancelled.",
+                name, phase, wait->task_id);
+      return TaskEnd::kCancelled;
+    }
   }
 }
 
@@ -229,8 +235,8 @@ uint32_t CHAPopulateTokenOperation::InitializeAndValidate() {
   std::vector<PartnerTaskWait> listed;
   for (PartnerTaskWait& wait : waits) {
     uint32_t task_status = 0, error = 0;
-    switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(), kName, kPhase,
-                             &task_status, &error)) {
+    switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(),
+                             cancel_signal(), kName, kPhase, &task_status, &error)) {
       case TaskEnd::kDone:
         if (wait.result[kResultStatusAt] == ssc::kScsiGood) {
           listed.push_back(wait);
@@ -241,6 +247,7 @@ uint32_t CHAPopulateTokenOperation::InitializeAndValidate() {
         }
         break;
       case TaskEnd::kFailed:
+      case TaskEnd::kCancelled:  // not listed yet, so never cancelled here; a failure if it were
         if (!failed && !shut_down) ShutDownAnswer(m_pSsc);
         failed = true;
         break;
@@ -286,10 +293,16 @@ uint32_t CHAPopulateTokenOperation::copyOperationWorker() {
   if (!immediate()) {
     AnswerClient();
     std::vector<PartnerTaskWait> done;
+    bool cancelled = false;
     for (PartnerTaskWait& wait : waits) {
+      // Once cancelled, the partners' reads still running are told to give the operation up.
+      if (cancelled) {
+        partners->SendAbort(wait.partner, GetId());
+        continue;
+      }
       uint32_t task_status = 0, error = 0;
-      switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(), kName,
-                               kPhase, &task_status, &error)) {
+      switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(),
+                               cancel_signal(), kName, kPhase, &task_status, &error)) {
         case TaskEnd::kDone:
           done.push_back(wait);
           break;
@@ -298,6 +311,12 @@ uint32_t CHAPopulateTokenOperation::copyOperationWorker() {
         case TaskEnd::kNotCarried:
         case TaskEnd::kTimedOut:
           if (partners->Resolve(wait.partner)) ShutDownAnswer(m_pSsc);
+          break;
+        case TaskEnd::kCancelled:
+          partners->SendAbort(wait.partner, GetId());
+          SscScsi_SetSenseData(m_pSsc, kSenseCopyAborted, kAscCommandsCleared,
+                               kAscqCommandsClearedByDevice);
+          cancelled = true;
           break;
       }
     }
