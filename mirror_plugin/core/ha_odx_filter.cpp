@@ -138,7 +138,7 @@ uint32_t CHADeviceSscFilterExtendedCopyODX::onPopulateToken(ssc::LUMIVANE_SCSI_C
 uint32_t CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfo(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   OdxSection section(odx_lock_);
-  CReceiveRODTokenInfoOperation operation(command, copy_manager(), true);
+  CReceiveRODTokenInfoOperation operation(command, executor(), copy_manager(), true);
   return operation.Execute();
 }
 
@@ -164,19 +164,19 @@ uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenInitFromPartner(
 
 uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenExecFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t list_id) {
-  return static_cast<uint8_t>(copy_manager()->ExecutePopulateTokenExecPhase(command, list_id));
+  return static_cast<uint8_t>(copy_manager()->ExecutePopulateTokenExecPhase(executor(), command, list_id));
 }
 
 void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The client asks on the node it started the operation on; that node lets it go.
-  CReceiveRODTokenInfoOperation operation(command, copy_manager(), false);
+  CReceiveRODTokenInfoOperation operation(command, executor(), copy_manager(), false);
   operation.Execute();
 }
 
 uint8_t CHADeviceSscFilterExtendedCopyODX::onCopyAbortOperationFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
-  CCopyOperationAbort abort(copy_manager(), command);
+  CCopyOperationAbort abort(copy_manager(), executor(), command);
   return static_cast<uint8_t>(copy_manager()->CopyOperationAbort(&abort));
 }
 

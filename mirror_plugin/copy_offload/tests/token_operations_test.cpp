@@ -43,7 +43,7 @@ class TokenTest : public ::testing::Test {
   // step, so that nothing it uses goes before it has ended.
   void AwaitWorkerEnd(uint32_t id) {
     for (;;) {
-      CTokenOperation* operation = manager()->FindTokenOperationById(id);
+      CTokenOperation* operation = manager()->FindTokenOperationById(&disk_, id);
       if (operation == nullptr) return;
       const int32_t count = operation->GetRefCount();  // the list's, ours and the worker's
       operation->Dereference();
@@ -392,6 +392,43 @@ TEST_F(TokenTest, ACopyThatFailsEndsItsCommandWithTheTransferCountUnlessImmed) {
   EXPECT_EQ(manager()->RodCount(), 0u);
 }
 
+// A list identifier is the client's name for a copy on one device: the same identifier on a second
+// device of the process is a copy of its own, which RRTI and COPY OPERATION ABORT there find alone.
+TEST_F(TokenTest, TheSameListIdentifierOnTwoDevicesNamesTwoCopies) {
+  testing::TokenDisk other_disk(1024);
+  SscFilterExtendedCopyODX other(&other_disk, manager());
+  auto on_other = [&](TokenCommand& command) {
+    if (other.onBeforeExec(&command.record) == kFilterTakenOver) {
+      ASSERT_TRUE(other_disk.AwaitCompletion());
+    }
+  };
+  Populate(PopulateList({{0, 8}}), 5);
+  TokenCommand second(0x83, 0x10, 5, PopulateList({{0, 16}}));
+  on_other(second);
+  EXPECT_EQ(second.record.m_ScsiStatus, ssc::kScsiGood);
+  TokenCommand other_info(0x84, 0x07, 5, {}, 570);
+  on_other(other_info);
+  ASSERT_EQ(other_info.record.m_ScsiStatus, ssc::kScsiGood);
+  EXPECT_EQ(other_info.data[5], 0x01);
+  EXPECT_EQ(BigEndian(other_info.data.data() + 16, 8), 16u);
+  auto info = Rrti(5, 570);
+  EXPECT_EQ(info->data[5], 0x01);
+  EXPECT_EQ(BigEndian(info->data.data() + 16, 8), 8u);
+  // An abort on the second device ends its copy alone.
+  TokenCommand abort(0x83, 0x1C, 0, {});
+  PutBigEndian(abort.record.m_Cdb + 2, 5, 4);
+  on_other(abort);
+  EXPECT_EQ(abort.record.m_ScsiStatus, ssc::kScsiGood);
+  CTokenOperation* mine = manager()->FindTokenOperationById(&disk_, 5);
+  CTokenOperation* theirs = manager()->FindTokenOperationById(&other_disk, 5);
+  ASSERT_TRUE(mine != nullptr && theirs != nullptr);
+  EXPECT_FALSE(mine->IsCancelled());
+  EXPECT_TRUE(theirs->IsCancelled());
+  mine->Dereference();
+  theirs->Dereference();
+  other.CloseTokenOperations();
+}
+
 TEST_F(TokenTest, AWriteCountsOutOnlyWhenItCountedInAndAPopulateWaitsForIt) {
   uint8_t sense[18] = {};
   uint8_t data[512] = {};
@@ -466,7 +503,7 @@ TEST_F(TokenTest, ADeviceThatGoesCancelsItsRunningCopyAndWaitsForItsWorker) {
     gone.store(true);
   });
   for (bool cancelled = false; !cancelled; std::this_thread::yield()) {
-    CTokenOperation* operation = manager()->FindTokenOperationById(7);
+    CTokenOperation* operation = manager()->FindTokenOperationById(&disk_, 7);
     ASSERT_NE(operation, nullptr);
     cancelled = operation->IsCancelled();
     operation->Dereference();

@@ -102,7 +102,7 @@ class ScriptedMirror final : public OdxMirror {
 
   std::unique_ptr<PopulatePartners> TakePartners() override { return std::make_unique<Phase>(this); }
   void AbortEverywhere(ssc::LUMIVANE_SCSI_COMMAND* command, CCopyManager* manager) override {
-    CCopyOperationAbort abort(manager, command);
+    CCopyOperationAbort abort(manager, device, command);
     manager->CopyOperationAbort(&abort);
   }
   // Waits until the first partner's init task has been polled more than `seen` times, or `ended`:
@@ -125,6 +125,7 @@ class ScriptedMirror final : public OdxMirror {
     return partners[i].calls;
   }
 
+  const SscScsiCommandExecutorEx* device = nullptr;  // whose operations an abort ends
   std::mutex lock;
   std::condition_variable polled;
   std::vector<ScriptedPartner> partners;
@@ -134,7 +135,9 @@ class ScriptedMirror final : public OdxMirror {
 
 class MirroredTokenTest : public ::testing::Test {
  protected:
-  MirroredTokenTest() : filter_(&disk_, &mirror_, nullptr, block_.manager()) {}
+  MirroredTokenTest() : filter_(&disk_, &mirror_, nullptr, block_.manager()) {
+    mirror_.device = &disk_;
+  }
 
   void AddPartners(int count) {
     for (int i = 0; i < count; ++i) {
@@ -157,7 +160,7 @@ class MirroredTokenTest : public ::testing::Test {
   // its last step, so that nothing it uses (a test's clock) goes before it has ended.
   void AwaitWorkerEnd(uint32_t id) {
     for (;;) {
-      CTokenOperation* operation = block_.manager()->FindTokenOperationById(id);
+      CTokenOperation* operation = block_.manager()->FindTokenOperationById(&disk_, id);
       if (operation == nullptr) return;
       const int32_t count = operation->GetRefCount();  // the list's, ours and the worker's
       operation->Dereference();
