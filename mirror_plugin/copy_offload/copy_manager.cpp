@@ -155,10 +155,11 @@ CROD* CCopyManager::FindRODByToken(const uint8_t* token) {
   return nullptr;
 }
 
-CTokenOperation* CCopyManager::FindTokenOperationById(uint32_t id) {
+CTokenOperation* CCopyManager::FindTokenOperationById(const SscScsiCommandExecutorEx* executor,
+                                                      uint32_t id) {
   MrswReadGuard reading(&operation_lock_);
   for (CTokenOperation* operation : operations_) {
-    if (operation->GetId() == id) {
+    if (operation->Executor() == executor && operation->GetId() == id) {
       operation->Reference();
       return operation;
     }
@@ -257,10 +258,11 @@ uint32_t CCopyManager::ExecutePopulateTokenInitPhase(CTokenOperation* operation)
   return status;
 }
 
-uint32_t CCopyManager::ExecutePopulateTokenExecPhase(ssc::LUMIVANE_SCSI_COMMAND* command,
+uint32_t CCopyManager::ExecutePopulateTokenExecPhase(const SscScsiCommandExecutorEx* executor,
+                                                     ssc::LUMIVANE_SCSI_COMMAND* command,
                                                      uint32_t id) {
   static const char kName[] = "CCopyManager::ExecutePopulateTokenExecPhase";
-  CTokenOperation* operation = FindTokenOperationById(id);
+  CTokenOperation* operation = FindTokenOperationById(executor, id);
   if (operation == nullptr) {
     LogDetail("%s: Something is going wrong, populate token operation id 0x%x wasn't found!",
               kName, id);
@@ -288,7 +290,7 @@ uint32_t CCopyOperationAbort::Execute() {
   static const char kName[] = "CCopyOperationAbort::Execute";
   const auto id = static_cast<uint32_t>(BigEndian(command_->m_Cdb + 2, 4));
   LogDetail("%s: ulListIdentifier = 0x%x", kName, id);
-  CTokenOperation* operation = manager_->FindTokenOperationById(id);
+  CTokenOperation* operation = manager_->FindTokenOperationById(executor_, id);
   if (operation == nullptr) {
     LogAlways("%s: COPY OPERATION ABORT: copy operation(id=0x%x) wasn't found.", kName, id);
     SscPort_BuildErrorSense(command_, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);

@@ -43,7 +43,8 @@ class CCopyManager {
   // A partner's two phases of a populate operation: the validation's status (the caller deletes
   // an operation that was not listed), and the run of the listed operation `id` for `command`.
   uint32_t ExecutePopulateTokenInitPhase(CTokenOperation* operation);
-  uint32_t ExecutePopulateTokenExecPhase(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t id);
+  uint32_t ExecutePopulateTokenExecPhase(const SscScsiCommandExecutorEx* executor,
+                                         ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t id);
   uint32_t CopyOperationAbort(CCopyOperationAbort* abort);
   // The device of `executor` goes: its running operations are cancelled, those listed but never
   // started (which nothing else would end) leave the list.
@@ -56,8 +57,10 @@ class CCopyManager {
   void RemoveTokenOperation(CTokenOperation* operation);
   // The first ROD whose token equals the 512 bytes at `token`, with a reference for the caller.
   CROD* FindRODByToken(const uint8_t* token);
-  // The first (oldest) operation with list identifier `id`, with a reference for the caller.
-  CTokenOperation* FindTokenOperationById(uint32_t id);
+  // The first (oldest) operation of `executor`'s device with list identifier `id`, with a
+  // reference for the caller. A list identifier is the client's name for a copy on one device:
+  // the same identifier on another device names another copy.
+  CTokenOperation* FindTokenOperationById(const SscScsiCommandExecutorEx* executor, uint32_t id);
   // A write of `count` blocks at `lba` on `executor`'s device invalidates the RODs it meets.
   void ValidateRODs(const SscScsiCommandExecutorEx* executor, uint64_t lba, uint64_t count);
 
@@ -86,17 +89,19 @@ class CCopyManager {
 // and deleted by its creator.
 class CCopyOperationAbort {
  public:
-  CCopyOperationAbort(CCopyManager* manager, ssc::LUMIVANE_SCSI_COMMAND* command)
-      : manager_(manager), command_(command) {}
+  CCopyOperationAbort(CCopyManager* manager, const SscScsiCommandExecutorEx* executor,
+                      ssc::LUMIVANE_SCSI_COMMAND* command)
+      : manager_(manager), executor_(executor), command_(command) {}
   virtual ~CCopyOperationAbort() = default;
   CCopyOperationAbort(const CCopyOperationAbort&) = delete;
   CCopyOperationAbort& operator=(const CCopyOperationAbort&) = delete;
-  // Cancels the operation of the CDB's list identifier and answers GOOD, or INVALID FIELD IN CDB
+  // Cancels the device's operation of the CDB's list identifier and answers GOOD, or INVALID FIELD IN CDB
   // when none is listed: 1.
   virtual uint32_t Execute();
 
  protected:
   CCopyManager* const manager_;
+  const SscScsiCommandExecutorEx* const executor_;
   ssc::LUMIVANE_SCSI_COMMAND* const command_;
 };
 

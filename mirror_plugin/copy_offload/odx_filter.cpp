@@ -205,12 +205,12 @@ uint32_t SscFilterExtendedCopyODX::onWriteUsingToken(ssc::LUMIVANE_SCSI_COMMAND*
 }
 
 uint32_t SscFilterExtendedCopyODX::onReceiveRODTokenInfo(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  CReceiveRODTokenInfoOperation operation(command, manager_, true);
+  CReceiveRODTokenInfoOperation operation(command, executor(), manager_, true);
   return operation.Execute();
 }
 
 uint32_t SscFilterExtendedCopyODX::CopyOperationAbort(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  CCopyOperationAbort abort(manager_, command);
+  CCopyOperationAbort abort(manager_, executor(), command);
   manager_->CopyOperationAbort(&abort);
   // A client's abort ends GOOD even when no operation had that identifier.
   SetGood(command);

@@ -53,7 +53,7 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
     return kTokenFinished;
   }
   const auto list_id = static_cast<uint32_t>(BigEndian(command->m_Cdb + 6, 4));
-  if (CTokenOperation* existing = manager_->FindTokenOperationById(list_id)) {
+  if (CTokenOperation* existing = manager_->FindTokenOperationById(m_pExecutorEx, list_id)) {
     existing->Dereference();
     LogAlways("%s: Token operation with id(0x%x) is alerady exists!", kName, list_id);
     Refuse(command, ssc::kSenseIllegalRequest, 0x00, 0x16);
@@ -210,11 +210,7 @@ uint32_t CPopulateTokenOperation::Execute() {
 uint32_t CPopulateTokenOperation::copyOperationWorker() {
   ExecuteInternal();
   if (!m_bImmed) {
-    if (status_.load() == kCopyTerminated) {
-      Refuse(m_pSsc, kSenseCopyAborted, kAscCommandsCleared, kAscqCommandsClearedByDevice);
-    } else {
-      SetGood(m_pSsc);
-    }
+    AnswerClient();
     m_pExecutorEx->onSscCompleted(m_pSsc);
   }
   Dereference();

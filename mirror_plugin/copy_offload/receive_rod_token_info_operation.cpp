@@ -49,7 +49,7 @@ uint32_t CReceiveRODTokenInfoOperation::Execute() {
   const auto list_id = static_cast<uint32_t>(BigEndian(m_pSsc->m_Cdb + 2, 4));
   const auto allocation = static_cast<uint32_t>(BigEndian(m_pSsc->m_Cdb + 10, 4));
   LogDetail("%s: ulListIdentifier = 0x%x", kName, list_id);
-  CTokenOperation* operation = manager_->FindTokenOperationById(list_id);
+  CTokenOperation* operation = manager_->FindTokenOperationById(executor_, list_id);
   if (operation == nullptr) {
     LogAlways("%s: Copy manager doesn't have operation with '0x%x' list identifier!", kName,
               list_id);

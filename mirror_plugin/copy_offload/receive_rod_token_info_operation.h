@@ -12,15 +12,17 @@
 namespace duplane {
 
 class CCopyManager;
+class SscScsiCommandExecutorEx;
 
 inline constexpr uint8_t kServiceActionReceiveRodTokenInfo = 0x07;
 inline constexpr uint32_t kRodTokenInfoHeaderLength = 56;
 
 class CReceiveRODTokenInfoOperation {
  public:
-  CReceiveRODTokenInfoOperation(ssc::LUMIVANE_SCSI_COMMAND* command, CCopyManager* manager,
+  CReceiveRODTokenInfoOperation(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                const SscScsiCommandExecutorEx* executor, CCopyManager* manager,
                                 bool release)
-      : m_pSsc(command), manager_(manager), release_(release) {}
+      : m_pSsc(command), executor_(executor), manager_(manager), release_(release) {}
   virtual ~CReceiveRODTokenInfoOperation() = default;
   CReceiveRODTokenInfoOperation(const CReceiveRODTokenInfoOperation&) = delete;
   CReceiveRODTokenInfoOperation& operator=(const CReceiveRODTokenInfoOperation&) = delete;
@@ -30,6 +32,7 @@ class CReceiveRODTokenInfoOperation {
 
  private:
   ssc::LUMIVANE_SCSI_COMMAND* const m_pSsc;
+  const SscScsiCommandExecutorEx* const executor_;  // whose operations it reports
   CCopyManager* const manager_;
   const bool release_;
 };

@@ -1,6 +1,13 @@
 #include "mirror_plugin/copy_offload/token_operation.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/copy_offload/odx_filter.h"
+#include "mirror_plugin/copy_offload/token_parameters.h"
+#include "mirror_plugin/filters/filter_command.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread_pool.h"
@@ -26,6 +33,23 @@ bool CTokenOperation::QueueOnPool(std::function<void()> work) {
   });
   if (!queued && filter != nullptr) filter->LeaveWorker();
   return queued;
+}
+
+void CTokenOperation::AnswerClient() {
+  const uint32_t status = GetStatus();
+  if (status == kCopyTerminated) {
+    SscScsi_SetSenseData(m_pSsc, kSenseCopyAborted, kAscCommandsCleared,
+                         kAscqCommandsClearedByDevice);
+  } else if (status == kCopyCompleted) {
+    SetGood(m_pSsc);
+  } else {
+    const auto transferred = static_cast<uint32_t>(std::min<uint64_t>(
+        GetTransferCount(), std::numeric_limits<uint32_t>::max()));
+    uint8_t sense[ssc::kFixedSenseLength] = {};
+    SscPort_BuildErrorSenseBufferWithInfoField(sense, kSenseCopyAborted, transferred);
+    sense[0] |= 0x80;  // VALID: the INFORMATION field holds the count
+    SscScsi_CopySenseData(m_pSsc, sense, sizeof sense);
+  }
 }
 
 bool CTokenOperation::IsExpired() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/os/sync.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -42,7 +43,10 @@ class CTokenOperation {
   virtual uint32_t GetId() = 0;
   virtual uint32_t GetStatus() = 0;
   virtual uint32_t Execute() = 0;
-  virtual void Cancel() { cancelled_.store(true); }
+  virtual void Cancel() {
+    cancelled_.store(true);
+    cancel_signal_.Set();
+  }
   virtual uint64_t GetTransferCount() = 0;
   virtual uint32_t GetOperationCounter() = 0;
   virtual uint32_t GetDescriptor(uint8_t* buffer, uint32_t* length) = 0;
@@ -60,6 +64,8 @@ class CTokenOperation {
   virtual bool IsMarkedForDeletion() { return marked_.load(); }
 
   bool IsCancelled() const { return cancelled_.load(); }
+  // Set once the operation is cancelled, for waits that must end with it.
+  os::Waitable& cancel_signal() { return cancel_signal_; }
   // The command the operation now answers (a partner's phases hand it a command of their own).
   void SetSsc(ssc::LUMIVANE_SCSI_COMMAND* command) { m_pSsc = command; }
   ssc::LUMIVANE_SCSI_COMMAND* Ssc() const { return m_pSsc; }
@@ -72,6 +78,10 @@ class CTokenOperation {
   // its device cannot go while the worker still uses it: false, nothing queued, when the pool
   // refuses or the filter is closing.
   bool QueueOnPool(std::function<void()> work);
+  // Answers the client's command from the finished status: GOOD when it completed, COPY ABORTED
+  // 2Fh/02h when it was cancelled, and COPY ABORTED with the blocks transferred in the sense's
+  // INFORMATION when it ended part-way, so that a client that never asks RRTI still sees it fail.
+  void AnswerClient();
 
   CCopyManager* const manager_;
   SscFilterExtendedCopyODX* const filter_;
@@ -83,6 +93,7 @@ class CTokenOperation {
   std::atomic<int32_t> iRef{1};
   std::atomic<bool> marked_{false};
   std::atomic<bool> cancelled_{false};
+  os::Event cancel_signal_{os::EventReset::kManual, false};
 };
 
 }  // namespace duplane

@@ -226,11 +226,7 @@ uint32_t CWriteUsingTokenOperation::Execute() {
             kName, 8u);
   status_.store(kCopyInForeground);
   ExecuteInternal();
-  if (status_.load() == kCopyTerminated) {
-    RefuseWrite(m_pSsc, kSenseCopyAborted, kAscCommandsCleared, kAscqCommandsClearedByDevice);
-  } else {
-    SetGood(m_pSsc);
-  }
+  AnswerClient();
   Dereference();
   return kTokenFinished;
 }
@@ -238,11 +234,7 @@ uint32_t CWriteUsingTokenOperation::Execute() {
 void CWriteUsingTokenOperation::copyOperationWorker() {
   ExecuteInternal();
   if (!m_bImmed) {
-    if (status_.load() == kCopyTerminated) {
-      RefuseWrite(m_pSsc, kSenseCopyAborted, kAscCommandsCleared, kAscqCommandsClearedByDevice);
-    } else {
-      SetGood(m_pSsc);
-    }
+    AnswerClient();
     m_pExecutorEx->onSscCompleted(m_pSsc);
   }
   Dereference();

@@ -14,6 +14,10 @@ namespace duplane {
 
 bool IsCopyOperationAbort(const uint8_t* cdb) { return cdb[0] == 0x83 && (cdb[1] & 0x1F) == 0x1C; }
 
+CHACopyOperationAbort::CHACopyOperationAbort(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                             CHADevice* device, CCopyManager* manager)
+    : CCopyOperationAbort(manager, device, command), device_(device) {}
+
 uint32_t CHACopyOperationAbort::Execute() {
   static const char kName[] = "CHACopyOperationAbort::Execute";
   const auto id = static_cast<uint32_t>(BigEndian(command_->m_Cdb + 2, 4));

@@ -13,8 +13,7 @@ class CHADevice;
 class CHACopyOperationAbort final : public CCopyOperationAbort {
  public:
   CHACopyOperationAbort(ssc::LUMIVANE_SCSI_COMMAND* command, CHADevice* device,
-                        CCopyManager* manager)
-      : CCopyOperationAbort(manager, command), device_(device) {}
+                        CCopyManager* manager);
   // 1, the command answered.
   uint32_t Execute() override;
 

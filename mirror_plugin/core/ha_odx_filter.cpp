@@ -30,11 +30,13 @@ struct PartnerTaskWait {
   uint8_t result[kPartnerTaskResultLength];
 };
 
-enum class TaskEnd { kDone, kFailed, kNotCarried, kTimedOut };
+enum class TaskEnd { kDone, kFailed, kNotCarried, kTimedOut, kCancelled };
 
-// Polls one task until it is no longer running, a second apart, for at most `limit_ms`.
+// Polls one task until it is no longer running, a second apart, for at most `limit_ms`, or until
+// `cancelled` is signalled: an operation whose device goes must not hold it up to the limit.
 TaskEnd AwaitPartnerTask(PopulatePartners& partners, PartnerTaskWait* wait, uint32_t limit_ms,
-                         const char* name, const char* phase, uint32_t* status, uint32_t* error) {
+                         os::Waitable& cancelled, const char* name, const char* phase,
+                         uint32_t* status, uint32_t* error) {
   const uint64_t deadline = os::MonotonicMilliseconds() + limit_ms;
   for (;;) {
     if (const uint32_t polled =
@@ -62,7 +64,11 @@ TaskEnd AwaitPartnerTask(PopulatePartners& partners, PartnerTaskWait* wait, uint
                 name, phase, wait->task_id, limit_ms, partners.Name(wait->partner).c_str());
       return TaskEnd::kTimedOut;
     }
-    os::Sleep(kPartnerTaskPollMs);
+    if (os::WaitForOne(cancelled, kPartnerTaskPollMs) == os::kWaitObject0) {
+      LogAlways("%s: '%s' task 0x%" PRIx64 " is no longer awaited: the operation is cancelled.",
+                name, phase, wait->task_id);
+      return TaskEnd::kCancelled;
+    }
   }
 }
 
@@ -132,7 +138,7 @@ uint32_t CHADeviceSscFilterExtendedCopyODX::onPopulateToken(ssc::LUMIVANE_SCSI_C
 uint32_t CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfo(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   OdxSection section(odx_lock_);
-  CReceiveRODTokenInfoOperation operation(command, copy_manager(), true);
+  CReceiveRODTokenInfoOperation operation(command, executor(), copy_manager(), true);
   return operation.Execute();
 }
 
@@ -158,19 +164,19 @@ uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenInitFromPartner(
 
 uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenExecFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t list_id) {
-  return static_cast<uint8_t>(copy_manager()->ExecutePopulateTokenExecPhase(command, list_id));
+  return static_cast<uint8_t>(copy_manager()->ExecutePopulateTokenExecPhase(executor(), command, list_id));
 }
 
 void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The client asks on the node it started the operation on; that node lets it go.
-  CReceiveRODTokenInfoOperation operation(command, copy_manager(), false);
+  CReceiveRODTokenInfoOperation operation(command, executor(), copy_manager(), false);
   operation.Execute();
 }
 
 uint8_t CHADeviceSscFilterExtendedCopyODX::onCopyAbortOperationFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
-  CCopyOperationAbort abort(copy_manager(), command);
+  CCopyOperationAbort abort(copy_manager(), executor(), command);
   return static_cast<uint8_t>(copy_manager()->CopyOperationAbort(&abort));
 }
 
@@ -229,8 +235,8 @@ uint32_t CHAPopulateTokenOperation::InitializeAndValidate() {
   std::vector<PartnerTaskWait> listed;
   for (PartnerTaskWait& wait : waits) {
     uint32_t task_status = 0, error = 0;
-    switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(), kName, kPhase,
-                             &task_status, &error)) {
+    switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(),
+                             cancel_signal(), kName, kPhase, &task_status, &error)) {
       case TaskEnd::kDone:
         if (wait.result[kResultStatusAt] == ssc::kScsiGood) {
           listed.push_back(wait);
@@ -241,6 +247,7 @@ uint32_t CHAPopulateTokenOperation::InitializeAndValidate() {
         }
         break;
       case TaskEnd::kFailed:
+      case TaskEnd::kCancelled:  // not listed yet, so never cancelled here; a failure if it were
         if (!failed && !shut_down) ShutDownAnswer(m_pSsc);
         failed = true;
         break;
@@ -284,17 +291,18 @@ uint32_t CHAPopulateTokenOperation::copyOperationWorker() {
   }
   ExecuteInternal();
   if (!immediate()) {
-    if (GetStatus() == kCopyTerminated) {
-      SscScsi_SetSenseData(m_pSsc, kSenseCopyAborted, kAscCommandsCleared,
-                           kAscqCommandsClearedByDevice);
-    } else {
-      SetGood(m_pSsc);
-    }
+    AnswerClient();
     std::vector<PartnerTaskWait> done;
+    bool cancelled = false;
     for (PartnerTaskWait& wait : waits) {
+      // Once cancelled, the partners' reads still running are told to give the operation up.
+      if (cancelled) {
+        partners->SendAbort(wait.partner, GetId());
+        continue;
+      }
       uint32_t task_status = 0, error = 0;
-      switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(), kName,
-                               kPhase, &task_status, &error)) {
+      switch (AwaitPartnerTask(*partners, &wait, ha_filter_->partner_task_limit_ms(),
+                               cancel_signal(), kName, kPhase, &task_status, &error)) {
         case TaskEnd::kDone:
           done.push_back(wait);
           break;
@@ -303,6 +311,12 @@ uint32_t CHAPopulateTokenOperation::copyOperationWorker() {
         case TaskEnd::kNotCarried:
         case TaskEnd::kTimedOut:
           if (partners->Resolve(wait.partner)) ShutDownAnswer(m_pSsc);
+          break;
+        case TaskEnd::kCancelled:
+          partners->SendAbort(wait.partner, GetId());
+          SscScsi_SetSenseData(m_pSsc, kSenseCopyAborted, kAscCommandsCleared,
+                               kAscqCommandsClearedByDevice);
+          cancelled = true;
           break;
       }
     }

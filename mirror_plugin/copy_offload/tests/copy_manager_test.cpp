@@ -139,11 +139,11 @@ TEST(CopyManager, AnAbortedOperationThatNeverStartedLeavesTheListAndFreesItsIden
   abort.m_Cdb[0] = 0x83;
   abort.m_Cdb[1] = 0x1C;
   PutBigEndian(abort.m_Cdb + 2, 0x31, 4);
-  CCopyOperationAbort aborting(manager, &abort);
+  CCopyOperationAbort aborting(manager, nullptr, &abort);
   EXPECT_EQ(manager->CopyOperationAbort(&aborting), 1u);
   EXPECT_EQ(abort.m_ScsiStatus, ssc::kScsiGood);
   EXPECT_EQ(manager->TokenOperationCount(), 0u);
-  EXPECT_EQ(manager->FindTokenOperationById(0x31), nullptr);
+  EXPECT_EQ(manager->FindTokenOperationById(nullptr, 0x31), nullptr);
   EXPECT_TRUE(deleted);
 }
 
@@ -154,7 +154,7 @@ TEST(CopyManager, FindsTheOlderOfTwoAndAnswersUnknownIdentifiers) {
   auto* newer = new ScriptedOperation(0x10, kTokenGoOn, kTokenLater);
   auto* other = new ScriptedOperation(0x20, kTokenGoOn, kTokenLater);
   for (auto* operation : {older, newer, other}) manager->AddTokenOperation(operation);
-  CTokenOperation* found = manager->FindTokenOperationById(0x10);
+  CTokenOperation* found = manager->FindTokenOperationById(nullptr, 0x10);
   EXPECT_EQ(found, older);
   found->Dereference();
 
@@ -171,7 +171,7 @@ TEST(CopyManager, FindsTheOlderOfTwoAndAnswersUnknownIdentifiers) {
     abort.m_Cdb[0] = 0x83;
     abort.m_Cdb[1] = 0x1C;
     PutBigEndian(abort.m_Cdb + 2, c.id, 4);
-    CCopyOperationAbort aborting(manager, &abort);
+    CCopyOperationAbort aborting(manager, nullptr, &abort);
     EXPECT_EQ(manager->CopyOperationAbort(&aborting), 1u);
     EXPECT_EQ(abort.m_ScsiStatus, c.status);
     EXPECT_EQ(sense[2] & 0x0F, c.key);
@@ -185,7 +185,7 @@ TEST(CopyManager, FindsTheOlderOfTwoAndAnswersUnknownIdentifiers) {
   uint8_t sense[ssc::kFixedSenseLength] = {};
   ssc::LUMIVANE_SCSI_COMMAND exec;
   InitFilterCommand(&exec, 16, 0, nullptr, 0, sense, sizeof sense);
-  EXPECT_EQ(manager->ExecutePopulateTokenExecPhase(&exec, 0x77), 1u);
+  EXPECT_EQ(manager->ExecutePopulateTokenExecPhase(nullptr, &exec, 0x77), 1u);
   EXPECT_EQ(sense[2] & 0x0F, 5);
   EXPECT_EQ(sense[12], 0x04);
   EXPECT_EQ(sense[13], 0x00);

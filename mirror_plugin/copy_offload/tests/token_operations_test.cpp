@@ -43,7 +43,7 @@ class TokenTest : public ::testing::Test {
   // step, so that nothing it uses goes before it has ended.
   void AwaitWorkerEnd(uint32_t id) {
     for (;;) {
-      CTokenOperation* operation = manager()->FindTokenOperationById(id);
+      CTokenOperation* operation = manager()->FindTokenOperationById(&disk_, id);
       if (operation == nullptr) return;
       const int32_t count = operation->GetRefCount();  // the list's, ours and the worker's
       operation->Dereference();
@@ -250,9 +250,10 @@ TEST_F(TokenTest, WriteUsingTokenRefusesTokensItCannotUse) {
   }
   EXPECT_EQ(expiring_rod->GetUsingRefCount(), using_before);
   expiring_rod->Deref();
-  // One block less than the token's size writes its last block.
-  ASSERT_EQ(WriteUsing(WriteList(valid.data(), {{300, 8}}, 7), 10)->record.m_ScsiStatus,
-            ssc::kScsiGood);
+  // One block less than the token's size writes its last block, and says it wrote only that.
+  auto last = WriteUsing(WriteList(valid.data(), {{300, 8}}, 7), 10);
+  ExpectAnswer(*last, 1, {0x0A, 0x0D, 0x04});
+  EXPECT_EQ(BigEndian(last->sense + 3, 4), 1u);
   EXPECT_EQ(disk_.Block(300)[0], 8);
   EXPECT_EQ(BigEndian(Rrti(10, 56)->data.data() + 16, 8), 1u);
 }
@@ -290,8 +291,9 @@ TEST_F(TokenTest, AShortRodWritesWhatItHoldsAndReportsTheUnderrun) {
   disk_.Fill(0, 100, 3);
   Populate(PopulateList({{0, 100}}), 1);
   const std::vector<uint8_t> token = TokenOf(1);
-  ASSERT_EQ(WriteUsing(WriteList(token.data(), {{400, 200}}), 2)->record.m_ScsiStatus,
-            ssc::kScsiGood);
+  auto write = WriteUsing(WriteList(token.data(), {{400, 200}}), 2);
+  ExpectAnswer(*write, 1, {0x0A, 0x0D, 0x04});
+  EXPECT_EQ(BigEndian(write->sense + 3, 4), 100u);
   auto info = Rrti(2, 56);
   const uint8_t* r = info->data.data();
   EXPECT_EQ(r[5], 0x03);
@@ -329,10 +331,102 @@ TEST_F(TokenTest, APopulateWhoseReadFailsRegistersNoRod) {
     disk_.reads_before_fault = c.good_reads;
     disk_.read_fault = testing::ScriptedExecutor::Fault::kCheckCondition;
     auto populate = Populate(PopulateList({{0, 1000}}), ++id);
-    EXPECT_EQ(populate->record.m_ScsiStatus, ssc::kScsiGood);  // reported through RRTI
+    ExpectAnswer(*populate, 1, {0x0A, 0x0D, 0x04});
     EXPECT_EQ(Rrti(id, 570)->data[5], 0x03);
     EXPECT_EQ(manager()->RodCount(), 0u);
   }
+}
+
+// A copy that ends part-way fails its command, unless IMMED answered it already: a client that
+// never asks RRTI must not take a failed copy for a finished one. The sense holds the blocks that
+// were transferred, as RRTI reports them.
+TEST_F(TokenTest, ACopyThatFailsEndsItsCommandWithTheTransferCountUnlessImmed) {
+  using Fault = testing::ScriptedExecutor::Fault;
+  const std::vector<uint8_t> zero = ZeroToken(600 * 512);
+  const struct {
+    const char* what;
+    bool populate;
+    bool immed;
+    uint32_t good_reads;
+    Fault read_fault, write_fault;
+  } cases[] = {
+      {"a populate whose second read fails", true, false, 1, Fault::kCheckCondition, Fault::kNone},
+      {"a populate whose read is not carried", true, false, 0, Fault::kNotDispatched, Fault::kNone},
+      {"an immediate populate whose read fails", true, true, 1, Fault::kCheckCondition,
+       Fault::kNone},
+      {"a write that fails at the medium", false, false, 0, Fault::kNone, Fault::kCheckCondition},
+      {"a write that is not carried", false, false, 0, Fault::kNone, Fault::kNotDispatched},
+      {"a write that transfers short", false, false, 0, Fault::kNone, Fault::kShort},
+      {"an immediate write that fails", false, true, 0, Fault::kNone, Fault::kCheckCondition},
+  };
+  uint32_t id = 0x300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk_.reads_before_fault = c.good_reads;
+    disk_.read_fault = c.read_fault;
+    disk_.write_fault = c.write_fault;
+    std::vector<uint8_t> list = c.populate ? PopulateList({{0, 1000}}, c.immed)
+                                           : WriteList(zero.data(), {{100, 600}});
+    if (c.immed) list[2] |= 0x01;
+    auto command = std::make_unique<TokenCommand>(0x83, c.populate ? 0x10 : 0x11, ++id, list);
+    if (c.immed) {
+      ASSERT_EQ(filter_.onBeforeExec(&command->record), kFilterAnswered);
+      EXPECT_EQ(command->record.m_ScsiStatus, ssc::kScsiGood);
+      AwaitWorkerEnd(id);
+    } else {
+      Run(*command);
+    }
+    auto info = Rrti(id, 570);
+    EXPECT_EQ(info->data[5], 0x03);
+    const uint64_t transferred = BigEndian(info->data.data() + 16, 8);
+    if (c.populate && c.good_reads != 0) {
+      EXPECT_GT(transferred, 0u);
+    }
+    if (c.immed) continue;
+    ExpectAnswer(*command, 1, {0x0A, 0x0D, 0x04});
+    EXPECT_EQ(command->sense[0] & 0x80, 0x80);  // INFORMATION holds the count
+    EXPECT_EQ(BigEndian(command->sense + 3, 4), transferred);
+  }
+  disk_.read_fault = Fault::kNone;
+  disk_.write_fault = Fault::kNone;
+  EXPECT_EQ(manager()->RodCount(), 0u);
+}
+
+// A list identifier is the client's name for a copy on one device: the same identifier on a second
+// device of the process is a copy of its own, which RRTI and COPY OPERATION ABORT there find alone.
+TEST_F(TokenTest, TheSameListIdentifierOnTwoDevicesNamesTwoCopies) {
+  testing::TokenDisk other_disk(1024);
+  SscFilterExtendedCopyODX other(&other_disk, manager());
+  auto on_other = [&](TokenCommand& command) {
+    if (other.onBeforeExec(&command.record) == kFilterTakenOver) {
+      ASSERT_TRUE(other_disk.AwaitCompletion());
+    }
+  };
+  Populate(PopulateList({{0, 8}}), 5);
+  TokenCommand second(0x83, 0x10, 5, PopulateList({{0, 16}}));
+  on_other(second);
+  EXPECT_EQ(second.record.m_ScsiStatus, ssc::kScsiGood);
+  TokenCommand other_info(0x84, 0x07, 5, {}, 570);
+  on_other(other_info);
+  ASSERT_EQ(other_info.record.m_ScsiStatus, ssc::kScsiGood);
+  EXPECT_EQ(other_info.data[5], 0x01);
+  EXPECT_EQ(BigEndian(other_info.data.data() + 16, 8), 16u);
+  auto info = Rrti(5, 570);
+  EXPECT_EQ(info->data[5], 0x01);
+  EXPECT_EQ(BigEndian(info->data.data() + 16, 8), 8u);
+  // An abort on the second device ends its copy alone.
+  TokenCommand abort(0x83, 0x1C, 0, {});
+  PutBigEndian(abort.record.m_Cdb + 2, 5, 4);
+  on_other(abort);
+  EXPECT_EQ(abort.record.m_ScsiStatus, ssc::kScsiGood);
+  CTokenOperation* mine = manager()->FindTokenOperationById(&disk_, 5);
+  CTokenOperation* theirs = manager()->FindTokenOperationById(&other_disk, 5);
+  ASSERT_TRUE(mine != nullptr && theirs != nullptr);
+  EXPECT_FALSE(mine->IsCancelled());
+  EXPECT_TRUE(theirs->IsCancelled());
+  mine->Dereference();
+  theirs->Dereference();
+  other.CloseTokenOperations();
 }
 
 TEST_F(TokenTest, AWriteCountsOutOnlyWhenItCountedInAndAPopulateWaitsForIt) {
@@ -409,7 +503,7 @@ TEST_F(TokenTest, ADeviceThatGoesCancelsItsRunningCopyAndWaitsForItsWorker) {
     gone.store(true);
   });
   for (bool cancelled = false; !cancelled; std::this_thread::yield()) {
-    CTokenOperation* operation = manager()->FindTokenOperationById(7);
+    CTokenOperation* operation = manager()->FindTokenOperationById(&disk_, 7);
     ASSERT_NE(operation, nullptr);
     cancelled = operation->IsCancelled();
     operation->Dereference();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@ struct ScriptedPartner {
   bool qualifies = true;
   uint32_t init_sent = 0;         // what SendInit answers
   int init_running_polls = 0;     // polls that answer 997 before the init task ends
+  int exec_running_polls = 0;     // the same for the exec task
   uint32_t init_status = 0;       // the init task's end
   uint8_t init_result[20] = {};   // its result (byte 1 the SCSI status, sense from byte 2)
   bool resolve_shuts_down = false;
@@ -67,7 +69,8 @@ class ScriptedMirror final : public OdxMirror {
       std::memset(result, 0, 20);
       if (mirror_->init_tasks.count(task_id) == 0) {
         ++partner.exec_polls;
-        *status = 0;
+        mirror_->polled.notify_all();
+        *status = partner.exec_polls <= partner.exec_running_polls ? 997 : 0;
         return 0;
       }
       ++partner.init_polls;
@@ -99,7 +102,7 @@ class ScriptedMirror final : public OdxMirror {
 
   std::unique_ptr<PopulatePartners> TakePartners() override { return std::make_unique<Phase>(this); }
   void AbortEverywhere(ssc::LUMIVANE_SCSI_COMMAND* command, CCopyManager* manager) override {
-    CCopyOperationAbort abort(manager, command);
+    CCopyOperationAbort abort(manager, device, command);
     manager->CopyOperationAbort(&abort);
   }
   // Waits until the first partner's init task has been polled more than `seen` times, or `ended`:
@@ -108,6 +111,10 @@ class ScriptedMirror final : public OdxMirror {
     std::unique_lock hold(lock);
     polled.wait(hold, [&] { return partners[0].init_polls > seen || ended.load(); });
     return partners[0].init_polls > seen ? partners[0].init_polls : -1;
+  }
+  void AwaitExecPolled() {
+    std::unique_lock hold(lock);
+    polled.wait(hold, [&] { return partners[0].exec_polls > 0; });
   }
   void NotifyEnded() {
     std::lock_guard hold(lock);
@@ -118,6 +125,7 @@ class ScriptedMirror final : public OdxMirror {
     return partners[i].calls;
   }
 
+  const SscScsiCommandExecutorEx* device = nullptr;  // whose operations an abort ends
   std::mutex lock;
   std::condition_variable polled;
   std::vector<ScriptedPartner> partners;
@@ -127,7 +135,9 @@ class ScriptedMirror final : public OdxMirror {
 
 class MirroredTokenTest : public ::testing::Test {
  protected:
-  MirroredTokenTest() : filter_(&disk_, &mirror_, nullptr, block_.manager()) {}
+  MirroredTokenTest() : filter_(&disk_, &mirror_, nullptr, block_.manager()) {
+    mirror_.device = &disk_;
+  }
 
   void AddPartners(int count) {
     for (int i = 0; i < count; ++i) {
@@ -150,7 +160,7 @@ class MirroredTokenTest : public ::testing::Test {
   // its last step, so that nothing it uses (a test's clock) goes before it has ended.
   void AwaitWorkerEnd(uint32_t id) {
     for (;;) {
-      CTokenOperation* operation = block_.manager()->FindTokenOperationById(id);
+      CTokenOperation* operation = block_.manager()->FindTokenOperationById(&disk_, id);
       if (operation == nullptr) return;
       const int32_t count = operation->GetRefCount();  // the list's, ours and the worker's
       operation->Dereference();
@@ -249,11 +259,12 @@ TEST_F(MirroredTokenTest, RunningPartnerTasksArePolledASecondApartUpToTheirLimit
     const char* what;
     int running_polls;
     uint32_t limit_ms;
+    int polls;
     uint64_t elapsed_ms;
     bool resolved;
   } cases[] = {
-      {"three running polls", 3, kDefaultPartnerTaskLimitMs, 3000, false},
-      {"a task that never ends", 1 << 30, 5000, 5000, true},
+      {"three running polls", 3, kDefaultPartnerTaskLimitMs, 4, 3000, false},
+      {"a task that never ends", 1 << 30, 5000, 6, 5000, true},
   };
   uint32_t id = 0x70;
   for (const auto& c : cases) {
@@ -275,17 +286,46 @@ TEST_F(MirroredTokenTest, RunningPartnerTasksArePolledASecondApartUpToTheirLimit
       mirror_.NotifyEnded();
       done.Set();
     });
-    // One second on for each poll that found the task running, once the poller sleeps.
-    for (int seen = 0; (seen = mirror_.AwaitInitPollsAbove(seen, ended)) > 0;) {
-      if (!clock.AwaitSleepersUnless(1, done)) break;
+    // One second on after each poll but the last, once the poller waits. After the last the
+    // client waits for its answer, which no time on the clock brings.
+    for (int seen = 0; (seen = mirror_.AwaitInitPollsAbove(seen, ended)) > 0 && seen < c.polls;) {
+      if (!clock.AwaitBlockedWaitersUnless(1, done)) break;
       clock.Advance(kPartnerTaskPollMs);
     }
     client.join();
+    EXPECT_EQ(mirror_.partners[0].init_polls, c.polls);
     EXPECT_EQ(clock.MonotonicMilliseconds() - started, c.elapsed_ms);
     EXPECT_EQ(populate->record.m_ScsiStatus, ssc::kScsiGood);
     const std::vector<std::string> calls = mirror_.Calls(0);
     EXPECT_EQ(calls[1], c.resolved ? "resolve" : "exec " + std::to_string(this_id));
   }
+}
+
+// A device that goes while its populate awaits a partner's read ends the wait at once, with the
+// clock standing still, instead of polling on up to the partner's limit; the partner is told to
+// give the operation up and the client learns that its command was cleared.
+TEST_F(MirroredTokenTest, ADeviceThatGoesEndsTheWaitForAPartnersReadAtOnce) {
+  AddPartners(1);
+  mirror_.partners[0].exec_running_polls = 1 << 30;
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  const uint64_t started = clock.MonotonicMilliseconds();
+  std::unique_ptr<TokenCommand> populate;
+  std::thread client([&] { populate = Populate(0x54); });
+  mirror_.AwaitExecPolled();
+  auto closing = std::async(std::launch::async, [&] { filter_.CloseTokenOperations(); });
+  const bool closed = closing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!closed) clock.Advance(kDefaultPartnerTaskLimitMs);  // lets a wait that ignored it end
+  closing.get();
+  client.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(clock.MonotonicMilliseconds(), started);
+  EXPECT_EQ(mirror_.partners[0].exec_polls, 1);
+  EXPECT_EQ(mirror_.Calls(0), (std::vector<std::string>{"init", "exec 84", "abort 84"}));
+  EXPECT_EQ(populate->record.m_ScsiStatus, ssc::kScsiCheckCondition);
+  EXPECT_EQ(populate->key(), 0x0A);
+  EXPECT_EQ(populate->asc(), 0x2F);
+  EXPECT_EQ(populate->ascq(), 0x02);
 }
 
 TEST_F(MirroredTokenTest, OnlyWritesOfASessionAreCountedAndThePartnerWriteIsWatched) {

@@ -191,8 +191,12 @@ TEST_F(TokenCopyTest, RangesPastTheMediumFailAndAnAlteredTokenIsUnknownOnBothNod
       EXPECT_EQ(populate.asc, 0x21);
       const Outcome zeros = WriteUsingToken(client, ++id, ZeroToken(r.blocks * kBlock), r.lba,
                                             r.blocks);
-      // The write is not refused up front: it fails at the medium, which RRTI reports.
-      EXPECT_EQ(zeros.status, SCSI_STATUS_GOOD);
+      // The write is not refused up front: it fails at the medium, having written nothing, which
+      // both its answer and RRTI report.
+      EXPECT_EQ(zeros.status, SCSI_STATUS_CHECK_CONDITION);
+      EXPECT_EQ(zeros.key, 0x0A);
+      EXPECT_EQ(zeros.asc, 0x0D);
+      EXPECT_EQ(zeros.ascq, 0x04);
       const Outcome info = CopyCommand(client, 0x84, 0x07, id, {});
       ASSERT_GE(info.data.size(), 6u);
       EXPECT_EQ(info.data[5], 0x03);
