@@ -23,10 +23,6 @@ constexpr size_t kFlagsAt = 2, kInactivityAt = 4, kRodTypeAt = 8, kDescriptorLen
 constexpr uint8_t kImmedBit = 0x01, kRtvBit = 0x02;
 constexpr uint32_t kInsufficientBuffer = 122;
 
-void Refuse(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t key, uint8_t asc, uint8_t ascq) {
-  SscScsi_SetSenseData(command, key, asc, ascq);
-}
-
 }  // namespace
 
 CPopulateTokenOperation::CPopulateTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command,
@@ -49,14 +45,14 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
   uint32_t block_size = 0;
   if (!m_pExecutorEx->getDeviceLunSize(&capacity, &block_size)) {
     LogAlways("%s: m_pExecutorEx->getDeviceLunSize() failed!", kName);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscNotReady, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscNotReady, 0);
     return kTokenFinished;
   }
   const auto list_id = static_cast<uint32_t>(BigEndian(command->m_Cdb + 6, 4));
   if (CTokenOperation* existing = manager_->FindTokenOperationById(m_pExecutorEx, list_id)) {
     existing->Dereference();
     LogAlways("%s: Token operation with id(0x%x) is alerady exists!", kName, list_id);
-    Refuse(command, ssc::kSenseIllegalRequest, 0x00, 0x16);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, 0x00, 0x16);
     return kTokenFinished;
   }
   const auto list_length = static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4));
@@ -72,13 +68,13 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
   if (received < list_length || list_length < kPopulateHeaderLength) {
     LogAlways("%s: POPULATE TOKEN partial parameters (%u from %u bytes)!", kName, received,
               list_length);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
     return kTokenFinished;
   }
   const auto data_length = static_cast<uint32_t>(BigEndian(data, 2));
   if (data_length < kMinPopulateDataLength) {
     LogAlways("%s: POPULATE TOKEN DATA LENGTH field value (%u) less than 30!", kName, data_length);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const bool immed = (data[kFlagsAt] & kImmedBit) != 0;
@@ -88,7 +84,7 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
     LogAlways("%s: INACTIVITY TIMEOUT field value (%u) larger then MAXIMUM INACTIVITY TIMER value "
               "(%u)!",
               kName, inactivity, kMaxInactivityTimeoutS);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   if (inactivity == 0) inactivity = kDefaultInactivityTimeoutS;
@@ -96,7 +92,7 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
   if (rtv && rod_type != kRodTypeAccessUponReference && rod_type != kRodTypeChangeVulnerable &&
       rod_type != kRodTypeAnyPointInTime) {
     LogAlways("%s: ROD TYPE 0x%x isn't supported!", kName, rod_type);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const auto descriptors_length = static_cast<uint32_t>(BigEndian(data + kDescriptorLengthAt, 2));
@@ -105,7 +101,7 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
     LogAlways("%s: BLOCK DEVICE RANGE DESCRIPTOR LENGTH field value (%u) can't be less then 16 and "
               "should be a multiple of 16!",
               kName, descriptors_length);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const uint32_t count = descriptors_length / kRangeDescriptorLength;
@@ -113,14 +109,14 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
     LogAlways("%s: The number (%u) of complete block device range descriptors is larger than "
               "MAXIMUM_RANGE_DESCRIPTORS (%u)!",
               kName, count, kMaxRangeDescriptors);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
            kAscqTooManyDescriptors);
     return kTokenFinished;
   }
   if (kPopulateHeaderLength + descriptors_length > list_length) {
     LogAlways("%s: the range descriptors (%u bytes) reach past the parameter list (%u bytes)!",
               kName, descriptors_length, list_length);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
     return kTokenFinished;
   }
   std::vector<RangeDescriptor> ranges;
@@ -128,13 +124,13 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
     ranges = ReadRangeDescriptors(data + kPopulateHeaderLength, count);
   } catch (const std::bad_alloc&) {
     LogAlways("%s: new RangeDescriptor(..) failed!", kName);
-    Refuse(command, ssc::kSenseNotReady, kAscInsufficientResources, kAscqInsufficientResources);
+    SscScsi_SetSenseData(command, ssc::kSenseNotReady, kAscInsufficientResources, kAscqInsufficientResources);
     return kTokenFinished;
   }
   if (RangesOverlap(ranges)) {
     LogAlways("%s: If the same LBA is included in more than one block device range descriptor!",
               kName);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const uint64_t total = TotalBlocks(ranges);
@@ -145,7 +141,7 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
               "transfer size (%llu)!",
               kName, static_cast<unsigned long long>(total),
               static_cast<unsigned long long>(maximum));
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   for (const RangeDescriptor& range : ranges) {
@@ -154,14 +150,14 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
       LogAlways("%s: One of descriptors(0x%llx, 0x%x) is exceeds  the capacity(0x%llx) of medium!",
                 kName, static_cast<unsigned long long>(range.lba), range.blocks,
                 static_cast<unsigned long long>(capacity));
-      Refuse(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
+      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
       return kTokenFinished;
     }
   }
   auto* rod = new (std::nothrow) CCopyROD();
   if (rod == nullptr) {
     LogAlways("%s: new CCopyROD(..) failed!", kName);
-    Refuse(command, ssc::kSenseIllegalRequest, kAscInsufficientResources, kAscqInsufficientMemory);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInsufficientResources, kAscqInsufficientMemory);
     return kTokenFinished;
   }
   // Whatever type was asked for, the token is a point-in-time copy that writes invalidate.
@@ -171,9 +167,9 @@ uint32_t CPopulateTokenOperation::InitializeAndValidate() {
     LogAlways("%s: pCopyROD->Initialize() failed! with error code 0x%x", kName, rc);
     rod->Deref();
     if (rc == kRodNotEnoughMemory) {
-      Refuse(command, ssc::kSenseIllegalRequest, kAscInsufficientResources, kAscqInsufficientMemory);
+      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInsufficientResources, kAscqInsufficientMemory);
     } else {
-      Refuse(command, ssc::kSenseIllegalRequest, kAscNotReady, 0);
+      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscNotReady, 0);
     }
     return kTokenFinished;
   }
@@ -199,7 +195,7 @@ uint32_t CPopulateTokenOperation::Execute() {
   if (m_bImmed) SetGood(m_pSsc);
   if (QueueWorker()) return m_bImmed ? kTokenFinished : kTokenLater;
   LogAlways("%s: QueueUserWorkItem() failed (err %u).", kName, 8u);
-  Refuse(m_pSsc, ssc::kSenseNotReady, kAscInsufficientResources, kAscqInsufficientResources);
+  SscScsi_SetSenseData(m_pSsc, ssc::kSenseNotReady, kAscInsufficientResources, kAscqInsufficientResources);
   // Ended, so that the listed operation expires and frees its list identifier.
   status_.store(kCopyCompletedPartially);
   UpdateCompletionTime();

@@ -30,10 +30,6 @@ constexpr uint32_t kWriteChunkBytes = 256 * 1024;
 constexpr uint8_t kOpWrite16 = 0x8A;
 constexpr uint8_t kAscqUnknownToken = 0x04, kAscqExpiredToken = 0x07;
 
-void RefuseWrite(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t key, uint8_t asc, uint8_t ascq) {
-  SscScsi_SetSenseData(command, key, asc, ascq);
-}
-
 }  // namespace
 
 CWriteUsingTokenOperation::CWriteUsingTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* command,
@@ -59,7 +55,7 @@ uint32_t CWriteUsingTokenOperation::InitializeAndValidate() {
   uint32_t block_size = 0;
   if (!m_pExecutorEx->getDeviceLunSize(&capacity, &block_size)) {
     LogAlways("%s: p_pExecutorEx->getDeviceLunSize() failed!", kName);
-    RefuseWrite(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
     return kTokenFinished;
   }
   const auto list_length = static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4));
@@ -74,14 +70,14 @@ uint32_t CWriteUsingTokenOperation::InitializeAndValidate() {
   if (received < list_length || list_length < kWriteHeaderLength) {
     LogAlways("%s: WRITE USING TOKEN partial parameters (%u from %u bytes)!", kName, received,
               list_length);
-    RefuseWrite(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscParameterListLength, 0);
     return kTokenFinished;
   }
   const auto data_length = static_cast<uint32_t>(BigEndian(data, 2));
   if (data_length < kMinWriteDataLength) {
     LogAlways("%s: WRITE USING TOKEN DATA LENGTH field value (%u) less than 550!", kName,
               data_length);
-    RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const auto descriptors_length =
@@ -90,7 +86,7 @@ uint32_t CWriteUsingTokenOperation::InitializeAndValidate() {
     LogAlways("%s: WRITE USING TOKEN DATA LENGTH is not equal to value %u (contents of the BLOCK "
               "DEVICE RANGE DESCRIPTOR LENGTH field plus 534)!",
               kName, descriptors_length + kDataLengthBeyondDescriptors);
-    RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const uint8_t* token = data + kTokenAt;
@@ -102,14 +98,14 @@ uint32_t CWriteUsingTokenOperation::InitializeAndValidate() {
               "of bytes (0x%llx) represented by the ROD token!",
               kName, static_cast<unsigned long long>(offset * block_size),
               static_cast<unsigned long long>(represented));
-    RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const auto token_length = static_cast<uint32_t>(BigEndian(token + kTokenLengthFieldAt, 2));
   if (token_length != kExpectedTokenLength) {
     LogAlways("%s: ROD TOKEN LENGTH field (0x%x) in the ROD TOKEN field is not set to 01F8h!",
               kName, token_length);
-    RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
     return kTokenFinished;
   }
   const auto token_type = static_cast<uint32_t>(BigEndian(token + kTokenRodTypeAt, 4));
@@ -119,19 +115,19 @@ uint32_t CWriteUsingTokenOperation::InitializeAndValidate() {
     CROD* found = manager_->FindRODByToken(token);
     if (found == nullptr) {
       LogAlways("%s: The ROD token does not match any known to the copy manager!", kName);
-      RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidToken, kAscqUnknownToken);
+      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidToken, kAscqUnknownToken);
       return kTokenFinished;
     }
     if (!found->IsValid()) {
       LogAlways("%s: The ROD token is invalid!", kName);
       found->Deref();
-      RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidToken, 0);
+      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidToken, 0);
       return kTokenFinished;
     }
     if (found->IsExpired()) {
       LogAlways("%s: The ROD token is expired!", kName);
       found->Deref();
-      RefuseWrite(command, ssc::kSenseIllegalRequest, kAscInvalidToken, kAscqExpiredToken);
+      SscScsi_SetSenseData(command, ssc::kSenseIllegalRequest, kAscInvalidToken, kAscqExpiredToken);
       return kTokenFinished;
     }
     // The copy manager lists the RODs that POPULATE TOKEN makes, and only those.
@@ -144,7 +140,7 @@ uint32_t CWriteUsingTokenOperation::InitializeAndValidate() {
       rod->UsingDeref();
       rod->Deref();
     }
-    RefuseWrite(command, key, asc, ascq);
+    SscScsi_SetSenseData(command, key, asc, ascq);
     return kTokenFinished;
   };
   if (descriptors_length < kRangeDescriptorLength ||
