@@ -3,6 +3,7 @@
 // leaves serves as one mirror, and a creation that cannot finish says why.
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -63,10 +64,15 @@ class MirroredCreationNodesTest : public ScriptTest {
     std::getline(file, password);
     return password;
   }
-  std::string NodeLog(size_t n) {
-    std::ifstream file(nodes_->node(n).data_folder + "/logs/service.log");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return text.size() > 12000 ? text.substr(text.size() - 12000) : text;
+  // The end of every node's log, to show why a creation failed.
+  std::string NodeLogs() const {
+    std::string logs;
+    for (size_t n = 1; n <= nodes_->count(); ++n) {
+      std::ifstream file(nodes_->node(n).data_folder + "/logs/service.log");
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      logs += "\n--- node " + std::to_string(n) + "\n" + (text.size() > 4000 ? text.substr(text.size() - 4000) : text);
+    }
+    return logs;
   }
   std::string Line(size_t n, const std::string& line) { return PrepareLine(HostOf(n), line); }
 
@@ -235,10 +241,9 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
 
 TEST_F(MirroredCreationNodesTest, TwoNodesServeTheCreatedMirror) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(2));
-  EnableLog(3);
   LateBoundCaller server = Connected(1);
   Variant device;
-  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes()), &device), S_OK) << server.failure().description << NodeLog(1) << "\n=====\n" << NodeLog(2);
+  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes()), &device), S_OK) << server.failure().description << NodeLogs();
   ASSERT_EQ(device->vt, VT_DISPATCH);
   ExpectServingMirror(device->pdispVal);
 }
@@ -247,8 +252,14 @@ TEST_F(MirroredCreationNodesTest, ThreeNodesServeTheCreatedMirror) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(3));
   LateBoundCaller server = Connected(1);
   Variant device;
-  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes(), {{"InitializationMethod", "SyncFromFirst"}}), &device), S_OK)
-      << server.failure().description;
+  // The first node holds the data; its partners copy it by their automatic synchronisation,
+  // which a node whose automatic synchronisation is off would leave to a person.
+  ASSERT_EQ(Create(server,
+                   MirroredCreationBag(Nodes(), {{"InitializationMethod", "SyncFromFirst"},
+                                                 {"secondNodeAutoSynchEnabled", "1"}}),
+                   &device),
+            S_OK)
+      << server.failure().description << NodeLogs();
   ASSERT_EQ(device->vt, VT_DISPATCH);
   ExpectServingMirror(device->pdispVal);
 }
