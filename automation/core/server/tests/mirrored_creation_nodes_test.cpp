@@ -356,7 +356,8 @@ TEST_F(MirroredCreationNodesTest, APartnerKilledDuringTheCreationFailsItBeforeTh
 }
 
 // Two scripts create the same mirror at once: one of them makes it, the other is refused
-// with the partner's reason, and a third try later is refused too; the mirror made serves on.
+// with the partner's reason; later tries under the same target names are refused before
+// anything is made, and the mirror made serves on.
 TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(2));
   LateBoundCaller first = Connected(1);
@@ -369,12 +370,18 @@ TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
   hrA = Create(first, bagA, &madeA);
   other.join();
   ASSERT_NE(hrA == S_OK, hrB == S_OK) << first.failure().description << " / " << second.failure().description;
-  LateBoundCaller& refused = hrA == S_OK ? second : first;
-  EXPECT_EQ(refused.failure().description, "Error: \n200 Failed: file already exists. ");
-  Variant again;
-  ExpectFailure(first, Create(first, MirroredCreationBag(Nodes()), &again), kError,
-                "Error: \n200 Failed: file already exists. ");
-
+  // The later one finds the partner's image, or the partner's target, taken.
+  const std::string lost = (hrA == S_OK ? second : first).failure().description;
+  EXPECT_TRUE(lost == "Error: \n200 Failed: file already exists. " ||
+              lost == "Error: \n200 Target " + MirroredCreationTarget(2) + " already exists on 127.1.0.2. ")
+      << lost;
+  // Made again, with the same images or with others, under target names that are taken.
+  const std::map<size_t, const char*> others = {{1, "C:\\images\\disk2.img"}, {2, "C:\\images\\disk2.img"}};
+  for (const auto& images : {std::map<size_t, const char*>{}, others}) {
+    Variant again;
+    ExpectFailure(first, Create(first, MirroredCreationBag(Nodes(), {}, images), &again), kError,
+                  "Error: \n200 Target " + MirroredCreationTarget(1) + " already exists on 127.1.0.1. ");
+  }
   for (size_t n = 1; n <= 2; ++n) {
     EXPECT_EQ(Made(n), (std::vector<std::string>{"DeviceName=Vorlanset1", "DeviceName=Duplane1",
                                                  "TargetName=" + MirroredCreationTarget(n)}))
