@@ -189,6 +189,11 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
     com::Ptr<IDispatch> device = DeviceNamed(on, kDevice);
     ASSERT_TRUE(device.get()) << "node " << n << " lists " << ::testing::PrintToString(Names(on, "Devices"));
     EXPECT_EQ(TextProperty(device.get(), "TargetName"), MirroredCreationTarget(n)) << "node " << n;
+    // The node's plug-in admitted its partners' links on its target as it opened the device.
+    std::ifstream targets(nodes_->node(n).data_folder + "/config/targets.conf");
+    const std::string kept((std::istreambuf_iterator<char>(targets)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("allow for partner(s) of " + MirroredCreationTarget(n)), std::string::npos)
+        << "node " << n << ": " << kept;
   }
 
   // The partners with their channels, read twice: a Refresh keeps them.
