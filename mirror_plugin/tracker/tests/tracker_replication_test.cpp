@@ -41,6 +41,11 @@ class TrackerReplicationTest : public ReplicationPairFixture {
     EXPECT_EQ(replica_.PostCommand(TrackerCommand::kGetPagesCount, 0, &query, false), 0u);
     return query.pages;
   }
+  // The tracker failures (event 806) reported so far.
+  size_t FailureCount() {
+    const std::vector<uint16_t> codes = events_.Codes();
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), kEventTrackerFailure));
+  }
 
   std::unique_ptr<LoopbackReplica> link_;
 };
@@ -203,12 +208,14 @@ TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsk
   EXPECT_EQ(link_->full_copies_asked, 1);
 }
 
-// Journals damaged while the replicator was down: whatever is lost of them, the replica is
-// copied whole rather than sent journals with a gap, and nothing crashes or hangs.
+// Journals damaged while the replicator was down, or short of the page an unclean stop lost:
+// whatever is missing of them, the replica is copied whole rather than sent journals with a gap,
+// and nothing crashes or hangs.
 TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWhole) {
   struct Case {
     const char* damage;
     std::function<void(const std::string&)> apply;
+    bool unclean_stop = false;
   };
   const auto flip = [](uint64_t at) {
     return [at](const std::string& file) {
@@ -227,6 +234,7 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
       {"cut inside its header", cut(100)},
       {"a bit flipped in its header", flip(20)},
       {"a bit flipped in its page's table", flip(journal::kHeaderAreaSize + 40)},
+      {"intact, but the stop was unclean", [](const std::string&) {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -236,15 +244,34 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
     const std::string journal = Host(JournalPaths().back());
     ASSERT_EQ(replicator_.Deinitialize(), 0u);
     c.apply(journal);
+    const size_t failures_before = FailureCount();
     TrackerSetup setup = Setup(true);
     setup.remote = link_.get();
+    setup.unclean_stop = c.unclean_stop;
     ASSERT_EQ(replicator_.Initialize(setup), 0u);
+    EXPECT_EQ(FailureCount(), failures_before + 1);
+    // The journals start afresh where they are configured to be.
+    EXPECT_TRUE(std::filesystem::exists(Host(JournalPaths().back())));
     ASSERT_EQ(replicator_.Resume(), 0u);
     RunRound();
     EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
     EXPECT_EQ(link_->pages_begun, 0);
     EXPECT_GE(link_->full_copies_asked, 1);
   }
+}
+
+// An unclean stop before the tracker held any journal lost nothing of the replica's: the first
+// start of a replicator ships as usual.
+TEST_F(TrackerReplicationTest, AnUncleanStopBeforeTheFirstJournalAsksNoFullCopy) {
+  TearDown();
+  replicator_unclean_stop_ = true;
+  const size_t failures_before = FailureCount();
+  SetUp();
+  WritePages(1);
+  EXPECT_EQ(RunRound().status, 2);
+  EXPECT_EQ(link_->pages_begun, 1);
+  EXPECT_EQ(link_->full_copies_asked, 0);
+  EXPECT_EQ(FailureCount(), failures_before);
 }
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
