@@ -227,6 +227,8 @@ class CChangedBlockTracker {
   // Journals: the journal storage to use, a new journal's unique name, and a journal file opened
   // (or created) for this tracker; `*journal` stays null when an existing file is missing.
   uint32_t ChooseJournalStorage(std::string* folder, HeaderNodeRef* storage);
+  // Makes the chosen journal folder again when it is gone (its journals with it).
+  uint32_t MakeJournalFolder(const std::string& folder);
   uint32_t OpenJournal(const std::string& path, uint64_t time, bool create,
                        std::unique_ptr<JournalFile>* journal);
   uint32_t AddJournalCommand(JournalAddition& addition, uint64_t time);

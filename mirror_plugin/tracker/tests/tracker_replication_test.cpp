@@ -234,6 +234,10 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
       {"cut inside its header", cut(100)},
       {"a bit flipped in its header", flip(20)},
       {"a bit flipped in its page's table", flip(journal::kHeaderAreaSize + 40)},
+      {"its folder removed with it",
+       [](const std::string& file) {
+         std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+       }},
       {"intact, but the stop was unclean", [](const std::string&) {}, true},
   };
   for (const Case& c : cases) {
