@@ -176,6 +176,32 @@ TEST_F(TrackerReplicationTest, ACommandGivenOnTheTrackersOwnThreadIsCarriedOutBe
   EXPECT_EQ(journals_on_return, 1u);
 }
 
+// The replica holds more of the open journal than this node has (this node's journals were
+// purged and the replica's were not): no round can continue from there, so the replica is copied
+// whole, and the administrator told.
+TEST_F(TrackerReplicationTest, AReplicaHoldingMorePagesThanTheJournalIsCopiedWhole) {
+  WritePages(3);
+  ASSERT_EQ(RunRound().status, 2);
+  ASSERT_EQ(replicator_.DeleteSnapshots(nullptr, 0), 0u);
+  WritePages(1);
+  const size_t failures_before = FailureCount();
+  RunRound();
+  EXPECT_EQ(link_->pages_begun, 3);
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  ASSERT_EQ(FailureCount(), failures_before + 1);
+  std::vector<std::string> texts;
+  {
+    std::lock_guard hold(events_.mutex);
+    for (const auto& [code, event] : events_.events) {
+      if (code == kEventTrackerFailure) texts = event;
+    }
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1],
+            os::ErrorText(static_cast<os::ErrorCode>(tracker_error::kLogInvalidRange)));
+  EXPECT_EQ(link_->full_copies_asked, 1);
+}
+
 TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
   WritePages(1);
   ASSERT_EQ(RunRound().status, 2);
