@@ -1194,9 +1194,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::unique_ptr<TrackerStorage> tracker_storage_;
   std::unique_ptr<ReplicationPartner> tracker_partner_;
   std::unique_ptr<CChangedBlockTracker> own_tracker_;
-  // The device's last stop was unclean and no tracker has started since: only the first start
-  // of this open meets what that stop left of the journals.
-  bool tracker_after_unclean_stop_ = false;
   std::string header_path_;
   std::vector<PartnerInformation> partners_;  // from the header, unchanged while open
   uint32_t priority_ = 1;

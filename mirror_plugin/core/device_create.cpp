@@ -217,7 +217,6 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
   UpdateScsiParams();
   HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
   set_is_node_correct_shutdown(local.GetShut());
-  tracker_after_unclean_stop_ = !node_correct_shutdown_.load();
   if (HeaderNodeRef share = local.GetChild("sync_traffic_share")) {
     sync_traffic_share_ = share.GetNumber();
   }

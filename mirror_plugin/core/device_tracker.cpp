@@ -64,14 +64,12 @@ uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   setup.storage = tracker_storage_.get();
   setup.remote = tracker_partner_.get();
   setup.replication_threshold = replication_threshold();
-  setup.unclean_stop = tracker_after_unclean_stop_;
   const uint32_t started = own_tracker_->Initialize(setup);
   if (started != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, the tracker did not start (%u)!", kMethod, started);
     tracker_partner_.reset();
     return started;
   }
-  tracker_after_unclean_stop_ = false;
   change_tracker = own_tracker_.get();
   tracker_state = static_cast<uint32_t>(own_tracker_->state());
   return os::kErrorSuccess;

@@ -72,8 +72,6 @@ struct TrackerSetup {
   bool start_suspended = false;
   // The replicator warns (event 807) when more snapshots than this wait to be sent; 0: never.
   uint32_t replication_threshold = 0;
-  // The device's last stop was unclean: the page being filled then never reached the journal.
-  bool unclean_stop = false;
 };
 
 // The replication's figures, as the device reports them.
@@ -99,8 +97,8 @@ class CChangedBlockTracker {
   // when running; 1115 while an earlier thread is still held; 1627 for an unreadable
   // `replication` element; 13 for a journal path of 260 characters or more; 6632 when the
   // newest journal stays sealed. A failure leaves the tracker in state 0 with no thread. A
-  // replicator whose journals are lost or damaged, or that follows an unclean stop, reports it
-  // (event 806) and has its replica copied whole before it ships again.
+  // replicator whose journals are lost or damaged reports it (event 806) and has its replica
+  // copied whole before it ships again.
   uint32_t Initialize(const TrackerSetup& setup);
   // Writes the last recorded writes to the journal, stops the thread and closes the journals
   // (their files and header entries stay for the next Initialize). From the tracker thread it

@@ -153,18 +153,8 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
     return 0;
   }
   if (const uint32_t opened = OpenJournals(); opened != 0) return opened;
-  const bool tracked_before = !snapshots_.empty();
   state_ = static_cast<int32_t>(suspended ? TrackerState::kSuspended : TrackerState::kTracking);
   if (const uint32_t started = StartJournals(); started != 0) return started;
-  if (replicator_ && setup.unclean_stop && tracked_before && !full_copy_needed_) {
-    // The page being filled when the process ended held writes the clients were told were
-    // done and the replica never got: its journals can no longer bring the replica level.
-    LogAlways("%s: the last stop was unclean and the journal lacks the writes of its last page: "
-              "the asynchronous replica needs a full synchronisation",
-              device_name_.c_str());
-    ReportFailure(tracker_error::kLogTailInvalid);
-    full_copy_needed_ = true;
-  }
   if (!suspended) PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, true);
   if (snapshots_.back()->IsSealed()) return tracker_error::kLogArchiveNotInProgress;
   return 0;

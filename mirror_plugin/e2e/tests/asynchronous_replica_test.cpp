@@ -4,7 +4,7 @@
 // shipped snapshot as a snapshot of its storage. The replica shows a snapshot's point in time
 // when it is mounted, comes back after a kill at the data an uninterrupted run gives, a
 // replicator closed right after writes still ships every one of them once it is open again, and
-// one killed before its last page reached its journal has the replica copied whole.
+// one killed before its last page reached its journal still has the replica end with its writes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -197,7 +197,9 @@ TEST_F(AsynchronousReplicaTest, AWriteInTheKilledReplicatorsUnwrittenPageReaches
   ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 18)));
   ASSERT_TRUE(Replicated()) << Output();
   // Done on both synchronous nodes and recorded in node 1's page, which reaches its journal only
-  // at the next expiry of its 20 s timer: the kill comes before that.
+  // at the next expiry of its 20 s timer: the kill comes before that, and the page is lost. Back
+  // from an unclean stop, node 1 takes its whole copy from node 2 and records it, so the write
+  // reaches the replica all the same.
   ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 19)));
   mirror_.nodes().Kill(1);
   std::string error;

@@ -109,7 +109,6 @@ class ReplicationPairFixture : public TrackerFixture {
     ASSERT_EQ(replica_.Initialize(ReplicaSetup()), 0u);
     TrackerSetup replicator = Setup(true);
     replicator.remote = Link();
-    replicator.unclean_stop = replicator_unclean_stop_;
     ASSERT_EQ(replicator_.Initialize(replicator), 0u);
     ASSERT_EQ(replicator_.Resume(), 0u);
   }
@@ -149,8 +148,6 @@ class ReplicationPairFixture : public TrackerFixture {
 
   // Set before SetUp: the replica's storage keeps snapshots of its own.
   bool replica_keeps_snapshots_ = false;
-  // Set before SetUp: the replicator starts as after an unclean stop.
-  bool replicator_unclean_stop_ = false;
   std::unique_ptr<ImageFileStorage> replica_storage_;
   HeaderDocument replica_header_;
   CChangedBlockTracker replica_;

@@ -234,14 +234,12 @@ TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsk
   EXPECT_EQ(link_->full_copies_asked, 1);
 }
 
-// Journals damaged while the replicator was down, or short of the page an unclean stop lost:
-// whatever is missing of them, the replica is copied whole rather than sent journals with a gap,
-// and nothing crashes or hangs.
+// Journals damaged while the replicator was down: whatever is lost of them, the replica is
+// copied whole rather than sent journals with a gap, and nothing crashes or hangs.
 TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWhole) {
   struct Case {
     const char* damage;
     std::function<void(const std::string&)> apply;
-    bool unclean_stop = false;
   };
   const auto flip = [](uint64_t at) {
     return [at](const std::string& file) {
@@ -264,7 +262,6 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
        [](const std::string& file) {
          std::filesystem::remove_all(std::filesystem::path(file).parent_path());
        }},
-      {"intact, but the stop was unclean", [](const std::string&) {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -277,7 +274,6 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
     const size_t failures_before = FailureCount();
     TrackerSetup setup = Setup(true);
     setup.remote = link_.get();
-    setup.unclean_stop = c.unclean_stop;
     ASSERT_EQ(replicator_.Initialize(setup), 0u);
     EXPECT_EQ(FailureCount(), failures_before + 1);
     // The journals start afresh where they are configured to be.
@@ -288,20 +284,6 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
     EXPECT_EQ(link_->pages_begun, 0);
     EXPECT_GE(link_->full_copies_asked, 1);
   }
-}
-
-// An unclean stop before the tracker held any journal lost nothing of the replica's: the first
-// start of a replicator ships as usual.
-TEST_F(TrackerReplicationTest, AnUncleanStopBeforeTheFirstJournalAsksNoFullCopy) {
-  TearDown();
-  replicator_unclean_stop_ = true;
-  const size_t failures_before = FailureCount();
-  SetUp();
-  WritePages(1);
-  EXPECT_EQ(RunRound().status, 2);
-  EXPECT_EQ(link_->pages_begun, 1);
-  EXPECT_EQ(link_->full_copies_asked, 0);
-  EXPECT_EQ(FailureCount(), failures_before);
 }
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
