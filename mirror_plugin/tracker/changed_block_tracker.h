@@ -142,6 +142,10 @@ class CChangedBlockTracker {
   // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
   virtual uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
   uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
+  // The replicator's journals were emptied while its replica still depends on them (a restore
+  // that could not vouch for them): the replica waits for a whole copy, asked for at each timer
+  // expiry until its start purges and resumes the tracker. Nothing on a replica.
+  void RequireReplicaFullCopy();
   // Deletes the storage snapshots of `type` (and then those marked for deletion) on a storage
   // that keeps snapshots, all but those whose sync id is in `keep`, the replica's newest and the
   // replicator's pair being sent: 6643 unless tracking or suspended over such a storage (or, on
@@ -308,7 +312,8 @@ class CChangedBlockTracker {
   bool busy_ = false;
   // The replicator's replica misses writes: it waits for a whole copy, whose start purges the
   // journals; until then no round ships anything.
-  bool full_copy_needed_ = false;
+  // Set by the device's thread too (RequireReplicaFullCopy).
+  std::atomic<bool> full_copy_needed_{false};
   bool mapping_ = false;
   bool replicator_ = false;
   TrackerStorage* storage_ = nullptr;

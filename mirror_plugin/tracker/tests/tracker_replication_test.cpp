@@ -202,6 +202,25 @@ TEST_F(TrackerReplicationTest, AReplicaHoldingMorePagesThanTheJournalIsCopiedWho
   EXPECT_EQ(link_->full_copies_asked, 1);
 }
 
+// A replicator restored alone after an unclean stop purges journals it cannot vouch for: the
+// replica is copied whole before anything is shipped again, and no tracker failure is reported
+// for it. Resumed by a partner's synchronisation before the copy began, it still ships nothing.
+TEST_F(TrackerReplicationTest, AReplicatorPurgedAtItsRestoreHasTheReplicaCopiedWhole) {
+  WritePages(3);
+  ASSERT_EQ(RunRound().status, 2);
+  ASSERT_EQ(replicator_.Suspend(), 0u);
+  ASSERT_EQ(replicator_.Purge(), 0u);
+  replicator_.RequireReplicaFullCopy();
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  WritePages(1);
+  const size_t failures_before = FailureCount();
+  RunRound();
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  EXPECT_EQ(link_->pages_begun, 3);
+  EXPECT_EQ(link_->full_copies_asked, 1);
+  EXPECT_EQ(FailureCount(), failures_before);
+}
+
 TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
   WritePages(1);
   ASSERT_EQ(RunRound().status, 2);
