@@ -4,7 +4,8 @@
 // shipped snapshot as a snapshot of its storage. The replica shows a snapshot's point in time
 // when it is mounted, comes back after a kill at the data an uninterrupted run gives, a
 // replicator closed right after writes still ships every one of them once it is open again, and
-// one killed before its last page reached its journal still has the replica end with its writes.
+// one killed before its last page reached its journal still has the replica end with its writes,
+// also when it comes back alone and is restored with its own data.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -210,6 +211,19 @@ TEST_F(AsynchronousReplicaTest, AWriteInTheKilledReplicatorsUnwrittenPageReaches
                             << Output();
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
+
+  // Both synchronous nodes killed, node 1 alone comes back and is restored with its own data: it
+  // purges the journals it cannot vouch for, so the replica is copied whole from it, and the
+  // writes it takes alone from then on reach the replica without node 2.
+  mirror_.nodes().Kill(2);
+  mirror_.nodes().Kill(1);
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  const std::string restored = mirror_.Line(1, "control mirror -RestoreCurrentNode:\"\"");
+  ASSERT_NE(restored.find("RestoreCurrentNode=Completed"), std::string::npos)
+      << restored << Output();
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 20)));
+  ASSERT_TRUE(Replicated()) << "the replica of node 1 restored alone stayed behind" << Output();
 }
 
 TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAgain) {
