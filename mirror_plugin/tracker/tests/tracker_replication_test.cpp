@@ -322,7 +322,10 @@ class SlowLink final : public ReplicationPartner {
   uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
                             bool last) override {
     clock_.Advance(600);
-    pieces.push_back(length);
+    {
+      std::lock_guard hold(pieces_mutex_);
+      pieces_.push_back(length);
+    }
     return replica_.ReplicatePayload(data, length, offset, last);
   }
   uint32_t CreateSnapshot(const std::string& name, const std::string& description,
@@ -331,9 +334,15 @@ class SlowLink final : public ReplicationPartner {
   }
   void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
-  std::vector<uint32_t> pieces;
+  // The pieces sent so far: the round may still be sending on the tracker thread.
+  std::vector<uint32_t> Pieces() {
+    std::lock_guard hold(pieces_mutex_);
+    return pieces_;
+  }
 
  private:
+  std::mutex pieces_mutex_;
+  std::vector<uint32_t> pieces_;
   LoopbackReplica& replica_;
   os::ManualClock& clock_;
 };
@@ -358,12 +367,13 @@ TEST_F(SlowLinkReplicationTest, APieceSlowerThanHalfASecondHalvesTheChunkDownTo8
   for (int i = 0; i < 24; ++i) {
     replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
   }
-  ASSERT_GE(link_->pieces.size(), 12u);
+  const std::vector<uint32_t> pieces = link_->Pieces();
+  ASSERT_GE(pieces.size(), 12u);
   // The page's header went at once and doubled the chunk first.
-  EXPECT_EQ(std::vector<uint32_t>(link_->pieces.begin(), link_->pieces.begin() + 7),
+  EXPECT_EQ(std::vector<uint32_t>(pieces.begin(), pieces.begin() + 7),
             (std::vector<uint32_t>{0x80000, 0x40000, 0x20000, 0x10000, 0x8000, 0x4000, 0x2000}));
-  for (size_t i = 7; i < link_->pieces.size(); ++i) {
-    EXPECT_EQ(link_->pieces[i], 8192u) << "piece " << i;
+  for (size_t i = 7; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i], 8192u) << "piece " << i;
   }
 }
 
