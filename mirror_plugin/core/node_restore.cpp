@@ -194,6 +194,9 @@ uint32_t CHADevice::RestartTrackingAfterRestore(CHAPartnerNode* synchronizer) {
   const bool reset = synchronizer == nullptr && !get_is_node_was_active() &&
                      !node_correct_shutdown_.load() && !storage_snapshots;
   EnableTracking(!reset, reset);
+  // Its journals gone, a replicator that serves clients alone has nothing left to send its
+  // replica: the replica is copied whole, and the copy's start has the writes recorded again.
+  if (reset && tracker_state.load() == 2) change_tracker->RequireReplicaFullCopy();
   if (synchronizer == nullptr || synchronizer->GetNodeType() != SYNCH_MIRROR || storage_snapshots) {
     return os::kErrorSuccess;
   }

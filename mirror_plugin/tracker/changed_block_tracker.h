@@ -96,7 +96,9 @@ class CChangedBlockTracker {
   // as its header's `state` says). 87 for a missing callback, name, id, header or storage; 6643
   // when running; 1115 while an earlier thread is still held; 1627 for an unreadable
   // `replication` element; 13 for a journal path of 260 characters or more; 6632 when the
-  // newest journal stays sealed. A failure leaves the tracker in state 0 with no thread.
+  // newest journal stays sealed. A failure leaves the tracker in state 0 with no thread. A
+  // replicator whose journals are lost or damaged reports it (event 806) and has its replica
+  // copied whole before it ships again.
   uint32_t Initialize(const TrackerSetup& setup);
   // Writes the last recorded writes to the journal, stops the thread and closes the journals
   // (their files and header entries stay for the next Initialize). From the tracker thread it
@@ -140,6 +142,10 @@ class CChangedBlockTracker {
   // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
   virtual uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
   uint32_t Purge() { return DeleteSnapshots(nullptr, 0); }
+  // The replicator's journals were emptied while its replica still depends on them (a restore
+  // that could not vouch for them): the replica waits for a whole copy, asked for at each timer
+  // expiry until its start purges and resumes the tracker. Nothing on a replica.
+  void RequireReplicaFullCopy();
   // Deletes the storage snapshots of `type` (and then those marked for deletion) on a storage
   // that keeps snapshots, all but those whose sync id is in `keep`, the replica's newest and the
   // replicator's pair being sent: 6643 unless tracking or suspended over such a storage (or, on
@@ -223,6 +229,8 @@ class CChangedBlockTracker {
   // Journals: the journal storage to use, a new journal's unique name, and a journal file opened
   // (or created) for this tracker; `*journal` stays null when an existing file is missing.
   uint32_t ChooseJournalStorage(std::string* folder, HeaderNodeRef* storage);
+  // Makes the chosen journal folder again when it is gone (its journals with it).
+  uint32_t MakeJournalFolder(const std::string& folder);
   uint32_t OpenJournal(const std::string& path, uint64_t time, bool create,
                        std::unique_ptr<JournalFile>* journal);
   uint32_t AddJournalCommand(JournalAddition& addition, uint64_t time);
@@ -304,7 +312,8 @@ class CChangedBlockTracker {
   bool busy_ = false;
   // The replicator's replica misses writes: it waits for a whole copy, whose start purges the
   // journals; until then no round ships anything.
-  bool full_copy_needed_ = false;
+  // Set by the device's thread too (RequireReplicaFullCopy).
+  std::atomic<bool> full_copy_needed_{false};
   bool mapping_ = false;
   bool replicator_ = false;
   TrackerStorage* storage_ = nullptr;

@@ -347,6 +347,13 @@ void CChangedBlockTracker::SuspendForFullCopy(uint32_t error) {
   remote_->RequireFullCopy();
 }
 
+void CChangedBlockTracker::RequireReplicaFullCopy() {
+  if (!replicator_ || remote_ == nullptr) return;
+  LogAlways("%s: the journals were emptied: the asynchronous replica needs a full synchronisation",
+            device_name_.c_str());
+  full_copy_needed_ = true;
+}
+
 void CChangedBlockTracker::ResetReplication() {
   frozen_time_ = 0;
   difference_block_size_ = 0;

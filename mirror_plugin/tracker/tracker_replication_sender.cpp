@@ -128,9 +128,16 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
   if (cur_snap_ == snapshots_.end()) return EndRound(page, tracker_error::kNotFound);
   status_ = kStatusReplicating;
   JournalFile& sending = **cur_snap_;
-  // A replica that claims more pages than the journal has cannot be continued.
+  // A replica that claims more pages than the journal has holds writes this node never
+  // recorded, or lost track of what it took: only a whole copy brings the two level again.
   if (static_cast<uint64_t>(page_index_) > sending.PageCount()) {
-    return EndRound(page, tracker_error::kLogInvalidRange);
+    LogAlways("%s: the asynchronous replica holds %lld pages of the journal being sent, which "
+              "has %llu here: the two disagree",
+              device_name_.c_str(), static_cast<long long>(page_index_),
+              static_cast<unsigned long long>(sending.PageCount()));
+    EndRound(page, 0);
+    SuspendForFullCopy(tracker_error::kLogInvalidRange);
+    return tracker_error::kLogInvalidRange;
   }
   if (static_cast<uint64_t>(page_index_) < sending.PageCount()) {
     if (page == nullptr) {

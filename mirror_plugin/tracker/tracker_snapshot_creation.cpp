@@ -20,6 +20,7 @@
 #include "mirror_plugin/tracker/journal_file.h"
 #include "mirror_plugin/tracker/journal_names.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
+#include "platform/os/file_system.h"
 
 namespace duplane {
 namespace {
@@ -71,6 +72,17 @@ uint32_t CChangedBlockTracker::ChooseJournalStorage(std::string* folder, HeaderN
   return tracker_error::kDiskFull;
 }
 
+uint32_t CChangedBlockTracker::MakeJournalFolder(const std::string& folder) {
+  const std::string host = VolumeHostPath(folder);
+  struct stat info;
+  if (host.empty() || stat(host.c_str(), &info) == 0) return 0;
+  // Removed with the journals it held: those are lost either way (the opening of the journals
+  // tells the replica so), and new ones go where the device is configured to keep them.
+  LogAlways("%s: the journal folder '%s' is missing: it is made again", device_name_.c_str(),
+            folder.c_str());
+  return static_cast<uint32_t>(os::MakeFolders(host));
+}
+
 uint32_t CChangedBlockTracker::OpenJournal(const std::string& path, uint64_t time, bool create,
                                            std::unique_ptr<JournalFile>* journal) {
   if (path.empty()) return tracker_error::kInvalidParameter;
@@ -115,6 +127,7 @@ uint32_t CChangedBlockTracker::CreateSnapshot(const uint8_t* id, size_t id_lengt
   if (const uint32_t chosen = ChooseJournalStorage(&folder, &journal_storage); chosen != 0) {
     return chosen;
   }
+  if (const uint32_t made = MakeJournalFolder(folder); made != 0) return made;
   std::string device_name;
   header_->GetDeviceName(&device_name);
   std::string path;

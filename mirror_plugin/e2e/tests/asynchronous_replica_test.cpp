@@ -2,8 +2,10 @@
 // asynchronous replica over an image that keeps them, all made through the control protocol:
 // node 1 tracks the clients' writes in journals and ships them to the replica, which takes each
 // shipped snapshot as a snapshot of its storage. The replica shows a snapshot's point in time
-// when it is mounted, comes back after a kill at the data an uninterrupted run gives, and a
-// replicator closed right after writes still ships every one of them once it is open again.
+// when it is mounted, comes back after a kill at the data an uninterrupted run gives, a
+// replicator closed right after writes still ships every one of them once it is open again, and
+// one killed before its last page reached its journal still has the replica end with its writes,
+// also when it comes back alone and is restored with its own data.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -188,6 +190,40 @@ TEST_F(AsynchronousReplicaTest, WritesWhileTheReplicatorIsDownReachTheReplicaOnc
       << "node 1 did not come in step again" << Output();
   ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 14)));
   ASSERT_TRUE(Replicated()) << "a write node 2 took alone did not reach the replica" << Output();
+}
+
+TEST_F(AsynchronousReplicaTest, AWriteInTheKilledReplicatorsUnwrittenPageReachesTheReplica) {
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 18)));
+  ASSERT_TRUE(Replicated()) << Output();
+  // Done on both synchronous nodes and recorded in node 1's page, which reaches its journal only
+  // at the next expiry of its 20 s timer: the kill comes before that, and the page is lost. Back
+  // from an unclean stop, node 1 takes its whole copy from node 2 and records it, so the write
+  // reaches the replica all the same.
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 19)));
+  mirror_.nodes().Kill(1);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+      << "node 1 did not come in step again" << Output();
+  ASSERT_TRUE(Replicated()) << "a write node 1 had done before its kill did not reach the replica"
+                            << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
+
+  // Both synchronous nodes killed, node 1 alone comes back and is restored with its own data: it
+  // purges the journals it cannot vouch for, so the replica is copied whole from it, and the
+  // writes it takes alone from then on reach the replica without node 2.
+  mirror_.nodes().Kill(2);
+  mirror_.nodes().Kill(1);
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  const std::string restored = mirror_.Line(1, "control mirror -RestoreCurrentNode:\"\"");
+  ASSERT_NE(restored.find("RestoreCurrentNode=Completed"), std::string::npos)
+      << restored << Output();
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 20)));
+  ASSERT_TRUE(Replicated()) << "the replica of node 1 restored alone stayed behind" << Output();
 }
 
 TEST_F(AsynchronousReplicaTest, AReplicatorClosedAfterWritesShipsThemOnceOpenAgain) {

@@ -41,6 +41,11 @@ class TrackerReplicationTest : public ReplicationPairFixture {
     EXPECT_EQ(replica_.PostCommand(TrackerCommand::kGetPagesCount, 0, &query, false), 0u);
     return query.pages;
   }
+  // The tracker failures (event 806) reported so far.
+  size_t FailureCount() {
+    const std::vector<uint16_t> codes = events_.Codes();
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), kEventTrackerFailure));
+  }
 
   std::unique_ptr<LoopbackReplica> link_;
 };
@@ -171,6 +176,51 @@ TEST_F(TrackerReplicationTest, ACommandGivenOnTheTrackersOwnThreadIsCarriedOutBe
   EXPECT_EQ(journals_on_return, 1u);
 }
 
+// The replica holds more of the open journal than this node has (this node's journals were
+// purged and the replica's were not): no round can continue from there, so the replica is copied
+// whole, and the administrator told.
+TEST_F(TrackerReplicationTest, AReplicaHoldingMorePagesThanTheJournalIsCopiedWhole) {
+  WritePages(3);
+  ASSERT_EQ(RunRound().status, 2);
+  ASSERT_EQ(replicator_.DeleteSnapshots(nullptr, 0), 0u);
+  WritePages(1);
+  const size_t failures_before = FailureCount();
+  RunRound();
+  EXPECT_EQ(link_->pages_begun, 3);
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  ASSERT_EQ(FailureCount(), failures_before + 1);
+  std::vector<std::string> texts;
+  {
+    std::lock_guard hold(events_.mutex);
+    for (const auto& [code, event] : events_.events) {
+      if (code == kEventTrackerFailure) texts = event;
+    }
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1],
+            os::ErrorText(static_cast<os::ErrorCode>(tracker_error::kLogInvalidRange)));
+  EXPECT_EQ(link_->full_copies_asked, 1);
+}
+
+// A replicator restored alone after an unclean stop purges journals it cannot vouch for: the
+// replica is copied whole before anything is shipped again, and no tracker failure is reported
+// for it. Resumed by a partner's synchronisation before the copy began, it still ships nothing.
+TEST_F(TrackerReplicationTest, AReplicatorPurgedAtItsRestoreHasTheReplicaCopiedWhole) {
+  WritePages(3);
+  ASSERT_EQ(RunRound().status, 2);
+  ASSERT_EQ(replicator_.Suspend(), 0u);
+  ASSERT_EQ(replicator_.Purge(), 0u);
+  replicator_.RequireReplicaFullCopy();
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  WritePages(1);
+  const size_t failures_before = FailureCount();
+  RunRound();
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
+  EXPECT_EQ(link_->pages_begun, 3);
+  EXPECT_EQ(link_->full_copies_asked, 1);
+  EXPECT_EQ(FailureCount(), failures_before);
+}
+
 TEST_F(TrackerReplicationTest, APageTheJournalCannotTakeStopsTheReplicatorAndAsksForAFullCopy) {
   WritePages(1);
   ASSERT_EQ(RunRound().status, 2);
@@ -227,6 +277,10 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
       {"cut inside its header", cut(100)},
       {"a bit flipped in its header", flip(20)},
       {"a bit flipped in its page's table", flip(journal::kHeaderAreaSize + 40)},
+      {"its folder removed with it",
+       [](const std::string& file) {
+         std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -236,9 +290,13 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
     const std::string journal = Host(JournalPaths().back());
     ASSERT_EQ(replicator_.Deinitialize(), 0u);
     c.apply(journal);
+    const size_t failures_before = FailureCount();
     TrackerSetup setup = Setup(true);
     setup.remote = link_.get();
     ASSERT_EQ(replicator_.Initialize(setup), 0u);
+    EXPECT_EQ(FailureCount(), failures_before + 1);
+    // The journals start afresh where they are configured to be.
+    EXPECT_TRUE(std::filesystem::exists(Host(JournalPaths().back())));
     ASSERT_EQ(replicator_.Resume(), 0u);
     RunRound();
     EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
@@ -264,7 +322,10 @@ class SlowLink final : public ReplicationPartner {
   uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
                             bool last) override {
     clock_.Advance(600);
-    pieces.push_back(length);
+    {
+      std::lock_guard hold(pieces_mutex_);
+      pieces_.push_back(length);
+    }
     return replica_.ReplicatePayload(data, length, offset, last);
   }
   uint32_t CreateSnapshot(const std::string& name, const std::string& description,
@@ -273,9 +334,15 @@ class SlowLink final : public ReplicationPartner {
   }
   void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
-  std::vector<uint32_t> pieces;
+  // The pieces sent so far: the round may still be sending on the tracker thread.
+  std::vector<uint32_t> Pieces() {
+    std::lock_guard hold(pieces_mutex_);
+    return pieces_;
+  }
 
  private:
+  std::mutex pieces_mutex_;
+  std::vector<uint32_t> pieces_;
   LoopbackReplica& replica_;
   os::ManualClock& clock_;
 };
@@ -300,12 +367,13 @@ TEST_F(SlowLinkReplicationTest, APieceSlowerThanHalfASecondHalvesTheChunkDownTo8
   for (int i = 0; i < 24; ++i) {
     replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
   }
-  ASSERT_GE(link_->pieces.size(), 12u);
+  const std::vector<uint32_t> pieces = link_->Pieces();
+  ASSERT_GE(pieces.size(), 12u);
   // The page's header went at once and doubled the chunk first.
-  EXPECT_EQ(std::vector<uint32_t>(link_->pieces.begin(), link_->pieces.begin() + 7),
+  EXPECT_EQ(std::vector<uint32_t>(pieces.begin(), pieces.begin() + 7),
             (std::vector<uint32_t>{0x80000, 0x40000, 0x20000, 0x10000, 0x8000, 0x4000, 0x2000}));
-  for (size_t i = 7; i < link_->pieces.size(); ++i) {
-    EXPECT_EQ(link_->pieces[i], 8192u) << "piece " << i;
+  for (size_t i = 7; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i], 8192u) << "piece " << i;
   }
 }
 
