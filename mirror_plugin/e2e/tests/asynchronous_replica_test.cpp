@@ -45,11 +45,14 @@ class AsynchronousReplicaTest : public ::testing::Test {
     // is not waited for: its first copy from node 1 may run while the replica is fed and written.
     ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
         << "node 1 did not come in step" << Output();
-    // Over storage snapshots the replica's copy starts from a snapshot of both synchronous
-    // nodes, which is not taken while one of them synchronizes.
+    // Over storage snapshots the replica's copy is taken from a snapshot of both synchronous
+    // nodes, which is not taken while one of them synchronizes, and node 1 takes the replica's
+    // request only while it holds a snapshot.
     if (synchronous_ == MirrorNodes::SynchronousStorage::kSnapshots) {
       ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
           << "node 2 did not come in step" << Output();
+      const std::string base = TakeSnapshot("base");
+      ASSERT_NE(base.find("CreateSnapshot="), std::string::npos) << base << Output();
     }
     // The replica asks its replicator for its data; from then on node 1 tracks its writes.
     const std::string asked =
@@ -70,6 +73,12 @@ class AsynchronousReplicaTest : public ::testing::Test {
     ASSERT_TRUE(client_) << Output();
   }
   std::string Output() { return NodeLogs(mirror_); }
+  // Both ends' snapshot lists, which a round compares.
+  std::string SnapshotLists() {
+    const std::string list = "control mirror -GetSnapshotsList:\"\"";
+    return "node 1's snapshots:\n" + mirror_.Line(1, list) + "the replica's snapshots:\n" +
+           mirror_.Line(kReplicaNode, list);
+  }
 
   // Writes `data` at `first_block` through node 1 and keeps it in the expected image.
   void Write(uint64_t first_block, std::vector<uint8_t> data) {
@@ -263,7 +272,8 @@ TEST_F(SnapshotReplicatorTest, SnapshotsReachTheReplicaAsTheirDifferencesAlsoAcr
   const std::string taken = TakeSnapshot("first");
   ASSERT_NE(taken.find("CreateSnapshot="), std::string::npos) << taken;
   std::string first;
-  ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot("first")).empty(); })) << Output();
+  ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot("first")).empty(); }))
+      << SnapshotLists() << Output();
   ASSERT_TRUE(Replicated()) << "the replica's data is not the snapshot's" << Output();
   const std::vector<uint8_t> at_first = expected_;
 
