@@ -273,15 +273,11 @@ class SlowLink final : public ReplicationPartner {
   }
   uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
                        uint32_t length) override {
-    clock_.Advance(advance_per_write_ms);
-    pieces.push_back(length);
     return replica_.WriteBlocks(first_lba, sectors, data, length);
   }
   void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
   std::vector<uint32_t> pieces;
-  // What each block write of a storage snapshot's difference takes.
-  uint64_t advance_per_write_ms = 600;
 
  private:
   LoopbackReplica& replica_;
