@@ -218,12 +218,18 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
     case 0xF3:
       OnScsiOp_CustomControl(command);
       return 0;
+    case 0x93:  // WRITE SAME(16)
+      // A full snapshot synchronisation sends the stretches its snapshot does not hold as
+      // unmapped zeros; a client's would not be mirrored, so only a partner's is taken.
+      if (task->request_type() == kSscRequestFromPartner) return ExecuteOnStorage(task);
+      break;
     default:
-      // READ(12) and WRITE(12) among them: a mirrored device does not take them.
-      LogAlways("%s: %s is not supported!", kName, ScsiOpcodeName(command->m_Cdb[0]));
-      RefuseOperationCode(command);
-      return 0;
+      break;
   }
+  // READ(12) and WRITE(12) among them: a mirrored device does not take them.
+  LogAlways("%s: %s is not supported!", kName, ScsiOpcodeName(command->m_Cdb[0]));
+  RefuseOperationCode(command);
+  return 0;
 }
 
 uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task) {

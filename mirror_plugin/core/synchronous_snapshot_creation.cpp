@@ -188,6 +188,9 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     }
   }
   const uint32_t id = *sync_id;
+  // Every node's copy carries the same moment: a replica's copy of it is matched to this one by
+  // its time among its other fields.
+  const uint64_t taken_at = static_cast<uint64_t>(os::ToUnixSeconds(os::UtcNow()));
   // While a client's shadow-copy requester calls, it quiesces the applications itself.
   const bool requester_alive = vss_tracker_.IsConnected() != 0;
   const bool vss_only =
@@ -231,6 +234,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       request.vss_only = vss_only ? 1 : 0;
       request.method = method;
       request.ignore_vss = ignore_vss;
+      request.creation_time = taken_at;
       uint64_t task_id = 0;
       const uint32_t sent = partner->SendCreateSnapshotCommand(request, true, &task_id);
       if (sent == os::kErrorFunctionFailed) {
@@ -259,7 +263,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     } else if (storage_snapshots) {
       uint32_t internal_id = 0;
       made = m_StorageDevice.CreateSnapshot(lun, method, name, description, id, type,
-                                            vss_implicit, &internal_id, 0, vss_snapshot_id,
+                                            vss_implicit, &internal_id, taken_at, vss_snapshot_id,
                                             vss_commit, vss_only ? 1 : 0, ignore_vss);
     }
     if (made != os::kErrorSuccess) {

@@ -6,8 +6,10 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/core/snapshot_storage_device.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
+#include "platform/os/error.h"
 
 namespace duplane {
 namespace {
@@ -16,6 +18,27 @@ namespace {
 constexpr uint32_t kCurrentDataRecord = 0xFFFFFFFF;
 constexpr uint32_t kSyncChannel = 1;
 constexpr uint32_t kWaitForTheStorage = 1;  // creation method: the snapshot exists on return
+// A partner data write that brings the replica's storage to data it did not have yet.
+constexpr uint32_t kSynchronizationWrite = 2;
+constexpr uint8_t kScsiGood = 0;
+constexpr uint32_t kCheckCondition = 1627;
+
+// An opened snapshot of the storage, read by sector.
+class SnapshotReader final : public JournalDevice {
+ public:
+  explicit SnapshotReader(CSnapshotStorageDevice* device) : device_(device) {}
+  uint32_t GetSize(uint64_t* sectors, uint32_t* sector_size) override {
+    return device_->GetSize(sectors, sector_size);
+  }
+  uint32_t Transfer(uint64_t first_lba, uint32_t sectors, uint32_t sector_size, void* data,
+                    uint32_t length, uint8_t* scsi_status, uint8_t* sense, bool write) override {
+    return device_->SendReadWriteSscCommand(first_lba, sectors, sector_size, data, length,
+                                            scsi_status, sense, write);
+  }
+
+ private:
+  std::unique_ptr<CSnapshotStorageDevice> device_;
+};
 
 std::string TextOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -82,6 +105,42 @@ uint32_t StorageForTracker::DeleteSnapshots(uint32_t type, const std::vector<uin
 
 uint32_t StorageForTracker::Revert(uint32_t sync_id) { return storage_.Revert(sync_id); }
 
+uint32_t StorageForTracker::GetSnapshotsDiff(uint32_t low, uint32_t high, uint64_t* context,
+                                             std::vector<uint64_t>* blocks,
+                                             uint32_t* block_size) {
+  if (*context == 0) return storage_.GetSnapshotsDiff(low, high, context, blocks, block_size, 0);
+  bool last = false;
+  const uint32_t read = storage_.GetSnapshotsDiffNext(*context, blocks, &last);
+  if (read != 0) {
+    // A part lost on its way back cannot be asked for again: the context goes with it.
+    storage_.CancelSnapshotsDiff(*context);
+    *context = 0;
+    return read;
+  }
+  if (last) *context = 0;
+  return 0;
+}
+
+uint32_t StorageForTracker::CancelSnapshotsDiff(uint64_t context) {
+  return storage_.CancelSnapshotsDiff(context);
+}
+
+uint32_t StorageForTracker::GetSnapshotsDiffStatistic(uint32_t low, uint32_t high,
+                                                      uint64_t* kib) {
+  return storage_.GetSnapshotsDiffStatistic(low, high, kib);
+}
+
+std::unique_ptr<JournalDevice> StorageForTracker::OpenSnapshot(uint32_t internal_id,
+                                                               uint32_t* error) {
+  CSnapshotStorageDevice* device = storage_.CreateSnapshotStorageDevice(internal_id);
+  if (device == nullptr) {
+    *error = os::ThreadError() != 0 ? os::ThreadError() : os::kErrorGenFailure;
+    return nullptr;
+  }
+  *error = 0;
+  return std::make_unique<SnapshotReader>(device);
+}
+
 std::string StorageForTracker::ImageFolder() {
   const std::string image = storage_.Location();
   const size_t slash = image.find_last_of('\\');
@@ -133,6 +192,20 @@ uint32_t PartnerForTracker::CreateSnapshot(const std::string& name,
   request.creation_time = time;
   uint64_t task_id = 0;
   return partner_->SendCreateSnapshotCommand(std::move(request), false, &task_id);
+}
+
+uint32_t PartnerForTracker::WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
+                                       uint32_t length) {
+  uint8_t status = kScsiGood;
+  uint8_t sense[18] = {};
+  // The write only reads the buffer.
+  if (const uint32_t sent = partner_->SendSyncCustomWriteScsiCommand(
+          &first_lba, sectors, const_cast<void*>(data), length, kSynchronizationWrite, &status,
+          sense);
+      sent != 0) {
+    return sent;
+  }
+  return status == kScsiGood ? 0 : kCheckCondition;
 }
 
 void PartnerForTracker::RequireFullCopy() { device_.StartReplicaFullCopy(partner_); }

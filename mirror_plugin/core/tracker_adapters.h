@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class StorageForTracker final : public TrackerStorage {
   uint32_t DeleteSnapshot(uint32_t internal_id) override;
   uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep) override;
   uint32_t Revert(uint32_t sync_id) override;
+  uint32_t GetSnapshotsDiff(uint32_t low, uint32_t high, uint64_t* context,
+                            std::vector<uint64_t>* blocks, uint32_t* block_size) override;
+  uint32_t CancelSnapshotsDiff(uint64_t context) override;
+  uint32_t GetSnapshotsDiffStatistic(uint32_t low, uint32_t high, uint64_t* kib) override;
+  std::unique_ptr<JournalDevice> OpenSnapshot(uint32_t internal_id, uint32_t* error) override;
 
  private:
   CHAStorageDevice& storage_;
@@ -55,6 +61,8 @@ class PartnerForTracker final : public ReplicationPartner {
                             bool last) override;
   uint32_t CreateSnapshot(const std::string& name, const std::string& description,
                           uint32_t sync_id, uint32_t type, uint64_t time) override;
+  uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
+                       uint32_t length) override;
   void RequireFullCopy() override;
 
  private:

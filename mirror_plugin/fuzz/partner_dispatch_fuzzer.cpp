@@ -74,6 +74,17 @@ class MemoryStorage final : public duplane::TrackerStorage {
     return 0;
   }
   uint32_t Revert(uint32_t) override { return 0; }
+  // The replica sends nothing on: its differences are never asked for.
+  uint32_t GetSnapshotsDiff(uint32_t, uint32_t, uint64_t*, std::vector<uint64_t>*,
+                            uint32_t*) override {
+    return 50;
+  }
+  uint32_t CancelSnapshotsDiff(uint64_t) override { return 50; }
+  uint32_t GetSnapshotsDiffStatistic(uint32_t, uint32_t, uint64_t*) override { return 50; }
+  std::unique_ptr<duplane::JournalDevice> OpenSnapshot(uint32_t, uint32_t* error) override {
+    *error = 50;
+    return nullptr;
+  }
 
  private:
   static constexpr uint64_t kSectors = 2048;

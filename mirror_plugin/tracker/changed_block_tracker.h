@@ -32,6 +32,7 @@ namespace duplane {
 
 class HeaderDocument;
 class HeaderNodeRef;
+class JournalDevice;
 class JournalFile;
 class JournalPage;
 class ReplicationPartner;
@@ -246,6 +247,16 @@ class CChangedBlockTracker {
   uint32_t EndRound(JournalPage* page, uint32_t result);
   uint32_t FreeFlushSlots() const;
   uint32_t GetProgressCommand(ReplicationProgress* progress);
+  // The sender over a storage that keeps snapshots: a round finds the replica's newest snapshot
+  // here and sends the next one as the blocks that changed since, read from the opened
+  // snapshot, one piece a step; the replica then takes the same snapshot.
+  uint32_t StorageReplicationRound();
+  uint32_t StorageTransferStep();
+  // Has the replica take the snapshot whose difference it now holds, and moves to the next.
+  uint32_t FinishStorageSnapshot();
+  uint32_t EndStorageRound(uint32_t result);
+  // Cancels an open difference query and forgets its blocks, so that the next step asks again.
+  void DropDifference();
   // The timer's warnings on the replicator: the newest journal's volume low on space (2304),
   // and more snapshots waiting than the threshold (807).
   void CheckFreeSpace();
@@ -319,7 +330,10 @@ class CChangedBlockTracker {
   TrackerStorage* storage_ = nullptr;
   ReplicationPartner* remote_ = nullptr;
   uint64_t difference_context_ = 0;
-  uint32_t difference_block_size_ = 0;
+  std::vector<uint64_t> difference_blocks_;  // first sectors of the current part's blocks
+  uint32_t difference_block_size_ = 0;       // bytes; 0 until a difference query is open
+  std::unique_ptr<JournalDevice> snapshot_reader_;  // the storage snapshot being sent
+  uint64_t blocks_sent_ = 0;  // of the current difference
   std::atomic<uint64_t> frozen_time_{0};
   uint64_t position_time_ = 0;
   JournalList snapshots_;

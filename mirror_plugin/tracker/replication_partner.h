@@ -1,6 +1,6 @@
 // What the replicator's tracker needs of the asynchronous replica at the other end: its state,
-// its snapshots, how many pages of a journal it holds, and the commands that carry pages and
-// create the replica's snapshot. The mirrored device's partner node offers it; the tracker calls
+// its snapshots, how many pages of a journal it holds, the commands that carry pages or blocks
+// and create the replica's snapshot. The mirrored device's partner node offers it; the tracker calls
 // it from its own thread only. Results are Windows error codes, 0 on success.
 #pragma once
 
@@ -41,6 +41,10 @@ class ReplicationPartner {
                                     bool last) = 0;
   virtual uint32_t CreateSnapshot(const std::string& name, const std::string& description,
                                   uint32_t sync_id, uint32_t type, uint64_t time) = 0;
+  // Writes `sectors` sectors of `data` (`length` bytes) at `first_lba` of the replica's storage
+  // as a synchronisation write: 0 once the replica's storage took them.
+  virtual uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
+                               uint32_t length) = 0;
   // The replica missed writes that this node can no longer send it (its tracker stopped
   // recording them): only a whole copy of the device brings it level again. The partner starts
   // that copy, or leaves it for a later call while it cannot; the tracker asks again at every

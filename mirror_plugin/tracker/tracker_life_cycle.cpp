@@ -284,13 +284,13 @@ uint32_t CChangedBlockTracker::StopCommand() {
   mapping_ = false;
   replicator_ = false;
   frozen_time_ = 0;
-  storage_ = nullptr;
   remote_ = nullptr;
   cur_snap_ = snapshots_.end();
   mounted_ = snapshots_.end();
-  difference_block_size_ = 0;
-  difference_context_ = 0;
-  page_index_ = 0;
+  // The open difference query is the storage's: cancelled while the storage is still known.
+  DropDifference();
+  snapshot_reader_.reset();
+  storage_ = nullptr;
   low_snapshot_id_ = 0;
   high_snapshot_id_ = 0;
   status_ = kStatusIdle;
@@ -356,14 +356,13 @@ void CChangedBlockTracker::RequireReplicaFullCopy() {
 
 void CChangedBlockTracker::ResetReplication() {
   frozen_time_ = 0;
-  difference_block_size_ = 0;
   low_snapshot_id_ = 0;
-  page_index_ = 0;
   position_time_ = 0;
   high_snapshot_id_ = 0;
   cur_snap_ = snapshots_.end();
   chunk_size_ = kInitialChunkSize;
-  difference_context_ = 0;
+  DropDifference();
+  snapshot_reader_.reset();
   HeaderNodeRef replication = Replication();
   if (!replication.GetChild("replicated").empty()) replication.RemoveChild("replicated");
   status_ = kStatusIdle;

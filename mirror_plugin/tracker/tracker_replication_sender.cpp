@@ -50,7 +50,7 @@ uint32_t CChangedBlockTracker::ReplicatorUpdateStep() {
   if (remote_->SyncStatus() == kSynchronizing || FreeFlushSlots() < kFreeSlotsToSend) {
     return kBusy;
   }
-  if (StorageSnapshotMode()) return tracker_error::kNotSupported;
+  if (StorageSnapshotMode()) return StorageReplicationRound();
   if (SnapshotJournalCount() == 0) return tracker_error::kLogNotEnoughContainers;
   if (full_copy_needed_) {
     // Resumed before the replica's whole copy began: what the journals hold has a gap.
@@ -125,6 +125,7 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
   if (remote_ == nullptr || !remote_->IsConnected()) return EndRound(page, kNotConnected);
   if (remote_->SyncStatus() == kSynchronizing) return EndRound(page, kBusy);
   if (FreeFlushSlots() < kFreeSlotsToSend) return EndRound(page, kBusy);
+  if (StorageSnapshotMode()) return StorageTransferStep();
   if (cur_snap_ == snapshots_.end()) return EndRound(page, tracker_error::kNotFound);
   status_ = kStatusReplicating;
   JournalFile& sending = **cur_snap_;
@@ -277,12 +278,18 @@ uint32_t CChangedBlockTracker::GetProgressCommand(ReplicationProgress* progress)
   std::memset(progress->id, 0xFF, sizeof progress->id);
   progress->percent = 255;
   if (StorageSnapshotMode()) {
-    // A storage snapshot is sent only by the sender over storage snapshots, which measures its
-    // difference; until one is being sent there is nothing to report.
+    // Until the difference of the snapshot being sent is open there is nothing to report.
     if (high_snapshot_id_ == 0 || difference_block_size_ == 0) {
       return tracker_error::kLogStateInvalid;
     }
     std::memcpy(progress->id, &high_snapshot_id_, sizeof high_snapshot_id_);
+    uint64_t kib = 0;
+    if (storage_->GetSnapshotsDiffStatistic(low_snapshot_id_, high_snapshot_id_, &kib) != 0) {
+      return 0;
+    }
+    const uint64_t blocks = kib * 1024 / difference_block_size_;
+    progress->percent =
+        blocks == 0 ? 100 : static_cast<uint8_t>(std::min<uint64_t>(blocks_sent_ * 100 / blocks, 100));
     return 0;
   }
   if (cur_snap_ == snapshots_.end()) return tracker_error::kLogStateInvalid;

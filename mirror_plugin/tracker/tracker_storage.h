@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ class TrackerStorage : public JournalDevice {
   virtual uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep) = 0;
   // The data set back to the snapshot of `sync_id`.
   virtual uint32_t Revert(uint32_t sync_id) = 0;
+
+  // The blocks that changed from snapshot `low` to snapshot `high` (internal ids; `low` 0: every
+  // block `high` holds), a part at a time: `*context` 0 asks for the first part, else for the
+  // part after the one that gave it; it is 0 again with the last part. `blocks` gets the first
+  // sector of each block, `*block_size` the block's bytes. A failure leaves no context open.
+  virtual uint32_t GetSnapshotsDiff(uint32_t low, uint32_t high, uint64_t* context,
+                                    std::vector<uint64_t>* blocks, uint32_t* block_size) = 0;
+  // Drops an open difference context before its last part.
+  virtual uint32_t CancelSnapshotsDiff(uint64_t context) = 0;
+  // The size of the difference from `low` to `high`, in KiB.
+  virtual uint32_t GetSnapshotsDiffStatistic(uint32_t low, uint32_t high, uint64_t* kib) = 0;
+  // A reader of the data snapshot `internal_id` holds (writes to it are refused); null with
+  // `*error` when it cannot be opened.
+  virtual std::unique_ptr<JournalDevice> OpenSnapshot(uint32_t internal_id, uint32_t* error) = 0;
 };
 
 }  // namespace duplane

@@ -84,6 +84,8 @@ class ReceiversLink final : public ReplicationPartner {
     std::memcpy(id + 4, &type, 4);
     return tracker_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
   }
+  // Blocks travel only from a storage that keeps snapshots, which these tests leave out.
+  uint32_t WriteBlocks(uint64_t, uint32_t, const void*, uint32_t) override { return 50; }
   // A whole copy is the synchronisation's, which these tests leave out.
   void RequireFullCopy() override {}
 

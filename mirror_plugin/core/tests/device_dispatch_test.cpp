@@ -118,6 +118,8 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
       {"a partner data write from a client",
        {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
        0x20},
+      {"WRITE SAME(16) from a client", {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+       0x20},
       {"a shadow-copy command without signature", unsigned_vss, 0x24},
       {"shadow-copy operation 8", unknown_vss, 0x20},
   };
@@ -136,6 +138,13 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
   EXPECT_EQ(Dispatch(device_, &client, kWrite10, std::vector<uint8_t>(512, 0x5A)).scsi_status, 0);
   EXPECT_EQ(device_.write_blocker().in_flight(), 0);
   EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0x5A));
+
+  // A partner's, as a full snapshot synchronisation sends a stretch its snapshot does not hold,
+  // reaches the storage.
+  TestSession partner(kPartner);
+  const std::vector<uint8_t> unmap16 = {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  EXPECT_EQ(Dispatch(device_, &partner, unmap16, std::vector<uint8_t>(512, 0)).scsi_status, 0);
+  EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0));
 
   // A command the service cannot be answered for is not taken.
   ssc::LUMIVANE_SCSI_COMMAND bare{};

@@ -22,24 +22,26 @@ namespace {
 
 using SynchronousSnapshotCreationTest = SnapshotImageDeviceTest;
 
-// The sync id and type that the partner's creation command carried.
+// The sync id, type and time that the partner's creation command carried.
 struct PartnerRequest {
   uint32_t sync_id = 0;
   uint32_t type = 0;
+  uint64_t time = 0;
 };
 std::vector<PartnerRequest> CreationRequests(ScriptedLun& lun) {
   std::vector<PartnerRequest> requests;
   for (const ArrivedCommand& arrived : lun.Arrived()) {
     if (arrived.cdb.size() < 2 || arrived.cdb[1] != COMMAND_HA_CREATE_SNAPSHOT) continue;
-    if (arrived.data.size() < snapshot_request::kSyncId + 4) continue;
+    if (arrived.data.size() < snapshot_request::kCreationTime + 8) continue;
     requests.push_back({uint32_t(LittleEndian(arrived.data.data() + snapshot_request::kSyncId, 4)),
-                        uint32_t(LittleEndian(arrived.data.data() + snapshot_request::kType, 4))});
+                        uint32_t(LittleEndian(arrived.data.data() + snapshot_request::kType, 4)),
+                        LittleEndian(arrived.data.data() + snapshot_request::kCreationTime, 8)});
   }
   return requests;
 }
 
-// The unique ids the image plug-in lists its snapshots under.
-std::vector<std::string> ListedUniqueIds(CHAStorageDevice& storage) {
+// The unique ids (or the times) the image plug-in lists its snapshots under.
+std::vector<std::string> ListedUniqueIds(CHAStorageDevice& storage, bool times = false) {
   const ssc::NameValuePair pair{"GetSnapshotsList", nullptr};
   std::vector<uint8_t> answer(10240, 0);
   uint32_t size = uint32_t(answer.size());
@@ -47,7 +49,8 @@ std::vector<std::string> ListedUniqueIds(CHAStorageDevice& storage) {
   std::vector<std::string> ids;
   if (auto read = ssc::ReadAnswer(answer.data(), size)) {
     for (const auto& [name, value] : *read) {
-      if (name == "SnapshotOffset") ids.push_back(value.substr(value.find(':') + 1));
+      if (!times && name == "SnapshotOffset") ids.push_back(value.substr(value.find(':') + 1));
+      if (times && name == "date") ids.push_back(value);
     }
   }
   return ids;
@@ -70,10 +73,15 @@ TEST_F(SynchronousSnapshotCreationTest, EveryNodeTakesTheSnapshotUnderOneId) {
   // Sync id in the upper half, type in the lower: 5 * 2^32 + 2.
   EXPECT_EQ(ListedUniqueIds(device_->storage()), std::vector<std::string>{"21474836482"});
   EXPECT_EQ(device_->GetLastSyncSnapshotId(), 5u);
+  // Every copy is stamped with the one moment it was taken at.
+  const std::vector<std::string> times = ListedUniqueIds(device_->storage(), true);
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_NE(times[0], "0");
   for (size_t i = 0; i < 2; ++i) {
     ASSERT_EQ(CreationRequests(lun(i)).size(), 1u) << i;
     EXPECT_EQ(CreationRequests(lun(i))[0].sync_id, 5u) << i;
     EXPECT_EQ(CreationRequests(lun(i))[0].type, kSnapshotTypeSynchronous) << i;
+    EXPECT_EQ(std::to_string(CreationRequests(lun(i))[0].time), times[0]) << i;
     EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT), 1u) << i;
     EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 2u) << i;  // held, let go
     EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 0u) << i;

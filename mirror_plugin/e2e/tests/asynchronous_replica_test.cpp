@@ -38,7 +38,7 @@ class AsynchronousReplicaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error)) << error;
+    ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error, synchronous_)) << error;
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
     ASSERT_TRUE(mirror_.StartSynchronization(kReplicaFullSynchronization, &error)) << error;
@@ -47,6 +47,15 @@ class AsynchronousReplicaTest : public ::testing::Test {
     // is not waited for: its first copy from node 1 may run while the replica is fed and written.
     ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
         << "node 1 did not come in step" << Output();
+    // Over storage snapshots the replica's copy is taken from a snapshot of both synchronous
+    // nodes, which is not taken while one of them synchronizes, and node 1 takes the replica's
+    // request only while it holds a snapshot.
+    if (synchronous_ == MirrorNodes::SynchronousStorage::kSnapshots) {
+      ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+          << "node 2 did not come in step" << Output();
+      const std::string base = TakeSnapshot("base");
+      ASSERT_NE(base.find("CreateSnapshot="), std::string::npos) << base << Output();
+    }
     // The replica asks its replicator for its data; from then on node 1 tracks its writes.
     const std::string asked =
         mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
@@ -66,6 +75,12 @@ class AsynchronousReplicaTest : public ::testing::Test {
     ASSERT_TRUE(client_) << Output();
   }
   std::string Output() { return NodeLogs(mirror_); }
+  // Both ends' snapshot lists, which a round compares.
+  std::string SnapshotLists() {
+    const std::string list = "control mirror -GetSnapshotsList:\"\"";
+    return "node 1's snapshots:\n" + mirror_.Line(1, list) + "the replica's snapshots:\n" +
+           mirror_.Line(kReplicaNode, list);
+  }
 
   // Writes `data` at `first_block` through node 1 and keeps it in the expected image.
   void Write(uint64_t first_block, std::vector<uint8_t> data) {
@@ -97,6 +112,21 @@ class AsynchronousReplicaTest : public ::testing::Test {
              ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) == expected_;
     });
   }
+  // A snapshot named `name` taken at node 1 (on both synchronous nodes): the reply.
+  std::string TakeSnapshot(const std::string& name) {
+    return mirror_.Line(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"" + name +
+                               "\" -SnapshotDescription:\"a point\"");
+  }
+  // Logs in to `target` at the replica, where a snapshot is mounted.
+  IscsiContext ReplicaPoint(const char* target) {
+    IscsiContext point(iscsi_create_context(kReplicaInitiator));
+    iscsi_set_targetname(point.get(), target);
+    iscsi_set_session_type(point.get(), ISCSI_SESSION_NORMAL);
+    const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
+                               std::to_string(test_support::StorageNodes::kIscsiPort);
+    if (iscsi_full_connect_sync(point.get(), portal.c_str(), 0) != 0) point.reset();
+    return point;
+  }
   // The sync id of the replica's snapshot named `name`; empty while it has none.
   std::string ReplicaSnapshot(const std::string& name) {
     std::istringstream lines(mirror_.Line(kReplicaNode, "control mirror -GetSnapshotsList:\"\""));
@@ -109,6 +139,7 @@ class AsynchronousReplicaTest : public ::testing::Test {
     return {};
   }
 
+  MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;
   MirrorNodes mirror_{3};
   IscsiContext client_;
   std::vector<uint8_t> expected_ = std::vector<uint8_t>(kReplicaImageMib << 20, 0);
@@ -122,8 +153,7 @@ TEST_F(AsynchronousReplicaTest, WritesReachTheReplicaAsJournalsAndItsSnapshotsKe
   const std::vector<uint8_t> at_first = expected_;
 
   // A snapshot seals the journal; the replica makes it a snapshot of its own storage.
-  const std::string taken = mirror_.Line(
-      1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"first\" -SnapshotDescription:\"a point\"");
+  const std::string taken = TakeSnapshot("first");
   ASSERT_NE(taken.find("CreateSnapshot="), std::string::npos) << taken;
   std::string id;
   ASSERT_TRUE(Eventually([&] { return !(id = ReplicaSnapshot("first")).empty(); })) << Output();
@@ -134,12 +164,8 @@ TEST_F(AsynchronousReplicaTest, WritesReachTheReplicaAsJournalsAndItsSnapshotsKe
   const std::string mounted = mirror_.Line(
       kReplicaNode, "control mirror -MountSnapshot:\"" + id + "\" -TargetName:\"" + kReplicaPointTarget + "\"");
   ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
-  IscsiContext point(iscsi_create_context(kReplicaInitiator));
-  iscsi_set_targetname(point.get(), kReplicaPointTarget);
-  iscsi_set_session_type(point.get(), ISCSI_SESSION_NORMAL);
-  const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
-                             std::to_string(test_support::StorageNodes::kIscsiPort);
-  ASSERT_EQ(iscsi_full_connect_sync(point.get(), portal.c_str(), 0), 0) << Output();
+  IscsiContext point = ReplicaPoint(kReplicaPointTarget);
+  ASSERT_TRUE(point) << Output();
   EXPECT_TRUE(ReadThrough(point.get(), 0, kReplicaChunk) ==
               std::vector<uint8_t>(at_first.begin(), at_first.begin() + kReplicaChunk));
 }
@@ -267,6 +293,51 @@ TEST_F(AsynchronousReplicaTest, AReplicatorThatLostItsJournalsHasTheReplicaCopie
                             << Output();
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
+}
+
+// The synchronous nodes' images keep snapshots of their own: node 1 keeps no journal and sends
+// each snapshot the replica lacks as the blocks that changed since the replica's newest one.
+class SnapshotReplicatorTest : public AsynchronousReplicaTest {
+ protected:
+  SnapshotReplicatorTest() { synchronous_ = MirrorNodes::SynchronousStorage::kSnapshots; }
+};
+
+TEST_F(SnapshotReplicatorTest, SnapshotsReachTheReplicaAsTheirDifferencesAlsoAcrossItsKill) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 21)));
+  ASSERT_NO_FATAL_FAILURE(Write(5 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk / 2, 22)));
+  const std::string taken = TakeSnapshot("first");
+  ASSERT_NE(taken.find("CreateSnapshot="), std::string::npos) << taken;
+  std::string first;
+  ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot("first")).empty(); }))
+      << SnapshotLists() << Output();
+  ASSERT_TRUE(Replicated()) << "the replica's data is not the snapshot's" << Output();
+  const std::vector<uint8_t> at_first = expected_;
+
+  // Killed while the next snapshot waits for it, the replica takes it once it is back.
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 23)));
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk / 4, 24)));
+  ASSERT_NE(TakeSnapshot("second").find("CreateSnapshot="), std::string::npos) << Output();
+  mirror_.nodes().Kill(kReplicaNode);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return !ReplicaSnapshot("second").empty(); })) << Output();
+  ASSERT_TRUE(Replicated()) << "the replica did not catch up after its restart" << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
+  // It caught up by the differences, not by a synchronisation of its whole data again.
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), MirrorNodes::TargetOf(kReplicaNode) +
+                                                          " has requested the"),
+            1u);
+
+  // Mounted, the replica's first snapshot shows the data of its point in time.
+  const std::string mounted = mirror_.Line(kReplicaNode, "control mirror -MountSnapshot:\"" +
+                                                             first + "\" -TargetName:\"" +
+                                                             kReplicaPointTarget + "\"");
+  ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
+  IscsiContext point = ReplicaPoint(kReplicaPointTarget);
+  ASSERT_TRUE(point) << Output();
+  EXPECT_TRUE(ReadThrough(point.get(), 0, 6 * kReplicaChunk) ==
+              std::vector<uint8_t>(at_first.begin(), at_first.begin() + 6 * kReplicaChunk));
 }
 
 }  // namespace

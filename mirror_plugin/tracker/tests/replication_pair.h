@@ -11,6 +11,7 @@
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/tracker/changed_block_tracker.h"
@@ -77,6 +78,17 @@ class LoopbackReplica final : public ReplicationPartner {
     std::memcpy(id + 4, &type, 4);
     return replica_.CreateSnapshot(id, sizeof id, time, name.c_str(), description.c_str());
   }
+  // Into the replica's storage, as the replica's device takes a synchronisation write; the
+  // `writes_left`-th and every later write fails while it is counted down to 0 (-1: never).
+  uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
+                       uint32_t length) override {
+    if (writes_left == 0) return 1627;
+    if (writes_left > 0) --writes_left;
+    uint8_t status = 0;
+    written.emplace_back(first_lba, length);
+    return storage_.Transfer(first_lba, sectors, ImageFileStorage::kSector,
+                             const_cast<void*>(data), length, &status, nullptr, true);
+  }
 
   void RequireFullCopy() override {
     ++full_copies_asked;
@@ -85,6 +97,8 @@ class LoopbackReplica final : public ReplicationPartner {
 
   bool connected = true;
   int pages_begun = 0;
+  int writes_left = -1;
+  std::vector<std::pair<uint64_t, uint32_t>> written;  // first sector and bytes of each write
   std::atomic<int> full_copies_asked{0};
   // Runs on the replicator's tracker thread, as the device's answer to the request does.
   std::function<void()> on_full_copy;
@@ -105,6 +119,7 @@ class ReplicationPairFixture : public TrackerFixture {
     replica_storage_ = std::make_unique<ImageFileStorage>((root_ / "images" / "d2.img").string(),
                                                           kDeviceSectors);
     replica_storage_->keeps_snapshots = replica_keeps_snapshots_;
+    storage_->keeps_snapshots = replicator_keeps_snapshots_;
     MakeDevice(replica_header_, "d2", "C:\\journals2");
     ASSERT_EQ(replica_.Initialize(ReplicaSetup()), 0u);
     TrackerSetup replicator = Setup(true);
@@ -146,8 +161,9 @@ class ReplicationPairFixture : public TrackerFixture {
     return state;
   }
 
-  // Set before SetUp: the replica's storage keeps snapshots of its own.
+  // Set before SetUp: the replica's (the replicator's) storage keeps snapshots of its own.
   bool replica_keeps_snapshots_ = false;
+  bool replicator_keeps_snapshots_ = false;
   std::unique_ptr<ImageFileStorage> replica_storage_;
   HeaderDocument replica_header_;
   CChangedBlockTracker replica_;

@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_secrets.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
+#include "mirror_plugin/tracker/journal_device.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
@@ -92,6 +97,57 @@ class ImageFileStorage final : public TrackerStorage {
     }
     return 1168;
   }
+  // Differences in blocks of 64 KiB, `diff_batch` blocks a part; with `fail_diff_part` n the
+  // n-th part asked for (from 0) fails.
+  uint32_t GetSnapshotsDiff(uint32_t low, uint32_t high, uint64_t* context,
+                            std::vector<uint64_t>* blocks, uint32_t* block_size) override {
+    blocks->clear();
+    if (diff_parts_asked++ == fail_diff_part) {
+      if (*context != 0) contexts_.erase(*context);
+      *context = 0;
+      return 1117;
+    }
+    if (*context == 0) {
+      std::vector<uint64_t> changed;
+      if (const uint32_t compared = Changed(low, high, &changed); compared != 0) return compared;
+      *context = ++last_context_;
+      contexts_[*context] = std::move(changed);
+    }
+    const auto found = contexts_.find(*context);
+    if (found == contexts_.end()) return 1168;
+    std::vector<uint64_t>& rest = found->second;
+    const size_t taken = std::min(rest.size(), diff_batch);
+    blocks->assign(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(taken));
+    rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (rest.empty()) {
+      contexts_.erase(found);
+      *context = 0;
+    }
+    *block_size = kDiffBlock;
+    return 0;
+  }
+  uint32_t CancelSnapshotsDiff(uint64_t context) override {
+    return contexts_.erase(context) != 0 ? 0 : 31;
+  }
+  uint32_t GetSnapshotsDiffStatistic(uint32_t low, uint32_t high, uint64_t* kib) override {
+    std::vector<uint64_t> changed;
+    const uint32_t compared = Changed(low, high, &changed);
+    *kib = changed.size() * kDiffBlock / 1024;
+    return compared;
+  }
+  // A reader of the snapshot's data; its reads fail while `fail_snapshot_reads` is set.
+  std::unique_ptr<JournalDevice> OpenSnapshot(uint32_t internal_id, uint32_t* error) override {
+    std::vector<uint8_t> data = SnapshotContents(internal_id);
+    if (data.empty()) {
+      *error = 1168;
+      return nullptr;
+    }
+    *error = 0;
+    return std::make_unique<SnapshotReader>(std::move(data), fail_snapshot_reads);
+  }
+  // Open difference contexts, which a round that ends early must not leave behind.
+  size_t OpenContexts() const { return contexts_.size(); }
+
   // The image's bytes now, and as snapshot `internal_id` holds them (empty when none does).
   std::vector<uint8_t> Contents() const {
     std::vector<uint8_t> data(sectors_ * kSector);
@@ -106,9 +162,51 @@ class ImageFileStorage final : public TrackerStorage {
   }
 
   static constexpr uint32_t kSector = 512;
+  static constexpr uint32_t kDiffBlock = 64 * 1024;
   bool keeps_snapshots = false;
+  size_t diff_batch = 4;
+  int fail_diff_part = -1;
+  int diff_parts_asked = 0;
+  std::atomic<bool> fail_snapshot_reads{false};
 
  private:
+  // The first sectors of the blocks that differ from snapshot `low` (0: all zero) to `high`.
+  uint32_t Changed(uint32_t low, uint32_t high, std::vector<uint64_t>* changed) const {
+    const std::vector<uint8_t> after = SnapshotContents(high);
+    const std::vector<uint8_t> before =
+        low == 0 ? std::vector<uint8_t>(after.size(), 0) : SnapshotContents(low);
+    if (after.empty() || before.size() != after.size()) return 1168;
+    for (size_t at = 0; at < after.size(); at += kDiffBlock) {
+      if (std::memcmp(before.data() + at, after.data() + at, kDiffBlock) != 0) {
+        changed->push_back(at / kSector);
+      }
+    }
+    return 0;
+  }
+  class SnapshotReader final : public JournalDevice {
+   public:
+    SnapshotReader(std::vector<uint8_t> data, std::atomic<bool>& failing)
+        : data_(std::move(data)), failing_(failing) {}
+    uint32_t GetSize(uint64_t* sectors, uint32_t* sector_size) override {
+      *sectors = data_.size() / kSector;
+      *sector_size = kSector;
+      return 0;
+    }
+    uint32_t Transfer(uint64_t first_lba, uint32_t sectors, uint32_t, void* data, uint32_t length,
+                      uint8_t* scsi_status, uint8_t*, bool write) override {
+      const uint64_t at = first_lba * kSector;
+      const uint64_t bytes = uint64_t{sectors} * kSector;
+      if (write || failing_ || length < bytes || at + bytes > data_.size()) return 1117;
+      std::memcpy(data, data_.data() + at, bytes);
+      *scsi_status = 0;
+      return 0;
+    }
+
+   private:
+    std::vector<uint8_t> data_;
+    std::atomic<bool>& failing_;
+  };
+
   struct Snapshot {
     ReplicaSnapshotRecord record;
     std::vector<uint8_t> data;
@@ -117,6 +215,8 @@ class ImageFileStorage final : public TrackerStorage {
   uint64_t sectors_;
   uint32_t last_id_ = 0;
   std::vector<Snapshot> snapshots_;
+  uint64_t last_context_ = 0;
+  std::map<uint64_t, std::vector<uint64_t>> contexts_;
 };
 
 // The events a tracker reports: code and texts.

@@ -332,6 +332,10 @@ class SlowLink final : public ReplicationPartner {
                           uint32_t sync_id, uint32_t type, uint64_t time) override {
     return replica_.CreateSnapshot(name, description, sync_id, type, time);
   }
+  uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
+                       uint32_t length) override {
+    return replica_.WriteBlocks(first_lba, sectors, data, length);
+  }
   void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
   // The pieces sent so far: the round may still be sending on the tracker thread.

@@ -109,8 +109,10 @@ bool MirrorNodes::SetPluginSettings(const std::string& lines, std::string* error
   return true;
 }
 
-bool MirrorNodes::SetAsynchronousReplica(size_t n, std::string* error) {
+bool MirrorNodes::SetAsynchronousReplica(size_t n, std::string* error,
+                                         SynchronousStorage synchronous) {
   replica_ = n;
+  synchronous_storage_ = synchronous;
   for (size_t k = 1; k <= count(); ++k) {
     const std::string data = nodes_.node(k).data_folder;
     os::MakeFolders(data + "/volumes/C/journals");
@@ -220,7 +222,10 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
     line = "add ";
     line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
     line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : kImage).append("\" -SerialId:\"LVMIRROR\"");
-    if (replica_ != 0 && n != replica_ && !heartbeat) line.append(" -snapshots:\"no\"");
+    if (replica_ != 0 && n != replica_ && !heartbeat &&
+        synchronous_storage_ == SynchronousStorage::kJournals) {
+      line.append(" -snapshots:\"no\"");
+    }
     if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
     reply = Line(n, line);
     if (!Has(reply, "200")) {

@@ -39,12 +39,16 @@ class MirrorNodes {
   // (none by default). The nodes' targets do not ask for CHAP, so the links log in without it;
   // the values show in the device information, as a console reads them back.
   void SetPartnerChap(const std::string& login, const std::string& secret);
-  // From the next start and Create on, node `n` is an asynchronous replica that node 1 feeds:
-  // the synchronous nodes' images keep no snapshots of their own, so that node 1's change
-  // tracker keeps their writes in journals (in C:\journals, which every node's plug-in is
-  // given as a folder for them), and the replica's image keeps the snapshots it receives. False
-  // with `error` when a node's settings or folder cannot be made.
-  bool SetAsynchronousReplica(size_t n, std::string* error);
+  // What the synchronous nodes' images keep for an asynchronous replica: no snapshots of their
+  // own, so that node 1's change tracker keeps their writes in journals (in C:\journals, which
+  // every node's plug-in is given as a folder for them), or snapshots, whose differences node 1
+  // sends.
+  enum class SynchronousStorage { kJournals, kSnapshots };
+  // From the next start and Create on, node `n` is an asynchronous replica that node 1 feeds;
+  // the replica's image keeps the snapshots it receives. False with `error` when a node's
+  // settings or folder cannot be made.
+  bool SetAsynchronousReplica(size_t n, std::string* error,
+                              SynchronousStorage synchronous = SynchronousStorage::kJournals);
   // From the next Create on, node `n` is a heartbeat node: it holds no storage and serves no
   // client, it only takes part in deciding which node goes on serving when links fail. It gets
   // a header of its own (no image) naming its partners, and they know it as a heartbeat node.
@@ -110,6 +114,7 @@ class MirrorNodes {
   StorageNodes nodes_;
   std::string chap_login_, chap_secret_;
   size_t replica_ = 0;    // the asynchronous replica's node, 0 for none
+  SynchronousStorage synchronous_storage_ = SynchronousStorage::kJournals;
   size_t heartbeat_ = 0;  // the heartbeat node, 0 for none
   bool buffering_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
