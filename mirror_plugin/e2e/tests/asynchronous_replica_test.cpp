@@ -6,13 +6,18 @@
 // replicator closed right after writes still ships every one of them once it is open again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "control_client/connection/lv_socket.h"
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
@@ -229,6 +234,224 @@ TEST_F(AsynchronousReplicaTest, AReplicatorThatLostItsJournalsHasTheReplicaCopie
   ASSERT_NO_FATAL_FAILURE(Write(2 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 17)));
   ASSERT_TRUE(Replicated()) << "the replica did not take the whole copy and what followed it"
                             << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
+}
+
+// Another console beside the test: over connections of its own it lists the snapshots of node 1
+// and of the replica and reads the replica's description, again and again until it is stopped.
+class SnapshotWatcher {
+ public:
+  explicit SnapshotWatcher(MirrorNodes& mirror) {
+    std::string error;
+    for (size_t n : {size_t{1}, kReplicaNode}) {
+      connections_.push_back(mirror.Connect(n, &error));
+      if (!connections_.back()) error_ = error;
+    }
+    if (!error_.empty()) return;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        for (auto& connection : connections_) {
+          for (const char* line : {"control mirror -GetSnapshotsList:\"\"",
+                                   "control mirror -GetSnapshotsList:\"\" -IncludeHASnapshots:\"yes\"",
+                                   "control mirror -GetDeviceInfo:\"\""}) {
+            const std::string reply = MirrorNodes::LineOn(*connection, line);
+            if (reply.rfind("no reply", 0) == 0) {
+              error_ = reply;
+              return;
+            }
+            ++answered_;
+          }
+        }
+      }
+    });
+  }
+  ~SnapshotWatcher() { Stop(); }
+  // Stops the watcher: what it found wrong, empty when every request was answered.
+  std::string Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+  size_t answered() const { return answered_; }
+
+ private:
+  std::vector<std::unique_ptr<CLVSocket>> connections_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> answered_{0};
+  std::string error_;
+};
+
+// Node 1 warns of this many pending snapshots.
+constexpr uint32_t kReplicaThreshold = 2;
+
+class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.SetPluginSettings(
+        "rpl_threshold=" + std::to_string(kReplicaThreshold) + "\n", &error)) << error;
+    AsynchronousReplicaTest::SetUp();
+  }
+  // The snapshot `name` taken at node 1, its task waited for when it runs on.
+  void TakeSnapshot(const std::string& name) {
+    const std::string taken = mirror_.Line(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"" +
+                                                  name + "\" -SnapshotDescription:\"burst\"");
+    const std::string pending = "Pending: cmdId=";
+    const size_t at = taken.find(pending);
+    if (at == std::string::npos) {
+      ASSERT_NE(taken.find("Completed"), std::string::npos) << name << ": " << taken << Output();
+      return;
+    }
+    const std::string id = taken.substr(at + pending.size(), taken.find_first_of("\r\n", at) - at - pending.size());
+    std::string status;
+    ASSERT_TRUE(Eventually([&] {
+      status = mirror_.Line(1, "control mirror -GetCreateSnapshotCmdStatus:\"\" -CmdId:\"" + id + "\"");
+      return status.find("Pending") == std::string::npos;
+    })) << name << Output();
+    ASSERT_NE(status.find("Completed"), std::string::npos) << name << ": " << status << Output();
+  }
+  // The names of the replica's snapshots in the order of its list.
+  std::vector<std::string> ReplicaNames() {
+    std::istringstream lines(mirror_.Line(kReplicaNode, "control mirror -GetSnapshotsList:\"\""));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("name=", 0) == 0) names.push_back(line.substr(5));
+    }
+    return names;
+  }
+  // Whether the replica holds each of `names` exactly once and in that order, among others.
+  bool HoldsInOrder(const std::vector<std::string>& names, std::string* seen) {
+    const std::vector<std::string> held = ReplicaNames();
+    seen->clear();
+    for (const std::string& name : held) seen->append(name).append(" ");
+    size_t next = 0;
+    for (const std::string& name : held) {
+      const size_t count = static_cast<size_t>(std::count(held.begin(), held.end(), name));
+      if (std::find(names.begin(), names.end(), name) != names.end() && count != 1) return false;
+      if (next < names.size() && name == names[next]) ++next;
+    }
+    return next == names.size();
+  }
+  // One line to `n` on a connection of its own, sent on another thread while the test goes on.
+  std::thread LineAside(size_t n, const std::string& line, std::string* reply) {
+    std::string error;
+    std::shared_ptr<CLVSocket> connection = mirror_.Connect(n, &error);
+    *reply = error;
+    if (!connection) return {};
+    return std::thread([connection, line, reply] { *reply = MirrorNodes::LineOn(*connection, line); });
+  }
+};
+
+TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaOnceAndInOrder) {
+  // A burst of snapshots between two of node 1's shipping rounds, while another console lists
+  // snapshots at both ends.
+  SnapshotWatcher watcher(mirror_);
+  std::vector<std::string> burst;
+  std::vector<std::vector<uint8_t>> images;
+  for (uint32_t k = 0; k < 10; ++k) {
+    ASSERT_NO_FATAL_FAILURE(Write(k * kReplicaChunkBlocks, RandomBytes(kReplicaChunk / 4, 20 + k)));
+    burst.push_back("burst-" + std::to_string(k));
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot(burst.back()));
+    images.push_back(expected_);
+  }
+  // The replica mounted at its first snapshot while the others are still on their way.
+  std::string first;
+  ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot(burst[0])).empty(); })) << Output();
+  const std::string mounted = mirror_.Line(
+      kReplicaNode, "control mirror -MountSnapshot:\"" + first + "\" -TargetName:\"" + kReplicaPointTarget + "\"");
+  ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
+  {
+    IscsiContext point(iscsi_create_context(kReplicaInitiator));
+    iscsi_set_targetname(point.get(), kReplicaPointTarget);
+    iscsi_set_session_type(point.get(), ISCSI_SESSION_NORMAL);
+    const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
+                               std::to_string(test_support::StorageNodes::kIscsiPort);
+    ASSERT_EQ(iscsi_full_connect_sync(point.get(), portal.c_str(), 0), 0) << Output();
+    EXPECT_TRUE(ReadThrough(point.get(), 0, 10 * kReplicaChunk) ==
+                std::vector<uint8_t>(images[0].begin(), images[0].begin() + 10 * kReplicaChunk))
+        << "the replica's first snapshot does not show its point in time";
+  }
+  // Requests no snapshot answers to: each is refused, and nothing else changes.
+  const std::string target = std::string(" -TargetName:\"") + kReplicaPointTarget + "-x\"";
+  const std::vector<std::string> refused = {
+           "control mirror -MountSnapshot:\"4294967295\"" + target,
+           "control mirror -MountSnapshot:\"0\"" + target,
+           "control mirror -MountSnapshot:\"not-a-number\"" + target,
+           "control mirror -MountSnapshot:\"" + first + "\" -TargetName:\"\"",
+           "control mirror -MountSnapshot:\"" + first + "\" -TargetName:\"" + std::string(5000, 'q') + "\"",
+           "control mirror -DeleteSnapshot:\"4294967295\"",
+           "control mirror -DeleteSnapshot:\"not-a-number\"",
+           "control mirror -CreateSnapshot:\"\" -SnapshotName:\"" + std::string(5000, 'n') + "\" -SnapshotDescription:\"d\"",
+           "control mirror -CreateSnapshot:\"\" -SnapshotName:\"n\" -SnapshotDescription:\"" + std::string(70000, 'd') + "\"",
+           "control mirror -GetCreateSnapshotCmdStatus:\"\" -CmdId:\"18446744073709551615\"",
+  };
+  for (const std::string& line : refused) {
+    for (size_t n : {size_t{1}, kReplicaNode}) {
+      const std::string reply = mirror_.Line(n, line);
+      EXPECT_EQ(reply.find("Completed"), std::string::npos) << "node " << n << " took " << line.substr(0, 120) << ": " << reply;
+      EXPECT_NE(reply.find("Failed"), std::string::npos) << "node " << n << " on " << line.substr(0, 120) << ": " << reply;
+    }
+  }
+  ASSERT_TRUE(Replicated()) << "the burst did not reach the replica" << Output();
+  std::string seen;
+  EXPECT_TRUE(HoldsInOrder(burst, &seen)) << "the replica holds " << seen;
+  const std::string watched = watcher.Stop();
+  EXPECT_EQ(watched, "") << "the other console lost its answer" << Output();
+  EXPECT_GT(watcher.answered(), 0u);
+  // More pending snapshots than the setting allows: one warning, not one an expiry.
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), "event 807 (type"), 1u) << Output();
+
+  // The replica killed while node 1 ships a second burst to it: it resumes and takes each once.
+  std::vector<std::string> late;
+  for (uint32_t k = 0; k < 4; ++k) {
+    ASSERT_NO_FATAL_FAILURE(Write((10 + k) * kReplicaChunkBlocks, RandomBytes(kReplicaChunk / 2, 40 + k)));
+    late.push_back("late-" + std::to_string(k));
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot(late.back()));
+  }
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_tracker_status") == "1" || !ReplicaSnapshot(late[0]).empty(); }))
+      << "node 1 never began to ship" << Output();
+  mirror_.nodes().Kill(kReplicaNode);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  ASSERT_TRUE(Replicated()) << "the replica did not take the rest after its kill" << Output();
+  EXPECT_TRUE(HoldsInOrder(late, &seen)) << "the replica holds " << seen;
+
+  // Node 2 killed while node 1 takes a snapshot: node 1 answers and goes on shipping.
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  std::string aside;
+  std::thread taking = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"partner-gone\" -SnapshotDescription:\"d\"", &aside);
+  ASSERT_TRUE(taking.joinable()) << aside;
+  mirror_.nodes().Kill(2);
+  taking.join();
+  EXPECT_NE(aside.rfind("no reply", 0), 0u) << "node 1 left the snapshot unanswered" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(14 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 50)));
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come back in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(TakeSnapshot("after-partner"));
+  ASSERT_TRUE(Replicated()) << Output();
+  EXPECT_TRUE(HoldsInOrder({"after-partner"}, &seen)) << "the replica holds " << seen;
+
+  // Node 1 killed in the middle of a snapshot: node 2 takes writes alone, node 1 comes back
+  // and the replica ends with the data of both.
+  ASSERT_NO_FATAL_FAILURE(TakeSnapshot("before-kill"));
+  std::thread interrupted = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"interrupted\" -SnapshotDescription:\"d\"", &aside);
+  ASSERT_TRUE(interrupted.joinable()) << aside;
+  mirror_.nodes().Kill(1);
+  interrupted.join();
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(15 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 51)));
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+      << "node 1 did not come in step again" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 52)));
+  ASSERT_TRUE(Replicated()) << "the replica lacks what followed node 1's kill" << Output();
+  EXPECT_TRUE(HoldsInOrder({"before-kill"}, &seen)) << "the replica holds " << seen;
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
 }
