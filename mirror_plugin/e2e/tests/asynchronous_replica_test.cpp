@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,11 +51,15 @@ class AsynchronousReplicaTest : public ::testing::Test {
     // is not waited for: its first copy from node 1 may run while the replica is fed and written.
     ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
         << "node 1 did not come in step" << Output();
-    // The replica asks its replicator for its data; from then on node 1 tracks its writes.
-    const std::string asked =
-        mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
-                                   "-SynchronizerTargetName:\"" +
-                                       MirrorNodes::TargetOf(1) + "\"");
+    // The replica asks its replicator for its data; from then on node 1 tracks its writes. It is
+    // refused while node 2's first copy still runs, and asked again.
+    std::string asked;
+    ASSERT_TRUE(Eventually([&] {
+      asked = mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
+                                         "-SynchronizerTargetName:\"" +
+                                             MirrorNodes::TargetOf(1) + "\"");
+      return asked.find("initial synchronization is in progress") == std::string::npos;
+    })) << asked << Output();
     ASSERT_NE(asked.find("Synchronize=Completed"), std::string::npos) << asked << Output();
     // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
     // a write during it can reach the replica by the copy and by a journal alike. A replica never
@@ -296,21 +301,9 @@ class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
   }
   // The snapshot `name` taken at node 1, its task waited for when it runs on.
   void TakeSnapshot(const std::string& name) {
-    const std::string taken = mirror_.Line(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"" +
-                                                  name + "\" -SnapshotDescription:\"burst\"");
-    const std::string pending = "Pending: cmdId=";
-    const size_t at = taken.find(pending);
-    if (at == std::string::npos) {
-      ASSERT_NE(taken.find("Completed"), std::string::npos) << name << ": " << taken << Output();
-      return;
-    }
-    const std::string id = taken.substr(at + pending.size(), taken.find_first_of("\r\n", at) - at - pending.size());
-    std::string status;
-    ASSERT_TRUE(Eventually([&] {
-      status = mirror_.Line(1, "control mirror -GetCreateSnapshotCmdStatus:\"\" -CmdId:\"" + id + "\"");
-      return status.find("Pending") == std::string::npos;
-    })) << name << Output();
-    ASSERT_NE(status.find("Completed"), std::string::npos) << name << ": " << status << Output();
+    const std::string outcome =
+        Outcome(1, "-CreateSnapshot:\"\" -SnapshotName:\"" + name + "\" -SnapshotDescription:\"burst\"");
+    ASSERT_EQ(outcome, "Completed") << name << Output();
   }
   // The names of the replica's snapshots in the order of its list.
   std::vector<std::string> ReplicaNames() {
@@ -334,6 +327,31 @@ class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
       if (next < names.size() && name == names[next]) ++next;
     }
     return next == names.size();
+  }
+  // What node `n` finally answers to the request `request` of the device: the text after its
+  // "=", a task it starts followed to its end.
+  std::string Outcome(size_t n, const std::string& request) {
+    const std::string name = request.substr(1, request.find(':') - 1);
+    std::string reply = mirror_.Line(n, "control mirror " + request);
+    const std::string pending = "Pending: cmdId=";
+    for (size_t at; (at = reply.find(pending)) != std::string::npos;) {
+      const std::string id = reply.substr(at + pending.size(),
+                                          reply.find_first_of("\r\n", at) - at - pending.size());
+      if (!Eventually([&] {
+            reply = mirror_.Line(n, "control mirror -Get" + name + "CmdStatus:\"\" -CmdId:\"" + id + "\"");
+            return reply.find("Pending") == std::string::npos;
+          })) {
+        return "still pending: " + reply;
+      }
+    }
+    const size_t equals = reply.find('=');
+    if (equals == std::string::npos) return reply;
+    return reply.substr(equals + 1, reply.find_first_of("\r\n", equals) - equals - 1);
+  }
+  static std::string Hex(const std::string& decimal) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%lx", std::stoul(decimal));
+    return text;
   }
   // One line to `n` on a connection of its own, sent on another thread while the test goes on.
   std::thread LineAside(size_t n, const std::string& line, std::string* reply) {
@@ -360,8 +378,14 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
   // The replica mounted at its first snapshot while the others are still on their way.
   std::string first;
   ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot(burst[0])).empty(); })) << Output();
-  const std::string mounted = mirror_.Line(
-      kReplicaNode, "control mirror -MountSnapshot:\"" + first + "\" -TargetName:\"" + kReplicaPointTarget + "\"");
+  // It is refused while the replica creates a shipped snapshot, as any snapshot operation is,
+  // and asked again.
+  std::string mounted;
+  ASSERT_TRUE(Eventually([&] {
+    mounted = mirror_.Line(kReplicaNode, "control mirror -MountSnapshot:\"" + first +
+                                             "\" -TargetName:\"" + kReplicaPointTarget + "\"");
+    return mounted.find("another snapshot operation is in progress") == std::string::npos;
+  })) << mounted << Output();
   ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
   {
     IscsiContext point(iscsi_create_context(kReplicaInitiator));
@@ -370,33 +394,53 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
     const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
                                std::to_string(test_support::StorageNodes::kIscsiPort);
     ASSERT_EQ(iscsi_full_connect_sync(point.get(), portal.c_str(), 0), 0) << Output();
-    EXPECT_TRUE(ReadThrough(point.get(), 0, 10 * kReplicaChunk) ==
-                std::vector<uint8_t>(images[0].begin(), images[0].begin() + 10 * kReplicaChunk))
-        << "the replica's first snapshot does not show its point in time";
-  }
-  // Requests no snapshot answers to: each is refused, and nothing else changes.
-  const std::string target = std::string(" -TargetName:\"") + kReplicaPointTarget + "-x\"";
-  const std::vector<std::string> refused = {
-           "control mirror -MountSnapshot:\"4294967295\"" + target,
-           "control mirror -MountSnapshot:\"0\"" + target,
-           "control mirror -MountSnapshot:\"not-a-number\"" + target,
-           "control mirror -MountSnapshot:\"" + first + "\" -TargetName:\"\"",
-           "control mirror -MountSnapshot:\"" + first + "\" -TargetName:\"" + std::string(5000, 'q') + "\"",
-           "control mirror -DeleteSnapshot:\"4294967295\"",
-           "control mirror -DeleteSnapshot:\"not-a-number\"",
-           "control mirror -CreateSnapshot:\"\" -SnapshotName:\"" + std::string(5000, 'n') + "\" -SnapshotDescription:\"d\"",
-           "control mirror -CreateSnapshot:\"\" -SnapshotName:\"n\" -SnapshotDescription:\"" + std::string(70000, 'd') + "\"",
-           "control mirror -GetCreateSnapshotCmdStatus:\"\" -CmdId:\"18446744073709551615\"",
-  };
-  for (const std::string& line : refused) {
-    for (size_t n : {size_t{1}, kReplicaNode}) {
-      const std::string reply = mirror_.Line(n, line);
-      EXPECT_EQ(reply.find("Completed"), std::string::npos) << "node " << n << " took " << line.substr(0, 120) << ": " << reply;
-      EXPECT_NE(reply.find("Failed"), std::string::npos) << "node " << n << " on " << line.substr(0, 120) << ": " << reply;
+    // Read as a console's initiator would, one chunk a command.
+    std::vector<uint8_t> shown;
+    for (uint64_t chunk = 0; chunk < 10; ++chunk) {
+      const std::vector<uint8_t> part = ReadThrough(point.get(), chunk * kReplicaChunkBlocks, kReplicaChunk);
+      shown.insert(shown.end(), part.begin(), part.end());
     }
+    EXPECT_TRUE(shown == std::vector<uint8_t>(images[0].begin(), images[0].begin() + 10 * kReplicaChunk))
+        << "the replica's first snapshot does not show its point in time";
   }
   ASSERT_TRUE(Replicated()) << "the burst did not reach the replica" << Output();
   std::string seen;
+  EXPECT_TRUE(HoldsInOrder(burst, &seen)) << "the replica holds " << seen;
+  // Requests no snapshot answers to, at both ends: each is refused, at once or by its task.
+  const std::string target = std::string(" -TargetName:\"") + kReplicaPointTarget + "-x\"";
+  const std::vector<std::string> refused = {
+      "-MountSnapshot:\"4294967295\"" + target,
+      "-MountSnapshot:\"0\"" + target,
+      "-MountSnapshot:\"not-a-number\"" + target,
+      "-MountSnapshot:\"" + first + "\" -TargetName:\"" + std::string(5000, 'q') + "\"",
+      "-MountSnapshot:\"" + first + "\" -TargetName:\"bad name/..\"",
+      "-DeleteSnapshot:\"4294967295\"",
+      "-DeleteSnapshot:\"not-a-number\"",
+      "-CreateSnapshot:\"\" -SnapshotName:\"" + std::string(5000, 'n') + "\" -SnapshotDescription:\"d\"",
+      "-CreateSnapshot:\"\" -SnapshotName:\"n\" -SnapshotDescription:\"" + std::string(70000, 'd') + "\"",
+      "-CreateSnapshot:\"\" -SnapshotName:\"n\" -SnapshotDescription:\"d\" -SnapshotType:\"7\"",
+      "-GetCreateSnapshotCmdStatus:\"\" -CmdId:\"18446744073709551615\"",
+      "-GetDeleteSnapshotCmdStatus:\"\" -CmdId:\"not-a-number\"",
+  };
+  for (const std::string& request : refused) {
+    for (size_t n : {size_t{1}, kReplicaNode}) {
+      const std::string outcome = Outcome(n, request);
+      EXPECT_EQ(outcome.find("Failed"), 0u) << "node " << n << " on " << request.substr(0, 120) << ": " << outcome;
+    }
+  }
+  // A snapshot deleted at the replica can no longer be mounted.
+  const std::string second = ReplicaSnapshot(burst[1]);
+  ASSERT_FALSE(second.empty()) << Output();
+  std::string deleted;
+  ASSERT_TRUE(Eventually([&] {
+    deleted = Outcome(kReplicaNode, "-DeleteSnapshot:\"" + second + "\"");
+    return deleted.find("another snapshot operation is in progress") == std::string::npos;
+  })) << deleted << Output();
+  EXPECT_EQ(deleted, "Completed") << Output();
+  EXPECT_EQ(ReplicaSnapshot(burst[1]), "");
+  EXPECT_EQ(Outcome(kReplicaNode, "-MountSnapshot:\"" + second + "\"" + target),
+            "Failed: Snapshot id 0x" + Hex(second) + " wasn't found.");
+  burst.erase(burst.begin() + 1);
   EXPECT_TRUE(HoldsInOrder(burst, &seen)) << "the replica holds " << seen;
   const std::string watched = watcher.Stop();
   EXPECT_EQ(watched, "") << "the other console lost its answer" << Output();
