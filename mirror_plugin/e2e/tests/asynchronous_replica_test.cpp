@@ -463,41 +463,43 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
   ASSERT_TRUE(Replicated()) << "the replica did not take the rest after its kill" << Output();
   EXPECT_TRUE(HoldsInOrder(late, &seen)) << "the replica holds " << seen;
 
-  // Node 2 killed while node 1 takes a snapshot: node 1 answers and goes on shipping.
+  // Node 1 killed in the middle of a snapshot: node 2 takes writes alone, node 1 comes back
+  // and ships them.
   ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
       << "node 2 did not come in step" << Output();
-  std::string aside;
-  std::thread taking = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"partner-gone\" -SnapshotDescription:\"d\"", &aside);
-  ASSERT_TRUE(taking.joinable()) << aside;
-  mirror_.nodes().Kill(2);
-  taking.join();
-  EXPECT_NE(aside.rfind("no reply", 0), 0u) << "node 1 left the snapshot unanswered" << Output();
-  ASSERT_NO_FATAL_FAILURE(Write(14 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 50)));
-  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
-  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
-      << "node 2 did not come back in step" << Output();
-  ASSERT_NO_FATAL_FAILURE(TakeSnapshot("after-partner"));
-  ASSERT_TRUE(Replicated()) << Output();
-  EXPECT_TRUE(HoldsInOrder({"after-partner"}, &seen)) << "the replica holds " << seen;
-
-  // Node 1 killed in the middle of a snapshot: node 2 takes writes alone, node 1 comes back
-  // and the replica ends with the data of both.
   ASSERT_NO_FATAL_FAILURE(TakeSnapshot("before-kill"));
+  std::string aside;
   std::thread interrupted = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"interrupted\" -SnapshotDescription:\"d\"", &aside);
   ASSERT_TRUE(interrupted.joinable()) << aside;
   mirror_.nodes().Kill(1);
   interrupted.join();
   client_ = ServingSession(mirror_, 2, kReplicaInitiator);
   ASSERT_TRUE(client_) << Output();
-  ASSERT_NO_FATAL_FAILURE(Write(15 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 51)));
+  ASSERT_NO_FATAL_FAILURE(Write(14 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 50)));
   ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
       << "node 1 did not come in step again" << Output();
-  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 52)));
-  ASSERT_TRUE(Replicated()) << "the replica lacks what followed node 1's kill" << Output();
-  EXPECT_TRUE(HoldsInOrder({"before-kill"}, &seen)) << "the replica holds " << seen;
+
+  // Node 2 killed while node 1 takes a snapshot: node 1 answers, and goes on shipping alone.
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step after node 1's return" << Output();
+  Connect();
+  std::thread taking = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"partner-gone\" -SnapshotDescription:\"d\"", &aside);
+  ASSERT_TRUE(taking.joinable()) << aside;
+  mirror_.nodes().Kill(2);
+  taking.join();
+  EXPECT_NE(aside.rfind("no reply", 0), 0u) << "node 1 left the snapshot unanswered" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(15 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 51)));
+  ASSERT_NO_FATAL_FAILURE(TakeSnapshot("after-partner"));
+  ASSERT_TRUE(Replicated()) << "the replica lacks what followed the kills" << Output();
+  EXPECT_TRUE(HoldsInOrder({"before-kill", "after-partner"}, &seen)) << "the replica holds " << seen;
+  // The snapshots the kills interrupted are there once or not at all.
+  const std::vector<std::string> held = ReplicaNames();
+  for (const char* name : {"interrupted", "partner-gone"}) {
+    EXPECT_LE(std::count(held.begin(), held.end(), name), 1) << "the replica holds " << seen;
+  }
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
-              ImageBytes(mirror_.ImagePath(2), 0, expected_.size()));
+              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
 }
 
 }  // namespace
