@@ -138,7 +138,8 @@ class CChangedBlockTracker {
   virtual uint32_t CreateSnapshot(const uint8_t* id, size_t id_length, uint64_t time,
                                   const char* name, const char* description);
   // Deletes the snapshots up to the one sealed with `id` (it stays, emptied, as the marker of
-  // the newest snapshot a replica holds); without an id every snapshot (a purge), the open
+  // the newest snapshot a replica holds); an id of 4 bytes is a synchronisation id and names
+  // the snapshot of any type sealed with it; without an id every snapshot (a purge), the open
   // journal emptied and kept. 6635 without snapshots, 1168 for an id no journal carries, 6616
   // where the replication's position forbids it, 6643 while nothing is being sent (not a purge).
   virtual uint32_t DeleteSnapshots(const uint8_t* id, size_t id_length);
@@ -280,6 +281,8 @@ class CChangedBlockTracker {
   struct Deletion {
     uint8_t id[journal::kIdSize] = {};
     bool up_to = false;
+    // The id is a synchronisation id alone: it names the snapshot whatever its type.
+    bool any_type = false;
   };
   uint32_t DeleteSnapshotsCommand(const Deletion& deletion);
   // Over a storage that keeps snapshots of its own, the tracker's snapshots are the storage's.

@@ -17,8 +17,19 @@
 namespace duplane {
 namespace {
 
+constexpr size_t kSyncIdSize = 4;  // the first word of a device's id; its type follows
+
 bool NoId(const uint8_t* id) {
   return std::all_of(id, id + journal::kIdSize, [](uint8_t b) { return b == 0; });
+}
+
+// Whether `seal_id` is the snapshot the deletion names: the whole id, or with a synchronisation
+// id alone, that id and any type after it.
+bool NamesTheSnapshot(const uint8_t* seal_id, const uint8_t* id, bool any_type) {
+  if (!any_type) return std::memcmp(seal_id, id, journal::kIdSize) == 0;
+  constexpr size_t kTypeEnd = 2 * kSyncIdSize;
+  return std::memcmp(seal_id, id, kSyncIdSize) == 0 &&
+         std::memcmp(seal_id + kTypeEnd, id + kTypeEnd, journal::kIdSize - kTypeEnd) == 0;
 }
 
 }  // namespace
@@ -32,6 +43,9 @@ uint32_t CChangedBlockTracker::DeleteSnapshots(const uint8_t* id, size_t id_leng
   Deletion deletion;
   if (id != nullptr) std::memcpy(deletion.id, id, std::min(id_length, sizeof deletion.id));
   deletion.up_to = true;
+  // The device names its synchronous snapshots by their sync id; their journals are sealed
+  // with the sync id and the snapshot's type.
+  deletion.any_type = id != nullptr && id_length <= kSyncIdSize;
   return PostCommand(TrackerCommand::kDeleteSnapshots, 0, &deletion, false);
 }
 
@@ -53,7 +67,7 @@ uint32_t CChangedBlockTracker::DeleteSnapshotsCommand(const Deletion& deletion) 
   }
   const auto first = FirstSnapshotJournal();
   auto x = std::find_if(first, snapshots_.end(), [&](const auto& j) {
-    return std::memcmp(j->header()->seal_id, deletion.id, journal::kIdSize) == 0;
+    return NamesTheSnapshot(j->header()->seal_id, deletion.id, deletion.any_type && !purge);
   });
   if (x == snapshots_.end()) return tracker_error::kNotFound;
   if (purge) {

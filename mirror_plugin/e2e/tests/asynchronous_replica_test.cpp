@@ -8,13 +8,19 @@
 // also when it comes back alone and is restored with its own data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "control_client/connection/lv_socket.h"
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
@@ -56,11 +62,15 @@ class AsynchronousReplicaTest : public ::testing::Test {
       const std::string base = TakeSnapshot("base");
       ASSERT_NE(base.find("CreateSnapshot="), std::string::npos) << base << Output();
     }
-    // The replica asks its replicator for its data; from then on node 1 tracks its writes.
-    const std::string asked =
-        mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
-                                   "-SynchronizerTargetName:\"" +
-                                       MirrorNodes::TargetOf(1) + "\"");
+    // The replica asks its replicator for its data; from then on node 1 tracks its writes. It is
+    // refused while node 2's first copy still runs, and asked again.
+    std::string asked;
+    ASSERT_TRUE(Eventually([&] {
+      asked = mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
+                                         "-SynchronizerTargetName:\"" +
+                                             MirrorNodes::TargetOf(1) + "\"");
+      return asked.find("initial synchronization is in progress") == std::string::npos;
+    })) << asked << Output();
     ASSERT_NE(asked.find("Synchronize=Completed"), std::string::npos) << asked << Output();
     // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
     // a write during it can reach the replica by the copy and by a journal alike. A replica never
@@ -338,6 +348,265 @@ TEST_F(SnapshotReplicatorTest, SnapshotsReachTheReplicaAsTheirDifferencesAlsoAcr
   ASSERT_TRUE(point) << Output();
   EXPECT_TRUE(ReadThrough(point.get(), 0, 6 * kReplicaChunk) ==
               std::vector<uint8_t>(at_first.begin(), at_first.begin() + 6 * kReplicaChunk));
+}
+
+// Another console beside the test: over connections of its own it lists the snapshots of node 1
+// and of the replica and reads the replica's description, again and again until it is stopped.
+class SnapshotWatcher {
+ public:
+  explicit SnapshotWatcher(MirrorNodes& mirror) {
+    std::string error;
+    for (size_t n : {size_t{1}, kReplicaNode}) {
+      connections_.push_back(mirror.Connect(n, &error));
+      if (!connections_.back()) error_ = error;
+    }
+    if (!error_.empty()) return;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        for (auto& connection : connections_) {
+          for (const char* line : {"control mirror -GetSnapshotsList:\"\"",
+                                   "control mirror -GetSnapshotsList:\"\" -IncludeHASnapshots:\"yes\"",
+                                   "control mirror -GetDeviceInfo:\"\""}) {
+            const std::string reply = MirrorNodes::LineOn(*connection, line);
+            if (reply.rfind("no reply", 0) == 0) {
+              error_ = reply;
+              return;
+            }
+            ++answered_;
+          }
+        }
+      }
+    });
+  }
+  ~SnapshotWatcher() { Stop(); }
+  // Stops the watcher: what it found wrong, empty when every request was answered.
+  std::string Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+  size_t answered() const { return answered_; }
+
+ private:
+  std::vector<std::unique_ptr<CLVSocket>> connections_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> answered_{0};
+  std::string error_;
+};
+
+// Node 1 warns of this many pending snapshots.
+constexpr uint32_t kReplicaThreshold = 2;
+
+class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.SetPluginSettings(
+        "rpl_threshold=" + std::to_string(kReplicaThreshold) + "\n", &error)) << error;
+    AsynchronousReplicaTest::SetUp();
+  }
+  // The snapshot `name` taken at node 1, its task waited for when it runs on.
+  void TakeSnapshot(const std::string& name) {
+    const std::string outcome =
+        Outcome(1, "-CreateSnapshot:\"\" -SnapshotName:\"" + name + "\" -SnapshotDescription:\"burst\"");
+    ASSERT_EQ(outcome, "Completed") << name << Output();
+  }
+  // The names of the replica's snapshots in the order of its list.
+  std::vector<std::string> ReplicaNames() {
+    std::istringstream lines(mirror_.Line(kReplicaNode, "control mirror -GetSnapshotsList:\"\""));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("name=", 0) == 0) names.push_back(line.substr(5));
+    }
+    return names;
+  }
+  // Whether the replica holds each of `names` exactly once and in that order, among others.
+  bool HoldsInOrder(const std::vector<std::string>& names, std::string* seen) {
+    const std::vector<std::string> held = ReplicaNames();
+    seen->clear();
+    for (const std::string& name : held) seen->append(name).append(" ");
+    size_t next = 0;
+    for (const std::string& name : held) {
+      const size_t count = static_cast<size_t>(std::count(held.begin(), held.end(), name));
+      if (std::find(names.begin(), names.end(), name) != names.end() && count != 1) return false;
+      if (next < names.size() && name == names[next]) ++next;
+    }
+    return next == names.size();
+  }
+  // What node `n` finally answers to the request `request` of the device: the text after its
+  // "=", a task it starts followed to its end.
+  std::string Outcome(size_t n, const std::string& request) {
+    const std::string name = request.substr(1, request.find(':') - 1);
+    std::string reply = mirror_.Line(n, "control mirror " + request);
+    const std::string pending = "Pending: cmdId=";
+    for (size_t at; (at = reply.find(pending)) != std::string::npos;) {
+      const std::string id = reply.substr(at + pending.size(),
+                                          reply.find_first_of("\r\n", at) - at - pending.size());
+      if (!Eventually([&] {
+            reply = mirror_.Line(n, "control mirror -Get" + name + "CmdStatus:\"\" -CmdId:\"" + id + "\"");
+            return reply.find("Pending") == std::string::npos;
+          })) {
+        return "still pending: " + reply;
+      }
+    }
+    const size_t equals = reply.find('=');
+    if (equals == std::string::npos) return reply;
+    return reply.substr(equals + 1, reply.find_first_of("\r\n", equals) - equals - 1);
+  }
+  static std::string Hex(const std::string& decimal) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%lx", std::stoul(decimal));
+    return text;
+  }
+  // One line to `n` on a connection of its own, sent on another thread while the test goes on.
+  std::thread LineAside(size_t n, const std::string& line, std::string* reply) {
+    std::string error;
+    std::shared_ptr<CLVSocket> connection = mirror_.Connect(n, &error);
+    *reply = error;
+    if (!connection) return {};
+    return std::thread([connection, line, reply] { *reply = MirrorNodes::LineOn(*connection, line); });
+  }
+};
+
+TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaOnceAndInOrder) {
+  // A burst of snapshots between two of node 1's shipping rounds, while another console lists
+  // snapshots at both ends.
+  SnapshotWatcher watcher(mirror_);
+  std::vector<std::string> burst;
+  std::vector<std::vector<uint8_t>> images;
+  for (uint32_t k = 0; k < 10; ++k) {
+    ASSERT_NO_FATAL_FAILURE(Write(k * kReplicaChunkBlocks, RandomBytes(kReplicaChunk / 4, 20 + k)));
+    burst.push_back("burst-" + std::to_string(k));
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot(burst.back()));
+    images.push_back(expected_);
+  }
+  // The replica mounted at its first snapshot while the others are still on their way.
+  std::string first;
+  ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot(burst[0])).empty(); })) << Output();
+  // It is refused while the replica creates a shipped snapshot, as any snapshot operation is,
+  // and asked again.
+  std::string mounted;
+  ASSERT_TRUE(Eventually([&] {
+    mounted = mirror_.Line(kReplicaNode, "control mirror -MountSnapshot:\"" + first +
+                                             "\" -TargetName:\"" + kReplicaPointTarget + "\"");
+    return mounted.find("another snapshot operation is in progress") == std::string::npos;
+  })) << mounted << Output();
+  ASSERT_NE(mounted.find("Completed"), std::string::npos) << mounted << Output();
+  {
+    IscsiContext point(iscsi_create_context(kReplicaInitiator));
+    iscsi_set_targetname(point.get(), kReplicaPointTarget);
+    iscsi_set_session_type(point.get(), ISCSI_SESSION_NORMAL);
+    const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
+                               std::to_string(test_support::StorageNodes::kIscsiPort);
+    ASSERT_EQ(iscsi_full_connect_sync(point.get(), portal.c_str(), 0), 0) << Output();
+    // Read as a console's initiator would, one chunk a command.
+    std::vector<uint8_t> shown;
+    for (uint64_t chunk = 0; chunk < 10; ++chunk) {
+      const std::vector<uint8_t> part = ReadThrough(point.get(), chunk * kReplicaChunkBlocks, kReplicaChunk);
+      shown.insert(shown.end(), part.begin(), part.end());
+    }
+    EXPECT_TRUE(shown == std::vector<uint8_t>(images[0].begin(), images[0].begin() + 10 * kReplicaChunk))
+        << "the replica's first snapshot does not show its point in time";
+  }
+  ASSERT_TRUE(Replicated()) << "the burst did not reach the replica" << Output();
+  std::string seen;
+  EXPECT_TRUE(HoldsInOrder(burst, &seen)) << "the replica holds " << seen;
+  // Requests no snapshot answers to, at both ends: each is refused, at once or by its task.
+  const std::string target = std::string(" -TargetName:\"") + kReplicaPointTarget + "-x\"";
+  const std::vector<std::string> refused = {
+      "-MountSnapshot:\"4294967295\"" + target,
+      "-MountSnapshot:\"0\"" + target,
+      "-MountSnapshot:\"not-a-number\"" + target,
+      "-MountSnapshot:\"" + first + "\" -TargetName:\"" + std::string(5000, 'q') + "\"",
+      "-MountSnapshot:\"" + first + "\" -TargetName:\"bad name/..\"",
+      "-DeleteSnapshot:\"4294967295\"",
+      "-DeleteSnapshot:\"not-a-number\"",
+      "-CreateSnapshot:\"\" -SnapshotName:\"" + std::string(5000, 'n') + "\" -SnapshotDescription:\"d\"",
+      "-CreateSnapshot:\"\" -SnapshotName:\"n\" -SnapshotDescription:\"" + std::string(70000, 'd') + "\"",
+      "-CreateSnapshot:\"\" -SnapshotName:\"n\" -SnapshotDescription:\"d\" -SnapshotType:\"7\"",
+      "-GetCreateSnapshotCmdStatus:\"\" -CmdId:\"18446744073709551615\"",
+      "-GetDeleteSnapshotCmdStatus:\"\" -CmdId:\"not-a-number\"",
+  };
+  for (const std::string& request : refused) {
+    for (size_t n : {size_t{1}, kReplicaNode}) {
+      const std::string outcome = Outcome(n, request);
+      EXPECT_EQ(outcome.find("Failed"), 0u) << "node " << n << " on " << request.substr(0, 120) << ": " << outcome;
+    }
+  }
+  // A snapshot deleted at the replica can no longer be mounted.
+  const std::string second = ReplicaSnapshot(burst[1]);
+  ASSERT_FALSE(second.empty()) << Output();
+  std::string deleted;
+  ASSERT_TRUE(Eventually([&] {
+    deleted = Outcome(kReplicaNode, "-DeleteSnapshot:\"" + second + "\"");
+    return deleted.find("another snapshot operation is in progress") == std::string::npos;
+  })) << deleted << Output();
+  EXPECT_EQ(deleted, "Completed") << Output();
+  EXPECT_EQ(ReplicaSnapshot(burst[1]), "");
+  EXPECT_EQ(Outcome(kReplicaNode, "-MountSnapshot:\"" + second + "\"" + target),
+            "Failed: Snapshot id 0x" + Hex(second) + " wasn't found.");
+  burst.erase(burst.begin() + 1);
+  EXPECT_TRUE(HoldsInOrder(burst, &seen)) << "the replica holds " << seen;
+  const std::string watched = watcher.Stop();
+  EXPECT_EQ(watched, "") << "the other console lost its answer" << Output();
+  EXPECT_GT(watcher.answered(), 0u);
+  // More pending snapshots than the setting allows: one warning, not one an expiry.
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), "event 807 (type"), 1u) << Output();
+
+  // The replica killed while node 1 ships a second burst to it: it resumes and takes each once.
+  std::vector<std::string> late;
+  for (uint32_t k = 0; k < 4; ++k) {
+    ASSERT_NO_FATAL_FAILURE(Write((10 + k) * kReplicaChunkBlocks, RandomBytes(kReplicaChunk / 2, 40 + k)));
+    late.push_back("late-" + std::to_string(k));
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot(late.back()));
+  }
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_tracker_status") == "1" || !ReplicaSnapshot(late[0]).empty(); }))
+      << "node 1 never began to ship" << Output();
+  mirror_.nodes().Kill(kReplicaNode);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  ASSERT_TRUE(Replicated()) << "the replica did not take the rest after its kill" << Output();
+  EXPECT_TRUE(HoldsInOrder(late, &seen)) << "the replica holds " << seen;
+
+  // Node 1 killed in the middle of a snapshot: node 2 takes writes alone, node 1 comes back
+  // and ships them.
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(TakeSnapshot("before-kill"));
+  std::string aside;
+  std::thread interrupted = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"interrupted\" -SnapshotDescription:\"d\"", &aside);
+  ASSERT_TRUE(interrupted.joinable()) << aside;
+  mirror_.nodes().Kill(1);
+  interrupted.join();
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(14 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 50)));
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+      << "node 1 did not come in step again" << Output();
+
+  // Node 2 killed while node 1 takes a snapshot: node 1 answers, and goes on shipping alone.
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step after node 1's return" << Output();
+  Connect();
+  std::thread taking = LineAside(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"partner-gone\" -SnapshotDescription:\"d\"", &aside);
+  ASSERT_TRUE(taking.joinable()) << aside;
+  mirror_.nodes().Kill(2);
+  taking.join();
+  EXPECT_NE(aside.rfind("no reply", 0), 0u) << "node 1 left the snapshot unanswered" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(15 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 51)));
+  ASSERT_NO_FATAL_FAILURE(TakeSnapshot("after-partner"));
+  ASSERT_TRUE(Replicated()) << "the replica lacks what followed the kills" << Output();
+  EXPECT_TRUE(HoldsInOrder({"before-kill", "after-partner"}, &seen)) << "the replica holds " << seen;
+  // The snapshots the kills interrupted are there once or not at all.
+  const std::vector<std::string> held = ReplicaNames();
+  for (const char* name : {"interrupted", "partner-gone"}) {
+    EXPECT_LE(std::count(held.begin(), held.end(), name), 1) << "the replica holds " << seen;
+  }
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ std::string MirrorNodes::LogTail(size_t n, size_t bytes) {
 }
 
 bool MirrorNodes::LogIn(size_t n, std::string* error) {
+  std::unique_ptr<CLVSocket> socket = Connect(n, error);
+  if (!socket) return false;
+  connections_[n] = std::move(socket);
+  return true;
+}
+
+std::unique_ptr<CLVSocket> MirrorNodes::Connect(size_t n, std::string* error) {
   StorageNode& node = nodes_.node(n);
   auto socket = std::make_unique<CLVSocket>(Profile::kConsole, SilentLogSink());
   std::string text;
@@ -86,13 +93,12 @@ bool MirrorNodes::LogIn(size_t n, std::string* error) {
       socket->Send("login root " + ReadPassword(node.data_folder) + "\r\n") != 0 ||
       socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 || !Has(text, "200")) {
     *error = "node " + std::to_string(n) + " refused the login: " + text;
-    return false;
+    return nullptr;
   }
   // As the console does: a command may take 40 s (a request that asks a partner which has gone
   // waits out the partner's time-out first).
   socket->SetTimeout(40);
-  connections_[n] = std::move(socket);
-  return true;
+  return socket;
 }
 
 bool MirrorNodes::SetPluginSettings(const std::string& lines, std::string* error) {
@@ -152,10 +158,15 @@ bool MirrorNodes::Restart(size_t n, std::string* error) {
 
 std::string MirrorNodes::Line(size_t n, const std::string& line) {
   auto found = connections_.find(n);
+  if (found == connections_.end()) return "no connection to node " + std::to_string(n);
+  return LineOn(*found->second, line);
+}
+
+std::string MirrorNodes::LineOn(CLVSocket& connection, const std::string& line) {
   std::string reply;
-  if (found == connections_.end() || found->second->Send(line + "\r\n") != 0 ||
-      found->second->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) {
-    return "no reply from node " + std::to_string(n) + " to: " + line;
+  if (connection.Send(line + "\r\n") != 0 ||
+      connection.ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) {
+    return "no reply to: " + line;
   }
   return reply;
 }

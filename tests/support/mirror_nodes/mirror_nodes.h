@@ -89,6 +89,12 @@ class MirrorNodes {
 
   // One protocol line to node `n` on its logged-in connection: the reply's text.
   std::string Line(size_t n, const std::string& line);
+  // A control connection of its own to node `n`, logged in as this one's are: another client
+  // beside it, which any thread may own while node `n` is not started again. Null with `error`
+  // when the node refuses it.
+  std::unique_ptr<CLVSocket> Connect(size_t n, std::string* error);
+  // One protocol line on `connection`: the reply's text, or "no reply ..." when none came.
+  static std::string LineOn(CLVSocket& connection, const std::string& line);
   // The device's fields as node `n` gives them (GetDeviceInfo): "name=value" lines.
   std::string Description(size_t n);
   // The value of field `name` in node `n`'s description, empty when it has none.
