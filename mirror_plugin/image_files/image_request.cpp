@@ -84,7 +84,8 @@ std::string CheckImagePath(const ImageFolderTable& table, const std::string& pat
     LogAlways("Could not create image : insufficient rights");
     return "Failed : insufficient rights";
   }
-  const size_t illegal = named.below.find_first_of("<>*|;:");
+  // A path that names the folder's own directory keeps its drive, whose colon is no fault.
+  const size_t illegal = named.below.find_first_of("<>*|;:", IsAbsoluteWindowsPath(named.below) ? 2 : 0);
   if (illegal != std::string::npos) {
     LogAlways("Could not create image : provided path contains illegal characters : %d",
               static_cast<int>(illegal));

@@ -137,6 +137,27 @@ std::string RemoveImage(const std::string& windows_path) {
   return "Failed: operation cannot be completed (error " + std::to_string(error) + ")";
 }
 
+// Deletes the image a plain header names, then the header itself; a header whose image has
+// gone already is deleted all the same.
+std::string RemoveHeader(const std::string& windows_path) {
+  std::string error;
+  const std::optional<PlainHeader> header = ReadPlainHeader(windows_path, &error);
+  if (!header) {
+    Module().Log(ssc::kLogAlways, "cannot remove the image header: %s", error.c_str());
+    return "Failed: " + error;
+  }
+  const std::string image = RemoveImage(header->file);
+  if (image != kCompleted && image != "Failed: file not found") return image;
+  const os::HostPath host = os::ToHostPath(windows_path);
+  if (!os::FolderStaysInVolume(host.path)) return "Failed: invalid path provided";
+  const os::ErrorCode removed = os::RemoveFile(host.path);
+  if (removed != os::kErrorSuccess && removed != os::kErrorFileNotFound) {
+    return "Failed: cannot delete the header '" + windows_path + "': " + os::ErrorText(removed);
+  }
+  Module().Log(ssc::kLogInfo, "removed the image header '%s'", windows_path.c_str());
+  return kCompleted;
+}
+
 // Cache modes of "StorageGetCacheSettings": none, write-back, write-through.
 constexpr char kCacheNone[] = "0";
 constexpr char kCacheWriteBack[] = "1";
@@ -185,11 +206,14 @@ ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count
   if (const char* path = ssc::FindValue(pairs, count, "RemoveImage")) {
     return ssc::WriteAnswer({{"RemoveImage", RemoveImage(path)}}, answer, length);
   }
+  if (const char* path = ssc::FindValue(pairs, count, "RemoveHeader")) {
+    return ssc::WriteAnswer({{"RemoveHeader", RemoveHeader(path)}}, answer, length);
+  }
   if (ssc::FindValue(pairs, count, "CreateHeader") != nullptr) {
     const std::string refused = CreatePlainHeader(pairs, count);
     if (!refused.empty()) {
       Module().Log(ssc::kLogAlways, "cannot create an image header: %s", refused.c_str());
-      return ssc::kStatusUnsuccessful;
+      return ssc::WriteRefusal(ssc::kStatusUnsuccessful, "cannot create the image header: " + refused, answer, length);
     }
     return ssc::WriteAnswer({{"CreateHeader", kCompleted}}, answer, length);
   }

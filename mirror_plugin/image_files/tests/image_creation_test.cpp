@@ -98,6 +98,8 @@ TEST_F(ImageCreationTest, FlatImagesAreReservedAndReadZerosBesideTheirMarks) {
 TEST_F(ImageCreationTest, RequestsCheckTheFolderAndMakeSparseOrFlatImages) {
   ConfinedPath full;
   EXPECT_EQ(CheckImagePath(table_, "images\\a|b.img", &full), "Failed: operation cannot be completed.");
+  EXPECT_EQ(CheckImagePath(table_, "C:\\images\\a|b.img", &full), "Failed: operation cannot be completed.");
+  EXPECT_EQ(CheckImagePath(table_, "C:\\images\\a:b.img", &full), "Failed: invalid path provided");
   EXPECT_EQ(CheckImagePath(table_, "nocreate\\a.img", &full), "Failed : insufficient rights");
   EXPECT_EQ(CheckImagePath(table_, "images\\a.vhd", &full),
             "Failed: file has invalid extension. Allowed extensions are: 'img'");
@@ -108,6 +110,10 @@ TEST_F(ImageCreationTest, RequestsCheckTheFolderAndMakeSparseOrFlatImages) {
   EXPECT_EQ(CheckImagePath(table_, "images\\sparse.img", &full), "");
   EXPECT_EQ(full.full, "C:\\images\\sparse.img");
   EXPECT_EQ(full.host, fs::canonical(root_ / "images").string() + "/sparse.img");
+  // The folder's own directory names it as well as its alias does.
+  ConfinedPath direct;
+  EXPECT_EQ(CheckImagePath(table_, "C:\\images\\sparse.img", &direct), "");
+  EXPECT_EQ(direct.host, full.host);
 
   ImageParameters sparse;
   ASSERT_TRUE(ReadImageParameter(sparse, "size", "2"));

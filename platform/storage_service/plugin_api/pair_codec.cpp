@@ -186,6 +186,11 @@ Status WriteDeviceList(const std::vector<DeviceListing>& devices, void* buffer,
   return Finish(needed, length);
 }
 
+Status WriteRefusal(Status status, const std::string& reason, void* buffer, uint32_t* length) {
+  const Status written = WriteAnswer({{kRefusalReason, reason}}, buffer, length);
+  return written == kStatusSuccess ? status : written;
+}
+
 std::optional<Pairs> ReadAnswer(const void* buffer, uint32_t length) {
   Reader reader(buffer, length);
   return reader.PairsAt(static_cast<const NameValuePair*>(buffer));

@@ -41,6 +41,12 @@ const char* FindValue(const NameValuePair* pairs, uint32_t count, std::string_vi
 Pairs CopyPairs(const NameValuePair* pairs, uint32_t count);
 
 Status WriteAnswer(const Pairs& pairs, void* buffer, uint32_t* length);
+// A control request refused with a failure status may still answer this one pair, saying why;
+// the service passes the text on to the client (so it must hold no secret).
+inline constexpr char kRefusalReason[] = "Reason";
+// Answers `reason` as the refusal's reason and gives the failure `status` (or the length the
+// answer needs, as WriteAnswer does).
+Status WriteRefusal(Status status, const std::string& reason, void* buffer, uint32_t* length);
 Status WriteDeviceEntry(const DeviceListing& device, void* buffer, uint32_t* length);
 Status WriteDeviceList(const std::vector<DeviceListing>& devices, void* buffer, uint32_t* length);
 

@@ -249,7 +249,11 @@ ssc::Status DeviceHost::ControlRequest(std::string_view type, const HostedDevice
     return module->entry().ControlRequest(device != nullptr ? device->handle() : nullptr,
                                           raw.data(), uint32_t(request.size()), out, length);
   });
-  if (status != ssc::kStatusSuccess) return status;
+  if (status != ssc::kStatusSuccess) {
+    // A refusal may carry the plug-in's reason.
+    if (auto pairs = ssc::ReadAnswer(buffer.data(), used)) *answer = std::move(*pairs);
+    return status;
+  }
   auto pairs = ssc::ReadAnswer(buffer.data(), used);
   if (!pairs) return ssc::kStatusUnsuccessful;
   *answer = std::move(*pairs);

@@ -1,5 +1,6 @@
 // Files, devices and targets made, read, extended and removed through the server object, driven
 // by name as a script drives it, against the storage service on loopback.
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -299,9 +300,17 @@ TEST_F(DeviceScriptTest, APlainImageHeaderOpensItsImageUnderANameTheServiceChoos
   const CLVResponse made = header("plain1", "4");
   ASSERT_TRUE(Good(made)) << made.GetDescription();
   EXPECT_TRUE(Good(header("plain2", "4")));
-  // Never over a header that exists, nor one with a size that is no count.
-  EXPECT_FALSE(Good(header("plain1", "4")));
-  EXPECT_FALSE(Good(header("plain3", "four")));
+  // Never over a header that exists, nor one with a size that is no count; the client is told
+  // why, as the node's log says.
+  const CLVResponse again = header("plain1", "4");
+  EXPECT_FALSE(Good(again));
+  EXPECT_NE(again.GetDescription().find("cannot create the image header: the header 'C:\\plain1.lvdsk' exists already"),
+            std::string::npos)
+      << again.GetDescription();
+  const CLVResponse noCount = header("plain3", "four");
+  EXPECT_FALSE(Good(noCount));
+  EXPECT_NE(noCount.GetDescription().find("the image size 'four' is no count of MiB"), std::string::npos)
+      << noCount.GetDescription();
 
   auto added = [&](const std::string& headerPath) {
     const CLVResponse reply = Sent(host_, "AddDevice", {{"header", headerPath}});
@@ -337,6 +346,17 @@ TEST_F(DeviceScriptTest, APlainImageHeaderOpensItsImageUnderANameTheServiceChoos
     ASSERT_TRUE(device.get()) << name;
     EXPECT_EQ(TextProperty(device.get(), "Size"), "4194304") << name;
   }
+
+  // Removed with its stored data, the device takes its image and its header with it; without,
+  // both stay.
+  const std::string volume = data_.path() + "/volumes/C/";
+  CLVResponse login(Profile::kAutomation);
+  ASSERT_EQ(LumivaneFacade::Login(host_, &login, "root", password_), 0);
+  EXPECT_EQ(PrepareLine("remove Vorlanset1 -force:yes -StoredData:\"yes\"").rfind("200", 0), 0u);
+  EXPECT_EQ(PrepareLine("remove Vorlanset2 -force:yes").rfind("200", 0), 0u);
+  const std::pair<std::string, bool> files[] = {
+      {"plain1.img", false}, {"plain1.lvdsk", false}, {"plain2.img", true}, {"plain2.lvdsk", true}};
+  for (const auto& [file, kept] : files) EXPECT_EQ(std::filesystem::exists(volume + file), kept) << file;
 }
 
 TEST_F(DeviceScriptTest, NamesAndValuesThatWouldBreakTheLineAreRefusedUnsent) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/core/server/tests/mirrored_creation_bag.h"
 #include "automation/core/server/tests/script_checks.h"
 #include "platform/os/clock.h"
 #include "tests/support/control_peer/mirror_node_peer.h"
@@ -27,10 +28,8 @@ using test_support::MirrorNodePeer;
 using test_support::ScriptedControlPeer;
 using Match = ScriptedControlPeer::Match;
 using PeerReply = storage_service::control::ControlReply;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr SCODE kNotSentCode = kConnectionLost;
-constexpr char kAuthority[] = "iqn.2026-12.local.lumivane";
 constexpr uint32_t kLineTimeoutMs = 60000;
 
 // The quoted value of `-key:"..."` in a line; "" when the line has none.
@@ -86,90 +85,12 @@ class MirroredCreationPeerTest : public ScriptTest {
     return caller;
   }
 
-  // The creation parameters of a device on `count` nodes, then `changes` (a value "\x7f" drops
-  // the key). Image files of every node come as child bags, "D:\nN\disk.img" unless `images`
-  // names another for the node, or null for no child.
+  // The creation parameters of a device on the `count` scripted nodes (see MirroredCreationBag).
   com::Ptr<IDispatch> CreationBag(size_t count, const Pairs& changes = {},
                                   const std::map<size_t, const char*>& images = {}) {
-    Pairs pairs = {
-        {"secondNodeHostName", "127.1.0.2"},
-        {"secondNodePortNumber", "3261"},
-        {"secondNodePartnerUserName", "root"},
-        {"secondNodePartnerPassword", Peer(2).password()},
-        {"secondNodeImagePath", "D:\\n2"},
-        {"secondNodeImageName", "disk"},
-        {"firstNodeTargetName", ""},
-        {"firstNodeTargetAlias", "disk-ha1"},
-        {"secondNodeTargetName", ""},
-        {"secondNodeTargetAlias", "disk-ha2"},
-        {"TargetAlias", "disk"},
-        {"firstNodeAutoSynchEnabled", "1"},
-        {"secondNodeAutoSynchEnabled", "0"},
-        {"firstNodeALUAOptimized", "0"},
-        {"secondNodeALUAOptimized", "1"},
-        {"firstNodeSyncInterface", "#p2=127.1.0.2:3260"},
-        {"firstNodeHBInterface", "#p2=127.1.0.2:3262"},
-        {"secondNodeSyncInterface", "#p1=127.1.0.1:3260"},
-        {"secondNodeHBInterface", "#p1=127.1.0.1:3262"},
-        {"syncSessionCount", "1"},
-        {"firstNodeAuthChapType", "1"},
-        {"firstNodeAuthChapLogin", "n1user"},
-        {"firstNodeAuthChapPassword", "n1-secret-0001"},
-        {"firstNodeAuthMChapName", ""},
-        {"firstNodeAuthMChapSecret", ""},
-        {"secondNodeAuthChapType", "2"},
-        {"secondNodeAuthChapLogin", "n2user"},
-        {"secondNodeAuthChapPassword", "n2-secret-0002"},
-        {"secondNodeAuthMChapName", "n2target"},
-        {"secondNodeAuthMChapSecret", "n2-mutual-0002"},
-    };
-    if (count == 3) {
-      const Pairs third = {
-          {"thirdNodeHostName", "127.1.0.3"},
-          {"thirdNodePortNumber", "3261"},
-          {"thirdNodePartnerUserName", "root"},
-          {"thirdNodePartnerPassword", Peer(3).password()},
-          {"thirdNodeImagePath", "D:\\n3"},
-          {"thirdNodeImageName", "disk"},
-          {"thirdNodeTargetName", ""},
-          {"thirdNodeTargetAlias", "disk-ha3"},
-          {"thirdNodeAutoSynchEnabled", "1"},
-          {"thirdNodeALUAOptimized", "1"},
-          {"thirdNodeSyncInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
-          {"thirdNodeHBInterface", "#p1=127.1.0.1:3262;#p2=127.1.0.2:3262"},
-          {"thirdNodeAuthChapType", "0"},
-          {"thirdNodeAuthChapLogin", ""},
-          {"thirdNodeAuthChapPassword", ""},
-          {"thirdNodeAuthMChapName", ""},
-          {"thirdNodeAuthMChapSecret", ""},
-      };
-      pairs.insert(pairs.end(), third.begin(), third.end());
-      for (auto& [name, value] : pairs) {
-        if (name == "firstNodeSyncInterface") value = "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260";
-        if (name == "firstNodeHBInterface") value = "#p2=127.1.0.2:3262;#p3=127.1.0.3:3262";
-        if (name == "secondNodeSyncInterface") value = "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260";
-        if (name == "secondNodeHBInterface") value = "#p1=127.1.0.1:3262;#p3=127.1.0.3:3262";
-      }
-    }
-    pairs.insert(pairs.end(), {{"CacheMode", "none"}, {"CacheSizeMB", "0"}, {"InitializationMethod", ""}, {"PoolName", "pool1"}, {"SMISHidden", "0"}});
-    for (const auto& [name, value] : changes) {
-      std::erase_if(pairs, [&](const auto& pair) { return pair.first == name; });
-      if (value != "\x7f") pairs.emplace_back(name, value);
-    }
-    com::Ptr<IDispatch> bag = Bag(pairs);
-    LateBoundCaller caller(bag.get());
-    for (size_t n = 1; n <= count; ++n) {
-      static const char* const kChildren[] = {"firstNodeCreateFile", "secondNodeCreateFile", "thirdNodeCreateFile"};
-      const auto given = images.find(n);
-      if (given != images.end() && given->second == nullptr) continue;
-      const std::string image = given != images.end() ? given->second : "D:\\n" + std::to_string(n) + "\\disk.img";
-      Variant child;
-      EXPECT_EQ(caller.Method("AppendParams", {Variant::Text(kChildren[n - 1])}, &child), S_OK);
-      LateBoundCaller file(child->pdispVal);
-      file.Method("AppendParam", {Variant::Text("Size"), Variant::Text("16")});
-      file.Method("AppendParam", {Variant::Text("Vorlanset"), Variant::Text(image)});
-    }
-    return bag;
+    CreationNodes nodes;
+    for (size_t n = 1; n <= count; ++n) nodes.passwords.push_back(Peer(n).password());
+    return MirroredCreationBag(nodes, changes, images);
   }
 
   // CreateDevice of the mirrored type on the first node's server object.
@@ -193,9 +114,7 @@ class MirroredCreationPeerTest : public ScriptTest {
     return lines;
   }
 
-  static std::string Target(size_t n) {
-    return std::string(kAuthority) + ":127.1.0." + std::to_string(n) + "-disk-ha" + std::to_string(n);
-  }
+  static std::string Target(size_t n) { return MirroredCreationTarget(n); }
 
   std::vector<std::unique_ptr<MirrorNodePeer>> nodes_;
   com::Ptr<IDispatch> server_;

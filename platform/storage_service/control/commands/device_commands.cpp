@@ -37,6 +37,8 @@ constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "List
 // The request that makes an image header, and its option naming the plug-in whose header it is.
 constexpr char kCreateHeaderRequest[] = "CreateHeader";
 constexpr char kHeaderPluginOption[] = "Type";
+// The request by which a plug-in deletes an image header of its own and the image it names.
+constexpr char kRemoveHeaderRequest[] = "RemoveHeader";
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
@@ -235,8 +237,25 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   return DeviceReply(services, record);
 }
 
-// Deletes the files a device keeps its data in (its "file" pairs), inside the volumes only.
-bool DeleteStoredData(const DeviceRecord& record, std::string* error) {
+// Deletes the files a device keeps its data in (its "file" pairs), inside the volumes only. A
+// device opened from a plain header (a "header" pair and no "file") has its plug-in delete the
+// header's image and the header, since only the plug-in reads that header.
+bool DeleteStoredData(CommandServices& services, const DeviceRecord& record, std::string* error) {
+  const auto pair = [&](const char* name) {
+    return std::find_if(record.pairs.begin(), record.pairs.end(),
+                        [&](const auto& p) { return ssc::EqualsNoCase(p.first, name); });
+  };
+  if (const auto header = pair("header"); header != record.pairs.end() && pair("file") == record.pairs.end()) {
+    ssc::Pairs answer;
+    const ssc::Status status =
+        services.devices->ControlRequest(record.type, nullptr, {{kRemoveHeaderRequest, header->second}}, &answer);
+    const std::string text = answer.empty() ? "" : answer.front().second;
+    if (status != ssc::kStatusSuccess || text != "Completed") {
+      *error = "its image header '" + header->second + "' was not deleted: " +
+               (text.empty() ? "status " + StatusText(status) : text);
+      return false;
+    }
+  }
   for (const auto& [key, value] : record.pairs) {
     if (!ssc::EqualsNoCase(key, "file")) continue;
     const os::HostPath file = os::ToHostPath(value);
@@ -285,7 +304,7 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   }
   if (!services.config.RemoveDevice(record->name, &error)) return ErrorReply(kStatusFailed, error);
   RecordEvent(services, EventCode::kDeviceRemoved, EventSeverity::kInformation, record->name);
-  if (Yes(OptionText(line, "StoredData")) && !DeleteStoredData(*record, &error)) {
+  if (Yes(OptionText(line, "StoredData")) && !DeleteStoredData(services, *record, &error)) {
     return ErrorReply(kStatusFailed, "the device '" + record->name + "' was removed, but " + error);
   }
   return ControlReply::Ok();
@@ -325,8 +344,12 @@ ControlReply Forwarded(const std::string& whom, const ssc::Pairs& request, ssc::
     return NotSupported("The request '" + name + "' of " + whom);
   }
   if (status != ssc::kStatusSuccess) {
+    std::string reason;
+    for (const auto& [key, value] : answer) {
+      if (ssc::EqualsNoCase(key, ssc::kRefusalReason)) reason = ": " + value;
+    }
     return ErrorReply(kStatusFailed, "the request '" + name + "' of " + whom + " failed (status " +
-                                         StatusText(status) + ")");
+                                         StatusText(status) + ")" + reason);
   }
   ControlReply reply;
   for (const auto& [key, value] : answer) {
