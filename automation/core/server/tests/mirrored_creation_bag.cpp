@@ -36,9 +36,9 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
       {"firstNodeALUAOptimized", "0"},
       {"secondNodeALUAOptimized", "1"},
       {"firstNodeSyncInterface", "#p2=127.1.0.2:3260"},
-      {"firstNodeHBInterface", "#p2=127.1.0.2:3262"},
+      {"firstNodeHBInterface", "#p2=127.1.0.2:3260"},
       {"secondNodeSyncInterface", "#p1=127.1.0.1:3260"},
-      {"secondNodeHBInterface", "#p1=127.1.0.1:3262"},
+      {"secondNodeHBInterface", "#p1=127.1.0.1:3260"},
       {"syncSessionCount", "1"},
       {"firstNodeAuthChapType", "1"},
       {"firstNodeAuthChapLogin", "n1user"},
@@ -64,7 +64,7 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
         {"thirdNodeAutoSynchEnabled", "1"},
         {"thirdNodeALUAOptimized", "1"},
         {"thirdNodeSyncInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
-        {"thirdNodeHBInterface", "#p1=127.1.0.1:3262;#p2=127.1.0.2:3262"},
+        {"thirdNodeHBInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
         {"thirdNodeAuthChapType", "0"},
         {"thirdNodeAuthChapLogin", ""},
         {"thirdNodeAuthChapPassword", ""},
@@ -74,9 +74,9 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
     pairs.insert(pairs.end(), third.begin(), third.end());
     for (auto& [name, value] : pairs) {
       if (name == "firstNodeSyncInterface") value = "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260";
-      if (name == "firstNodeHBInterface") value = "#p2=127.1.0.2:3262;#p3=127.1.0.3:3262";
+      if (name == "firstNodeHBInterface") value = "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260";
       if (name == "secondNodeSyncInterface") value = "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260";
-      if (name == "secondNodeHBInterface") value = "#p1=127.1.0.1:3262;#p3=127.1.0.3:3262";
+      if (name == "secondNodeHBInterface") value = "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260";
     }
   }
   pairs.insert(pairs.end(), {{"CacheMode", "none"},

@@ -234,7 +234,7 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
       "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"D:\\n2\\disk_HA.lvdsk\" -Type:\"Vorlanset_HA\" "
       "-file:\"imagefile2\" -size:\"16\" -Priority:\"#p0=1;#p1=0\" -TargetName:\"#p1=" + t1 + "\" "
       "-IsAutoSynchEnabled:\"0\" -PartnerPort:\"3260\" -SyncStatus:\"1\" "
-      "-PartnerInterface:\"#p1=127.1.0.1:sync:3260:1,127.1.0.1:heartbeat:3262:2\" -SynchSessionsCount:\"1\" "
+      "-PartnerInterface:\"#p1=127.1.0.1:sync:3260:1,127.1.0.1:heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
       "-Offset:\"0\" -AuthChapType:\"#p1=Chap\" -AuthChapLogin:\"#p1=n1user\" -AuthChapPassword:\"#p1=n1-secret-0001\" "
       "-AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\" -CacheMode:\"none\" -CacheSizeMB:\"0\"",
       "add Duplane1 " + t2 + " -module:\"Du Plane\" -file:\"D:\\n2\\disk_HA.lvdsk\" -storage:\"imagefile2\" "
@@ -257,7 +257,7 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
       "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"D:\\n1\\disk_HA.lvdsk\" -Type:\"Vorlanset_HA\" "
       "-file:\"imagefile1\" -size:\"16\" -Priority:\"#p0=0;#p1=1\" -TargetName:\"#p1=" + t2 + "\" "
       "-IsAutoSynchEnabled:\"1\" -PartnerPort:\"3260\" -SyncStatus:\"1\" "
-      "-PartnerInterface:\"#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3262:2\" -SynchSessionsCount:\"1\" "
+      "-PartnerInterface:\"#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
       "-Offset:\"0\" -AuthChapType:\"#p1=MutualChap\" -AuthChapLogin:\"#p1=n2user\" "
       "-AuthChapPassword:\"#p1=n2-secret-0002\" -AuthMChapName:\"#p1=n2target\" -AuthMChapSecret:\"#p1=n2-mutual-0002\" "
       "-CacheMode:\"none\" -CacheSizeMB:\"0\"",
@@ -309,9 +309,9 @@ TEST_F(MirroredCreationPeerTest, ThreeNodesNameEveryPartnerInTheirSlots) {
       {2, 4, "TargetName", "#p1=" + t1 + ";#p2=" + t3},
       {3, 4, "TargetName", "#p1=" + t1 + ";#p2=" + t2},
       {1, 4, "PartnerInterface",
-       "#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3262:2;#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3262:2"},
+       "#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3260:2;#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3260:2"},
       {3, 4, "PartnerInterface",
-       "#p1=127.1.0.1:sync:3260:1,127.1.0.1:heartbeat:3262:2;#p2=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3262:2"},
+       "#p1=127.1.0.1:sync:3260:1,127.1.0.1:heartbeat:3260:2;#p2=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3260:2"},
       {1, 4, "AuthChapType", "#p1=MutualChap;#p2=None"},
       {2, 4, "AuthChapType", "#p1=Chap;#p2=None"},
       {3, 4, "AuthChapType", "#p1=Chap;#p2=MutualChap"},
@@ -447,7 +447,7 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
        "Error: \n200 CHAP permission was not added correctly.. name in use. "},
       {"first channels", 0, nullptr, {}, {{"firstNodeSyncInterface", "#p3=127.1.0.3:3260"}}, kError,
        "Error: \n200 Bad synchronization or heartbeat channels parameters for first node.. "},
-      {"second heartbeat", 0, nullptr, {}, {{"secondNodeHBInterface", "#p3=127.1.0.3:3262"}}, kError,
+      {"second heartbeat", 0, nullptr, {}, {{"secondNodeHBInterface", "#p3=127.1.0.3:3260"}}, kError,
        "Error: \n200 Bad synchronization or heartbeat channels parameters for second node.. "},
       {"third node on two", 0, nullptr, {}, {{"InitializationMethod", "SyncFromThird"}}, kError,
        "Error: \n200 Cannot synchronize from third node because you created HA device on two nodes. "},

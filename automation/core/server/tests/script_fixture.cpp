@@ -28,6 +28,14 @@ std::string TextProperty(IDispatch* object, const std::string& name) {
   return value->vt == VT_BSTR ? com::ToUtf8(value->bstrVal) : "<not a text>";
 }
 
+std::vector<std::string> Texts(IDispatch* collection, const std::string& property) {
+  std::vector<std::string> texts;
+  com::testing::LateBoundCaller(collection).ForEach([&](const VARIANT& element) {
+    texts.push_back(element.vt == VT_DISPATCH ? TextProperty(element.pdispVal, property) : "<no object>");
+  });
+  return texts;
+}
+
 com::Ptr<IDispatch> DeviceNamed(IDispatch* server, const std::string& name) {
   com::Variant devices = Property(server, "Devices");
   com::Ptr<IDispatch> found;
@@ -138,8 +146,8 @@ void ScriptTest::Prepare(const std::string& commandXml) {
   ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
 }
 
-std::string ScriptTest::PrepareLine(const std::string& line) {
-  CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
+std::string ScriptTest::PrepareLine(const HostID& host, const std::string& line) {
+  CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host.GetKey(), 0);
   std::string reply;
   EXPECT_NE(socket, nullptr) << "the test's own connection";
   if (socket == nullptr) return reply;

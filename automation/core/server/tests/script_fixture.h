@@ -54,7 +54,9 @@ class ScriptTest : public ModuleTest {
   void Prepare(const std::string& commandXml);
   // Sends one protocol line of the test's own, for what no command of the transform table
   // spells; the reply's text ("" and a failed test when none came).
-  std::string PrepareLine(const std::string& line);
+  std::string PrepareLine(const std::string& line) { return PrepareLine(host_, line); }
+  // The same on the test's own connection to `host`, which LumivaneFacade::Login opened.
+  std::string PrepareLine(const HostID& host, const std::string& line);
 
   // A mirrored device `name` on its own new target `target`, over a 4 MiB image
   // images\<name>.img whose header names the nodes that `nodes` gives as the header command's
@@ -80,6 +82,8 @@ class ScriptTest : public ModuleTest {
 // Reads a property of `object`, failing the test when the call fails.
 com::Variant Property(IDispatch* object, const std::string& name);
 std::string TextProperty(IDispatch* object, const std::string& name);
+// The text property `property` of every element of `collection`, in order.
+std::vector<std::string> Texts(IDispatch* collection, const std::string& property);
 // The device of `server`'s Devices collection named `name`; null when it lists none.
 com::Ptr<IDispatch> DeviceNamed(IDispatch* server, const std::string& name);
 

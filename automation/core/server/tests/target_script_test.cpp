@@ -57,14 +57,6 @@ class TargetScriptTest : public ScriptTest {
                        " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\""
                        " -AuthMChapSecret:\"#p0=;#p1=;#p2=\"");
   }
-  static std::vector<std::string> Texts(IDispatch* collection, const std::string& property) {
-    std::vector<std::string> texts;
-    LateBoundCaller(collection).ForEach([&](const VARIANT& element) {
-      texts.push_back(element.vt == VT_DISPATCH ? TextProperty(element.pdispVal, property) : "<no object>");
-    });
-    return texts;
-  }
-
   com::Ptr<IDispatch> server_;
   std::string demoTarget_;
 };
