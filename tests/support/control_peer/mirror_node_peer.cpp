@@ -52,7 +52,8 @@ bool MirrorNodePeer::Start(std::string* error) {
   peer_.Reply(Match::kPrefix, "control Duplane -CreateHeader:", PeerReply());
   peer_.Respond(Match::kPrefix, "add -header:", [this](const std::string&) {
     PeerReply reply;
-    reply.xmlBody = "<response><Device><DeviceName>imagefile" + std::to_string(n_) + "</DeviceName></Device></response>";
+    reply.xmlBody =
+        "<response><Device><DeviceName>imagefile" + std::to_string(n_) + "</DeviceName></Device></response>";
     return reply;
   });
   peer_.Respond(Match::kPrefix, "add Duplane", [this](const std::string& line) {
