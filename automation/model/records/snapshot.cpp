@@ -1,5 +1,7 @@
 #include "automation/model/records/snapshot.h"
 
+#include <charconv>
+#include <system_error>
 #include <vector>
 
 #include "automation/core/utilities/text_utilities.h"
@@ -13,29 +15,51 @@ namespace {
 
 constexpr int32_t kStateInProgress = 1;
 
+// A snapshot element carries its values as attributes when the server answers a document, and
+// as child elements when the reply's name=value lines were made into records; the attribute
+// wins where both are present.
+std::string Value(const xml::XmlElement& element, const char* name) {
+  if (element.HasAttribute(name)) return element.GetAttribute(name, "");
+  return element.GetChildText(name, "");
+}
+
+int32_t Number(const xml::XmlElement& element, const char* name) {
+  return element.HasAttribute(name) ? element.GetAttributeInt(name, 0) : element.GetChildInt(name, 0);
+}
+
+// Identifiers use all 32 bits (a mirrored device's are often above 2^31).
+uint32_t Identifier(const xml::XmlElement& element) {
+  if (element.HasAttribute("id")) return element.GetAttributeUInt("id", 0);
+  const std::string text = element.GetChildText("id", "");
+  uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
 }  // namespace
 
 bool CLVSnapShot::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return true;
-  id_ = element.GetAttributeInt("id", 0);
-  name_ = element.GetAttribute("name", "");
-  parentId_ = element.GetAttributeInt("parent", 0);
-  date_ = element.GetAttribute("date", "");
-  description_ = element.GetAttribute("description", "");
-  fileName_ = element.GetAttribute("filename", "");
-  typeText_ = element.GetAttribute("type", "");
-  serialId_ = element.GetAttribute("serialid", "");
-  offset_ = element.GetAttribute("cpmapoffset", "");
-  timestamp_ = element.GetAttribute("timestamp", "");
-  inProgress_ = element.GetAttributeBool("inprogress", false);
-  type_ = element.GetAttributeInt("type", 0);
-  state_ = element.GetAttributeInt("state", 0);
-  flags_ = element.GetAttributeInt("Flags", 0);
+  id_ = Identifier(element);
+  name_ = Value(element, "name");
+  parentId_ = Number(element, "parent");
+  date_ = Value(element, "date");
+  description_ = Value(element, "description");
+  fileName_ = Value(element, "filename");
+  typeText_ = Value(element, "type");
+  serialId_ = Value(element, "serialid");
+  offset_ = Value(element, "cpmapoffset");
+  timestamp_ = Value(element, "timestamp");
+  inProgress_ = element.HasAttribute("inprogress") ? element.GetAttributeBool("inprogress", false)
+                                                   : element.GetChildBool("inprogress", false);
+  type_ = Number(element, "type");
+  state_ = Number(element, "state");
+  flags_ = Number(element, "Flags");
   if (!inProgress_) inProgress_ = state_ == kStateInProgress;
-  lastError_ = element.GetAttributeInt("lastErr", 0);
+  lastError_ = Number(element, "lastErr");
   if (offset_.empty()) {
     std::vector<std::string> parts;
-    SplitString(element.GetAttribute("SnapshotOffset", ""), parts, ":");
+    SplitString(Value(element, "SnapshotOffset"), parts, ":");
     if (!parts.empty()) offset_ = parts.front();
   }
   return true;

@@ -13,8 +13,8 @@ class XmlElement;
 
 namespace lumivanex {
 
-// Filled from one "snapshot" element's attributes; missing ones keep their defaults (0, empty,
-// false). Shared through SharedPtr by the snapshot list and the snapshot objects.
+// Filled from one "snapshot" element's attributes, or its child elements of the same names;
+// missing ones keep their defaults (0, empty, false). Shared through SharedPtr by the snapshot list and the snapshot objects.
 class CLVSnapShot {
  public:
   // Reads every attribute; the offset is "cpmapoffset", else the part of "SnapshotOffset"
@@ -23,7 +23,7 @@ class CLVSnapShot {
   // The reply's "is_device_busy", which the list reader hands to each record.
   void SetDeviceBusy(int32_t value) { deviceBusy_ = value; }
 
-  int32_t GetId() const { return id_; }
+  uint32_t GetId() const { return id_; }
   int32_t GetType() const { return type_; }
   int32_t GetDeviceBusy() const { return deviceBusy_; }
   int32_t GetState() const { return state_; }
@@ -41,7 +41,7 @@ class CLVSnapShot {
   bool IsInProgress() const { return inProgress_; }
 
  private:
-  int32_t id_ = 0;
+  uint32_t id_ = 0;
   int32_t type_ = 0;
   int32_t deviceBusy_ = 0;
   int32_t state_ = 0;

@@ -93,7 +93,7 @@ bool DeviceObject<I>::SupportsSnapshots() const {
 template <class I>
 SharedPtr<CLVSnapShot> DeviceObject<I>::FindSnapshot(uint32_t id) const {
   for (const SharedPtr<CLVSnapShot>& snapshot : snapshots_) {
-    if (snapshot.Get() && static_cast<uint32_t>(snapshot->GetId()) == id) return snapshot;
+    if (snapshot.Get() && snapshot->GetId() == id) return snapshot;
   }
   return {};
 }
@@ -305,7 +305,7 @@ HRESULT DeviceObject<I>::DeleteSnapshot(ULONG snapshotID) {
   LVCommandBuilder command(duplane ? "deleteHASnapshot" : "deleteSnapshot");
   command.AddParam("deviceID", record_->GetDeviceId());
   if (duplane) {
-    command.AddParam("snapshotID", IntToString(snapshot->GetId()));
+    command.AddParam("snapshotID", std::to_string(snapshot->GetId()));
   } else {
     command.SetModuleId("lsfs");
     command.AddParam("SnapshotID", snapshot->GetOffset());

@@ -1,0 +1,257 @@
+// The mirrored-device creation driven by name as a script drives it, on two and three real
+// storage nodes (127.1.0.N, standard ports, each with the mirror plug-in): what the creation
+// leaves serves as one mirror, and a creation that cannot finish says why.
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/core/server/tests/mirrored_creation_bag.h"
+#include "automation/core/server/tests/script_checks.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "tests/support/storage_nodes.h"
+
+namespace lumivanex::testing {
+namespace {
+
+using com::Variant;
+using com::testing::LateBoundCaller;
+using storage_service::e2e::IscsiSession;
+using test_support::StorageNodes;
+
+constexpr char kDevice[] = "Duplane1";
+constexpr auto kInStepLimit = std::chrono::seconds(60);
+
+// The value of `name=` on a line of a reply's text; "" when it has none.
+std::string ValueOf(const std::string& reply, const std::string& name) {
+  const std::string key = "\n" + name + "=";
+  const size_t start = reply.find(key);
+  if (start == std::string::npos) return {};
+  const size_t from = start + key.size();
+  return reply.substr(from, reply.find_first_of("\r\n", from) - from);
+}
+
+class MirroredCreationNodesTest : public ScriptTest {
+ protected:
+  void TearDown() override {
+    servers_.clear();
+    ScriptTest::TearDown();
+    nodes_.reset();
+  }
+
+  // Nodes 1 to `count` started with the mirror plug-in and no demo device, the test's own
+  // connection logged in to each.
+  void StartNodes(size_t count) {
+    nodes_ = std::make_unique<StorageNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000});
+    std::string error;
+    ASSERT_TRUE(nodes_->StartAll(&error)) << error;
+    for (size_t n = 1; n <= count; ++n) ASSERT_NO_FATAL_FAILURE(LogInTo(n));
+  }
+  void LogInTo(size_t n) {
+    CLVResponse reply(Profile::kAutomation);
+    ASSERT_EQ(LumivaneFacade::Login(HostOf(n), &reply, "root", PasswordOf(n)), 0) << "node " << n;
+    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  }
+  static HostID HostOf(size_t n) { return HostID(StorageNodes::AddressOf(n), "3261"); }
+  std::string PasswordOf(size_t n) const {
+    std::ifstream file(nodes_->node(n).data_folder + "/control_password");
+    std::string password;
+    std::getline(file, password);
+    return password;
+  }
+  std::string NodeLog(size_t n) {
+    std::ifstream file(nodes_->node(n).data_folder + "/logs/service.log");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.size() > 12000 ? text.substr(text.size() - 12000) : text;
+  }
+  std::string Line(size_t n, const std::string& line) { return PrepareLine(HostOf(n), line); }
+
+  // The nodes of the bag: their passwords, the images folder every node has, 8 MiB images.
+  CreationNodes Nodes() const {
+    CreationNodes nodes;
+    for (size_t n = 1; n <= nodes_->count(); ++n) {
+      nodes.passwords.push_back(PasswordOf(n));
+      nodes.folders.push_back("C:\\images");
+    }
+    nodes.image_mib = "8";
+    return nodes;
+  }
+
+  // Node `n`'s server object, logged in.
+  LateBoundCaller Connected(size_t n) {
+    servers_.push_back(Server(StorageNodes::AddressOf(n), 3261, PasswordOf(n)));
+    LateBoundCaller caller(servers_.back().get());
+    EXPECT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+    return caller;
+  }
+
+  static HRESULT Create(LateBoundCaller& server, const com::Ptr<IDispatch>& bag, Variant* device) {
+    return server.Method("CreateDevice", {Variant::Text("ignored"), Variant::Text("ignored"), Variant::Int32(101),
+                                          Variant::Dispatch(bag.get())},
+                         device);
+  }
+
+  // Waits until every node reports its device in step with every partner over live links.
+  void WaitInStep(const std::string& device) {
+    const auto deadline = std::chrono::steady_clock::now() + kInStepLimit;
+    std::string description;
+    for (;;) {
+      bool ready = true;
+      for (size_t n = 1; n <= nodes_->count() && ready; ++n) {
+        description = Line(n, "control " + device + " -GetDeviceInfo:\"\"");
+        ready = ValueOf(description, "ha_synch_status") == "1";
+        for (size_t k = 1; k < nodes_->count() && ready; ++k) {
+          const std::string partner = "ha_partner_node" + std::to_string(k);
+          ready = ValueOf(description, partner + "_is_exist_sync_valid_connection") == "1" &&
+                  ValueOf(description, partner + "_sync_status") == "1";
+        }
+      }
+      if (ready) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the nodes did not come in step: " << description;
+      // The nodes synchronise on their own threads; ask again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  // A libiscsi login to node `n`'s target `target` with `chap` (none when null).
+  bool LogsInTo(size_t n, const std::string& target, const IscsiSession::Chap* chap, IscsiSession* session,
+                std::string* error) {
+    return session->Connect(StorageNodes::kIscsiPort, target, kScriptInitiator, error, chap,
+                            StorageNodes::AddressOf(n));
+  }
+
+  // The checks of a created mirror on every node; `count` nodes.
+  void ExpectServingMirror(IDispatch* created);
+
+  std::unique_ptr<StorageNodes> nodes_;
+  std::vector<com::Ptr<IDispatch>> servers_;
+};
+
+// The CHAP values the bag gives each node's target: node 1 one-way, node 2 mutual, node 3 none.
+IscsiSession::Chap ChapOf(size_t n, bool wrong = false) {
+  IscsiSession::Chap chap;
+  if (n == 1) chap = {"n1user", "n1-secret-0001", "", ""};
+  if (n == 2) chap = {"n2user", "n2-secret-0002", "n2target", "n2-mutual-0002"};
+  if (wrong) chap.secret += "-wrong";
+  return chap;
+}
+
+void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
+  const size_t count = nodes_->count();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(TextProperty(created, "Name"), kDevice);
+  EXPECT_EQ(TextProperty(created, "DeviceType"), "Du Plane");
+  const std::string id = TextProperty(created, "DeviceId");
+
+  // Listed on every node, on the target the creation named after the node.
+  for (size_t n = 1; n <= count; ++n) {
+    if (n > 1) Connected(n);
+    IDispatch* on = n == 1 ? servers_.front().get() : servers_.back().get();
+    com::Ptr<IDispatch> device = DeviceNamed(on, kDevice);
+    ASSERT_TRUE(device.get()) << "node " << n << " lists " << ::testing::PrintToString(Names(on, "Devices"));
+    EXPECT_EQ(TextProperty(device.get(), "TargetName"), MirroredCreationTarget(n)) << "node " << n;
+  }
+
+  // The partners with their channels, read twice: a Refresh keeps them.
+  com::Ptr<IUnknown> mirrored;
+  ASSERT_EQ(created->QueryInterface(IID_IHADevice, mirrored.OutVoid()), S_OK);
+  std::vector<std::string> partnerTargets, partnerAddresses;
+  for (size_t k = 2; k <= count; ++k) {
+    partnerTargets.push_back(MirroredCreationTarget(k));
+    partnerAddresses.push_back(StorageNodes::AddressOf(k));
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    com::Ptr<IDispatch> partners(Property(created, "Partners")->pdispVal);
+    ASSERT_TRUE(partners.get());
+    EXPECT_EQ(Texts(partners.get(), "TargetName"), partnerTargets) << "pass " << pass;
+    size_t k = 0;
+    LateBoundCaller(partners.get()).ForEach([&](const VARIANT& element) {
+      ASSERT_EQ(element.vt, VT_DISPATCH);
+      com::Ptr<IDispatch> sync(Property(element.pdispVal, "SynchronizationChannels")->pdispVal);
+      com::Ptr<IDispatch> heartbeat(Property(element.pdispVal, "HeartbeatChannels")->pdispVal);
+      const std::string address = k < partnerAddresses.size() ? partnerAddresses[k] : "";
+      EXPECT_EQ(Texts(sync.get(), "IPAddress"), std::vector<std::string>{address}) << "pass " << pass;
+      EXPECT_EQ(Texts(sync.get(), "Port"), std::vector<std::string>{"3260"}) << "pass " << pass;
+      EXPECT_EQ(Texts(heartbeat.get(), "IPAddress"), std::vector<std::string>{address}) << "pass " << pass;
+      EXPECT_EQ(Texts(heartbeat.get(), "Port"), std::vector<std::string>{"3260"}) << "pass " << pass;
+      ++k;
+    });
+    ASSERT_EQ(LateBoundCaller(created).Method("Refresh", {}), S_OK);
+  }
+
+  // A node serves its clients once it is in step (the first synchronisation may still run).
+  ASSERT_NO_FATAL_FAILURE(WaitInStep(id));
+  // Each node's target takes the CHAP values given, and no wrong secret.
+  for (size_t n = 1; n <= count; ++n) {
+    const IscsiSession::Chap right = ChapOf(n), wrong = ChapOf(n, true);
+    IscsiSession refused, taken;
+    std::string error;
+    if (!right.name.empty()) {
+      EXPECT_FALSE(LogsInTo(n, MirroredCreationTarget(n), &wrong, &refused, &error)) << "node " << n;
+      EXPECT_FALSE(LogsInTo(n, MirroredCreationTarget(n), nullptr, &refused, &error)) << "node " << n;
+    }
+    EXPECT_TRUE(LogsInTo(n, MirroredCreationTarget(n), right.name.empty() ? nullptr : &right, &taken, &error))
+        << "node " << n << ": " << error;
+  }
+
+  // Written through node 1, read through the others.
+  std::vector<uint8_t> block(4096);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + count);
+  {
+    IscsiSession first;
+    std::string error;
+    const IscsiSession::Chap chap = ChapOf(1);
+    ASSERT_TRUE(LogsInTo(1, MirroredCreationTarget(1), &chap, &first, &error)) << error;
+    ASSERT_TRUE(first.Write(64, block));
+    ASSERT_TRUE(first.SynchronizeCache());
+  }
+  for (size_t n = 2; n <= count; ++n) {
+    IscsiSession other;
+    std::string error;
+    const IscsiSession::Chap chap = ChapOf(n);
+    ASSERT_TRUE(LogsInTo(n, MirroredCreationTarget(n), chap.name.empty() ? nullptr : &chap, &other, &error)) << error;
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(other.Read(64, static_cast<uint32_t>(block.size()), &read)) << "node " << n;
+    EXPECT_EQ(read, block) << "node " << n;
+  }
+
+  // A real snapshot of the mirror: taken, listed, deleted.
+  LateBoundCaller device(created);
+  ASSERT_EQ(device.Method("TakeSnapshot", {Variant::Text("before"), Variant::Text("first one")}), S_OK)
+      << device.failure().description;
+  EXPECT_EQ(Names(created, "Snapshots"), std::vector<std::string>{"before"});
+  Variant snapshots = Property(created, "Snapshots");
+  Variant first;
+  ASSERT_EQ(LateBoundCaller(snapshots->pdispVal).Default({Variant::Int32(0)}, &first), S_OK);
+  const Variant snapshotId = Property(first->pdispVal, "Id");
+  EXPECT_EQ(TextProperty(first->pdispVal, "description"), "first one");
+  ASSERT_EQ(device.Method("DeleteSnapshot", {Variant::UInt32(snapshotId->ulVal)}), S_OK) << device.failure().description;
+  EXPECT_EQ(Names(created, "Snapshots"), std::vector<std::string>{});
+}
+
+TEST_F(MirroredCreationNodesTest, TwoNodesServeTheCreatedMirror) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(2));
+  EnableLog(3);
+  LateBoundCaller server = Connected(1);
+  Variant device;
+  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes()), &device), S_OK) << server.failure().description << NodeLog(1) << "\n=====\n" << NodeLog(2);
+  ASSERT_EQ(device->vt, VT_DISPATCH);
+  ExpectServingMirror(device->pdispVal);
+}
+
+TEST_F(MirroredCreationNodesTest, ThreeNodesServeTheCreatedMirror) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(3));
+  LateBoundCaller server = Connected(1);
+  Variant device;
+  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes(), {{"InitializationMethod", "SyncFromFirst"}}), &device), S_OK)
+      << server.failure().description;
+  ASSERT_EQ(device->vt, VT_DISPATCH);
+  ExpectServingMirror(device->pdispVal);
+}
+
+}  // namespace
+}  // namespace lumivanex::testing
