@@ -128,6 +128,7 @@ int LVHAPlugin::CreateHADevice(CParameters& builder, CLVResponse& reply) {
   // The marks are the caller's values alone: refused before any server is asked anything.
   if (const int hr = ValidateAluaSettings(run); hr != 0) return hr;
   if (const int hr = CheckInitiatorDriver(run); hr != 0) return hr;
+  if (const int hr = CheckTargetIsFree(run, 0); hr != 0) return hr;
   for (int node = 1; node <= run.LastNode(); ++node) {
     if (const int hr = SetUpPartner(run, node); hr != 0) return hr;
   }
@@ -191,6 +192,20 @@ int LVHAPlugin::CheckPartnerInitiatorDriver(HACreationRun& run, int node) {
   return 0;
 }
 
+// The node's new device goes on a target of that name: on one that exists it would join the
+// LUNs of another device, whose clients would then see a disk that is not synchronised.
+int LVHAPlugin::CheckTargetIsFree(HACreationRun& run, int node) {
+  CLumivaneServer* server = node == 0 ? GetServer() : run.partners[node].get();
+  // A partner's server object has just read its lists; the script's may be older.
+  if (node == 0) {
+    if (const HRESULT hr = server->Refresh(); FAILED(hr)) return hr;
+  }
+  const std::string name = run.FromNode(node, "TargetNameParam");
+  if (!server->GetTarget(name).Get()) return 0;
+  const std::string host = node == 0 ? GetHostID().GetAddress() : run.FromNode(node, "HostName");
+  return run.Refuse("Target " + name + " already exists on " + host);
+}
+
 int LVHAPlugin::SetUpPartner(HACreationRun& run, int node) {
   LogManager& log = LogManager::Instance();
   com::Ptr<com::Instance<CLumivaneServer>>& partner = run.partners[node];
@@ -211,6 +226,7 @@ int LVHAPlugin::SetUpPartner(HACreationRun& run, int node) {
   credentials.Reset();
   if (FAILED(partner->Connect())) return run.Refuse("Can't connect to the server " + host);
   if (const int hr = CheckPartnerInitiatorDriver(run, node); hr != 0) return hr;
+  if (const int hr = CheckTargetIsFree(run, node); hr != 0) return hr;
 
   std::string storageName;
   if (const int hr = CreatePartnerStorage(run, node, &storageName); hr != 0) return hr;

@@ -86,6 +86,8 @@ class LVHAPlugin : public LVPlugin {
   static int ValidateAluaSettings(HACreationRun& run);
   int SetUpPartner(HACreationRun& run, int node);
   static int CheckPartnerInitiatorDriver(HACreationRun& run, int node);
+  // Refuses a target name that node `node` lists already (the first node's list read anew).
+  int CheckTargetIsFree(HACreationRun& run, int node);
   // Node storage and mirrored devices.
   int CreateFirstNodeImage(HACreationRun& run);
   int CreateFirstNodeImageHeader(HACreationRun& run);

@@ -1,8 +1,13 @@
 // The mirrored-device creation driven by name as a script drives it, on two and three real
 // storage nodes (127.1.0.N, standard ports, each with the mirror plug-in): what the creation
 // leaves serves as one mirror, and a creation that cannot finish says why.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -63,10 +68,15 @@ class MirroredCreationNodesTest : public ScriptTest {
     std::getline(file, password);
     return password;
   }
-  std::string NodeLog(size_t n) {
-    std::ifstream file(nodes_->node(n).data_folder + "/logs/service.log");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return text.size() > 12000 ? text.substr(text.size() - 12000) : text;
+  // The end of every node's log, to show why a creation failed.
+  std::string NodeLogs() const {
+    std::string logs;
+    for (size_t n = 1; n <= nodes_->count(); ++n) {
+      std::ifstream file(nodes_->node(n).data_folder + "/logs/service.log");
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      logs += "\n--- node " + std::to_string(n) + "\n" + (text.size() > 4000 ? text.substr(text.size() - 4000) : text);
+    }
+    return logs;
   }
   std::string Line(size_t n, const std::string& line) { return PrepareLine(HostOf(n), line); }
 
@@ -124,6 +134,31 @@ class MirroredCreationNodesTest : public ScriptTest {
                             StorageNodes::AddressOf(n));
   }
 
+  // What node `n` has of a creation: its device names and target names, in listed order.
+  std::vector<std::string> Made(size_t n) {
+    std::vector<std::string> made;
+    const std::pair<const char*, const char*> lists[] = {{"list -what:\"devices\"", "DeviceName="},
+                                                         {"list -what:\"targets\"", "TargetName="}};
+    for (const auto& [list, field] : lists) {
+      const std::string reply = Line(n, list);
+      for (size_t at = 0; (at = reply.find('\n', at)) != std::string::npos;) {
+        const size_t start = ++at;
+        const std::string line = reply.substr(start, reply.find_first_of("\r\n", start) - start);
+        if (line.rfind(field, 0) == 0) made.push_back(line);
+      }
+    }
+    return made;
+  }
+  // The files of node `n`'s images folder.
+  std::vector<std::string> ImageFiles(size_t n) const {
+    std::vector<std::string> files;
+    const std::string folder = nodes_->node(n).data_folder + "/volumes/C/images";
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
   // The checks of a created mirror on every node; `count` nodes.
   void ExpectServingMirror(IDispatch* created);
 
@@ -154,6 +189,11 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
     com::Ptr<IDispatch> device = DeviceNamed(on, kDevice);
     ASSERT_TRUE(device.get()) << "node " << n << " lists " << ::testing::PrintToString(Names(on, "Devices"));
     EXPECT_EQ(TextProperty(device.get(), "TargetName"), MirroredCreationTarget(n)) << "node " << n;
+    // The node's plug-in admitted its partners' links on its target as it opened the device.
+    std::ifstream targets(nodes_->node(n).data_folder + "/config/targets.conf");
+    const std::string kept((std::istreambuf_iterator<char>(targets)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("allow for partner(s) of " + MirroredCreationTarget(n)), std::string::npos)
+        << "node " << n << ": " << kept;
   }
 
   // The partners with their channels, read twice: a Refresh keeps them.
@@ -235,10 +275,9 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
 
 TEST_F(MirroredCreationNodesTest, TwoNodesServeTheCreatedMirror) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(2));
-  EnableLog(3);
   LateBoundCaller server = Connected(1);
   Variant device;
-  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes()), &device), S_OK) << server.failure().description << NodeLog(1) << "\n=====\n" << NodeLog(2);
+  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes()), &device), S_OK) << server.failure().description << NodeLogs();
   ASSERT_EQ(device->vt, VT_DISPATCH);
   ExpectServingMirror(device->pdispVal);
 }
@@ -247,10 +286,118 @@ TEST_F(MirroredCreationNodesTest, ThreeNodesServeTheCreatedMirror) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(3));
   LateBoundCaller server = Connected(1);
   Variant device;
-  ASSERT_EQ(Create(server, MirroredCreationBag(Nodes(), {{"InitializationMethod", "SyncFromFirst"}}), &device), S_OK)
-      << server.failure().description;
+  // The first node holds the data; its partners copy it by their automatic synchronisation,
+  // which a node whose automatic synchronisation is off would leave to a person.
+  ASSERT_EQ(Create(server,
+                   MirroredCreationBag(Nodes(), {{"InitializationMethod", "SyncFromFirst"},
+                                                 {"secondNodeAutoSynchEnabled", "1"}}),
+                   &device),
+            S_OK)
+      << server.failure().description << NodeLogs();
   ASSERT_EQ(device->vt, VT_DISPATCH);
   ExpectServingMirror(device->pdispVal);
+}
+
+// A creation that cannot finish fails with its reason before it leaves anything on the first
+// node, which would serve clients; what a partner made before the failure stays there.
+TEST_F(MirroredCreationNodesTest, ACreationThatCannotFinishSaysWhyAndLeavesTheFirstNodeUntouched) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(2));
+  LateBoundCaller server = Connected(1);
+  struct Case {
+    const char* label;
+    Pairs changes;
+    bool secondNodeDown;
+    std::string failure;
+    std::vector<std::string> secondNodeMade;
+  };
+  const Case cases[] = {
+      {"a partner's wrong password", {{"secondNodePartnerPassword", "not-the-password"}}, false,
+       "Error: \n200 Can't connect to the server 127.1.0.2. ", {}},
+      {"an image folder the partner lacks", {{"secondNodeImagePath", "C:\\missing"}}, false,
+       "Error: \n200 Failed: invalid path provided. ", {}},
+      {"a partner that is down", {}, true, "Error: \n200 Can't connect to the server 127.1.0.2. ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.secondNodeDown) nodes_->Kill(2);
+    // The partner's image goes where its image folder says.
+    std::map<size_t, const char*> images;
+    std::string image;
+    for (const auto& [name, value] : c.changes) {
+      if (name == "secondNodeImagePath") image = value + "\\disk.img";
+    }
+    if (!image.empty()) images[2] = image.c_str();
+    Variant device;
+    ExpectFailure(server, Create(server, MirroredCreationBag(Nodes(), c.changes, images), &device), kError, c.failure);
+    EXPECT_EQ(Made(1), std::vector<std::string>{});
+    EXPECT_EQ(ImageFiles(1), std::vector<std::string>{});
+    if (!c.secondNodeDown) {
+      EXPECT_EQ(Made(2), c.secondNodeMade);
+      EXPECT_EQ(ImageFiles(2), std::vector<std::string>{});
+    }
+  }
+}
+
+// A partner killed while the creation runs on it: the creation fails as a lost connection, and
+// the first node, whose turn comes after the partners', has nothing of it.
+TEST_F(MirroredCreationNodesTest, APartnerKilledDuringTheCreationFailsItBeforeTheFirstNodeServes) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(2));
+  LateBoundCaller server = Connected(1);
+  const std::string mirrorHeader = nodes_->node(2).data_folder + "/volumes/C/images/disk_HA.lvdsk";
+  std::atomic<bool> done{false};
+  std::thread killer([&] {
+    // The partner's mirror header is written just before its mirrored device is added.
+    while (!done && !std::filesystem::exists(mirrorHeader)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done) nodes_->Kill(2);
+  });
+  Variant device;
+  const HRESULT hr = Create(server, MirroredCreationBag(Nodes()), &device);
+  done = true;
+  killer.join();
+  EXPECT_EQ(hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(server.failure().description, "Error: \nConnection lost") << server.failure().scode;
+  EXPECT_EQ(Made(1), std::vector<std::string>{});
+  EXPECT_EQ(ImageFiles(1), std::vector<std::string>{});
+}
+
+// Two scripts create the same mirror at once: one of them makes it, the other is refused
+// with the partner's reason; later tries under the same target names are refused before
+// anything is made, and the mirror made serves on.
+TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(2));
+  LateBoundCaller first = Connected(1);
+  LateBoundCaller second = Connected(1);
+  const com::Ptr<IDispatch> bagA = MirroredCreationBag(Nodes());
+  const com::Ptr<IDispatch> bagB = MirroredCreationBag(Nodes());
+  Variant madeA, madeB;
+  HRESULT hrA = E_FAIL, hrB = E_FAIL;
+  std::thread other([&] { hrB = Create(second, bagB, &madeB); });
+  hrA = Create(first, bagA, &madeA);
+  other.join();
+  ASSERT_NE(hrA == S_OK, hrB == S_OK) << first.failure().description << " / " << second.failure().description;
+  // The later one finds the partner's image, or the partner's target, taken.
+  const std::string lost = (hrA == S_OK ? second : first).failure().description;
+  EXPECT_TRUE(lost == "Error: \n200 Failed: file already exists. " ||
+              lost == "Error: \n200 Target " + MirroredCreationTarget(2) + " already exists on 127.1.0.2. ")
+      << lost;
+  // Made again, with the same images or with others, under target names that are taken.
+  const std::map<size_t, const char*> others = {{1, "C:\\images\\disk2.img"}, {2, "C:\\images\\disk2.img"}};
+  for (const auto& images : {std::map<size_t, const char*>{}, others}) {
+    Variant again;
+    ExpectFailure(first, Create(first, MirroredCreationBag(Nodes(), {}, images), &again), kError,
+                  "Error: \n200 Target " + MirroredCreationTarget(1) + " already exists on 127.1.0.1. ");
+  }
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(Made(n), (std::vector<std::string>{"DeviceName=Vorlanset1", "DeviceName=Duplane1",
+                                                 "TargetName=" + MirroredCreationTarget(n)}))
+        << "node " << n;
+  }
+  IDispatch* created = (hrA == S_OK ? madeA : madeB)->pdispVal;
+  ASSERT_NO_FATAL_FAILURE(WaitInStep(TextProperty(created, "DeviceId")));
+  IscsiSession session;
+  std::string error;
+  const IscsiSession::Chap chap = ChapOf(1);
+  EXPECT_TRUE(LogsInTo(1, MirroredCreationTarget(1), &chap, &session, &error)) << error;
 }
 
 }  // namespace

@@ -454,6 +454,11 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
       {"unknown method", 0, nullptr, {}, {{"InitializationMethod", "Sync"}}, kError,
        "Error: \n200 Bad parameter \"Sync\". "},
       {"first mirrored device", 1, "add Duplane1", Refusal("no room"), {}, kError, "Error: \n500 no room. "},
+      // A target name in use on a node is refused before anything is made there.
+      {"first target taken", 1, "list -what:\"targets\" -mode:0", PeerReply().Field("TargetName", Target(1)), {},
+       kError, "Error: \n200 Target " + Target(1) + " already exists on 127.1.0.1. "},
+      {"partner target taken", 2, "list -what:\"targets\" -mode:0", PeerReply().Field("TargetName", Target(2)), {},
+       kError, "Error: \n200 Target " + Target(2) + " already exists on 127.1.0.2. "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -464,6 +469,12 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
     LateBoundCaller server = Connected();
     Variant device;
     ExpectFailure(server, Create(server, CreationBag(2, c.changes), &device), c.scode, c.failure);
+    if (c.failure.find("already exists") != std::string::npos) {
+      for (size_t n = 1; n <= 2; ++n) {
+        EXPECT_EQ(StepLines(n, CreationSteps(2)).size(), n == 1 ? 1u : c.node == 2 ? 1u : 0u)
+            << "node " << n << " was asked only for its driver";
+      }
+    }
   }
 }
 

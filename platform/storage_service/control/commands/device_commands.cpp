@@ -217,14 +217,30 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   }
   AddOwnTargetName(record.pairs, targetName);
   std::string error;
+  // A plug-in may file access records on the device's own target while it opens the device (the
+  // mirror admits its partners there), so a new target is made first, without LUNs; it goes
+  // again when the device cannot be made.
+  const bool newTarget = !targetName.empty() && !services.config.Target(targetName);
+  if (newTarget) {
+    TargetRecord target;
+    target.name = targetName;
+    target.alias = OptionText(line, "alias");
+    if (!services.config.PutTarget(target, &error)) return ErrorReply(kStatusFailed, error);
+  }
+  const auto unmade = [&](const std::string& why) {
+    std::string ignored;
+    if (newTarget) services.config.RemoveTarget(targetName, &ignored);
+    return ErrorReply(kStatusFailed, why);
+  };
   if (!services.devices->CreateDevice(type, name, record.pairs, &error)) {
     RecordEvent(services, EventCode::kDeviceCreateFailed, EventSeverity::kError, name);
-    return ErrorReply(kStatusFailed, error);
+    return unmade(error);
   }
   if (!services.config.PutDevice(record, &error)) {
     services.devices->CloseDevice(name, 0);
-    return ErrorReply(kStatusFailed, error);
+    return unmade(error);
   }
+  if (newTarget) RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, targetName + ";" + name);
   if (!targetName.empty() && !MapToTarget(services, targetName, OptionText(line, "alias"), name, &error)) {
     return ErrorReply(kStatusFailed, "the device '" + name + "' was made, but not put on '" +
                                          targetName + "': " + error);
