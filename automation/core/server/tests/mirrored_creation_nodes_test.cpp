@@ -40,6 +40,15 @@ std::string ValueOf(const std::string& reply, const std::string& name) {
   return reply.substr(from, reply.find_first_of("\r\n", from) - from);
 }
 
+// The CHAP values the bag gives each node's target: node 1 one-way, node 2 mutual, node 3 none.
+IscsiSession::Chap ChapOf(size_t n, bool wrong = false) {
+  IscsiSession::Chap chap;
+  if (n == 1) chap = {"n1user", "n1-secret-0001", "", ""};
+  if (n == 2) chap = {"n2user", "n2-secret-0002", "n2target", "n2-mutual-0002"};
+  if (wrong) chap.secret += "-wrong";
+  return chap;
+}
+
 class MirroredCreationNodesTest : public ScriptTest {
  protected:
   void TearDown() override {
@@ -127,6 +136,20 @@ class MirroredCreationNodesTest : public ScriptTest {
     }
   }
 
+  // Waits until node `n`'s target takes a login with the CHAP values the bag gives it.
+  void WaitServing(size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + kInStepLimit;
+    const IscsiSession::Chap chap = ChapOf(n);
+    for (;;) {
+      IscsiSession session;
+      std::string error;
+      if (LogsInTo(n, MirroredCreationTarget(n), chap.name.empty() ? nullptr : &chap, &session, &error)) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node " << n << " serves no client: " << error;
+      // The node lets clients in on its own thread; try again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
   // A libiscsi login to node `n`'s target `target` with `chap` (none when null).
   bool LogsInTo(size_t n, const std::string& target, const IscsiSession::Chap* chap, IscsiSession* session,
                 std::string* error) {
@@ -165,15 +188,6 @@ class MirroredCreationNodesTest : public ScriptTest {
   std::unique_ptr<StorageNodes> nodes_;
   std::vector<com::Ptr<IDispatch>> servers_;
 };
-
-// The CHAP values the bag gives each node's target: node 1 one-way, node 2 mutual, node 3 none.
-IscsiSession::Chap ChapOf(size_t n, bool wrong = false) {
-  IscsiSession::Chap chap;
-  if (n == 1) chap = {"n1user", "n1-secret-0001", "", ""};
-  if (n == 2) chap = {"n2user", "n2-secret-0002", "n2target", "n2-mutual-0002"};
-  if (wrong) chap.secret += "-wrong";
-  return chap;
-}
 
 void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
   const size_t count = nodes_->count();
@@ -223,8 +237,10 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
     ASSERT_EQ(LateBoundCaller(created).Method("Refresh", {}), S_OK);
   }
 
-  // A node serves its clients once it is in step (the first synchronisation may still run).
+  // A node serves its clients once it is in step (the first synchronisation may still run),
+  // and a moment later, when its restore has let clients in.
   ASSERT_NO_FATAL_FAILURE(WaitInStep(id));
+  for (size_t n = 1; n <= count; ++n) ASSERT_NO_FATAL_FAILURE(WaitServing(n));
   // Each node's target takes the CHAP values given, and no wrong secret.
   for (size_t n = 1; n <= count; ++n) {
     const IscsiSession::Chap right = ChapOf(n), wrong = ChapOf(n, true);
@@ -394,10 +410,7 @@ TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
   }
   IDispatch* created = (hrA == S_OK ? madeA : madeB)->pdispVal;
   ASSERT_NO_FATAL_FAILURE(WaitInStep(TextProperty(created, "DeviceId")));
-  IscsiSession session;
-  std::string error;
-  const IscsiSession::Chap chap = ChapOf(1);
-  EXPECT_TRUE(LogsInTo(1, MirroredCreationTarget(1), &chap, &session, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(WaitServing(1));
 }
 
 }  // namespace
