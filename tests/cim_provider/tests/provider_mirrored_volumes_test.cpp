@@ -105,6 +105,13 @@ class ProviderMirroredVolumes : public ProviderMethods {
   bool ListsMirrored(size_t n, const std::string& name) {
     return Devices(n).find("file=C:\\images\\" + name + "_HA.lvdsk") != std::string::npos;
   }
+  // How many snapshots node n's device `deviceID` lists.
+  size_t SnapshotsOf(size_t n, const std::string& deviceID) {
+    const std::string list = LineTo(n, "control " + deviceID + " -GetSnapshotsList:\"\"");
+    size_t count = 0;
+    for (size_t at = list.find("\nid="); at != std::string::npos; at = list.find("\nid=", at + 1)) ++count;
+    return count;
+  }
   // The DeviceID of the volume in wbemcli's output of the creation.
   static std::string DeviceIDOf(const RunResult& made) {
     const size_t at = made.output.find("DeviceID=\"");
@@ -138,6 +145,13 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
     EXPECT_NE(targets.find("lumivane:0x7f.1.0.2-" + std::string(c.name) + "-ha2"), std::string::npos)
         << "node 2's target carries its host in lower case:\n" << targets;
   }
+
+  // A snapshot replica of a mirrored volume is a real snapshot of its mirrored device.
+  ASSERT_EQ(SnapshotsOf(1, made[0]), 0u);
+  const RunResult replica = Wbemcli({"cm"}, "root/lumivane", kReplicationService,
+                                    {"CreateElementReplica.SyncType=7,SourceElement=" + VolumePath(made[0])});
+  EXPECT_EQ(SnapshotsOf(1, made[0]), 1u) << replica.output << "\n"
+                                         << LineTo(1, "control " + made[0] + " -GetSnapshotsList:\"\"");
 
   for (size_t i = 0; i < made.size(); ++i) {
     SCOPED_TRACE(cases[i].name);

@@ -1,7 +1,7 @@
 // Snapshot replicas through CreateElementReplica, called as an SMI-S client calls it: on the
-// storage service, whose image devices take no snapshot, the refusals; on the scripted peer,
-// which plays an REZ device whose last snapshot id moves with the command, the replica itself
-// with its synchronization.
+// storage service, whose image devices show no last snapshot id the method could wait for, the
+// refusals; on the scripted peer, which plays an REZ device whose last snapshot id moves with the
+// command, the replica itself with its synchronization.
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +13,6 @@
 
 namespace cim_provider_e2e {
 namespace {
-
-// The replication service is not in the model: the method works for any service path.
-const std::string kReplicationService =
-    "LUMIVANE_ReplicationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + kVolumesHost +
-    "\",CreationClassName=\"LUMIVANE_ReplicationService\",Name=\"ReplicationService_" + kVolumesHost + "\"";
 
 // What the replica tests on the service and on the peer share.
 template <class Base>
@@ -32,7 +27,7 @@ class Replicas : public Base {
 
 using ProviderReplicas = Replicas<ProviderVolumes>;
 
-TEST_F(ProviderReplicas, AnImageDeviceTakesNoSnapshotAndADeletedVolumeNone) {
+TEST_F(ProviderReplicas, ADeviceShowingNoLastSnapshotIdAndADeletedVolumeFail) {
   ASSERT_EQ(Created("vol1", std::to_string(kMiB), ",InPool=" + ConcretePool("gold")), 0);
   const RunResult refused = Replica("SyncType=7,WaitForCopyState=4,SourceElement=" + VolumePath("Vorlanset1"));
   EXPECT_EQ(ValueOf(refused), 4) << refused.output;

@@ -26,6 +26,10 @@ inline std::string VolumePath(const std::string& deviceID, const std::string& sy
          "\",CreationClassName=\"LUMIVANE_StorageVolume\",DeviceID=\"" + deviceID + "\"";
 }
 inline constexpr uint64_t kMiB = 1048576;
+// The replication service is not in the model: the method works for any service path.
+inline const std::string kReplicationService =
+    "LUMIVANE_ReplicationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + kVolumesHost +
+    "\",CreationClassName=\"LUMIVANE_ReplicationService\",Name=\"ReplicationService_" + kVolumesHost + "\"";
 
 // The return value that wbemcli prints after the method's name; -1 when the call failed.
 inline long ReturnValueOf(const RunResult& called, const std::string& method) {
