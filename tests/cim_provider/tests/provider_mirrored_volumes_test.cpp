@@ -1,12 +1,15 @@
 // Mirrored volumes made through the provider's methods on three real storage nodes (node N on
 // 127.1.0.N, each with the mirror plug-in), the provider connected to node 1: a pool that names
 // node 2 makes the device on nodes 1 and 2, one that also names node 3 with all its parameters
-// on all three; ReturnToStoragePool takes the mirrored device from every node.
+// on all three; a snapshot replica of it is a real snapshot of the mirrored device;
+// ReturnToStoragePool takes the mirrored device, its image device and their files from every node.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,6 +115,19 @@ class ProviderMirroredVolumes : public ProviderMethods {
     for (size_t at = list.find("\nid="); at != std::string::npos; at = list.find("\nid=", at + 1)) ++count;
     return count;
   }
+  // The files of node n's image folder whose names start with `name`.
+  std::vector<std::string> FilesOf(size_t n, const std::string& name) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(nodes_.node(n).data_folder + "/volumes/C/images")) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(name, 0) == 0) files.push_back(file);
+    }
+    return files;
+  }
+  // Whether node n keeps nothing of the volume `name`: no device with a file of it, no file.
+  bool KeepsNothingOf(size_t n, const std::string& name) {
+    return Devices(n).find("images\\" + name) == std::string::npos && FilesOf(n, name).empty();
+  }
   // The DeviceID of the volume in wbemcli's output of the creation.
   static std::string DeviceIDOf(const RunResult& made) {
     const size_t at = made.output.find("DeviceID=\"");
@@ -158,11 +174,19 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
     const RunResult returned =
         Call("LUMIVANE_StorageConfigurationService", "ReturnToStoragePool.TheElement=" + VolumePath(made[i]));
     EXPECT_EQ(ReturnValueOf(returned, "ReturnToStoragePool"), 0) << returned.output;
+    // No node keeps anything of it: neither device, no image, no header. The partners remove
+    // theirs on a thread of their own, which may end after the method answered.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(KeepsNothingOf(1, cases[i].name) && KeepsNothingOf(2, cases[i].name) && KeepsNothingOf(3, cases[i].name)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     for (size_t n = 1; n <= 3; ++n) {
       EXPECT_FALSE(ListsMirrored(n, cases[i].name)) << "node " << n << ":\n" << Devices(n);
+      EXPECT_EQ(Devices(n).find(std::string("images\\") + cases[i].name), std::string::npos)
+          << "node " << n << ":\n" << Devices(n);
+      EXPECT_EQ(FilesOf(n, cases[i].name), std::vector<std::string>{}) << "node " << n;
     }
-    // The first node keeps nothing of it: no storage device under it, no image.
-    EXPECT_EQ(Devices(1).find(std::string("images\\") + cases[i].name), std::string::npos) << Devices(1);
   }
 }
 

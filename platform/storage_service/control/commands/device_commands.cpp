@@ -15,6 +15,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/control/commands/stored_data.h"
 #include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -37,8 +38,6 @@ constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "List
 // The request that makes an image header, and its option naming the plug-in whose header it is.
 constexpr char kCreateHeaderRequest[] = "CreateHeader";
 constexpr char kHeaderPluginOption[] = "Type";
-// The request by which a plug-in deletes an image header of its own and the image it names.
-constexpr char kRemoveHeaderRequest[] = "RemoveHeader";
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
@@ -64,12 +63,6 @@ std::mutex& DevicesChanging() {
 bool Yes(const std::string& value) { return ssc::EqualsNoCase(value, "yes") || value == "1"; }
 
 ControlReply NoHost() { return NotSupported("Devices without a device plug-in host"); }
-
-std::string StatusText(ssc::Status status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", status);
-  return text;
-}
 
 std::string TargetOf(const std::vector<TargetRecord>& targets, std::string_view device) {
   for (const TargetRecord& target : targets) {
@@ -251,37 +244,6 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
     RecordEvent(services, EventCode::kDeviceAdded, EventSeverity::kInformation, name + ";" + targetName);
   }
   return DeviceReply(services, record);
-}
-
-// Deletes the files a device keeps its data in (its "file" pairs), inside the volumes only. A
-// device opened from a plain header (a "header" pair and no "file") has its plug-in delete the
-// header's image and the header, since only the plug-in reads that header.
-bool DeleteStoredData(CommandServices& services, const DeviceRecord& record, std::string* error) {
-  const auto pair = [&](const char* name) {
-    return std::find_if(record.pairs.begin(), record.pairs.end(),
-                        [&](const auto& p) { return ssc::EqualsNoCase(p.first, name); });
-  };
-  if (const auto header = pair("header"); header != record.pairs.end() && pair("file") == record.pairs.end()) {
-    ssc::Pairs answer;
-    const ssc::Status status =
-        services.devices->ControlRequest(record.type, nullptr, {{kRemoveHeaderRequest, header->second}}, &answer);
-    const std::string text = answer.empty() ? "" : answer.front().second;
-    if (status != ssc::kStatusSuccess || text != "Completed") {
-      *error = "its image header '" + header->second + "' was not deleted: " +
-               (text.empty() ? "status " + StatusText(status) : text);
-      return false;
-    }
-  }
-  for (const auto& [key, value] : record.pairs) {
-    if (!ssc::EqualsNoCase(key, "file")) continue;
-    const os::HostPath file = os::ToHostPath(value);
-    const os::ErrorCode removed = file ? os::RemoveFile(file.path) : file.error;
-    if (removed != os::kErrorSuccess && removed != os::kErrorFileNotFound) {
-      *error = "cannot delete '" + value + "': " + os::ErrorText(removed);
-      return false;
-    }
-  }
-  return true;
 }
 
 // "remove <device or target> -force:yes|no [-StoredData:"yes"] [-ServiceData:"..."]": a device leaves
