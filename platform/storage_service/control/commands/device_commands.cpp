@@ -15,6 +15,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/control/commands/last_snapshot.h"
 #include "platform/storage_service/control/commands/stored_data.h"
 #include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_host/device_host.h"
@@ -41,6 +42,7 @@ constexpr char kHeaderPluginOption[] = "Type";
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
+constexpr char kLastSnapshotKey[] = "LastSnapshotId";
 
 // A new EUI-64 identifier of a device, as 16 hexadecimal digits: clients (the SMI-S provider
 // among them) tell devices apart by it, so one is drawn at random for every device whose
@@ -109,9 +111,10 @@ std::string ParentOf(const std::vector<DeviceRecord>& devices, const std::string
 }
 
 // One `Device` record of a reply: "DeviceName" first (it starts the record on the client's
-// side), then the fixed parameters, then every pair of the plug-in's description, and "parent"
-// for a device another one is stacked over. The type is the plug-in's own word where it gives
-// one, so a device knows its kind from its plug-in.
+// side), then the fixed parameters, then every pair of the plug-in's description, the device's
+// last snapshot id where it keeps snapshots, and "parent" for a device another one is stacked
+// over. The type is the plug-in's own word where it gives one, so a device knows its kind from
+// its plug-in.
 void AddDeviceFields(CommandServices& services, const DeviceRecord& record, const std::vector<TargetRecord>& targets,
                      const std::vector<DeviceRecord>& devices, ControlReply& reply) {
   const ssc::Pairs pairs = DescribedPairs(services, record);
@@ -121,20 +124,27 @@ void AddDeviceFields(CommandServices& services, const DeviceRecord& record, cons
       type = value;
     }
   }
-  const bool open = services.devices != nullptr && services.devices->FindDevice(record.name);
+  const std::shared_ptr<HostedDevice> device =
+      services.devices != nullptr ? services.devices->FindDevice(record.name) : nullptr;
+  const bool open = device != nullptr;
   reply.Field("DeviceName", record.name).Field("DeviceId", record.name);
   // A target's id is its name.
   const std::string target = TargetOf(targets, record.name);
   reply.Field("DeviceType", type).Field("TargetName", target).Field("TargetId", target);
   // The console reads a state other than 0 as a device in error: one its plug-in did not open.
   reply.Field("state", open ? "0" : "1");
+  // Read from the device's snapshots as they are now, never from what a creator wrote.
+  const std::optional<std::string> lastSnapshot =
+      open ? LastSnapshotId(*services.devices, *device) : std::nullopt;
   for (const auto& [name, value] : pairs) {
     const bool fixed = ssc::EqualsNoCase(name, "DeviceName") || ssc::EqualsNoCase(name, "DeviceId") ||
                        ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "TargetName") ||
                        ssc::EqualsNoCase(name, "TargetId") || ssc::EqualsNoCase(name, "state") ||
-                       ssc::EqualsNoCase(name, "parent");
+                       ssc::EqualsNoCase(name, "parent") ||
+                       (lastSnapshot && ssc::EqualsNoCase(name, kLastSnapshotKey));
     if (!fixed) reply.Field(name, value);
   }
+  if (lastSnapshot) reply.Field(kLastSnapshotKey, *lastSnapshot);
   if (const std::string parent = ParentOf(devices, record.name); !parent.empty()) reply.Field("parent", parent);
 }
 
