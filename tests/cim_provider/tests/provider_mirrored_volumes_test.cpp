@@ -108,12 +108,15 @@ class ProviderMirroredVolumes : public ProviderMethods {
   bool ListsMirrored(size_t n, const std::string& name) {
     return Devices(n).find("file=C:\\images\\" + name + "_HA.lvdsk") != std::string::npos;
   }
-  // How many snapshots node n's device `deviceID` lists.
-  size_t SnapshotsOf(size_t n, const std::string& deviceID) {
+  // The ids of the snapshots node n's device `deviceID` lists.
+  std::vector<std::string> SnapshotsOf(size_t n, const std::string& deviceID) {
     const std::string list = LineTo(n, "control " + deviceID + " -GetSnapshotsList:\"\"");
-    size_t count = 0;
-    for (size_t at = list.find("\nid="); at != std::string::npos; at = list.find("\nid=", at + 1)) ++count;
-    return count;
+    std::vector<std::string> ids;
+    for (size_t at = list.find("\nid="); at != std::string::npos; at = list.find("\nid=", at + 1)) {
+      const size_t end = list.find_first_of("\r\n", at + 4);
+      ids.push_back(list.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+    }
+    return ids;
   }
   // The files of node n's image folder whose names start with `name`.
   std::vector<std::string> FilesOf(size_t n, const std::string& name) {
@@ -163,11 +166,18 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
   }
 
   // A snapshot replica of a mirrored volume is a real snapshot of its mirrored device.
-  ASSERT_EQ(SnapshotsOf(1, made[0]), 0u);
+  // The method answers once the device's record shows the new snapshot, and names the replica
+  // after its id.
+  ASSERT_EQ(SnapshotsOf(1, made[0]), std::vector<std::string>{});
   const RunResult replica = Wbemcli({"cm"}, "root/lumivane", kReplicationService,
                                     {"CreateElementReplica.SyncType=7,SourceElement=" + VolumePath(made[0])});
-  EXPECT_EQ(SnapshotsOf(1, made[0]), 1u) << replica.output << "\n"
-                                         << LineTo(1, "control " + made[0] + " -GetSnapshotsList:\"\"");
+  EXPECT_EQ(ReturnValueOf(replica, "CreateElementReplica"), 0) << replica.output;
+  const std::vector<std::string> snapshots = SnapshotsOf(1, made[0]);
+  ASSERT_EQ(snapshots.size(), 1u) << replica.output << "\n"
+                                  << LineTo(1, "control " + made[0] + " -GetSnapshotsList:\"\"");
+  const std::string replicaID = made[0] + "_" + snapshots[0];
+  EXPECT_NE(replica.output.find("DeviceID=\"" + replicaID + "\""), std::string::npos) << replica.output;
+  EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath(replicaID)).exit_status, 0) << "the replica volume is in the model";
 
   for (size_t i = 0; i < made.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
