@@ -252,6 +252,20 @@ class Resource {
                            std::string systemName, std::string poolName, std::string* deviceFile,
                            std::string* deviceNameOut, std::string* deviceID, std::string* eui64ID);
 
+  // A mirrored device in the concrete pool `poolName` of type "Du Plane", whose description
+  // names the first node's folder "path" and the partner nodes (a second one always, a third
+  // when all its parameters are given): one creation sent to the server the resource connects
+  // to, which makes the image, device and target of every node. 0 with the first node's device
+  // in the outs (file, name, id, EUI-64 id), its descriptor recorded and `partners` appended
+  // with the first node's own target followed by the partner nodes; 1 when the system is not
+  // in the model, the connection fails, a required parameter is missing or an ALUA flag is no
+  // decimal integer (nothing sent then), or the creation or a later read fails (what the
+  // server made stays).
+  int CreateLumivaneHADeviceWithTargets(std::string deviceName, uint64_t blockSize, uint64_t numberOfBlocks,
+                                        std::string systemName, std::string poolName, std::string* deviceFile,
+                                        std::string* deviceNameOut, std::string* deviceID, std::string* eui64ID,
+                                        std::vector<LUMIVANE_HAPartner>* partners);
+
   // Deletes the server device `deviceID` of a volume of the system `systemName` in the model,
   // with its stored and service data; for a mirrored device first its primary target (its own
   // connection; kept while its SPC in the model exposes other volumes), then its partners'

@@ -46,4 +46,17 @@ bool IsValidElementName(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), allowed);
 }
 
+bool InvertFlagText(std::string* text) {
+  std::string_view digits = *text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  // Read by its digits, so a number past any integer's range is still below or above 1.
+  const bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+  *text = negative || zero ? "1" : "0";
+  return true;
+}
+
 }  // namespace cimple

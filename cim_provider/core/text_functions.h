@@ -16,6 +16,11 @@ std::string StringToLower(std::string_view text);
 // the largest number when they pass its range.
 uint64_t TextToNumber(std::string_view text);
 
+// Turns the configured text of an ALUA flag into the form the mirrored-device creation sends:
+// "1" for a decimal integer below 1, "0" for one of 1 or more. False, `text` untouched, when it
+// is no decimal integer (an optional sign and digits only).
+bool InvertFlagText(std::string* text);
+
 // True for a name of ASCII letters, digits, "-", "_" and "." only: a volume's name becomes the
 // base name of its image file, a target alias and a value of the control protocol, so a path
 // separator, a quote, a space or a control character has no place in it. False when empty.

@@ -182,6 +182,12 @@ TEST(CommandLines, AutomationTable) {
        {{"deviceID", "mirror1"}, {"deleteTarget", "1"}, {"deleteDevices", "1"}, {"deleteStoredData", "1"},
         {"deleteServiceData", "0"}},
        R"(control mirror1 -RemovePartners:"" -deleteTarget:"1" -deleteDevices:"1" -deleteStoredData:"1" -deleteServiceData:"0")"},
+      // A snapshot asked for by the device alone (no module id), as a script or the provider asks:
+      // the device's request is the first pair, its name an optional one after it.
+      {"createSnapshot", "", {{"deviceID", "mirror1"}}, R"(control mirror1 -CreateSnapshot:"")"},
+      {"createSnapshot", "", {{"deviceID", "img1"}, {"SnapshotName", "s1"}},
+       R"(control img1 -CreateSnapshot:"" -SnapshotName:"s1")"},
+      {"createSnapshot", "", {{"deviceID", "img1"}, {"SnapshotName", ""}}, R"(control img1 -CreateSnapshot:"")"},
       {"disconnectInitiator", "", {{"targetID", "iqn.t"}, {"initiator", "iqn.i"}},
        R"(disconnect iqn.t -initiator:"iqn.i")"},
       {"orderACLPolicy", "", {{"ruleID", "3"}, {"position", "-1"}}, R"(acl -cmd:setposition -id:"3" -position:"-1")"},

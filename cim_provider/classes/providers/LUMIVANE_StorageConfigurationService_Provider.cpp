@@ -1,6 +1,7 @@
 #include "cim_provider/classes/providers/LUMIVANE_StorageConfigurationService_Provider.h"
 
 #include <string>
+#include <vector>
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/classes/method_return_value.h"
@@ -55,6 +56,34 @@ int ExposeNewVolume(Resource& resource, const LUMIVANE_StorageVolume& volume, co
     LogLine(0, kFacilityResource, "Failed to add Storage Volume '%s' to Target '%s' on Storage System '%s'.",
             volumeName.c_str(), spcName.c_str(), system.c_str());
     return 1;
+  }
+  return 0;
+}
+
+// The SPC of the first node's own target of a new mirrored volume (the first of `partners`),
+// the volume's unit on it and the partners' endpoints: 0, or 1 when the SPC could not be added.
+// A missing unit or endpoint is only logged: the next refresh brings them.
+int ExposeNewMirroredVolume(Resource& resource, const std::vector<LUMIVANE_HAPartner>& partners,
+                            const std::string& deviceID, const std::string& system) {
+  if (partners.empty()) return 0;
+  const LUMIVANE_HAPartner& own = partners.front();
+  Single_Instance<LUMIVANE_iSCSINode> spc;
+  if (!resource.AddTargetToStorageSystem(own.TargetAlias, own.TargetID, own.TargetName, system, nullptr, &spc) ||
+      !spc) {
+    LogLine(0, kFacilityResource, "Failed to add new Target (primary HA node) with alias '%s' to Storage System '%s'.",
+            own.TargetAlias.c_str(), system.c_str());
+    return 1;
+  }
+  const std::string spcName = spc->Name.value.str();
+  if (!resource.AddStorageVolumeToSPC(deviceID, spcName, "0", system)) {
+    LogLine(0, kFacilityResource,
+            "Failed to add HA Storage Volume (DeviceID = '%s') to HA iSCSINode (SPC) '%s' of Storage System '%s'.",
+            deviceID.c_str(), spcName.c_str(), system.c_str());
+  }
+  if (!resource.AddHAiSCSIProtocolEndpointsToSPC(partners, spc.get(), true)) {
+    LogLine(0, kFacilityResource,
+            "Failed to add HA iSCSIProtocolEndpoints to HA iSCSINode (SPC) '%s' of Storage System '%s'.",
+            spcName.c_str(), system.c_str());
   }
   return 0;
 }
@@ -138,15 +167,37 @@ int32_t LUMIVANE_StorageConfigurationService_Provider::CreateOrModifyElementFrom
             "Failed to create storage volume. The type of Storage Pool '%s' names no device type.", poolName.c_str());
     return finish(kReturnNotSupported);
   }
-  if (type == LUMIVANE_HA_DEVICE) {
-    LogLine(0, kFacilityProvider,
-            "Failed to create storage volume. Creating HA (Du Plane) devices is not supported yet (Storage Pool '%s').",
-            poolName.c_str());
-    return finish(kReturnNotSupported);
-  }
   // The volume shows the size the server makes: whole MiB.
   const std::string name = StringToLower(ElementName.value.str());
   const uint64_t blocks = mib * (kBytesPerMiB / kVolumeBlockSize);
+  if (type == LUMIVANE_HA_DEVICE) {
+    std::vector<LUMIVANE_HAPartner> partners;
+    std::string file, deviceName = name, deviceID, eui64;
+    if (resource.CreateLumivaneHADeviceWithTargets(name, kVolumeBlockSize, blocks, system, poolName, &file,
+                                                   &deviceName, &deviceID, &eui64, &partners) != 0) {
+      LogLine(0, kFacilityProvider, "Failed to create HA storage volume on Lumivane Service");
+      return finish(kReturnFailed);
+    }
+    Single_Instance<LUMIVANE_StorageVolume> volume;
+    int result = 0;
+    if (!resource.AddStorageVolume(deviceName, eui64, file, system, deviceID, poolName, kVolumeBlockSize, blocks,
+                                   false, &volume, nullptr)) {
+      LogLine(0, kFacilityProvider, "Failed to create storage volume is provider's resources.");
+      result = 1;
+    } else {
+      result = ExposeNewMirroredVolume(resource, partners, deviceID, system);
+    }
+    // A volume the model holds is named to the caller even when a later step failed.
+    if (!volume) {
+      result = 1;
+    } else {
+      TheElement = CloneAs<CIM_LogicalElement>(volume.get());
+      Size.set(mib * kBytesPerMiB);
+    }
+    if (result == 0) return finish(0);
+    SetMethodReturnValue(result, return_value);
+    return finish(return_value.value);
+  }
   std::string file, deviceName, deviceID, eui64;
   const int made = resource.CreateLumivaneDevice(name, kVolumeBlockSize, blocks, system, poolName, &file, &deviceName,
                                                  &deviceID, &eui64);

@@ -35,5 +35,25 @@ TEST(TextFunctions, IsValidElementNameTakesLettersDigitsHyphensUnderscoresAndDot
   for (const auto& c : cases) EXPECT_EQ(IsValidElementName(c.name), c.valid) << c.name;
 }
 
+TEST(TextFunctions, InvertFlagTextSendsOneForIntegersBelowOneAndZeroOtherwise) {
+  const struct {
+    const char* configured;
+    bool inverted;
+    const char* sent;  // the text afterwards: untouched when it is no decimal integer
+  } cases[] = {{"1", true, "0"},        {"0", true, "1"},           {"-1", true, "1"},
+               {"-250", true, "1"},     {"2", true, "0"},           {"17", true, "0"},
+               {"+3", true, "0"},       {"-0", true, "1"},          {"007", true, "0"},
+               {"000", true, "1"},      {"99999999999999999999999", true, "0"},
+               {"-99999999999999999999999", true, "1"},
+               {"", false, ""},         {"yes", false, "yes"},      {"1.0", false, "1.0"},
+               {" 1", false, " 1"},     {"1 ", false, "1 "},        {"-", false, "-"},
+               {"0x1", false, "0x1"},   {"+-1", false, "+-1"}};
+  for (const auto& c : cases) {
+    std::string text = c.configured;
+    EXPECT_EQ(InvertFlagText(&text), c.inverted) << c.configured;
+    EXPECT_EQ(text, c.sent) << c.configured;
+  }
+}
+
 }  // namespace
 }  // namespace cimple

@@ -18,6 +18,7 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/commands/stored_data.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/discovery/discovery_responder.h"
@@ -489,10 +490,36 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
   return os::kErrorSuccess;
 }
 
+std::string StorageNode::StorageBeneath(const DeviceRecord& record) {
+  for (const auto& [key, value] : record.pairs) {
+    if (ssc::EqualsNoCase(key, "storage") && !ssc::EqualsNoCase(value, record.name)) return value;
+  }
+  return {};
+}
+
+bool StorageNode::RemoveStorageDevice(const std::string& name, bool stored_data, std::string* error) {
+  const auto record = config_->Device(name);
+  if (!record) return true;  // gone already
+  if (host_->FindDevice(name) && host_->CloseDevice(name, ssc::kCloseDeviceRemoved) != ssc::kStatusSuccess) {
+    *error = "device '" + name + "' refused to close";
+    return false;
+  }
+  if (!config_->RemoveDevice(name, error)) return false;
+  control::RecordEvent(*command_services_, control::EventCode::kDeviceRemoved,
+                       control::EventSeverity::kInformation, name);
+  if (stored_data && !control::DeleteStoredData(*command_services_, *record, error)) {
+    *error = "the device '" + name + "' was removed, but " + *error;
+    return false;
+  }
+  return true;
+}
+
 uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too, bool devices,
                                    bool stored_data, bool service_data) {
   const auto target = config_->Target(target_name);
   if (!target) return os::kErrorNotFound;
+  // The plug-ins ask this only of a running node.
+  if (!command_services_) return ssc::kCallbackStopping;
   std::string error;
   uint32_t result = 0;
   auto failed = [&](const std::string& what) {
@@ -506,6 +533,9 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
   }
   for (const auto& [lun, device_name] : target->luns) {
     const auto record = config_->Device(device_name);
+    // The device it is stacked over (a mirrored device's image device) serves nothing but it, so
+    // it goes with it when it goes for good, as a removal by the "remove" command takes it too.
+    const std::string storage = record ? StorageBeneath(*record) : std::string();
     // A device whose record goes is removed for good, so its plug-in drops what it keeps for it
     // outside the service (a mirrored device's persistent logins among it); a device only closed
     // opens again with its record at the next start.
@@ -515,27 +545,21 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
       failed("device '" + device_name + "' refused to close");
       continue;
     }
-    if (stored_data && record) {
-      for (const auto& [key, value] : record->pairs) {
-        if (!ssc::EqualsNoCase(key, "file")) continue;
-        const os::HostPath file = os::ToHostPath(value);
-        const os::ErrorCode removed = file ? os::RemoveFile(file.path) : file.error;
-        if (removed != os::kErrorSuccess && removed != os::kErrorFileNotFound) {
-          failed("cannot delete '" + value + "': " + os::ErrorText(removed));
-        }
-      }
+    if (stored_data && record && !control::DeleteStoredData(*command_services_, *record, &error)) {
+      failed(error);
     }
     if (service_data && record) {
       if (!config_->RemoveDevice(device_name, &error)) {
         failed(error);
-      } else if (command_services_) {
+      } else {
         control::RecordEvent(*command_services_, control::EventCode::kDeviceRemoved,
                              control::EventSeverity::kInformation, device_name);
+        if (devices && !storage.empty() && !RemoveStorageDevice(storage, stored_data, &error)) failed(error);
       }
     }
   }
   catalogue_->Rebuild();
-  if (target_too && command_services_) {
+  if (target_too) {
     control::RecordEvent(*command_services_, control::EventCode::kTargetRemoved,
                          control::EventSeverity::kInformation, target->name);
   }

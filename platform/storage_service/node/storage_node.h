@@ -23,6 +23,7 @@ namespace iscsi {
 class TargetEngine;
 }
 class DeviceHost;
+struct DeviceRecord;
 class DiscoveryResponder;
 class InitiatorHost;
 class ServiceCatalogue;
@@ -117,6 +118,12 @@ class StorageNode final : public ServiceHooks {
                               const std::vector<std::string>& initiators) override;
 
  private:
+  // The device `record` is stacked over (its "storage" pair), empty for none.
+  static std::string StorageBeneath(const DeviceRecord& record);
+  // Removes for good the device `name` another device was stacked over: closed as removed, its
+  // record gone and, with `stored_data`, its image and header deleted. True when it is gone
+  // (also when it was gone already); false with `error` naming what failed.
+  bool RemoveStorageDevice(const std::string& name, bool stored_data, std::string* error);
   bool PrepareFolders(std::string* error);
   // Where the device plug-ins and the initiator service are.
   std::string PluginFolder() const;

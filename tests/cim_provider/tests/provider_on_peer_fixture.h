@@ -26,7 +26,7 @@ inline const std::string kConfigurationService =
 
 class ProviderOnPeer : public ProviderFixture {
  protected:
-  static constexpr const char* kSnapshotCommand = "control rez-1";
+  static constexpr const char* kSnapshotCommand = "control rez-1 -CreateSnapshot:\"\"";
 
   // The peer plays one REZ device in pool "gold" whose last snapshot id moves past 4 with each
   // snapshot command it answered.

@@ -1,7 +1,7 @@
 // Snapshot replicas through CreateElementReplica, called as an SMI-S client calls it: on the
-// storage service, whose image devices take no snapshot, the refusals; on the scripted peer,
-// which plays an REZ device whose last snapshot id moves with the command, the replica itself
-// with its synchronization.
+// storage service, an image device's replica and the refusals; on the scripted peer, which plays
+// an REZ device whose last snapshot id moves with the command, the replicas with their
+// synchronizations.
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +13,6 @@
 
 namespace cim_provider_e2e {
 namespace {
-
-// The replication service is not in the model: the method works for any service path.
-const std::string kReplicationService =
-    "LUMIVANE_ReplicationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + kVolumesHost +
-    "\",CreationClassName=\"LUMIVANE_ReplicationService\",Name=\"ReplicationService_" + kVolumesHost + "\"";
 
 // What the replica tests on the service and on the peer share.
 template <class Base>
@@ -32,10 +27,15 @@ class Replicas : public Base {
 
 using ProviderReplicas = Replicas<ProviderVolumes>;
 
-TEST_F(ProviderReplicas, AnImageDeviceTakesNoSnapshotAndADeletedVolumeNone) {
+TEST_F(ProviderReplicas, AnImageDeviceTakesTheReplicaAndADeletedVolumeNone) {
   ASSERT_EQ(Created("vol1", std::to_string(kMiB), ",InPool=" + ConcretePool("gold")), 0);
-  const RunResult refused = Replica("SyncType=7,WaitForCopyState=4,SourceElement=" + VolumePath("Vorlanset1"));
-  EXPECT_EQ(ValueOf(refused), 4) << refused.output;
+  const RunResult taken = Replica("SyncType=7,WaitForCopyState=4,SourceElement=" + VolumePath("Vorlanset1"));
+  EXPECT_EQ(ValueOf(taken), 0) << taken.output;
+  // The image device's first snapshot has the id 1: the replica is named after it.
+  EXPECT_NE(taken.output.find("DeviceID=\"Vorlanset1_1\""), std::string::npos) << taken.output;
+  EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath("Vorlanset1_1")).exit_status, 0);
+  const std::string synchronized = Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSynchronized").output;
+  EXPECT_EQ(test_support::LinesOf(synchronized).size(), 1u) << synchronized;
   EXPECT_EQ(ValueOf(Replica("SyncType=6,SourceElement=" + VolumePath("Vorlanset1"))), 1);
   EXPECT_EQ(ValueOf(Replica("SyncType=7,SourceElement=" + ConcretePool("gold"))), 5) << "no volume";
   ASSERT_EQ(ReturnValueOf(Call("LUMIVANE_StorageConfigurationService",
@@ -43,7 +43,10 @@ TEST_F(ProviderReplicas, AnImageDeviceTakesNoSnapshotAndADeletedVolumeNone) {
                           "ReturnToStoragePool"),
             0);
   EXPECT_EQ(ValueOf(Replica("SyncType=7,SourceElement=" + VolumePath("Vorlanset1"))), 5) << "a deleted volume";
-  EXPECT_TRUE(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSynchronized").output.empty());
+  // The refusals add no replica. The one taken stays in the model until the next refresh pass,
+  // which finds its source gone.
+  const std::string left = Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSynchronized").output;
+  EXPECT_EQ(test_support::LinesOf(left).size(), 1u) << left;
 }
 
 using ProviderReplicasOnPeer = Replicas<ProviderOnPeer>;

@@ -26,6 +26,10 @@ inline std::string VolumePath(const std::string& deviceID, const std::string& sy
          "\",CreationClassName=\"LUMIVANE_StorageVolume\",DeviceID=\"" + deviceID + "\"";
 }
 inline constexpr uint64_t kMiB = 1048576;
+// The replication service is not in the model: the method works for any service path.
+inline const std::string kReplicationService =
+    "LUMIVANE_ReplicationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + kVolumesHost +
+    "\",CreationClassName=\"LUMIVANE_ReplicationService\",Name=\"ReplicationService_" + kVolumesHost + "\"";
 
 // The return value that wbemcli prints after the method's name; -1 when the call failed.
 inline long ReturnValueOf(const RunResult& called, const std::string& method) {
@@ -34,31 +38,10 @@ inline long ReturnValueOf(const RunResult& called, const std::string& method) {
   return std::stol(called.output.substr(at + method.size() + 3));
 }
 
-class ProviderVolumes : public ProviderFixture {
+// The wbemcli calls of the storage methods and the instances they read back, whatever storage
+// the provider has behind it.
+class ProviderMethods : public ProviderFixture {
  protected:
-  void SetUp() override {
-    ProviderFixture::SetUp();
-    // One pass only: the model the methods change is what the tests read, and the pool's
-    // remaining space stays what the test read.
-    ASSERT_TRUE(test_support::SetProviderTimings(0, 3'600'000));
-    std::filesystem::create_directories(data_.Path("volumes/C/images"));
-    ASSERT_NO_FATAL_FAILURE(StartStorageService());
-    std::string error;
-    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
-    ASSERT_EQ(control_.Line("acl -cmd:setdefault -action:deny").rfind("200", 0), 0u);
-    ASSERT_NO_FATAL_FAILURE(PrepareService());
-    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images", MorePools()));
-    ASSERT_NO_FATAL_FAILURE(StartCimServer());
-    WaitForPass(0);
-  }
-
-  // The pool descriptions after "gold" (image files in C:\images).
-  virtual std::vector<test_support::ProviderPool> MorePools() const {
-    return {{"mirror", "Du Plane", std::nullopt}, {"odd", "Floppy", std::nullopt}};
-  }
-  // What the test's service holds before the provider's first pass; nothing by default.
-  virtual void PrepareService() {}
-
   // The path below the namespace of the first instance of `class_name` whose name holds `part`.
   std::string PathOf(const std::string& class_name, const std::string& part = "") {
     for (const std::string& line : test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", class_name).output)) {
@@ -102,6 +85,33 @@ class ProviderVolumes : public ProviderFixture {
   }
   // The EUI-64 name of the volume made as `elementName`, which LUNames carry.
   std::string VolumeName(const std::string& elementName) { return PropertyOf(VolumeLine(elementName), "Name"); }
+};
+
+class ProviderVolumes : public ProviderMethods {
+ protected:
+  void SetUp() override {
+    ProviderMethods::SetUp();
+    // One pass only: the model the methods change is what the tests read, and the pool's
+    // remaining space stays what the test read.
+    ASSERT_TRUE(test_support::SetProviderTimings(0, 3'600'000));
+    std::filesystem::create_directories(data_.Path("volumes/C/images"));
+    ASSERT_NO_FATAL_FAILURE(StartStorageService());
+    std::string error;
+    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
+    ASSERT_EQ(control_.Line("acl -cmd:setdefault -action:deny").rfind("200", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(PrepareService());
+    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images", MorePools()));
+    ASSERT_NO_FATAL_FAILURE(StartCimServer());
+    WaitForPass(0);
+  }
+
+  // The pool descriptions after "gold" (image files in C:\images).
+  virtual std::vector<test_support::ProviderPool> MorePools() const {
+    return {{"mirror", "Du Plane", std::nullopt}, {"odd", "Floppy", std::nullopt}};
+  }
+  // What the test's service holds before the provider's first pass; nothing by default.
+  virtual void PrepareService() {}
+
   // The SPC of the target with alias `alias`: its path below the namespace.
   std::string SPCPath(const std::string& alias) { return PathOf("LUMIVANE_iSCSINode", alias + "\""); }
   std::string TargetName(const std::string& alias) {

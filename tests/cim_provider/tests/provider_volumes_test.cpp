@@ -68,7 +68,7 @@ TEST_F(ProviderVolumes, RefusalsCreateNothing) {
       {"vol2", std::to_string(std::stoull(remaining) + 1), ",InPool=" + pool, 4097},
       {"vol2", "1000", ",InPool=" + pool, 4097},
       {"VOL1", "1048576", ",InPool=" + pool, 5},
-      {"vol2", "1048576", ",InPool=" + ConcretePool("mirror"), 1},
+      {"vol2", "1048576", ",InPool=" + ConcretePool("mirror"), 4},
       {"vol2", "1048576", ",InPool=" + ConcretePool("odd"), 1},
   };
   for (const auto& c : cases) {
@@ -82,7 +82,9 @@ TEST_F(ProviderVolumes, RefusalsCreateNothing) {
   const std::string devices = control_.Line("list -what:\"devices\"");
   EXPECT_EQ(devices.find("Vorlanset2"), std::string::npos) << devices;
   EXPECT_FALSE(std::filesystem::exists(data_.Path("volumes/C/images/vol2.img")));
-  WaitForLog("Creating HA (Du Plane) devices is not supported yet (Storage Pool 'mirror')", 0);
+  // The mirrored pool's description names no partner: nothing is sent for it.
+  WaitForLog("Can't get 'AutoSynchEnabled' parameter for Storage Pool with name 'mirror'", 0);
+  WaitForLog("Failed to create HA storage volume on Lumivane Service", 0);
 }
 
 TEST_F(ProviderVolumes, ExposedPathsAdmitTheirInitiatorsOnlyAndHiddenOnesNoLonger) {

@@ -13,7 +13,7 @@ bool WriteProviderConfiguration(const std::string& path, const ProviderServiceSe
   configuration->SetLogLevel(wanted.log_level);
   LVStorageSettings& settings = configuration->m_settings;
   settings.SetHost(wanted.host);
-  settings.SetIPAddress("127.0.0.1");
+  settings.SetIPAddress(wanted.address);
   settings.port = wanted.port;
   settings.BasicConnection = wanted.basic_connection;
   settings.SetLoginName("root");
@@ -27,6 +27,7 @@ bool WriteProviderConfiguration(const std::string& path, const ProviderServiceSe
       const std::string path = wantedPool.path.value_or(wanted.pool_folder);
       if (!path.empty()) pool->SetParameter("path", path);
       pool->SetParameter("type", wantedPool.type);
+      for (const auto& [key, value] : wantedPool.parameters) pool->SetParameter(key, value);
       settings.AddConcretePool(std::move(pool));
     }
   }

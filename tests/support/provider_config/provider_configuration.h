@@ -1,12 +1,13 @@
 // The provider configuration a test writes for the CIM provider module it loads (itself, or in
-// a CIM server it starts): the storage service on 127.0.0.1 that the provider reaches, logged in
-// as "root". One thread; it uses the configuration singleton of the test's process and leaves
+// a CIM server it starts): the storage service that the provider reaches (on 127.0.0.1 unless
+// the settings name another address), logged in as "root". One thread; it uses the configuration singleton of the test's process and leaves
 // none behind.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -16,6 +17,8 @@ namespace test_support {
 struct ProviderPool {
   std::string name, type;
   std::optional<std::string> path;
+  // Further parameters of the description, in order (a mirrored pool's nodes, say).
+  std::vector<std::pair<std::string, std::string>> parameters = {};
 };
 
 struct ProviderServiceSettings {
@@ -26,6 +29,7 @@ struct ProviderServiceSettings {
   bool basic_connection = true;
   std::string pool_folder;  // a Windows path of the service: one pool "gold" of image files there
   std::vector<ProviderPool> more_pools;  // further pools, after "gold"
+  std::string address = "127.0.0.1";     // where the storage system is reached
 };
 
 // Writes the configuration file at `path`; false when it cannot be saved.

@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "automation/core/server/tests/mirrored_creation_bag.h"
 #include "automation/core/server/tests/script_checks.h"
 #include "platform/os/clock.h"
+#include "tests/support/control_peer/mirror_node_peer.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace lumivanex::testing {
@@ -24,7 +24,7 @@ namespace {
 
 using com::Variant;
 using com::testing::LateBoundCaller;
-using test_support::ControlPeerOptions;
+using test_support::MirrorNodePeer;
 using test_support::ScriptedControlPeer;
 using Match = ScriptedControlPeer::Match;
 using PeerReply = storage_service::control::ControlReply;
@@ -41,16 +41,6 @@ std::string OptionOf(const std::string& line, const std::string& key) {
   return line.substr(from, line.find('"', from) - from);
 }
 
-std::string Word(const std::string& line, size_t index) {
-  size_t from = 0;
-  for (size_t i = 0; i < index && from != std::string::npos; ++i) {
-    from = line.find(' ', from);
-    if (from != std::string::npos) ++from;
-  }
-  if (from == std::string::npos) return {};
-  return line.substr(from, line.find(' ', from) - from);
-}
-
 PeerReply Refusal(const std::string& description) {
   PeerReply reply;
   reply.code = 500;
@@ -58,73 +48,6 @@ PeerReply Refusal(const std::string& description) {
   reply.description = description;
   return reply;
 }
-
-// One node's scripted server: the plug-ins, a device and target list that grow with the
-// creation's commands, and good answers to every command of the creation.
-class NodePeer {
- public:
-  explicit NodePeer(size_t n) : n_(n), peer_(ControlPeerOptions::OnNode(n)) {}
-
-  bool Start(std::string* error) {
-    if (!peer_.Start(error)) return false;
-    PeerReply plugins;
-    for (const char* name : {"Vorlanset", "Duplane"}) plugins.Field("symlink", name);
-    peer_.Reply(Match::kExact, "list -what:\"plugins\"", plugins);
-    peer_.Reply(Match::kExact, "list -what:\"dravolindriver\"", PeerReply().Field("IsDravolinDriverInstalled", "Yes"));
-    peer_.Respond(Match::kExact, "list -what:\"devices\"", [this](const std::string&) { return Devices(); });
-    peer_.Respond(Match::kPrefix, "list -what:\"targets\"", [this](const std::string&) { return Targets(); });
-    peer_.Reply(Match::kPrefix, "control Duplane -CreateImage:", PeerReply().Field("CreateImage", "Completed"));
-    peer_.Reply(Match::kPrefix, "control Duplane -CreateHeader:", PeerReply());
-    peer_.Respond(Match::kPrefix, "add -header:", [this](const std::string&) {
-      PeerReply reply;
-      reply.xmlBody = "<response><Device><DeviceName>imagefile" + std::to_string(n_) + "</DeviceName></Device></response>";
-      return reply;
-    });
-    peer_.Respond(Match::kPrefix, "add Duplane", [this](const std::string& line) {
-      const std::string name = Word(line, 1);
-      std::lock_guard<std::mutex> hold(lock_);
-      devices_.push_back(name);
-      PeerReply reply;
-      reply.xmlBody = "<response><Device><DeviceName>" + name + "</DeviceName><DeviceId>" + IdOf(name) +
-                      "</DeviceId></Device></response>";
-      return reply;
-    });
-    peer_.Respond(Match::kPrefix, "addtarget", [this](const std::string& line) {
-      std::lock_guard<std::mutex> hold(lock_);
-      targets_.push_back(OptionOf(line, "name"));
-      return PeerReply();
-    });
-    peer_.Reply(Match::kPrefix, "acl -cmd:insert", PeerReply());
-    peer_.Reply(Match::kPrefix, "permission -cmd:add", PeerReply());
-    peer_.Reply(Match::kPrefix, "control " + IdOf("Duplane1"), PeerReply().Field("InitSynchronize", "Completed"));
-    return true;
-  }
-  std::string IdOf(const std::string& device) const { return device + "-id" + std::to_string(n_); }
-
-  ScriptedControlPeer& peer() { return peer_; }
-
- private:
-  PeerReply Devices() {
-    std::lock_guard<std::mutex> hold(lock_);
-    PeerReply reply;
-    for (const std::string& name : devices_) {
-      reply.Field("DeviceName", name).Field("DeviceId", IdOf(name)).Field("DeviceType", "Du Plane");
-    }
-    return reply;
-  }
-  PeerReply Targets() {
-    std::lock_guard<std::mutex> hold(lock_);
-    PeerReply reply;
-    for (const std::string& name : targets_) reply.Field("TargetName", name);
-    return reply;
-  }
-
-  size_t n_;
-  ScriptedControlPeer peer_;
-  std::mutex lock_;
-  std::vector<std::string> devices_;
-  std::vector<std::string> targets_;
-};
 
 // A step of the creation as one node's server sees it: the start of its line.
 struct Step {
@@ -147,7 +70,7 @@ class MirroredCreationPeerTest : public ScriptTest {
     server_.Reset();
     nodes_.clear();
     for (size_t n = 1; n <= count; ++n) {
-      nodes_.push_back(std::make_unique<NodePeer>(n));
+      nodes_.push_back(std::make_unique<MirrorNodePeer>(n));
       std::string error;
       ASSERT_TRUE(nodes_.back()->Start(&error)) << error;
     }
@@ -193,7 +116,7 @@ class MirroredCreationPeerTest : public ScriptTest {
 
   static std::string Target(size_t n) { return MirroredCreationTarget(n); }
 
-  std::vector<std::unique_ptr<NodePeer>> nodes_;
+  std::vector<std::unique_ptr<MirrorNodePeer>> nodes_;
   com::Ptr<IDispatch> server_;
 };
 

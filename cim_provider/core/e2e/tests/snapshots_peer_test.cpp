@@ -22,7 +22,7 @@ namespace cim_provider_e2e {
 namespace {
 
 constexpr char kDevice[] = "rez-1";
-constexpr char kSnapshotCommand[] = "control rez-1";
+constexpr char kSnapshotCommand[] = "control rez-1 -CreateSnapshot:\"\"";
 constexpr char kSnapshotList[] = "control rez-1 -ListSnapshots:\"\"";
 constexpr char kDeviceList[] = "list -what:\"devices\"";
 // More pauses than the wait for a snapshot makes: the test stops moving the clock.

@@ -15,6 +15,8 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/control/commands/last_snapshot.h"
+#include "platform/storage_service/control/commands/stored_data.h"
 #include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -37,11 +39,10 @@ constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "List
 // The request that makes an image header, and its option naming the plug-in whose header it is.
 constexpr char kCreateHeaderRequest[] = "CreateHeader";
 constexpr char kHeaderPluginOption[] = "Type";
-// The request by which a plug-in deletes an image header of its own and the image it names.
-constexpr char kRemoveHeaderRequest[] = "RemoveHeader";
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
+constexpr char kLastSnapshotKey[] = "LastSnapshotId";
 
 // A new EUI-64 identifier of a device, as 16 hexadecimal digits: clients (the SMI-S provider
 // among them) tell devices apart by it, so one is drawn at random for every device whose
@@ -64,12 +65,6 @@ std::mutex& DevicesChanging() {
 bool Yes(const std::string& value) { return ssc::EqualsNoCase(value, "yes") || value == "1"; }
 
 ControlReply NoHost() { return NotSupported("Devices without a device plug-in host"); }
-
-std::string StatusText(ssc::Status status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", status);
-  return text;
-}
 
 std::string TargetOf(const std::vector<TargetRecord>& targets, std::string_view device) {
   for (const TargetRecord& target : targets) {
@@ -116,9 +111,10 @@ std::string ParentOf(const std::vector<DeviceRecord>& devices, const std::string
 }
 
 // One `Device` record of a reply: "DeviceName" first (it starts the record on the client's
-// side), then the fixed parameters, then every pair of the plug-in's description, and "parent"
-// for a device another one is stacked over. The type is the plug-in's own word where it gives
-// one, so a device knows its kind from its plug-in.
+// side), then the fixed parameters, then every pair of the plug-in's description, the device's
+// last snapshot id where it keeps snapshots, and "parent" for a device another one is stacked
+// over. The type is the plug-in's own word where it gives one, so a device knows its kind from
+// its plug-in.
 void AddDeviceFields(CommandServices& services, const DeviceRecord& record, const std::vector<TargetRecord>& targets,
                      const std::vector<DeviceRecord>& devices, ControlReply& reply) {
   const ssc::Pairs pairs = DescribedPairs(services, record);
@@ -128,20 +124,27 @@ void AddDeviceFields(CommandServices& services, const DeviceRecord& record, cons
       type = value;
     }
   }
-  const bool open = services.devices != nullptr && services.devices->FindDevice(record.name);
+  const std::shared_ptr<HostedDevice> device =
+      services.devices != nullptr ? services.devices->FindDevice(record.name) : nullptr;
+  const bool open = device != nullptr;
   reply.Field("DeviceName", record.name).Field("DeviceId", record.name);
   // A target's id is its name.
   const std::string target = TargetOf(targets, record.name);
   reply.Field("DeviceType", type).Field("TargetName", target).Field("TargetId", target);
   // The console reads a state other than 0 as a device in error: one its plug-in did not open.
   reply.Field("state", open ? "0" : "1");
+  // Read from the device's snapshots as they are now, never from what a creator wrote.
+  const std::optional<std::string> lastSnapshot =
+      open ? LastSnapshotId(*services.devices, *device) : std::nullopt;
   for (const auto& [name, value] : pairs) {
     const bool fixed = ssc::EqualsNoCase(name, "DeviceName") || ssc::EqualsNoCase(name, "DeviceId") ||
                        ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "TargetName") ||
                        ssc::EqualsNoCase(name, "TargetId") || ssc::EqualsNoCase(name, "state") ||
-                       ssc::EqualsNoCase(name, "parent");
+                       ssc::EqualsNoCase(name, "parent") ||
+                       (lastSnapshot && ssc::EqualsNoCase(name, kLastSnapshotKey));
     if (!fixed) reply.Field(name, value);
   }
+  if (lastSnapshot) reply.Field(kLastSnapshotKey, *lastSnapshot);
   if (const std::string parent = ParentOf(devices, record.name); !parent.empty()) reply.Field("parent", parent);
 }
 
@@ -251,37 +254,6 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
     RecordEvent(services, EventCode::kDeviceAdded, EventSeverity::kInformation, name + ";" + targetName);
   }
   return DeviceReply(services, record);
-}
-
-// Deletes the files a device keeps its data in (its "file" pairs), inside the volumes only. A
-// device opened from a plain header (a "header" pair and no "file") has its plug-in delete the
-// header's image and the header, since only the plug-in reads that header.
-bool DeleteStoredData(CommandServices& services, const DeviceRecord& record, std::string* error) {
-  const auto pair = [&](const char* name) {
-    return std::find_if(record.pairs.begin(), record.pairs.end(),
-                        [&](const auto& p) { return ssc::EqualsNoCase(p.first, name); });
-  };
-  if (const auto header = pair("header"); header != record.pairs.end() && pair("file") == record.pairs.end()) {
-    ssc::Pairs answer;
-    const ssc::Status status =
-        services.devices->ControlRequest(record.type, nullptr, {{kRemoveHeaderRequest, header->second}}, &answer);
-    const std::string text = answer.empty() ? "" : answer.front().second;
-    if (status != ssc::kStatusSuccess || text != "Completed") {
-      *error = "its image header '" + header->second + "' was not deleted: " +
-               (text.empty() ? "status " + StatusText(status) : text);
-      return false;
-    }
-  }
-  for (const auto& [key, value] : record.pairs) {
-    if (!ssc::EqualsNoCase(key, "file")) continue;
-    const os::HostPath file = os::ToHostPath(value);
-    const os::ErrorCode removed = file ? os::RemoveFile(file.path) : file.error;
-    if (removed != os::kErrorSuccess && removed != os::kErrorFileNotFound) {
-      *error = "cannot delete '" + value + "': " + os::ErrorText(removed);
-      return false;
-    }
-  }
-  return true;
 }
 
 // "remove <device or target> -force:yes|no [-StoredData:"yes"] [-ServiceData:"..."]": a device leaves

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace storage_service::control {
 
@@ -35,6 +36,12 @@ bool IsPlainName(std::string_view name) {
          std::all_of(name.begin(), name.end(), [](char c) {
            return std::isgraph(static_cast<unsigned char>(c)) && c != '"';
          });
+}
+
+std::string StatusText(std::uint32_t status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", status);
+  return text;
 }
 
 std::string XmlEscaped(std::string_view text) {

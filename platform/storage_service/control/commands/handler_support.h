@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ bool RequireOption(const CommandLine& line, std::string_view name, std::string* 
 bool IsPlainName(std::string_view name);
 // What separates the devices of a target's definition; no device name holds one of them.
 inline constexpr std::string_view kDeviceListSeparators = ",;|";
+// A plug-in's status as a text for an error description ("0x0000001F").
+std::string StatusText(std::uint32_t status);
 // `text` with '&', '<' and '>' written as entities, for element content.
 std::string XmlEscaped(std::string_view text);
 // The non-empty items of `text` split at any of `separators`, blanks around them trimmed.

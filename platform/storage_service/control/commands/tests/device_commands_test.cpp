@@ -413,5 +413,53 @@ TEST_F(DeviceCommandsTest, ADeviceStackedOverAnotherIsListedAsThatOnesParent) {
   EXPECT_TRUE(parents["upper"].empty());
 }
 
+// A client that takes a snapshot by the device alone knows it is taken when the record's last
+// snapshot id changes: the record shows the id of the newest snapshot, "0" before the first, the
+// one before again once the newest is deleted; a device that keeps no snapshots shows none.
+TEST_F(DeviceCommandsTest, TheRecordOfADeviceKeepingSnapshotsShowsItsNewestSnapshotsId) {
+  for (const char* image : {"C:\\kept.img", "C:\\plain.img"}) {
+    ASSERT_EQ(Run(std::string("control Vorlanset -CreateImage:\"") + image + "\" -Size:\"4\"").code, kStatusOk);
+  }
+  // A creator's own pair of that name says nothing of the snapshots.
+  ASSERT_EQ(Run("add kept -file:\"C:\\kept.img\" -LastSnapshotId:\"77\"").code, kStatusOk);
+  ASSERT_EQ(Run("add plain -file:\"C:\\plain.img\" -snapshots:\"no\"").code, kStatusOk);
+  const auto listed = [this](const std::string& device) {
+    std::vector<std::string> ids;
+    std::string current;
+    for (const auto& [name, value] : Run("list -what:\"devices\"").fields) {
+      if (name == "DeviceName") current = value;
+      if (name == "LastSnapshotId" && current == device) ids.push_back(value);
+    }
+    return ids;
+  };
+  const auto described = [this] { return FieldOf(Run("control kept -GetDeviceInfo:\"\""), "LastSnapshotId"); };
+  const auto take = [this](const char* name) {
+    const ControlReply reply = Run(std::string("control kept -CreateSnapshot:\"\" -SnapshotName:\"") + name + "\"");
+    ASSERT_EQ(FieldOf(reply, "CreateSnapshot"), "Completed") << reply.description;
+  };
+  EXPECT_EQ(listed("kept"), std::vector<std::string>{"0"});
+  EXPECT_EQ(described(), "0");
+  take("first");
+  EXPECT_EQ(listed("kept"), std::vector<std::string>{"1"});
+  EXPECT_EQ(described(), "1");
+  take("second");
+  take("third");
+  EXPECT_EQ(listed("kept"), std::vector<std::string>{"3"});
+  // The newest goes: the one before it is the newest again. Deleting an older one changes nothing.
+  ASSERT_EQ(FieldOf(Run("control kept -DeleteSnapshot:\"3\""), "DeleteSnapshot"), "Completed");
+  EXPECT_EQ(described(), "2");
+  ASSERT_EQ(FieldOf(Run("control kept -DeleteSnapshot:\"1\""), "DeleteSnapshot"), "Completed");
+  EXPECT_EQ(described(), "2");
+  // An id is never given twice: a new snapshot after a deletion has a greater one.
+  take("fourth");
+  EXPECT_EQ(described(), "4");
+  EXPECT_TRUE(listed("plain").empty());
+
+  std::string error;
+  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/StandInPlugin.so"), {}, &error)) << error;
+  ASSERT_EQ(Run("add m1 -module:\"standin\"").code, kStatusOk);
+  EXPECT_TRUE(listed("m1").empty()) << "its plug-in keeps no snapshots";
+}
+
 }  // namespace
 }  // namespace storage_service::control

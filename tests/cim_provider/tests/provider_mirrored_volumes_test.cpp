@@ -1,0 +1,204 @@
+// Mirrored volumes made through the provider's methods on three real storage nodes (node N on
+// 127.1.0.N, each with the mirror plug-in), the provider connected to node 1: a pool that names
+// node 2 makes the device on nodes 1 and 2, one that also names node 3 with all its parameters
+// on all three; a snapshot replica of it is a real snapshot of the mirrored device;
+// ReturnToStoragePool takes the mirrored device, its image device and their files from every node.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "provider_config/configuration_manager.h"
+#include "tests/cim_provider/tests/provider_volumes_fixture.h"
+#include "tests/support/storage_nodes.h"
+
+namespace cim_provider_e2e {
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// The control password the node's first start wrote into its data folder, without its line end.
+std::string ControlPasswordOf(const test_support::StorageNode& node) {
+  std::ifstream file(node.data_folder + "/control_password");
+  std::string password(std::istreambuf_iterator<char>(file), {});
+  while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+  return password;
+}
+
+test_support::NodeOptions NodesWithoutDemo() {
+  test_support::NodeOptions options;
+  options.demo_image_mib.reset();
+  return options;
+}
+
+class ProviderMirroredVolumes : public ProviderMethods {
+ protected:
+  void SetUp() override {
+    ProviderMethods::SetUp();
+    // One pass only: the model the methods change is what the test reads.
+    ASSERT_TRUE(test_support::SetProviderTimings(0, 3'600'000));
+    std::string error;
+    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
+    for (size_t n = 1; n <= 3; ++n) {
+      test_support::StorageNode& node = nodes_.node(n);
+      std::filesystem::create_directories(node.data_folder + "/volumes/C/images");
+      passwords_.push_back(ControlPasswordOf(node));
+      ASSERT_TRUE(control_.Login(node.address, node.control_port, passwords_.back(), &error)) << error;
+    }
+    test_support::ProviderServiceSettings settings;
+    settings.host = kVolumesHost;
+    settings.port = test_support::StorageNodes::kControlPort;
+    settings.password = passwords_[0];
+    settings.pool_folder = "C:\\images";
+    settings.address = nodes_.node(1).address;
+    settings.more_pools = {{"duo", "Du Plane", std::nullopt, NodeParameters(false)},
+                           {"trio", "Du Plane", std::nullopt, NodeParameters(true)}};
+    ASSERT_TRUE(test_support::WriteProviderConfiguration(home_.Path(ConfigurationManager::kConfigFileName), settings));
+    ASSERT_NO_FATAL_FAILURE(StartCimServer());
+    WaitForPass(0);
+  }
+
+  // The description of a mirrored pool over node 2, and node 3 with `third`; no CHAP.
+  Pairs NodeParameters(bool third) const {
+    const std::string sync2 = third ? "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260" : "#p2=127.1.0.2:3260";
+    const std::string sync1 = third ? "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260" : "#p1=127.1.0.1:3260";
+    Pairs pairs = {
+        {"AutoSynchEnabled", "1"},      {"firstNodeALUAOptimized", "1"},   {"SyncInterface", sync2},
+        {"HBInterface", sync2},         {"AuthChapType", "0"},             {"AuthChapLogin", ""},
+        {"AuthChapPassword", ""},       {"AuthMChapName", ""},             {"AuthMChapSecret", ""},
+        {"partnerPath", "C:\\images"},  {"partnerHostName", "0X7F.1.0.2"}, {"partnerPortNumber", "3261"},
+        {"partnerUserName", "root"},    {"partnerPassword", passwords_[1]}, {"partnerAutoSynchEnabled", "1"},
+        {"secondNodeALUAOptimized", "0"}, {"partnerSyncInterface", sync1}, {"partnerHBInterface", sync1},
+        {"partnerAuthChapType", "0"},   {"partnerAuthChapLogin", ""},      {"partnerAuthChapPassword", ""},
+        {"partnerAuthMChapName", ""},   {"partnerAuthMChapSecret", ""},    {"syncSessionCount", "1"},
+        {"CacheSizeMB", "0"},           {"CacheMode", "none"},             {"InitializationMethod", ""},
+    };
+    if (third) {
+      const Pairs more = {
+          {"thirdNodeImagePath", "C:\\images"},
+          {"thirdNodeAutoSynch", "1"},
+          {"thirdNodeIP", "127.1.0.3"},
+          {"thirdNodePort", "3261"},
+          {"thirdNodeLogin", "root"},
+          {"thirdNodePassword", passwords_[2]},
+          {"thirdNodeALUAOptimized", "0"},
+          {"thirdNodeSyncInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
+          {"thirdNodeHBInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
+          {"thirdNodeChapType", "0"},
+          {"thirdNodeChapLogin", ""},
+          {"thirdNodeChapPassword", ""},
+          {"thirdNodeMChapName", ""},
+          {"thirdNodeMChapSecret", ""},
+      };
+      pairs.insert(pairs.end(), more.begin(), more.end());
+    }
+    return pairs;
+  }
+
+  std::string LineTo(size_t n, const std::string& line) {
+    return control_.LineTo(nodes_.node(n).address, nodes_.node(n).control_port, line);
+  }
+  std::string Devices(size_t n) { return LineTo(n, "list -what:\"devices\""); }
+  // Whether node n lists the mirrored device of the volume `name` (its header file).
+  bool ListsMirrored(size_t n, const std::string& name) {
+    return Devices(n).find("file=C:\\images\\" + name + "_HA.lvdsk") != std::string::npos;
+  }
+  // The ids of the snapshots node n's device `deviceID` lists.
+  std::vector<std::string> SnapshotsOf(size_t n, const std::string& deviceID) {
+    const std::string list = LineTo(n, "control " + deviceID + " -GetSnapshotsList:\"\"");
+    std::vector<std::string> ids;
+    for (size_t at = list.find("\nid="); at != std::string::npos; at = list.find("\nid=", at + 1)) {
+      const size_t end = list.find_first_of("\r\n", at + 4);
+      ids.push_back(list.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+    }
+    return ids;
+  }
+  // The files of node n's image folder whose names start with `name`.
+  std::vector<std::string> FilesOf(size_t n, const std::string& name) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(nodes_.node(n).data_folder + "/volumes/C/images")) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(name, 0) == 0) files.push_back(file);
+    }
+    return files;
+  }
+  // Whether node n keeps nothing of the volume `name`: no device with a file of it, no file.
+  bool KeepsNothingOf(size_t n, const std::string& name) {
+    return Devices(n).find("images\\" + name) == std::string::npos && FilesOf(n, name).empty();
+  }
+  // The DeviceID of the volume in wbemcli's output of the creation.
+  static std::string DeviceIDOf(const RunResult& made) {
+    const size_t at = made.output.find("DeviceID=\"");
+    if (at == std::string::npos) return "";
+    return made.output.substr(at + 10, made.output.find('"', at + 10) - at - 10);
+  }
+
+  test_support::StorageNodes nodes_{3, NodesWithoutDemo()};
+  std::vector<std::string> passwords_;
+  test_support::ControlLineSession control_;
+};
+
+TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesFromAll) {
+  const std::string size = std::to_string(8 * kMiB);
+  const struct {
+    const char* name;
+    const char* pool;
+    size_t nodes;
+  } cases[] = {{"duo1", "duo", 2}, {"trio1", "trio", 3}};
+  std::vector<std::string> made;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult created = Create(c.name, size, ",InPool=" + ConcretePool(c.pool));
+    ASSERT_EQ(ReturnValueOf(created, "CreateOrModifyElementFromStoragePool"), 0) << created.output;
+    made.push_back(DeviceIDOf(created));
+    ASSERT_FALSE(made.back().empty()) << created.output;
+    for (size_t n = 1; n <= 3; ++n) {
+      EXPECT_EQ(ListsMirrored(n, c.name), n <= c.nodes) << "node " << n << ":\n" << Devices(n);
+    }
+    const std::string targets = LineTo(2, "list -what:\"targets\"");
+    EXPECT_NE(targets.find("lumivane:0x7f.1.0.2-" + std::string(c.name) + "-ha2"), std::string::npos)
+        << "node 2's target carries its host in lower case:\n" << targets;
+  }
+
+  // A snapshot replica of a mirrored volume is a real snapshot of its mirrored device.
+  // The method answers once the device's record shows the new snapshot, and names the replica
+  // after its id.
+  ASSERT_EQ(SnapshotsOf(1, made[0]), std::vector<std::string>{});
+  const RunResult replica = Wbemcli({"cm"}, "root/lumivane", kReplicationService,
+                                    {"CreateElementReplica.SyncType=7,SourceElement=" + VolumePath(made[0])});
+  EXPECT_EQ(ReturnValueOf(replica, "CreateElementReplica"), 0) << replica.output;
+  const std::vector<std::string> snapshots = SnapshotsOf(1, made[0]);
+  ASSERT_EQ(snapshots.size(), 1u) << replica.output << "\n"
+                                  << LineTo(1, "control " + made[0] + " -GetSnapshotsList:\"\"");
+  const std::string replicaID = made[0] + "_" + snapshots[0];
+  EXPECT_NE(replica.output.find("DeviceID=\"" + replicaID + "\""), std::string::npos) << replica.output;
+  EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath(replicaID)).exit_status, 0) << "the replica volume is in the model";
+
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const RunResult returned =
+        Call("LUMIVANE_StorageConfigurationService", "ReturnToStoragePool.TheElement=" + VolumePath(made[i]));
+    EXPECT_EQ(ReturnValueOf(returned, "ReturnToStoragePool"), 0) << returned.output;
+    // No node keeps anything of it: neither device, no image, no header. The partners remove
+    // theirs on a thread of their own, which may end after the method answered.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(KeepsNothingOf(1, cases[i].name) && KeepsNothingOf(2, cases[i].name) && KeepsNothingOf(3, cases[i].name)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (size_t n = 1; n <= 3; ++n) {
+      EXPECT_FALSE(ListsMirrored(n, cases[i].name)) << "node " << n << ":\n" << Devices(n);
+      EXPECT_EQ(Devices(n).find(std::string("images\\") + cases[i].name), std::string::npos)
+          << "node " << n << ":\n" << Devices(n);
+      EXPECT_EQ(FilesOf(n, cases[i].name), std::vector<std::string>{}) << "node " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cim_provider_e2e

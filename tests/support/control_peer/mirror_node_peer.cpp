@@ -1,0 +1,96 @@
+#include "tests/support/control_peer/mirror_node_peer.h"
+
+namespace test_support {
+namespace {
+
+using Match = ScriptedControlPeer::Match;
+using PeerReply = storage_service::control::ControlReply;
+
+// The quoted value of `-key:"..."` in a line; "" when the line has none.
+std::string QuotedOption(const std::string& line, const std::string& key) {
+  const std::string start = "-" + key + ":\"";
+  const size_t at = line.find(start);
+  if (at == std::string::npos) return {};
+  const size_t from = at + start.size();
+  return line.substr(from, line.find('"', from) - from);
+}
+
+// The second word of a line: the name an "add" command gives its device.
+std::string SecondWord(const std::string& line) {
+  const size_t space = line.find(' ');
+  if (space == std::string::npos) return {};
+  return line.substr(space + 1, line.find(' ', space + 1) - space - 1);
+}
+
+// The initiator driver's answer of a node that has it.
+PeerReply DriverInstalled() {
+  PeerReply reply;
+  reply.fields.push_back({"IsDravolinDriverInstalled", "Yes"});
+  return reply;
+}
+
+}  // namespace
+
+MirrorNodePeer::MirrorNodePeer(size_t n) : n_(n), peer_(ControlPeerOptions::OnNode(n)) {}
+
+std::string MirrorNodePeer::IdOf(const std::string& device) const { return device + "-id" + std::to_string(n_); }
+
+void MirrorNodePeer::ListDevicesWith(std::vector<std::pair<std::string, std::string>> fields) {
+  std::lock_guard<std::mutex> hold(lock_);
+  deviceFields_ = std::move(fields);
+}
+
+bool MirrorNodePeer::Start(std::string* error) {
+  if (!peer_.Start(error)) return false;
+  PeerReply plugins;
+  for (const char* name : {"Vorlanset", "Duplane"}) plugins.Field("symlink", name);
+  peer_.Reply(Match::kExact, "list -what:\"plugins\"", plugins);
+  peer_.Reply(Match::kExact, "list -what:\"dravolindriver\"", DriverInstalled());
+  peer_.Respond(Match::kExact, "list -what:\"devices\"", [this](const std::string&) { return Devices(); });
+  peer_.Respond(Match::kPrefix, "list -what:\"targets\"", [this](const std::string&) { return Targets(); });
+  peer_.Reply(Match::kPrefix, "control Duplane -CreateImage:", PeerReply().Field("CreateImage", "Completed"));
+  peer_.Reply(Match::kPrefix, "control Duplane -CreateHeader:", PeerReply());
+  peer_.Respond(Match::kPrefix, "add -header:", [this](const std::string&) {
+    PeerReply reply;
+    reply.xmlBody =
+        "<response><Device><DeviceName>imagefile" + std::to_string(n_) + "</DeviceName></Device></response>";
+    return reply;
+  });
+  peer_.Respond(Match::kPrefix, "add Duplane", [this](const std::string& line) {
+    const std::string name = SecondWord(line);
+    std::lock_guard<std::mutex> hold(lock_);
+    devices_.push_back(name);
+    PeerReply reply;
+    reply.xmlBody = "<response><Device><DeviceName>" + name + "</DeviceName><DeviceId>" + IdOf(name) +
+                    "</DeviceId></Device></response>";
+    return reply;
+  });
+  peer_.Respond(Match::kPrefix, "addtarget", [this](const std::string& line) {
+    std::lock_guard<std::mutex> hold(lock_);
+    targets_.push_back(QuotedOption(line, "name"));
+    return PeerReply();
+  });
+  peer_.Reply(Match::kPrefix, "acl -cmd:insert", PeerReply());
+  peer_.Reply(Match::kPrefix, "permission -cmd:add", PeerReply());
+  peer_.Reply(Match::kPrefix, "control " + IdOf("Duplane1"), PeerReply().Field("InitSynchronize", "Completed"));
+  return true;
+}
+
+PeerReply MirrorNodePeer::Devices() {
+  std::lock_guard<std::mutex> hold(lock_);
+  PeerReply reply;
+  for (const std::string& name : devices_) {
+    reply.Field("DeviceName", name).Field("DeviceId", IdOf(name)).Field("DeviceType", "Du Plane");
+    for (const auto& [field, value] : deviceFields_) reply.Field(field, value);
+  }
+  return reply;
+}
+
+PeerReply MirrorNodePeer::Targets() {
+  std::lock_guard<std::mutex> hold(lock_);
+  PeerReply reply;
+  for (const std::string& name : targets_) reply.Field("TargetName", name);
+  return reply;
+}
+
+}  // namespace test_support
