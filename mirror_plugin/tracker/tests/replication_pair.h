@@ -108,6 +108,38 @@ class LoopbackReplica final : public ReplicationPartner {
   TrackerStorage& storage_;
 };
 
+// A link that carries every call to a loopback replica unchanged; tests derive from it to slow,
+// count or fail the calls they look at.
+class ForwardingReplica : public ReplicationPartner {
+ public:
+  explicit ForwardingReplica(LoopbackReplica& replica) : replica_(replica) {}
+  uint32_t SyncStatus() override { return replica_.SyncStatus(); }
+  bool IsConnected() override { return replica_.IsConnected(); }
+  uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
+    return replica_.GetSnapshotsList(list);
+  }
+  uint32_t Pages(const uint8_t* id, uint64_t* count) override { return replica_.Pages(id, count); }
+  uint32_t ReplicatePage(const uint8_t* image, uint32_t length, uint32_t page_size) override {
+    return replica_.ReplicatePage(image, length, page_size);
+  }
+  uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
+                            bool last) override {
+    return replica_.ReplicatePayload(data, length, offset, last);
+  }
+  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
+                          uint32_t sync_id, uint32_t type, uint64_t time) override {
+    return replica_.CreateSnapshot(name, description, sync_id, type, time);
+  }
+  uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
+                       uint32_t length) override {
+    return replica_.WriteBlocks(first_lba, sectors, data, length);
+  }
+  void RequireFullCopy() override { replica_.RequireFullCopy(); }
+
+ private:
+  LoopbackReplica& replica_;
+};
+
 class ReplicationPairFixture : public TrackerFixture {
  protected:
   // The replicator's way to the replica, made once the replica tracker runs.

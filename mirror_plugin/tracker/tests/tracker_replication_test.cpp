@@ -26,6 +26,7 @@ namespace {
 
 using testing::ReplicationPairFixture;
 
+using testing::ForwardingReplica;
 using testing::LoopbackReplica;
 
 class TrackerReplicationTest : public ReplicationPairFixture {
@@ -307,18 +308,10 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of
 // the pieces, as the transfer steps send them.
-class SlowLink final : public ReplicationPartner {
+class SlowLink final : public ForwardingReplica {
  public:
-  SlowLink(LoopbackReplica& replica, os::ManualClock& clock) : replica_(replica), clock_(clock) {}
-  uint32_t SyncStatus() override { return replica_.SyncStatus(); }
-  bool IsConnected() override { return replica_.IsConnected(); }
-  uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
-    return replica_.GetSnapshotsList(list);
-  }
-  uint32_t Pages(const uint8_t* id, uint64_t* count) override { return replica_.Pages(id, count); }
-  uint32_t ReplicatePage(const uint8_t* image, uint32_t length, uint32_t page_size) override {
-    return replica_.ReplicatePage(image, length, page_size);
-  }
+  SlowLink(LoopbackReplica& replica, os::ManualClock& clock)
+      : ForwardingReplica(replica), clock_(clock) {}
   uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
                             bool last) override {
     clock_.Advance(600);
@@ -326,17 +319,8 @@ class SlowLink final : public ReplicationPartner {
       std::lock_guard hold(pieces_mutex_);
       pieces_.push_back(length);
     }
-    return replica_.ReplicatePayload(data, length, offset, last);
+    return ForwardingReplica::ReplicatePayload(data, length, offset, last);
   }
-  uint32_t CreateSnapshot(const std::string& name, const std::string& description,
-                          uint32_t sync_id, uint32_t type, uint64_t time) override {
-    return replica_.CreateSnapshot(name, description, sync_id, type, time);
-  }
-  uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
-                       uint32_t length) override {
-    return replica_.WriteBlocks(first_lba, sectors, data, length);
-  }
-  void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
   // The pieces sent so far: the round may still be sending on the tracker thread.
   std::vector<uint32_t> Pieces() {
@@ -347,7 +331,6 @@ class SlowLink final : public ReplicationPartner {
  private:
   std::mutex pieces_mutex_;
   std::vector<uint32_t> pieces_;
-  LoopbackReplica& replica_;
   os::ManualClock& clock_;
 };
 

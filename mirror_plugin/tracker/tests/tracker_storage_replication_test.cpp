@@ -21,47 +21,34 @@ namespace duplane {
 namespace {
 
 using testing::ImageFileStorage;
+using testing::ForwardingReplica;
 using testing::LoopbackReplica;
 
 constexpr uint32_t kBlock = ImageFileStorage::kDiffBlock;
 constexpr uint64_t kBlockSectors = kBlock / ImageFileStorage::kSector;
 
 // The replica's side, every block write of which takes `per_write_ms` of the injectable clock.
-class TimedReplica final : public ReplicationPartner {
+class TimedReplica final : public ForwardingReplica {
  public:
-  TimedReplica(LoopbackReplica& replica, os::ManualClock& clock) : replica_(replica), clock_(clock) {}
-  uint32_t SyncStatus() override { return replica_.SyncStatus(); }
-  bool IsConnected() override { return replica_.IsConnected(); }
-  uint32_t GetSnapshotsList(std::vector<ReplicaSnapshotRecord>* list) override {
-    return replica_.GetSnapshotsList(list);
-  }
-  uint32_t Pages(const uint8_t* id, uint64_t* count) override { return replica_.Pages(id, count); }
-  uint32_t ReplicatePage(const uint8_t* image, uint32_t length, uint32_t page_size) override {
-    return replica_.ReplicatePage(image, length, page_size);
-  }
-  uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset,
-                            bool last) override {
-    return replica_.ReplicatePayload(data, length, offset, last);
-  }
+  TimedReplica(LoopbackReplica& replica, os::ManualClock& clock)
+      : ForwardingReplica(replica), clock_(clock) {}
   uint32_t CreateSnapshot(const std::string& name, const std::string& description,
                           uint32_t sync_id, uint32_t type, uint64_t time) override {
     ++snapshots_asked;
     if (fail_snapshots) return 1627;
-    return replica_.CreateSnapshot(name, description, sync_id, type, time);
+    return ForwardingReplica::CreateSnapshot(name, description, sync_id, type, time);
   }
   uint32_t WriteBlocks(uint64_t first_lba, uint32_t sectors, const void* data,
                        uint32_t length) override {
     clock_.Advance(per_write_ms);
-    return replica_.WriteBlocks(first_lba, sectors, data, length);
+    return ForwardingReplica::WriteBlocks(first_lba, sectors, data, length);
   }
-  void RequireFullCopy() override { replica_.RequireFullCopy(); }
 
   uint64_t per_write_ms = 0;
   bool fail_snapshots = false;
   int snapshots_asked = 0;
 
  private:
-  LoopbackReplica& replica_;
   os::ManualClock& clock_;
 };
 

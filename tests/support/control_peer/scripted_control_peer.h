@@ -34,6 +34,16 @@ class ControlListener;
 
 namespace test_support {
 
+// The quoted value of `-name:"..."` in a control line the peer received; "" when the line has none.
+inline std::string OptionOf(const std::string& line, const std::string& name) {
+  const std::string key = "-" + name + ":\"";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return {};
+  const size_t begin = at + key.size();
+  const size_t end = line.find('"', begin);
+  return end == std::string::npos ? std::string() : line.substr(begin, end - begin);
+}
+
 struct ControlPeerOptions {
   // The password of the login "root" (also its CHAP secret).
   std::string password = "scripted-pw";

@@ -32,14 +32,7 @@ using PeerReply = storage_service::control::ControlReply;
 constexpr SCODE kNotSentCode = kConnectionLost;
 constexpr uint32_t kLineTimeoutMs = 60000;
 
-// The quoted value of `-key:"..."` in a line; "" when the line has none.
-std::string OptionOf(const std::string& line, const std::string& key) {
-  const std::string start = "-" + key + ":\"";
-  const size_t at = line.find(start);
-  if (at == std::string::npos) return {};
-  const size_t from = at + start.size();
-  return line.substr(from, line.find('"', from) - from);
-}
+using test_support::OptionOf;
 
 PeerReply Refusal(const std::string& description) {
   PeerReply reply;

@@ -31,13 +31,7 @@ const char* const kThirdNodeNames[] = {
     "thirdNodeHBInterface", "thirdNodeChapType",    "thirdNodeChapLogin",   "thirdNodeChapPassword",
     "thirdNodeMChapName", "thirdNodeMChapSecret"};
 
-std::string OptionOf(const std::string& line, const std::string& key) {
-  const std::string start = "-" + key + ":\"";
-  const size_t at = line.find(start);
-  if (at == std::string::npos) return {};
-  const size_t from = at + start.size();
-  return line.substr(from, line.find('"', from) - from);
-}
+using test_support::OptionOf;
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;

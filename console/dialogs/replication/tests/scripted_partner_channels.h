@@ -19,15 +19,7 @@ namespace partner_channels_testing {
 inline constexpr char kDevice[] = "HAImage1";
 inline constexpr char kRefusal[] = "Failed: the partner refused the channel.";
 
-// An option's value in a control line ("-Name:\"value\""); empty when the line has none.
-inline std::string OptionOf(const std::string& line, const std::string& name) {
-  const std::string key = "-" + name + ":\"";
-  const size_t at = line.find(key);
-  if (at == std::string::npos) return {};
-  const size_t begin = at + key.size();
-  const size_t end = line.find('"', begin);
-  return end == std::string::npos ? std::string() : line.substr(begin, end - begin);
-}
+using test_support::OptionOf;
 
 class ScriptedPartnerChannels {
  public:
