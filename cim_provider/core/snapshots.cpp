@@ -124,10 +124,12 @@ int Resource::InitiateVolumeSnapshot(const LUMIVANE_StorageVolume* volume, uint3
       } else {
         LogLine(1, kFacilityResource, "Can't get last snapshot ID. Waiting for snapshot completion.");
       }
-      if (after > before) break;
+      if (after != 0 && after != before) break;
       Time::sleep(Time::SEC);
     }
-    if (after <= before) {
+    // A new snapshot shows as a change of the id, not as a larger one: a mirrored device draws
+    // its snapshot ids at random.
+    if (after == 0 || after == before) {
       LogLine(0, kFacilityResource, "Snapshot is not complete after %u seconds of waiting", kSnapshotPolls);
       return 1;
     }

@@ -4,6 +4,7 @@
 // on all three; a snapshot replica of it is a real snapshot of the mirrored device;
 // ReturnToStoragePool takes the mirrored device, its image device and their files from every node.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -167,17 +168,28 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
 
   // A snapshot replica of a mirrored volume is a real snapshot of its mirrored device.
   // The method answers once the device's record shows the new snapshot, and names the replica
-  // after its id.
-  ASSERT_EQ(SnapshotsOf(1, made[0]), std::vector<std::string>{});
-  const RunResult replica = Wbemcli({"cm"}, "root/lumivane", kReplicationService,
-                                    {"CreateElementReplica.SyncType=7,SourceElement=" + VolumePath(made[0])});
-  EXPECT_EQ(ReturnValueOf(replica, "CreateElementReplica"), 0) << replica.output;
-  const std::vector<std::string> snapshots = SnapshotsOf(1, made[0]);
-  ASSERT_EQ(snapshots.size(), 1u) << replica.output << "\n"
-                                  << LineTo(1, "control " + made[0] + " -GetSnapshotsList:\"\"");
-  const std::string replicaID = made[0] + "_" + snapshots[0];
-  EXPECT_NE(replica.output.find("DeviceID=\"" + replicaID + "\""), std::string::npos) << replica.output;
-  EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath(replicaID)).exit_status, 0) << "the replica volume is in the model";
+  // after its id. The mirror draws its snapshot ids at random, so a later snapshot's id is as
+  // often below the one before as above it: every replica of the row must still be taken.
+  std::vector<std::string> snapshots = SnapshotsOf(1, made[0]);
+  ASSERT_EQ(snapshots, std::vector<std::string>{});
+  for (size_t taken = 1; taken <= 4; ++taken) {
+    SCOPED_TRACE("replica " + std::to_string(taken));
+    const RunResult replica = Wbemcli({"cm"}, "root/lumivane", kReplicationService,
+                                      {"CreateElementReplica.SyncType=7,SourceElement=" + VolumePath(made[0])});
+    EXPECT_EQ(ReturnValueOf(replica, "CreateElementReplica"), 0) << replica.output;
+    const std::vector<std::string> before = snapshots;
+    snapshots = SnapshotsOf(1, made[0]);
+    ASSERT_EQ(snapshots.size(), taken) << replica.output << "\n"
+                                       << LineTo(1, "control " + made[0] + " -GetSnapshotsList:\"\"");
+    std::string added;
+    for (const std::string& id : snapshots) {
+      if (std::find(before.begin(), before.end(), id) == before.end()) added = id;
+    }
+    const std::string replicaID = made[0] + "_" + added;
+    EXPECT_NE(replica.output.find("DeviceID=\"" + replicaID + "\""), std::string::npos) << replica.output;
+    EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath(replicaID)).exit_status, 0)
+        << "the replica volume is in the model";
+  }
 
   for (size_t i = 0; i < made.size(); ++i) {
     SCOPED_TRACE(cases[i].name);

@@ -156,7 +156,7 @@ TEST_F(SnapshotsOnPeer, TheNewSnapshotsIdIsTheOneTheDeviceShowsAfterTheCommand) 
       {"the id shows at the third poll", {{}, "4"}, LastIds{{}, "5"}, 2000, 0, 5, 2},
       {"the id shows at the eighth poll", {{}, "4"}, LastIds{{}, "5"}, 7000, 0, 5, 7},
       {"the id never moves", {{}, "4"}, std::nullopt, 0, 1, 0, 8},
-      {"the id goes back", {{}, "4"}, LastIds{{}, "3"}, 0, 1, 0, 8},
+      {"a lower id is a new snapshot too: a mirror draws its ids at random", {{}, "4"}, LastIds{{}, "3"}, 0, 0, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
