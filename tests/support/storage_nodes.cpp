@@ -27,10 +27,10 @@ std::string WordAfter(const std::string& line, const std::string& key) {
 
 std::string StorageNodes::DaemonPath() { return ProgramFolder() + "/lumivane-storage-service"; }
 
-std::string StorageNodes::AddressOf(size_t n) { return "127.1.0." + std::to_string(n); }
+std::string StorageNodes::AddressOf(size_t n) { return LoopbackBlock::Address(n); }
 
 StorageNodes::StorageNodes(size_t count, NodeOptions options, std::vector<NodePlacement> placements)
-    : options_(std::move(options)), lock_(LoopbackAddressesLock::Hold()) {
+    : options_(std::move(options)) {
   for (size_t n = 1; n <= count; ++n) {
     auto node = std::make_unique<StorageNode>();
     if (n <= placements.size()) {

@@ -1,14 +1,12 @@
 // Several storage-service nodes side by side on loopback for multi-node tests: node N (from 1)
-// listens on 127.1.0.N with the standard ports (control 3261, service channel 3262, iSCSI
+// listens on 127.B.0.N of the process's LoopbackBlock with the standard ports (control 3261, service channel 3262, iSCSI
 // 3260), or where a placement puts it (the network bed's namespaces), and keeps its state in a
 // data folder of its own under one temporary folder. Each node
 // is the real daemon, build/bin/lumivane-storage-service, started as a process; a test waits
 // for its ready line, may kill -9 it and start it again on the same folder.
 //
-// The addresses and ports are fixed, so only one test on a machine uses them at a time: a group
-// holds the machine-wide LoopbackAddressesLock from construction to destruction, shared with
-// the scripted peers of the same process, and a test in another process waits for it. One
-// owner thread.
+// The ports are fixed; the block keeps the addresses apart, so groups of different test
+// processes run at once. One owner thread.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +16,12 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/loopback_addresses_lock.h"
+#include "tests/support/loopback_block.h"
 #include "tests/support/temporary_folder.h"
 
 namespace test_support {
 
-// Where a node runs and how it is reached when it is not on 127.1.0.N of the test's own network
+// Where a node runs and how it is reached when it is not on 127.B.0.N of the test's own network
 // (a node in a network namespace of its own): the address it listens on, the address clients
 // reach it on, the addresses its partners' synchronisation and heartbeat links reach it on, and
 // the command its daemon's command line runs under (e.g. "ip netns exec NAME").
@@ -45,7 +43,7 @@ struct NodeOptions {
 };
 
 struct StorageNode {
-  std::string address;      // 127.1.0.N, or its placement's client address
+  std::string address;      // 127.B.0.N, or its placement's client address
   std::string listen_address;
   std::string sync_address;       // where partners' synchronisation links reach it
   std::string heartbeat_address;  // where partners' heartbeat links reach it
@@ -65,7 +63,7 @@ class StorageNodes {
   inline static constexpr uint16_t kIscsiPort = 3260;
 
   // Prepares `count` nodes; none runs yet. Node N runs as `placements` says at index N-1; with
-  // none, every node listens on 127.1.0.N here and its partners' links reach it there too.
+  // none, every node listens on 127.B.0.N here and its partners' links reach it there too.
   explicit StorageNodes(size_t count, NodeOptions options = {},
                         std::vector<NodePlacement> placements = {});
   ~StorageNodes();  // stops every node that still runs (kill -9)
@@ -90,12 +88,11 @@ class StorageNodes {
 
   // The daemon the nodes run.
   static std::string DaemonPath();
-  // "127.1.0.<n>".
+  // "127.B.0.<n>" of the process's block.
   static std::string AddressOf(size_t n);
 
  private:
   NodeOptions options_;
-  std::shared_ptr<LoopbackAddressesLock> lock_;
   TemporaryFolder root_{"storage-nodes"};
   std::vector<std::unique_ptr<StorageNode>> nodes_;
 };

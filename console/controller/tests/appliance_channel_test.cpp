@@ -1,5 +1,5 @@
 // The appliance's service channel against the scripted control peer as an appliance (node 1 on
-// 127.1.0.1, whose greeting names the appliance product, with the service channel on the
+// 127.B.0.1, whose greeting names the appliance product, with the service channel on the
 // standard port): the channel a login opens with the login's credentials, and the channel
 // opened on its own in each login mode.
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/window/messages.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/support/loopback_block.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ TEST_F(ApplianceChannelTest, AnotherModeSendsNoLoginAndAServerWithoutAChannelGiv
   EXPECT_EQ(connection_->GetVSAServer()->IsLoggedIn(), 1);
   LumivaneFacade::RemoveConnection(host_, 1000);
 
-  // Nothing listens on 127.1.0.2; the appliance's flag stays as it was.
-  const HostID nobody("127.1.0.2", "3261");
+  // Nothing listens on the block's node 2; the appliance's flag stays as it was.
+  const HostID nobody(test_support::LoopbackBlock::Address(2), "3261");
   EXPECT_FALSE(controller_.ConnectApplianceChannel(nobody, 1, "root", "x"));
   EXPECT_EQ(connection_->GetVSAServer()->IsLoggedIn(), 1);
 }

@@ -1,4 +1,4 @@
-// The cluster operations against three storage services on loopback (node N on 127.1.0.N with
+// The cluster operations against three storage services on loopback (node N on 127.B.0.N with
 // the standard ports), with the cluster wizards answered by script: what joining and leaving a
 // cluster writes into every member's server options (read back from the services), and how a
 // refused or undelivered write stops the run and is shown.
@@ -222,7 +222,12 @@ class ClusterOperationsTest : public ::testing::Test {
   ui::testing::ModalScript script_;
 };
 
-constexpr char kAllThree[] = "127.1.0.1:3261,127.1.0.2:3261,127.1.0.3:3261";
+// "A1:3261,A2:3261,A3:3261" of the first `count` nodes.
+std::string Members(size_t count) {
+  std::string members;
+  for (size_t n = 1; n <= count; ++n) members.append(n == 1 ? "" : ",").append(StorageNodes::AddressOf(n)).append(":3261");
+  return members;
+}
 
 TEST_F(ClusterOperationsTest, JoiningThreeNodesWritesTheSixOptionsToEveryNode) {
   ASSERT_NO_FATAL_FAILURE(StartMembers());
@@ -233,7 +238,7 @@ TEST_F(ClusterOperationsTest, JoiningThreeNodesWritesTheSixOptionsToEveryNode) {
   const std::string version = std::to_string(cluster_->GetSettingsVersion());
   for (size_t n = 1; n <= 3; ++n) {
     SCOPED_TRACE("node " + std::to_string(n));
-    EXPECT_EQ(OptionsOf(n), Expected(kAllThree, version));
+    EXPECT_EQ(OptionsOf(n), Expected(Members(3), version));
   }
   // Every run was told the cluster; the runs for another server got no connection.
   ASSERT_EQ(wizards_.given.size(), 3u);
@@ -253,7 +258,7 @@ TEST_F(ClusterOperationsTest, LeavingUpdatesTheRemainingMembersAndTheLastNodeIsC
   controller_.RemoveHostFromCluster(members_[2], false);
   ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script_.task_dialogs_shown()[0].main_instruction + script_.task_dialogs_shown()[0].content,
-            "Do you want to remove Host 127.1.0.3 from Cluster?");
+            "Do you want to remove Host " + StorageNodes::AddressOf(3) + " from Cluster?");
   EXPECT_EQ(cluster_->GetNodeCount(), 3u);
 
   const uint32_t joined = cluster_->GetSettingsVersion();
@@ -264,7 +269,7 @@ TEST_F(ClusterOperationsTest, LeavingUpdatesTheRemainingMembersAndTheLastNodeIsC
   const std::string afterRemoval = std::to_string(joined + 1);
   EXPECT_EQ(cluster_->GetSettingsVersion(), joined + 1);
   for (size_t n = 1; n <= 2; ++n) {
-    EXPECT_EQ(OptionsOf(n), Expected("127.1.0.1:3261,127.1.0.2:3261", afterRemoval)) << n;
+    EXPECT_EQ(OptionsOf(n), Expected(Members(2), afterRemoval)) << n;
   }
   EXPECT_EQ(OptionsOf(3), Cleared());
   EXPECT_EQ(views_.Count("FocusHostRow " + hosts_[2].GetValueText()), 1u);
@@ -337,8 +342,8 @@ TEST_F(ClusterOperationsTest, AWriteThatGetsNoReplyIsShownAsNotDelivered) {
                 hosts_[1].GetValueText());
   EXPECT_NE(shown.expanded_information.find("no reply"), std::string::npos)
       << shown.expanded_information;
-  EXPECT_EQ(OptionsOf(1)["ClusterNodes"], "127.1.0.1:3261,127.1.0.2:3261");
-  EXPECT_EQ(OptionsOf(3)["ClusterNodes"], kAllThree) << "the removed server was not reached";
+  EXPECT_EQ(OptionsOf(1)["ClusterNodes"], Members(2));
+  EXPECT_EQ(OptionsOf(3)["ClusterNodes"], Members(3)) << "the removed server was not reached";
   EXPECT_EQ(views_.Count("FocusHostRow"), 0u) << "the tree is not rebuilt after a stop";
 }
 
@@ -432,7 +437,7 @@ TEST_F(ClusterOperationsTest, ANameACommandLineCannotCarryIsRefusedUnsentAndShow
 
 TEST_F(ClusterOperationsTest, SelectingAClusteredDeviceRebuildsTheTreeAndFocusesItsStorage) {
   MakeCluster();
-  const HostID server("127.1.0.1", "3261");
+  const HostID server(StorageNodes::AddressOf(1), "3261");
   controller_.SelectClusterDevice({}, server, "mirror-1");
   EXPECT_EQ(views_.Calls().size(), 0u);
   controller_.SelectClusterDevice(cluster_, server, "mirror-1");

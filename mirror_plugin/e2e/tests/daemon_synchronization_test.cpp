@@ -29,8 +29,10 @@ using storage_service::testing::IscsiContext;
 
 constexpr char kModule[] = "\"Du Plane\"";
 constexpr char kOwnTarget[] = "iqn.2026-12.local.lumivane:mirror-n1";
-constexpr char kPartnerAddress[] = "127.1.0.2";
 constexpr uint32_t kSectionAccepted = 1;
+
+// The scripted partner plays node 2 of the block.
+std::string PartnerAddress() { return test_support::StorageNodes::AddressOf(2); }
 
 // A session of `initiator` to `target` at `address`:`port`; null when the login fails.
 IscsiContext LogIn(const std::string& address, uint16_t port, const std::string& target,
@@ -102,7 +104,7 @@ class DaemonSynchronizationTest : public ::testing::Test {
     // The partner lets the node into the sections all nodes share (the restore's).
     partner_.lun().AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD,
                                  testing::AnswerWords({kSectionAccepted}));
-    ASSERT_TRUE(partner_.Start(&error, kPartnerAddress)) << error;
+    ASSERT_TRUE(partner_.Start(&error, PartnerAddress())) << error;
   }
   void TearDown() override {
     partner_.lun().ReleaseHeld();
@@ -126,6 +128,7 @@ class DaemonSynchronizationTest : public ::testing::Test {
               "Completed")
         << reply_;
     const std::string own = test_support::StorageNodes::AddressOf(1);
+    const std::string partner = PartnerAddress();
     const std::string port = std::to_string(partner_.port());
     const CLVResponse header = Line(
         std::string("control ") + kModule +
@@ -133,8 +136,8 @@ class DaemonSynchronizationTest : public ::testing::Test {
             " -file:\"C:\\images\\mirror.img\" -size:\"4\" -name:\"mirror\""
             " -PartnerTargetName:\"#p0=" + kOwnTarget + ";#p1=" + testing::kPartnerTarget + "\""
             " -Priority:\"#p0=1;#p1=2\""
-            " -PartnerIP:\"#p0=" + own + ":sync:3260:1;#p1=" + kPartnerAddress + ":sync:" + port +
-            ":1," + kPartnerAddress + ":heartbeat:" + port + ":2\""
+            " -PartnerIP:\"#p0=" + own + ":sync:3260:1;#p1=" + partner + ":sync:" + port +
+            ":1," + partner + ":heartbeat:" + port + ":2\""
             " -AuthChapType:\"#p0=None;#p1=None\" -AuthChapLogin:\"#p0=;#p1=\""
             " -AuthChapPassword:\"#p0=;#p1=\" -AuthMChapName:\"#p0=;#p1=\""
             " -AuthMChapSecret:\"#p0=;#p1=\"",

@@ -38,19 +38,19 @@ IscsiContext LogIn(const ListedNode& node) {
   return context;
 }
 
-// The nodes may first wait for the loopback addresses that other tests hold.
-constexpr uint32_t kReadyLimitMs = 600000;
+// Two nodes start, and the mirror's initial synchronisation runs, before the program is ready.
+constexpr uint32_t kReadyLimitMs = 120000;
 
 // A node's line: its number, portal, target and process id.
 const std::regex& NodeLine() {
   static const std::regex line(
-      R"(node ([12]) portal=(127\.1\.0\.[12]:3260) target=(\S+) lun=0 control=3261 pid=(\d+) data=\S+)");
+      R"(node ([12]) portal=(127\.\d+\.0\.[12]:3260) target=(\S+) lun=0 control=3261 pid=(\d+) data=\S+)");
   return line;
 }
 
 bool StartProgram(test_support::ChildProcess* program, std::string* error) {
   return program->Start(test_support::ProgramFolder() + "/lumivane-mirror-nodes",
-                        {"--nodes", "2", "--size", "64"}, error);
+                        {"--nodes", "2", "--size", "64", "--block", "auto"}, error);
 }
 
 TEST(MirrorNodesProgramTest, PrintsItsNodesAndReadyLineAndServesOneDiskThroughEitherPortal) {
@@ -93,7 +93,7 @@ TEST(MirrorNodesProgramTest, PrintsItsNodesAndReadyLineAndServesOneDiskThroughEi
 }
 
 // Killed with SIGKILL before its mirror is ready, the program cannot stop its nodes: they end
-// with it, or they would hold the shared addresses for every later run.
+// with it, or they would hold their block's addresses for every later run.
 TEST(MirrorNodesProgramTest, KilledBeforeItIsReadyLeavesNoNodeRunning) {
   test_support::ChildProcess program;
   std::string error;

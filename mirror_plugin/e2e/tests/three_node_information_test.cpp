@@ -16,9 +16,12 @@
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/storage_nodes.h"
 
 namespace duplane::e2e {
 namespace {
+
+using test_support::StorageNodes;
 
 using test_support::MirrorNodes;
 
@@ -218,7 +221,7 @@ TEST_F(ThreeNodeInformationTest, APartnerThatIsGoneIsReportedWithoutItsHostAndBl
   const std::string gone = "<node> <target_name>" + MirrorNodes::TargetOf(3) + "</target_name> " +
                            kHostOfGonePartner + " <node_type>1</node_type>";
   EXPECT_NE(document.find(gone), std::string::npos) << document;
-  EXPECT_NE(document.find("<channel ip=\"127.1.0.3\" port=\"3260\" valid=\"no\"/>"), std::string::npos)
+  EXPECT_NE(document.find("<channel ip=\"" + StorageNodes::AddressOf(3) + "\" port=\"3260\" valid=\"no\"/>"), std::string::npos)
       << document;
   EXPECT_EQ(Occurrences(document, kHostOfGonePartner), 1u) << document;
 

@@ -1,5 +1,5 @@
-// One mirrored device over two storage nodes that each load the plug-in (127.1.0.1 and
-// 127.1.0.2), made through the control protocol as the console makes it: the nodes link both
+// One mirrored device over two storage nodes that each load the plug-in (127.B.0.1 and
+// 127.B.0.2), made through the control protocol as the console makes it: the nodes link both
 // ways, answer each other's partner commands, come in step by the initial synchronisation and
 // then serve one disk through either node.
 #include <gtest/gtest.h>

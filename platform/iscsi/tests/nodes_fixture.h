@@ -1,4 +1,4 @@
-// Two storage-service nodes on loopback (node N on 127.1.0.N, standard ports) for the
+// Two storage-service nodes on loopback (node N on 127.B.0.N, standard ports) for the
 // initiators' end-to-end tests: node 1 is the initiators' own, node 2 the partner whose
 // targets they log in to (its demo target, and the CHAP and mutual-CHAP ones over the same
 // device).

@@ -1,5 +1,5 @@
 // The interfaces a node serves on when it was told to listen on one address that no interface
-// carries itself (127.1.0.N reached through lo, which holds 127.0.0.1/8). Pure; any thread.
+// carries itself (127.B.0.N reached through lo, which holds 127.0.0.1/8). Pure; any thread.
 #pragma once
 
 #include <string>

@@ -9,10 +9,13 @@
 
 #include "tests/cim_provider/tests/provider_on_peer_fixture.h"
 #include "tests/cim_provider/tests/provider_volumes_fixture.h"
-#include "tests/support/loopback_addresses_lock.h"
+#include "tests/support/loopback_block.h"
 
 namespace cim_provider_e2e {
 namespace {
+
+// Partners live on this process's loopback block, where nothing answers unless a test starts it.
+using test_support::LoopbackBlock;
 
 constexpr char kSharedTarget[] = "iqn.2026-12.local.lumivane:shared";
 constexpr char kMirrorTarget[] = "iqn.2026-12.local.lumivane:mirror";
@@ -22,8 +25,6 @@ class ProviderDeletion : public ProviderVolumes {
   // Two volumes on one target, one on none, and a mirrored device whose header names two
   // partners, all in the provider's pools.
   void PrepareService() override {
-    // The partners' addresses belong to the machine-wide loopback nodes: nothing may answer there.
-    lock_ = test_support::LoopbackAddressesLock::Hold();
     ASSERT_EQ(control_.Line(std::string("addtarget -name:\"") + kSharedTarget + "\" -alias:\"shared\"").rfind("200", 0),
               0u);
     ImageDevice("shared1", kSharedTarget);
@@ -41,8 +42,8 @@ class ProviderDeletion : public ProviderVolumes {
         "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
         "\" -size:\"4\" -name:\"" + name + "\" -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
         "#p2=partnerb\" -Priority:\"#p0=1;#p1=2;#p2=3\" -PartnerIP:\"#p0=" + self +
-        ";#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3261:1;"
-        "#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3261:1\""
+        ";#p1=" + LoopbackBlock::Address(2) + ":sync:3260:1," + LoopbackBlock::Address(2) + ":heartbeat:3261:1;"
+        "#p2=" + LoopbackBlock::Address(3) + ":sync:3260:1," + LoopbackBlock::Address(3) + ":heartbeat:3261:1\""
         " -AuthChapType:\"#p0=None;#p1=None;#p2=None\" -AuthChapLogin:\"#p0=;#p1=;#p2=\""
         " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\" -AuthMChapSecret:\"#p0=;#p1=;#p2=\"");
     ASSERT_NE(header.find("CreateHeader=Completed"), std::string::npos) << header;
@@ -71,8 +72,6 @@ class ProviderDeletion : public ProviderVolumes {
   size_t Units() {
     return test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_ProtocolControllerForUnit").output).size();
   }
-
-  std::shared_ptr<test_support::LoopbackAddressesLock> lock_;
 };
 
 TEST_F(ProviderDeletion, ASharedTargetStaysUntilItsLastVolumeGoes) {

@@ -1,5 +1,5 @@
 // Mirrored volumes made through the provider's methods on three real storage nodes (node N on
-// 127.1.0.N, each with the mirror plug-in), the provider connected to node 1: a pool that names
+// 127.B.0.N, each with the mirror plug-in), the provider connected to node 1: a pool that names
 // node 2 makes the device on nodes 1 and 2, one that also names node 3 with all its parameters
 // on all three; a snapshot replica of it is a real snapshot of the mirrored device;
 // ReturnToStoragePool takes the mirrored device, its image device and their files from every node.
@@ -20,6 +20,8 @@
 
 namespace cim_provider_e2e {
 namespace {
+
+using test_support::StorageNodes;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -66,13 +68,13 @@ class ProviderMirroredVolumes : public ProviderMethods {
 
   // The description of a mirrored pool over node 2, and node 3 with `third`; no CHAP.
   Pairs NodeParameters(bool third) const {
-    const std::string sync2 = third ? "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260" : "#p2=127.1.0.2:3260";
-    const std::string sync1 = third ? "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260" : "#p1=127.1.0.1:3260";
+    const std::string sync2 = third ? "#p2=" + StorageNodes::AddressOf(2) + ":3260;#p3=" + StorageNodes::AddressOf(3) + ":3260" : "#p2=" + StorageNodes::AddressOf(2) + ":3260";
+    const std::string sync1 = third ? "#p1=" + StorageNodes::AddressOf(1) + ":3260;#p3=" + StorageNodes::AddressOf(3) + ":3260" : "#p1=" + StorageNodes::AddressOf(1) + ":3260";
     Pairs pairs = {
         {"AutoSynchEnabled", "1"},      {"firstNodeALUAOptimized", "1"},   {"SyncInterface", sync2},
         {"HBInterface", sync2},         {"AuthChapType", "0"},             {"AuthChapLogin", ""},
         {"AuthChapPassword", ""},       {"AuthMChapName", ""},             {"AuthMChapSecret", ""},
-        {"partnerPath", "C:\\images"},  {"partnerHostName", "0X7F.1.0.2"}, {"partnerPortNumber", "3261"},
+        {"partnerPath", "C:\\images"},  {"partnerHostName", "0X7F" + StorageNodes::AddressOf(2).substr(3)}, {"partnerPortNumber", "3261"},
         {"partnerUserName", "root"},    {"partnerPassword", passwords_[1]}, {"partnerAutoSynchEnabled", "1"},
         {"secondNodeALUAOptimized", "0"}, {"partnerSyncInterface", sync1}, {"partnerHBInterface", sync1},
         {"partnerAuthChapType", "0"},   {"partnerAuthChapLogin", ""},      {"partnerAuthChapPassword", ""},
@@ -83,13 +85,13 @@ class ProviderMirroredVolumes : public ProviderMethods {
       const Pairs more = {
           {"thirdNodeImagePath", "C:\\images"},
           {"thirdNodeAutoSynch", "1"},
-          {"thirdNodeIP", "127.1.0.3"},
+          {"thirdNodeIP", StorageNodes::AddressOf(3)},
           {"thirdNodePort", "3261"},
           {"thirdNodeLogin", "root"},
           {"thirdNodePassword", passwords_[2]},
           {"thirdNodeALUAOptimized", "0"},
-          {"thirdNodeSyncInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
-          {"thirdNodeHBInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
+          {"thirdNodeSyncInterface", "#p1=" + StorageNodes::AddressOf(1) + ":3260;#p2=" + StorageNodes::AddressOf(2) + ":3260"},
+          {"thirdNodeHBInterface", "#p1=" + StorageNodes::AddressOf(1) + ":3260;#p2=" + StorageNodes::AddressOf(2) + ":3260"},
           {"thirdNodeChapType", "0"},
           {"thirdNodeChapLogin", ""},
           {"thirdNodeChapPassword", ""},
@@ -162,7 +164,7 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
       EXPECT_EQ(ListsMirrored(n, c.name), n <= c.nodes) << "node " << n << ":\n" << Devices(n);
     }
     const std::string targets = LineTo(2, "list -what:\"targets\"");
-    EXPECT_NE(targets.find("lumivane:0x7f.1.0.2-" + std::string(c.name) + "-ha2"), std::string::npos)
+    EXPECT_NE(targets.find("lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-" + c.name + "-ha2"), std::string::npos)
         << "node 2's target carries its host in lower case:\n" << targets;
   }
 

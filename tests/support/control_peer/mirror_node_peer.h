@@ -1,4 +1,4 @@
-// One node of a mirrored-device creation played by a scripted control peer on 127.1.0.N with
+// One node of a mirrored-device creation played by a scripted control peer on 127.B.0.N with
 // the standard ports: it has the image-file and mirror plug-ins and the initiator driver,
 // answers every command the creation sends it with success, and lists the mirrored devices and
 // targets the creation made on it. Tests add or change rules through peer() (a refusal at one

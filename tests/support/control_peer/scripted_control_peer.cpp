@@ -35,7 +35,6 @@ ScriptedControlPeer::ScriptedControlPeer(ControlPeerOptions options)
   settings.initialPassword = password_;
   if (!options.greeting.empty()) settings.greeting = options.greeting;
   if (options.node) {
-    addressesLock_ = LoopbackAddressesLock::Hold();
     address_ = StorageNodes::AddressOf(*options.node);
     settings.controlPort = StorageNodes::kControlPort;
     settings.servicePort = StorageNodes::kServicePort;

@@ -6,9 +6,9 @@
 // "nop", so other lines get the unknown-command reply). Every line received, logins included,
 // is recorded in the order it arrived, which is how a test proves what was, or was not, sent.
 //
-// It listens on 127.0.0.1 with ephemeral ports, or as node N on 127.1.0.N with the standard
-// ports under the machine-wide LoopbackAddressesLock that StorageNodes holds too, so peers and
-// nodes run side by side. Rules may be set and changed from any thread, also while clients are
+// It listens on 127.0.0.1 with ephemeral ports, or as node N on 127.B.0.N of the process's
+// LoopbackBlock with the standard ports, as StorageNodes places its nodes, so peers and nodes
+// run side by side. Rules may be set and changed from any thread, also while clients are
 // connected; Start and Stop belong to the owner's thread. Not copyable.
 #pragma once
 
@@ -24,7 +24,6 @@
 
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_reply.h"
-#include "tests/support/loopback_addresses_lock.h"
 #include "tests/support/temporary_folder.h"
 
 namespace storage_service::control {
@@ -47,7 +46,7 @@ inline std::string OptionOf(const std::string& line, const std::string& name) {
 struct ControlPeerOptions {
   // The password of the login "root" (also its CHAP secret).
   std::string password = "scripted-pw";
-  // Unset: 127.0.0.1 with ephemeral ports. N: 127.1.0.N with the standard ports.
+  // Unset: 127.0.0.1 with ephemeral ports. N: 127.B.0.N with the standard ports.
   std::optional<size_t> node;
   // The data folder the accounts live in; empty: a temporary folder of the peer's own.
   std::string data_folder;
@@ -120,7 +119,6 @@ class ScriptedControlPeer {
 
   std::string password_;
   std::string address_;
-  std::shared_ptr<LoopbackAddressesLock> addressesLock_;
   TemporaryFolder data_{"control-peer"};
   std::unique_ptr<storage_service::control::ControlListener> listener_;
   mutable std::mutex lock_;  // guards the members below

@@ -1,5 +1,5 @@
 // A mirrored device over two or three storage nodes side by side on loopback (StorageNodes:
-// node N on 127.1.0.N, standard ports): each node gets the image, a header naming every node
+// node N on 127.B.0.N, standard ports): each node gets the image, a header naming every node
 // as its partner (with the automatic synchronisation on unless told otherwise, so that a node
 // started again after a stop or a kill comes back in step by itself) and the device on a target of its own at LUN 0,
 // through the control protocol as the console sends it; then the initial synchronisation makes

@@ -10,12 +10,15 @@
 namespace test_support {
 namespace {
 
-constexpr char kPrefix[] = "lvfault-";
-constexpr char kInterfacePrefix[] = "lvf";
-constexpr char kClientNet[] = "10.250.0.";
+// Names and addresses of the bed of the process's loopback block: one block, one bed.
+std::string Prefix() { return "lvfault-b" + std::to_string(LoopbackBlock::Number()); }
+std::string Uplink() { return "lvfb" + std::to_string(LoopbackBlock::Number()); }
+// The client network is the only one the test's own namespace routes to, so it is the block's
+// own; the synchronisation and heartbeat networks live inside the bed's namespaces alone.
+std::string ClientNet() { return "10.251." + std::to_string(LoopbackBlock::Number()) + "."; }
 constexpr char kSyncNet[] = "10.250.1.";
 constexpr char kHeartbeatNet[] = "10.250.2.";
-constexpr char kTestAddress[] = "10.250.0.100/24";
+constexpr char kTestHost[] = "100/24";
 constexpr char kNetnsFolder[] = "/run/netns";
 constexpr uint32_t kCommandLimitMs = 10000;
 
@@ -32,24 +35,16 @@ bool RunCommand(const std::vector<std::string>& command, std::string* error,
   return false;
 }
 
-bool ProcessEnded(const std::string& pid_text) {
-  if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) return false;
-  return !std::filesystem::exists("/proc/" + pid_text);
-}
-
-// Namespaces and interfaces that beds of ended processes left behind.
+// What an earlier holder of the block, ended without removing its bed, left behind.
 void SweepLeftovers() {
+  const std::string mine = Prefix() + "-";
   std::error_code failed;
   for (const auto& entry : std::filesystem::directory_iterator(kNetnsFolder, failed)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(kPrefix, 0) != 0) continue;
-    const std::string rest = name.substr(sizeof(kPrefix) - 1);
-    if (ProcessEnded(rest.substr(0, rest.find('-')))) RunCommand({"ip", "netns", "delete", name}, nullptr);
+    if (name.rfind(mine, 0) == 0) RunCommand({"ip", "netns", "delete", name}, nullptr);
   }
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", failed)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(kInterfacePrefix, 0) != 0) continue;
-    if (ProcessEnded(name.substr(sizeof(kInterfacePrefix) - 1))) RunCommand({"ip", "link", "delete", name}, nullptr);
+  if (std::filesystem::exists("/sys/class/net/" + Uplink(), failed)) {
+    RunCommand({"ip", "link", "delete", Uplink()}, nullptr);
   }
 }
 
@@ -73,7 +68,7 @@ std::string NetworkBed::Unavailable() {
       return std::string("the network bed needs '") + tool + "' (scripts/install-deps installs it)";
     }
   }
-  const std::string probe = std::string(kPrefix) + std::to_string(getpid()) + "-probe";
+  const std::string probe = Prefix() + "-probe";
   std::string error;
   if (!RunCommand({"ip", "netns", "add", probe}, &error)) return "no network namespace can be made here: " + error;
   RunCommand({"ip", "netns", "delete", probe}, nullptr);
@@ -81,8 +76,7 @@ std::string NetworkBed::Unavailable() {
 }
 
 NetworkBed::NetworkBed(size_t count, bool delayed_pair)
-    : lock_(LoopbackAddressesLock::Hold()),
-      prefix_(kPrefix + std::to_string(getpid())),
+    : prefix_(Prefix()),
       count_(count),
       delayed_pair_(delayed_pair && count == 2) {
   SweepLeftovers();
@@ -99,7 +93,7 @@ std::string NetworkBed::Namespace(size_t n) const {
   return n == 0 ? prefix_ + "-hub" : prefix_ + "-n" + std::to_string(n);
 }
 
-std::string NetworkBed::ClientAddress(size_t n) { return kClientNet + std::to_string(n); }
+std::string NetworkBed::ClientAddress(size_t n) { return ClientNet() + std::to_string(n); }
 
 std::string NetworkBed::ChannelAddress(size_t n, Channel channel) const {
   return (channel == Channel::kSync ? kSyncNet : kHeartbeatNet) + std::to_string(n);
@@ -127,7 +121,7 @@ bool NetworkBed::RunIn(size_t n, const std::vector<std::string>& command, std::s
 
 bool NetworkBed::Make() {
   const std::string hub = Namespace(0);
-  const std::string uplink = kInterfacePrefix + std::to_string(getpid());
+  const std::string uplink = Uplink();
   auto run = [this](const std::vector<std::string>& command) { return RunCommand(command, &error_); };
   if (!run({"ip", "netns", "add", hub}) || !run({"ip", "-n", hub, "link", "add", "br0", "type", "bridge"}) ||
       !run({"ip", "-n", hub, "link", "set", "br0", "up"})) {
@@ -151,7 +145,7 @@ bool NetworkBed::Make() {
   }
   if (!run({"ip", "link", "add", uplink, "type", "veth", "peer", "name", "up0", "netns", hub}) ||
       !run({"ip", "-n", hub, "link", "set", "up0", "master", "br0", "up"}) ||
-      !run({"ip", "addr", "add", kTestAddress, "dev", uplink}) || !run({"ip", "link", "set", uplink, "up"})) {
+      !run({"ip", "addr", "add", ClientNet() + kTestHost, "dev", uplink}) || !run({"ip", "link", "set", uplink, "up"})) {
     return false;
   }
   // The cuts: pairs of (source, destination) addresses whose packets the bridge drops, each
@@ -242,7 +236,7 @@ void NetworkBed::Remove() {
     if (process->IsRunning()) process->Stop(SIGKILL);
   }
   wire_.clear();
-  RunCommand({"ip", "link", "delete", kInterfacePrefix + std::to_string(getpid())}, nullptr);
+  RunCommand({"ip", "link", "delete", Uplink()}, nullptr);
   for (size_t n = 0; n <= count_; ++n) RunCommand({"ip", "netns", "delete", Namespace(n)}, nullptr);
   for (size_t n = 1; n <= 2; ++n) {
     std::error_code ignored;

@@ -11,11 +11,11 @@
 // over tap devices joined by two vde switches and a wirefilter between them, whose delay and
 // jitter the test sets.
 //
-// Everything the bed makes carries the prefix "lvfault-<pid>" (interfaces "lvf<pid>"): it is
-// removed when the bed goes (small disks too), also when a test fails, and a bed made later removes what a bed
-// of a process that has ended left behind. Root only; Unavailable() says why a bed cannot be
-// made here. It holds the LoopbackAddressesLock, so beds of several processes take turns.
-// One owner thread.
+// Everything the bed makes is named after the process's LoopbackBlock ("lvfault-bB", the
+// uplink "lvfbB", the client network 10.251.B.0/24), so beds of several processes stand side by
+// side: it is removed when the bed goes (small disks too), also when a test fails, and a bed
+// made later removes what an earlier holder of its block, ended without removing its bed, left
+// behind. Root only; Unavailable() says why a bed cannot be made here. One owner thread.
 #pragma once
 
 #include <chrono>
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/loopback_addresses_lock.h"
+#include "tests/support/loopback_block.h"
 #include "tests/support/storage_nodes.h"
 
 namespace test_support {
@@ -80,7 +80,6 @@ class NetworkBed {
   bool MakeDelayedPair();
   void Remove();
 
-  std::shared_ptr<LoopbackAddressesLock> lock_;
   std::string prefix_;
   size_t count_;
   bool delayed_pair_;

@@ -32,7 +32,7 @@ TEST(StorageNodesTest, NodesRunSideBySideAndOneComesBackAfterKill9) {
   ASSERT_TRUE(nodes.StartAll(&error)) << error;
   for (size_t n = 1; n <= 2; ++n) {
     StorageNode& node = nodes.node(n);
-    EXPECT_EQ(node.address, "127.1.0." + std::to_string(n));
+    EXPECT_EQ(node.address, StorageNodes::AddressOf(n));
     EXPECT_EQ(node.control_port, StorageNodes::kControlPort);
     EXPECT_EQ(node.service_port, StorageNodes::kServicePort);
     EXPECT_EQ(node.iscsi_port, StorageNodes::kIscsiPort);
@@ -44,12 +44,12 @@ TEST(StorageNodesTest, NodesRunSideBySideAndOneComesBackAfterKill9) {
   EXPECT_NE(nodes.node(1).data_folder, nodes.node(2).data_folder);
 
   nodes.Kill(2);
-  EXPECT_FALSE(Listens("127.1.0.2", StorageNodes::kIscsiPort));
-  EXPECT_TRUE(Listens("127.1.0.1", StorageNodes::kIscsiPort));
+  EXPECT_FALSE(Listens(StorageNodes::AddressOf(2), StorageNodes::kIscsiPort));
+  EXPECT_TRUE(Listens(StorageNodes::AddressOf(1), StorageNodes::kIscsiPort));
   ASSERT_TRUE(nodes.Restart(2, &error)) << error;
-  EXPECT_TRUE(Listens("127.1.0.2", StorageNodes::kIscsiPort));
+  EXPECT_TRUE(Listens(StorageNodes::AddressOf(2), StorageNodes::kIscsiPort));
   EXPECT_EQ(nodes.Stop(1), 0);
-  EXPECT_FALSE(Listens("127.1.0.1", StorageNodes::kControlPort));
+  EXPECT_FALSE(Listens(StorageNodes::AddressOf(1), StorageNodes::kControlPort));
 }
 
 }  // namespace

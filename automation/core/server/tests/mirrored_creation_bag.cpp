@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "automation/core/server/tests/script_checks.h"
+#include "tests/support/loopback_block.h"
 
 namespace lumivanex::testing {
 
@@ -12,7 +13,7 @@ std::string CreationNodes::FolderOf(size_t n) const {
 }
 
 std::string MirroredCreationTarget(size_t n) {
-  return "iqn.2026-12.local.lumivane:127.1.0." + std::to_string(n) + "-disk-ha" + std::to_string(n);
+  return "iqn.2026-12.local.lumivane:" + test_support::LoopbackBlock::Address(n) + "-disk-ha" + std::to_string(n);
 }
 
 com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs& changes,
@@ -20,7 +21,7 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
   const size_t count = nodes.count();
   const auto password = [&](size_t n) { return n <= count ? nodes.passwords[n - 1] : std::string(); };
   Pairs pairs = {
-      {"secondNodeHostName", "127.1.0.2"},
+      {"secondNodeHostName", test_support::LoopbackBlock::Address(2)},
       {"secondNodePortNumber", "3261"},
       {"secondNodePartnerUserName", "root"},
       {"secondNodePartnerPassword", password(2)},
@@ -35,10 +36,10 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
       {"secondNodeAutoSynchEnabled", "0"},
       {"firstNodeALUAOptimized", "0"},
       {"secondNodeALUAOptimized", "1"},
-      {"firstNodeSyncInterface", "#p2=127.1.0.2:3260"},
-      {"firstNodeHBInterface", "#p2=127.1.0.2:3260"},
-      {"secondNodeSyncInterface", "#p1=127.1.0.1:3260"},
-      {"secondNodeHBInterface", "#p1=127.1.0.1:3260"},
+      {"firstNodeSyncInterface", "#p2=" + test_support::LoopbackBlock::Address(2) + ":3260"},
+      {"firstNodeHBInterface", "#p2=" + test_support::LoopbackBlock::Address(2) + ":3260"},
+      {"secondNodeSyncInterface", "#p1=" + test_support::LoopbackBlock::Address(1) + ":3260"},
+      {"secondNodeHBInterface", "#p1=" + test_support::LoopbackBlock::Address(1) + ":3260"},
       {"syncSessionCount", "1"},
       {"firstNodeAuthChapType", "1"},
       {"firstNodeAuthChapLogin", "n1user"},
@@ -53,7 +54,7 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
   };
   if (count == 3) {
     const Pairs third = {
-        {"thirdNodeHostName", "127.1.0.3"},
+        {"thirdNodeHostName", test_support::LoopbackBlock::Address(3)},
         {"thirdNodePortNumber", "3261"},
         {"thirdNodePartnerUserName", "root"},
         {"thirdNodePartnerPassword", password(3)},
@@ -63,8 +64,8 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
         {"thirdNodeTargetAlias", "disk-ha3"},
         {"thirdNodeAutoSynchEnabled", "1"},
         {"thirdNodeALUAOptimized", "1"},
-        {"thirdNodeSyncInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
-        {"thirdNodeHBInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
+        {"thirdNodeSyncInterface", "#p1=" + test_support::LoopbackBlock::Address(1) + ":3260;#p2=" + test_support::LoopbackBlock::Address(2) + ":3260"},
+        {"thirdNodeHBInterface", "#p1=" + test_support::LoopbackBlock::Address(1) + ":3260;#p2=" + test_support::LoopbackBlock::Address(2) + ":3260"},
         {"thirdNodeAuthChapType", "0"},
         {"thirdNodeAuthChapLogin", ""},
         {"thirdNodeAuthChapPassword", ""},
@@ -73,10 +74,10 @@ com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs&
     };
     pairs.insert(pairs.end(), third.begin(), third.end());
     for (auto& [name, value] : pairs) {
-      if (name == "firstNodeSyncInterface") value = "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260";
-      if (name == "firstNodeHBInterface") value = "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260";
-      if (name == "secondNodeSyncInterface") value = "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260";
-      if (name == "secondNodeHBInterface") value = "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260";
+      if (name == "firstNodeSyncInterface") value = "#p2=" + test_support::LoopbackBlock::Address(2) + ":3260;#p3=" + test_support::LoopbackBlock::Address(3) + ":3260";
+      if (name == "firstNodeHBInterface") value = "#p2=" + test_support::LoopbackBlock::Address(2) + ":3260;#p3=" + test_support::LoopbackBlock::Address(3) + ":3260";
+      if (name == "secondNodeSyncInterface") value = "#p1=" + test_support::LoopbackBlock::Address(1) + ":3260;#p3=" + test_support::LoopbackBlock::Address(3) + ":3260";
+      if (name == "secondNodeHBInterface") value = "#p1=" + test_support::LoopbackBlock::Address(1) + ":3260;#p3=" + test_support::LoopbackBlock::Address(3) + ":3260";
     }
   }
   pairs.insert(pairs.end(), {{"CacheMode", "none"},

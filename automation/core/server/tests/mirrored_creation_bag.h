@@ -39,7 +39,7 @@ struct CreationNodes {
 com::Ptr<IDispatch> MirroredCreationBag(const CreationNodes& nodes, const Pairs& changes = {},
                                         const std::map<size_t, const char*>& images = {});
 
-// The target names a creation on nodes 127.1.0.N gives when it is given no names: the naming
+// The target names a creation on nodes 127.B.0.N gives when it is given no names: the naming
 // authority, the node's address and its alias ("disk-haN").
 std::string MirroredCreationTarget(size_t n);
 

@@ -1,5 +1,5 @@
 // The mirrored-device creation driven by name as a script drives it, on two and three real
-// storage nodes (127.1.0.N, standard ports, each with the mirror plug-in): what the creation
+// storage nodes (127.B.0.N, standard ports, each with the mirror plug-in): what the creation
 // leaves serves as one mirror, and a creation that cannot finish says why.
 #include <algorithm>
 #include <atomic>
@@ -328,10 +328,10 @@ TEST_F(MirroredCreationNodesTest, ACreationThatCannotFinishSaysWhyAndLeavesTheFi
   };
   const Case cases[] = {
       {"a partner's wrong password", {{"secondNodePartnerPassword", "not-the-password"}}, false,
-       "Error: \n200 Can't connect to the server 127.1.0.2. ", {}},
+       "Error: \n200 Can't connect to the server " + StorageNodes::AddressOf(2) + ". ", {}},
       {"an image folder the partner lacks", {{"secondNodeImagePath", "C:\\missing"}}, false,
        "Error: \n200 Failed: invalid path provided. ", {}},
-      {"a partner that is down", {}, true, "Error: \n200 Can't connect to the server 127.1.0.2. ", {}},
+      {"a partner that is down", {}, true, "Error: \n200 Can't connect to the server " + StorageNodes::AddressOf(2) + ". ", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -394,14 +394,14 @@ TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
   // The later one finds the partner's image, or the partner's target, taken.
   const std::string lost = (hrA == S_OK ? second : first).failure().description;
   EXPECT_TRUE(lost == "Error: \n200 Failed: file already exists. " ||
-              lost == "Error: \n200 Target " + MirroredCreationTarget(2) + " already exists on 127.1.0.2. ")
+              lost == "Error: \n200 Target " + MirroredCreationTarget(2) + " already exists on " + StorageNodes::AddressOf(2) + ". ")
       << lost;
   // Made again, with the same images or with others, under target names that are taken.
   const std::map<size_t, const char*> others = {{1, "C:\\images\\disk2.img"}, {2, "C:\\images\\disk2.img"}};
   for (const auto& images : {std::map<size_t, const char*>{}, others}) {
     Variant again;
     ExpectFailure(first, Create(first, MirroredCreationBag(Nodes(), {}, images), &again), kError,
-                  "Error: \n200 Target " + MirroredCreationTarget(1) + " already exists on 127.1.0.1. ");
+                  "Error: \n200 Target " + MirroredCreationTarget(1) + " already exists on " + StorageNodes::AddressOf(1) + ". ");
   }
   for (size_t n = 1; n <= 2; ++n) {
     EXPECT_EQ(Made(n), (std::vector<std::string>{"DeviceName=Vorlanset1", "DeviceName=Duplane1",

@@ -1,5 +1,5 @@
 // The mirrored-device creation driven by name as a script drives it, against two and three
-// scripted control peers bound as nodes 1 to 3 (127.1.0.N, port 3261): the checks of the
+// scripted control peers bound as nodes 1 to 3 (127.B.0.N, port 3261): the checks of the
 // parameters, every node's commands in their order, and a peer that stops answering at each
 // step in turn.
 #include <algorithm>
@@ -72,7 +72,7 @@ class MirroredCreationPeerTest : public ScriptTest {
 
   // The first node's server object, logged in.
   LateBoundCaller Connected() {
-    server_ = Server("127.1.0.1", 3261, Peer(1).password());
+    server_ = Server(StorageNodes::AddressOf(1), 3261, Peer(1).password());
     LateBoundCaller caller(server_.get());
     EXPECT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
     return caller;
@@ -145,7 +145,7 @@ TEST_F(MirroredCreationPeerTest, ChecksOfTheParametersFailBeforeAnyServerIsAsked
   LateBoundCaller server = Connected();
   // A creation that passes the checks stops at the first node's driver, which says it has none.
   Peer(1).Reply(Match::kExact, "list -what:\"dravolindriver\"", PeerReply().Field("IsDravolinDriverInstalled", "No"));
-  const std::string noDriver = "Error: \n200 MS iSCSI Initiator is not detected on 127.1.0.1. ";
+  const std::string noDriver = "Error: \n200 MS iSCSI Initiator is not detected on " + StorageNodes::AddressOf(1) + ". ";
   const std::string badSerial = "Error: \n200 Serial id value is incorrect, should be between 16 and 31 symbols. ";
   const std::string badSector =
       "Error: \n200 Invalid sector size! Possible values: 512 and 4096(May be incompatible with some clients!). ";
@@ -227,7 +227,7 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
       "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"D:\\n2\\disk_HA.lvdsk\" -Type:\"Vorlanset_HA\" "
       "-file:\"imagefile2\" -size:\"16\" -Priority:\"#p0=1;#p1=0\" -TargetName:\"#p1=" + t1 + "\" "
       "-IsAutoSynchEnabled:\"0\" -PartnerPort:\"3260\" -SyncStatus:\"1\" "
-      "-PartnerInterface:\"#p1=127.1.0.1:sync:3260:1,127.1.0.1:heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
+      "-PartnerInterface:\"#p1=" + StorageNodes::AddressOf(1) + ":sync:3260:1," + StorageNodes::AddressOf(1) + ":heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
       "-Offset:\"0\" -AuthChapType:\"#p1=Chap\" -AuthChapLogin:\"#p1=n1user\" -AuthChapPassword:\"#p1=n1-secret-0001\" "
       "-AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\" -CacheMode:\"none\" -CacheSizeMB:\"0\"",
       "add Duplane1 " + t2 + " -module:\"Du Plane\" -file:\"D:\\n2\\disk_HA.lvdsk\" -storage:\"imagefile2\" "
@@ -250,7 +250,7 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
       "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"D:\\n1\\disk_HA.lvdsk\" -Type:\"Vorlanset_HA\" "
       "-file:\"imagefile1\" -size:\"16\" -Priority:\"#p0=0;#p1=1\" -TargetName:\"#p1=" + t2 + "\" "
       "-IsAutoSynchEnabled:\"1\" -PartnerPort:\"3260\" -SyncStatus:\"1\" "
-      "-PartnerInterface:\"#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
+      "-PartnerInterface:\"#p1=" + StorageNodes::AddressOf(2) + ":sync:3260:1," + StorageNodes::AddressOf(2) + ":heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
       "-Offset:\"0\" -AuthChapType:\"#p1=MutualChap\" -AuthChapLogin:\"#p1=n2user\" "
       "-AuthChapPassword:\"#p1=n2-secret-0002\" -AuthMChapName:\"#p1=n2target\" -AuthMChapSecret:\"#p1=n2-mutual-0002\" "
       "-CacheMode:\"none\" -CacheSizeMB:\"0\"",
@@ -302,9 +302,9 @@ TEST_F(MirroredCreationPeerTest, ThreeNodesNameEveryPartnerInTheirSlots) {
       {2, 4, "TargetName", "#p1=" + t1 + ";#p2=" + t3},
       {3, 4, "TargetName", "#p1=" + t1 + ";#p2=" + t2},
       {1, 4, "PartnerInterface",
-       "#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3260:2;#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3260:2"},
+       "#p1=" + StorageNodes::AddressOf(2) + ":sync:3260:1," + StorageNodes::AddressOf(2) + ":heartbeat:3260:2;#p2=" + StorageNodes::AddressOf(3) + ":sync:3260:1," + StorageNodes::AddressOf(3) + ":heartbeat:3260:2"},
       {3, 4, "PartnerInterface",
-       "#p1=127.1.0.1:sync:3260:1,127.1.0.1:heartbeat:3260:2;#p2=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3260:2"},
+       "#p1=" + StorageNodes::AddressOf(1) + ":sync:3260:1," + StorageNodes::AddressOf(1) + ":heartbeat:3260:2;#p2=" + StorageNodes::AddressOf(2) + ":sync:3260:1," + StorageNodes::AddressOf(2) + ":heartbeat:3260:2"},
       {1, 4, "AuthChapType", "#p1=MutualChap;#p2=None"},
       {2, 4, "AuthChapType", "#p1=Chap;#p2=None"},
       {3, 4, "AuthChapType", "#p1=Chap;#p2=MutualChap"},
@@ -425,11 +425,11 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
   const Case cases[] = {
       {"partner without the driver", 2, "list -what:\"dravolindriver\"",
        PeerReply().Field("IsDravolinDriverInstalled", "No"), {}, kError,
-       "Error: \n200 MS iSCSI Initiator is not detected on 127.1.0.2. "},
+       "Error: \n200 MS iSCSI Initiator is not detected on " + StorageNodes::AddressOf(2) + ". "},
       {"partner that does not say", 2, "list -what:\"dravolindriver\"", PeerReply(), {}, kError,
-       "Error: \n200 MS iSCSI Initiator is not detected on 127.1.0.2. "},
+       "Error: \n200 MS iSCSI Initiator is not detected on " + StorageNodes::AddressOf(2) + ". "},
       {"wrong partner login", 0, nullptr, {}, {{"secondNodePartnerPassword", "wrong"}}, kError,
-       "Error: \n200 Can't connect to the server 127.1.0.2. "},
+       "Error: \n200 Can't connect to the server " + StorageNodes::AddressOf(2) + ". "},
       {"first rule", 1, "acl -cmd:insert", Refusal("rule store full"), {}, kError,
        "Error: \n200 ACL rule was not added correctly.. rule store full. "},
       {"partner rule", 2, "acl -cmd:insert", Refusal("rule store full"), {}, kError,
@@ -438,9 +438,9 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
        "Error: \n200 CHAP permission was not added correctly.. name in use. "},
       {"partner permission", 2, "permission -cmd:add", Refusal("name in use"), {}, kError,
        "Error: \n200 CHAP permission was not added correctly.. name in use. "},
-      {"first channels", 0, nullptr, {}, {{"firstNodeSyncInterface", "#p3=127.1.0.3:3260"}}, kError,
+      {"first channels", 0, nullptr, {}, {{"firstNodeSyncInterface", "#p3=" + StorageNodes::AddressOf(3) + ":3260"}}, kError,
        "Error: \n200 Bad synchronization or heartbeat channels parameters for first node.. "},
-      {"second heartbeat", 0, nullptr, {}, {{"secondNodeHBInterface", "#p3=127.1.0.3:3260"}}, kError,
+      {"second heartbeat", 0, nullptr, {}, {{"secondNodeHBInterface", "#p3=" + StorageNodes::AddressOf(3) + ":3260"}}, kError,
        "Error: \n200 Bad synchronization or heartbeat channels parameters for second node.. "},
       {"third node on two", 0, nullptr, {}, {{"InitializationMethod", "SyncFromThird"}}, kError,
        "Error: \n200 Cannot synchronize from third node because you created HA device on two nodes. "},
@@ -449,9 +449,9 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
       {"first mirrored device", 1, "add Duplane1", Refusal("no room"), {}, kError, "Error: \n500 no room. "},
       // A target name in use on a node is refused before anything is made there.
       {"first target taken", 1, "list -what:\"targets\" -mode:0", PeerReply().Field("TargetName", Target(1)), {},
-       kError, "Error: \n200 Target " + Target(1) + " already exists on 127.1.0.1. "},
+       kError, "Error: \n200 Target " + Target(1) + " already exists on " + StorageNodes::AddressOf(1) + ". "},
       {"partner target taken", 2, "list -what:\"targets\" -mode:0", PeerReply().Field("TargetName", Target(2)), {},
-       kError, "Error: \n200 Target " + Target(2) + " already exists on 127.1.0.2. "},
+       kError, "Error: \n200 Target " + Target(2) + " already exists on " + StorageNodes::AddressOf(2) + ". "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

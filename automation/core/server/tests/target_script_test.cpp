@@ -8,10 +8,13 @@
 
 #include "automation/core/server/tests/script_checks.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
-#include "tests/support/loopback_addresses_lock.h"
+#include "tests/support/loopback_block.h"
 
 namespace lumivanex::testing {
 namespace {
+
+// Partners live on this process's loopback block, where nothing answers unless a test starts it.
+using test_support::LoopbackBlock;
 
 using com::Variant;
 using com::testing::LateBoundCaller;
@@ -51,8 +54,8 @@ class TargetScriptTest : public ScriptTest {
     MakeMirroredDevice("Mirror1", kMirrorTarget,
                        "-PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
                        "#p2=iqn.2026-12.local.lumivane:partner-b\" -Priority:\"#p0=1;#p1=2;#p2=3\""
-                       " -PartnerIP:\"#p0=" + self + ";#p1=127.1.0.2:sync:3260:1,127.1.0.3:sync:3260:2,"
-                       "127.1.0.2:heartbeat:3260:1;#p2=127.1.0.4:sync:3260:1,127.1.0.4:heartbeat:3260:1\""
+                       " -PartnerIP:\"#p0=" + self + ";#p1=" + LoopbackBlock::Address(2) + ":sync:3260:1," + LoopbackBlock::Address(3) + ":sync:3260:2,"
+                       + LoopbackBlock::Address(2) + ":heartbeat:3260:1;#p2=" + LoopbackBlock::Address(4) + ":sync:3260:1," + LoopbackBlock::Address(4) + ":heartbeat:3260:1\""
                        " -AuthChapType:\"#p0=None;#p1=None;#p2=None\" -AuthChapLogin:\"#p0=;#p1=;#p2=\""
                        " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\""
                        " -AuthMChapSecret:\"#p0=;#p1=;#p2=\"");
@@ -190,7 +193,6 @@ TEST_F(TargetScriptTest, TheConnectionModeOfATargetIsSetAndKeptWithItsDevices) {
 }
 
 TEST_F(TargetScriptTest, AMirroredDeviceShowsItsPartnersInNodeOrderWithTheirChannels) {
-  const std::shared_ptr<test_support::LoopbackAddressesLock> partners = test_support::LoopbackAddressesLock::Hold();
   ASSERT_NO_FATAL_FAILURE(MakeTwoPartnerMirror());
   LateBoundCaller server(server_.get());
   ASSERT_EQ(server.Method("Refresh", {}), S_OK);
@@ -215,12 +217,12 @@ TEST_F(TargetScriptTest, AMirroredDeviceShowsItsPartnersInNodeOrderWithTheirChan
     Variant first;
     ASSERT_EQ(LateBoundCaller(found.get()).Default({Variant::Int32(0)}, &first), S_OK);
     com::Ptr<IDispatch> sync(Property(first->pdispVal, "SynchronizationChannels")->pdispVal);
-    EXPECT_EQ(Texts(sync.get(), "IPAddress"), (std::vector<std::string>{"127.1.0.2", "127.1.0.3"}));
+    EXPECT_EQ(Texts(sync.get(), "IPAddress"), (std::vector<std::string>{LoopbackBlock::Address(2), LoopbackBlock::Address(3)}));
     EXPECT_EQ(Texts(sync.get(), "Port"), (std::vector<std::string>{"3260", "3260"}));
     EXPECT_EQ(Texts(sync.get(), "SubnetMask"), (std::vector<std::string>{"255.255.255.0", "255.255.255.0"}));
     EXPECT_EQ(Texts(sync.get(), "MACAddress"), (std::vector<std::string>{"", ""}));
     com::Ptr<IDispatch> heartbeat(Property(first->pdispVal, "HeartbeatChannels")->pdispVal);
-    EXPECT_EQ(Texts(heartbeat.get(), "IPAddress"), std::vector<std::string>{"127.1.0.2"});
+    EXPECT_EQ(Texts(heartbeat.get(), "IPAddress"), std::vector<std::string>{LoopbackBlock::Address(2)});
     EXPECT_EQ(Property(Property(first->pdispVal, "Partners")->pdispVal, "Count")->lVal, 0);
     ASSERT_EQ(LateBoundCaller(device.get()).Method("Refresh", {}), S_OK) << "the second pass reads the same partners";
   }

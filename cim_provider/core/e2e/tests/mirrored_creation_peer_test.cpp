@@ -1,5 +1,5 @@
 // A mirrored volume created from a pool description through the real automation library,
-// against scripted control peers playing nodes 1 to 3 (127.1.0.N, port 3261): which parameters
+// against scripted control peers playing nodes 1 to 3 (127.B.0.N, port 3261): which parameters
 // decide two or three nodes, and what each node receives of them (image folders and sizes,
 // inverted ALUA marks, lower-cased partner hosts in the partners' target names, the sector
 // size); a description the creation cannot use sends the nodes nothing.
@@ -13,9 +13,12 @@
 #include "cim_provider/core/e2e/tests/resource_fixture.h"
 #include "provider_config/configuration_manager.h"
 #include "tests/support/control_peer/mirror_node_peer.h"
+#include "tests/support/storage_nodes.h"
 
 namespace cim_provider_e2e {
 namespace {
+
+using test_support::StorageNodes;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -59,11 +62,11 @@ class MirroredCreationOnPeers : public ResourceOnService {
       ASSERT_TRUE(nodes_.back()->Start(&error)) << error;
     }
     // The first node describes its partner as a server would, so the partner list has one.
-    nodes_[0]->ListDevicesWith({{"ha_partner_node1_target_name", "iqn.2026-12.local.lumivane:0x7f.1.0.2-disk-ha2"},
-                                {"ha_partner_node1_sync_channels", "127.1.0.2:3260"},
-                                {"ha_partner_node1_heartbeat_channels", "127.1.0.2:3262"}});
+    nodes_[0]->ListDevicesWith({{"ha_partner_node1_target_name", "iqn.2026-12.local.lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-disk-ha2"},
+                                {"ha_partner_node1_sync_channels", StorageNodes::AddressOf(2) + ":3260"},
+                                {"ha_partner_node1_heartbeat_channels", StorageNodes::AddressOf(2) + ":3262"}});
     LVStorageSettings& settings = ConfigurationManager::GetInstance()->m_settings;
-    settings.SetIPAddress("127.1.0.1");
+    settings.SetIPAddress(StorageNodes::AddressOf(1));
     settings.port = 3261;
     settings.SetLoginPassword(Peer(1).password());
   }
@@ -76,22 +79,22 @@ class MirroredCreationOnPeers : public ResourceOnService {
         {"path", "D:\\n1"},
         {"AutoSynchEnabled", "1"},
         {"firstNodeALUAOptimized", "1"},
-        {"SyncInterface", "#p2=127.1.0.2:3260;#p3=127.1.0.3:3260"},
-        {"HBInterface", "#p2=127.1.0.2:3262;#p3=127.1.0.3:3262"},
+        {"SyncInterface", "#p2=" + StorageNodes::AddressOf(2) + ":3260;#p3=" + StorageNodes::AddressOf(3) + ":3260"},
+        {"HBInterface", "#p2=" + StorageNodes::AddressOf(2) + ":3262;#p3=" + StorageNodes::AddressOf(3) + ":3262"},
         {"AuthChapType", "1"},
         {"AuthChapLogin", "n1user"},
         {"AuthChapPassword", "n1-secret-0001"},
         {"AuthMChapName", ""},
         {"AuthMChapSecret", ""},
         {"partnerPath", "D:\\n2"},
-        {"partnerHostName", "0X7F.1.0.2"},  // node 2's address in a form with capitals
+        {"partnerHostName", "0X7F" + StorageNodes::AddressOf(2).substr(3)},  // node 2's address in a form with capitals
         {"partnerPortNumber", "3261"},
         {"partnerUserName", "root"},
         {"partnerPassword", Peer(2).password()},
         {"partnerAutoSynchEnabled", "0"},
         {"secondNodeALUAOptimized", "0"},
-        {"partnerSyncInterface", "#p1=127.1.0.1:3260;#p3=127.1.0.3:3260"},
-        {"partnerHBInterface", "#p1=127.1.0.1:3262;#p3=127.1.0.3:3262"},
+        {"partnerSyncInterface", "#p1=" + StorageNodes::AddressOf(1) + ":3260;#p3=" + StorageNodes::AddressOf(3) + ":3260"},
+        {"partnerHBInterface", "#p1=" + StorageNodes::AddressOf(1) + ":3262;#p3=" + StorageNodes::AddressOf(3) + ":3262"},
         {"partnerAuthChapType", "2"},
         {"partnerAuthChapLogin", "n2user"},
         {"partnerAuthChapPassword", "n2-secret-0002"},
@@ -103,13 +106,13 @@ class MirroredCreationOnPeers : public ResourceOnService {
         {"InitializationMethod", ""},
         {"thirdNodeImagePath", "D:\\n3"},
         {"thirdNodeAutoSynch", "1"},
-        {"thirdNodeIP", "0X7f.1.0.3"},
+        {"thirdNodeIP", "0X7f" + StorageNodes::AddressOf(3).substr(3)},
         {"thirdNodePort", "3261"},
         {"thirdNodeLogin", "root"},
         {"thirdNodePassword", Peer(3).password()},
         {"thirdNodeALUAOptimized", "0"},
-        {"thirdNodeSyncInterface", "#p1=127.1.0.1:3260;#p2=127.1.0.2:3260"},
-        {"thirdNodeHBInterface", "#p1=127.1.0.1:3262;#p2=127.1.0.2:3262"},
+        {"thirdNodeSyncInterface", "#p1=" + StorageNodes::AddressOf(1) + ":3260;#p2=" + StorageNodes::AddressOf(2) + ":3260"},
+        {"thirdNodeHBInterface", "#p1=" + StorageNodes::AddressOf(1) + ":3262;#p2=" + StorageNodes::AddressOf(2) + ":3262"},
         {"thirdNodeChapType", "0"},
         {"thirdNodeChapLogin", ""},
         {"thirdNodeChapPassword", ""},
@@ -149,8 +152,8 @@ class MirroredCreationOnPeers : public ResourceOnService {
 };
 
 TEST_F(MirroredCreationOnPeers, ThePoolDescriptionDecidesTheNodesAndWhatEachReceives) {
-  const std::string node2Target = "iqn.2026-12.local.lumivane:0x7f.1.0.2-disk-ha2";
-  const std::string node3Target = "iqn.2026-12.local.lumivane:0x7f.1.0.3-disk-ha3";
+  const std::string node2Target = "iqn.2026-12.local.lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-disk-ha2";
+  const std::string node3Target = "iqn.2026-12.local.lumivane:0x7f" + StorageNodes::AddressOf(3).substr(3) + "-disk-ha3";
   struct Case {
     const char* what;
     Pairs changes;

@@ -7,10 +7,13 @@
 
 #include "cim_provider/core/e2e/tests/resource_fixture.h"
 #include "platform/com/bstr.h"
-#include "tests/support/loopback_addresses_lock.h"
+#include "tests/support/loopback_block.h"
 
 namespace cim_provider_e2e {
 namespace {
+
+// Partners live on this process's loopback block, where nothing answers unless a test starts it.
+using test_support::LoopbackBlock;
 
 constexpr char kMirrorTarget[] = "iqn.2026-12.local.lumivane:mirror";
 
@@ -18,15 +21,13 @@ class MirroredDevices : public ResourceOnService {
  protected:
   void SetUp() override {
     ResourceOnService::SetUp();
-    // The partners' addresses belong to the machine-wide loopback nodes: nothing may answer there.
-    lock_ = test_support::LoopbackAddressesLock::Hold();
     const std::string self = "127.0.0.1:sync:" + std::to_string(ports_.iscsi) + ":1";
     ASSERT_NO_FATAL_FAILURE(MakeMirroredDevice(
         "Mirror1", kMirrorTarget,
         "-PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;#p2=partnerb\""
         " -Priority:\"#p0=1;#p1=2;#p2=3\""
-        " -PartnerIP:\"#p0=" + self + ";#p1=127.1.0.2:sync:3260:1,127.1.0.3:sync:3260:2,127.1.0.2:heartbeat:3261:1;"
-        "#p2=127.1.0.4:sync:3260:1,127.1.0.4:heartbeat:3261:1\""
+        " -PartnerIP:\"#p0=" + self + ";#p1=" + LoopbackBlock::Address(2) + ":sync:3260:1," + LoopbackBlock::Address(3) + ":sync:3260:2," + LoopbackBlock::Address(2) + ":heartbeat:3261:1;"
+        "#p2=" + LoopbackBlock::Address(4) + ":sync:3260:1," + LoopbackBlock::Address(4) + ":heartbeat:3261:1\""
         " -AuthChapType:\"#p0=None;#p1=None;#p2=None\" -AuthChapLogin:\"#p0=;#p1=;#p2=\""
         " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\" -AuthMChapSecret:\"#p0=;#p1=;#p2=\""));
     ASSERT_NO_FATAL_FAILURE(MakeImageDevice("plain", 4));
@@ -50,8 +51,6 @@ class MirroredDevices : public ResourceOnService {
     EXPECT_EQ(resource_->GetHAPrimaryTargetParametersByHADeviceID("Mirror1", &alias, &name, &id, &hidden), 0);
     return hidden;
   }
-
-  std::shared_ptr<test_support::LoopbackAddressesLock> lock_;
 };
 
 // "address_port" of each channel.
@@ -72,12 +71,12 @@ TEST_F(MirroredDevices, EachPartnerIsOneRecordWithItsChannelsAndBindsOnlyToThem)
   EXPECT_EQ(partners[0].TargetAlias, "a") << "the text after the second '-'";
   EXPECT_EQ(partners[0].TargetID, "ID_a");
   EXPECT_EQ(ChannelTexts(partners[0]),
-            (std::vector<std::string>{"127.1.0.2_3260", "127.1.0.3_3260", "127.1.0.2_3261"}))
+            (std::vector<std::string>{LoopbackBlock::Address(2) + "_3260", LoopbackBlock::Address(3) + "_3260", LoopbackBlock::Address(2) + "_3261"}))
       << "synchronisation channels first";
   EXPECT_EQ(partners[1].TargetName, "partnerb");
   EXPECT_EQ(partners[1].TargetAlias, "partnerb");
   EXPECT_EQ(partners[1].TargetID, "ID_partnerb");
-  EXPECT_EQ(ChannelTexts(partners[1]), (std::vector<std::string>{"127.1.0.4_3260", "127.1.0.4_3261"}));
+  EXPECT_EQ(ChannelTexts(partners[1]), (std::vector<std::string>{LoopbackBlock::Address(4) + "_3260", LoopbackBlock::Address(4) + "_3261"}));
 
   // Through a connection that is open already, which stays open.
   ASSERT_TRUE(resource_->ConnectToServer());
@@ -108,8 +107,8 @@ TEST_F(MirroredDevices, EachPartnerIsOneRecordWithItsChannelsAndBindsOnlyToThem)
   EXPECT_EQ(bound, (std::map<std::string, std::set<std::string>>{
                        {std::string(kMirrorTarget) + ",t,0x0001", {tcp + "127.0.0.1_" + std::to_string(ports_.iscsi)}},
                        {"iqn.2026-12.local.lumivane:partner-a,t,0x0001",
-                        {tcp + "127.1.0.2_3260", tcp + "127.1.0.3_3260", tcp + "127.1.0.2_3261"}},
-                       {"partnerb,t,0x0001", {tcp + "127.1.0.4_3260", tcp + "127.1.0.4_3261"}}}));
+                        {tcp + LoopbackBlock::Address(2) + "_3260", tcp + LoopbackBlock::Address(3) + "_3260", tcp + LoopbackBlock::Address(2) + "_3261"}},
+                       {"partnerb,t,0x0001", {tcp + LoopbackBlock::Address(4) + "_3260", tcp + LoopbackBlock::Address(4) + "_3261"}}}));
   for (const LUMIVANE_iSCSIPortAvailableForNode* available : All(resource_->m_iSCSIPortAvailableForNodeMap)) {
     EXPECT_EQ(available->ManagedElement->Name.value, kMirrorTarget) << "every endpoint is the one SPC's";
   }

@@ -8,10 +8,13 @@
 
 #include "cim_provider/core/e2e/tests/resource_fixture.h"
 #include "platform/com/bstr.h"
-#include "tests/support/loopback_addresses_lock.h"
+#include "tests/support/loopback_block.h"
 
 namespace cim_provider_e2e {
 namespace {
+
+// Partners live on this process's loopback block, where nothing answers unless a test starts it.
+using test_support::LoopbackBlock;
 
 constexpr char kRefreshTarget[] = "iqn.2026-12.local.lumivane:refresh-t1";
 constexpr char kRefreshInitiator[] = "iqn.2026-12.local.lumivane:host-a";
@@ -160,11 +163,6 @@ TEST_F(RefreshPass, OnlyValidSMISAllowRulesOnTargetsOfTheModelBecomePrivileges) 
 
 class RefreshPassMirrored : public RefreshPass {
  protected:
-  void SetUp() override {
-    RefreshPass::SetUp();
-    // The partners' addresses belong to the machine-wide loopback nodes: nothing may answer there.
-    lock_ = test_support::LoopbackAddressesLock::Hold();
-  }
   // A mirrored device of the provider on `target` whose header names two partners, each with
   // one synchronisation and one heartbeat channel.
   void MirroredDevice(const std::string& name, const std::string& target) {
@@ -176,8 +174,8 @@ class RefreshPassMirrored : public RefreshPass {
                    "\" -size:\"4\" -name:\"" + name +
                    "\" -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
                    "#p2=iqn.2026-12.local.lumivane:partner-b\" -Priority:\"#p0=1;#p1=2;#p2=3\""
-                   " -PartnerIP:\"#p0=" + self + ";#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3261:1;"
-                   "#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3261:1\""
+                   " -PartnerIP:\"#p0=" + self + ";#p1=" + LoopbackBlock::Address(2) + ":sync:3260:1," + LoopbackBlock::Address(2) + ":heartbeat:3261:1;"
+                   "#p2=" + LoopbackBlock::Address(3) + ":sync:3260:1," + LoopbackBlock::Address(3) + ":heartbeat:3261:1\""
                    " -AuthChapType:\"#p0=None;#p1=None;#p2=None\" -AuthChapLogin:\"#p0=;#p1=;#p2=\""
                    " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\""
                    " -AuthMChapSecret:\"#p0=;#p1=;#p2=\"")
@@ -194,8 +192,6 @@ class RefreshPassMirrored : public RefreshPass {
     }
     return count;
   }
-
-  std::shared_ptr<test_support::LoopbackAddressesLock> lock_;
 };
 
 TEST_F(RefreshPassMirrored, AMirroredDeviceWithTwoPartnersIsOneVolumeBehindOneSPCWithThreeEndpoints) {
@@ -217,9 +213,9 @@ TEST_F(RefreshPassMirrored, AMirroredDeviceWithTwoPartnersIsOneVolumeBehindOneSP
   }
   const std::string tcp = "TCPProtocolEndpoint_Node_A1_";
   EXPECT_EQ(bound["iqn.2026-12.local.lumivane:partner-a,t,0x0001"],
-            (std::set<std::string>{tcp + "127.1.0.2_3260", tcp + "127.1.0.2_3261"}));
+            (std::set<std::string>{tcp + LoopbackBlock::Address(2) + "_3260", tcp + LoopbackBlock::Address(2) + "_3261"}));
   EXPECT_EQ(bound["iqn.2026-12.local.lumivane:partner-b,t,0x0001"],
-            (std::set<std::string>{tcp + "127.1.0.3_3260", tcp + "127.1.0.3_3261"}));
+            (std::set<std::string>{tcp + LoopbackBlock::Address(3) + "_3260", tcp + LoopbackBlock::Address(3) + "_3261"}));
 
   // Hidden: the volume and its descriptor stay; no SPC, unit or partner endpoint.
   ASSERT_EQ(resource_->SetHideFlagOfHADeviceByDeviceID("Mirror1", true), 0) << LogText();

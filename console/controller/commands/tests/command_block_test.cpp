@@ -30,6 +30,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/testing/test_application.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/support/loopback_block.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ TEST_F(RemoteHostTest, ALoginTheRemoteHostRefusesGivesState3WithTheLoginsDescrip
 
 TEST_F(RemoteHostTest, ARemoteHostThatCannotBeReachedGivesState4ConnectionFailed) {
   Read(RemoteOperation());
-  Aim("127.1.0.3", "3261");
+  Aim(test_support::LoopbackBlock::Address(3), "3261");  // nothing of this process listens there
   context_.SetParameterValue("rAuth", "1");
   Execute();
   EXPECT_EQ(result_.GetState(), IConsoleCommandResult::kHostConnectionFailed);

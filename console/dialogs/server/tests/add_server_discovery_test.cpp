@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "tests/support/storage_nodes.h"
 
 namespace {
+
+using test_support::StorageNodes;
 
 using server_dialogs_testing::Address;
 using server_dialogs_testing::LoopbackSources;
@@ -157,14 +160,22 @@ class AddServerDiscovery : public ::testing::Test {
 TEST_F(AddServerDiscovery, TwoNodesAreListedAtTheirOwnAddressesAndTheTickedOnesBecomeConnections) {
   test_support::NodeOptions options;
   options.demo_image_mib.reset();
-  options.extra_arguments = {"--discovery-port", "3261"};
+  // Each node answers on a discovery port of its own: the product's port 3261 is the
+  // machine's, where any other node started with discovery would answer too.
+  options.extra_arguments = {"--discovery-port", "0"};
   test_support::StorageNodes nodes(2, options);
   std::string error;
   ASSERT_TRUE(nodes.StartAll(&error)) << error;
+  std::vector<std::uint16_t> ports;
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::optional<std::string> line = nodes.node(n).process.WaitForLine("discovery port=", 10000);
+    ASSERT_TRUE(line) << nodes.node(n).process.output();
+    ports.push_back(std::uint16_t(std::stoul(line->substr(std::string("discovery port=").size()))));
+  }
 
-  DiscoveryScanSources sources = LoopbackSources({3261});
+  DiscoveryScanSources sources = LoopbackSources(ports);
   sources.reverseLookup = [](std::uint32_t address) {
-    return address == Address("127.1.0.1") ? std::string("node-one.test") : std::string();
+    return address == Address(StorageNodes::AddressOf(1).c_str()) ? std::string("node-one.test") : std::string();
   };
   const std::string product = DefaultProductText();
   ASSERT_FALSE(product.empty());
@@ -172,19 +183,19 @@ TEST_F(AddServerDiscovery, TwoNodesAreListedAtTheirOwnAddressesAndTheTickedOnesB
     ui::ListView& list = *page.GetList();
     std::vector<Row> rows = Rows(list);
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.address < b.address; });
-    EXPECT_EQ(rows, (std::vector<Row>{{"127.1.0.1", "node-one.test", "3261", product},
-                                      {"127.1.0.2", "", "3261", product}}));
+    EXPECT_EQ(rows, (std::vector<Row>{{StorageNodes::AddressOf(1), "node-one.test", "3261", product},
+                                      {StorageNodes::AddressOf(2), "", "3261", product}}));
     EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, server_dialogs_testing::ScreenshotPath("add_server_discovery")));
     // Both sorts of the address column: descending first, then ascending.
     list.ClickHeader(1);
-    EXPECT_EQ(list.GetItemText(0, 1), "127.1.0.2");
+    EXPECT_EQ(list.GetItemText(0, 1), StorageNodes::AddressOf(2));
     EXPECT_FALSE(list.IsSortArrowAscending());
     list.ClickHeader(1);
-    EXPECT_EQ(list.GetItemText(0, 1), "127.1.0.1");
+    EXPECT_EQ(list.GetItemText(0, 1), StorageNodes::AddressOf(1));
     EXPECT_TRUE(list.IsSortArrowAscending());
     // Selecting a row puts it into the host fields.
     list.ClickRow(1);
-    EXPECT_TRUE(ui::testing::PumpUntil([&] { return dialog.GetDlgItemText(CHostNewAdd::kHostEdit) == "127.1.0.2"; }));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return dialog.GetDlgItemText(CHostNewAdd::kHostEdit) == StorageNodes::AddressOf(2); }));
     EXPECT_EQ(dialog.GetDlgItemText(CHostNewAdd::kPortEdit), "3261");
     // The check-all header ticks both; OK collects them without a wait dialog.
     list.ClickHeader(0);
@@ -194,8 +205,8 @@ TEST_F(AddServerDiscovery, TwoNodesAreListedAtTheirOwnAddressesAndTheTickedOnesB
   ASSERT_EQ(result_, ui::id::kOk);
   ASSERT_EQ(infos_.size(), 2u);
   EXPECT_EQ(infos_[0].server.GetHostName(), "NODE-ONE.TEST");
-  EXPECT_EQ(infos_[0].server.GetKey(), "127.1.0.1:3261");
-  EXPECT_EQ(infos_[1].server.GetKey(), "127.1.0.2:3261");
+  EXPECT_EQ(infos_[0].server.GetKey(), StorageNodes::AddressOf(1) + ":3261");
+  EXPECT_EQ(infos_[1].server.GetKey(), StorageNodes::AddressOf(2) + ":3261");
 
   // What the console's add-servers command does with the result.
   ConsoleFrontController controller;

@@ -1,7 +1,7 @@
 // A new replica's access rules written on the nodes of a mirrored device and read back with
 // "getACL": the device's own server is the storage service's handlers behind the scripted
 // peer (it names the partners and hands out one-time logins, which a single node cannot), the
-// partners are real storage services on 127.1.0.N.
+// partners are real storage services on 127.B.0.N.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,4 +1,4 @@
-// The image device's snapshots inside the storage daemon (node 1 on 127.1.0.1): data written
+// The image device's snapshots inside the storage daemon (node 1 on 127.B.0.1): data written
 // over iSCSI, snapshots taken, listed, compared and reverted to over the control port, against
 // a model of the data; the snapshots survive a restart, and a kill -9 while one is being taken
 // leaves each whole or absent, as does one during a deletion or a revert; snapshots taken and

@@ -1,5 +1,5 @@
 // The mirror plug-in inside the storage daemon, build/bin/lumivane-storage-service started as a
-// process of its own on 127.1.0.1 and driven over its control port by the console's client: an
+// process of its own on 127.B.0.1 and driven over its control port by the console's client: an
 // image file made by the plug-in's module request, a mirrored device added over it, listed,
 // asked its device requests and removed; a module answer larger than the service's first
 // buffer comes back whole.
@@ -30,6 +30,8 @@
 #include "tests/support/storage_nodes.h"
 
 namespace {
+
+using test_support::StorageNodes;
 
 namespace fs = std::filesystem;
 
@@ -102,8 +104,8 @@ void MirrorPluginDaemonTest::MakeImageAndHeader() {
                       " -CreateHeader:\"\" -DeviceHeaderPath:\"images\\mirror1.img\""
                       " -file:\"C:\\images\\mirror1.img\" -size:\"4\" -name:\"mirror1\""
                       " -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.partner\" -Priority:\"#p0=1;#p1=0\""
-                      " -PartnerIP:\"#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,"
-                      "127.1.0.2:heartbeat:3261:2\" -AuthChapType:\"#p0=None;#p1=Chap\""
+                      " -PartnerIP:\"#p0=" + StorageNodes::AddressOf(1) + ":sync:3260:1;#p1=" + StorageNodes::AddressOf(2) + ":sync:3260:1,"
+                      + StorageNodes::AddressOf(2) + ":heartbeat:3261:2\" -AuthChapType:\"#p0=None;#p1=Chap\""
                       " -AuthChapLogin:\"#p1=initiator\" -AuthChapPassword:\"#p1=partner-password\""
                       " -AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\"",
                   "CreateHeader");

@@ -1,4 +1,4 @@
-// Text on the control connection is UTF-8: the daemon on 127.1.0.1, driven by the console's
+// Text on the control connection is UTF-8: the daemon on 127.B.0.1, driven by the console's
 // client, refuses a line whose values are not, naming the value, and stores nothing of it, so
 // one bad value never hides the devices and rules listed beside it. A value an older file
 // already holds is listed with U+FFFD in place of its bad bytes, so the list the client reads

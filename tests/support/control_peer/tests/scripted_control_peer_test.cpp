@@ -13,6 +13,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
+#include "tests/support/storage_nodes.h"
 
 namespace test_support {
 namespace {
@@ -149,8 +150,8 @@ TEST(ScriptedControlPeerNodesTest, PeersRunSideBySideOnTheirOwnAddressesWithStan
   std::string error;
   ASSERT_TRUE(first.Start(&error)) << error;
   ASSERT_TRUE(second.Start(&error)) << error;
-  EXPECT_EQ(first.address(), "127.1.0.1");
-  EXPECT_EQ(second.address(), "127.1.0.2");
+  EXPECT_EQ(first.address(), StorageNodes::AddressOf(1));
+  EXPECT_EQ(second.address(), StorageNodes::AddressOf(2));
   EXPECT_EQ(first.control_port(), 3261);
   EXPECT_EQ(second.service_port(), 3262);
   second.Reply(Match::kExact, "nop", ControlReply::Ok().Field("Who", "second"));

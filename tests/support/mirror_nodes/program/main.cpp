@@ -1,5 +1,6 @@
 // lumivane-mirror-nodes: a mirror to try. Starts two or three storage nodes on loopback (node N
-// on 127.1.0.N, standard ports), makes a mirrored device of the given size over all of them,
+// on 127.B.0.N, standard ports; block B is 1 unless --block says another, "auto" a free one of
+// the blocks tests take), makes a mirrored device of the given size over all of them,
 // runs its initial synchronisation, prints one line per node and "mirror ready" once every node
 // takes a client's login, and stops the nodes at SIGTERM or SIGINT. A node killed and started
 // again by hand on its folder rejoins. With --delay (two nodes, root) the nodes run on the
@@ -9,7 +10,7 @@
 // clients, a voice when the others lose each other.
 //
 //   lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] [--delay MS[+JITTER]]
-//                         [--heartbeat-node 2|3]
+//                         [--heartbeat-node 2|3] [--block B|auto]
 #include <signal.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/loopback_block.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 #include "tests/support/network_bed/network_bed.h"
 
@@ -29,7 +31,7 @@ int Usage(const char* problem) {
   std::fprintf(stderr,
                "lumivane-mirror-nodes: %s\n"
                "usage: lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] "
-               "[--delay MS[+JITTER]] [--heartbeat-node 2|3]\n",
+               "[--delay MS[+JITTER]] [--heartbeat-node 2|3] [--block B|auto]\n",
                problem);
   return 2;
 }
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   uint32_t sync = test_support::MirrorNodes::kClear;
   std::optional<std::pair<uint32_t, uint32_t>> delay;  // one-way ms and jitter ms
   size_t heartbeat_node = 0;
+  std::optional<unsigned> block = test_support::LoopbackBlock::kPeopleBlock;  // none: auto
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
@@ -62,6 +65,12 @@ int main(int argc, char** argv) {
                     plus == std::string::npos ? 0u : uint32_t(std::stoul(value.substr(plus + 1))));
     } else if (option == "--heartbeat-node" && (value == "2" || value == "3")) {
       heartbeat_node = std::stoul(value);
+    } else if (option == "--block" && value == "auto") {
+      block.reset();
+    } else if (option == "--block" && !value.empty() && value.size() <= 3 &&
+               value.find_first_not_of("0123456789") == std::string::npos && std::stoul(value) >= 1 &&
+               std::stoul(value) <= 255) {
+      block = unsigned(std::stoul(value));
     } else {
       return Usage(("bad option " + option + " " + value).c_str());
     }
@@ -77,6 +86,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   std::string error;
+  if (block && !test_support::LoopbackBlock::Claim(*block, &error)) {
+    std::fprintf(stderr, "lumivane-mirror-nodes: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<test_support::NetworkBed> bed;
   std::vector<test_support::NodePlacement> placements;
   if (delay) {

@@ -149,14 +149,12 @@ TEST_F(NetworkBedTest, TheWireDelaysTheSynchronisationChannelOnly) {
   EXPECT_LT(heartbeat_ms, sync_ms);
 }
 
-// Nothing stays once the bed has gone, and a bed removes what the bed of an ended process left.
+// Nothing stays once the bed has gone, and a bed removes what an earlier holder of its block left.
 TEST_F(NetworkBedTest, LeavesNothingAndSweepsWhatEndedProcessesLeft) {
   const std::string unavailable = NetworkBed::Unavailable();
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  waitpid(ended, nullptr, 0);
-  const std::string leftover = "lvfault-" + std::to_string(ended) + "-n1";
+  // A name the bed does not make again itself: the leftover of a larger bed.
+  const std::string leftover = "lvfault-b" + std::to_string(LoopbackBlock::Number()) + "-n9";
   ASSERT_EQ(ChildProcess::Run("ip", {"netns", "add", leftover}).exit_status, 0);
   std::string made;
   {
@@ -169,7 +167,7 @@ TEST_F(NetworkBedTest, LeavesNothingAndSweepsWhatEndedProcessesLeft) {
   for (const std::string& name : {made, std::string(made).replace(made.size() - 2, 2, "n2")}) {
     EXPECT_FALSE(std::filesystem::exists("/run/netns/" + name)) << name;
   }
-  EXPECT_FALSE(std::filesystem::exists("/sys/class/net/lvf" + std::to_string(getpid())));
+  EXPECT_FALSE(std::filesystem::exists("/sys/class/net/lvfb" + std::to_string(LoopbackBlock::Number())));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A mirrored device's partners against scripted control-protocol peers: the device's server on
 // 127.0.0.1, which names the partners and hands out one-time logins to them, and three partner
-// nodes on 127.1.0.1-3 with the standard ports, whose records show what each received.
+// nodes on 127.B.0.1-3 with the standard ports, whose records show what each received.
 #include <gtest/gtest.h>
 
 #include <map>

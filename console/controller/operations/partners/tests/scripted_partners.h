@@ -1,5 +1,5 @@
 // The partner nodes of a mirrored device for the controller's tests: three scripted
-// control-protocol peers on 127.1.0.1-3 with the standard ports, each exporting its partner
+// control-protocol peers on 127.B.0.1-3 of the loopback block with the standard ports, each exporting its partner
 // device "hapN" on its partner target and taking "setHANodeCHAP" for it, and the replies of the
 // device's own server that name them. Header-only.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "console/controller/tests/scripted_server.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/support/loopback_block.h"
 
 namespace scripted_partners {
 
@@ -20,7 +21,7 @@ using Match = test_support::ScriptedControlPeer::Match;
 
 inline std::string Target(size_t n) { return "iqn.2026-12.local.lumivane:partner" + std::to_string(n); }
 inline std::string Device(size_t n) { return "hap" + std::to_string(n); }
-inline std::string Address(size_t n) { return "127.1.0." + std::to_string(n); }
+inline std::string Address(size_t n) { return test_support::LoopbackBlock::Address(n); }
 
 // A "GetDeviceInfoInXML" reply naming `nodes` (host, target, sync valid text).
 inline ControlReply DeviceInfo(const std::vector<std::vector<std::string>>& nodes) {

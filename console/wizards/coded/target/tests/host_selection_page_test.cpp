@@ -1,5 +1,5 @@
-// The host selection page in a real sheet against two storage nodes on 127.1.0.1 and
-// 127.1.0.2: Next logs in to node 2 with the basic login, passes its driver check, proposes the
+// The host selection page in a real sheet against two storage nodes on 127.B.0.1 and
+// 127.B.0.2: Next logs in to node 2 with the basic login, passes its driver check, proposes the
 // first target name node 2 does not have and writes the context's parameters; Back logs off the
 // connection it made; a wrong password keeps the page.
 #include <gtest/gtest.h>

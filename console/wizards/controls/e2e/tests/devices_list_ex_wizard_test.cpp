@@ -1,5 +1,5 @@
 // The extended device list on a described page in a real sheet, against two storage nodes on
-// 127.1.0.1 and 127.1.0.2: the wizard's own server (node 1, a connected console server) and a
+// 127.B.0.1 and 127.B.0.2: the wizard's own server (node 1, a connected console server) and a
 // remote one (node 2, named by context parameters and listed over a temporary login). Only free
 // devices are listed; the create button runs the console's add-device wizard on node 2, whose
 // image-file page makes the device that the list then selects.

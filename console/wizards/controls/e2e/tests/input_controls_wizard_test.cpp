@@ -1,5 +1,5 @@
 // The selectors and inputs of a described page end to end, on a real sheet under the offscreen
-// platform against two storage nodes on loopback (node N on 127.1.0.N): the target selector on
+// platform against two storage nodes on loopback (node N on 127.B.0.N): the target selector on
 // node 1 lists what node 2's iSCSI portal offers through node 1's plug-in (a SendTargets
 // discovery), the host-interface selector lists node 1's interfaces with its filters, and the
 // space selector measures a folder of the test's own.
@@ -106,7 +106,7 @@ class InputControlsWizardTest : public ::testing::Test {
   std::unique_ptr<ControlsSheet> sheet;
 };
 
-// Two nodes on 127.1.0.1 and 127.1.0.2, each logged in; the sheet works with node 1.
+// Two nodes on 127.B.0.1 and 127.B.0.2, each logged in; the sheet works with node 1.
 class TargetSelectorWizardTest : public InputControlsWizardTest {
  protected:
   void SetUp() override {
@@ -220,7 +220,7 @@ TEST_F(TargetSelectorWizardTest, APortalThatDoesNotAnswerGivesTheServersReason) 
   }, script);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script.task_dialogs_shown()[0].content, "Failed to get List of Targets");
-  EXPECT_NE(script.task_dialogs_shown()[0].expanded_information.find("127.1.0.2:3999"), std::string::npos)
+  EXPECT_NE(script.task_dialogs_shown()[0].expanded_information.find(StorageNodes::AddressOf(2) + ":3999"), std::string::npos)
       << script.task_dialogs_shown()[0].expanded_information;
 }
 
@@ -248,7 +248,7 @@ TEST_F(TargetSelectorWizardTest, AnAddressThatCannotGoIntoTheCommandIsRefusedAnd
   EXPECT_EQ(script.unanswered(), 0);
 }
 
-// The service lists the interfaces it serves iSCSI on: a node on 127.1.0.N serves none of
+// The service lists the interfaces it serves iSCSI on: a node on 127.B.0.N serves none of
 // the machine's own addresses, so this one runs on 127.0.0.1, in the test's process.
 TEST_F(InputControlsWizardTest, TheHostInterfaceSelectorListsTheServersInterfacesWithItsFilters) {
   std::unique_ptr<storage_service::StorageNode> node;

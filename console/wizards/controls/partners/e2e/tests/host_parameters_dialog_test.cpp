@@ -1,7 +1,7 @@
 // The partner host dialog in a real window, opened from the hosts list of a wizard working with
 // node 1 of StorageNodes, with the message boxes answered by script: what a new host proposes,
 // a partner taken after a real login to node 2, and the refusals that keep the dialog open
-// (entries missing, a wrong password, a host nobody serves on 127.1.0.3, the wizard's own server
+// (entries missing, a wrong password, a host nobody serves on 127.B.0.3, the wizard's own server
 // and a loopback one, a host already listed).
 #include <gtest/gtest.h>
 

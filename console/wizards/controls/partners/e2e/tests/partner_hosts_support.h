@@ -1,6 +1,6 @@
 #pragma once
 
-// What the partner controls' tests against storage nodes share: storage nodes on 127.1.0.N
+// What the partner controls' tests against storage nodes share: storage nodes on 127.B.0.N
 // that take the console's default login (the password handed to both through the
 // environment, as a local node hands it to the console), the console's controller and
 // facade, and a wizard sheet whose page holds a hosts list working with node 1. Header only.
