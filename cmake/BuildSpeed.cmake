@@ -27,6 +27,9 @@
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
 #   objects' size and link time.
+# - The test programs' own sources at -O1 in RelWithDebInfo builds (LUMIVANE_TEST_OPTIMIZATION):
+#   they are more than half of the compile time, and their time at run goes to waiting on the
+#   code under test, which keeps -O2. A test source compiles in about two thirds of its -O2 time.
 
 option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" ON)
 set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
@@ -35,7 +38,18 @@ option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled hea
 set(LUMIVANE_LINKER "" CACHE STRING
   "the linker for -fuse-ld (empty: lld, else the compiler's own)")
 
+set(LUMIVANE_TEST_OPTIMIZATION -O1 CACHE STRING
+  "the optimisation of the test programs' own sources in RelWithDebInfo builds")
+
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
+# The test programs' optimisation, after the configuration's own flags so that it wins; the
+# precompiled header of test programs is made with it too, or they could not use it.
+function(_lumivane_test_optimization target)
+  if(NOT LUMIVANE_TEST_OPTIMIZATION STREQUAL "")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${LUMIVANE_TEST_OPTIMIZATION}>)
+  endif()
+endfunction()
 
 if(LUMIVANE_LINKER STREQUAL "")
   include(CheckLinkerFlag)
@@ -72,6 +86,9 @@ function(lumivane_build_speed target kind)
   if(LUMIVANE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMIVANE_UNITY_BATCH_SIZE})
+  endif()
+  if(kind STREQUAL "test")
+    _lumivane_test_optimization(${target})
   endif()
   if(kind STREQUAL "test" OR kind STREQUAL "library")
     set_property(TARGET ${target} PROPERTY LUMIVANE_HEADER_KIND ${kind})
@@ -114,6 +131,7 @@ function(_lumivane_header_host name type qt)
     set(headers ${LUMIVANE_QT_HEADERS})
   endif()
   if(type STREQUAL "EXECUTABLE")
+    _lumivane_test_optimization(${name})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
     set(headers ${LUMIVANE_TEST_HEADERS})
     if(qt)
