@@ -8,10 +8,10 @@
 
 #include "foundation/xml/document.h"
 #include "foundation/xml/node_list.h"
-#include "foundation/xml/parsing.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace storage_service::control {
 namespace {
