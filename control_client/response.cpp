@@ -3,10 +3,10 @@
 #include <cctype>
 
 #include "control_client/reply_transform.h"
-#include "foundation/crypto/md5.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/text.h"
+#include "platform/wire/crypto/md5.h"
 
 namespace {
 

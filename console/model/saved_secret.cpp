@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "console/model/configuration_manager.h"
-#include "foundation/crypto/base64_0b.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/security/stored_password.h"
 #include "platform/os/file_system.h"
 #include "platform/os/secret_box.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace {
 

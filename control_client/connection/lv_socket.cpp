@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "control_client/connection/socket_profile.h"
-#include "control_client/connection/wire/secure_frame.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "platform/os/clock.h"
+#include "platform/wire/control/secure_frame.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/crypto/md5.h"
+#include "platform/wire/crypto/md5.h"
 
 // The secure channel of one connection, filled during a CHAP login and copied whole into the
 // connection. Once `secure` is set every command and reply on the connection is a secure frame

@@ -8,15 +8,15 @@
 #include "control_client/connection/secure_channel_state.h"
 #include "control_client/connection/socket_profile.h"
 #include "control_client/connection/sockets_storage.h"
-#include "control_client/connection/wire/chap_digest.h"
 #include "control_client/response.h"
-#include "foundation/crypto/base64_0b.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/xml_error.h"
+#include "platform/wire/control/chap_digest.h"
+#include "platform/wire/crypto/base64_0b.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace {
 

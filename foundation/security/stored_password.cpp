@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/crypto/base64_0b.h"
 #include "foundation/security/installation_settings.h"
 #include "platform/os/crypto.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace {
 

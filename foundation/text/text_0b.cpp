@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/crypto/base64_0b.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 std::string EncodeText0b(std::string_view text) { return Base64Encode0b(text.data(), text.size()); }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// Texts carried in the "0b" binary form (see foundation/crypto/base64_0b.h). Pure functions;
+// Texts carried in the "0b" binary form (see platform/wire/crypto/base64_0b.h). Pure functions;
 // any thread.
 
 // All bytes of `text` in the "0b" form.

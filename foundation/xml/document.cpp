@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "foundation/xml/document_state.h"
-#include "foundation/xml/parsing.h"
 #include "foundation/xml/schema_cache.h"
 #include "foundation/xml/schema_set.h"
 #include "foundation/xml/stylesheet_save.h"
 #include "foundation/xml/tree_ops.h"
 #include "foundation/xml/xml_error.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace xml {
 namespace detail {

@@ -3,9 +3,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
-#include "foundation/xml/parsing.h"
 #include "foundation/xml/schema_set.h"
 #include "foundation/xml/xml_error.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace xml {
 namespace detail {

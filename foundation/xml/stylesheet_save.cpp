@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "foundation/xml/parsing.h"
 #include "foundation/xml/xml_error.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace xml::detail {
 namespace {

@@ -17,9 +17,9 @@
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/snapshot_tasks.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace duplane {
 namespace {

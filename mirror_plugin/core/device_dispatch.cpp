@@ -9,10 +9,10 @@
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/status.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace duplane {
 namespace {

@@ -8,10 +8,10 @@
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/status.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace duplane {
 namespace {

@@ -12,9 +12,9 @@
 #include "mirror_plugin/core/snapshot_storage_device.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace duplane {
 namespace {

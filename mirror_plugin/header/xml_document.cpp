@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/xml/parsing.h"
 #include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/header/plugin_utilities.h"
@@ -23,6 +22,7 @@
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace duplane {
 namespace {

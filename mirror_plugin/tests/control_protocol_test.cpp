@@ -8,7 +8,6 @@
 #include <string>
 
 #include "build_tree_paths.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
@@ -17,6 +16,7 @@
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace duplane::testing {
 namespace {

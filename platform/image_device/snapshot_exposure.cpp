@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/image_device.h"
 #include "platform/image_device/module.h"
 #include "platform/image_device/snapshot_requests.h"
@@ -12,6 +11,7 @@
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace image_device {
 namespace {

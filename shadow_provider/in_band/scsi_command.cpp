@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/file.h"
+#include "platform/wire/vss/vss_command.h"
 #include "shadow_provider/log/provider_log.h"
 
 namespace snapwright {

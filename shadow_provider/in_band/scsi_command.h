@@ -1,6 +1,6 @@
 // The vendor command that the shadow-copy provider sends down a volume's disk, the pass-through
 // request that carries it, and the reading of a refused command's sense data. The command block
-// is the one of mirror_plugin/vss_protocol/vss_command.h (operation 0xF1 and its signature);
+// is the one of platform/wire/vss/vss_command.h (operation 0xF1 and its signature);
 // what the provider puts in it is here. Plain functions; any thread.
 #pragma once
 

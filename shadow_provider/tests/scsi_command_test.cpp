@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/clock.h"
+#include "platform/wire/vss/vss_command.h"
 #include "shadow_provider/in_band/scsi_command.h"
 #include "shadow_provider/tests/log_lines.h"
 

@@ -6,9 +6,9 @@
 
 #include "console/model/lumivane_product_info.h"
 #include "console/model/lumivane_products_registry.h"
-#include "foundation/network/lan_discovery_datagram.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/net.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "console/wizards/description/wizard_descriptor.h"
 #include "control_client/command_builder.h"
 #include "control_client/response.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "foundation/values/parameters.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace {
 

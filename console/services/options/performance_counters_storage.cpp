@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/crypto/base64_0b.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "console/services/options/options_connections.h"
 #include "console/wizards/expressions/expression_functions.h"
 #include "console/wizards/expressions/function_call.h"
-#include "foundation/crypto/base64_0b.h"
 #include "foundation/network/name_resolution.h"
 #include "foundation/system/guid_text.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace expression_functions {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/xml/document.h"
-#include "foundation/xml/parsing.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace xml {
 namespace {

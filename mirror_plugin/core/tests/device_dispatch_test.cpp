@@ -10,8 +10,8 @@
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace duplane::testing {
 namespace {

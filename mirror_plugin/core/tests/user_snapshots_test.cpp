@@ -13,8 +13,8 @@
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
 #include "mirror_plugin/core/tests/snapshot_image_device.h"
 #include "mirror_plugin/tasks/snapshot_tasks.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/error.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace duplane::testing {
 namespace {

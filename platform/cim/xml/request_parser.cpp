@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "foundation/xml/parsing.h"
 #include "platform/cim/framework/text_compare.h"
 #include "platform/cim/xml/request.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace cimxml {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/disk/command_context.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace image_device {
 

@@ -1,7 +1,7 @@
 // The vendor shadow-copy command 0xF1 as the image device answers it. An image keeps no
 // snapshots, so it never needs one for a shadow copy and takes the in-progress notice as read.
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/disk/command_context.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace image_device {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/crypto/md5.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/control/control_reply.h"
+#include "platform/wire/crypto/md5.h"
 
 class CryptoProvider;
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <utility>
 
-#include "foundation/crypto/base64_0b.h"
 #include "platform/os/crypto.h"
 #include "platform/os/file_system.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace storage_service::control {
 namespace {

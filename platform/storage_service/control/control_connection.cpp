@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "control_client/connection/wire/secure_frame.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_reply.h"
 #include "platform/storage_service/control/control_settings.h"
+#include "platform/wire/control/secure_frame.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace storage_service::control {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/crypto/md5.h"
 #include "platform/os/net.h"
+#include "platform/wire/crypto/md5.h"
 
 class CryptoProvider;
 class SecureFrameReader;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "control_client/connection/wire/chap_digest.h"
-#include "foundation/crypto/base64_0b.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/wire/control/chap_digest.h"
+#include "platform/wire/crypto/base64_0b.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace storage_service::control {
 namespace {

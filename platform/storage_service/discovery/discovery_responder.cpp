@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "foundation/network/lan_discovery_datagram.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 
 namespace storage_service {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/vss/e2e/tests/served_disk.h"
 #include "platform/vss/tests/coordinator_fixture.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace snapwright_test {
 

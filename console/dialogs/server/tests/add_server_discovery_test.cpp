@@ -22,7 +22,6 @@
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/lumivane_product_info.h"
-#include "foundation/network/lan_discovery_datagram.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/discovery/discovery_responder.h"
 #include "platform/ui/controls/list_view.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 #include "tests/support/storage_nodes.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "console/services/options/performance_counters_storage.h"
 #include "console/services/options/performance_options.h"
-#include "foundation/crypto/base64_0b.h"
 #include "foundation/values/host_id/host_id.h"
 #include "options_test_support.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <numeric>
 #include <vector>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/scsi/block_cdb.h"
 #include "platform/image_device/scsi/supported_commands.h"
 #include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace image_device {
 namespace {

@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <set>
 
-#include "foundation/xml/document.h"
-#include "foundation/xml/node_list.h"
-#include "foundation/xml/parsing.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
+#include "platform/storage_service/control/commands/xml_tree.h"
+#include "platform/wire/xml/parsing.h"
 
 namespace storage_service::control {
 namespace {
@@ -85,26 +84,11 @@ bool SameNumber(const std::string& left, std::string_view right) {
   return a && b && *a == *b;
 }
 
-void SetAttributes(xml::XmlElement& element, const DhcpConfiguration::Attributes& attributes) {
-  element.RemoveAttributes();
-  for (const auto& [name, value] : attributes) element.SetAttribute(name, value);
-}
-
-std::vector<xml::XmlElement> Children(const xml::XmlElement& parent, std::string_view name) {
-  std::vector<xml::XmlElement> found;
-  const xml::XmlNodeList children = parent.GetChildNodes();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    xml::XmlElement child = children.GetItem(i);
-    if (child.IsValid() && child.GetName() == name) found.push_back(child);
-  }
-  return found;
-}
-
 // The subnet whose `gateway` is `gateway`, found by walking: no value from a command ever
 // becomes part of a query.
-xml::XmlElement FindSubnet(const xml::XmlElement& root, std::string_view gateway) {
-  for (xml::XmlElement& subnet : Children(root, "subnet")) {
-    if (SameNumber(subnet.GetAttribute("gateway", ""), gateway)) return subnet;
+XmlTreeElement FindSubnet(const XmlTreeElement& root, std::string_view gateway) {
+  for (XmlTreeElement& subnet : root.Children("subnet")) {
+    if (SameNumber(subnet.Attribute("gateway", ""), gateway)) return subnet;
   }
   return {};
 }
@@ -114,36 +98,36 @@ std::string NoSubnet(std::string_view gateway) {
 }
 
 // A subnet needs a gateway that no other subnet has: every command finds a subnet by it.
-std::optional<std::string> GatewayRefusal(const xml::XmlElement& root,
+std::optional<std::string> GatewayRefusal(const XmlTreeElement& root,
                                           const DhcpConfiguration::Attributes& attributes,
-                                          const xml::XmlElement& itself) {
+                                          const XmlTreeElement& itself) {
   const std::string* gateway = Find(attributes, "gateway");
   if (gateway == nullptr || *DecimalValue(*gateway, kNoAddress) == 0 ||
       *DecimalValue(*gateway, kNoAddress) == kNoAddress) {
     return std::string("a subnet needs a gateway address");
   }
-  const xml::XmlElement other = FindSubnet(root, *gateway);
-  if (other.IsValid() && other.GetNodePtr() != itself.GetNodePtr()) {
+  const XmlTreeElement other = FindSubnet(root, *gateway);
+  if (other.IsValid() && other != itself) {
     return "a subnet with the gateway '" + *gateway + "' exists already";
   }
   return std::nullopt;
 }
 
 // The reservation of `attributes`' address in `subnet`.
-xml::XmlElement FindHost(const xml::XmlElement& subnet, const DhcpConfiguration::Attributes& attributes) {
+XmlTreeElement FindHost(const XmlTreeElement& subnet, const DhcpConfiguration::Attributes& attributes) {
   const std::string* address = Find(attributes, "ipaddr");
   if (address == nullptr) return {};
-  for (xml::XmlElement& host : Children(subnet, "host")) {
-    if (SameNumber(host.GetAttribute("ipaddr", ""), *address)) return host;
+  for (XmlTreeElement& host : subnet.Children("host")) {
+    if (SameNumber(host.Attribute("ipaddr", ""), *address)) return host;
   }
   return {};
 }
 
 // Whether any subnet has a reservation of `address` other than `itself`.
-bool AddressReserved(const xml::XmlElement& root, const std::string& address, const xml::XmlElement& itself) {
-  for (xml::XmlElement& subnet : Children(root, "subnet")) {
-    for (xml::XmlElement& host : Children(subnet, "host")) {
-      if (SameNumber(host.GetAttribute("ipaddr", ""), address) && host.GetNodePtr() != itself.GetNodePtr()) {
+bool AddressReserved(const XmlTreeElement& root, const std::string& address, const XmlTreeElement& itself) {
+  for (XmlTreeElement& subnet : root.Children("subnet")) {
+    for (XmlTreeElement& host : subnet.Children("host")) {
+      if (SameNumber(host.Attribute("ipaddr", ""), address) && host != itself) {
         return true;
       }
     }
@@ -179,16 +163,15 @@ std::optional<std::string> DhcpConfiguration::Loaded() {
   if (looked != os::kErrorSuccess) {
     return "cannot read the DHCP configuration '" + path_ + "': " + os::ErrorText(looked);
   }
-  xml::XmlDocument document;
-  document.Create();
-  if (!document.Load(path_) || !document.GetRoot().IsValid()) {
-    return "cannot read the DHCP configuration '" + path_ + "': " + document.GetParseError().reason;
+  std::string reason;
+  const std::unique_ptr<XmlTree> document = XmlTree::Load(path_, &reason);
+  const XmlTreeElement root = document != nullptr ? document->Root() : XmlTreeElement();
+  if (!root.IsValid()) return "cannot read the DHCP configuration '" + path_ + "': " + reason;
+  if (root.Name() != kRootName) {
+    return "cannot read the DHCP configuration '" + path_ + "': its root element is '" + root.Name() +
+           "', not '" + kRootName + "'";
   }
-  if (document.GetRoot().GetName() != kRootName) {
-    return "cannot read the DHCP configuration '" + path_ + "': its root element is '" +
-           document.GetRoot().GetName() + "', not '" + kRootName + "'";
-  }
-  text_ = document.GetRoot().GetXml();
+  text_ = root.Xml();
   return std::nullopt;
 }
 
@@ -202,18 +185,18 @@ std::optional<std::string> DhcpConfiguration::DocumentXml(std::string* error) {
 }
 
 std::optional<std::string> DhcpConfiguration::Modify(
-    const std::function<std::optional<std::string>(xml::XmlElement& root)>& edit) {
+    const std::function<std::optional<std::string>(XmlTreeElement& root)>& edit) {
   std::lock_guard<std::mutex> hold(lock_);
   if (auto fault = Loaded()) return fault;
-  xml::XmlDocument document;
-  document.Create();
-  if (!document.LoadXml(*text_)) return "the DHCP configuration in memory does not parse";
-  xml::XmlElement root = document.GetRoot();
+  std::string reason;
+  const std::unique_ptr<XmlTree> document = XmlTree::Parse(*text_, xml::detail::TextEncoding::kUtf8, nullptr, &reason);
+  if (document == nullptr) return "the DHCP configuration in memory does not parse";
+  XmlTreeElement root = document->Root();
   std::string changed;
   try {
     if (auto refusal = edit(root)) return refusal;
-    changed = root.GetXml();
-  } catch (const xml::XmlError& fault) {
+    changed = root.Xml();
+  } catch (const XmlTreeFault& fault) {
     return std::string("the change does not fit the document: ") + fault.what();
   }
   // A document over the bound (written by hand) may still shrink, so that it can be mended.
@@ -222,7 +205,7 @@ std::optional<std::string> DhcpConfiguration::Modify(
            std::to_string(kMostDocumentBytes) + " bytes the console reads";
   }
   // A text no reader could take back (a control character in a value) is never written.
-  if (!xml::IsReadableXml(changed)) return std::string("a value holds a character the document cannot carry");
+  if (!IsReadableXmlText(changed)) return std::string("a value holds a character the document cannot carry");
   const os::ErrorCode written = os::ReplaceFileContent(path_, "<?xml version=\"1.0\"?>\n" + changed + "\n");
   if (written != os::kErrorSuccess) return "cannot write '" + path_ + "': " + os::ErrorText(written);
   text_ = std::move(changed);
@@ -231,38 +214,38 @@ std::optional<std::string> DhcpConfiguration::Modify(
 
 std::optional<std::string> DhcpConfiguration::SetGlobal(const Attributes& attributes) {
   if (auto refusal = AttributesRefusal(attributes)) return refusal;
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    SetAttributes(root, attributes);
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
+    root.ReplaceAttributes(attributes);
     return std::nullopt;
   });
 }
 
 std::optional<std::string> DhcpConfiguration::AddSubnet(const Attributes& attributes) {
   if (auto refusal = AttributesRefusal(attributes)) return refusal;
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
     if (auto refusal = GatewayRefusal(root, attributes, {})) return refusal;
-    xml::XmlElement subnet = root.AppendChild("subnet");
-    SetAttributes(subnet, attributes);
+    XmlTreeElement subnet = root.AppendChild("subnet");
+    subnet.ReplaceAttributes(attributes);
     return std::nullopt;
   });
 }
 
 std::optional<std::string> DhcpConfiguration::EditSubnet(std::string_view key, const Attributes& attributes) {
   if (auto refusal = AttributesRefusal(attributes)) return refusal;
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    xml::XmlElement subnet = FindSubnet(root, key);
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
+    XmlTreeElement subnet = FindSubnet(root, key);
     if (!subnet.IsValid()) return NoSubnet(key);
     if (auto refusal = GatewayRefusal(root, attributes, subnet)) return refusal;
-    SetAttributes(subnet, attributes);
+    subnet.ReplaceAttributes(attributes);
     return std::nullopt;
   });
 }
 
 std::optional<std::string> DhcpConfiguration::RemoveSubnet(std::string_view key) {
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    xml::XmlElement subnet = FindSubnet(root, key);
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
+    XmlTreeElement subnet = FindSubnet(root, key);
     if (!subnet.IsValid()) return NoSubnet(key);
-    subnet.RemoveFromParent();
+    subnet.Remove();
     return std::nullopt;
   });
 }
@@ -270,8 +253,8 @@ std::optional<std::string> DhcpConfiguration::RemoveSubnet(std::string_view key)
 std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gateway, std::string_view element,
                                                           const Attributes& attributes) {
   if (auto refusal = AttributesRefusal(attributes)) return refusal;
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    xml::XmlElement subnet = FindSubnet(root, gateway);
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
+    XmlTreeElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);
     if (element == "host") {
       const std::string* address = Find(attributes, "ipaddr");
@@ -281,8 +264,8 @@ std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gatew
     if (element == "pool") {
       if (auto refusal = ReversedRangeRefusal(attributes)) return refusal;
     }
-    xml::XmlElement child = subnet.AppendChild(element);
-    SetAttributes(child, attributes);
+    XmlTreeElement child = subnet.AppendChild(element);
+    child.ReplaceAttributes(attributes);
     return std::nullopt;
   });
 }
@@ -292,18 +275,18 @@ std::optional<std::string> DhcpConfiguration::RemovePool(std::string_view gatewa
   const std::string* lower = Find(attributes, "lower");
   const std::string* upper = Find(attributes, "upper");
   if (lower == nullptr || upper == nullptr) return std::string("a range is named by its lower and upper bound");
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
     // Two subnets may hold ranges with the same bounds: the gateway, when it names a subnet,
     // says whose. Without one the first such range of any subnet goes.
-    const xml::XmlElement named = FindSubnet(root, gateway);
-    std::vector<xml::XmlElement> subnets = named.IsValid() ? std::vector<xml::XmlElement>{named} : Children(root, "subnet");
-    for (xml::XmlElement& subnet : subnets) {
-      for (xml::XmlElement& pool : Children(subnet, "pool")) {
-        const bool sameName = name != nullptr ? pool.HasAttribute("name") && pool.GetAttribute("name", "") == *name
+    const XmlTreeElement named = FindSubnet(root, gateway);
+    std::vector<XmlTreeElement> subnets = named.IsValid() ? std::vector<XmlTreeElement>{named} : root.Children("subnet");
+    for (XmlTreeElement& subnet : subnets) {
+      for (XmlTreeElement& pool : subnet.Children("pool")) {
+        const bool sameName = name != nullptr ? pool.HasAttribute("name") && pool.Attribute("name", "") == *name
                                               : !pool.HasAttribute("name");
-        if (sameName && SameNumber(pool.GetAttribute("lower", ""), *lower) &&
-            SameNumber(pool.GetAttribute("upper", ""), *upper)) {
-          pool.RemoveFromParent();
+        if (sameName && SameNumber(pool.Attribute("lower", ""), *lower) &&
+            SameNumber(pool.Attribute("upper", ""), *upper)) {
+          pool.Remove();
           return std::nullopt;
         }
       }
@@ -314,23 +297,23 @@ std::optional<std::string> DhcpConfiguration::RemovePool(std::string_view gatewa
 
 std::optional<std::string> DhcpConfiguration::EditHost(std::string_view gateway, const Attributes& attributes) {
   if (auto refusal = AttributesRefusal(attributes)) return refusal;
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    const xml::XmlElement subnet = FindSubnet(root, gateway);
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
+    const XmlTreeElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);
-    xml::XmlElement host = FindHost(subnet, attributes);
+    XmlTreeElement host = FindHost(subnet, attributes);
     if (!host.IsValid()) return std::string("there is no such reservation in the subnet");
-    SetAttributes(host, attributes);
+    host.ReplaceAttributes(attributes);
     return std::nullopt;
   });
 }
 
 std::optional<std::string> DhcpConfiguration::RemoveHost(std::string_view gateway, const Attributes& attributes) {
-  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    const xml::XmlElement subnet = FindSubnet(root, gateway);
+  return Modify([&](XmlTreeElement& root) -> std::optional<std::string> {
+    const XmlTreeElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);
-    xml::XmlElement host = FindHost(subnet, attributes);
+    XmlTreeElement host = FindHost(subnet, attributes);
     if (!host.IsValid()) return std::string("there is no such reservation in the subnet");
-    host.RemoveFromParent();
+    host.Remove();
     return std::nullopt;
   });
 }

@@ -8,11 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace xml {
-class XmlElement;
-}
-
 namespace storage_service::control {
+
+class XmlTreeElement;
 
 // The network-boot settings the console keeps on the service: one XML document, a root
 // `configuration` with the global boot path, its `subnet` children (each known by its `gateway`)
@@ -57,7 +55,7 @@ class DhcpConfiguration {
  private:
   // Runs `edit` on the root of a fresh copy of the document and saves the result; on a refusal
   // (its answer, or a failed save) the document stays as it was.
-  std::optional<std::string> Modify(const std::function<std::optional<std::string>(xml::XmlElement& root)>& edit);
+  std::optional<std::string> Modify(const std::function<std::optional<std::string>(XmlTreeElement& root)>& edit);
   // Reads the file on first use; why not, when it cannot be read. Called under lock_.
   std::optional<std::string> Loaded();
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/crypto/base64_0b.h"
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
 #include "platform/storage_service/config/service_config.h"
@@ -15,6 +14,7 @@
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace storage_service::control {
 namespace {

@@ -14,8 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "control_client/connection/wire/secure_frame.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
@@ -27,6 +25,8 @@
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/service_hooks.h"
 #include "platform/storage_service/plugin_host/service_log.h"
+#include "platform/wire/control/secure_frame.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace {
 

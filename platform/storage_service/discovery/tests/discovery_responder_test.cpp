@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/network/lan_discovery_datagram.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/discovery/discovery_responder.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 
 namespace storage_service {
 namespace {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <regex>
 
-#include "foundation/network/lan_discovery_datagram.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/e2e/tests/daemon_process.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 
 namespace storage_service::e2e {
 namespace {

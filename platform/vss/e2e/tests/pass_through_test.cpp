@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/iscsi/common/pass_through.h"
 #include "platform/iscsi/disk_pass_through/disk_pass_through.h"
 #include "platform/os/device.h"
 #include "platform/os/file.h"
 #include "platform/vss/e2e/tests/served_disk.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace vss_test {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/device_tables.h"
 #include "platform/os/named_objects.h"
 #include "platform/vss/e2e/tests/served_disk.h"
 #include "platform/vss/tests/coordinator_fixture.h"
 #include "platform/vss/tests/test_provider/test_provider.h"
+#include "platform/wire/vss/vss_command.h"
 #include "tests/support/child_process.h"
 
 namespace vss_test {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/iscsi/common/pass_through.h"
 #include "platform/os/device.h"
 #include "platform/os/file.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace test_provider {
 namespace {

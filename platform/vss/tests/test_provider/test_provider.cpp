@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/com/class_factory.h"
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/text.h"
 #include "platform/vss/provider.h"
 #include "platform/vss/tests/test_provider/agent_block.h"
 #include "platform/vss/tests/test_provider/in_band.h"
+#include "platform/wire/vss/vss_command.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/scsi/disk_description.h"
 #include "platform/storage_service/plugin_api/command_data.h"
 #include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/wire/vss/vss_command.h"
 #include "tests/support/scripted_vss_device/vss_script.h"
 
 namespace scripted_vss {

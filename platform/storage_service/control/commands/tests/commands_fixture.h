@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/crypto/crypto_provider.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
@@ -17,6 +16,7 @@
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/plugin_host/tests/host_fixture.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace storage_service::control {
 

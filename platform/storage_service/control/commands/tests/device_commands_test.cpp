@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "build_tree_paths.h"
-#include "foundation/crypto/base64_0b.h"
-#include "foundation/crypto/crypto_provider.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_system.h"
 #include "platform/iscsi/testing/target_site.h"
@@ -29,6 +27,8 @@
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
+#include "platform/wire/crypto/base64_0b.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace storage_service::control {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/network/lan_discovery_datagram.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/crypto/md5.h"
+#include "platform/wire/crypto/md5.h"
 
 class CryptoProvider;
 

@@ -1,9 +1,9 @@
-#include "control_client/connection/wire/secure_frame.h"
+#include "platform/wire/control/secure_frame.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/crypto/crypto_provider.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 std::vector<std::uint8_t> SealSecureFrame(AesContext& aes, CryptoProvider& random,
                                           std::string_view text) {

@@ -1,4 +1,4 @@
-#include "foundation/network/lan_discovery_datagram.h"
+#include "platform/wire/discovery/lan_discovery_datagram.h"
 
 #include <algorithm>
 #include <cstring>

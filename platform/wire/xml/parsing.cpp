@@ -1,4 +1,4 @@
-#include "foundation/xml/parsing.h"
+#include "platform/wire/xml/parsing.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/crypto/base64_0b.h"
 #include "platform/os/tests/base64_vectors.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "control_client/connection/wire/chap_digest.h"
+#include "platform/wire/control/chap_digest.h"
 
 bool ChapResponse(std::string_view secret, const std::uint8_t* challenge, std::size_t size,
                   Md5::Value* response) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/crypto/md5.h"
+#include "platform/wire/crypto/md5.h"
 
 // The digests of the control protocol's CHAP login, computed alike by the client and the
 // storage service. Every byte of the secret enters the digest. Pure functions; any thread.

@@ -1,4 +1,4 @@
-#include "foundation/crypto/crypto_provider.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 #include "platform/os/crypto.h"
 

@@ -1,6 +1,6 @@
-#include "foundation/crypto/base64_0b.h"
-#include "foundation/crypto/crypto_provider.h"
-#include "foundation/crypto/md5.h"
+#include "platform/wire/crypto/base64_0b.h"
+#include "platform/wire/crypto/crypto_provider.h"
+#include "platform/wire/crypto/md5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "control_client/connection/wire/secure_frame.h"
+#include "platform/wire/control/secure_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "control_client/connection/wire/chap_digest.h"
-#include "foundation/crypto/crypto_provider.h"
+#include "platform/wire/control/chap_digest.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace {
 

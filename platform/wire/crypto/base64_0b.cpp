@@ -1,4 +1,4 @@
-#include "foundation/crypto/base64_0b.h"
+#include "platform/wire/crypto/base64_0b.h"
 
 #include "platform/os/base64.h"
 
