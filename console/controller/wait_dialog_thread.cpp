@@ -27,6 +27,8 @@ struct WaitDialogThread::State {
   bool allowCancel;
   ui::Window* parent;
   mutable std::mutex lock;  // guards the members below and the dialog's copied-in text
+  // The dialog a Stop ends: the latest Start's, once made. A dialog that a later Start has
+  // replaced is no longer here, so that a Stop cannot overwrite its result.
   WaitDialog* dialog = nullptr;
   bool starting = false;     // the latest Start's runner is about to make its dialog
   bool stopPending = false;  // Stop came before that dialog existed
@@ -87,11 +89,7 @@ int WaitDialogThread::Start() {
   ++state.running;
   try {
     state.runner = std::thread([shared = state_, started, previous = std::move(previous)]() mutable {
-      // A dialog still shown ends first; its own runner deletes it.
-      {
-        std::lock_guard<std::mutex> hold(shared->lock);
-        if (shared->dialog != nullptr) shared->dialog->End(kReplacedResult);
-      }
+      // The replaced dialog's run ends before this one's begins.
       if (previous.joinable()) previous.join();
       const int code = shared->Run(started);
       {
@@ -105,6 +103,13 @@ int WaitDialogThread::Start() {
     state.starting = false;
     --state.running;
     return kCannotCreate;
+  }
+  // The shown dialog is replaced here, before Start returns, and not later on the new runner: a
+  // Stop that follows this Start is meant for the new dialog and must not find the old one still
+  // waiting to be replaced. Its own runner deletes it.
+  if (state.dialog != nullptr) {
+    state.dialog->End(kReplacedResult);
+    state.dialog = nullptr;
   }
   return 0;
 }
@@ -120,12 +125,12 @@ int WaitDialogThread::State::Run(uint64_t started) {
   }
   {
     std::lock_guard<std::mutex> hold(lock);
-    dialog = made.get();
     if (started != generation) {
       // A later Start came before this dialog existed: it is replaced as it opens, and a
       // pending stop is left to the dialog of that later Start.
       made->End(kReplacedResult);
     } else {
+      dialog = made.get();
       starting = false;
       if (std::exchange(stopPending, false)) made->End(0);
     }

@@ -11,9 +11,10 @@ class Window;
 
 // Runs a WaitDialog modally from a thread of its own, so that the thread that starts it can go
 // on with its blocking work, and ends it on Stop. A Start while a dialog is shown (or about to
-// be shown) ends that one (result kReplacedResult) before the new one opens. The dialog is
-// handed between the runner and the stopping thread under the runner's lock, and a Stop that
-// comes before the runner has made its dialog ends that dialog as soon as it exists.
+// be shown) ends that one (result kReplacedResult) before the new one opens, and a Stop after
+// that Start ends the new one only. The dialog is handed between the runner and the stopping
+// thread under the runner's lock, and a Stop that comes before the runner has made its dialog
+// ends that dialog as soon as it exists.
 //
 // Start, Stop and the destructor may be called from any thread but the UI thread's modal runs
 // happen on the UI thread (the runner waits for them); one owner. Not copyable.

@@ -113,6 +113,19 @@ TEST_F(WaitDialogThreadTest, ASecondStartEndsTheShownDialogFirst) {
   EXPECT_EQ(runner->GetRunResults(), (std::vector<int>{WaitDialogThread::kReplacedResult, 0}));
 }
 
+TEST_F(WaitDialogThreadTest, AStopRightAfterASecondStartEndsTheNewDialogAndNotTheReplacedOne) {
+  auto runner = Runner(false);
+  script_.AnswerDialog([&](ui::Dialog&) {
+    // The stop is for the new dialog, even when it comes before the new runner has begun.
+    ASSERT_EQ(runner->Start(), 0);
+    EXPECT_TRUE(runner->Stop());
+  });
+  ASSERT_EQ(runner->Start(), 0);
+  ASSERT_TRUE(Ended(*runner, 2));
+  EXPECT_EQ(runner->GetRunResults(), (std::vector<int>{WaitDialogThread::kReplacedResult, 0}));
+  EXPECT_EQ(runner->GetEndCodes(), (std::vector<int>{0, 0}));
+}
+
 TEST_F(WaitDialogThreadTest, AStopAfterTwoQuickStartsEndsTheLaterDialogToo) {
   auto runner = Runner(false);
   // Each dialog shown gets the time of the guard to end by itself; one that does not is ended
