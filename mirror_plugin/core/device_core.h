@@ -44,6 +44,7 @@
 #include "mirror_plugin/tasks/task_pool.h"
 #include "mirror_plugin/tasks/worker_thread.h"
 #include "mirror_plugin/tracker/replication_partner.h"
+#include "mirror_plugin/tracker/tracker_times.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
 #include "mirror_plugin/tracker/vss_tracker.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -117,6 +118,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // failed (the module's setting; 0 sets the default).
   static uint32_t odx_partner_task_limit_ms();
   static void set_odx_partner_task_limit_ms(uint32_t limit);
+  // The pace of every device's changed-block tracker started from now on (the module's
+  // settings).
+  static TrackerTimes tracker_times();
+  static void set_tracker_times(const TrackerTimes& times);
   // The service callback and its context kept by initialize_module.
   static ssc::ServiceCallback service_callback();
   static void* service_context();

@@ -26,6 +26,8 @@ struct ModuleCore {
   std::atomic<uint32_t> replication_threshold{kDefaultReplicationThreshold};
   std::atomic<uint32_t> shutdown_type{NODE_SHUTDOWN_CLOSE_CONNECTIONS};
   std::atomic<uint32_t> odx_partner_task_limit_ms{kDefaultPartnerTaskLimitMs};
+  std::atomic<uint32_t> tracker_timer_period_ms{kTrackerTimerPeriodMilliseconds};
+  std::atomic<uint32_t> tracker_page_age_seconds{kTrackerPageAgeSeconds};
 };
 
 ModuleCore& Core() {
@@ -105,6 +107,8 @@ uint32_t CHADevice::DeinitializeModule() {
   core.replication_threshold = kDefaultReplicationThreshold;
   core.shutdown_type = NODE_SHUTDOWN_CLOSE_CONNECTIONS;
   core.odx_partner_task_limit_ms = kDefaultPartnerTaskLimitMs;
+  core.tracker_timer_period_ms = kTrackerTimerPeriodMilliseconds;
+  core.tracker_page_age_seconds = kTrackerPageAgeSeconds;
   return os::kErrorSuccess;
 }
 
@@ -114,6 +118,13 @@ uint32_t CHADevice::shutdown_type() { return Core().shutdown_type; }
 uint32_t CHADevice::odx_partner_task_limit_ms() { return Core().odx_partner_task_limit_ms; }
 void CHADevice::set_odx_partner_task_limit_ms(uint32_t limit) {
   Core().odx_partner_task_limit_ms = limit != 0 ? limit : kDefaultPartnerTaskLimitMs;
+}
+TrackerTimes CHADevice::tracker_times() {
+  return {Core().tracker_timer_period_ms, Core().tracker_page_age_seconds};
+}
+void CHADevice::set_tracker_times(const TrackerTimes& times) {
+  Core().tracker_timer_period_ms = times.timer_period_ms;
+  Core().tracker_page_age_seconds = times.page_age_seconds;
 }
 
 ssc::ServiceCallback CHADevice::service_callback() { return Core().callback; }

@@ -64,6 +64,7 @@ uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   setup.storage = tracker_storage_.get();
   setup.remote = tracker_partner_.get();
   setup.replication_threshold = replication_threshold();
+  setup.times = tracker_times();
   const uint32_t started = own_tracker_->Initialize(setup);
   if (started != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, the tracker did not start (%u)!", kMethod, started);

@@ -29,6 +29,13 @@ void CopyFixed(std::array<char, N>& field, const char* value) {
 
 bool Is(const char* name, const char* expected) { return strcasecmp(name, expected) == 0; }
 
+// A number that replaces a default unless it is 0 (or no number).
+void ReadNonZero(uint32_t& field, const char* value) {
+  if (const auto number = static_cast<uint32_t>(std::strtoul(value, nullptr, 0)); number != 0) {
+    field = number;
+  }
+}
+
 void ReadTransport(ModuleSettings& settings, const char* name, const char* value,
                    const os::OsVersion& version) {
   if (Is(value, "msinitiator")) {
@@ -119,6 +126,10 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {
       settings.replication_threshold = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
+    } else if (Is(name, "tracker_timer_ms")) {
+      ReadNonZero(settings.tracker_times.timer_period_ms, value);
+    } else if (Is(name, "tracker_page_age_s")) {
+      ReadNonZero(settings.tracker_times.page_age_seconds, value);
     } else if (Is(name, "odx_partner_task_limit_ms")) {
       settings.odx_partner_task_limit_ms =
           static_cast<uint32_t>(std::strtoul(value, nullptr, 0));

@@ -11,6 +11,7 @@
 #include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/volume_scan.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
+#include "mirror_plugin/tracker/tracker_times.h"
 #include "platform/os/os_version.h"
 
 namespace ssc {
@@ -44,6 +45,9 @@ struct ModuleSettings {
   // What the initiator names of the partner sessions contain ("InitiatorIqnPrefix").
   std::string initiator_iqn_prefix = kDefaultInitiatorIqnPrefix;
   uint32_t replication_threshold = 0;
+  // The changed-block tracker's timer period and page age ("tracker_timer_ms",
+  // "tracker_page_age_s"; 0 keeps the default).
+  TrackerTimes tracker_times;
   uint32_t shutdown_type = 0;
   // How long a partner's share of a POPULATE TOKEN may run ("odx_partner_task_limit_ms"); 0 for
   // the default.

@@ -6,9 +6,9 @@
 // storage in the device header; every change there is saved at once.
 //
 // All journal work runs on the tracker's own thread, as commands posted to it, with a timer that
-// expires every 20 s of the process's current clock. The public operations may be called from any
-// thread; they take the tracker's recursive lock (before the header document's lock, never
-// after it). Results are Windows system error codes, 0 on success.
+// expires every period of its times (20 s by default) of the process's current clock. The public
+// operations may be called from any thread; they take the tracker's recursive lock (before the
+// header document's lock, never after it). Results are Windows system error codes, 0 on success.
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,7 @@
 #include "mirror_plugin/tracker/journal_format.h"
 #include "mirror_plugin/tracker/replicator_warnings.h"
 #include "mirror_plugin/tracker/tracker_codes.h"
+#include "mirror_plugin/tracker/tracker_times.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
@@ -39,7 +40,6 @@ class ReplicationPartner;
 class TrackerStorage;
 
 inline constexpr uint32_t kTrackerPageSize = 0x800000;
-inline constexpr uint32_t kTrackerTimerPeriodMilliseconds = 20000;
 inline constexpr uint32_t kTrackerFlushSlots = 16;
 
 // The arguments of the journal queries: the snapshot id asked for and the answer.
@@ -73,6 +73,7 @@ struct TrackerSetup {
   bool start_suspended = false;
   // The replicator warns (event 807) when more snapshots than this wait to be sent; 0: never.
   uint32_t replication_threshold = 0;
+  TrackerTimes times;
 };
 
 // The replication's figures, as the device reports them.
@@ -222,7 +223,7 @@ class CChangedBlockTracker {
   // The page pool (at most 16 idle pages; a page released while the lock is busy is destroyed).
   std::unique_ptr<JournalPage> AcquirePage(uint32_t* error);
   void ReleasePage(std::unique_ptr<JournalPage> page);
-  // The timer's ageing of the current page: one whose last record is 20 s old is flushed.
+  // The timer's ageing of the current page: one whose last record is a page age old is flushed.
   void AgeCurrentPage(uint64_t expiry);
   uint32_t FlushPageCommand(JournalPage* page);
   uint32_t AppendToMappedJournal(JournalPage& page);
@@ -353,6 +354,7 @@ class CChangedBlockTracker {
   uint64_t next_snapshot_time_ = 0;
   uint64_t last_write_time_ = 0;
   uint32_t replication_threshold_ = 0;
+  TrackerTimes times_;
   ReplicatorWarnings warnings_;
   std::vector<std::unique_ptr<JournalPage>> pool_;
   std::unique_ptr<JournalPage> current_;

@@ -119,6 +119,7 @@ uint32_t CChangedBlockTracker::InitializeLocked(const TrackerSetup& setup) {
   replicator_ = setup.replicator;
   frozen_time_ = setup.frozen_time;
   replication_threshold_ = setup.replication_threshold;
+  times_ = setup.times;
   storage_ = setup.storage;
   remote_ = setup.remote;
   mapping_ = replication.GetChild("mapping").GetFlag();

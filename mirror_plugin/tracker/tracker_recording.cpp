@@ -22,7 +22,6 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kPoolLimit = 16;
-constexpr uint64_t kPageAgeSeconds = 20;
 
 }  // namespace
 
@@ -114,7 +113,7 @@ void CChangedBlockTracker::AgeCurrentPage(uint64_t expiry) {
     const int64_t records = current_->RecordCount();
     if (records > 0) {
       const uint64_t newest = current_->descriptor(static_cast<uint32_t>(records - 1))->record_time;
-      if (expiry >= newest + kPageAgeSeconds) FlushCurrentPage(true);
+      if (expiry >= newest + times_.page_age_seconds) FlushCurrentPage(true);
     } else {
       std::unique_ptr<JournalPage> empty = std::move(current_);
       lock_.Leave();

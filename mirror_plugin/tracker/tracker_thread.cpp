@@ -1,5 +1,6 @@
 // The tracker thread: its queue of posted commands, carried out one after the other, and its
-// 20-second timer, both on the process's current clock so that tests move time by hand.
+// timer (every 20 s unless its times say otherwise), on the process's current clock so that tests
+// move time by hand.
 #include <mutex>
 
 #include "mirror_plugin/runtime/service_log.h"
@@ -29,7 +30,7 @@ uint32_t CChangedBlockTracker::ThreadMain() {
   {
     std::lock_guard queue(queue_mutex_);
     timer_armed_ = true;
-    next_expiry_ms_ = os::MonotonicMilliseconds() + kTrackerTimerPeriodMilliseconds;
+    next_expiry_ms_ = os::MonotonicMilliseconds() + times_.timer_period_ms;
   }
   for (;;) {
     uint32_t wait = os::kInfinite;
@@ -47,7 +48,7 @@ uint32_t CChangedBlockTracker::ThreadMain() {
     {
       std::lock_guard queue(queue_mutex_);
       if (timer_armed_ && os::MonotonicMilliseconds() >= next_expiry_ms_) {
-        next_expiry_ms_ += kTrackerTimerPeriodMilliseconds;
+        next_expiry_ms_ += times_.timer_period_ms;
         expired = true;
       }
     }

@@ -40,10 +40,22 @@ constexpr uint64_t kReplicaChunkBlocks = kReplicaChunk / 512;
 constexpr char kReplicaInitiator[] = "iqn.2026-12.local.lumivane:replica-test";
 constexpr char kReplicaPointTarget[] = "iqn.2026-12.local.lumivane:replica-point";
 
+// The trackers' pace on every node (20 s and 20 s by default): a write reaches the replica
+// about a page age and a timer period after it was made. The page age stays long enough that a
+// kill or a close right after a write comes before its page reaches the journal.
+constexpr uint32_t kTrackerTimerMilliseconds = 500;
+constexpr uint32_t kTrackerPageAgeSeconds = 3;
+
+std::string TrackerSettings(uint32_t timer_milliseconds) {
+  return "tracker_timer_ms=" + std::to_string(timer_milliseconds) +
+         "\ntracker_page_age_s=" + std::to_string(kTrackerPageAgeSeconds) + "\n";
+}
+
 class AsynchronousReplicaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
+    ASSERT_TRUE(mirror_.SetPluginSettings(plugin_settings_, &error)) << error;
     ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error, synchronous_)) << error;
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
@@ -63,7 +75,10 @@ class AsynchronousReplicaTest : public ::testing::Test {
       ASSERT_NE(base.find("CreateSnapshot="), std::string::npos) << base << Output();
     }
     // The replica asks its replicator for its data; from then on node 1 tracks its writes. It is
-    // refused while node 2's first copy still runs, and asked again.
+    // refused while node 2's first copy still runs, and asked again. Node 1, whose journals
+    // began empty, also starts the replica's whole copy by itself at an expiry of its tracker's
+    // timer: a request that meets that copy is refused, and the copy under way is the one asked
+    // for.
     std::string asked;
     ASSERT_TRUE(Eventually([&] {
       asked = mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
@@ -71,14 +86,25 @@ class AsynchronousReplicaTest : public ::testing::Test {
                                              MirrorNodes::TargetOf(1) + "\"");
       return asked.find("initial synchronization is in progress") == std::string::npos;
     })) << asked << Output();
-    ASSERT_NE(asked.find("Synchronize=Completed"), std::string::npos) << asked << Output();
+    ASSERT_TRUE(Eventually([&] {
+      return asked.find("Synchronize=Completed") != std::string::npos ||
+             Occurrences(mirror_.LogTail(1, 1 << 24),
+                         "full synchronisation of the asynchronous replica '" +
+                             MirrorNodes::TargetOf(kReplicaNode) + "' has started") != 0;
+    })) << asked << Output();
     // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
     // a write during it can reach the replica by the copy and by a journal alike. A replica never
     // reports itself synchronized; it is through when it leaves its synchronizing state.
     ASSERT_TRUE(Eventually([&] {
       return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24), "own sync status to 3 from 2") != 0;
     })) << "the replica's first copy did not end" << Output();
+    setup_requests_ = ReplicaRequests();
     Connect();
+  }
+  // How often node 1 was asked by the replica for a synchronisation.
+  size_t ReplicaRequests() {
+    return Occurrences(mirror_.LogTail(1, 1 << 24),
+                       MirrorNodes::TargetOf(kReplicaNode) + " has requested the");
   }
   void Connect() {
     client_ = ServingSession(mirror_, 1, kReplicaInitiator);
@@ -150,11 +176,13 @@ class AsynchronousReplicaTest : public ::testing::Test {
   }
 
   MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;
+  std::string plugin_settings_ = TrackerSettings(kTrackerTimerMilliseconds);  // every node's
   MirrorNodes mirror_{3};
   IscsiContext client_;
   std::vector<uint8_t> expected_ = std::vector<uint8_t>(kReplicaImageMib << 20, 0);
   uint64_t last_block_ = 0;
   size_t last_length_ = 0;
+  size_t setup_requests_ = 0;  // the replica's requests until its first copy ended
 };
 
 TEST_F(AsynchronousReplicaTest, WritesReachTheReplicaAsJournalsAndItsSnapshotsKeepTheirPoint) {
@@ -194,9 +222,7 @@ TEST_F(AsynchronousReplicaTest, AKilledReplicaResumesAndEndsWithTheReplicatorsDa
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
   // It caught up through the journals, not by a synchronisation of its whole data again.
-  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), MirrorNodes::TargetOf(kReplicaNode) +
-                                                          " has requested the"),
-            1u);
+  EXPECT_EQ(ReplicaRequests(), setup_requests_);
 }
 
 TEST_F(AsynchronousReplicaTest, WritesThroughTheOtherSynchronousNodeReachTheReplicaToo) {
@@ -335,9 +361,7 @@ TEST_F(SnapshotReplicatorTest, SnapshotsReachTheReplicaAsTheirDifferencesAlsoAcr
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
   // It caught up by the differences, not by a synchronisation of its whole data again.
-  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), MirrorNodes::TargetOf(kReplicaNode) +
-                                                          " has requested the"),
-            1u);
+  EXPECT_EQ(ReplicaRequests(), setup_requests_);
 
   // Mounted, the replica's first snapshot shows the data of its point in time.
   const std::string mounted = mirror_.Line(kReplicaNode, "control mirror -MountSnapshot:\"" +
@@ -401,9 +425,10 @@ constexpr uint32_t kReplicaThreshold = 2;
 class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(mirror_.SetPluginSettings(
-        "rpl_threshold=" + std::to_string(kReplicaThreshold) + "\n", &error)) << error;
+    // A burst of ten snapshots takes a second or two: between expiries five seconds apart, more
+    // snapshots than the threshold wait at one of them at least.
+    plugin_settings_ = TrackerSettings(5000) + "rpl_threshold=" +
+                       std::to_string(kReplicaThreshold) + "\n";
     AsynchronousReplicaTest::SetUp();
   }
   // The snapshot `name` taken at node 1, its task waited for when it runs on.

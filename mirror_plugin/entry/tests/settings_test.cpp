@@ -56,6 +56,30 @@ TEST(ReadSettingsTest, DefaultsWhenAbsent) {
   EXPECT_FALSE(settings.volumes);
   EXPECT_EQ(settings.logger, nullptr);
   EXPECT_EQ(settings.initiator_iqn_prefix, "iqn.2026-12.local.lumivane.duplane:");
+  EXPECT_EQ(settings.tracker_times.timer_period_ms, 20000u);
+  EXPECT_EQ(settings.tracker_times.page_age_seconds, 20u);
+}
+
+TEST(ReadSettingsTest, TrackerTimesAreTakenUnlessZeroOrNoNumber) {
+  struct Case {
+    const char* timer;
+    const char* page_age;
+    uint32_t timer_ms;
+    uint32_t page_age_s;
+  };
+  const Case cases[] = {
+      {"250", "2", 250, 2},
+      {"0x3E8", "1", 1000, 1},
+      {"0", "0", 20000, 20},
+      {"soon", "", 20000, 20},
+  };
+  for (const Case& c : cases) {
+    const TrackerTimes times =
+        Read(Pairs{{"Tracker_Timer_Ms", c.timer}, {"tracker_page_age_s", c.page_age}})
+            .tracker_times;
+    EXPECT_EQ(times.timer_period_ms, c.timer_ms) << c.timer;
+    EXPECT_EQ(times.page_age_seconds, c.page_age_s) << c.page_age;
+  }
 }
 
 TEST(ReadSettingsTest, InitiatorIqnPrefixIsTakenUnlessEmpty) {

@@ -1,6 +1,7 @@
 // The tracker's recording of writes into pages and their way into the journal: full pages,
-// aged pages on the timer, the bound of 16 waiting pages, writes that can never fit, the
-// replica's pages from its replicator, and the last writes on close.
+// aged pages on the timer (at the default times and at others), the bound of 16 waiting pages,
+// writes that can never fit, the replica's pages from its replicator, and the last writes on
+// close.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -125,6 +126,26 @@ TEST_F(TrackerRecordingTest, APageIsFlushedByTheFirstExpiryTwentySecondsAfterIts
   EXPECT_EQ(NewestJournalFilePages(), 1u);
   ASSERT_EQ(tracker.Deinitialize(), 0u);
   EXPECT_EQ(NewestJournalPages(), std::vector<std::vector<uint64_t>>{{9}});
+}
+
+TEST_F(TrackerRecordingTest, ATrackerGivenOtherTimesExpiresAndAgesItsPageByThem) {
+  ObservedTracker tracker;
+  TrackerSetup setup = Setup(false);
+  setup.times = {2000, 3};
+  ASSERT_EQ(tracker.Initialize(setup), 0u);
+  clock_.Advance(1000);  // the write at t = start + 1 s
+  const std::vector<uint8_t> data(512, 2);
+  ASSERT_EQ(tracker.RecordWrite(11, 1, data.data(), 512, 0), 0u);
+  clock_.Advance(1000);  // the first expiry, start + 2 s < t + 3
+  ASSERT_EQ(os::WaitForOne(tracker.timer_ran, os::kInfinite), os::kWaitObject0);
+  Drain(tracker);
+  EXPECT_EQ(NewestJournalFilePages(), 0u);
+  clock_.Advance(2000);  // the second, start + 4 s >= t + 3
+  ASSERT_EQ(os::WaitForOne(tracker.timer_ran, os::kInfinite), os::kWaitObject0);
+  Drain(tracker);
+  EXPECT_EQ(NewestJournalFilePages(), 1u);
+  ASSERT_EQ(tracker.Deinitialize(), 0u);
+  EXPECT_EQ(NewestJournalPages(), std::vector<std::vector<uint64_t>>{{11}});
 }
 
 TEST_F(TrackerRecordingTest, ASeventeenthWaitingPageHoldsTheWriterUntilTheThreadWroteOne) {
