@@ -2,8 +2,9 @@
 // commands passed to the storage. A client write's parts are judged on the SCSI completion
 // thread: a partner that missed the write gets it once more, synchronously, and when that fails
 // too the failure resolution decides whether this node goes on (the range is then marked for
-// that partner) or stops (the client's command ends aborted). The last part to come back
-// finishes the command, exactly once.
+// that partner) or stops (the client's command ends aborted); a partner that answered the write
+// with an error is asked to stop and has the range marked. The last part to come back finishes
+// the command, exactly once.
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -236,14 +237,18 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
                 "SenseCode = 0x%X, AdSenseCode = 0x%X, AdSenseQualifier = 0x%X",
                 kName, static_cast<void*>(task), partner->Name(), static_cast<void*>(record),
                 scsi.ScsiStatus, sense.key, sense.asc, sense.ascq);
+      // Either way the partner holds an old copy of these blocks, so they are marked for it: its
+      // next synchronisation takes them, a fast one too (a write that failed while the partner
+      // was being synchronized is in no other record of what it lacks).
+      const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
       if (partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
         partner->ShutdownNode();
         UpdateHdrStatus(partner, 0, false, false);
+        if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) AnswerNotReady(command);
         continue;
       }
-      // The partner neither took the write nor the request to stop: it holds an old copy of
-      // these blocks, so they are marked for it and the resolution decides who goes on.
-      const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
+      // The partner neither took the write nor the request to stop: the resolution decides who
+      // goes on.
       MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
       bool shutdown = false;
       SolvePartnerCmdSendFailure(partner, &shutdown);

@@ -170,19 +170,49 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   EXPECT_TRUE(device_->failures().empty());
 }
 
-TEST_F(MirroredWriteTest, APartnerWithAMediumErrorIsShutDownAndTheClientGetsGood) {
+// How a partner answers a client write it could not make, with the status and sense it sends.
+struct FailedPartnerWrite {
+  const char* name;
+  ssc::SenseCode sense;
+  uint32_t status;  // the partner's own status before the write
+};
+
+class FailedPartnerWriteTest : public MirroredWriteTest,
+                               public ::testing::WithParamInterface<FailedPartnerWrite> {};
+
+// The partner is asked to stop, with the reason of a failed write, and takes it; the client
+// gets GOOD from this node's copy; and the range is marked for the partner, whose copy of it is
+// old now, so that its next synchronisation (a fast one too) takes it.
+TEST_P(FailedPartnerWriteTest, APartnerThatFailsAWriteIsShutDownWithTheRangeMarkedAndTheClientGetsGood) {
+  const FailedPartnerWrite& failure = GetParam();
   ScriptedPartner& partner = StartPartner();
-  CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
+  CHAPartnerNode* node = Link(2, partner, failure.status);
   ASSERT_NO_FATAL_FAILURE(Admit());
-  partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseMediumError, 0x0C, 0)});
+  partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND,
+                       {CheckCondition(failure.sense.key, failure.sense.asc, failure.sense.ascq)});
   PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
   ASSERT_TRUE(write.Wait());
   EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-  // It is also asked to stop, with the reason of a failed write.
   ASSERT_EQ(partner.lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u);
+  EXPECT_EQ(MarkedBlocks(node), 1u);
   EXPECT_TRUE(device_->get_is_node_active());
+  EXPECT_EQ(write.completions(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedPartnerWriteTest,
+    ::testing::Values(
+        FailedPartnerWrite{"MediumError", ssc::kSenseWriteError, HA_SYNC_STATUS_SYNCHRONIZED},
+        // Its disk is full.
+        FailedPartnerWrite{"SpaceAllocationFailed", ssc::kSenseSpaceAllocationFailed, HA_SYNC_STATUS_SYNCHRONIZED},
+        // It has just stopped itself (its storage failed) and turns the write away.
+        FailedPartnerWrite{"NotReady", {ssc::kSenseAbortedCommand, 0x04, 0x00}, HA_SYNC_STATUS_SYNCHRONIZED},
+        // Its disk filled while this node synchronized it: the client's write went to it
+        // directly, so no other record says that it lacks the range.
+        FailedPartnerWrite{"SpaceAllocationFailedWhileSynchronizing", ssc::kSenseSpaceAllocationFailed,
+                           HA_SYNC_STATUS_SYNCHRONIZING}),
+    [](const ::testing::TestParamInfo<FailedPartnerWrite>& failure) { return std::string(failure.param.name); });
 
 // A partner that stops answering while several client writes are out at it: the first write
 // to fail is sent again and resolved; the others find the partner given up and only have their
