@@ -68,9 +68,12 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
   CHAPartnerNode* partner = PartnerNamed(std::string(name, strnlen(name, kRegionPartnerNameWidth)));
   if (partner == nullptr) return kPartnerResultFailed;
   if (node_type() != SYNCH_MIRROR) return kPartnerResultSuccess;
-  partner->MarkSyncStorageRegion(LittleEndian(record + kRegionFirst, 8),
-                                 static_cast<uint32_t>(LittleEndian(record + kRegionSectors, 4)),
-                                 failed_write || LittleEndian(record + kRegionMark, 4) != 0);
+  const uint32_t sectors = static_cast<uint32_t>(LittleEndian(record + kRegionSectors, 4));
+  // A failed-write notice of no range only tells that the partner is out.
+  if (sectors != 0 || !failed_write) {
+    partner->MarkSyncStorageRegion(LittleEndian(record + kRegionFirst, 8), sectors,
+                                   failed_write || LittleEndian(record + kRegionMark, 4) != 0);
+  }
   if (failed_write) partner->ShutdownNode();
   return kPartnerResultSuccess;
 }

@@ -911,7 +911,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool IsExistStorageTaskTimeout();
   void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);
   void NotePerformanceDegradation(bool storage_timeout);
-  // Marks `partner` shut down and not synchronized in the header.
+  // Marks `partner` shut down and not synchronized in the header, a synchronous one once every
+  // other synchronous partner in step has been told that it is out.
   void ShutdownPartner(CHAPartnerNode* partner);
   // The resolution's end for this node: event 798 or 791, the shutdown and the flag.
   void ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout, bool* shutdown);

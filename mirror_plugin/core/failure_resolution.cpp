@@ -171,6 +171,26 @@ void CHADevice::NotePerformanceDegradation(bool storage_timeout) {
 }
 
 void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
+  // A synchronous partner may come back by the synchronisation of another one, which keeps the
+  // partner's missed writes only while it counts the partner out: until then it takes this
+  // node's writes as ones the partner has too. So the others in step are told first (a
+  // failed-write notice of no range), before this node takes a write without the partner.
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> others;
+  if (node_type() == SYNCH_MIRROR && partner->GetNodeType() == SYNCH_MIRROR) {
+    GetPartnerNodes(&others, SYNCH_MIRROR);
+  }
+  for (CHAPartnerNode* other : others) {
+    if (other == partner || other->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) continue;
+    MRSW_Lock& guard = other->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    const uint32_t told = other->SendPartnerRemoteWriteFailedNotifyCommand(partner->Name(), 0, 0);
+    guard.release_reader();
+    if (told != 0) {
+      LogAlways("%s: The partner '%s' could not be told that '%s' is out (error code %u).", kSolve,
+                other->Name(), partner->Name(), told);
+    }
+  }
   partner->ShutdownNode();
   UpdateHdrStatus(partner, 0, false, false);
 }

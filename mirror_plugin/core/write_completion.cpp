@@ -239,12 +239,14 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
                 scsi.ScsiStatus, sense.key, sense.asc, sense.ascq);
       // Either way the partner holds an old copy of these blocks, so they are marked for it: its
       // next synchronisation takes them, a fast one too (a write that failed while the partner
-      // was being synchronized is in no other record of what it lacks).
+      // was being synchronized is in no other record of what it lacks). The other partners hear
+      // of it before this node counts the partner out, as in the failure resolution.
       const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
       if (partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
+        const bool kept = RecordMissedWrite(partner, nullptr, write.first_block, write.blocks);
         partner->ShutdownNode();
         UpdateHdrStatus(partner, 0, false, false);
-        if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) AnswerNotReady(command);
+        if (!kept) AnswerNotReady(command);
         continue;
       }
       // The partner neither took the write nor the request to stop: the resolution decides who

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -131,6 +132,21 @@ class PartnerDevice final : public CHADevice {
     partner_lock.leave_writer();
   }
   CHAPartnerNode* partner() { return m_PartnerNodes.front(); }
+  // One more synchronous partner, in step.
+  CHAPartnerNode* AddPartner(uint32_t id, const std::string& name) {
+    partner_lock.enter_writer();
+    m_PartnerNodes.push_back(testing::PartnerNodeFor(this, id, SYNCH_MIRROR, name));
+    partner_lock.leave_writer();
+    m_PartnerNodes.back()->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    return m_PartnerNodes.back();
+  }
+  void DropLastPartner() {
+    partner_lock.enter_writer();
+    CHAPartnerNode* last = m_PartnerNodes.back();
+    m_PartnerNodes.pop_back();
+    partner_lock.leave_writer();
+    last->dereference();
+  }
   std::string TargetName() const override { return "iqn.2026-12.local.lumivane:mirror"; }
 
   uint32_t receiver_result = 0;
@@ -368,6 +384,31 @@ TEST_F(PartnerDispatch, LateReceiversCheckSenderLengthAndVersionInTheirOrder) {
     device.Receive(COMMAND_HA_PARTNER_NOTIFICATION, &notice.record);
     EXPECT_EQ(notice.record.m_ScsiStatus, ssc::kScsiBusy);
     EXPECT_EQ(Lines("notification code"), 0u);
+  }
+}
+
+// A partner's notice that a third node missed a write takes that node out of step here, and marks
+// the range for it; a notice of no range (the partner gave the node up without a write) only
+// takes it out.
+TEST_F(PartnerDispatch, AFailedWriteNoticeTakesTheNodeOutAndMarksOnlyARange) {
+  constexpr char kThird[] = "iqn.2026-12.local.lumivane:node-c";
+  PartnerDevice device;
+  SessionList partner(kPartner, "");
+  for (const uint32_t sectors : {0u, 8u}) {
+    logger.Clear();
+    CHAPartnerNode* third = device.AddPartner(2 + sectors, kThird);
+    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
+    notice.data = EncodeFailedWriteRecord(kThird, 64, sectors);
+    notice.buffer.Ptr = notice.data.data();
+    notice.record.m_SessionInfo = &partner.bytes;
+    EXPECT_EQ(device.Receive(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, &notice.record), 0u)
+        << sectors;
+    EXPECT_EQ(third->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED) << sectors;
+    uint64_t marked = 0;
+    third->SyncBitMap().GetChangedRegionsCount(&marked);
+    EXPECT_EQ(marked, sectors != 0 ? 1u : 0u) << sectors;
+    EXPECT_EQ(Lines("Unable to mark the region"), 0u) << sectors;
+    device.DropLastPartner();
   }
 }
 

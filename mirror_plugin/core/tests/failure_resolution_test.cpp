@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
@@ -330,6 +331,40 @@ TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerOnAnyPathShutsTheResponderDow
   EXPECT_EQ(failed->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   EXPECT_TRUE(device_->get_is_node_active());
   EXPECT_TRUE(ResolutionEvents().empty());
+}
+
+// A synchronous partner given up is reported out to every other synchronous partner in step (a
+// failed-write notice of no range) before this node counts it out itself: a write this node
+// takes from then on must be kept for the partner at the others too, since it may come back by
+// their synchronisation. A partner out of step already is not told.
+TEST_F(FailureResolutionTest, APartnerGivenUpIsReportedOutToThePartnersInStepBeforeItIsDropped) {
+  device_->SetRole(1, HA_FAILOVER_HEARTBEAT);
+  CHAPartnerNode* failed = Unreachable(0, SYNCH_MIRROR, ClosedPort());
+  ScriptedPartner& in_step = StartPartner();
+  Link(2, SYNCH_MIRROR, in_step);
+  ScriptedPartner& behind = StartPartner();
+  Link(3, SYNCH_MIRROR, behind)->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  for (ScriptedPartner* relay : {&in_step, &behind}) {
+    relay->lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(0, 0, 0, 0, 0));
+  }
+  in_step.lun().HoldControl(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY);
+  std::thread resolving([&] { Resolve(failed); });
+  ASSERT_TRUE(Eventually([&] { return in_step.lun().Held() == 1; }));
+  EXPECT_EQ(failed->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED)
+      << "dropped before the partner in step was told";
+  in_step.lun().ReleaseHeld();
+  resolving.join();
+  EXPECT_EQ(failed->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_TRUE(device_->get_is_node_active());
+  std::vector<std::vector<uint8_t>> notices;
+  for (const ArrivedCommand& arrived : in_step.lun().Arrived()) {
+    if (arrived.cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND &&
+        arrived.cdb[1] == COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY) {
+      notices.push_back(arrived.data);
+    }
+  }
+  EXPECT_EQ(notices, (std::vector<std::vector<uint8_t>>{EncodeFailedWriteRecord(kGone, 0, 0)}));
+  EXPECT_EQ(behind.lun().ControlCount(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY), 0u);
 }
 
 // A responder that answers no ping while its portal still takes connections may run on behind a
