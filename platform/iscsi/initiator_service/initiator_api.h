@@ -176,6 +176,11 @@ using ServiceStopFunction = void (*)();
 // kErrorTimeout (1460) when the time ran out first.
 using ServiceWaitForLoginsFunction = uint32_t (*)(uint32_t timeout_ms);
 using ServiceSetTestHooksFunction = void (*)(const TestHooks* hooks);
+// ServiceSetRetryLimit(ms): the longest pause between two logins of a session that lost its
+// connection, from its next loss on (the pauses double from 1 s up to it; kDefaultRetryLimitMs
+// unless set, 0 taken as 1 ms).
+using ServiceSetRetryLimitFunction = void (*)(uint32_t longest_pause_ms);
+inline constexpr uint32_t kDefaultRetryLimitMs = 30000;
 
 // Initiator calls.
 //
@@ -255,6 +260,7 @@ inline constexpr char kServiceStart[] = "IscsiServiceStart";
 inline constexpr char kServiceStop[] = "IscsiServiceStop";
 inline constexpr char kServiceWaitForLogins[] = "IscsiServiceWaitForLogins";
 inline constexpr char kServiceSetTestHooks[] = "IscsiServiceSetTestHooks";
+inline constexpr char kServiceSetRetryLimit[] = "IscsiServiceSetRetryLimit";
 inline constexpr char kGetSessionList[] = "IscsiGetSessionList";
 inline constexpr char kLoginTarget[] = "IscsiLoginTarget";
 inline constexpr char kLogoutTarget[] = "IscsiLogoutTarget";

@@ -125,6 +125,11 @@ void InitiatorService::SetTestHooks(const TestHooks& hooks) {
   hooks_ = hooks;
 }
 
+void InitiatorService::SetRetryLimit(uint32_t longest_pause_ms) {
+  std::lock_guard<std::mutex> lock(lock_);
+  retry_limit_ms_ = std::max<uint32_t>(longest_pause_ms, 1);
+}
+
 uint32_t InitiatorService::Gate() {
   std::lock_guard<std::mutex> lock(lock_);
   if (!running_) return kStatusServiceNotRunning;
@@ -292,7 +297,7 @@ std::shared_ptr<ServiceSession> InitiatorService::NewSession(const LoginRecipe& 
   const UniqueId connection_id{adapter_unique_, number | (uint64_t(1) << 63)};
   auto luns_found = [this](ServiceSession& session, const std::vector<uint8_t>& luns) { AssignPorts(session, luns); };
   return std::make_shared<ServiceSession>(session_id, connection_id, std::move(settings), recipe.informational, log_,
-                                          luns_found);
+                                          luns_found, retry_limit_ms_);
 }
 
 uint32_t InitiatorService::Login(const LoginRecipe& given, bool persistent, UniqueId* session_id,

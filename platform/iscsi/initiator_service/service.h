@@ -39,6 +39,8 @@ class InitiatorService {
   void Stop();
   uint32_t WaitForLogins(uint32_t timeout_ms);
   void SetTestHooks(const TestHooks& hooks);
+  // Sessions made from now on pause at most this long between two logins after a loss.
+  void SetRetryLimit(uint32_t longest_pause_ms);
 
   // kErrorSuccess while the service runs; else kStatusServiceNotRunning. Every initiator and
   // device call passes here first (and so uses up a test hook's not-running answer).
@@ -86,6 +88,7 @@ class InitiatorService {
   std::unique_ptr<NodeState> state_;
   std::shared_ptr<ServiceLog> log_;
   TestHooks hooks_{};
+  uint32_t retry_limit_ms_ = kDefaultRetryLimitMs;
   std::map<std::string, Known> known_;  // target name -> what discovery and static entries say
   std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<ServiceSession>> sessions_;
   std::map<uint8_t, PortBinding> ports_;

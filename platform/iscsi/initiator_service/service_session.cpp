@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kServiceWaitMs = 1000;
 constexpr uint32_t kFirstRetryMs = 1000;
-constexpr uint32_t kLongestRetryMs = 30000;
 constexpr uint32_t kLogoutTimeoutMs = 5000;
 constexpr uint32_t kReportLunsAttempts = 3;
 constexpr uint32_t kDefaultTimeoutSeconds = 60;
@@ -40,13 +39,15 @@ class ServiceSession::Waiter final : public PendingRequest {
 };
 
 ServiceSession::ServiceSession(UniqueId session_id, UniqueId connection_id, LoginSettings settings,
-                               bool informational, std::shared_ptr<ServiceLog> log, LunsFound luns_found)
+                               bool informational, std::shared_ptr<ServiceLog> log, LunsFound luns_found,
+                               uint32_t retry_limit_ms)
     : session_id_(session_id),
       connection_id_(connection_id),
       settings_(std::move(settings)),
       informational_(informational),
       log_(std::move(log)),
-      luns_found_(std::move(luns_found)) {}
+      luns_found_(std::move(luns_found)),
+      retry_limit_ms_(std::max<uint32_t>(retry_limit_ms, 1)) {}
 
 ServiceSession::~ServiceSession() { Logout(); }
 
@@ -117,7 +118,8 @@ std::vector<uint8_t> ServiceSession::FindLuns(Connection& connection) {
 }
 
 void ServiceSession::Drive() {
-  uint32_t retry_ms = kFirstRetryMs;
+  const uint32_t first_retry_ms = std::min(kFirstRetryMs, retry_limit_ms_);
+  uint32_t retry_ms = first_retry_ms;
   std::string last_failure;
   const std::string portal = settings_.portal_address + ":" + std::to_string(settings_.portal_port);
   while (!stop_.IsSet()) {
@@ -130,12 +132,12 @@ void ServiceSession::Drive() {
         if (reason != last_failure) log_->Write(reason + " (error " + std::to_string(result) + "); trying again");
         last_failure = reason;
         os::WaitForOne(stop_, retry_ms);
-        retry_ms = std::min(retry_ms * 2, kLongestRetryMs);
+        retry_ms = std::min(retry_ms * 2, retry_limit_ms_);
         continue;
       }
       log_->Write("session to '" + settings_.target_name + "' at " + portal + " logged in");
       last_failure.clear();
-      retry_ms = kFirstRetryMs;
+      retry_ms = first_retry_ms;
       Adopt(std::move(opened));
       continue;
     }

@@ -32,8 +32,10 @@ class ServiceSession : public std::enable_shared_from_this<ServiceSession> {
   // reported (none for an informational session).
   using LunsFound = std::function<void(ServiceSession& session, const std::vector<uint8_t>& luns)>;
 
+  // Between two logins after a lost connection the driver pauses 1 s, then each time twice as
+  // long up to `retry_limit_ms` (which also bounds the first pause).
   ServiceSession(UniqueId session_id, UniqueId connection_id, LoginSettings settings, bool informational,
-                 std::shared_ptr<ServiceLog> log, LunsFound luns_found);
+                 std::shared_ptr<ServiceLog> log, LunsFound luns_found, uint32_t retry_limit_ms);
   ~ServiceSession();
   ServiceSession(const ServiceSession&) = delete;
   ServiceSession& operator=(const ServiceSession&) = delete;
@@ -74,6 +76,7 @@ class ServiceSession : public std::enable_shared_from_this<ServiceSession> {
   const bool informational_;
   const std::shared_ptr<ServiceLog> log_;
   LunsFound luns_found_;
+  const uint32_t retry_limit_ms_;
   std::atomic<uint32_t> device_queries_{0};
   // When the connection was last lost (monotonic ms). Before any loss it lies so far ahead that
   // a request waits its whole time-out for the first login.

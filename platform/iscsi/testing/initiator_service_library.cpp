@@ -15,6 +15,7 @@ os::ErrorCode InitiatorServiceLibrary::Load(const std::string& folder) {
   bind(Stop, service::kServiceStop);
   bind(WaitForLogins, service::kServiceWaitForLogins);
   bind(SetTestHooks, service::kServiceSetTestHooks);
+  bind(SetRetryLimit, service::kServiceSetRetryLimit);
   bind(GetSessionList, service::kGetSessionList);
   bind(LoginTarget, service::kLoginTarget);
   bind(LogoutTarget, service::kLogoutTarget);

@@ -20,6 +20,7 @@ struct InitiatorServiceLibrary {
   service::ServiceStopFunction Stop = nullptr;
   service::ServiceWaitForLoginsFunction WaitForLogins = nullptr;
   service::ServiceSetTestHooksFunction SetTestHooks = nullptr;
+  service::ServiceSetRetryLimitFunction SetRetryLimit = nullptr;
   service::GetSessionListFunction GetSessionList = nullptr;
   service::LoginTargetFunction LoginTarget = nullptr;
   service::LogoutTargetFunction LogoutTarget = nullptr;

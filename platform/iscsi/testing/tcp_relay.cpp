@@ -31,9 +31,10 @@ struct TcpRelay::Link {
   }
 };
 
-TcpRelay::TcpRelay(uint16_t target_port) : target_port_(target_port) {
+TcpRelay::TcpRelay(uint16_t target_port, uint16_t listen_port) : target_port_(target_port) {
   if (listener_.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
-      listener_.Listen(kLoopback, 0, 16) != os::kErrorSuccess) {
+      listener_.SetReuseAddress(true) != os::kErrorSuccess ||
+      listener_.Listen(kLoopback, listen_port, 16) != os::kErrorSuccess) {
     return;
   }
   port_ = listener_.LocalPort();

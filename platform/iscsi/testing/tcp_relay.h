@@ -18,8 +18,10 @@ namespace initiator::testing {
 
 class TcpRelay {
  public:
-  // Listens on 127.0.0.1 (ephemeral port) and forwards each connection to 127.0.0.1:target_port.
-  explicit TcpRelay(uint16_t target_port);
+  // Listens on 127.0.0.1 (`listen_port`, 0: an ephemeral one) and forwards each connection to
+  // 127.0.0.1:target_port; a connection the target does not take is closed at once. A relay
+  // made on the port of one that has gone stands in for the same portal.
+  explicit TcpRelay(uint16_t target_port, uint16_t listen_port = 0);
   ~TcpRelay();
   TcpRelay(const TcpRelay&) = delete;
   TcpRelay& operator=(const TcpRelay&) = delete;

@@ -70,7 +70,8 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
       }
       settings.demo_image_mib = megabytes;
     } else if (option == "--max-connections" || option == "--max-connections-per-peer" ||
-               option == "--login-time-limit") {
+               option == "--login-time-limit" || option == "--scsi-send-timeout" ||
+               option == "--initiator-retry-limit") {
       uint32_t number = 0;
       if (!ParseNumber<uint32_t>(value, 1000000, &number) || number == 0) {
         *error = "option " + option + " takes a number from 1 to 1000000, not '" + value + "'";
@@ -80,6 +81,10 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
         settings.max_connections = number;
       } else if (option == "--max-connections-per-peer") {
         settings.max_connections_per_peer = number;
+      } else if (option == "--scsi-send-timeout") {
+        settings.scsi_command_send_timeout_seconds = number;
+      } else if (option == "--initiator-retry-limit") {
+        settings.initiator_retry_limit_ms = number;
       } else {
         settings.login_time_limit = std::chrono::seconds(number);
       }

@@ -9,7 +9,7 @@ namespace storage_service {
 InitiatorHost::~InitiatorHost() { Stop(); }
 
 bool InitiatorHost::Start(const std::string& library_folder, const std::string& state_folder,
-                          ServiceLog& log) {
+                          std::optional<uint32_t> retry_limit_ms, ServiceLog& log) {
   namespace svc = initiator::service;
   const std::string path = library_folder + "/" + svc::kLibraryFile;
   if (const os::ErrorCode opened = library_.Open(path); opened != os::kErrorSuccess) {
@@ -24,6 +24,15 @@ bool InitiatorHost::Start(const std::string& library_folder, const std::string& 
               path.c_str(), library_.error_text().c_str());
     library_.Close();
     return false;
+  }
+  if (retry_limit_ms) {
+    auto set_retry_limit = library_.FunctionNamed<svc::ServiceSetRetryLimitFunction>(svc::kServiceSetRetryLimit);
+    if (set_retry_limit != nullptr) {
+      set_retry_limit(*retry_limit_ms);
+    } else {
+      log.Write(ssc::kLogAlways, "the initiator service '%s' takes no retry limit (%s); it keeps its own",
+                path.c_str(), library_.error_text().c_str());
+    }
   }
   if (const uint32_t started = start(state_folder.c_str()); started != os::kErrorSuccess) {
     log.Write(ssc::kLogAlways, "the initiator service did not start on '%s': %s; the node runs without it",

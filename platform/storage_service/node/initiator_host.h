@@ -5,6 +5,8 @@
 // service that never comes, and its mounts fail).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/os/dynamic_library.h"
@@ -21,9 +23,11 @@ class InitiatorHost {
   InitiatorHost(const InitiatorHost&) = delete;
   InitiatorHost& operator=(const InitiatorHost&) = delete;
 
-  // Loads the service from `library_folder` and starts it on `state_folder`; false (logged)
-  // when it cannot load or start.
-  bool Start(const std::string& library_folder, const std::string& state_folder, ServiceLog& log);
+  // Loads the service from `library_folder` and starts it on `state_folder`, its sessions
+  // pausing at most `retry_limit_ms` between their logins after a loss when given; false
+  // (logged) when it cannot load or start.
+  bool Start(const std::string& library_folder, const std::string& state_folder,
+             std::optional<uint32_t> retry_limit_ms, ServiceLog& log);
   // Logs the service's sessions out and stops it; the state stays in its folder.
   void Stop();
   bool running() const { return stop_ != nullptr; }

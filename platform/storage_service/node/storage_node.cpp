@@ -136,8 +136,9 @@ bool StorageNode::Start(std::string* error) {
   if (!config_) return false;
   for (const std::string& secret : config_->Secrets()) log_->AddSecret(secret);
   initiator_ = std::make_unique<InitiatorHost>();
-  initiator_->Start(PluginFolder(), settings_.data_folder + "/initiator", *log_);
+  initiator_->Start(PluginFolder(), settings_.data_folder + "/initiator", settings_.initiator_retry_limit_ms, *log_);
   host_ = std::make_unique<DeviceHost>(*log_, *this);
+  host_->SetScsiCommandSendTimeout(settings_.scsi_command_send_timeout_seconds);
   LoadPlugins();
   const std::vector<std::string> unopened = OpenDevices();
   if (settings_.demo_image_mib && !EnsureDemo(*settings_.demo_image_mib, error)) return false;

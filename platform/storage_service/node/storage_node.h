@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_host/service_hooks.h"
 
 namespace storage_service {
@@ -59,6 +60,12 @@ struct NodeSettings {
   std::optional<std::chrono::milliseconds> login_time_limit;
   // The LAN discovery responder's port (0: ephemeral); unset: no responder.
   std::optional<uint16_t> discovery_port;
+  // The time-out the plug-ins are told to give the SCSI commands they send (the mirror plug-in's
+  // partner commands and probes): how long a partner that went silent takes to count as gone.
+  uint32_t scsi_command_send_timeout_seconds = ssc::kDefaultScsiCommandSendTimeoutSeconds;
+  // The longest pause of the hosted initiator service between two logins of a session that lost
+  // its connection; unset: the initiator's own (initiator::service::kDefaultRetryLimitMs).
+  std::optional<uint32_t> initiator_retry_limit_ms;
 };
 
 // The demo device, its target and LUN.

@@ -227,6 +227,8 @@ struct ServerSetupOptionsReply {
   uint32_t ScsiCommandSendTimeoutSeconds;
 };
 static_assert(sizeof(ServerSetupOptionsReply) == 16);
+// The service's ScsiCommandSendTimeoutSeconds unless its command line sets another.
+inline constexpr uint32_t kDefaultScsiCommandSendTimeoutSeconds = 15;
 
 // Code 33: open the service's logical unit whose identification designator is given. Output 8
 // bytes: the LUN object's handle. Code 34: run a command on it; the command completes through

@@ -82,6 +82,8 @@ class DeviceHost {
   // The state plug-ins read with LV_GET_SERVER_STATE (ssc::kServer*).
   void SetState(uint32_t state) { state_.store(state); }
   uint32_t state() const { return state_.load(); }
+  // The SCSI command send time-out plug-ins read with LV_GET_SERVER_SETUP_OPTIONS.
+  void SetScsiCommandSendTimeout(uint32_t seconds) { scsi_command_send_timeout_s_.store(seconds); }
 
   // Stopping: closes every device (newest first), takes back every plug-in's initialisation
   // (newest first) and unloads them.
@@ -112,6 +114,7 @@ class DeviceHost {
   ServiceLog& log_;
   ServiceHooks& hooks_;
   std::atomic<uint32_t> state_;
+  std::atomic<uint32_t> scsi_command_send_timeout_s_{ssc::kDefaultScsiCommandSendTimeoutSeconds};
   // Runs the devices' commands; stopped once every device is closed.
   std::unique_ptr<CommandPool> pool_;
 

@@ -255,7 +255,8 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       return 0;
     }
     case ssc::LV_GET_SERVER_SETUP_OPTIONS:
-      return WriteOutput(ssc::ServerSetupOptionsReply{sizeof(ssc::ServerSetupOptionsReply), 0, 0, 15},
+      return WriteOutput(ssc::ServerSetupOptionsReply{sizeof(ssc::ServerSetupOptionsReply), 0, 0,
+                                                      scsi_command_send_timeout_s_.load()},
                          output, output_length, returned_length);
     case ssc::LV_GET_DEVICE_LUN_OBJ_BY_VPD_ID:
       return OpenLunObject(input, input_length, output, output_length, returned_length);

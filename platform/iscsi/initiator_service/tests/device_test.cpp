@@ -1,15 +1,19 @@
 // The devices of a session and the pass-through calls on them: port numbers, the hook that
 // delays a session's devices, reads, writes and REPORT LUNS with status and sense, many
 // threads at once, a session that loses its connection and comes back by itself, and how long a
-// request waits for a lost connection.
+// request waits for a lost connection, and how long a lost session pauses between its logins.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "platform/iscsi/initiator_service/tests/service_fixture.h"
 #include "platform/iscsi/testing/tcp_relay.h"
+#include "platform/os/clock.h"
 
 namespace initiator::service {
 namespace {
@@ -180,6 +184,68 @@ TEST_F(ServiceTest, ALostConnectionComesBackByItselfWithTheSameIsid) {
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].ConnectionCount, 1u);
 }
+
+// A session whose target has gone pauses 1 s before its next login, then each time twice as
+// long up to the service's retry limit (which bounds the first pause too). Its target is away
+// for two logins, refusing the connection and then closing it unanswered; the service is
+// logged in to it again once the clock has moved on by the two pauses the limit allows, where
+// the pauses without it (1 s, then 2 s) would still hold the next login back.
+class RetryLimitTest : public ServiceTest, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  void TearDown() override {
+    library_.SetRetryLimit(kDefaultRetryLimitMs);
+    ServiceTest::TearDown();
+  }
+  size_t Retries() {
+    std::ifstream log(folder_.path() + "/initiator.log");
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find("; trying again") != std::string::npos;
+    return count;
+  }
+  // Waits until the session has logged the `n`th failed login (a new reason each time) and
+  // waits out its pause on the clock.
+  void AwaitPause(size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Retries() < n) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no failed login " << n;
+      std::this_thread::yield();
+    }
+    clock_.AwaitBlockedWaiters(1);
+  }
+  os::ManualClock clock_;
+};
+
+TEST_P(RetryLimitTest, ALostSessionPausesNoLongerThanTheLimitBetweenItsLogins) {
+  const uint32_t limit = GetParam();
+  const uint32_t first_pause = std::min(1000u, limit);
+  const uint32_t second_pause = std::min(2 * first_pause, limit);
+  os::ScopedClockOverride on_the_clock(clock_);
+  library_.SetRetryLimit(limit);
+  auto relay = std::make_unique<testing::TcpRelay>(site_.port());
+  const uint16_t portal = relay->port();
+  StartService();
+  UniqueId session{};
+  ASSERT_EQ(Login(testing::kOpenTarget, Options::None(), &session, false, portal), 0u);
+  relay.reset();  // the connection is cut, and nothing listens at the portal
+  ASSERT_NO_FATAL_FAILURE(AwaitPause(1));
+  // A portal that takes the connection and closes it (there is no port 0 to relay it to): a
+  // login that fails otherwise.
+  relay = std::make_unique<testing::TcpRelay>(0, portal);
+  ASSERT_EQ(relay->port(), portal);
+  clock_.Advance(first_pause);
+  ASSERT_NO_FATAL_FAILURE(AwaitPause(2));
+  relay.reset();  // the portal is free again for the target's own relay
+  relay = std::make_unique<testing::TcpRelay>(site_.port(), portal);
+  ASSERT_EQ(relay->port(), portal);
+  clock_.Advance(second_pause);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Sessions().at(0).ConnectionCount != 1) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the session did not log in again";
+    std::this_thread::yield();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RetryLimitTest, ::testing::Values(300u, 1500u));
 
 // A session whose target has gone holds a request for its next login only within the request's
 // own time-out counted from the loss: the first request after the loss waits it out (1460); one

@@ -135,6 +135,9 @@ TEST(DaemonTest, RefusesBadCommandLinesNamingTheOption) {
       {{"--data", "/tmp/x", "--discovery-port", "-1"}, "--discovery-port takes a port from 0 to 65535, not '-1'"},
       {{"--data", "/tmp/x", "--listen", "localhost"}, "--listen takes a numeric IPv4 address"},
       {{"--data", "/tmp/x", "--demo-image", "0"}, "--demo-image takes a size in MiB from 1"},
+      {{"--data", "/tmp/x", "--scsi-send-timeout", "0"}, "--scsi-send-timeout takes a number from 1 to 1000000, not '0'"},
+      {{"--data", "/tmp/x", "--initiator-retry-limit", "250ms"},
+       "--initiator-retry-limit takes a number from 1 to 1000000, not '250ms'"},
       {{"--data", "/tmp/x", "--bogus", "1"}, "unknown option '--bogus'"},
       {{"--data"}, "option --data needs a value"},
   };

@@ -180,6 +180,10 @@ TEST_F(CommandPathTest, ServiceFactsAndUnknownCodes) {
   ssc::ServerSetupOptionsReply options{sizeof options, 9, 9, 9};
   ASSERT_EQ(Call(*host_, ssc::LV_GET_SERVER_SETUP_OPTIONS, nullptr, 0, &options, sizeof options), 0u);
   EXPECT_EQ(options.ScsiCommandSendTimeoutSeconds, 15u);
+  // The service's command line may set another (--scsi-send-timeout).
+  host_->SetScsiCommandSendTimeout(4);
+  ASSERT_EQ(Call(*host_, ssc::LV_GET_SERVER_SETUP_OPTIONS, nullptr, 0, &options, sizeof options), 0u);
+  EXPECT_EQ(options.ScsiCommandSendTimeoutSeconds, 4u);
 
   void* first = nullptr;
   void* second = nullptr;
