@@ -1,5 +1,6 @@
-// The node that a partner synchronizes follows that synchronisation from its side: once a second
-// it asks the synchronizer how far it has come, keeps the answer as its own state and passes it on
+// The node that a partner synchronizes follows that synchronisation from its side: every poll
+// period of the link pacing (a second unless the module's settings change it) it asks the
+// synchronizer how far it has come, keeps the answer as its own state and passes it on
 // to its other partners. A synchronisation that ends synchronized restores this node from the
 // synchronizer; any other end shuts the node down, so that a node whose synchronisation was lost
 // never stays active on a stale copy (a replica asks its synchronizer to start again).
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -18,7 +20,6 @@ namespace {
 
 constexpr char kPollRun[] = "CHADevice::RunThreadSyncProgressPolling";
 constexpr char kPollThread[] = "CHADevice::ThreadSyncProgressPolling";
-constexpr uint32_t kPollPeriodMs = 1000;
 constexpr uint32_t kRestartWaitMs = 5000;
 constexpr size_t kPollingStack = 1048576;
 constexpr uint16_t IDS_EVENT_HA_DEVICE_SYNCHONIZATION_STARTED = 787;
@@ -87,7 +88,7 @@ uint32_t CHADevice::ThreadSyncProgressPolling(const std::string& synchronizer) {
 }
 
 uint32_t CHADevice::PollSynchronizer(const std::string& name, bool* failed) {
-  for (uint32_t wait = 0;; wait = kPollPeriodMs) {
+  for (uint32_t wait = 0;; wait = CurrentLinkPacing().sync_poll_ms) {
     if (polling_worker_.StopRequested(wait)) {
       *failed = true;
       return os::kErrorCancelled;

@@ -1,6 +1,7 @@
-// The automatic synchronisation of a node that is not synchronized: every five seconds, while
-// its storage is fit, it asks the module's synchronisation scheduler for the permit and a
-// synchronized partner for the synchronisation; a node that finds nobody to take the data from
+// The automatic synchronisation of a node that is not synchronized: every cycle of the link
+// pacing (five seconds unless the module's settings change it), while its storage is fit, it
+// asks the module's synchronisation scheduler for the permit and a synchronized partner for the
+// synchronisation; a node that finds nobody to take the data from
 // decides whether it holds the copy itself. No device of the module starts before every running
 // automatic synchronisation has come that far with the service running, so that one device's
 // synchronisation does not crowd out the others' at a start.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/sync_scheduler.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr char kAutoSyncRun[] = "CHADevice::RunThreadAutoSync";
 constexpr char kAutoSyncThread[] = "CHADevice::ThreadAutoSync";
-constexpr uint32_t kAutoSyncCycleMs = 5000;
 constexpr uint32_t kServiceRunning = 1;
 
 // The module's automatic synchronisation threads: those that run, and those of them that have
@@ -66,7 +67,7 @@ void CHADevice::StopThreadAutoSync() { auto_sync_worker_.Stop("CHADevice::StopTh
 
 uint32_t CHADevice::ThreadAutoSync() {
   FunctionTracer tracer(kAutoSyncThread);
-  while (!auto_sync_worker_.StopRequested(kAutoSyncCycleMs)) AutoSyncCycle();
+  while (!auto_sync_worker_.StopRequested(CurrentLinkPacing().auto_sync_cycle_ms)) AutoSyncCycle();
   WithdrawFromSyncScheduler();
   return os::kErrorCancelled;
 }

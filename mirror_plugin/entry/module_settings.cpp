@@ -29,11 +29,17 @@ void CopyFixed(std::array<char, N>& field, const char* value) {
 
 bool Is(const char* name, const char* expected) { return strcasecmp(name, expected) == 0; }
 
-// A number that replaces a default unless it is 0 (or no number).
-void ReadNonZero(uint32_t& field, const char* value) {
-  if (const auto number = static_cast<uint32_t>(std::strtoul(value, nullptr, 0)); number != 0) {
-    field = number;
+// A number (decimal, or hexadecimal after "0x") that replaces a default unless it is 0; a value
+// that is no such number keeps the default and is logged.
+void ReadNonZero(uint32_t& field, const char* name, const char* value) {
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(value, &end, 0);
+  if (*value < '0' || *value > '9' || *end != '\0' || number > UINT32_MAX) {
+    LvTrace(kTraceWarningLevel, kTraceHaWarning, kInitEx, "Wrong parameter value: '%s' = '%s'\n",
+            name, value);
+    return;
   }
+  if (number != 0) field = static_cast<uint32_t>(number);
 }
 
 void ReadTransport(ModuleSettings& settings, const char* name, const char* value,
@@ -122,14 +128,20 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       settings.logger = ssc::ParseLoggerAddress(value);
     } else if (Is(name, "transport")) {
       ReadTransport(settings, name, value, version);
+    } else if (Is(name, "partner_login_retry_ms")) {
+      ReadNonZero(settings.link_pacing.login_retry_ms, name, value);
+    } else if (Is(name, "auto_sync_cycle_ms")) {
+      ReadNonZero(settings.link_pacing.auto_sync_cycle_ms, name, value);
+    } else if (Is(name, "sync_poll_ms")) {
+      ReadNonZero(settings.link_pacing.sync_poll_ms, name, value);
     } else if (Is(name, "initiatoriqnprefix")) {
       if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {
       settings.replication_threshold = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
     } else if (Is(name, "tracker_timer_ms")) {
-      ReadNonZero(settings.tracker_times.timer_period_ms, value);
+      ReadNonZero(settings.tracker_times.timer_period_ms, name, value);
     } else if (Is(name, "tracker_page_age_s")) {
-      ReadNonZero(settings.tracker_times.page_age_seconds, value);
+      ReadNonZero(settings.tracker_times.page_age_seconds, name, value);
     } else if (Is(name, "odx_partner_task_limit_ms")) {
       settings.odx_partner_task_limit_ms =
           static_cast<uint32_t>(std::strtoul(value, nullptr, 0));

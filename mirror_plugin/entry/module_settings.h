@@ -10,6 +10,7 @@
 
 #include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/volume_scan.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tracker/tracker_times.h"
 #include "platform/os/os_version.h"
@@ -52,6 +53,9 @@ struct ModuleSettings {
   // How long a partner's share of a POPULATE TOKEN may run ("odx_partner_task_limit_ms"); 0 for
   // the default.
   uint32_t odx_partner_task_limit_ms = 0;
+  // The pauses of the partner links and the synchronisations ("partner_login_retry_ms",
+  // "auto_sync_cycle_ms", "sync_poll_ms": milliseconds; 0 keeps a default).
+  LinkPacing link_pacing;
 };
 
 // The module's one set.

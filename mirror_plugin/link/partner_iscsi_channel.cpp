@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -264,8 +265,13 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         established = true;
         Post(HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR);
       }
-      LogDetail("%s: Waiting 5 sec  before retry establishing connection ...", kName);
-      if (StopWithin(kLoginRetryMilliseconds)) break;
+      const uint32_t pause_ms = CurrentLinkPacing().login_retry_ms;
+      if (pause_ms % 1000 == 0) {
+        LogDetail("%s: Waiting %u sec  before retry establishing connection ...", kName, pause_ms / 1000);
+      } else {
+        LogDetail("%s: Waiting %u ms  before retry establishing connection ...", kName, pause_ms);
+      }
+      if (StopWithin(pause_ms)) break;
       continue;
     }
     established = true;

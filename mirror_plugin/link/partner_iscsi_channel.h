@@ -1,6 +1,7 @@
 // CHAPartnerISCSIChannel: one iSCSI path from this node to one portal of a partner's target,
 // with its own login, CHAP credentials, priority and id within its manager. A polling thread
-// keeps the login alive: it logs in, then every second asks the partner whether its device is
+// keeps the login alive: it logs in (after a failed login it tries again once the link
+// pacing's pause is over), then every second asks the partner whether its device is
 // ready (this node to partner) and whether the partner's own channels of this type reach this
 // node (partner to this node), and tells the manager each time the channel's two-way validity
 // changes. Partner commands sent through the channel go unchanged to its partner device.
@@ -27,9 +28,8 @@ inline constexpr uint32_t HA_CHANNEL_TYPE_SYNC = 1;
 inline constexpr uint32_t HA_CHANNEL_TYPE_HEARTBEAT = 2;
 
 
-// Pause after a refused or failed login, between two probes, and the failed probes in a row
-// after which the login is dropped and made again.
-inline constexpr uint32_t kLoginRetryMilliseconds = 5000;
+// The pause between two probes, and the failed probes in a row after which the login is dropped
+// and made again. The pause after a refused or failed login is the link pacing's.
 inline constexpr uint32_t kProbeMilliseconds = 1000;
 inline constexpr uint32_t kNotReadyProbeLimit = 30;
 

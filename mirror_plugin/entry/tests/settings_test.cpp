@@ -118,6 +118,36 @@ TEST(ReadSettingsTest, TransportFollowsTheValueOrTheSystemVersion) {
   }
 }
 
+TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
+  const ModuleSettings absent = Read(Pairs());
+  EXPECT_EQ(absent.link_pacing.login_retry_ms, 5000u);
+  EXPECT_EQ(absent.link_pacing.auto_sync_cycle_ms, 5000u);
+  EXPECT_EQ(absent.link_pacing.sync_poll_ms, 1000u);
+  struct Case {
+    std::string value;
+    uint32_t taken;  // 0: each default kept
+    bool warned;
+  };
+  const Case cases[] = {{"250", 250, false}, {"0x10", 16, false}, {"1", 1, false},
+                        {"0", 0, false},     {"-1", 0, true},     {"", 0, true},
+                        {"2s", 0, true},     {" 250", 0, true},   {"4294967296", 0, true}};
+  SetTraceLogLevel(3);
+  for (const Case& c : cases) {
+    test_support::StderrCapture capture;
+    const ModuleSettings settings = Read(Pairs{
+        {"partner_login_retry_ms", c.value}, {"AUTO_SYNC_CYCLE_MS", c.value}, {"sync_poll_ms", c.value}});
+    EXPECT_EQ(settings.link_pacing.login_retry_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
+    EXPECT_EQ(settings.link_pacing.auto_sync_cycle_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
+    EXPECT_EQ(settings.link_pacing.sync_poll_ms, c.taken ? c.taken : 1000u) << "'" << c.value << "'";
+    for (const char* name : {"partner_login_retry_ms", "AUTO_SYNC_CYCLE_MS", "sync_poll_ms"}) {
+      const bool warned =
+          capture.Text().find(std::string("Wrong parameter value: '") + name + "' = '" + c.value + "'") !=
+          std::string::npos;
+      EXPECT_EQ(warned, c.warned) << name << ": " << capture.Text();
+    }
+  }
+}
+
 TEST(ReadSettingsTest, NumbersAndChoices) {
   const int32_t saved = TraceLogLevel();
   const ModuleSettings settings = Read(Pairs{{"loglevel", "0x1F"},

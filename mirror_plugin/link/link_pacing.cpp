@@ -1,0 +1,24 @@
+#include "mirror_plugin/link/link_pacing.h"
+
+#include <atomic>
+
+namespace duplane {
+namespace {
+
+std::atomic<uint32_t> g_login_retry_ms{kDefaultLoginRetryMilliseconds};
+std::atomic<uint32_t> g_auto_sync_cycle_ms{kDefaultAutoSyncCycleMilliseconds};
+std::atomic<uint32_t> g_sync_poll_ms{kDefaultSyncPollMilliseconds};
+
+}  // namespace
+
+LinkPacing CurrentLinkPacing() {
+  return LinkPacing{g_login_retry_ms.load(), g_auto_sync_cycle_ms.load(), g_sync_poll_ms.load()};
+}
+
+void SetLinkPacing(const LinkPacing& pacing) {
+  g_login_retry_ms = pacing.login_retry_ms;
+  g_auto_sync_cycle_ms = pacing.auto_sync_cycle_ms;
+  g_sync_poll_ms = pacing.sync_poll_ms;
+}
+
+}  // namespace duplane
