@@ -1,5 +1,6 @@
 // The fixture of the fault table on the network bed: a two- or three-node mirror whose nodes
-// each run in a network namespace of their own, started, synchronised and serving; what every
+// each run in a network namespace of their own, with the short fault times unless a row needs
+// the product's, started, synchronised and serving; what every
 // row checks at its end (every acknowledged write through every node, equal images); and a
 // probe of the node a fault left aside (whether it takes a write, whether it serves older
 // data). One test thread.
@@ -35,7 +36,8 @@ inline constexpr size_t kFaultWrites = 60;
 inline constexpr std::chrono::seconds kFaultStepLimit{90};
 inline constexpr std::chrono::seconds kCutLimit{300};  // no cut of a row outlives this
 // A node learns that a partner is gone when a partner command times out and the heartbeat ping
-// that follows does too: a few of the service's iSCSI send time-outs (15 s).
+// that follows does too: a few of the service's SCSI command send time-outs (4 s with the short
+// fault times the rows run with, 15 s with the product's).
 inline constexpr std::chrono::seconds kDecisionLimit{180};
 inline constexpr char kProbeInitiator[] = "iqn.2026-12.local.lumivane:fault-probe";
 // The probe's block lies past the writer's slots.
@@ -47,14 +49,16 @@ inline constexpr size_t kSlotRangeBytes = VerifyingWriter::kSlots * VerifyingWri
 class MirrorFaultTest : public ::testing::Test {
  protected:
   // `prepare` runs once the nodes' folders exist, before any node starts; `type` is the initial
-  // synchronisation's.
+  // synchronisation's; `times` how long the nodes take to decide on a fault.
   void StartMirror(size_t count, bool delayed_pair = false, const std::function<void()>& prepare = {},
-                   uint32_t type = MirrorNodes::kClear) {
+                   uint32_t type = MirrorNodes::kClear,
+                   MirrorNodes::FaultTimes times = MirrorNodes::FaultTimes::kShort) {
     const std::string unavailable = NetworkBed::Unavailable();
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     bed_ = std::make_unique<NetworkBed>(count, delayed_pair);
     ASSERT_TRUE(bed_->ok()) << bed_->error();
-    mirror_ = std::make_unique<MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000}, bed_->Placements());
+    mirror_ = std::make_unique<MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000},
+                                            bed_->Placements(), times);
     if (prepare) prepare();
     if (HasFatalFailure()) return;
     std::string error;

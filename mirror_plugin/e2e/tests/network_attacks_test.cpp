@@ -67,10 +67,12 @@ TEST_F(MirrorFaultTest, HeartbeatCutAloneLeavesTheMirrorInStep) {
 
 // Partitions of one to three seconds, one after another under writes, each ended by its own
 // time-out in the kernel: the links come and go faster than a decision takes, and still no
-// acknowledged write is lost and the nodes end in step.
+// acknowledged write is lost and the nodes end in step. The nodes keep the product's fault
+// times: with the short ones a partition and the retransmissions after it outlast the partner
+// commands' time-out, and the nodes would decide after all.
 TEST_F(MirrorFaultTest, ShortPartitionsInQuickSuccessionLoseNothing) {
   constexpr size_t kRounds = 5;
-  StartMirror(2);
+  StartMirror(2, false, {}, MirrorNodes::kClear, MirrorNodes::FaultTimes::kProduct);
   if (IsSkipped() || HasFatalFailure()) return;
   VerifyingWriter writer(*mirror_, 1);
   writer.Start();

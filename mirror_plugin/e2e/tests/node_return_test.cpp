@@ -68,7 +68,7 @@ class NodeReturnTest : public ::testing::TestWithParam<Departure> {
         << error << Output();
   }
   std::string Output() { return "node 1:\n" + mirror_.LogTail(1) + "\nnode 2:\n" + mirror_.LogTail(2); }
-  MirrorNodes mirror_{2};
+  MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
 };
 
 TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {

@@ -37,7 +37,7 @@ class ThreeNodeCrashRecoveryTest : public ::testing::TestWithParam<Crash> {
     ASSERT_TRUE(mirror_.WaitServing(kCrashStepLimit, &error)) << error << Output();
   }
   std::string Output() { return NodeLogs(mirror_); }
-  MirrorNodes mirror_{3};
+  MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
 };
 
 TEST_P(ThreeNodeCrashRecoveryTest, EveryAcknowledgedWriteReadsBackFromEveryNode) {

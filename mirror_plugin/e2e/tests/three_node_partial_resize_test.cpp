@@ -89,7 +89,7 @@ class ThreeNodePartialResizeTest : public ::testing::TestWithParam<Outage> {
     }
     EXPECT_NE(mirror_.DescriptionValue(3, "ha_synch_status"), "1") << Output();
   }
-  MirrorNodes mirror_{3};
+  MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
 };
 
 TEST_P(ThreeNodePartialResizeTest, EveryWriteIntoTheGrownPartReachesEveryNode) {

@@ -56,10 +56,32 @@ bool Has(const std::string& reply, const std::string& text) {
   return reply.find(text) != std::string::npos;
 }
 
+NodeOptions WithFaultTimes(NodeOptions options, MirrorNodes::FaultTimes times) {
+  if (times == MirrorNodes::FaultTimes::kShort) {
+    options.extra_arguments.insert(
+        options.extra_arguments.end(),
+        {"--scsi-send-timeout", std::to_string(ShortFaultTimes::kScsiSendTimeoutSeconds),
+         "--initiator-retry-limit", std::to_string(ShortFaultTimes::kInitiatorRetryLimitMs)});
+  }
+  return options;
+}
+
 }  // namespace
 
-MirrorNodes::MirrorNodes(size_t count, NodeOptions options, std::vector<NodePlacement> placements)
-    : nodes_(count, std::move(options), std::move(placements)) {}
+MirrorNodes::MirrorNodes(size_t count, NodeOptions options, std::vector<NodePlacement> placements,
+                         FaultTimes times)
+    : nodes_(count, WithFaultTimes(std::move(options), times), std::move(placements)) {
+  if (times == FaultTimes::kShort) {
+    fault_settings_ = "partner_login_retry_ms=" + std::to_string(ShortFaultTimes::kPartnerLoginRetryMs) +
+                      "\nauto_sync_cycle_ms=" + std::to_string(ShortFaultTimes::kAutoSyncCycleMs) +
+                      "\nsync_poll_ms=" + std::to_string(ShortFaultTimes::kSyncPollMs) + "\n";
+    // Start reports a file that cannot be written.
+    WritePluginSettings(fault_settings_, std::ios::trunc, &settings_error_);
+  }
+}
+
+MirrorNodes::MirrorNodes(size_t count, FaultTimes times)
+    : MirrorNodes(count, {std::nullopt, {}, 30000}, {}, times) {}
 
 MirrorNodes::~MirrorNodes() = default;
 
@@ -102,10 +124,14 @@ std::unique_ptr<CLVSocket> MirrorNodes::Connect(size_t n, std::string* error) {
 }
 
 bool MirrorNodes::SetPluginSettings(const std::string& lines, std::string* error) {
+  return WritePluginSettings(fault_settings_ + lines, std::ios::trunc, error);
+}
+
+bool MirrorNodes::WritePluginSettings(const std::string& lines, std::ios::openmode mode, std::string* error) {
   for (size_t n = 1; n <= count(); ++n) {
     const std::string folder = nodes_.node(n).data_folder + "/config";
     os::MakeFolders(folder);
-    std::ofstream file(folder + "/duplane.conf", std::ios::trunc);
+    std::ofstream file(folder + "/duplane.conf", mode);
     file << lines;
     if (!file.flush()) {
       *error = "cannot write " + folder + "/duplane.conf";
@@ -143,6 +169,10 @@ void MirrorNodes::SetBuffering(bool buffering) { buffering_ = buffering; }
 void MirrorNodes::SetHeartbeatNode(size_t n) { heartbeat_ = n; }
 
 bool MirrorNodes::Start(std::string* error) {
+  if (!settings_error_.empty()) {
+    *error = settings_error_;
+    return false;
+  }
   if (!nodes_.StartAll(error)) return false;
   for (size_t n = 1; n <= count(); ++n) {
     if (!LogIn(n, error)) return false;

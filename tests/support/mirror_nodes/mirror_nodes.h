@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ios>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,22 +19,45 @@ class CLVSocket;
 
 namespace test_support {
 
+// The waits of the short fault times (MirrorNodes::FaultTimes::kShort), against the product's:
+// a partner that stops answering counts as gone after 4 s instead of 15 (each node's SCSI
+// command send time-out); a lost session of a node's initiator service tries its next login at
+// most 250 ms after the last instead of up to 30 s; a partner link whose login failed tries
+// again after 250 ms instead of 5 s; a node out of step asks for its synchronisation every
+// 250 ms instead of every 5 s, and follows it every 250 ms instead of every second. The
+// time-out stays well above what a command takes on a loaded machine, so that no partner that
+// answers counts as gone.
+struct ShortFaultTimes {
+  static constexpr uint32_t kScsiSendTimeoutSeconds = 4;
+  static constexpr uint32_t kInitiatorRetryLimitMs = 250;
+  static constexpr uint32_t kPartnerLoginRetryMs = 250;
+  static constexpr uint32_t kAutoSyncCycleMs = 250;
+  static constexpr uint32_t kSyncPollMs = 250;
+};
+
 class MirrorNodes {
  public:
   // The initial synchronisation's kinds (InitSynchronize's SynchronizationType).
   static constexpr uint32_t kClear = 3;
   static constexpr uint32_t kAsIs = 4;
 
+  // How long the nodes take over a fault and a return: as the product has it, or short for the
+  // tests that go through faults and wait for the nodes to decide and come back in step
+  // (ShortFaultTimes). A test that measures one of these times keeps the product's.
+  enum class FaultTimes { kProduct, kShort };
+
   // `count` nodes (2 or 3), none running yet, placed as StorageNodes places them.
   explicit MirrorNodes(size_t count, NodeOptions options = {std::nullopt, {}, 30000},
-                       std::vector<NodePlacement> placements = {});
+                       std::vector<NodePlacement> placements = {},
+                       FaultTimes times = FaultTimes::kProduct);
+  MirrorNodes(size_t count, FaultTimes times);
   ~MirrorNodes();
   MirrorNodes(const MirrorNodes&) = delete;
   MirrorNodes& operator=(const MirrorNodes&) = delete;
 
   // The mirror plug-in's settings on every node from its next start on (DIR/config/duplane.conf:
-  // "transport" msinitiator or internal, "loglevel"), one "name=value" a line. False with
-  // `error` when a file cannot be written.
+  // "transport" msinitiator or internal, "loglevel"), one "name=value" a line, after the short
+  // fault times' own. False with `error` when a file cannot be written.
   bool SetPluginSettings(const std::string& lines, std::string* error);
   // The CHAP login and secret each node's header gives its partners from the next Create on
   // (none by default). The nodes' targets do not ask for CHAP, so the links log in without it;
@@ -114,10 +138,13 @@ class MirrorNodes {
 
  private:
   bool LogIn(size_t n, std::string* error);
+  bool WritePluginSettings(const std::string& lines, std::ios::openmode mode, std::string* error);
   // Waits as WaitInStep (WaitLinked without `synchronized`).
   bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
 
   StorageNodes nodes_;
+  std::string fault_settings_;  // the plug-in's lines of the short fault times, or none
+  std::string settings_error_;  // why they could not be written
   std::string chap_login_, chap_secret_;
   size_t replica_ = 0;    // the asynchronous replica's node, 0 for none
   SynchronousStorage synchronous_storage_ = SynchronousStorage::kJournals;
