@@ -29,6 +29,7 @@
 #include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
@@ -855,6 +856,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   }
   void set_priority(uint32_t priority) { priority_ = priority; }
   void set_failover_type(uint32_t type) { failover_type_ = type; }
+  // Returns once no disconnection routine that the service started for this device still
+  // runs (the destructor's first step; a subclass whose overrides the routine calls waits in
+  // its own destructor).
+  void WaitForClientDisconnections();
 
   // The partners, each holding the device's reference: added and removed only with
   // partner_lock held as the writer, released by the destructor.
@@ -1357,6 +1362,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   std::mutex tasks_lock_;
   std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_
+  // The disconnection routines handed to the service: they run with this device.
+  HandedRoutines client_disconnections_;
 };
 
 }  // namespace duplane

@@ -36,6 +36,8 @@ constexpr uint64_t kMiB = 1048576;
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
+  // A disconnection routine the service still runs reads the partners and the target's name.
+  WaitForClientDisconnections();
   // A token copy's pool worker reads and writes through this device and asks its partners.
   if (m_pExtendedCopyFilter != nullptr) m_pExtendedCopyFilter->CloseTokenOperations();
   // The worker threads use everything below.

@@ -124,8 +124,13 @@ uint32_t CHADevice::RemoveIqnsForPartnersAcl(const std::vector<CHAPartnerNode*>&
 }
 
 uint32_t CHADevice::DisconnectClientsSessionsCallbackDispatch(void* device) {
-  return static_cast<CHADevice*>(device)->DisconnectClientsSessionsCallback();
+  auto* self = static_cast<CHADevice*>(device);
+  const uint32_t result = self->DisconnectClientsSessionsCallback();
+  self->client_disconnections_.Done();  // the device may go from here on
+  return result;
 }
+
+void CHADevice::WaitForClientDisconnections() { client_disconnections_.WaitUntilNone(); }
 
 uint32_t CHADevice::DisconnectClientsSessionsCallback() {
   static const char kName[] = "CHADevice::DisconnectClientsSessionsCallback";
@@ -193,8 +198,12 @@ void CHADevice::disconnect_client_connections() {
     request.Routine = &CHADevice::DisconnectClientsSessionsCallbackDispatch;
     request.Context = this;
     request.Value = 1;
+    // The service runs the routine on a thread of its own, later: the device waits for it
+    // before it goes.
+    client_disconnections_.Handing();
     const uint32_t result =
         Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
+    if (result != 0) client_disconnections_.Done();
     switch (result) {
       case 0:
         LogDetail("%s: Callback LV_CALLBACK_SYNCHRONIZE complete successfully.", kName);

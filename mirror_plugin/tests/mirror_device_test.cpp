@@ -941,12 +941,27 @@ TEST_F(MirrorDeviceTest, RequestsRacingTheDevicesCloseFindItOrAreRefused) {
       }
     });
   }
+  // Each device is closed only once a request has found it open: otherwise the askers, which
+  // hold the previous handle while the next device is made, may never meet an open device.
+  const auto answeredSince = [&](uint64_t before) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answered.load() == before) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
   constexpr int kCycles = 300;
   int cycle = 0;
-  for (; cycle < kCycles; ++cycle) {
+  for (uint64_t before = 0; cycle < kCycles; ++cycle) {
+    if (!answeredSince(before)) {
+      ADD_FAILURE() << "no request found the device open in cycle " << cycle;
+      break;
+    }
     if (entry.CloseEx(handle.load(), 0) != ssc::kStatusSuccess) break;
     ssc::DeviceHandle next = nullptr;
     if (entry.Create(&next, "mirror1", creation, 3) != ssc::kStatusSuccess) break;
+    before = answered.load();
     handle.store(next);
   }
   stop.store(true);

@@ -20,7 +20,19 @@
 
 namespace duplane::testing {
 
-class DispatchDevice : public CHADevice {
+// What a DispatchDevice records, in a base of its own: made before the device and gone after
+// it, because the device's own threads report to it (a partner's link coming up tells its
+// status from the partner's event thread) until the device's destructor has stopped them,
+// which comes after the members of a subclass are gone.
+class DispatchRecords {
+ protected:
+  std::mutex records_lock_;
+  std::vector<uint32_t> failures_;
+  std::vector<uint16_t> reported_events_;
+  std::vector<std::vector<std::string>> reported_texts_;
+};
+
+class DispatchDevice : private DispatchRecords, public CHADevice {
  public:
   explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) {
     set_node(1, type);
@@ -72,7 +84,7 @@ class DispatchDevice : public CHADevice {
   // With `resolve_failures` the device's own resolution runs after the failure is recorded.
   void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* shutdown) override {
     {
-      std::lock_guard hold(lock_);
+      std::lock_guard hold(records_lock_);
       failures_.push_back(partner->GetPriority());
     }
     if (resolve_failures) CHADevice::SolvePartnerCmdSendFailure(partner, shutdown);
@@ -84,23 +96,23 @@ class DispatchDevice : public CHADevice {
   }
   // The service events reported, in order, with their texts.
   int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override {
-    std::lock_guard hold(lock_);
-    events_.push_back(code);
-    event_texts_.push_back(texts);
+    std::lock_guard hold(records_lock_);
+    reported_events_.push_back(code);
+    reported_texts_.push_back(texts);
     return 0;
   }
   std::vector<uint16_t> events() {
-    std::lock_guard hold(lock_);
-    return events_;
+    std::lock_guard hold(records_lock_);
+    return reported_events_;
   }
   std::vector<std::vector<std::string>> event_texts() {
-    std::lock_guard hold(lock_);
-    return event_texts_;
+    std::lock_guard hold(records_lock_);
+    return reported_texts_;
   }
   void ClearEvents() {
-    std::lock_guard hold(lock_);
-    events_.clear();
-    event_texts_.clear();
+    std::lock_guard hold(records_lock_);
+    reported_events_.clear();
+    reported_texts_.clear();
   }
   bool resolve_failures = false;
   // The size and geometry a header would give the device, and its storage's SCSI parameters.
@@ -115,15 +127,9 @@ class DispatchDevice : public CHADevice {
   void SetOwnScsiParams(const PartnerScsiParams& params) { set_scsi_params(params); }
   // The priorities of the partners handed to the failure decision, in order.
   std::vector<uint32_t> failures() {
-    std::lock_guard hold(lock_);
+    std::lock_guard hold(records_lock_);
     return failures_;
   }
-
- private:
-  std::mutex lock_;
-  std::vector<uint32_t> failures_;
-  std::vector<uint16_t> events_;
-  std::vector<std::vector<std::string>> event_texts_;
 };
 
 // A session as the service describes it: its entry in a list of its own.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/synchronized_routine.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -75,8 +76,9 @@ struct HeldStorage {
     storage->held.push_back(command);
     return 0;
   }
-  static uint32_t Service(void*, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*) {
-    return 0;
+  static uint32_t Service(void*, uint32_t code, const void* input, uint32_t length, void*,
+                          uint32_t, uint32_t*) {
+    return code == ssc::LV_CALLBACK_SYNCHRONIZE ? StartSynchronizedRoutine(input, length) : 0;
   }
   static uint32_t Prepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) { return 0; }
   static uint32_t Completed(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) { return 0; }

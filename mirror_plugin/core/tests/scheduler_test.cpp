@@ -25,8 +25,9 @@ std::atomic<uint32_t> g_update_service_calls{0};
 std::atomic<uint32_t> g_update_service_last_action{0};
 
 // The service: the update-service switch answers as the test says; everything else succeeds.
-uint32_t UpdateServiceCallback(void*, uint32_t code, const void* request, uint32_t, void*,
+uint32_t UpdateServiceCallback(void*, uint32_t code, const void* request, uint32_t length, void*,
                                uint32_t, uint32_t*) {
+  if (code == ssc::LV_CALLBACK_SYNCHRONIZE) return StartSynchronizedRoutine(request, length);
   if (code != ssc::LV_WU_SERV_CONTROL) return 0;
   ++g_update_service_calls;
   struct Switch {

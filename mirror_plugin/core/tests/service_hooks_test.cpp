@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/tests/synchronized_routine.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/clock.h"
@@ -47,6 +49,9 @@ struct ScriptedService {
   std::vector<std::vector<std::string>> texts;  // of the access requests, at the call
   std::function<uint32_t(uint32_t code, void* output, uint32_t length, uint32_t* returned)>
       answer = [](uint32_t, void*, uint32_t, uint32_t*) { return 0u; };
+  // With `hold_routines` a routine the script takes is kept in `held` for the test to run.
+  bool hold_routines = false;
+  std::vector<ssc::SynchronizeRequest> held;
 
   static uint32_t Callback(void* context, uint32_t code, const void* input, uint32_t input_length,
                            void* output, uint32_t output_length, uint32_t* returned) {
@@ -66,7 +71,14 @@ struct ScriptedService {
       }
       self->texts.push_back(texts);
     }
-    return self->answer(code, output, output_length, returned);
+    const uint32_t result = self->answer(code, output, output_length, returned);
+    // A routine the script takes runs as the service runs it.
+    if (code == ssc::LV_CALLBACK_SYNCHRONIZE && result == 0) {
+      if (!self->hold_routines) return testing::StartSynchronizedRoutine(input, input_length);
+      ssc::SynchronizeRequest& routine = self->held.emplace_back();
+      std::memcpy(&routine, input, std::min<size_t>(input_length, sizeof routine));
+    }
+    return result;
   }
 };
 
@@ -75,10 +87,16 @@ class HookDevice final : public CHADevice {
   std::string target = "iqn.2026-12.local.lumivane:mirror";
   std::string TargetName() const override { return target; }
   using CHADevice::set_device_handle;
+  using CHADevice::WaitForClientDisconnections;
   // Partners held by the test, in the device's list until taken out again.
   void AddPartnerForTest(CHAPartnerNode* partner) { m_PartnerNodes.push_back(partner); }
   void RemovePartnersForTest() { m_PartnerNodes.clear(); }
-  ~HookDevice() override { RemovePartnersForTest(); }
+  // The service's disconnection routine reads the target's name through this class, and the
+  // partners the test holds.
+  ~HookDevice() override {
+    WaitForClientDisconnections();
+    RemovePartnersForTest();
+  }
   // The INQUIRY answer SscDispatch gives (the device page's bytes), completed at once.
   std::vector<uint8_t> identification_page;
   uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
@@ -135,11 +153,14 @@ TEST_F(ScriptedHooks, BusyServiceIsAskedAgainEverySecond) {
     clock.Advance(1000);
   }
   ASSERT_EQ(disconnecting.Join(os::kInfinite), os::kWaitObject0);
+  device.WaitForClientDisconnections();
   EXPECT_EQ(clock.MonotonicMilliseconds() - start, 3000u);
   EXPECT_EQ(Lines("return ERROR_BUSY (server is busy, will try again later)."), 3u);
   EXPECT_EQ(Lines("Callback LV_CALLBACK_SYNCHRONIZE complete successfully."), 1u);
-  ASSERT_EQ(service.requests.size(), 4u);
-  const auto& request = service.requests.back();
+  // Four asks, then the close request of the routine the service took.
+  ASSERT_EQ(service.requests.size(), 5u);
+  EXPECT_EQ(service.requests[4].code, ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS);
+  const auto& request = service.requests[3];
   ASSERT_EQ(request.input.size(), 32u);
   uint32_t size = 0, value = 0;
   void* context = nullptr;
@@ -149,6 +170,32 @@ TEST_F(ScriptedHooks, BusyServiceIsAskedAgainEverySecond) {
   EXPECT_EQ(size, 32u);
   EXPECT_EQ(context, &device);
   EXPECT_EQ(value, 1u);
+}
+
+// The service runs the disconnection routine with the device on a thread of its own, later:
+// the device's end waits until the routine has returned (a device closed meanwhile was freed
+// under the routine).
+TEST_F(ScriptedHooks, ADeviceGoesOnlyOnceTheDisconnectionRoutineItHandedOverHasRun) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use_clock(clock);
+  service.hold_routines = true;
+  auto device = std::make_unique<CHADevice>();
+  device->disconnect_client_connections();
+  ASSERT_EQ(service.held.size(), 1u);
+  os::Thread ending;
+  ASSERT_EQ(ending.Start([&] {
+    device.reset();
+    return 0u;
+  }),
+            os::kErrorSuccess);
+  if (!clock.AwaitBlockedWaitersUnless(1, ending)) {
+    ADD_FAILURE() << "the device went while the routine it handed over had yet to run";
+    return;  // the routine would run on a freed device
+  }
+  const ssc::SynchronizeRequest routine = service.held[0];
+  EXPECT_EQ(routine.Routine(routine.Context), 0u);  // the service runs it now
+  ASSERT_EQ(ending.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(service.requests.back().code, ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS);
 }
 
 TEST_F(ScriptedHooks, DisconnectStopsOnCancelFailureAndClosingFlags) {
@@ -509,8 +556,10 @@ TEST_F(RealServiceHooks, AShutdownClosesTheClientsSessionsButThePartners) {
   EXPECT_TRUE(Reads(client.get())) << "client closing off: the client stays connected";
 
   device.ShutdownCurrentNode(true, true, nullptr, false);
-  // The service ends the session on its own thread: a read that reached it first may still be
-  // answered, but the session goes within a bounded number of round trips.
+  // The service ends the session from the routine it runs on its own thread: once that has
+  // run, a read that reached the session first may still be answered, but the session goes
+  // within a bounded number of round trips.
+  device.WaitForClientDisconnections();
   int answered = 0;
   while (answered < 1000 && Reads(client.get())) ++answered;
   EXPECT_LT(answered, 1000) << "the client's session was closed";

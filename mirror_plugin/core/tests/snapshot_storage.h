@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/core/tests/synchronized_routine.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/status.h"
 #include "platform/storage_service/plugin_api/storage_interface.h"
@@ -98,9 +99,9 @@ inline uint32_t SnapshotStorageCompleted(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_C
   return ssc::kStatusSuccess;
 }
 
-inline uint32_t SnapshotStorageService(void*, uint32_t, const void*, uint32_t, void*, uint32_t,
-                                uint32_t*) {
-  return 0;
+inline uint32_t SnapshotStorageService(void*, uint32_t code, const void* input, uint32_t length,
+                                       void*, uint32_t, uint32_t*) {
+  return code == ssc::LV_CALLBACK_SYNCHRONIZE ? StartSynchronizedRoutine(input, length) : 0;
 }
 
 // The interface record of the scripted storage.

@@ -13,6 +13,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/tests/synchronized_routine.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
@@ -100,8 +101,9 @@ uint32_t ScriptedCompleted(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* comman
   return 0;
 }
 
-uint32_t ScriptedService(void*, uint32_t code, const void*, uint32_t, void*, uint32_t,
-                         uint32_t*) {
+uint32_t ScriptedService(void*, uint32_t code, const void* input, uint32_t length, void*,
+                         uint32_t, uint32_t*) {
+  if (code == ssc::LV_CALLBACK_SYNCHRONIZE) return testing::StartSynchronizedRoutine(input, length);
   if (code == ssc::LV_CALLBACK_RELEASE_STORAGE_INTERFACE) ++g_script->released;
   return 0;
 }

@@ -333,7 +333,10 @@ TEST_F(PartnerChannelTest, ALoginWhoseReportLunsRanOutIsMadeAfresh) {
   ASSERT_NE(relay.port(), 0);
   CHAPartnerISCSIChannel* channel = Add(relay.port(), 0);
   ASSERT_NE(channel, nullptr);
-  EXPECT_TRUE(Drive([&] { return channel->IsValid(); }));
+  // The clock moves until the hung REPORT LUNS has run out and the next login connects; then
+  // it stands, so that the well partner's answers cannot run out on it as the hung one's did.
+  EXPECT_TRUE(Drive([&] { return relay.Connections() >= 2; }));
+  EXPECT_TRUE(Settles([&] { return channel->IsValid(); }));
   EXPECT_EQ(relay.Connections(), 2u);
   // Removed with the clock moving: a request still waiting at the hung partner ends by its time.
   std::atomic<bool> removed{false};

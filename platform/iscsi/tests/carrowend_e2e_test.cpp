@@ -47,7 +47,7 @@ struct Completions {
 class CarrowendE2eTest : public NodesTest {
  protected:
   void SetUp() override {
-    NodesTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(NodesTest::SetUp());
     ASSERT_EQ(library_.Load(), os::kErrorSuccess) << library_.error_text();
   }
 

@@ -26,11 +26,13 @@ using service::UniqueId;
 class InitiatorServiceE2eTest : public NodesTest {
  protected:
   void SetUp() override {
-    NodesTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(NodesTest::SetUp());
     ASSERT_EQ(library_.Load(), os::kErrorSuccess) << library_.error_text();
     ASSERT_EQ(library_.Start((own().data_folder + "/initiator").c_str()), 0u);
   }
-  void TearDown() override { library_.Stop(); }
+  void TearDown() override {
+    if (library_.Stop != nullptr) library_.Stop();  // none when SetUp ended before the load
+  }
 
   uint32_t Login(const std::string& target, const LoginOptions* options, UniqueId* session) {
     const auto portal = testing::PortalRecord(partner().address, partner().iscsi_port);

@@ -33,6 +33,16 @@ std::function<void()>& IdleUpdater() {
 }
 constexpr long kMaxIdleCallsPerSpell = 100;
 
+// The toolkit's application, which counts its deliveries of events (IsDeliveringEvent).
+class Toolkit final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    native::DeliveryScope delivering;
+    return QApplication::notify(receiver, event);
+  }
+};
+
 // The signals that ask a program to end (kill, a closed terminal, Ctrl-C); one the program was
 // started with ignored (as a shell's background job ignores Ctrl-C) stays ignored.
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -108,7 +118,7 @@ Application::Application(std::vector<std::string> arguments) : state_(std::make_
   state_->argc = static_cast<int>(state_->arguments.size());
   // Programs quit through Quit, not because their last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
-  state_->qt = std::make_unique<QApplication>(state_->argc, state_->argv.data());
+  state_->qt = std::make_unique<Toolkit>(state_->argc, state_->argv.data());
   g_current = this;
   native::BindUiThread();
 
@@ -142,6 +152,7 @@ bool Application::OnIdle(long count) {
 
 void Application::RunIdle() {
   if (state_->in_idle) return;
+  native::DeliveryScope delivering;  // the dispatcher calls it from within its loop
   state_->in_idle = true;
   for (long count = 0; count < kMaxIdleCallsPerSpell && OnIdle(count); ++count) {
   }

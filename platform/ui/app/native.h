@@ -20,4 +20,14 @@ void ScheduleTimerWakeup(uint64_t milliseconds);
 // knows when the queue is empty.
 void AddPendingWork(int delta);
 
+// Held while the toolkit delivers an event to the program (or runs its idle processing), so
+// that IsDeliveringEvent knows the toolkit's code is further up the stack. UI thread.
+class DeliveryScope {
+ public:
+  DeliveryScope();
+  ~DeliveryScope();
+  DeliveryScope(const DeliveryScope&) = delete;
+  DeliveryScope& operator=(const DeliveryScope&) = delete;
+};
+
 }  // namespace ui::native

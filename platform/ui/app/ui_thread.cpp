@@ -67,6 +67,7 @@ class Dispatcher : public QObject {
 
 std::mutex g_mutex;
 Dispatcher* g_dispatcher = nullptr;  // guarded by g_mutex
+int g_deliveries = 0;                // UI thread: the toolkit's deliveries under way
 std::thread::id g_ui_thread;
 std::atomic<int> g_pending{0};
 // Counts the work handed over, so that a wait running it knows when more has come.
@@ -96,6 +97,8 @@ bool IsUiThread() {
 }
 
 bool PostToUiThread(std::function<void()> task) { return Enqueue(std::move(task), nullptr); }
+
+bool IsDeliveringEvent() { return g_deliveries > 0; }
 
 bool InvokeOnUiThread(const std::function<void()>& task) {
   if (IsUiThread()) {
@@ -158,6 +161,9 @@ void ProcessPendingMessages() {
 namespace native {
 
 void AddPendingWork(int delta) { g_pending.fetch_add(delta); }
+
+DeliveryScope::DeliveryScope() { ++g_deliveries; }
+DeliveryScope::~DeliveryScope() { --g_deliveries; }
 
 void BindUiThread() {
   std::lock_guard lock(g_mutex);

@@ -38,6 +38,11 @@ void WaitRunningHandedWork(const std::function<bool()>& done);
 // it holds what the caller waits for can finish. Elsewhere it only sleeps.
 void SleepRunningHandedWork(std::uint32_t milliseconds);
 
+// UI thread: whether the toolkit is delivering an event to the program (a handler, queued work
+// or a timer runs from its loop or its send), or runs the idle processing: the toolkit's code
+// is then further up the stack, and an exception must not pass through it.
+bool IsDeliveringEvent();
+
 // UI thread: runs everything that is queued and every timer that is due on the current clock,
 // again and again until nothing is left (work queued by that work included), then returns.
 // Never blocks waiting for time to pass.

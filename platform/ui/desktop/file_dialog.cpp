@@ -101,11 +101,11 @@ int FileDialog::DoModal() {
   AnnounceModalRun({.file_dialog = this});
   const bool accepted = dialog.exec() == QDialog::Accepted;
   s.running = nullptr;
-  if (!accepted && s.chosen.empty()) return id::kCancel;
-  if (s.chosen.empty()) {
+  if (accepted && s.chosen.empty()) {
     for (const QString& path : dialog.selectedFiles()) s.chosen.push_back(path.toStdString());
     s.filter_index = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
   }
+  EndModalRun({.file_dialog = this});
   return s.chosen.empty() ? id::kCancel : id::kOk;
 }
 

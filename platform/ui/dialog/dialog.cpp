@@ -191,7 +191,8 @@ int Dialog::DoModal() {
     state_->modal = false;
     return -1;
   }
-  if (!state_->ended) {
+  const bool announced = !state_->ended;
+  if (announced) {
     auto* dialog = static_cast<QDialog*>(native::WidgetOf(*this));
     AnnounceModalRun({.dialog = this});
     state_->running = true;
@@ -201,6 +202,7 @@ int Dialog::DoModal() {
   state_->modal = false;
   const int result = state_->result;
   Destroy();
+  if (announced) EndModalRun({.dialog = this});
   return result;
 }
 

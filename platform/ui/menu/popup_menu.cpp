@@ -65,6 +65,7 @@ int PopupMenu::Track(Point screen, bool notify_owner) {
   QAction* picked = menu.exec(QPoint(screen.x, screen.y));
   s.shown = nullptr;
   const int chosen = picked != nullptr ? picked->data().toInt() : s.chosen;
+  EndModalRun({.popup_menu = this});
   if (chosen != 0 && notify_owner && s.owner != nullptr) {
     s.owner->Send(msg::kCommand, MakeParam(chosen, 0), 0);
   }

@@ -413,6 +413,7 @@ int TaskDialog::DoModal() {
   s.expando = nullptr;
   s.dialog = nullptr;
   s.window.reset();  // destroys the window, and with it the widget
+  EndModalRun({.task_dialog = this});
   return result;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/ui/testing/modal_script.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/desktop/file_dialog.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/menu/popup_menu.h"
@@ -9,10 +11,52 @@
 
 namespace ui::testing {
 
-ModalScript::ModalScript(void (*report_wrong_answer)(const std::string& what))
-    : report_wrong_answer_(report_wrong_answer), previous_(SetModalObserver(this)) {}
+namespace {
 
-ModalScript::~ModalScript() { SetModalObserver(previous_); }
+ModalScript* g_script = nullptr;  // the installed script, UI thread
+
+// Ends a run that is still open as Cancel.
+void Cancel(const ModalRun& run) {
+  if (run.dialog != nullptr && run.dialog->result() == 0) run.dialog->EndDialog(id::kCancel);
+  if (run.task_dialog != nullptr && run.task_dialog->IsShown()) run.task_dialog->Close(id::kCancel);
+  if (run.file_dialog != nullptr) run.file_dialog->Cancel();
+  if (run.popup_menu != nullptr) run.popup_menu->Dismiss();
+}
+
+}  // namespace
+
+const char* AnswerFailed::what() const noexcept {
+  return "the test ends here: an answer to a modal run failed fatally (its failure above)";
+}
+
+ModalScript::ModalScript(void (*report_wrong_answer)(const std::string& what))
+    : report_wrong_answer_(report_wrong_answer),
+      previous_script_(std::exchange(g_script, this)),
+      previous_(SetModalObserver(this)) {}
+
+ModalScript::~ModalScript() {
+  SetModalObserver(previous_);
+  g_script = previous_script_;
+}
+
+void ModalScript::RunAnswer(const ModalRun& run, const std::function<void()>& answer) {
+  const bool failed_before = ::testing::Test::HasFatalFailure();
+  answer();
+  if (failed_before || !::testing::Test::HasFatalFailure()) return;
+  answer_failed_ = true;
+  Cancel(run);
+}
+
+ModalScript* ModalScript::Installed() { return g_script; }
+
+void ModalScript::EndTestIfAnswerFailed() {
+  // An exception must not pass through the toolkit's code: it waits for the test's own.
+  if (!answer_failed_ || test_ended_ || IsDeliveringEvent()) return;
+  test_ended_ = true;
+  throw AnswerFailed();
+}
+
+void ModalScript::OnModalEnded(const ModalRun&) { EndTestIfAnswerFailed(); }
 
 void ModalScript::AnswerDialog(std::function<void(Dialog&)> answer) { dialog_answers_.push_back(std::move(answer)); }
 void ModalScript::AnswerTaskDialog(TaskDialogAnswer answer) { task_answers_.push_back(std::move(answer)); }
@@ -20,6 +64,10 @@ void ModalScript::AnswerFileDialog(std::vector<std::string> paths) { file_answer
 void ModalScript::AnswerMenu(int command_id) { menu_answers_.push_back(command_id); }
 
 void ModalScript::OnModalShown(const ModalRun& run) {
+  if (answer_failed_) {  // the test is over: nothing more is answered
+    Cancel(run);
+    return;
+  }
   if (run.dialog != nullptr) {
     dialogs_shown_.push_back(run.dialog->template_id());
     if (dialog_answers_.empty()) {
@@ -29,7 +77,7 @@ void ModalScript::OnModalShown(const ModalRun& run) {
     }
     auto answer = std::move(dialog_answers_.front());
     dialog_answers_.pop_front();
-    answer(*run.dialog);
+    RunAnswer(run, [&] { answer(*run.dialog); });
     return;
   }
   if (run.task_dialog != nullptr) {
@@ -42,8 +90,8 @@ void ModalScript::OnModalShown(const ModalRun& run) {
     }
     TaskDialogAnswer answer = std::move(task_answers_.front());
     task_answers_.pop_front();
-    if (answer.before) answer.before(dialog);
-    if (!dialog.IsShown()) return;
+    if (answer.before) RunAnswer(run, [&] { answer.before(dialog); });
+    if (!dialog.IsShown() || answer_failed_) return;
     if (answer.radio != 0) dialog.ClickRadioButton(answer.radio);
     if (answer.verification) dialog.ClickVerification(*answer.verification);
     if (answer.button != 0) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,9 +42,23 @@ inline TaskDialogAnswer PressButton(int button) {
   return answer;
 }
 
+// What ends the running test once a modal answer has failed fatally (see ModalScript): gtest
+// reports it as an exception thrown in the test.
+class AnswerFailed : public std::exception {
+ public:
+  const char* what() const noexcept override;
+};
+
 // Installs itself as the modal observer for its lifetime (UI thread). Each modal run takes the
 // next answer of its kind, in order; a run without an answer is cancelled (so a test never
 // hangs) and counted in unanswered(). Not copyable.
+//
+// An answer that fails fatally (an ASSERT inside it) ends the test at once: its run is
+// cancelled, every later run is cancelled unanswered, and the first run to end (or PumpUntil
+// to be called) outside the toolkit's delivery of an event throws AnswerFailed, which unwinds
+// the test's own code to gtest. Where the failed run was opened from within such a delivery
+// (a click, queued work), the test goes on from there until it next opens, ends or pumps a run
+// of its own.
 class ModalScript : public ModalObserver {
  public:
   // A failure of the script itself (an answer the run cannot take) fails the running test.
@@ -74,9 +89,23 @@ class ModalScript : public ModalObserver {
   int unanswered() const { return unanswered_; }
 
   void OnModalShown(const ModalRun& run) override;
+  void OnModalEnded(const ModalRun& run) override;
+
+  // Whether an answer of this script failed fatally; the test is then over.
+  bool answer_failed() const { return answer_failed_; }
+  // After such a failure: throws AnswerFailed, once, unless the toolkit is delivering an event
+  // (only where the test's own code is up the stack).
+  void EndTestIfAnswerFailed();
+  // The script installed now, or null.
+  static ModalScript* Installed();
 
  private:
+  // Runs an answer's own code; after a fatal failure inside it the test is over and `run`
+  // is cancelled.
+  void RunAnswer(const ModalRun& run, const std::function<void()>& answer);
+
   void (*report_wrong_answer_)(const std::string& what);
+  ModalScript* previous_script_;
   ModalObserver* previous_;
   std::deque<std::function<void(Dialog&)>> dialog_answers_;
   std::deque<TaskDialogAnswer> task_answers_;
@@ -88,6 +117,8 @@ class ModalScript : public ModalObserver {
   std::vector<TaskDialogContents> task_dialogs_shown_;
   std::vector<std::string> file_dialogs_shown_;
   int unanswered_ = 0;
+  bool answer_failed_ = false;
+  bool test_ended_ = false;  // AnswerFailed was thrown
 };
 
 }  // namespace ui::testing

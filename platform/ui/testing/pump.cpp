@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/testing/modal_script.h"
 
 namespace ui::testing {
 
@@ -19,11 +20,19 @@ bool PumpUntil(const std::function<bool()>& done, int limit_ms) {
   QTimer guard;
   guard.setSingleShot(true);
   guard.setTimerType(Qt::PreciseTimer);
+  // After a failed modal answer the test is over: nothing more is waited for.
+  const auto test_over = [] {
+    ModalScript* script = ModalScript::Installed();
+    if (script == nullptr || !script->answer_failed()) return false;
+    script->EndTestIfAnswerFailed();
+    return true;
+  };
   while (!done()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return done();
+    if (left.count() <= 0 || test_over()) return done();
     ProcessPendingMessages();
     if (done()) break;
+    if (test_over()) return done();
     if (!guard.isActive()) guard.start(static_cast<int>(left.count()));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }

@@ -9,7 +9,8 @@ namespace ui::testing {
 
 // UI thread: handles messages, queued work and due timers, blocking only while no event is
 // pending, until `done` returns true or `limit_ms` of real time have passed (a guard against a
-// test that would otherwise hang). Returns `done()`.
+// test that would otherwise hang). Returns `done()`, at once when an answer of the installed
+// ModalScript has failed fatally (which ends the test there when it can, see ModalScript).
 bool PumpUntil(const std::function<bool()>& done, int limit_ms = 10000);
 
 // A flag that a worker raises when it is done; raising it also wakes the UI thread's wait in

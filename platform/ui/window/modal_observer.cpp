@@ -1,11 +1,31 @@
 #include "platform/ui/window/modal_observer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/ui/app/ui_thread.h"
 
 namespace ui {
 
 namespace {
+
 ModalObserver* g_observer = nullptr;
+
+// The runs announced and not yet ended, each with the number its queued call carries (UI
+// thread): a call whose run has ended finds it gone.
+struct Announced {
+  uint64_t number;
+  ModalRun run;
+};
+std::vector<Announced> g_announced;
+uint64_t g_last_number = 0;
+
+bool SameRun(const ModalRun& a, const ModalRun& b) {
+  return a.dialog == b.dialog && a.task_dialog == b.task_dialog && a.file_dialog == b.file_dialog &&
+         a.popup_menu == b.popup_menu;
+}
+
 }  // namespace
 
 ModalObserver* SetModalObserver(ModalObserver* observer) {
@@ -16,9 +36,20 @@ ModalObserver* SetModalObserver(ModalObserver* observer) {
 
 void AnnounceModalRun(const ModalRun& run) {
   if (g_observer == nullptr) return;
-  PostToUiThread([run] {
-    if (g_observer != nullptr) g_observer->OnModalShown(run);
+  const uint64_t number = ++g_last_number;
+  g_announced.push_back({number, run});
+  PostToUiThread([number] {
+    const auto found = std::find_if(g_announced.begin(), g_announced.end(),
+                                    [&](const Announced& a) { return a.number == number; });
+    if (found == g_announced.end() || g_observer == nullptr) return;
+    const ModalRun shown = found->run;  // the answer may announce runs of its own
+    g_observer->OnModalShown(shown);
   });
+}
+
+void EndModalRun(const ModalRun& run) {
+  std::erase_if(g_announced, [&](const Announced& a) { return SameRun(a.run, run); });
+  if (g_observer != nullptr) g_observer->OnModalEnded(run);
 }
 
 }  // namespace ui

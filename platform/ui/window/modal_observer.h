@@ -27,13 +27,21 @@ class ModalObserver {
  public:
   virtual ~ModalObserver() = default;
   virtual void OnModalShown(const ModalRun& run) = 0;
+  // The run has ended and the layer has cleaned up after it, on the UI thread, right before
+  // the call that ran it returns. An exception thrown here leaves that call.
+  virtual void OnModalEnded(const ModalRun& run) { (void)run; }
 };
 
 // Installs the process's observer (null removes it); returns the previous one. UI thread.
 ModalObserver* SetModalObserver(ModalObserver* observer);
 
 // For the layer's modal runs: queues the observer's call so that it runs inside the loop that
-// is about to start. Nothing happens without an observer.
+// is about to start; a call still queued when its run has ended is dropped. Nothing happens
+// without an observer.
 void AnnounceModalRun(const ModalRun& run);
+
+// For the layer's modal runs, after AnnounceModalRun, once the run's loop has returned and the
+// run is cleaned up: tells the observer, and passes on what it throws.
+void EndModalRun(const ModalRun& run);
 
 }  // namespace ui

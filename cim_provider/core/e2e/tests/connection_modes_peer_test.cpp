@@ -12,7 +12,7 @@ constexpr char kSharedTarget[] = "iqn.2026-12.local.lumivane:shared";
 class ConnectionModesOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
-    ResourceOnPeer::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnPeer::SetUp());
     ControlReply listed = ControlReply::Ok();
     listed.Field("TargetName", kSharedTarget).Field("TargetAlias", "shared").Field("TargetId", kSharedTarget);
     listed.Field("InitiatorCHAP", "").Field("TargetLuns", "0-disk").Field("TargetDevices", "disk");

@@ -17,7 +17,7 @@ constexpr char kDeviceList[] = "list -what:\"devices\"";
 class DeviceDeletionOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
-    ResourceOnPeer::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnPeer::SetUp());
     ASSERT_TRUE(resource_->AddStorageVolume("dev1", "eui-dev1", "C:\\images\\dev1.img", kSystem, kDevice, "gold", 512,
                                             2048, false, nullptr, nullptr));
     peer_.Respond(Match::kPrefix, kDeviceList, [this](const std::string&) {

@@ -31,7 +31,7 @@ std::string Text(IACLRule* rule, HRESULT (IACLRule::*getter)(BSTR*)) {
 class MaskingModel : public ResourceOnService {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     ASSERT_NO_FATAL_FAILURE(Pass());
     ASSERT_NO_FATAL_FAILURE(MakeSPC("smis-t1", &t1_));
     ASSERT_NO_FATAL_FAILURE(MakeSPC("smis-t2", &t2_));

@@ -45,7 +45,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 class MirroredCreationOnPeers : public ResourceOnService {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     ASSERT_NO_FATAL_FAILURE(Pass());
   }
   void TearDown() override {

@@ -20,7 +20,7 @@ constexpr char kMirrorTarget[] = "iqn.2026-12.local.lumivane:mirror";
 class MirroredDevices : public ResourceOnService {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     const std::string self = "127.0.0.1:sync:" + std::to_string(ports_.iscsi) + ":1";
     ASSERT_NO_FATAL_FAILURE(MakeMirroredDevice(
         "Mirror1", kMirrorTarget,

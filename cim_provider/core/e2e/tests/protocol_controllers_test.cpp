@@ -15,7 +15,7 @@ struct Interface {
 class ProtocolControllers : public ResourceOnService {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     ASSERT_NO_FATAL_FAILURE(Pass());
   }
   // The interfaces the service reports active, as the observer lists them.

@@ -5,7 +5,7 @@
 namespace cim_provider_e2e {
 
 void ResourceOnPeer::SetUp() {
-  ResourceOnService::SetUp();
+  ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
   ASSERT_NO_FATAL_FAILURE(Pass());
   std::string error;
   ASSERT_TRUE(peer_.Start(&error)) << error;

@@ -12,7 +12,7 @@ namespace {
 class ServerTargets : public ResourceOnService {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     for (const char* name : {"vol1", "vol2"}) ASSERT_NO_FATAL_FAILURE(MakeImageDevice(name, 8));
     ASSERT_NO_FATAL_FAILURE(Pass());
     for (const std::string name : {"vol1", "vol2"}) {

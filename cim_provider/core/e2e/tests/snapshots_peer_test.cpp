@@ -37,7 +37,7 @@ struct LastIds {
 class SnapshotsOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
-    ResourceOnPeer::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnPeer::SetUp());
     ASSERT_TRUE(resource_->AddStorageVolume("rez1", "eui-rez1", "C:\\images\\rez1.rez", kSystem, kDevice, "gold", 512,
                                             2048, false, &source_, nullptr));
     peer_.Respond(Match::kPrefix, kDeviceList, [this](const std::string&) { return DeviceList(); });

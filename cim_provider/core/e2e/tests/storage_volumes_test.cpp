@@ -17,7 +17,7 @@ std::string Text(IDevice* device, HRESULT (IDevice::*getter)(BSTR*)) {
 class StorageVolumes : public ResourceOnService {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     ASSERT_NO_FATAL_FAILURE(MakeImageDevice("big", 1024));
     ASSERT_NO_FATAL_FAILURE(Pass());
     device_ = DeviceNamed("big");

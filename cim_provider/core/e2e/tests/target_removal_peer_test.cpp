@@ -23,7 +23,7 @@ ControlReply TargetList(bool listed) {
 class TargetRemovalOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
-    ResourceOnPeer::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnPeer::SetUp());
     ControlReply refused = ControlReply::Failure(201, "Failed");
     refused.description = "the target is busy";
     peer_.Reply(Match::kPrefix, "remove ", refused);

@@ -12,7 +12,7 @@ constexpr char kUnmapTarget[] = "iqn.2026-12.local.lumivane:unmap";
 class UnmappingOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
-    ResourceOnPeer::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ResourceOnPeer::SetUp());
     ASSERT_TRUE(resource_->AddTargetToStorageSystem("unmap", kUnmapTarget, kUnmapTarget, kSystem, nullptr, &spc_));
     for (const std::string name : {"vol1", "vol2", "vol3"}) {
       ASSERT_TRUE(resource_->AddStorageVolume(name, "eui-" + name, "C:\\images\\" + name + ".img", kSystem, name,

@@ -27,6 +27,9 @@ class WaitDialogsRun : public ui::ModalObserver {
     }
     if (next_ != nullptr) next_->OnModalShown(run);
   }
+  void OnModalEnded(const ui::ModalRun& run) override {
+    if (next_ != nullptr) next_->OnModalEnded(run);
+  }
 
  private:
   ui::ModalObserver* next_;

@@ -72,6 +72,9 @@ class MirrorPluginDaemonTest : public ::testing::Test {
         socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 || text.rfind("200", 0) != 0) {
       return nullptr;
     }
+    // As the console does: a request may wait behind a removal or an addition of its device,
+    // which on a loaded machine takes longer than the one second a receive waits by default.
+    socket->SetTimeout(40);
     return socket;
   }
   void MakeImageAndHeader();
