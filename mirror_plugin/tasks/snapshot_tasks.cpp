@@ -153,7 +153,12 @@ uint32_t CAsyncTaskGlobalCreateSnapshot::ExecuteTask() {
     SetStatusError(kTaskFailed, 87);
     return kTaskFailed;
   }
-  uint32_t sync_id = 0;
+  // The id is known before the creation starts, so that the running task's record names the
+  // snapshot: its local copy is listed while the partners still take theirs, and a record
+  // without the id would show it a second time. A committed shadow copy keeps its own id; an id
+  // that cannot be drawn here is left to the creation to draw.
+  uint32_t sync_id = vss_commit_ != 0 ? vss_snapshot_id_ : device_->GetNextSyncSnapshotId();
+  sync_id_.store(sync_id);
   const uint32_t error = device_->CreateSynchronousSnapshot(
       lun_, name_, description_, type_, 0, 0, &sync_id, vss_snapshot_id_, vss_commit_,
       force_traffic_block_, ignore_vss_);
@@ -163,7 +168,7 @@ uint32_t CAsyncTaskGlobalCreateSnapshot::ExecuteTask() {
     SetStatusError(kTaskFailed, error);
     return kTaskFailed;
   }
-  created_sync_id_.store(sync_id);
+  sync_id_.store(sync_id);
   SetStatusError(kTaskDone, 0);
   return 0;
 }
@@ -173,7 +178,7 @@ void CAsyncTaskGlobalCreateSnapshot::GetSnapshotInfo(SnapshotInformation* record
   const uint32_t error = GetError();
   std::memset(record, 0, sizeof *record);
   record->type = type_;
-  record->sync_id = created_sync_id_.load();
+  record->sync_id = sync_id_.load();
   CopyText(record->name, name_);
   CopyText(record->description, description_);
   std::snprintf(record->creation_time, sizeof record->creation_time, "%" PRId64, StartTime());

@@ -75,7 +75,7 @@ class CAsyncTaskGlobalCreateSnapshot final : public CAsyncTaskCustom {
   uint32_t vss_commit_ = 0;
   uint32_t force_traffic_block_ = 0;
   uint32_t ignore_vss_ = 0;
-  std::atomic<uint32_t> created_sync_id_{0};
+  std::atomic<uint32_t> sync_id_{0};  // the snapshot's, 0 until it is known
 };
 
 class CAsyncTaskDeleteSnapshot final : public CAsyncTaskCustom {

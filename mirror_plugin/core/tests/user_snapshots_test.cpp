@@ -88,6 +88,34 @@ TEST_F(UserSnapshotsTest, TheListShowsEachRunningCreationOnceAndOnlyWhileItRuns)
   EXPECT_EQ(ids, (std::vector<uint32_t>{5, 8, 6, 0}));
 }
 
+// A creation on all nodes has its local copy made, and listed by the storage, while a partner
+// still takes its own: a client that lists the snapshots then (as one does that saw the device's
+// last snapshot id change) sees the snapshot once, under its id, not also as a creation running.
+TEST_F(UserSnapshotsTest, ACreationWhosePartnerIsStillAtWorkIsListedOnce) {
+  Link(1);
+  lun(0).HoldControl(COMMAND_HA_GET_ASYNC_TASK_STATUS);
+  const auto listed = [this] {
+    std::vector<SnapshotRecord> records;
+    EXPECT_EQ(device_->GetUserSnapshotsList(&records, false, true), 0u);
+    std::vector<uint32_t> ids;
+    for (const SnapshotRecord& record : records) ids.push_back(record.id);
+    return ids;
+  };
+  uint64_t id = 0;
+  uint32_t detail = 0;
+  ASSERT_EQ(device_->CreateUserSnapshot(0, kSnapshotTypeUser, "on all nodes", "", &id, &detail),
+            os::kErrorIoPending);
+  // The partner's task is asked about once the local copy is made.
+  ASSERT_TRUE(Eventually([&] { return lun(0).Held() == 1; }));
+  ASSERT_EQ(Snapshots().size(), 1u);
+  const uint32_t taken = Snapshots()[0].sync_id;
+  EXPECT_EQ(listed(), std::vector<uint32_t>{taken});
+
+  lun(0).ReleaseHeld();
+  EXPECT_EQ(Finished(*device_, id), 0u);
+  EXPECT_EQ(listed(), std::vector<uint32_t>{taken});
+}
+
 TEST_F(UserSnapshotsTest, AKeptSnapshotTaskRefusesMountDeletionAndMarkingButNotCreation) {
   Take(5, kSnapshotTypeUser, "kept");
   auto* finished = new CAsyncTaskDeleteSnapshot(device_->GetUniqueAsyncTaskID());
