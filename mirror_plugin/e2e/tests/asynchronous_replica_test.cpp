@@ -75,22 +75,21 @@ class AsynchronousReplicaTest : public ::testing::Test {
       ASSERT_NE(base.find("CreateSnapshot="), std::string::npos) << base << Output();
     }
     // The replica asks its replicator for its data; from then on node 1 tracks its writes. It is
-    // refused while node 2's first copy still runs, and asked again. Node 1, whose journals
-    // began empty, also starts the replica's whole copy by itself at an expiry of its tracker's
-    // timer: a request that meets that copy is refused, and the copy under way is the one asked
-    // for.
+    // refused while node 2's first copy still runs, and while node 1's copy of the base snapshot
+    // is still being taken, and asked again. Node 1, whose journals began empty, also starts the
+    // replica's whole copy by itself at an expiry of its tracker's timer: a request that meets
+    // that copy is refused, and the copy under way is the one asked for.
+    const auto copyStarted = [&] {
+      return Occurrences(mirror_.LogTail(1, 1 << 24), "full synchronisation of the asynchronous replica '" +
+                                                          MirrorNodes::TargetOf(kReplicaNode) + "' has started") != 0;
+    };
     std::string asked;
     ASSERT_TRUE(Eventually([&] {
+      if (copyStarted()) return true;
       asked = mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
                                          "-SynchronizerTargetName:\"" +
                                              MirrorNodes::TargetOf(1) + "\"");
-      return asked.find("initial synchronization is in progress") == std::string::npos;
-    })) << asked << Output();
-    ASSERT_TRUE(Eventually([&] {
-      return asked.find("Synchronize=Completed") != std::string::npos ||
-             Occurrences(mirror_.LogTail(1, 1 << 24),
-                         "full synchronisation of the asynchronous replica '" +
-                             MirrorNodes::TargetOf(kReplicaNode) + "' has started") != 0;
+      return asked.find("Synchronize=Completed") != std::string::npos || copyStarted();
     })) << asked << Output();
     // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
     // a write during it can reach the replica by the copy and by a journal alike. A replica never
