@@ -10,22 +10,6 @@ namespace {
 constexpr std::size_t kAnswerBufferSize = 512;
 constexpr const char* kPasswordMask = "********";
 
-// One line of `input` without its line end, at most 511 characters of it; the rest of a longer
-// line is read past, so the next answer is the next line. End of input reads as empty.
-std::string ReadAnswer(std::FILE* input) {
-  char buffer[kAnswerBufferSize] = {};
-  if (std::fgets(buffer, sizeof buffer, input) == nullptr) return {};
-  std::size_t length = std::strlen(buffer);
-  if (length > 0 && buffer[length - 1] == '\n') {
-    buffer[--length] = '\0';
-  } else {
-    for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
-    }
-  }
-  if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
-  return buffer;
-}
-
 struct Question {
   const char* prompt;
   std::string shown;
@@ -39,6 +23,20 @@ std::string PoolParameter(const LVStorageSettings& settings, const char* key) {
 }
 
 }  // namespace
+
+std::string ReadAnswer(std::FILE* input) {
+  char buffer[kAnswerBufferSize] = {};
+  if (std::fgets(buffer, sizeof buffer, input) == nullptr) return {};
+  std::size_t length = std::strlen(buffer);
+  if (length > 0 && buffer[length - 1] == '\n') {
+    buffer[--length] = '\0';
+  } else {
+    for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
+    }
+  }
+  if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
+  return buffer;
+}
 
 bool RunInteractiveEditor(ConfigurationManager* manager, std::FILE* input, std::FILE* output) {
   LVStorageSettings& s = manager->m_settings;

@@ -5,8 +5,11 @@
 // result of what it did: 0 on success, 1 on failure.
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "platform/os/error.h"
+#include "platform/os/file_system.h"
 #include "provider_config/configuration_manager.h"
 #include "provider_config/cimtuner/interactive_editor.h"
 #include "provider_config/logger.h"
@@ -14,11 +17,50 @@
 
 namespace {
 
+// Where an unreadable configuration file is put when the user asks to start afresh:
+// "SMIS-config.unreadable.xml" beside it.
+std::string UnreadableFilePath(const std::string& path) {
+  std::filesystem::path aside(path);
+  const std::string extension = aside.extension().string();
+  aside.replace_extension(".unreadable" + extension);
+  return aside.string();
+}
+
+// A file that is there but cannot be read is never written over unasked: the user is told why
+// and asked; only a "y" puts it aside and lets the editor start from the defaults. False when
+// the file stays where it is.
+bool AgreedToPutAside(ConfigurationManager* manager, const std::string& why) {
+  const std::string path = manager->GetConfigFilePath();
+  const std::string aside = UnreadableFilePath(path);
+  LogLine(0, kFacilityConfigurator, "*ERROR* The configuration file '%s' cannot be read: %s.", path.c_str(),
+          why.c_str());
+  std::fprintf(stdout, "The configuration file '%s' cannot be read: %s.\r\n"
+               "Start from the defaults and keep the unreadable file as '%s'? [y/N]:",
+               path.c_str(), why.c_str(), aside.c_str());
+  std::fflush(stdout);
+  const std::string answer = ReadAnswer(stdin);
+  if (answer != "y" && answer != "Y") {
+    LogLine(0, kFacilityConfigurator, "The configuration file '%s' is kept as it is.", path.c_str());
+    return false;
+  }
+  if (const os::ErrorCode moved = os::MovePath(path, aside, os::kMoveReplaceExisting); moved != os::kErrorSuccess) {
+    LogLine(0, kFacilityConfigurator, "*ERROR* Cannot move '%s' to '%s': %s.", path.c_str(), aside.c_str(),
+            FormatSystemError(moved).c_str());
+    return false;
+  }
+  return true;
+}
+
 int EditConfiguration() {
   ConfigurationManager* manager = ConfigurationManager::GetInstance();
   manager->Init();
   // A first run has no file yet: the editor starts from the defaults and the save makes it.
-  manager->LoadConfigFile();
+  std::string why;
+  std::error_code unknown;
+  if (!manager->LoadConfigFile(&why) && std::filesystem::exists(manager->GetConfigFilePath(), unknown) &&
+      !AgreedToPutAside(manager, why)) {
+    return 1;
+  }
   const bool accepted = RunInteractiveEditor(manager, stdin, stdout);
   if (!manager->SaveConfigFile()) {
     LogLine(0, kFacilityConfigurator, "*ERROR* Cannot save the configuration file '%s': %s.",
