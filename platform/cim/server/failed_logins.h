@@ -1,0 +1,39 @@
+#pragma once
+
+// The answers to wrong credentials slow down per source: the k-th failure in a row from one
+// address is answered after the first delay times 2^(k-1), at most the limit, so guessing
+// passwords from one place gets slower the longer it goes on; a request from that address that
+// authenticates starts the count afresh. At most kSources addresses are counted (the one whose
+// last failure is oldest gives way). Safe for concurrent use from any thread.
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace cimserver {
+
+class Failed_Logins {
+ public:
+  static constexpr std::size_t kSources = 4096;
+
+  Failed_Logins(std::chrono::milliseconds first_delay, std::chrono::milliseconds limit)
+      : first_delay_(first_delay), limit_(limit) {}
+
+  // Counts a failure from `source`; the delay its answer waits.
+  std::chrono::milliseconds failed(const std::string& source);
+  // `source` authenticated: its count ends.
+  void succeeded(const std::string& source);
+
+ private:
+  struct Record {
+    unsigned failures = 0;
+    std::chrono::steady_clock::time_point last;
+  };
+  const std::chrono::milliseconds first_delay_, limit_;
+  std::mutex mutex_;
+  std::map<std::string, Record> sources_;  // guarded by mutex_
+};
+
+}  // namespace cimserver
