@@ -4,7 +4,8 @@
 
 namespace cimserver {
 
-std::chrono::milliseconds Failed_Logins::failed(const std::string& source) {
+std::chrono::milliseconds Failed_Logins::failed(const std::string& source,
+                                                std::chrono::steady_clock::time_point* answer_at) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = sources_.find(source);
   if (found == sources_.end()) {
@@ -21,7 +22,10 @@ std::chrono::milliseconds Failed_Logins::failed(const std::string& source) {
   std::chrono::milliseconds delay = first_delay_;
   for (unsigned k = 0; k < record.failures && delay.count() > 0 && delay < limit_; ++k) delay *= 2;
   ++record.failures;
-  return std::min(delay, limit_);
+  delay = std::min(delay, limit_);
+  record.last_answer = std::max(record.last, record.last_answer) + delay;
+  if (answer_at) *answer_at = record.last_answer;
+  return delay;
 }
 
 void Failed_Logins::succeeded(const std::string& source) {

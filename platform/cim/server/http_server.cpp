@@ -34,6 +34,12 @@ cimhttp::Http_Response busy(const char* why) {
   return response;
 }
 
+// Tells a connection that gave way to a newcomer that it may try again.
+void tell_busy(cimhttp::Stream& stream) {
+  const std::string text = busy("the server is busy").wire_text();
+  stream.write_all(text.data(), text.size());
+}
+
 // Reads and drops what the peer has sent already, without waiting: closing a socket with
 // unread input resets the connection, and a reset can destroy the answer before its client
 // reads it.
@@ -178,6 +184,7 @@ bool Http_Server::make_room() {
   if (!oldest) return false;
   oldest->dropped = true;
   oldest->stop_reading();
+  waits_end_.notify_all();
   return true;
 }
 
@@ -215,10 +222,12 @@ bool Http_Server::gave_way(Connection* connection) {
   return connection->dropped;
 }
 
-void Http_Server::slow_down_after_failure(Connection* connection) {
-  const std::chrono::milliseconds delay = failed_logins_.failed(connection->source);
+bool Http_Server::slow_down_after_failure(Connection* connection) {
+  std::chrono::steady_clock::time_point answer_at;
+  failed_logins_.failed(connection->source, &answer_at);
   std::unique_lock<std::mutex> lock(mutex_);
-  stopping_changed_.wait_for(lock, delay, [this] { return stopping_; });
+  waits_end_.wait_until(lock, answer_at, [this, connection] { return stopping_ || connection->dropped; });
+  return !connection->dropped;
 }
 
 bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader& reader,
@@ -231,8 +240,7 @@ bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader&
       reader.next_head(&request, &why, first ? limits_.request_read_time : connection_limits_.idle_time);
   // A connection that gave way to a newcomer is told so, whatever its request had come to.
   if (gave_way(connection)) {
-    const std::string text = busy("the server is busy").wire_text();
-    stream.write_all(text.data(), text.size());
+    tell_busy(stream);
     return false;
   }
   if (status == cimhttp::Read_Status::CLOSED) return false;
@@ -242,7 +250,10 @@ bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader&
     if (std::optional<cimhttp::Http_Response> refused = service_.refuse_head(request)) {
       response = std::move(*refused);
       response.close = true;  // its body is never read
-      if (response.status == 401 && credentials) slow_down_after_failure(connection);
+      if (response.status == 401 && credentials && !slow_down_after_failure(connection)) {
+        tell_busy(stream);
+        return false;
+      }
     } else {
       if (credentials) failed_logins_.succeeded(connection->source);
       {
@@ -291,7 +302,7 @@ bool Http_Server::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  stopping_changed_.notify_all();
+  waits_end_.notify_all();
   char byte = 1;
   ssize_t ignored = ::write(wake_[1], &byte, 1);
   (void)ignored;

@@ -77,8 +77,9 @@ class Http_Server {
   // Whether the connection was made to give way to a newcomer.
   bool gave_way(Connection* connection);
   // Holds the answer to wrong credentials back as the source's failures so far say; a stop
-  // ends the wait.
-  void slow_down_after_failure(Connection* connection);
+  // ends the wait, and so does the connection's giving way to a newcomer (false then: it is
+  // answered as busy, never with the outcome of its credentials, and its thread ends).
+  bool slow_down_after_failure(Connection* connection);
 
   const Cim_Service& service_;
   cimhttp::Http_Limits limits_;
@@ -89,7 +90,7 @@ class Http_Server {
   os::Thread http_acceptor_, https_acceptor_;
   Failed_Logins failed_logins_;
   std::mutex mutex_;  // guards the members below and each connection's flags
-  std::condition_variable stopping_changed_;
+  std::condition_variable waits_end_;  // notified on a stop and when a connection gives way
   std::vector<std::unique_ptr<Connection>> connections_;  // in the order they were accepted
   bool stopping_ = false;
 };

@@ -414,6 +414,50 @@ TEST_F(CimServerTest, WrongCredentialsAreAnsweredMoreSlowlyEachTime) {
   EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
 }
 
+// Guesses sent on many connections at once are answered one after another, each its delay after
+// the one before: without that, twelve wrong passwords sent together were all answered within
+// one delay, and a guesser only had to open more connections.
+TEST_F(CimServerTest, WrongCredentialsSentAtOnceAreAnsweredInTurn) {
+  start("enableHttpsConnection=false\nfailedLoginDelayMilliseconds=20\nfailedLoginDelayLimitMilliseconds=80\n");
+  const std::string wrong = "POST /cimom HTTP/1.1\r\nConnection: close\r\n"
+                            "Authorization: Basic YWxpY2U6d3Jvbmc=\r\nContent-Length: 0\r\n\r\n";
+  constexpr int kGuesses = 12;
+  std::vector<os::testing::LoopbackClient> guesses;
+  for (int i = 0; i < kGuesses; ++i) guesses.emplace_back(static_cast<uint16_t>(http_port_));
+  const auto started = std::chrono::steady_clock::now();
+  for (os::testing::LoopbackClient& guess : guesses) ASSERT_TRUE(guess.connected() && guess.Send(wrong));
+  for (os::testing::LoopbackClient& guess : guesses) {
+    const std::string reply = guess.ReceiveThrough("\r\n\r\n");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << reply;
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  // 20 + 40 + ten times 80 milliseconds, one after another.
+  EXPECT_GE(took.count(), 860);
+  // The right password is answered at once all the same.
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+// A connection waiting out the delay of its wrong credentials that gives way to a newcomer is
+// told at once that the server is busy, not what its credentials came to, and its thread ends:
+// before, each kept waiting and then answered 401, so guesses on ever more connections were
+// all answered and held a thread each (198 threads for 200 guesses).
+TEST_F(CimServerTest, AWaitingWrongLoginGivesWayWithABusyAnswer) {
+  start("enableHttpsConnection=false\nmaxConnections=4\nfailedLoginDelayMilliseconds=60000\n"
+        "failedLoginDelayLimitMilliseconds=60000\n");
+  os::testing::LoopbackClient guess(static_cast<uint16_t>(http_port_));
+  ASSERT_TRUE(guess.connected() && guess.Send("POST /cimom HTTP/1.1\r\nConnection: close\r\n"
+                                              "Authorization: Basic YWxpY2U6d3Jvbmc=\r\nContent-Length: 0\r\n\r\n"));
+  // Three newcomers fill the share of connections that have not authenticated (three of four).
+  std::vector<os::testing::LoopbackClient> newcomers;
+  for (int i = 0; i < 3; ++i) {
+    newcomers.emplace_back(static_cast<uint16_t>(http_port_));
+    ASSERT_TRUE(newcomers.back().connected() && newcomers.back().Send("POST /cimom HTTP/1.1\r\n")) << i;
+  }
+  const std::string reply = guess.ReceiveThrough("\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << reply;
+  EXPECT_NE(reply.find("Retry-After: 1\r\n"), std::string::npos) << reply;
+}
+
 TEST_F(CimServerTest, ARequestMustArriveWholeWithinItsReadTimeHoweverItTrickles) {
   start("enableHttpsConnection=false\nrequestReadSeconds=1\n");
   os::testing::LoopbackClient trickling(static_cast<uint16_t>(http_port_));
