@@ -172,5 +172,39 @@ TEST_F(Editor, AnUnreadableFileIsReportedAndKeptUnlessTheUserAsksToStartAfresh) 
   EXPECT_EQ(s.GetConcretePoolName(0), "fresh");
 }
 
+// Unreadable files put aside on earlier runs keep their names and contents: the next one goes to
+// the first free name beside them (before, the move replaced the earlier copy, and the hand-edited
+// file it held was lost). A broken link in the configuration's place counts as a file there.
+TEST_F(Editor, AnEarlierUnreadableCopyIsNeverReplaced) {
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+  };
+  const std::string file = Home("SMIS-config.xml");
+  const struct {
+    std::string name, text;
+  } earlier[] = {{"SMIS-config.unreadable.xml", "<first & copy"}, {"SMIS-config.unreadable-2.xml", "<second & copy"}};
+  for (const auto& copy : earlier) ASSERT_NO_FATAL_FAILURE(write(Home(copy.name), copy.text));
+  ASSERT_NO_FATAL_FAILURE(write(file, "<third & copy"));
+  const std::string third = Home("SMIS-config.unreadable-3.xml");
+  const ChildProcess::RunResult run = Cimtuner({}, "y\n\n\n\n\n\n\n\n\nfresh\n");
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("keep the unreadable file as '" + third + "'? [y/N]:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("The unreadable configuration file is kept as '" + third + "'."), std::string::npos)
+      << run.output;
+  for (const auto& copy : earlier) EXPECT_EQ(ReadFile(Home(copy.name)), copy.text) << copy.name;
+  EXPECT_EQ(ReadFile(third), "<third & copy");
+  EXPECT_EQ(Loaded()->m_settings.GetConcretePoolName(0), "fresh");
+
+  ASSERT_TRUE(std::filesystem::remove(file));
+  std::filesystem::create_symlink(Home("elsewhere.xml"), file);
+  const ChildProcess::RunResult broken = Cimtuner({}, "\n");
+  EXPECT_EQ(broken.exit_status, 1) << broken.output;
+  EXPECT_NE(broken.output.find("is kept as it is"), std::string::npos) << broken.output;
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+}
+
 }  // namespace
 }  // namespace cimtuner_e2e
