@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/os/text.h"
 #include "provider_config/element_text.h"
 
 namespace {
@@ -18,10 +19,11 @@ void AddText(mxml_node_t* parent, const char* name, const std::string& value) {
   if (!value.empty()) mxmlNewOpaque(element, value.c_str());
 }
 
-// A text the file can hold as an element's text and give back as it was: no control character
+// A text the file can hold as an element's text and give back as it was: well-formed UTF-8, the
+// file's encoding (a Latin-1 letter made a file no load could read), and no control character
 // (line breaks and TABs among them), which XML refuses or a reader trims.
 bool IsElementText(const std::string& text) {
-  return std::none_of(text.begin(), text.end(), [](char c) {
+  return os::IsWellFormedUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7f;
   });

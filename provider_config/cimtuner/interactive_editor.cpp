@@ -22,6 +22,18 @@ std::string PoolParameter(const LVStorageSettings& settings, const char* key) {
   return value;
 }
 
+// Where the text of a line cut at `length` bytes ends when it is to end with a whole UTF-8
+// character: before the cut one, if the cut fell inside one (an answer the file could not hold
+// otherwise, and the next load of the file would refuse).
+std::size_t WholeCharactersEnd(const char* text, std::size_t length) {
+  std::size_t start = length;
+  while (start > 0 && length - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return length;
+  const auto lead = static_cast<unsigned char>(text[start - 1]);
+  const std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length - (start - 1) < needed ? start - 1 : length;
+}
+
 }  // namespace
 
 std::string ReadAnswer(std::FILE* input) {
@@ -33,6 +45,7 @@ std::string ReadAnswer(std::FILE* input) {
   } else {
     for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
     }
+    if (length == sizeof buffer - 1) buffer[length = WholeCharactersEnd(buffer, length)] = '\0';
   }
   if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
   return buffer;

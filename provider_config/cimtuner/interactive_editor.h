@@ -12,6 +12,7 @@
 // Returns true when every answer was accepted.
 bool RunInteractiveEditor(ConfigurationManager* manager, std::FILE* input, std::FILE* output);
 
-// One line of `input` without its line end, at most 511 characters of it; the rest of a longer
-// line is read past, so the next answer is the next line. End of input reads as empty.
+// One line of `input` without its line end, at most 511 bytes of it, ending with a whole UTF-8
+// character; the rest of a longer line is read past, so the next answer is the next line. End of
+// input reads as empty.
 std::string ReadAnswer(std::FILE* input);

@@ -117,6 +117,29 @@ TEST_F(Editor, ANewPoolWithoutANameIsReportedAsNotKept) {
   EXPECT_EQ(manager->m_settings.GetConcretePoolCount(), 0);
 }
 
+// Answers the file could not hold as UTF-8 never reach it: a long answer cut inside a character
+// keeps the whole characters before the cut, and a text that is no UTF-8 (a Latin-1 letter) is
+// refused. Before, both were saved with status 0 and the next run found the file unreadable.
+TEST_F(Editor, EverySavedAnswerIsTextTheFileCanBeReadBackWith) {
+  const std::string cut = std::string(510, 'h') + "\xC3\xA9\xC3\xA9";
+  const struct {
+    std::string host;
+    bool taken;
+    std::string kept;
+  } answers[] = {
+      {cut, true, std::string(510, 'h')},
+      {"caf\xE9", false, "storage-1"},
+      {"caf\xC3\xA9-\xE2\x82\xAC", true, "caf\xC3\xA9-\xE2\x82\xAC"},
+  };
+  for (const auto& a : answers) {
+    ASSERT_EQ(Cimtuner({}, "storage-1\n\n\n\n\n\n\n\n\npool\n").exit_status, 0);
+    const ChildProcess::RunResult run = Cimtuner({}, a.host + "\n");
+    EXPECT_EQ(run.exit_status, a.taken ? 0 : 1) << run.output;
+    EXPECT_EQ(run.output.find("ERROR: Invalid parameter!") != std::string::npos, !a.taken) << run.output;
+    EXPECT_EQ(Loaded()->m_settings.host, a.kept);
+  }
+}
+
 TEST_F(Editor, AFileThatCannotBeSavedFailsTheRunAndShowsNoSecret) {
   setenv("PEGASUS_HOME", folder_.Path("missing").c_str(), 1);
   const ChildProcess::RunResult run = Cimtuner({}, "\n\n\n\n\nadmin\nHidden-Pass-2\n\n\nname\n");
