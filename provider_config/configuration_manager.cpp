@@ -3,6 +3,8 @@
 #include <mxml.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -52,21 +54,36 @@ void ConfigurationManager::Init(const char* config_file_path) {
   if (ExpandHomePath(kPlannedConfigFileName, &m_plannedConfigPath)) m_initialized = true;
 }
 
-bool ConfigurationManager::LoadConfigFile() {
+bool ConfigurationManager::LoadConfigFile(std::string* why) {
+  std::string ignored;
+  std::string& reason = why != nullptr ? *why : ignored;
   std::ifstream file(m_configFilePath, std::ios::binary);
-  if (!file) return false;
+  if (!file) {
+    reason = std::strerror(errno);
+    return false;
+  }
   std::ostringstream content;
   content << file.rdbuf();
-  if (file.bad()) return false;
-  // A document that does not parse is the caller's to report, not the library's.
+  if (file.bad()) {
+    reason = "it cannot be read";
+    return false;
+  }
+  // A document that does not parse is the caller's to report, not the library's, whose
+  // message may quote the file's text (a password among it).
   mxmlSetErrorCallback([](const char*) {});
   const XmlTree tree(mxmlLoadString(nullptr, content.str().c_str(), MXML_NO_CALLBACK));
-  if (!tree) return false;
+  if (!tree) {
+    reason = "it is no well-formed XML document";
+    return false;
+  }
   if (mxml_node_t* level = mxmlFindElement(tree.get(), tree.get(), "LogLevel", nullptr, nullptr, MXML_DESCEND)) {
     if (const std::string word = FirstWord(level); !word.empty()) LogLevel = DecimalValue(word.c_str());
   }
   mxml_node_t* storage = mxmlFindElement(tree.get(), tree.get(), "storage", nullptr, nullptr, MXML_DESCEND);
-  if (storage == nullptr) return false;
+  if (storage == nullptr) {
+    reason = "it has no storage section";
+    return false;
+  }
   return m_settings.LoadFromXml(storage);
 }
 

@@ -34,8 +34,9 @@ class ConfigurationManager {
   void SetLogLevel(int level) { LogLevel = level; }
 
   // Reads the file over the values held (its pools are added to those held). False when it is
-  // missing, unreadable, no XML document or has no `storage` element.
-  bool LoadConfigFile();
+  // missing, unreadable, no XML document or has no `storage` element; `why` (when given) then
+  // says which, in words that name no value of the file.
+  bool LoadConfigFile(std::string* why = nullptr);
   // Writes the values held as one line without a line end, through a flushed temporary file
   // that replaces the old one, readable by its owner alone from its first byte; a failure leaves
   // the old file as it was. False when the file cannot be written or is read-only (no write
@@ -48,8 +49,10 @@ class ConfigurationManager {
     std::string keyPath;
   };
   // Writes the planned configuration naming the pair's files. False when it cannot be written
-  // (the old file then stays as it was).
-  bool WritePlannedCimServerConfig(const SslFilePair& files);
+  // (the old file then stays as it was), and, writing nothing, when a path holds a line break
+  // or a NUL or begins or ends with a blank or a TAB, which the file cannot carry: `why` (when
+  // given) then says which, without the path, and the thread's error is kErrorInvalidParameter.
+  bool WritePlannedCimServerConfig(const SslFilePair& files, std::string* why = nullptr);
   // Makes a 3072-bit RSA key, a certificate request and a self-signed certificate valid for 365
   // days in the CIM server's home with `openssl`, then writes the planned configuration naming
   // them. False, before running anything, when a text holds a double quote or the paths cannot

@@ -183,8 +183,9 @@ int LVNTService::GeneratePegasusConfig() {
   manager->Init();
   const ConfigurationManager::SslFilePair files{m_sslCert != nullptr ? m_sslCert : "",
                                                 m_sslKey != nullptr ? m_sslKey : ""};
-  if (manager->WritePlannedCimServerConfig(files)) return 0;
+  std::string why;
+  if (manager->WritePlannedCimServerConfig(files, &why)) return 0;
   LOG_ERROR("*ERROR* Cannot write the CIM server's planned configuration '%s': %s.",
-            manager->GetPlannedConfigPath().c_str(), Text(os::ThreadError()));
+            manager->GetPlannedConfigPath().c_str(), why.empty() ? Text(os::ThreadError()) : why.c_str());
   return 1;
 }

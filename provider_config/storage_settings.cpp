@@ -2,6 +2,10 @@
 
 #include <mxml.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/os/text.h"
 #include "provider_config/element_text.h"
 
 namespace {
@@ -15,30 +19,47 @@ void AddText(mxml_node_t* parent, const char* name, const std::string& value) {
   if (!value.empty()) mxmlNewOpaque(element, value.c_str());
 }
 
+// A text the file can hold as an element's text and give back as it was: well-formed UTF-8, the
+// file's encoding (a Latin-1 letter made a file no load could read), and no control character
+// (line breaks and TABs among them), which XML refuses or a reader trims.
+bool IsElementText(const std::string& text) {
+  return os::IsWellFormedUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+// A parameter name the file can hold as an element's name: a letter or "_" first, then letters,
+// digits, "_", "-" and ".".
+bool IsElementName(const std::string& name) {
+  const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  return !name.empty() && letter(name.front()) && std::all_of(name.begin(), name.end(), [&](char c) {
+    return letter(c) || std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.';
+  });
+}
+
+// Sets `field` to `text` when the file can hold it.
+bool SetElementText(std::string* field, const std::string& text) {
+  if (!IsElementText(text)) return false;
+  *field = text;
+  return true;
+}
+
 }  // namespace
 
-bool LVStorageSettings::SetHost(const std::string& text) {
-  host = text;
-  return true;
-}
+bool LVStorageSettings::SetHost(const std::string& text) { return SetElementText(&host, text); }
 
-bool LVStorageSettings::SetIPAddress(const std::string& text) {
-  ipaddress = text;
-  return true;
-}
+bool LVStorageSettings::SetIPAddress(const std::string& text) { return SetElementText(&ipaddress, text); }
 
-bool LVStorageSettings::SetLoginName(const std::string& text) {
-  LoginName = text;
-  return true;
-}
+bool LVStorageSettings::SetLoginName(const std::string& text) { return SetElementText(&LoginName, text); }
 
-bool LVStorageSettings::SetLoginPassword(const std::string& text) {
-  LoginPassword = text;
-  return true;
-}
+bool LVStorageSettings::SetLoginPassword(const std::string& text) { return SetElementText(&LoginPassword, text); }
 
 bool LVStorageSettings::SetPort(const std::string& text) {
-  port = DecimalValue(text.c_str());
+  constexpr int kHighestPort = 65535;
+  const int value = DecimalValue(text.c_str());
+  if (value < 1 || value > kHighestPort) return false;
+  port = value;
   return true;
 }
 
@@ -89,7 +110,7 @@ bool LVStorageSettings::GetConcretePoolParameter(const std::string& pool_name, c
 
 bool LVStorageSettings::SetConcretePoolParameter(int index, const std::string& key, const std::string& value) {
   LVStorageConcretePool* pool = PoolAt(index);
-  if (pool == nullptr) return false;
+  if (pool == nullptr || !IsElementName(key) || !IsElementText(value)) return false;
   pool->SetParameter(key, value);
   return true;
 }
@@ -97,7 +118,7 @@ bool LVStorageSettings::SetConcretePoolParameter(int index, const std::string& k
 bool LVStorageSettings::SetConcretePoolParameter(const std::string& pool_name, const std::string& key,
                                                  const std::string& value) {
   LVStorageConcretePool* pool = PoolNamed(pool_name);
-  if (pool == nullptr) return false;
+  if (pool == nullptr || !IsElementName(key) || !IsElementText(value)) return false;
   pool->SetParameter(key, value);
   return true;
 }

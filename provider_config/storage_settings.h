@@ -17,13 +17,16 @@ class LVStorageSettings {
   LVStorageSettings(const LVStorageSettings&) = delete;
   LVStorageSettings& operator=(const LVStorageSettings&) = delete;
 
-  // Each copies the text into its field and returns true.
+  // Each copies the text into its field and returns true; a text with a control character (a
+  // line break, a TAB), which the file cannot hold as written, is refused (false) and the field
+  // stays as it was.
   bool SetHost(const std::string& text);
   bool SetIPAddress(const std::string& text);
   bool SetLoginName(const std::string& text);
   bool SetLoginPassword(const std::string& text);
   // The text's decimal conversion (white space and a sign first, up to the first other
-  // character, 0 without digits).
+  // character, 0 without digits) when it is a TCP port, 1 to 65535; false for any other value,
+  // which leaves the port as it was.
   bool SetPort(const std::string& text);
   // "true", "false", else whether the text's decimal conversion is not 0.
   bool SetBasicConnection(const std::string& text);
@@ -35,7 +38,9 @@ class LVStorageSettings {
   std::string GetConcretePoolName(int index) const;
 
   // A pool is named by its index or by its name (the first pool in list order with exactly
-  // that name); each returns false when there is no such pool.
+  // that name); each returns false when there is no such pool. A setting also fails, changing
+  // nothing, for a key that is no element name of the file (a letter or "_" first, then
+  // letters, digits, "_", "-", ".") and for a value with a control character.
   bool GetConcretePoolParameter(int index, const std::string& key, std::string* value) const;
   bool GetConcretePoolParameter(const std::string& pool_name, const std::string& key, std::string* value) const;
   bool SetConcretePoolParameter(int index, const std::string& key, const std::string& value);

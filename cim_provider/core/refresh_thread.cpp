@@ -95,7 +95,7 @@ uint32_t Resource::RefreshThread() {
   LUMIVANE_TRACE("cimple::Resource::RefreshThread");
   // The COM layer's per-thread state is made now: made later, during a pass that an unload
   // waits for, it would need the loader's lock that the unload holds.
-  CoInitialize(nullptr);
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   SetErrorInfo(0, nullptr);
   CoUninitialize();
   while (m_continue_refresh_thread.Get() != 0) {

@@ -26,12 +26,18 @@ void ReleaseOrNote(com::Ptr<ILumivaneServer>& server, com::Ptr<ILumivaneX>& root
   }
 }
 
+// The times this thread's connections entered COM, each left by a disconnection.
+thread_local int t_apartmentsEntered = 0;
+
 }  // namespace
 
 bool Resource::ConnectToServer() {
   LUMIVANE_TRACE("cimple::Resource::ConnectToServer");
   const LVStorageSettings& settings = ConfigurationManager::GetInstance()->m_settings;
-  CoInitialize(nullptr);
+  // The refresh thread and the CIM server's request threads call the objects made here: they are
+  // made in the multithreaded apartment, which every one of those threads may call. A thread
+  // that is in an apartment of its own already stays there (and keeps its objects to itself).
+  if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) ++t_apartmentsEntered;
   bool result = true;
   try {
     // A failed creation leaves the root null, which the first call reports.
@@ -69,7 +75,11 @@ void Resource::DisconnectFromServer() {
     LogLine(0, kFacilityResource, "DisconnectFromServer: LumivaneX Error: %s", error.description().c_str());
   }
   ReleaseOrNote(m_LumivaneServer, m_LumivaneX);
-  CoUninitialize();
+  // Only what this thread's connections entered is left: a caller's own initialisation stays.
+  if (t_apartmentsEntered > 0) {
+    --t_apartmentsEntered;
+    CoUninitialize();
+  }
 }
 
 bool Resource::IsServerConnected() {

@@ -12,6 +12,20 @@ namespace {
 
 bool IsAutomation() { return CurrentProfile() == Profile::kAutomation; }
 
+// A target's whole definition under `command`: "addTarget" makes it, "redefineTarget" replaces
+// an existing one's.
+int SendTargetDefinition(const char* command, const HostID& host, CLVResponse* response,
+                         const std::string& targetName, const std::string& alias, bool clustered,
+                         const std::string& devices, unsigned channel) {
+  return Exchange(host, response,
+                  Command{command}
+                      .Param("TargetName", targetName)
+                      .Param("TargetAlias", alias)
+                      .Param("clustered", YesNo(clustered))
+                      .Param("Devices", devices),
+                  channel, Carried::kConsoleOnly);
+}
+
 }  // namespace
 
 int GetListDevice(const HostID& host, CLVResponse* response, bool rescan, unsigned channel) {
@@ -81,13 +95,13 @@ int GetListTargets(const HostID& host, CLVResponse* response, unsigned channel) 
 int AddTarget(const HostID& host, CLVResponse* response, const std::string& targetName,
               const std::string& alias, bool clustered, const std::string& devices,
               unsigned channel) {
-  return Exchange(host, response,
-                  Command{"addTarget"}
-                      .Param("TargetName", targetName)
-                      .Param("TargetAlias", alias)
-                      .Param("clustered", YesNo(clustered))
-                      .Param("Devices", devices),
-                  channel, Carried::kConsoleOnly);
+  return SendTargetDefinition("addTarget", host, response, targetName, alias, clustered, devices, channel);
+}
+
+int RedefineTarget(const HostID& host, CLVResponse* response, const std::string& targetName,
+                   const std::string& alias, bool clustered, const std::string& devices,
+                   unsigned channel) {
+  return SendTargetDefinition("redefineTarget", host, response, targetName, alias, clustered, devices, channel);
 }
 
 int AddDeviceToTarget(const HostID& host, CLVResponse* response, const std::string& targetId,

@@ -40,9 +40,15 @@ int TaskScheduler(const HostID& host, CLVResponse* response, const std::string& 
 
 // Targets and initiators.
 int GetListTargets(const HostID& host, CLVResponse* response, unsigned channel);
+// Makes a target; the server refuses a name in use and leaves that target as it is.
 int AddTarget(const HostID& host, CLVResponse* response, const std::string& targetName,
               const std::string& alias, bool clustered, const std::string& devices,
               unsigned channel);
+// Replaces an existing target's alias, connection mode and devices (a device it exports keeps
+// its LUN); the server refuses a name it has no target of.
+int RedefineTarget(const HostID& host, CLVResponse* response, const std::string& targetName,
+                   const std::string& alias, bool clustered, const std::string& devices,
+                   unsigned channel);
 int AddDeviceToTarget(const HostID& host, CLVResponse* response, const std::string& targetId,
                       const std::string& device, unsigned channel);
 int RemoveDeviceFromTarget(const HostID& host, CLVResponse* response, const std::string& targetId,

@@ -13,8 +13,6 @@
 #include "mirror_plugin/runtime/scope_guard.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
-#include "platform/os/file.h"
-#include "platform/os/windows_path.h"
 
 namespace duplane {
 namespace {
@@ -152,10 +150,6 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
   }
   *storage_taken = true;
   image_storage_ = creation.storage == nullptr;
-  if (const os::HostPath host = os::ToHostPath(image_path_)) {
-    os::FileInfo info;
-    if (os::QueryFileInfo(host.path, &info) == os::kErrorSuccess) image_size_ = info.size;
-  }
   if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
     LogAlways("%s: EXITing with failure, unable to get the list of supported features from the "
               "storage(%d)!",
@@ -212,6 +206,9 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
     HeaderNodeRef entry = header_->GetStorageByLun(m_uLun, true);
     m_Geometry = entry.GetGeometry();
     m_ullCapacityInBlocks = entry.GetBlockCount();
+    // The size the device serves, as READ CAPACITY gives it: the image path names the header
+    // file, whose own size says nothing of the storage.
+    image_size_ = m_ullCapacityInBlocks * m_Geometry.sector_size;
   }
   InitInquiryData(creation);
   UpdateScsiParams();

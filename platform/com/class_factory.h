@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <new>
 
 #include "platform/com/object.h"
@@ -65,17 +67,21 @@ class ClassFactory final : public detail::FactoryBase<ClassFactory<T>> {
   }
 };
 
-// Makes one instance of T on its first request and hands that same instance to every later
-// one; when the first creation fails, every later request gets the same failure. No
-// aggregation. The instance's own life does not hold the module lock, the references that
-// clients hold do; it ends with the class object.
+// Makes one instance of T in each apartment on that apartment's first request and hands that
+// same instance to every later request from there (the multithreaded apartment and threads that
+// have not initialised share one): an object answers its own apartment alone (object.h), so one
+// instance for the whole process would refuse every other apartment's caller. When a creation
+// fails, every later request of that apartment gets the same failure. No aggregation. The
+// instances' own lives do not hold the module lock, the references that clients hold do; they
+// end with the class object.
 template <class T>
 class SingletonFactory final : public detail::FactoryBase<SingletonFactory<T>> {
  public:
   ~SingletonFactory() {
-    if (instance_) {
+    for (auto& [apartment, made] : made_) {
+      if (!made.instance) continue;
       ThisModule().Lock();  // given back by the instance's end
-      instance_->Release();
+      made.instance->Release();
     }
   }
 
@@ -83,31 +89,36 @@ class SingletonFactory final : public detail::FactoryBase<SingletonFactory<T>> {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
+    IUnknown* instance = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!created_) {
-        created_ = true;
+      const auto [entry, first] = made_.try_emplace(ApartmentOfNewObjects());
+      Made& made = entry->second;
+      if (first) {
         Instance<T>* p = nullptr;
         try {
-          result_ = Instance<T>::Create(&p);
+          made.result = Instance<T>::Create(&p);
         } catch (...) {
-          result_ = E_UNEXPECTED;
+          made.result = E_UNEXPECTED;
         }
-        if (SUCCEEDED(result_)) {
-          result_ = p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&instance_));
-          if (SUCCEEDED(result_)) p->HoldModuleWhileShared();
+        if (SUCCEEDED(made.result)) {
+          made.result = p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&made.instance));
+          if (SUCCEEDED(made.result)) p->HoldModuleWhileShared();
         }
       }
+      if (FAILED(made.result)) return made.result;
+      instance = made.instance;
     }
-    if (FAILED(result_)) return result_;
-    return instance_->QueryInterface(iid, object);
+    return instance->QueryInterface(iid, object);
   }
 
  private:
+  struct Made {
+    HRESULT result = S_OK;
+    IUnknown* instance = nullptr;
+  };
   std::mutex mutex_;
-  bool created_ = false;
-  HRESULT result_ = S_OK;
-  IUnknown* instance_ = nullptr;
+  std::map<std::thread::id, Made> made_;  // by apartment; guarded by mutex_
 };
 
 // The `make_class_object` functions of a ClassEntry.

@@ -224,6 +224,8 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
         builder.Finish(result);
         return hr;
       }
+      // A caller outside the object's apartment gets what a proxy gives it: the refusal itself.
+      if (hr == RPC_E_WRONG_THREAD) return hr;
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <exception>
 #include <new>
 #include <string_view>
@@ -9,7 +10,8 @@
 // No C++ exception may cross a vtable: a client that calls early-bound (through the interface
 // itself, not IDispatch) has no way to catch it. The generated I::Guard<Impl> (see the type
 // library generator) runs every member of I through GuardCall, and com::Instance puts those
-// guards above each object's class.
+// guards above each object's class. The guard also keeps callers outside the object's apartment
+// out (object.h).
 namespace com {
 
 // An implementation class may declare `HRESULT ReportException(std::string_view what)` to report
@@ -20,8 +22,18 @@ concept ReportsExceptions = requires(Object* object, std::string_view what) {
   { object->ReportException(what) };
 };
 
+template <class Object>
+concept KeepsAnApartment = requires(const Object* object) {
+  { object->CalledInItsApartment() } -> std::same_as<bool>;
+};
+
+// A call from outside the object's apartment is refused before it reaches the object, with
+// what a proxy answers such a caller and no error information of its own.
 template <class Object, class Call>
 HRESULT GuardCall(Object* self, Call&& call) noexcept {
+  if constexpr (KeepsAnApartment<Object>) {
+    if (!self->CalledInItsApartment()) return RPC_E_WRONG_THREAD;
+  }
   std::string_view what;
   try {
     return call();

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <new>
+#include <thread>
 
 #include "platform/com/module.h"
+#include "platform/com/runtime.h"
 #include "platform/com/unknown.h"
 
 // The object framework: an implementation class derives from ObjectRoot and from the
@@ -16,6 +18,10 @@
 // the object and is the creation's result), `void FinalRelease()` runs before destruction (also
 // after a failed FinalConstruct), and `static constexpr bool kAggregatable = false` refuses
 // aggregation. The reference count is atomic; everything else is T's own business.
+//
+// An object belongs to the apartment of the thread that made it (runtime.h): the members of
+// its generated interfaces answer RPC_E_WRONG_THREAD to a call from outside that apartment
+// without running; its reference count and QueryInterface answer on any thread.
 //
 // The members of T's generated interfaces run inside their exception guards (guard.h), so T
 // declares them public; T may declare `HRESULT ReportException(std::string_view)` to report an
@@ -88,6 +94,11 @@ class ObjectRoot {
   void FinalRelease() {}
   static constexpr bool kAggregatable = true;
 
+  // Whether the calling thread is in the apartment the object was made in.
+  bool CalledInItsApartment() const {
+    return apartment_ == std::thread::id() || apartment_ == std::this_thread::get_id();
+  }
+
  protected:
   ObjectRoot() = default;
   ObjectRoot(const ObjectRoot&) = delete;
@@ -101,6 +112,7 @@ class ObjectRoot {
   friend class Instance;
 
   IUnknown* outer_ = nullptr;
+  const std::thread::id apartment_ = ApartmentOfNewObjects();  // no thread: any thread
   std::atomic<ULONG> refs_{0};
   bool shared_hold_ = false;  // see Instance::HoldModuleWhileShared
 };

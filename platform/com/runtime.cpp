@@ -91,6 +91,10 @@ HRESULT Load(ServerTable& table, const std::string& path, LoadedServer** server)
 
 namespace com {
 bool IsThreadInitialized() { return t_state.count > 0; }
+
+std::thread::id ApartmentOfNewObjects() {
+  return t_state.count > 0 && t_state.model == COINIT_APARTMENTTHREADED ? std::this_thread::get_id() : std::thread::id();
+}
 }  // namespace com
 
 HRESULT CoInitializeEx(void*, DWORD model) {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <thread>
+
 #include "platform/com/unknown.h"
 
 // The COM runtime of a process: per-thread initialisation and in-process activation through the
-// registry. There are no apartments and no marshalling: the threading model a class registers is
-// recorded, not enforced, and objects are called directly from any thread.
+// registry. There is no marshalling: objects are called directly. A thread that initialises with
+// COINIT_APARTMENTTHREADED is a single-threaded apartment of its own, and an object it makes
+// (one of the generated interfaces' implementations, com::Instance) answers that thread alone:
+// a call from any other thread fails with RPC_E_WRONG_THREAD, as it does through a proxy, and
+// never reaches the object. Objects made on other threads (the multithreaded apartment, or a
+// thread that has not initialised) are called from any thread.
 
 inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
 inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
@@ -43,5 +49,9 @@ namespace com {
 
 // Whether the calling thread has initialised COM.
 bool IsThreadInitialized();
+
+// The apartment an object made now belongs to: the calling thread's id when it has initialised
+// a single-threaded apartment, else no thread (any thread may call the object).
+std::thread::id ApartmentOfNewObjects();
 
 }  // namespace com

@@ -10,22 +10,6 @@ namespace {
 constexpr std::size_t kAnswerBufferSize = 512;
 constexpr const char* kPasswordMask = "********";
 
-// One line of `input` without its line end, at most 511 characters of it; the rest of a longer
-// line is read past, so the next answer is the next line. End of input reads as empty.
-std::string ReadAnswer(std::FILE* input) {
-  char buffer[kAnswerBufferSize] = {};
-  if (std::fgets(buffer, sizeof buffer, input) == nullptr) return {};
-  std::size_t length = std::strlen(buffer);
-  if (length > 0 && buffer[length - 1] == '\n') {
-    buffer[--length] = '\0';
-  } else {
-    for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
-    }
-  }
-  if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
-  return buffer;
-}
-
 struct Question {
   const char* prompt;
   std::string shown;
@@ -38,7 +22,34 @@ std::string PoolParameter(const LVStorageSettings& settings, const char* key) {
   return value;
 }
 
+// Where the text of a line cut at `length` bytes ends when it is to end with a whole UTF-8
+// character: before the cut one, if the cut fell inside one (an answer the file could not hold
+// otherwise, and the next load of the file would refuse).
+std::size_t WholeCharactersEnd(const char* text, std::size_t length) {
+  std::size_t start = length;
+  while (start > 0 && length - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return length;
+  const auto lead = static_cast<unsigned char>(text[start - 1]);
+  const std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length - (start - 1) < needed ? start - 1 : length;
+}
+
 }  // namespace
+
+std::string ReadAnswer(std::FILE* input) {
+  char buffer[kAnswerBufferSize] = {};
+  if (std::fgets(buffer, sizeof buffer, input) == nullptr) return {};
+  std::size_t length = std::strlen(buffer);
+  if (length > 0 && buffer[length - 1] == '\n') {
+    buffer[--length] = '\0';
+  } else {
+    for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
+    }
+    if (length == sizeof buffer - 1) buffer[length = WholeCharactersEnd(buffer, length)] = '\0';
+  }
+  if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
+  return buffer;
+}
 
 bool RunInteractiveEditor(ConfigurationManager* manager, std::FILE* input, std::FILE* output) {
   LVStorageSettings& s = manager->m_settings;

@@ -5,8 +5,11 @@
 // result of what it did: 0 on success, 1 on failure.
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "platform/os/error.h"
+#include "platform/os/file_system.h"
 #include "provider_config/configuration_manager.h"
 #include "provider_config/cimtuner/interactive_editor.h"
 #include "provider_config/logger.h"
@@ -14,11 +17,72 @@
 
 namespace {
 
+// Where an unreadable configuration file is put when the user asks to start afresh:
+// "SMIS-config.unreadable.xml" beside it, or, when an earlier unreadable file has that name,
+// the first of "SMIS-config.unreadable-2.xml", "-3", ... that is free; an earlier copy is never
+// replaced.
+std::string UnreadableFilePath(const std::string& path, int attempt) {
+  std::filesystem::path aside(path);
+  const std::string extension = aside.extension().string();
+  aside.replace_extension(".unreadable" + (attempt > 1 ? "-" + std::to_string(attempt) : std::string()) + extension);
+  return aside.string();
+}
+
+constexpr int kAsideAttempts = 1000;
+
+// Whether something (a file, a folder, a link, even a broken one) is at `path`, or its status
+// cannot be told: then it is treated as there, never as free to be written over.
+bool Taken(const std::string& path) {
+  std::error_code unknown;
+  return std::filesystem::symlink_status(path, unknown).type() != std::filesystem::file_type::not_found;
+}
+
+// Moves `path` to the first free name beside it; its result, and in `aside` where it went.
+os::ErrorCode MoveAside(const std::string& path, std::string* aside) {
+  os::ErrorCode moved = os::kErrorAlreadyExists;
+  for (int attempt = 1; attempt <= kAsideAttempts && moved == os::kErrorAlreadyExists; ++attempt) {
+    *aside = UnreadableFilePath(path, attempt);
+    if (!Taken(*aside)) moved = os::MovePath(path, *aside, os::kMoveFlagsNone);
+  }
+  return moved;
+}
+
+// A file that is there but cannot be read is never written over unasked: the user is told why
+// and asked; only a "y" puts it aside and lets the editor start from the defaults. False when
+// the file stays where it is.
+bool AgreedToPutAside(ConfigurationManager* manager, const std::string& why) {
+  const std::string path = manager->GetConfigFilePath();
+  int free_attempt = 1;
+  while (free_attempt < kAsideAttempts && Taken(UnreadableFilePath(path, free_attempt))) ++free_attempt;
+  LogLine(0, kFacilityConfigurator, "*ERROR* The configuration file '%s' cannot be read: %s.", path.c_str(),
+          why.c_str());
+  std::fprintf(stdout, "The configuration file '%s' cannot be read: %s.\r\n"
+               "Start from the defaults and keep the unreadable file as '%s'? [y/N]:",
+               path.c_str(), why.c_str(), UnreadableFilePath(path, free_attempt).c_str());
+  std::fflush(stdout);
+  const std::string answer = ReadAnswer(stdin);
+  if (answer != "y" && answer != "Y") {
+    LogLine(0, kFacilityConfigurator, "The configuration file '%s' is kept as it is.", path.c_str());
+    return false;
+  }
+  std::string aside;
+  if (const os::ErrorCode moved = MoveAside(path, &aside); moved != os::kErrorSuccess) {
+    LogLine(0, kFacilityConfigurator, "*ERROR* Cannot move '%s' to '%s': %s.", path.c_str(), aside.c_str(),
+            FormatSystemError(moved).c_str());
+    return false;
+  }
+  LogLine(0, kFacilityConfigurator, "The unreadable configuration file is kept as '%s'.", aside.c_str());
+  return true;
+}
+
 int EditConfiguration() {
   ConfigurationManager* manager = ConfigurationManager::GetInstance();
   manager->Init();
   // A first run has no file yet: the editor starts from the defaults and the save makes it.
-  manager->LoadConfigFile();
+  std::string why;
+  if (!manager->LoadConfigFile(&why) && Taken(manager->GetConfigFilePath()) && !AgreedToPutAside(manager, why)) {
+    return 1;
+  }
   const bool accepted = RunInteractiveEditor(manager, stdin, stdout);
   if (!manager->SaveConfigFile()) {
     LogLine(0, kFacilityConfigurator, "*ERROR* Cannot save the configuration file '%s': %s.",

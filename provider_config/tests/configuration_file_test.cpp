@@ -273,12 +273,16 @@ TEST(StorageSettings, SettersAndPoolLookUps) {
     s.SetBasicConnection(b.text);
     EXPECT_EQ(s.BasicConnection, b.basic) << b.text;
   }
+  // A text that is no TCP port is refused and the port stays.
   const struct {
     const char* text;
+    bool taken;
     int port;
-  } ports[] = {{"3261", 3261}, {"  +80x1", 80}, {"-5", -5}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647}};
+  } ports[] = {{"3261", true, 3261}, {"  +80x1", true, 80},      {"-5", false, 80},   {"abc", false, 80},
+               {"", false, 80},      {"99999999999", false, 80}, {"65536", false, 80}, {"0", false, 80},
+               {"65535", true, 65535}, {"1", true, 1}};
   for (const auto& p : ports) {
-    s.SetPort(p.text);
+    EXPECT_EQ(s.SetPort(p.text), p.taken) << p.text;
     EXPECT_EQ(s.port, p.port) << p.text;
   }
   std::string value;
@@ -299,6 +303,42 @@ TEST(StorageSettings, SettersAndPoolLookUps) {
   EXPECT_TRUE(s.ClearConcretePoolParameters("a"));
   EXPECT_FALSE(s.GetConcretePoolParameter(0, "name", &value));
   EXPECT_EQ(s.GetConcretePoolName(0), "a") << "clearing keeps the name";
+}
+
+// A value the file could not hold as written (a line break would split it, a control character
+// makes the XML unreadable, a key that is no element name makes the file no XML) is refused, and
+// what was set stays; the saved file loads back.
+TEST_F(ConfigurationFile, TextsTheFileCannotHoldAreRefusedAndTheFileStaysReadable) {
+  ConfigurationManager* manager = Fresh();
+  LVStorageSettings& s = manager->m_settings;
+  auto pool = std::make_unique<LVStorageConcretePool>();
+  pool->SetParameter("name", "p1");
+  s.AddConcretePool(std::move(pool));
+  using Setter = bool (LVStorageSettings::*)(const std::string&);
+  const Setter setters[] = {&LVStorageSettings::SetHost, &LVStorageSettings::SetIPAddress,
+                            &LVStorageSettings::SetLoginName, &LVStorageSettings::SetLoginPassword};
+  for (const Setter set : setters) ASSERT_TRUE((s.*set)("kept&<fine>"));
+  ASSERT_TRUE(s.SetConcretePoolParameter(0, "path", "/kept"));
+  for (const std::string bad : {std::string("a\nb"), std::string("a\rb"), std::string("a\tb"), std::string("a\x01"),
+                                std::string("a\x7f"), std::string("a\0b", 3)}) {
+    for (const Setter set : setters) EXPECT_FALSE((s.*set)(bad)) << bad;
+    EXPECT_FALSE(s.SetConcretePoolParameter(0, "path", bad)) << bad;
+    EXPECT_FALSE(s.SetConcretePoolParameter("p1", "path", bad)) << bad;
+  }
+  for (const char* key : {"", "two words", "1st", "a<b", "a:b", "a\nb"}) {
+    EXPECT_FALSE(s.SetConcretePoolParameter(0, key, "x")) << key;
+  }
+  EXPECT_TRUE(s.SetConcretePoolParameter(0, "_sync-interface.2", "x"));
+  EXPECT_EQ(s.host, "kept&<fine>");
+  EXPECT_EQ(s.LoginPassword, "kept&<fine>");
+  ASSERT_TRUE(manager->SaveConfigFile());
+  manager = Fresh();
+  std::string why;
+  ASSERT_TRUE(manager->LoadConfigFile(&why)) << why;
+  std::string value;
+  EXPECT_TRUE(manager->m_settings.GetConcretePoolParameter(0, "path", &value));
+  EXPECT_EQ(value, "/kept");
+  EXPECT_EQ(manager->m_settings.LoginPassword, "kept&<fine>");
 }
 
 }  // namespace

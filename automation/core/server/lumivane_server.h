@@ -202,6 +202,10 @@ class CLumivaneServer : public com::ObjectRoot,
   static std::string GenerateDeviceSerialID();
   void SetHostID(const LVHostID& hostId) { hostId_ = hostId; }
   HRESULT SetTargetClustered(CParameters& bag);
+  // CreateTarget's work: a new target (`redefine` false; the server refuses a name in use), or
+  // the new definition of the target the server has of that name (its alias, devices and
+  // connection mode).
+  HRESULT DefineTarget(BSTR targetAlias, BSTR TargetName, IParameters* builder, bool redefine, ITarget** retVal);
   HRESULT Remove(CParameters& bag);
   SharedPtr<Device> LookupDeviceByID(const std::string& deviceId) const;
   // The IQN naming authority of generated target names: the library's setting

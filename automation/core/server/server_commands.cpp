@@ -200,7 +200,7 @@ HRESULT CLumivaneServer::SetTargetClustered(CParameters& bag) {
   if (!target.Get()) return ReportServerError(LUMIVANE_ERR_ERROR, "Target does not exist");
   com::Ptr<com::Instance<CParameters>> command;
   if (const HRESULT hr = CParameters::Make(&command); FAILED(hr)) return hr;
-  command->SetCommandName("addTarget");
+  command->SetCommandName("redefineTarget");
   command->AppendParam("TargetName", targetName);
   command->AppendParam("TargetAlias", target->GetAlias());
   std::string devices;

@@ -177,6 +177,11 @@ HRESULT CLumivaneServer::CreateDevice(BSTR Path, BSTR Name, LUMIVANE_DEVICE_TYPE
 
 HRESULT CLumivaneServer::CreateTarget(BSTR targetAlias, BSTR TargetName, IParameters* builder, ITarget** retVal) {
   LogEnterLeave trace("CLumivaneServer::CreateTarget");
+  return DefineTarget(targetAlias, TargetName, builder, false, retVal);
+}
+
+HRESULT CLumivaneServer::DefineTarget(BSTR targetAlias, BSTR TargetName, IParameters* builder, bool redefine,
+                                      ITarget** retVal) {
   ClearObjectError();
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
   if (!retVal) return E_POINTER;
@@ -191,7 +196,7 @@ HRESULT CLumivaneServer::CreateTarget(BSTR targetAlias, BSTR TargetName, IParame
   if (!cmd.IsValid() || cmd.GetName() != "cmd") return ReportServerError(LUMIVANE_ERR_ERROR, "Bad parameters.");
   com::Ptr<com::Instance<CParameters>> command;
   if (FAILED(hr = CParameters::Make(&command))) return hr;
-  command->SetCommandName("addTarget");
+  command->SetCommandName(redefine ? "redefineTarget" : "addTarget");
   const std::string alias = com::ToUtf8(targetAlias);
   std::string name = com::ToUtf8(TargetName);
   if (name.empty()) name = IqnNamingAuthority().append(":").append(hostId_.GetAddress()).append("-").append(alias);
@@ -213,7 +218,8 @@ HRESULT CLumivaneServer::CreateTarget(BSTR targetAlias, BSTR TargetName, IParame
   hr = ExecuteCommand(*command.get(), reply);
   command.Reset();
   if (FAILED(hr)) {
-    LogManager::Instance().LogError(0, "CreateTarget failed! Host=%s, targetAlias=%s", hostId_.GetText().c_str(),
+    LogManager::Instance().LogError(0, "%s failed! Host=%s, targetAlias=%s", redefine ? "RedefineTarget" : "CreateTarget",
+                                    hostId_.GetText().c_str(),
                                     alias.c_str());
     return hr;
   }

@@ -75,8 +75,12 @@ int LVHAPlugin::CreateNodeTarget(HACreationRun& run, int node, const std::string
   command->AppendParam("clustered", "yes");
   CLumivaneServer* server = node == 0 ? GetServer() : run.partners[node].get();
   const std::string name = run.FromNode(node, "TargetNameParam");
-  const HRESULT hr = server->CreateTarget(com::Bstr(run.FromNode(node, "TargetAlias")).get(), com::Bstr(name).get(),
-                                          command.get(), run.targets[node].Out());
+  // The node's device was made on its target: that target is defined anew as clustered, one the
+  // node lacks is made.
+  server->Refresh();
+  const bool made = server->GetTarget(name).Get() != nullptr;
+  const HRESULT hr = server->DefineTarget(com::Bstr(run.FromNode(node, "TargetAlias")).get(), com::Bstr(name).get(),
+                                          command.get(), made, run.targets[node].Out());
   if (FAILED(hr)) {
     run.reply.Reset();
     return hr;

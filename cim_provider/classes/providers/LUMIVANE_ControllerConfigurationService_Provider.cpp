@@ -1,5 +1,7 @@
 #include "cim_provider/classes/providers/LUMIVANE_ControllerConfigurationService_Provider.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -71,27 +73,36 @@ void EmptyControllers(Property<Array<Instance*>>& controllers) {
   controllers.clear();
 }
 
-// An initiator names one iSCSI node: no list of them and nothing that cannot stand in a rule.
-// The server's rules read a source that is no iSCSI name as an address or a host name (every
-// initiator there gets in) and a blank one as no source at all (everyone gets in), so the name
-// must begin as iSCSI names do.
+// An initiator names one iSCSI node as the iSCSI naming rules spell one: at most 223 bytes,
+// "iqn." with a year-month date, a dot and a naming authority (and an optional ":" part), every
+// character a letter, a digit, "-", "." or ":"; or "eui." with 16 hex digits; or "naa." with 16
+// or 32. So no list of names, nothing that cannot stand in a rule: the server's rules read a
+// source that is no iSCSI name as an address or a host name (every initiator there gets in) and
+// a blank one as no source at all (everyone gets in).
 bool IsOneInitiatorName(const std::string& name) {
-  bool named = false;
-  for (const char* form : {"iqn.", "eui.", "naa."}) {
-    named = named || (name.size() > 4 && StringToLower(name.substr(0, 4)) == form);
-  }
-  if (!named) return false;
-  for (const char c : name) {
-    if (c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  }
-  return true;
+  constexpr std::size_t kLongestName = 223;
+  if (name.size() > kLongestName || name.size() < 5) return false;
+  const std::string form = StringToLower(name.substr(0, 4));
+  const std::string rest = name.substr(4);
+  const auto all = [&](auto allowed) { return std::all_of(rest.begin(), rest.end(), allowed); };
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (form == "eui.") return rest.size() == 16 && all(hex);
+  if (form == "naa.") return (rest.size() == 16 || rest.size() == 32) && all(hex);
+  if (form != "iqn.") return false;
+  const auto named = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == ':';
+  };
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  // yyyy-mm.authority
+  return all(named) && rest.size() > 8 && std::all_of(rest.begin(), rest.begin() + 4, digit) && rest[4] == '-' &&
+         digit(rest[5]) && digit(rest[6]) && rest[7] == '.' && named(rest[8]) && rest[8] != '.' && rest[8] != ':';
 }
 
 bool InitiatorsAreNames(const std::vector<std::string>& initiators) {
   for (const std::string& initiator : initiators) {
     if (!IsOneInitiatorName(initiator)) {
-      LogLine(0, kFacilityResource, "Parameter InitiatorPortIDs holds '%s', which is not one iSCSI name.",
-              initiator.c_str());
+      LogLine(0, kFacilityResource, "Parameter InitiatorPortIDs holds '%.64s%s', which is not one iSCSI name.",
+              initiator.c_str(), initiator.size() > 64 ? "..." : "");
       return false;
     }
   }

@@ -16,6 +16,8 @@ namespace {
 constexpr uint64_t kVolumeBlockSize = 512;
 constexpr uint64_t kBytesPerMiB = 1048576;
 constexpr uint32_t kSizeNotSupported = 4097;
+// The HealthState of a concrete pool whose sizes the last refresh pass read.
+constexpr uint16_t kHealthyPool = 5;
 
 // The server target, the SPC and the LUN mapping of the new single-device volume `volume`
 // named `alias` on `system`: 0, or the internal result of the first step that failed.
@@ -121,7 +123,18 @@ uint32_t CheckRequest(Resource& resource, const Property<String>& elementName, c
     LogLine(0, kFacilityProvider, "Failed to create storage volume. Parameter Size is not given.");
     return kReturnInvalidParameter;
   }
-  if (size.value > pool->RemainingManagedSpace.value) {
+  uint64_t remaining = pool->RemainingManagedSpace.value;
+  // A pool whose space the last pass could not read (the node refused its path, or was out of
+  // reach) is asked again: a failure then is the path's own, not a size the pool cannot hold.
+  if (pool->HealthState.value != kHealthyPool &&
+      !resource.GetConcretePoolRemainingManagedSpaceByName(pool->ResourceSubType.value.str(), &remaining)) {
+    LogLine(0, kFacilityProvider,
+            "Failed to create storage volume. The free space of Storage Pool '%s' cannot be read from the "
+            "Lumivane Service: its path is refused or the service cannot be reached.",
+            pool->ResourceSubType.value.str().c_str());
+    return kReturnFailed;
+  }
+  if (size.value > remaining) {
     LogLine(0, kFacilityProvider, "Failed to create storage volume. Not enough disk space in selected storage pool.");
     return kSizeNotSupported;
   }

@@ -67,9 +67,9 @@ void ConsoleFrontController::AttachDevicesToTarget(const HostID& server, const S
   if (current.Get() != nullptr) {
     // A transport failure is the lost connection's to report; the refresh below then finds the
     // server disconnected and reads nothing.
-    Delivered(server, LumivaneFacade::AddTarget(server, &reply, current->GetTargetName(), current->GetAlias(),
-                                                current->IsClustered(),
-                                                DeviceListWithChosen(*current, dialog->GetSelectedDevicesText()), 0));
+    Delivered(server, LumivaneFacade::RedefineTarget(server, &reply, current->GetTargetName(), current->GetAlias(),
+                                                     current->IsClustered(),
+                                                     DeviceListWithChosen(*current, dialog->GetSelectedDevicesText()), 0));
   }
   if (current.Get() == nullptr || !reply.IsSucceeded() || !reply.IsOK()) {
     GetNotificationManager().ShowErrorEx(

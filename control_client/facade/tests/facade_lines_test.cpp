@@ -95,6 +95,8 @@ TEST_F(FacadeLines, EachFunctionSendsItsCommandsLine) {
        R"(<cmd name="getSnapshotsInfo"><deviceID><![CDATA[dev1]]></deviceID><showSysSnapshots><![CDATA[yes]]></showSysSnapshots><showIntSnapshots><![CDATA[yes]]></showIntSnapshots></cmd>)"},
       {"target", [&] { return AddTarget(host, &response, "t1", "a b", true, "d1,d2", 0); },
        R"(addtarget -name:"t1" -alias:"a b" -clustered:yes -devices:"d1,d2")"},
+      {"target defined anew", [&] { return RedefineTarget(host, &response, "t1", "a", false, "", 0); },
+       R"(redefinetarget -name:"t1" -alias:"a" -clustered:no -devices:"")"},
       {"performance counters", [&] { return GetPerformanceCounters(host, &response, 3, -1); },
        R"(list -what:"PerformanceCounters" -params:"-id:3-time:-1")"},
       {"control login", [&] { return SetSrvCtrlLogin(host, &response, "admin"); },

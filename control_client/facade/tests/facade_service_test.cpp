@@ -131,8 +131,13 @@ TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestar
   ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kServiceTarget, "nodisk", 0), 0);
   EXPECT_FALSE(response.IsOK());
   EXPECT_NE(response.GetDescription().find("nodisk"), std::string::npos);
-  // A target sent again is defined anew: clients change its alias, devices and connection mode so.
+  // A target is made once: a creation under its name is refused and changes nothing; a
+  // redefinition changes its alias, devices and connection mode.
   ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "again", true, "", 0), 0);
+  EXPECT_FALSE(response.IsOK());
+  EXPECT_NE(response.GetDescription().find("exists already"), std::string::npos) << response.GetDescription();
+  EXPECT_EQ(service_->config().Target(kServiceTarget)->alias, "facade");
+  ASSERT_EQ(LumivaneFacade::RedefineTarget(host_, &response, kServiceTarget, "again", true, "", 0), 0);
   EXPECT_TRUE(response.IsOK()) << response.GetDescription();
   EXPECT_EQ(service_->config().Target(kServiceTarget)->alias, "again");
   EXPECT_TRUE(service_->config().Target(kServiceTarget)->clustered);

@@ -27,6 +27,36 @@ cimhttp::Http_Response refusal(int status, const char* reason, const std::string
   return response;
 }
 
+// The answer of a connection the server has no room for: it may try again shortly.
+cimhttp::Http_Response busy(const char* why) {
+  cimhttp::Http_Response response = refusal(503, "Service Unavailable", why);
+  response.headers.emplace_back("Retry-After", "1");
+  return response;
+}
+
+// Tells a connection that gave way to a newcomer that it may try again.
+void tell_busy(cimhttp::Stream& stream) {
+  const std::string text = busy("the server is busy").wire_text();
+  stream.write_all(text.data(), text.size());
+}
+
+// Reads and drops what the peer has sent already, without waiting: closing a socket with
+// unread input resets the connection, and a reset can destroy the answer before its client
+// reads it.
+void discard_pending_input(int fd) {
+  char scrap[4096];
+  for (int reads = 0; reads < 64 && ::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT) > 0; ++reads) {
+  }
+}
+
+// Ends a connection after its last answer: no more output, what has arrived dropped, then
+// closed, so the answer reaches the client before the end of the connection does.
+void close_after_answer(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  discard_pending_input(fd);
+  ::close(fd);
+}
+
 cimhttp::Http_Response read_failure(cimhttp::Read_Status status, const std::string& why) {
   switch (status) {
     case cimhttp::Read_Status::TOO_LARGE:
@@ -50,6 +80,11 @@ struct Http_Server::Connection {
     std::lock_guard<std::mutex> lock(mutex);
     if (!done) ::shutdown(fd, SHUT_RDWR);
   }
+  // Ends the input of the socket unless it is closed already: its reader wakes to answer it.
+  void stop_reading() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done) ::shutdown(fd, SHUT_RD);
+  }
 
   os::Thread thread;
   std::mutex mutex;
@@ -58,12 +93,16 @@ struct Http_Server::Connection {
   // Guarded by the server's mutex_.
   bool authenticated = false;  // a request on it passed the credential check
   bool answering = false;      // the service is answering a request of it
-  bool dropped = false;        // cut to make room for a newcomer; no longer counted
+  bool dropped = false;        // made to give way to a newcomer; no longer counted
+  std::string source;          // the peer's address, set before the thread starts
 };
 
 Http_Server::Http_Server(const Cim_Service& service, const cimhttp::Http_Limits& limits,
                          const Connection_Limits& connection_limits)
-    : service_(service), limits_(limits), connection_limits_(connection_limits) {}
+    : service_(service),
+      limits_(limits),
+      connection_limits_(connection_limits),
+      failed_logins_(connection_limits.failed_login_delay, connection_limits.failed_login_delay_limit) {}
 
 Http_Server::~Http_Server() { stop(); }
 
@@ -105,13 +144,17 @@ void Http_Server::accept_loop(cimhttp::Listener* listener, bool secure) {
     std::lock_guard<std::mutex> lock(mutex_);
     reap_ended();
     if (stopping_ || !make_room()) {
-      std::string text = refusal(503, "Service Unavailable", "").wire_text();
-      if (!secure) ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      ::close(fd);
+      // An HTTPS client gets no answer before its handshake, which the server has no room for.
+      if (!secure) {
+        const std::string text = busy(stopping_ ? "the server is stopping" : "the server is busy").wire_text();
+        ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+      close_after_answer(fd);
       continue;
     }
     connections_.push_back(std::make_unique<Connection>(fd));
     Connection* c = connections_.back().get();
+    c->source = cimhttp::peer_address(fd);
     const os::ErrorCode started = c->thread.Start([this, c, fd, secure] {
       serve(c, fd, secure);
       return 0u;
@@ -140,7 +183,8 @@ bool Http_Server::make_room() {
   if (counted < slots && unauthenticated < share) return true;
   if (!oldest) return false;
   oldest->dropped = true;
-  oldest->cut();
+  oldest->stop_reading();
+  waits_end_.notify_all();
   return true;
 }
 
@@ -164,8 +208,26 @@ void Http_Server::serve(Connection* connection, int fd, bool secure) {
   for (bool first = true; serve_request(connection, reader, *stream, first); first = false) {
   }
   std::lock_guard<std::mutex> lock(connection->mutex);
+  if (!secure) {
+    // The last answer reaches the client before the end of the connection does.
+    ::shutdown(fd, SHUT_WR);
+    discard_pending_input(fd);
+  }
   stream.reset();
   connection->done = true;
+}
+
+bool Http_Server::gave_way(Connection* connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connection->dropped;
+}
+
+bool Http_Server::slow_down_after_failure(Connection* connection) {
+  std::chrono::steady_clock::time_point answer_at;
+  failed_logins_.failed(connection->source, &answer_at);
+  std::unique_lock<std::mutex> lock(mutex_);
+  waits_end_.wait_until(lock, answer_at, [this, connection] { return stopping_ || connection->dropped; });
+  return !connection->dropped;
 }
 
 bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader& reader,
@@ -176,13 +238,24 @@ bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader&
   // request within the idle time.
   cimhttp::Read_Status status =
       reader.next_head(&request, &why, first ? limits_.request_read_time : connection_limits_.idle_time);
+  // A connection that gave way to a newcomer is told so, whatever its request had come to.
+  if (gave_way(connection)) {
+    tell_busy(stream);
+    return false;
+  }
   if (status == cimhttp::Read_Status::CLOSED) return false;
   cimhttp::Http_Response response;
   if (status == cimhttp::Read_Status::OK) {
+    const bool credentials = request.header("Authorization") != nullptr;
     if (std::optional<cimhttp::Http_Response> refused = service_.refuse_head(request)) {
       response = std::move(*refused);
       response.close = true;  // its body is never read
+      if (response.status == 401 && credentials && !slow_down_after_failure(connection)) {
+        tell_busy(stream);
+        return false;
+      }
     } else {
+      if (credentials) failed_logins_.succeeded(connection->source);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         connection->authenticated = true;
@@ -229,6 +302,7 @@ bool Http_Server::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  waits_end_.notify_all();
   char byte = 1;
   ssize_t ignored = ::write(wake_[1], &byte, 1);
   (void)ignored;

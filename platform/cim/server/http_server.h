@@ -11,6 +11,7 @@
 // clients never lock out one that authenticates. A client beyond every slot gets 503.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "platform/cim/http/listener.h"
 #include "platform/cim/http/tls.h"
 #include "platform/cim/server/cim_service.h"
+#include "platform/cim/server/failed_logins.h"
 #include "platform/os/thread.h"
 
 namespace cimserver {
@@ -33,6 +35,10 @@ struct Connection_Limits {
   std::chrono::milliseconds idle_time{60000};
   // How long stop lets requests that are being answered finish.
   std::chrono::milliseconds shutdown_grace{10000};
+  // The wait before the answer to a source's first wrong credentials, doubled with each further
+  // failure in a row, up to the limit (failed_logins.h).
+  std::chrono::milliseconds failed_login_delay{250};
+  std::chrono::milliseconds failed_login_delay_limit{8000};
 };
 
 class Http_Server {
@@ -59,14 +65,21 @@ class Http_Server {
  private:
   struct Connection;
   void accept_loop(cimhttp::Listener* listener, bool secure);
-  // Takes `fd` in, dropping the oldest connection that has not authenticated when those hold
-  // their share; false when every slot is taken. Called with mutex_ held.
+  // Takes `fd` in, making the oldest connection that has not authenticated give way when those
+  // hold their share (it is answered 503, which its client may retry); false when every slot is
+  // taken. Called with mutex_ held.
   bool make_room();
   void serve(Connection* connection, int fd, bool secure);
   // Answers one request read on `reader`; false when the connection is to end.
   bool serve_request(Connection* connection, cimhttp::Request_Reader& reader, cimhttp::Stream& stream,
                      bool first);
   void reap_ended();
+  // Whether the connection was made to give way to a newcomer.
+  bool gave_way(Connection* connection);
+  // Holds the answer to wrong credentials back as the source's failures so far say; a stop
+  // ends the wait, and so does the connection's giving way to a newcomer (false then: it is
+  // answered as busy, never with the outcome of its credentials, and its thread ends).
+  bool slow_down_after_failure(Connection* connection);
 
   const Cim_Service& service_;
   cimhttp::Http_Limits limits_;
@@ -75,7 +88,9 @@ class Http_Server {
   cimhttp::Listener http_, https_;
   int wake_[2] = {-1, -1};
   os::Thread http_acceptor_, https_acceptor_;
+  Failed_Logins failed_logins_;
   std::mutex mutex_;  // guards the members below and each connection's flags
+  std::condition_variable waits_end_;  // notified on a stop and when a connection gives way
   std::vector<std::unique_ptr<Connection>> connections_;  // in the order they were accepted
   bool stopping_ = false;
 };

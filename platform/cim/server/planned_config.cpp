@@ -89,6 +89,10 @@ bool read_planned_config(const std::string& path, Planned_Config* config, std::s
       ok = count(value, &config->idle_connection_seconds);
     } else if (key == "shutdownGraceSeconds") {
       ok = count(value, &config->shutdown_grace_seconds);
+    } else if (key == "failedLoginDelayMilliseconds") {
+      ok = count(value, &config->failed_login_delay_ms);
+    } else if (key == "failedLoginDelayLimitMilliseconds") {
+      ok = count(value, &config->failed_login_delay_limit_ms);
     }
     if (!ok) {
       *error = where() + ": '" + value + "' is not a valid value of " + key;

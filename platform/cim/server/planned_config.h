@@ -26,6 +26,10 @@ struct Planned_Config {
   int request_read_seconds = 30;       // requestReadSeconds
   int idle_connection_seconds = 60;    // idleConnectionSeconds
   int shutdown_grace_seconds = 10;     // shutdownGraceSeconds
+  // The wait before answering a source's first wrong credentials, doubled with each further one
+  // in a row up to the limit. Milliseconds from 1.
+  int failed_login_delay_ms = 250;          // failedLoginDelayMilliseconds
+  int failed_login_delay_limit_ms = 8000;   // failedLoginDelayLimitMilliseconds
 };
 
 inline constexpr const char* kPlannedConfigFile = "cimserver_planned.conf";

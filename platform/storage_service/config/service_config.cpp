@@ -307,10 +307,19 @@ bool ServiceConfig::PutTarget(const TargetRecord& target, std::string* error) {
   }, error);
 }
 
-bool ServiceConfig::DefineTarget(std::string_view name, const std::function<void(TargetRecord&)>& define,
-                                 TargetRecord* defined, std::string* error) {
+bool ServiceConfig::DefineTarget(std::string_view name, Definition definition,
+                                 const std::function<void(TargetRecord&)>& define, TargetRecord* defined,
+                                 std::string* error) {
   return Change(targets_, [&](std::vector<TargetRecord>& targets) {
     auto it = FindNamed(targets, name);
+    if (it != targets.end() && definition == Definition::kNew) {
+      *error = "a target named '" + it->name + "' exists already";
+      return false;
+    }
+    if (it == targets.end() && definition == Definition::kExisting) {
+      *error = "no target '" + std::string(name) + "' is configured";
+      return false;
+    }
     if (it == targets.end()) {
       it = targets.insert(targets.end(), TargetRecord());
       it->name = std::string(name);

@@ -101,11 +101,15 @@ class ServiceConfig {
   bool PutDevice(const DeviceRecord& device, std::string* error);
   bool RemoveDevice(std::string_view name, std::string* error);
   bool PutTarget(const TargetRecord& target, std::string* error);
-  // Adds the target `name`, or changes the one of that name: `define` changes the record held
-  // (a new one of that name when there is none) under the lock, so what other clients change
+  // Which targets a definition may touch: only a new name, only a configured target, or either.
+  enum class Definition { kNew, kExisting, kNewOrExisting };
+  // Adds the target `name`, or changes the one of that name, as `definition` allows (otherwise
+  // false, with `error` naming why, and nothing changes): `define` changes the record held (a
+  // new one of that name when there is none) under the lock, so what other clients change
   // meanwhile (access records, CHAP credentials) stays. The record saved goes to `defined`.
-  bool DefineTarget(std::string_view name, const std::function<void(TargetRecord&)>& define,
-                    TargetRecord* defined, std::string* error);
+  bool DefineTarget(std::string_view name, Definition definition,
+                    const std::function<void(TargetRecord&)>& define, TargetRecord* defined,
+                    std::string* error);
   bool RemoveTarget(std::string_view name, std::string* error);
   // Adds initiators to, or takes them out of, the access record `record` of a target; an
   // emptied record goes. False for an unknown target.

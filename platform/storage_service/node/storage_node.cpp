@@ -467,7 +467,7 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
   const bool made = !config_->Target(target_name);
   TargetRecord served;
   const bool defined = config_->DefineTarget(
-      target_name,
+      target_name, ServiceConfig::Definition::kNewOrExisting,
       [&](TargetRecord& target) {
         if (made && target.luns.empty() && guarding) {
           target.initiator_chap = guarding->initiator_chap;

@@ -214,5 +214,53 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
   }
 }
 
+// A mirrored volume's size, as its nodes report it and as the provider's model shows it after a
+// pass that read it from them, is the storage's (what READ CAPACITY gives), not its header
+// file's.
+TEST_F(ProviderMirroredVolumes, AMirroredVolumeHasTheSizeOfItsStorage) {
+  constexpr uint64_t kBytes = 16 * kMiB;
+  const RunResult created = Create("sized", std::to_string(kBytes), ",InPool=" + ConcretePool("duo"));
+  ASSERT_EQ(ReturnValueOf(created, "CreateOrModifyElementFromStoragePool"), 0) << created.output;
+  const std::string id = DeviceIDOf(created);
+  ASSERT_FALSE(id.empty()) << created.output;
+  // What a device list shows of the volume's mirrored device, from its header file's name on.
+  const auto mirrored = [](const std::string& devices) {
+    const size_t at = devices.find("file=C:\\images\\sized_HA.lvdsk");
+    return at == std::string::npos ? std::string() : devices.substr(at, devices.find("\r\n\r\n", at) - at);
+  };
+  const std::string size = "ImageSizeLow=" + std::to_string(kBytes);
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_NE(mirrored(Devices(n)).find(size), std::string::npos) << "node " << n << ":\n" << Devices(n);
+  }
+
+  // The model the next start's first pass builds reads the volume from node 1. That start
+  // writes a log of its own: the first one goes, so that the log the test reads is the new one.
+  server_.reset();
+  std::filesystem::remove(LogPath());
+  ASSERT_NO_FATAL_FAILURE(StartCimServer());
+  WaitForPass(0);
+  const RunResult volume = Wbemcli({"gi"}, "root/lumivane", VolumePath(id));
+  ASSERT_EQ(volume.exit_status, 0) << volume.output;
+  EXPECT_NE(volume.output.find("NumberOfBlocks=" + std::to_string(kBytes / 512)), std::string::npos) << volume.output;
+
+  // A node started again opens the device from its header and reports the same size. The
+  // test's connection to it ended with it; the plug-in opens the device on a thread of its own.
+  std::string error;
+  ASSERT_TRUE(nodes_.Restart(2, &error)) << error;
+  const test_support::StorageNode& node = nodes_.node(2);
+  test_support::ControlLineSession again;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!again.Login(node.address, node.control_port, passwords_[1], &error)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string reopened;
+  while ((reopened = mirrored(again.LineTo(node.address, node.control_port, "list -what:\"devices\""))).empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node 2 does not list the device again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(reopened.find(size), std::string::npos) << reopened;
+}
+
 }  // namespace
 }  // namespace cim_provider_e2e

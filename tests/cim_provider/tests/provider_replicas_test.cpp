@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ TEST_F(ProviderReplicas, AnImageDeviceTakesTheReplicaAndADeletedVolumeNone) {
                                "ReturnToStoragePool.TheElement=" + VolumePath("Vorlanset1")),
                           "ReturnToStoragePool"),
             0);
+  // The volume goes whole: its image and the snapshots kept beside it.
+  EXPECT_FALSE(std::filesystem::exists(data_.Path("volumes/C/images/vol1.img")));
+  EXPECT_FALSE(std::filesystem::exists(data_.Path("volumes/C/images/.vol1.img.snapshots")));
   EXPECT_EQ(ValueOf(Replica("SyncType=7,SourceElement=" + VolumePath("Vorlanset1"))), 5) << "a deleted volume";
   // The refusals add no replica. The one taken stays in the model until the next refresh pass,
   // which finds its source gone.

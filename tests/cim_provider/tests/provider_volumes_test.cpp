@@ -87,6 +87,25 @@ TEST_F(ProviderVolumes, RefusalsCreateNothing) {
   WaitForLog("Failed to create HA storage volume on Lumivane Service", 0);
 }
 
+// A pool whose folder the node cannot give the space of (it does not exist there).
+class ProviderVolumesWithAMissingPoolFolder : public ProviderVolumes {
+ protected:
+  std::vector<test_support::ProviderPool> MorePools() const override {
+    return {{"lost", "Image file", std::string("C:\\no-such-folder")}};
+  }
+};
+
+// A volume of that pool fails as the folder fails ("Failed"), not as a size the pool cannot
+// hold, and nothing is made.
+TEST_F(ProviderVolumesWithAMissingPoolFolder, AVolumeOfItFailsWithThePathsErrorNotItsSize) {
+  const RunResult called = Create("vol2", std::to_string(kMiB), ",InPool=" + ConcretePool("lost"));
+  EXPECT_EQ(ReturnValueOf(called, "CreateOrModifyElementFromStoragePool"), 4) << called.output;
+  WaitForLog("The free space of Storage Pool 'lost' cannot be read from the Lumivane Service", 0);
+  EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageVolume").output).size(), 0u);
+  const std::string devices = control_.Line("list -what:\"devices\"");
+  EXPECT_EQ(devices.find("vol2"), std::string::npos) << devices;
+}
+
 TEST_F(ProviderVolumes, ExposedPathsAdmitTheirInitiatorsOnlyAndHiddenOnesNoLonger) {
   const std::string pool = ConcretePool("gold");
   ASSERT_EQ(Created("vol1", std::to_string(kMiB), ",InPool=" + pool), 0);
@@ -129,6 +148,13 @@ TEST_F(ProviderVolumes, ExposedPathsAdmitTheirInitiatorsOnlyAndHiddenOnesNoLonge
   EXPECT_FALSE(HasTarget(target1)) << Targets();
   EXPECT_TRUE(SPCPath("vol1").empty());
   EXPECT_FALSE(VolumeLine("vol1.img").empty()) << "the volume stays";
+
+  // The longest iSCSI name and the EUI and NAA forms are initiators like any.
+  for (const std::string initiator : {"iqn.2026-12.local.lumivane:" + std::string(223 - 27, 'x'),
+                                      std::string("eui.0123456789ABCDEF"),
+                                      std::string("naa.0123456789abcdef0123456789ABCDEF")}) {
+    EXPECT_EQ(PathsValue("ExposePaths", vol2, {initiator}), 0) << initiator;
+  }
 }
 
 TEST_F(ProviderVolumes, BadPathRequestsAndAnExistingAliasFail) {
@@ -142,9 +168,18 @@ TEST_F(ProviderVolumes, BadPathRequestsAndAnExistingAliasFail) {
   EXPECT_EQ(PathsValue("ExposePaths", vol1, {kHostA, ""}), 5);
   // The server reads a rule's source that is no iSCSI name as a host (every initiator there)
   // and a blank one as none (everyone).
-  for (const std::string notOneInitiator : {" ", "127.0.0.1", "localhost", "ALL"}) {
-    EXPECT_EQ(PathsValue("ExposePaths", vol1, {notOneInitiator}), 5) << "'" << notOneInitiator << "'";
+  // Nor does any id the iSCSI naming rules do not spell: a list, an over-long name, a bad date,
+  // an EUI or NAA name of the wrong length or with other than hex digits.
+  for (const std::string notOneInitiator :
+       {std::string(" "), std::string("127.0.0.1"), std::string("localhost"), std::string("ALL"),
+        kHostA + ";" + kHostB, kHostA + "," + kHostB, kHostA + " " + kHostB, std::string("iqn.2026-12.local.lumivane:a/b"),
+        "iqn.2026-12.local.lumivane:" + std::string(100'000, 'x'),
+        "iqn.2026-12.local.lumivane:" + std::string(223 - 27 + 1, 'x'), std::string("iqn.26-12.local.lumivane"),
+        std::string("iqn.2026-12"), std::string("iqn.2026-12."), std::string("eui.0123456789ABCDE"),
+        std::string("eui.0123456789ABCDEG"), std::string("naa.0123456789abcdef0"), std::string("iqn.2026-12.:x")}) {
+    EXPECT_EQ(PathsValue("ExposePaths", vol1, {notOneInitiator}), 5) << "'" << notOneInitiator.substr(0, 80) << "'";
   }
+
   EXPECT_EQ(PathsValue("ExposePaths", "no-such-volume", {kHostA}), 5);
   EXPECT_EQ(PathsValue("ExposePaths", "", {kHostA}, "iqn.2026-12.local.lumivane:none"), 5) << "an SPC not in the model";
   EXPECT_EQ(PathsValue("HidePaths", vol1, {}), 5) << "no SPC";
@@ -167,8 +202,9 @@ TEST_F(ProviderVolumes, DeletingAControllerEndsItsAccessAndAnswersForUnknownOnes
   ASSERT_EQ(PathsValue("ExposePaths", VolumeName("vol1.img"), {kHostA, kHostB}), 0);
   EXPECT_EQ(Clustered(target1), "yes");
   EXPECT_TRUE(LogsIn(target1, kHostA));
-  // An initiator whose rule the server cannot take fails the call and gets no privilege.
-  EXPECT_EQ(PathsValue("ExposePaths", "", {"iqn.2026-12.local.lumivane:q&quot;x"}, target1), 4);
+  // An initiator id that is no iSCSI name (nor a rule the server can take) is refused and gets
+  // no privilege.
+  EXPECT_EQ(PathsValue("ExposePaths", "", {"iqn.2026-12.local.lumivane:q&quot;x"}, target1), 5);
   EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_AuthorizedPrivilege").output).size(), 2u);
   EXPECT_EQ(DeleteController(SPCReference(target1), false), 0);
   EXPECT_FALSE(HasTarget(target1)) << Targets();

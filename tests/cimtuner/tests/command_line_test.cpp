@@ -132,5 +132,34 @@ TEST_F(CommandLine, AnAccountThatNamesNoUserIsNotInstalledAndItsPasswordNeverSho
   EXPECT_EQ(os::QueryServiceConfig("Agent", &config), os::kErrorServiceDoesNotExist);
 }
 
+// A path the planned configuration cannot carry as it is (one that would end its line and start
+// a setting of its own, or lose its blanks when read) is refused with its reason, and the file
+// that was there stays: authentication stays on.
+TEST_F(CommandLine, APlannedConfigurationNeverTakesAPathThatItsLinesCannotHold) {
+  ASSERT_EQ(Cimtuner({"--genpegconf", "--ssl_cert", "/certs/a b.cert", "--ssl_key", "/keys/k.key"}).exit_status, 0);
+  const std::string planned = ReadFile(Home("cimserver_planned.conf"));
+  ASSERT_NE(planned.find("enableAuthentication=true"), std::string::npos) << planned;
+  const struct {
+    const char* option;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"--ssl_key", "/keys/k.key\nenableAuthentication=false", "the key path holds a line break or a NUL"},
+      {"--ssl_key", "/keys/k.key\renableAuthentication=false", "the key path holds a line break or a NUL"},
+      {"--ssl_cert", "/certs/c.cert\r\nenableHttpConnection=false", "the certificate path holds a line break or a NUL"},
+      {"--ssl_cert", " /certs/c.cert", "the certificate path begins or ends with a blank or a TAB"},
+      {"--ssl_key", "/keys/k.key\t", "the key path begins or ends with a blank or a TAB"},
+  };
+  for (const auto& c : cases) {
+    const ChildProcess::RunResult run = Cimtuner({"--genpegconf", c.option, c.path});
+    EXPECT_EQ(run.exit_status, 1) << c.path << run.output;
+    EXPECT_NE(run.output.find("*ERROR* Cannot write the CIM server's planned configuration '" +
+                              Home("cimserver_planned.conf") + "': " + c.reason + "."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFile(Home("cimserver_planned.conf")), planned) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace cimtuner_e2e

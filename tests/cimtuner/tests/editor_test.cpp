@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "provider_config/configuration_manager.h"
@@ -84,12 +86,17 @@ TEST_F(Editor, BasicConnectionAndPortAnswers) {
     manager->LoadConfigFile();
     EXPECT_EQ(manager->m_settings.BasicConnection, b.basic) << b.answer;
   }
+  // An answer that is no TCP port is refused: the run fails, and the port stays.
   const struct {
     const char* answer;
+    bool taken;
     int port;
-  } ports[] = {{"80", 80}, {" 443x", 443}, {"abc", 0}, {"-3", -3}};
+  } ports[] = {{"80", true, 80}, {" 443x", true, 443}, {"abc", false, 443}, {"-3", false, 443},
+               {"99999", false, 443}, {"0", false, 443}, {"65535", true, 65535}};
   for (const auto& p : ports) {
-    ASSERT_EQ(Cimtuner({}, std::string("\n\n") + p.answer + "\n").exit_status, 0);
+    const ChildProcess::RunResult run = Cimtuner({}, std::string("\n\n") + p.answer + "\n");
+    EXPECT_EQ(run.exit_status, p.taken ? 0 : 1) << p.answer << ": " << run.output;
+    EXPECT_EQ(run.output.find("ERROR: Invalid parameter!") != std::string::npos, !p.taken) << p.answer;
     ConfigurationManager::DestroyInstance();
     ConfigurationManager* manager = ConfigurationManager::GetInstance();
     manager->Init();
@@ -110,6 +117,29 @@ TEST_F(Editor, ANewPoolWithoutANameIsReportedAsNotKept) {
   EXPECT_EQ(manager->m_settings.GetConcretePoolCount(), 0);
 }
 
+// Answers the file could not hold as UTF-8 never reach it: a long answer cut inside a character
+// keeps the whole characters before the cut, and a text that is no UTF-8 (a Latin-1 letter) is
+// refused. Before, both were saved with status 0 and the next run found the file unreadable.
+TEST_F(Editor, EverySavedAnswerIsTextTheFileCanBeReadBackWith) {
+  const std::string cut = std::string(510, 'h') + "\xC3\xA9\xC3\xA9";
+  const struct {
+    std::string host;
+    bool taken;
+    std::string kept;
+  } answers[] = {
+      {cut, true, std::string(510, 'h')},
+      {"caf\xE9", false, "storage-1"},
+      {"caf\xC3\xA9-\xE2\x82\xAC", true, "caf\xC3\xA9-\xE2\x82\xAC"},
+  };
+  for (const auto& a : answers) {
+    ASSERT_EQ(Cimtuner({}, "storage-1\n\n\n\n\n\n\n\n\npool\n").exit_status, 0);
+    const ChildProcess::RunResult run = Cimtuner({}, a.host + "\n");
+    EXPECT_EQ(run.exit_status, a.taken ? 0 : 1) << run.output;
+    EXPECT_EQ(run.output.find("ERROR: Invalid parameter!") != std::string::npos, !a.taken) << run.output;
+    EXPECT_EQ(Loaded()->m_settings.host, a.kept);
+  }
+}
+
 TEST_F(Editor, AFileThatCannotBeSavedFailsTheRunAndShowsNoSecret) {
   setenv("PEGASUS_HOME", folder_.Path("missing").c_str(), 1);
   const ChildProcess::RunResult run = Cimtuner({}, "\n\n\n\n\nadmin\nHidden-Pass-2\n\n\nname\n");
@@ -120,6 +150,83 @@ TEST_F(Editor, AFileThatCannotBeSavedFailsTheRunAndShowsNoSecret) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("Hidden-Pass-2"), std::string::npos);
+}
+
+// A hand-edited file with one raw '&' in its password: the run says the file cannot be read and
+// that it stays, and writes nothing; only a "y" puts it aside whole and starts from the defaults.
+// Neither the password nor any other value of the file shows.
+TEST_F(Editor, AnUnreadableFileIsReportedAndKeptUnlessTheUserAsksToStartAfresh) {
+  const std::string file = Home("SMIS-config.xml");
+  const std::string aside = Home("SMIS-config.unreadable.xml");
+  const std::string edited =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><configuration><LogLevel>3</LogLevel><storage><HostId>"
+      "<host>storage-a</host><ipaddress>10.0.0.9</ipaddress><port>3261</port></HostId><HostAuthentication>"
+      "<BasicConnection>1</BasicConnection><LoginName>admin</LoginName><LoginPassword>Rose&Tulip-7</LoginPassword>"
+      "</HostAuthentication></storage></configuration>";
+  const auto write = [&] {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs(edited.c_str(), out);
+    std::fclose(out);
+  };
+  ASSERT_NO_FATAL_FAILURE(write());
+  const std::string report = "The configuration file '" + file + "' cannot be read: it is no well-formed XML document.";
+  // Enter through every question, an answer other than "y", and no answer at all keep the file.
+  for (const char* answers : {"\n\n\n\n\n\n\n\n\nname\n", "yes\n\n\n\n\n\n\n\n\n", ""}) {
+    const ChildProcess::RunResult run = Cimtuner({}, answers);
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("is kept as it is"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Enter Host Name"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(file), edited);
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    for (const char* value : {"Rose", "Tulip", "storage-a", "10.0.0.9"}) {
+      EXPECT_EQ(run.output.find(value), std::string::npos) << value << " in " << run.output;
+    }
+  }
+
+  const ChildProcess::RunResult afresh = Cimtuner({}, "y\nstorage-b\n\n3262\n\n\n\n\n\nfresh\n");
+  ASSERT_EQ(afresh.exit_status, 0) << afresh.output;
+  EXPECT_NE(afresh.output.find(kHeader + "Enter Host Name [\"\"]:"), std::string::npos) << afresh.output;
+  EXPECT_EQ(ReadFile(aside), edited) << "the unreadable file is kept whole beside the new one";
+  const LVStorageSettings& s = Loaded()->m_settings;
+  EXPECT_EQ(s.host, "storage-b");
+  EXPECT_EQ(s.port, 3262);
+  EXPECT_EQ(s.GetConcretePoolName(0), "fresh");
+}
+
+// Unreadable files put aside on earlier runs keep their names and contents: the next one goes to
+// the first free name beside them (before, the move replaced the earlier copy, and the hand-edited
+// file it held was lost). A broken link in the configuration's place counts as a file there.
+TEST_F(Editor, AnEarlierUnreadableCopyIsNeverReplaced) {
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+  };
+  const std::string file = Home("SMIS-config.xml");
+  const struct {
+    std::string name, text;
+  } earlier[] = {{"SMIS-config.unreadable.xml", "<first & copy"}, {"SMIS-config.unreadable-2.xml", "<second & copy"}};
+  for (const auto& copy : earlier) ASSERT_NO_FATAL_FAILURE(write(Home(copy.name), copy.text));
+  ASSERT_NO_FATAL_FAILURE(write(file, "<third & copy"));
+  const std::string third = Home("SMIS-config.unreadable-3.xml");
+  const ChildProcess::RunResult run = Cimtuner({}, "y\n\n\n\n\n\n\n\n\nfresh\n");
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("keep the unreadable file as '" + third + "'? [y/N]:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("The unreadable configuration file is kept as '" + third + "'."), std::string::npos)
+      << run.output;
+  for (const auto& copy : earlier) EXPECT_EQ(ReadFile(Home(copy.name)), copy.text) << copy.name;
+  EXPECT_EQ(ReadFile(third), "<third & copy");
+  EXPECT_EQ(Loaded()->m_settings.GetConcretePoolName(0), "fresh");
+
+  ASSERT_TRUE(std::filesystem::remove(file));
+  std::filesystem::create_symlink(Home("elsewhere.xml"), file);
+  const ChildProcess::RunResult broken = Cimtuner({}, "\n");
+  EXPECT_EQ(broken.exit_status, 1) << broken.output;
+  EXPECT_NE(broken.output.find("is kept as it is"), std::string::npos) << broken.output;
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 }  // namespace

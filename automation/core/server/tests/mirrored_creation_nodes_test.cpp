@@ -29,6 +29,8 @@ using storage_service::e2e::IscsiSession;
 using test_support::StorageNodes;
 
 constexpr char kDevice[] = "Duplane1";
+// The size of every node's image, in MiB.
+constexpr uint64_t kImageMib = 8;
 constexpr auto kInStepLimit = std::chrono::seconds(60);
 
 // The value of `name=` on a line of a reply's text; "" when it has none.
@@ -96,7 +98,7 @@ class MirroredCreationNodesTest : public ScriptTest {
       nodes.passwords.push_back(PasswordOf(n));
       nodes.folders.push_back("C:\\images");
     }
-    nodes.image_mib = "8";
+    nodes.image_mib = std::to_string(kImageMib);
     return nodes;
   }
 
@@ -203,6 +205,8 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
     com::Ptr<IDispatch> device = DeviceNamed(on, kDevice);
     ASSERT_TRUE(device.get()) << "node " << n << " lists " << ::testing::PrintToString(Names(on, "Devices"));
     EXPECT_EQ(TextProperty(device.get(), "TargetName"), MirroredCreationTarget(n)) << "node " << n;
+    // The size of the storage it serves, not of its header file.
+    EXPECT_EQ(TextProperty(device.get(), "Size"), std::to_string(kImageMib << 20)) << "node " << n;
     // The node's plug-in admitted its partners' links on its target as it opened the device.
     std::ifstream targets(nodes_->node(n).data_folder + "/config/targets.conf");
     const std::string kept((std::istreambuf_iterator<char>(targets)), std::istreambuf_iterator<char>());
@@ -252,6 +256,7 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
     }
     EXPECT_TRUE(LogsInTo(n, MirroredCreationTarget(n), right.name.empty() ? nullptr : &right, &taken, &error))
         << "node " << n << ": " << error;
+    EXPECT_EQ(taken.CapacityBytes(), kImageMib << 20) << "node " << n;
   }
 
   // Written through node 1, read through the others.
@@ -382,17 +387,29 @@ TEST_F(MirroredCreationNodesTest, APartnerKilledDuringTheCreationFailsItBeforeTh
 TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(2));
   LateBoundCaller first = Connected(1);
-  LateBoundCaller second = Connected(1);
   const com::Ptr<IDispatch> bagA = MirroredCreationBag(Nodes());
-  const com::Ptr<IDispatch> bagB = MirroredCreationBag(Nodes());
-  Variant madeA, madeB;
+  Variant madeA;
   HRESULT hrA = E_FAIL, hrB = E_FAIL;
-  std::thread other([&] { hrB = Create(second, bagB, &madeB); });
+  std::string failedB, madeIdB;
+  // The other script runs on a thread of its own with objects it makes there: the library's
+  // objects answer the thread that made them only.
+  std::thread other([&] {
+    CoInitialize(nullptr);
+    {
+      LateBoundCaller second(Server(StorageNodes::AddressOf(1), 3261, PasswordOf(1)).get());
+      EXPECT_EQ(second.Method("Connect", {}), S_OK) << second.failure().description;
+      Variant madeB;
+      hrB = Create(second, MirroredCreationBag(Nodes()), &madeB);
+      failedB = second.failure().description;
+      if (hrB == S_OK) madeIdB = TextProperty(madeB->pdispVal, "DeviceId");
+    }
+    CoUninitialize();
+  });
   hrA = Create(first, bagA, &madeA);
   other.join();
-  ASSERT_NE(hrA == S_OK, hrB == S_OK) << first.failure().description << " / " << second.failure().description;
+  ASSERT_NE(hrA == S_OK, hrB == S_OK) << first.failure().description << " / " << failedB;
   // The later one finds the partner's image, or the partner's target, taken.
-  const std::string lost = (hrA == S_OK ? second : first).failure().description;
+  const std::string lost = hrA == S_OK ? failedB : first.failure().description;
   EXPECT_TRUE(lost == "Error: \n200 Failed: file already exists. " ||
               lost == "Error: \n200 Target " + MirroredCreationTarget(2) + " already exists on " + StorageNodes::AddressOf(2) + ". ")
       << lost;
@@ -408,8 +425,7 @@ TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
                                                  "TargetName=" + MirroredCreationTarget(n)}))
         << "node " << n;
   }
-  IDispatch* created = (hrA == S_OK ? madeA : madeB)->pdispVal;
-  ASSERT_NO_FATAL_FAILURE(WaitInStep(TextProperty(created, "DeviceId")));
+  ASSERT_NO_FATAL_FAILURE(WaitInStep(hrA == S_OK ? TextProperty(madeA->pdispVal, "DeviceId") : madeIdB));
   ASSERT_NO_FATAL_FAILURE(WaitServing(1));
 }
 

@@ -192,6 +192,40 @@ TEST_F(TargetScriptTest, TheConnectionModeOfATargetIsSetAndKeptWithItsDevices) {
                 kError, "Error: \nTarget does not exist");
 }
 
+// A script that creates a target under a name in use gets the server's refusal, and the target
+// keeps its alias and disks: an initiator logged in to it still reads its LUNs.
+TEST_F(TargetScriptTest, ACreationUnderATakenNameFailsAndLeavesThatTargetAsItWas) {
+  MakeImageDevice("kept");
+  const std::string name = "iqn.2026-12.local.lumivane:taken";
+  Prepare("addtarget -name:\"" + name + "\" -alias:\"first\" -devices:\"kept\"");
+  LateBoundCaller server(server_.get());
+  const auto lists = [&](const std::string& part) {
+    return PrepareLine("list -what:\"targets\"").find(part) != std::string::npos;
+  };
+  ASSERT_TRUE(lists("0-kept"));
+  for (const std::vector<std::pair<std::string, std::string>>& pairs :
+       std::vector<std::vector<std::pair<std::string, std::string>>>{{}, {{"DeviceName", "demo"}}}) {
+    com::Ptr<IDispatch> bag = Bag(pairs);
+    ExpectFailure(server,
+                  server.Method("CreateTarget", {Variant::Text("second"), Variant::Text(name), Variant::Dispatch(bag.get())}),
+                  kError, "Error: \n201 a target named '" + name + "' exists already. ");
+    EXPECT_TRUE(lists("0-kept")) << PrepareLine("list -what:\"targets\"");
+    EXPECT_TRUE(lists("first")) << PrepareLine("list -what:\"targets\"");
+    EXPECT_FALSE(lists("second")) << PrepareLine("list -what:\"targets\"");
+  }
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  ASSERT_TRUE(session.Connect(iscsi_port_, name, kScriptInitiator, &error)) << error;
+  EXPECT_EQ(session.CapacityBytes(), uint64_t{4} << 20);
+
+  // A new name is still made, with the devices the bag names.
+  com::Ptr<IDispatch> bag = Bag({{"DeviceName", "kept"}});
+  ASSERT_EQ(server.Method("CreateTarget", {Variant::Text("fresh"), Variant::Text("iqn.2026-12.local.lumivane:fresh"),
+                                           Variant::Dispatch(bag.get())}),
+            S_OK)
+      << server.failure().description;
+}
+
 TEST_F(TargetScriptTest, AMirroredDeviceShowsItsPartnersInNodeOrderWithTheirChannels) {
   ASSERT_NO_FATAL_FAILURE(MakeTwoPartnerMirror());
   LateBoundCaller server(server_.get());

@@ -21,14 +21,14 @@ class ConnectionModesOnPeer : public ResourceOnPeer {
     devices.Field("DeviceName", "disk").Field("DeviceType", "Image file").Field("DeviceId", "disk");
     devices.Field("TargetName", kSharedTarget).Field("TargetId", kSharedTarget).Field("LunId", "0");
     peer_.Reply(Match::kPrefix, "list -what:\"devices\"", devices);
-    peer_.Reply(Match::kPrefix, "addtarget ", ControlReply::Ok().Field("TargetName", kSharedTarget));
+    peer_.Reply(Match::kPrefix, "redefinetarget ", ControlReply::Ok().Field("TargetName", kSharedTarget));
     ASSERT_TRUE(resource_->AddTargetToStorageSystem("shared", kSharedTarget, kSharedTarget, kSystem, nullptr, &spc_));
   }
   // The definitions the peer was sent, in order.
   std::vector<std::string> Definitions() const {
     std::vector<std::string> sent;
     for (const std::string& line : peer_.Lines()) {
-      if (line.rfind("addtarget ", 0) == 0) sent.push_back(line);
+      if (line.rfind("redefinetarget ", 0) == 0) sent.push_back(line);
     }
     return sent;
   }
@@ -50,7 +50,7 @@ TEST_F(ConnectionModesOnPeer, ATargetIsDefinedAgainWithTheModeAskedFor) {
 }
 
 TEST_F(ConnectionModesOnPeer, AModeTheServerRefusesOrATargetItLacksFailsWithOne) {
-  peer_.Reply(Match::kPrefix, "addtarget ", ControlReply::Failure(201, "Failed"));
+  peer_.Reply(Match::kPrefix, "redefinetarget ", ControlReply::Failure(201, "Failed"));
   EXPECT_EQ(resource_->SetTargetMuliConnectionMode(spc_.get()), 1);
   EXPECT_NE(LogText().find("SetTargetMuliConnectionMode: LumivaneX Error: "), std::string::npos);
   Single_Instance<LUMIVANE_iSCSINode> missing(clone(spc_.get()));

@@ -46,9 +46,12 @@ class DeviceWizards : public LoggedInNodeTest {
       ASSERT_NE(GetPluginsManager().AddPlugin(new DevicePlugin(), none), 0u);
     }
   }
+  // Makes the target `name`, or defines the one the node has of that name anew.
   void DefineTarget(const std::string& name, const std::string& alias, bool clustered, const std::string& devices) {
     CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, name, alias, clustered, devices, 0), 0);
+    const bool listed = ListedTargets().find("<TargetName><![CDATA[" + name + "]]>") != std::string::npos;
+    const auto define = listed ? &LumivaneFacade::RedefineTarget : &LumivaneFacade::AddTarget;
+    ASSERT_EQ(define(host_, &reply, name, alias, clustered, devices, 0), 0);
     ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
   }
   // What the node lists of its targets now.

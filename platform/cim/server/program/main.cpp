@@ -163,6 +163,8 @@ int main(int argc, char** argv) {
   connection_limits.reserved_for_authenticated = connection_limits.max_connections / 4;
   connection_limits.idle_time = std::chrono::seconds(config.idle_connection_seconds);
   connection_limits.shutdown_grace = std::chrono::seconds(config.shutdown_grace_seconds);
+  connection_limits.failed_login_delay = std::chrono::milliseconds(config.failed_login_delay_ms);
+  connection_limits.failed_login_delay_limit = std::chrono::milliseconds(config.failed_login_delay_limit_ms);
   cimserver::Http_Server server(service, limits, connection_limits);
   if (!server.start(o.listen, http_port, https_port, tls.get(), &error)) return fail(error);
 

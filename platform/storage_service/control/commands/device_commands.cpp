@@ -28,7 +28,6 @@ namespace {
 using Access = CommandTable::Access;
 
 // The plug-in of plain devices, for an "add" that names no module.
-constexpr char kImageDeviceType[] = "Vorlanset";
 // The one image-folder browser is the mirror plug-in's: the browser requests that clients
 // address to these names go to it.
 constexpr char kBrowserModule[] = "Duplane";

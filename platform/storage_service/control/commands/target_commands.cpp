@@ -83,14 +83,16 @@ std::map<uint64_t, std::string> LunsKeepingTheirNumbers(const std::map<uint64_t,
   return luns;
 }
 
-// "addtarget -name:"<target>" [-alias:"<alias>"] [-clustered:yes|no] [-devices:"<d1>,<d2>"]":
-// a new target, or the new definition of an existing one. Clients change a target's alias,
-// devices and connection mode by sending its whole definition again; its CHAP credentials and
-// access records stay, also those other clients change while it is defined, and so do the LUNs
-// of the devices it exported already. A redefinition without -clustered keeps the mode it had,
-// and one without -devices keeps its devices: a client that only renames a target must not take
-// every disk away from the initiators using them (an empty -devices:"" is how a client empties it).
-ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
+// "addtarget -name:"<target>" [-alias:"<alias>"] [-clustered:yes|no] [-devices:"<d1>,<d2>"]"
+// makes a new target; a name in use is refused and that target stays as it is (a client that
+// meant to create must never take another's disks away). "redefinetarget" with the same options
+// is the new definition of an existing target: clients change a target's alias, devices and
+// connection mode by sending its whole definition again; its CHAP credentials and access records
+// stay, also those other clients change while it is defined, and so do the LUNs of the devices
+// it exported already. A redefinition without -clustered keeps the mode it had, and one without
+// -devices keeps its devices: a client that only renames a target must not take every disk away
+// from the initiators using them (an empty -devices:"" is how a client empties it).
+ControlReply DefineTarget(CommandServices& services, const CommandLine& line, ServiceConfig::Definition definition) {
   ControlReply reply;
   std::string name;
   if (!RequireOption(line, "name", &name, &reply)) return reply;
@@ -118,21 +120,21 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   const std::string alias = OptionText(line, "alias");
   TargetRecord target;
   std::string error;
-  const bool defined = services.config.DefineTarget(name, [&](TargetRecord& record) {
+  const bool defined = services.config.DefineTarget(name, definition, [&](TargetRecord& record) {
     record.alias = alias;
     if (clustered) record.clustered = *clustered;
     if (line.Option("devices")) record.luns = LunsKeepingTheirNumbers(record.luns, listed);
   }, &target, &error);
   if (!defined) return ErrorReply(kStatusFailed, error);
   services.TargetsChanged();
-  std::string devices = OptionText(line, "devices");
-  if (!line.Option("devices")) {
+  if (definition == ServiceConfig::Definition::kNew) {
+    std::string devices;
     for (const auto& lun : target.luns) devices += (devices.empty() ? "" : ",") + lun.second;
-  }
-  if (target.luns.empty()) {
-    RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, target.name);
-  } else {
-    RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, target.name + ";" + devices);
+    if (target.luns.empty()) {
+      RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, target.name);
+    } else {
+      RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, target.name + ";" + devices);
+    }
   }
   return ControlReply::Ok().Field("TargetName", target.name);
 }
@@ -396,8 +398,12 @@ ControlReply ListPermissions(CommandServices& services) {
 
 void AddTargetCommands(CommandTable& table, CommandServices& services) {
   CommandServices* s = &services;
-  table.Add("addtarget", Access::kLoggedIn,
-            [s](ControlSession&, const CommandLine& line) { return AddTarget(*s, line); });
+  table.Add("addtarget", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    return DefineTarget(*s, line, ServiceConfig::Definition::kNew);
+  });
+  table.Add("redefinetarget", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    return DefineTarget(*s, line, ServiceConfig::Definition::kExisting);
+  });
   table.Add("targetdevices", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return TargetDevices(*s, line); });
   table.Add("disconnect", Access::kLoggedIn,

@@ -90,6 +90,19 @@ bool IscsiSession::ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length,
   return true;
 }
 
+uint64_t IscsiSession::CapacityBytes() {
+  std::vector<uint8_t> capacity;
+  if (!ReadCommand({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, 32, &capacity) ||
+      capacity.size() < 12) {
+    return 0;
+  }
+  uint64_t last = 0;
+  for (size_t i = 0; i < 8; ++i) last = last << 8 | capacity[i];
+  uint32_t length = 0;
+  for (size_t i = 8; i < 12; ++i) length = length << 8 | capacity[i];
+  return (last + 1) * length;
+}
+
 IscsiSession::Outcome IscsiSession::Command(const std::vector<uint8_t>& cdb,
                                             const std::vector<uint8_t>& data_out,
                                             uint32_t read_length) {

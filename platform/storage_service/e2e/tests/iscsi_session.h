@@ -36,6 +36,10 @@ class IscsiSession {
   // A command of the 6- to 16-byte `cdb` that reads up to `length` bytes; false unless GOOD.
   bool ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length, std::vector<uint8_t>* data);
 
+  // The bytes of the LUN as READ CAPACITY(16) gives them (blocks times block length); 0 unless
+  // the command ends GOOD.
+  uint64_t CapacityBytes();
+
   // How a command ended: its SCSI status (-1 without an answer) and its sense.
   struct Outcome {
     int status = -1;

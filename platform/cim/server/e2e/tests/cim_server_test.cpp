@@ -12,11 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "build_tree_paths.h"
 #include "platform/cim/server/e2e/tests/certificate.h"
@@ -336,14 +338,124 @@ TEST_F(CimServerTest, SlowClientsNeverLockOutOneThatAuthenticates) {
     ASSERT_TRUE(slow.back().connected() && slow.back().Send("POST /cimom HTTP/1.1\r\nHost: x\r\n")) << i;
   }
   EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
-  // Connections are taken in turn: every slow one was admitted or dropped before the answer.
-  int dropped = 0;
-  for (const os::testing::LoopbackClient& client : slow) {
-    pollfd ready{client.fd(), POLLIN, 0};
-    char byte;
-    dropped += ::poll(&ready, 1, 0) == 1 && ::recv(client.fd(), &byte, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
+  // Connections are taken in turn: the oldest slow ones gave way to the newcomers, each with an
+  // answer its client may retry.
+  for (int i = 0; i < 100 - 48; ++i) {
+    const std::string answer = slow[static_cast<size_t>(i)].ReceiveThrough("\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << i << ": " << answer;
+    EXPECT_NE(answer.find("Retry-After: 1\r\n"), std::string::npos) << i << ": " << answer;
   }
-  EXPECT_GE(dropped, 100 - 48);
+}
+
+// Many clients at once on a server with room for four: every one gets an answer, the request's
+// or a 503 it may retry; none is dropped without one.
+TEST_F(CimServerTest, EveryClientGetsAnAnswerWhenTheServerIsBusy) {
+  start("enableHttpsConnection=false\nmaxConnections=4\n");
+  const std::string body =
+      "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"9\" PROTOCOLVERSION=\"1.0\">"
+      "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+      "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\">"
+      "<CLASSNAME NAME=\"LVTEST_System\"/></IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+  const std::string request = "POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nConnection: close\r\n"
+                              "Authorization: Basic YWxpY2U6V29uZGVyLTFhbmQ=\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  // Slow clients hold the slots of connections that have not authenticated yet.
+  std::vector<std::unique_ptr<os::testing::LoopbackClient>> slow;
+  for (int i = 0; i < 3; ++i) {
+    slow.push_back(std::make_unique<os::testing::LoopbackClient>(static_cast<uint16_t>(http_port_)));
+    ASSERT_TRUE(slow.back()->Send("POST /cimom HTTP/1.1\r\n")) << i;
+  }
+  constexpr int kClients = 60;
+  std::vector<std::string> answers(kClients);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      os::testing::LoopbackClient client(static_cast<uint16_t>(http_port_));
+      if (client.connected() && client.Send(request)) answers[static_cast<size_t>(i)] = client.ReceiveThrough("\r\n\r\n");
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  int busy = 0;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string& answer = answers[static_cast<size_t>(i)];
+    const bool served = answer.rfind("HTTP/1.1 200 OK\r\n", 0) == 0;
+    const bool refused = answer.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0) == 0 &&
+                         answer.find("Retry-After: 1\r\n") != std::string::npos;
+    EXPECT_TRUE(served || refused) << "client " << i << " got '" << answer << "'";
+    busy += refused ? 1 : 0;
+  }
+  for (const auto& client : slow) {
+    const std::string answer = client->ReceiveThrough("\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << answer;
+  }
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n")
+      << busy << " of " << kClients << " were told to retry";
+}
+
+// Wrong credentials from one source are answered later each time, up to the limit; a request
+// without credentials (a client's first, which asks what to send) does not count.
+TEST_F(CimServerTest, WrongCredentialsAreAnsweredMoreSlowlyEachTime) {
+  start("enableHttpsConnection=false\nfailedLoginDelayMilliseconds=40\nfailedLoginDelayLimitMilliseconds=160\n");
+  const std::string wrong = "POST /cimom HTTP/1.1\r\nConnection: close\r\n"
+                            "Authorization: Basic YWxpY2U6d3Jvbmc=\r\nContent-Length: 0\r\n\r\n";
+  const std::string none = "POST /cimom HTTP/1.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  const struct {
+    const std::string* request;
+    int at_least_ms;
+  } tries[] = {{&none, 0}, {&wrong, 40}, {&wrong, 80}, {&none, 0}, {&wrong, 160}, {&wrong, 160}};
+  for (const auto& attempt : tries) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::string reply = exchange(*attempt.request);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << reply;
+    EXPECT_GE(took.count(), attempt.at_least_ms);
+  }
+  // The right password is still answered.
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+// Guesses sent on many connections at once are answered one after another, each its delay after
+// the one before: without that, twelve wrong passwords sent together were all answered within
+// one delay, and a guesser only had to open more connections.
+TEST_F(CimServerTest, WrongCredentialsSentAtOnceAreAnsweredInTurn) {
+  start("enableHttpsConnection=false\nfailedLoginDelayMilliseconds=20\nfailedLoginDelayLimitMilliseconds=80\n");
+  const std::string wrong = "POST /cimom HTTP/1.1\r\nConnection: close\r\n"
+                            "Authorization: Basic YWxpY2U6d3Jvbmc=\r\nContent-Length: 0\r\n\r\n";
+  constexpr int kGuesses = 12;
+  std::vector<os::testing::LoopbackClient> guesses;
+  for (int i = 0; i < kGuesses; ++i) guesses.emplace_back(static_cast<uint16_t>(http_port_));
+  const auto started = std::chrono::steady_clock::now();
+  for (os::testing::LoopbackClient& guess : guesses) ASSERT_TRUE(guess.connected() && guess.Send(wrong));
+  for (os::testing::LoopbackClient& guess : guesses) {
+    const std::string reply = guess.ReceiveThrough("\r\n\r\n");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << reply;
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  // 20 + 40 + ten times 80 milliseconds, one after another.
+  EXPECT_GE(took.count(), 860);
+  // The right password is answered at once all the same.
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+// A connection waiting out the delay of its wrong credentials that gives way to a newcomer is
+// told at once that the server is busy, not what its credentials came to, and its thread ends:
+// before, each kept waiting and then answered 401, so guesses on ever more connections were
+// all answered and held a thread each (198 threads for 200 guesses).
+TEST_F(CimServerTest, AWaitingWrongLoginGivesWayWithABusyAnswer) {
+  start("enableHttpsConnection=false\nmaxConnections=4\nfailedLoginDelayMilliseconds=60000\n"
+        "failedLoginDelayLimitMilliseconds=60000\n");
+  os::testing::LoopbackClient guess(static_cast<uint16_t>(http_port_));
+  ASSERT_TRUE(guess.connected() && guess.Send("POST /cimom HTTP/1.1\r\nConnection: close\r\n"
+                                              "Authorization: Basic YWxpY2U6d3Jvbmc=\r\nContent-Length: 0\r\n\r\n"));
+  // Three newcomers fill the share of connections that have not authenticated (three of four).
+  std::vector<os::testing::LoopbackClient> newcomers;
+  for (int i = 0; i < 3; ++i) {
+    newcomers.emplace_back(static_cast<uint16_t>(http_port_));
+    ASSERT_TRUE(newcomers.back().connected() && newcomers.back().Send("POST /cimom HTTP/1.1\r\n")) << i;
+  }
+  const std::string reply = guess.ReceiveThrough("\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << reply;
+  EXPECT_NE(reply.find("Retry-After: 1\r\n"), std::string::npos) << reply;
 }
 
 TEST_F(CimServerTest, ARequestMustArriveWholeWithinItsReadTimeHoweverItTrickles) {

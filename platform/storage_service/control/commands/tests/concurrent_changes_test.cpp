@@ -138,7 +138,7 @@ TEST_F(ConcurrentChangesTest, ATargetDefinedAgainKeepsTheAccessGivenMeanwhile) {
   RunClients(2 * kClientsOfEachKind, [&](int client, const auto& run) {
     for (int k = 0; k < 2 * kChangesPerClient; ++k) {
       if (client < kClientsOfEachKind) {
-        const ControlReply reply = run("addtarget -name:\"" + target + "\" -alias:\"shared\" -clustered:" +
+        const ControlReply reply = run("redefinetarget -name:\"" + target + "\" -alias:\"shared\" -clustered:" +
                                        (k % 2 == 0 ? "yes" : "no") + " -devices:\"" + devices + "\"");
         std::lock_guard<std::mutex> hold(lock_);
         ASSERT_EQ(reply.code, kStatusOk) << reply.description;

@@ -1,6 +1,7 @@
-// A target is defined again by sending its whole definition: its alias, devices and connection
-// mode change, its CHAP credentials and access records stay, and the mode survives a restart
-// of the service's configuration.
+// A target is made by "addtarget" and defined again by sending its whole definition with
+// "redefinetarget": its alias, devices and connection mode change, its CHAP credentials and
+// access records stay, and the mode survives a restart of the service's configuration. Neither
+// command does the other's work.
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
 
@@ -24,8 +25,11 @@ class TargetDefinitionTest : public CommandsFixture {
     for (const char* piece : pieces) line += piece;
     return line;
   }
-  static std::string DefinitionLine(const char* options) {
+  static std::string CreationLine(const char* options) {
     return Joined({"addtarget -name:\"", kDefinedTarget, "\" ", options});
+  }
+  static std::string DefinitionLine(const char* options) {
+    return Joined({"redefinetarget -name:\"", kDefinedTarget, "\" ", options});
   }
 };
 
@@ -34,7 +38,7 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
     ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
     ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
   }
-  ASSERT_EQ(Run(DefinitionLine("-alias:\"one\" -devices:\"d1\"")).code, kStatusOk);
+  ASSERT_EQ(Run(CreationLine("-alias:\"one\" -devices:\"d1\"")).code, kStatusOk);
   EXPECT_EQ(Listed("clustered"), "no");
   std::string error;
   ASSERT_TRUE(config_->Allow(kDefinedTarget, "", {"iqn.2026-12.local.lumivane:host-a"}, &error)) << error;
@@ -67,7 +71,7 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
 TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
   ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\d1.img\" -Size:\"1\"").code, kStatusOk);
   ASSERT_EQ(Run("add d1 -file:\"C:\\d1.img\"").code, kStatusOk);
-  ASSERT_EQ(Run(DefinitionLine("-alias:\"one\" -devices:\"d1\"")).code, kStatusOk);
+  ASSERT_EQ(Run(CreationLine("-alias:\"one\" -devices:\"d1\"")).code, kStatusOk);
   const struct {
     const char* options;
     const char* reason;
@@ -77,13 +81,43 @@ TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
       {"-clustered:yes -devices:\"d1,D1\"", "the device 'D1' is listed twice"},
   };
   for (const auto& c : cases) {
-    const ControlReply refused = Run(Joined({"addtarget -name:\"", kDefinedTarget, "\" -alias:\"other\" ", c.options}));
+    const ControlReply refused = Run(Joined({"redefinetarget -name:\"", kDefinedTarget, "\" -alias:\"other\" ", c.options}));
     EXPECT_EQ(refused.code, kStatusParameterError) << c.options;
     EXPECT_NE(refused.description.find(c.reason), std::string::npos) << refused.description;
     EXPECT_EQ(Listed("TargetAlias"), "one") << c.options;
     EXPECT_EQ(Listed("clustered"), "no") << c.options;
     EXPECT_EQ(Listed("TargetLuns"), "0-d1") << c.options;
   }
+}
+
+// A creation that meets a name in use (in any case) is refused with its reason and changes
+// nothing of that target; a redefinition of a name no target has makes none.
+TEST_F(TargetDefinitionTest, ACreationNeverRedefinesAndARedefinitionNeverCreates) {
+  for (const std::string device : {"d1", "d2"}) {
+    ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
+    ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
+  }
+  ASSERT_EQ(Run(CreationLine("-alias:\"one\" -clustered:yes -devices:\"d1,d2\"")).code, kStatusOk);
+  std::string error;
+  ASSERT_TRUE(config_->Allow(kDefinedTarget, "", {"iqn.2026-12.local.lumivane:host-a"}, &error)) << error;
+  const std::string upper = "IQN.2026-12.LOCAL.LUMIVANE:DEFINED";
+  for (const std::string& line : {CreationLine("-alias:\"two\" -clustered:no -devices:\"\""),
+                                  CreationLine("-alias:\"two\""),
+                                  "addtarget -name:\"" + upper + "\" -devices:\"d2\""}) {
+    const ControlReply refused = Run(line);
+    EXPECT_EQ(refused.code, kStatusFailed) << line;
+    EXPECT_NE(refused.description.find("exists already"), std::string::npos) << refused.description;
+    EXPECT_EQ(Listed("TargetAlias"), "one") << line;
+    EXPECT_EQ(Listed("clustered"), "yes") << line;
+    EXPECT_EQ(Listed("TargetLuns"), "0-d1,1-d2") << line;
+  }
+  EXPECT_EQ(config_->Target(kDefinedTarget)->access.at("").count("iqn.2026-12.local.lumivane:host-a"), 1u);
+
+  const ControlReply unknown = Run("redefinetarget -name:\"iqn.2026-12.local.lumivane:none\" -devices:\"d1\"");
+  EXPECT_EQ(unknown.code, kStatusFailed);
+  EXPECT_NE(unknown.description.find("no target 'iqn.2026-12.local.lumivane:none'"), std::string::npos)
+      << unknown.description;
+  EXPECT_FALSE(config_->Target("iqn.2026-12.local.lumivane:none"));
 }
 
 // The console attaches several devices in one command, each name followed by ","; a list with
@@ -93,7 +127,7 @@ TEST_F(TargetDefinitionTest, SeveralDevicesJoinATargetInOneCommandOrNoneDoes) {
     ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
     ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
   }
-  ASSERT_EQ(Run(DefinitionLine("-devices:\"d3\"")).code, kStatusOk);
+  ASSERT_EQ(Run(CreationLine("-devices:\"d3\"")).code, kStatusOk);
   struct Case {
     const char* devices;
     int code;
