@@ -73,7 +73,9 @@ void AppendContextMenuEntries(const ConsoleContextMenu& entries, ui::Menu& popup
     const ConsoleContextMenuItems& subItems = *entry.GetSubItems();
     if (!subItems.empty()) {
       ui::Menu& subMenu = popup.AppendSubMenu(entry.GetCaption());
-      for (const auto& subItem : subItems) subMenu.AppendCommand(subItem->GetCommandId(), subItem->GetCaption());
+      for (const auto& subItem : subItems) {
+        subMenu.AppendCommand(subItem->GetCommandId(), subItem->GetCaption(), subItem->IsEnabled());
+      }
     } else if (entry.IsVisible()) {
       popup.AppendCommand(entry.GetCommandId(), entry.GetCaption(), entry.IsEnabled());
     }
