@@ -2,11 +2,7 @@
 
 #include <string>
 
-#include "console/shell/panes/console_contex_menu_pane.h"
-#include "console/shell/panes/console_header_pane.h"
-#include "console/shell/panes/console_properties_pane.h"
-#include "console/shell/panes/plain_page.h"
-#include "platform/ui/window/scroll_view.h"
+#include "console/shell/panes/general_page.h"
 
 // The "General" tab of a device (page 33918): a header with the device's large icon, its name,
 // its state when it is not active ("Non-active", "Disabled") and its state's description (the
@@ -15,11 +11,9 @@
 // name, target, file, size and caching), read from the console's model at every fill. The
 // mirrored device's health and storage sections are not part of it yet. UI thread; the details
 // view owns it.
-class DeviceGeneralPage : public PlainPage<ui::ScrollView> {
+class DeviceGeneralPage : public GeneralPage {
  public:
   static constexpr int kPageId = 33918;
-  static constexpr int kHeaderId = 33921;
-  static constexpr int kActionsId = 33920;
   static constexpr int kPropertiesId = 33917;
 
   DeviceGeneralPage();
@@ -42,21 +36,14 @@ class DeviceGeneralPage : public PlainPage<ui::ScrollView> {
   void Localize() override;
 
   const SharedPtr<SnapinItem>& item() const { return item_; }
-  const ConsoleHeaderPane& header() const { return header_; }
-  ConsoleContexMenuPane& actions() { return actions_; }
-  ConsolePropertiesPane& properties() { return properties_; }
 
  protected:
-  void OnSize(int width, int height) override;
+  // The links take the height they need and the rows theirs; the scroll size follows the rows.
+  void RecalcLayout() override;
 
  private:
   void ShowItem();
-  // The links take the height they need and the properties theirs, 3 pixels apart.
-  void RecalcLayout();
 
   SharedPtr<SnapinItem> item_;
   std::string caption_;
-  ConsoleHeaderPane header_;
-  ConsoleContexMenuPane actions_;
-  ConsolePropertiesPane properties_;
 };
