@@ -362,13 +362,12 @@ TEST_F(OfferedCommands, OfADeviceEachEnabledOneDoesItsWork) {
                                                        "context Force remove Device asked",
                                                        "context Attach to Target asked read",
                                                        std::string("context Detach from Target ") + kOfferedTarget + " node read",
-                                                       // The image-file plug-in's Properties, Refresh and
-                                                       // Remove Device name callbacks the console does not
-                                                       // have (the last one also greyed for a device on a
-                                                       // target).
+                                                       // The image-file plug-in's Properties and Refresh name
+                                                       // callbacks the console does not have; its Remove
+                                                       // Device, greyed too, repeats the console's own and is
+                                                       // left out.
                                                        "context Properties disabled",
                                                        "context Refresh disabled",
-                                                       "context Remove Device disabled",
                                                    });
   EXPECT_EQ(DriveAll(kOfferedDevice, SnapinItem::kDevice), expected);
 }
