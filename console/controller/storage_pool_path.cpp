@@ -32,6 +32,17 @@ std::string InBrowserForm(std::string path) {
   return result;
 }
 
+// The browser's form of a path ("My Computer\D\Storage") as the server's own ("D:\Storage"),
+// which the server's file browser lists whatever image folders it offers; a path in the
+// server's form stays as it is.
+std::string InServerForm(const std::string& path) {
+  if (path.rfind(kBrowserRoot, 0) != 0) return path;
+  const std::string rest = path.substr(std::string(kBrowserRoot).size());
+  const std::size_t slash = rest.find('\\');
+  if (slash == std::string::npos) return rest + ":";
+  return rest.substr(0, slash) + ":" + rest.substr(slash);
+}
+
 }  // namespace
 
 std::string ConsoleFrontController::BrowseServerImage(const HostID& server, unsigned channel) {
@@ -46,12 +57,26 @@ void ConsoleFrontController::CheckDefaultStoragePoolPath(const SharedPtr<Connect
     AddHostItem(server);
     return;
   }
-  std::string path = connection->GetAdvancedServerOptions()->GetDefaultStoragePoolPath();
+  const SharedPtr<AdvancedServerOptions> options = connection->GetAdvancedServerOptions();
+  if (options->GetDefaultStoragePoolPath().empty()) {
+    // The server's own value first: the console's copy may not have been read from it yet (a
+    // new login, a reconnect), and a path the server stores is not asked for again.
+    constexpr int kPool = ServerOptionId::kDefaultStoragePoolPath;
+    CLVResponse stored;
+    if (LumivaneFacade::GetSrvOptionsParam(server, &stored, AdvancedServerOptions::GetWireName(kPool)) !=
+        LumivaneFacade::kResponseOk) {
+      OnHostLoseConnection(server, true, 0);
+      return;
+    }
+    if (stored.IsOK()) options->ParseOptionReply(kPool, stored.GetXmlText());
+  }
+  std::string path = options->GetDefaultStoragePoolPath();
   if (!path.empty()) {
     CLVResponse listing;
     listing.SetResultKey("ListDir");
-    if (path.back() != '\\') path.push_back('\\');
-    if (LumivaneFacade::GetListDir(server, &listing, path, 0) != LumivaneFacade::kResponseOk) {
+    std::string listed = InServerForm(path);
+    if (listed.back() != '\\') listed.push_back('\\');
+    if (LumivaneFacade::GetListDir(server, &listing, listed, 0) != LumivaneFacade::kResponseOk) {
       OnHostLoseConnection(server, true, 0);
       return;
     }
@@ -70,7 +95,7 @@ void ConsoleFrontController::CheckDefaultStoragePoolPath(const SharedPtr<Connect
   }
   if (!detection.IsOK()) {
     // Only the console's copy: nothing is sent, and no one is asked.
-    connection->GetAdvancedServerOptions()->SetDefaultStoragePoolPath(kFallbackPath);
+    options->SetDefaultStoragePoolPath(kFallbackPath);
     return;
   }
   ConfigureDefaultStoragePoolPath(connection, InBrowserForm(detection.GetResultValue()));

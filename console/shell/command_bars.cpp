@@ -193,8 +193,9 @@ bool ConsoleCommandBars::UpdateFace(ui::CommandUpdate& update, const SharedPtr<S
     }
     case sc::kToolbarRemoveDevice:
     case sc::kToolbarRemoveTarget: {
+      // Nothing selected: nothing to remove.
       if (item == nullptr) {
-        update.Enable(true);
+        update.Enable(false);
         return true;
       }
       bool enabled = false;

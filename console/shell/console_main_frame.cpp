@@ -1,5 +1,6 @@
 #include "console/shell/console_main_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/controller/console_front_controller.h"
@@ -46,6 +47,10 @@ constexpr int kMinimumWidth = 640;
 constexpr int kMinimumHeight = 480;
 constexpr int kFirstWidth = 1024;
 constexpr int kFirstHeight = 720;
+// The narrowest tree pane the window opens with: wide enough for a server's row ("127.0.0.1 :
+// 3261" below the servers root). The stored width of the first start (100, the frame's border
+// taken off it) cut every row's text.
+constexpr int kMinimumTreeWidth = 240;
 
 bool IsTrayAllowed() {
   const OptionsApplication& options = GetConfigurationManager().GetApplicationOptions();
@@ -164,7 +169,8 @@ bool ConsoleMainFrame::CreateTreePane() {
   const uint32_t options = ui::pane_option::kNoCloseable | ui::pane_option::kNoHideable |
                            ui::pane_option::kNoFloatable | ui::pane_option::kNoCaption;
   treePane_ = panes_->CreatePane(kTreePaneId, "", ui::DockSide::kLeft,
-                                 GetConfigurationManager().GetViewOptions().GetTreeWidth(), options);
+                                 std::max(GetConfigurationManager().GetViewOptions().GetTreeWidth(), kMinimumTreeWidth),
+                                 options);
   if (treePane_ == nullptr) return false;
   treeView_ = CreateNavigationTreeView(*treePane_, controller_);
   return true;

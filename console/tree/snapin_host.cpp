@@ -42,8 +42,9 @@ constexpr unsigned kCommandsOfConnected[] = {
     SnapinItem::kRefreshCommand,    SnapinHost::kAddEmptyTargetCommand, SnapinHost::kAddControlDeviceCommand,
     SnapinHost::kGroupManagerCommand};
 
-// The wizards and operations of these commands are not part of this console: the entries stay
-// in the menu, as the menu resource has them, and say so in the log when chosen.
+// The wizards and operations of these commands are not part of this console yet: the entries
+// stay in the menu, as the menu resource has them, but greyed (so the server page shows no link
+// for them), and a command that still arrives says so in the log.
 constexpr unsigned kUnavailableCommands[] = {
     SnapinHost::kQuickAddDeviceCommand, SnapinHost::kAddDeviceCommand, SnapinHost::kBarAddDeviceCommand,
     SnapinHost::kAddEmptyTargetCommand, SnapinHost::kAddControlDeviceCommand, SnapinHost::kRebootCommand,
@@ -166,6 +167,7 @@ bool SnapinHost::FillContextMenu(ui::Menu& menu, int) {
       moveTo->AppendCommand(static_cast<int>(command), ui::CaptionOfText(group->GetName()));
     }
   }
+  for (unsigned command : kUnavailableCommands) popup.EnableById(static_cast<int>(command), false);
   const int state = GetConnection().Get() != nullptr ? GetConnection()->GetState() : kDisconnected;
   if (state == kConnected) {
     popup.EnableById(kConnectCommand, false);

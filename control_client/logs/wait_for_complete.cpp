@@ -1,6 +1,7 @@
 #include "control_client/logs/wait_for_complete.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
@@ -41,8 +42,10 @@ void CLVWaitForComplete::Run() {
   const std::string cancelCommand = build("OperationCancel");
   os::Clock& clock = os::CurrentClock();
   const uint64_t started = clock.MonotonicMilliseconds();
+  std::optional<uint64_t> cancelSince;
   for (;;) {
     const bool cancel = CancelRequested();
+    if (cancel && !cancelSince) cancelSince = clock.MonotonicMilliseconds();
     const int sent = LumivaneFacade::SendCommandOnChannel(
         host_, &reply_, cancel ? cancelCommand : stateCommand, channel_);
     if (sent != LumivaneFacade::kResponseOk || !reply_.IsOK()) break;
@@ -60,7 +63,8 @@ void CLVWaitForComplete::Run() {
     if (canceled == "1") return Report(-1, kWaitCancelled);
     if (status == "2") return Report(-1, kWaitFailedOnServer);
     if (!progress.empty()) Report(std::atoi(progress.c_str()), kWaitRunning);
-    if (clock.MonotonicMilliseconds() - started >= limitMs_) break;
+    const uint64_t now = clock.MonotonicMilliseconds();
+    if (now - started >= limitMs_ || (cancelSince && now - *cancelSince >= cancelLimitMs_)) break;
     os::Sleep(kPollIntervalMs);
   }
   Report(-1, kWaitFailed);

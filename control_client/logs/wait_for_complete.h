@@ -10,7 +10,9 @@
 // Polls the state of an asynchronous operation that a server module runs, once a second, and
 // asks the server to cancel it on request; reports progress and the final state to the
 // dialog's callback. The wait ends as failed when the operation has not finished within its
-// overall limit, so a server that never finishes cannot keep it polling.
+// overall limit, or has not ended within its cancel limit of the cancel's request, so a server
+// that never finishes, or keeps answering "still running" to the cancel, cannot keep it
+// polling (nor its dialog's caller waiting).
 //
 // Created and owned by its dialog, started once (WaitWorker); the destructor waits for the
 // worker.
@@ -24,8 +26,13 @@ class CLVWaitForComplete : public WaitWorker {
                      IDialogRealtime* callback, unsigned channel);
   ~CLVWaitForComplete() override { Join(); }
 
+  // How long a wait asked to cancel goes on asking at most unless told otherwise.
+  static constexpr uint64_t kDefaultCancelLimitMs = 30ull * 1000;
+
   // The overall limit in milliseconds on the current clock (before Start).
   void SetLimit(uint64_t milliseconds) { limitMs_ = milliseconds; }
+  // The limit from the cancel's request on, in milliseconds on the current clock (before Start).
+  void SetCancelLimit(uint64_t milliseconds) { cancelLimitMs_ = milliseconds; }
   int GetExceptionNumber() const;
   // The last reply; read it after the wait ended.
   const CLVResponse& GetReply() const { return reply_; }
@@ -41,4 +48,5 @@ class CLVWaitForComplete : public WaitWorker {
   unsigned channel_;
   CLVResponse reply_;
   uint64_t limitMs_ = kDefaultLimitMs;
+  uint64_t cancelLimitMs_ = kDefaultCancelLimitMs;
 };

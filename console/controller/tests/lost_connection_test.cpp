@@ -255,6 +255,20 @@ TEST_F(LostConnectionTest, ReconnectRunsOnlyWhenItsButtonIsPressed) {
   EXPECT_EQ(reconnected.GetKey(), host_.GetKey());
 }
 
+// Nothing installed: Reconnect connects as Connect does, so a server that is down says so.
+TEST_F(LostConnectionTest, ReconnectToAServerThatIsDownTriesAndSaysSo) {
+  // The password saved, so that the reconnect logs in without asking.
+  GetConnectionsStorage().SetConnectionState(host_, 0, "root", peer_.password());
+  peer_.Stop();
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Press(30));
+  controller_.OnHostLoseConnection(host_, true, 0);
+  ASSERT_GE(script.task_dialogs_shown().size(), 2u) << "the reconnect's own answer";
+  const ui::TaskDialogContents& answer = script.task_dialogs_shown()[1];
+  EXPECT_NE((answer.main_instruction + answer.content).find("Service not found"), std::string::npos)
+      << answer.main_instruction << answer.content;
+}
+
 TEST_F(LostConnectionTest, WithoutReconnectOnlyAPopUpIsShown) {
   ui::testing::ModalScript script;
   controller_.OnHostLoseConnection(host_, false, 0);

@@ -275,4 +275,19 @@ TEST_F(StoragePoolPathNodeTest, TheNodesImageFolderIsOfferedAndSet) {
   EXPECT_EQ(script_.unanswered(), 0);
 }
 
+// A node that stores its pool path already: a console whose copy of the server's options does
+// not hold it yet (a new login, a reconnect) takes the node's and asks nothing.
+TEST_F(StoragePoolPathNodeTest, APathTheNodeStoresIsTakenWithoutAQuestion) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "DefaultStoragePoolPath", "My Computer\\C\\images", 0), 0);
+  ASSERT_TRUE(response.IsSucceeded()) << response.GetDescription();
+  connection_->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("");
+  for (int login = 0; login < 2; ++login) {
+    controller_.CheckDefaultStoragePoolPath(connection_);
+    EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "login " << login;
+    EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), "My Computer\\C\\images");
+  }
+  EXPECT_EQ(NodeOption(), "My Computer\\C\\images");
+}
+
 }  // namespace

@@ -89,6 +89,8 @@ std::string TimeText(const char* format, const int* fields) {
 
 void ServerEventsReceiver::Reset() {
   eventLines_.clear();
+  eventBytes_ = 0;
+  eventsFull_ = false;
   completed_ = false;
   // A line cut short by the answer before would otherwise join the first line of this one.
   currentLine_.clear();
@@ -119,7 +121,12 @@ void ServerEventsReceiver::EndLine() {
   }
   if (!lineTooLong_) {
     if (IsEventLine(currentLine_)) {
-      if (eventLines_.size() < kMaxEvents) eventLines_.push_back(currentLine_);
+      eventsFull_ = eventsFull_ || eventLines_.size() >= kMaxEvents ||
+                    eventBytes_ + currentLine_.size() > kMaxEventBytes;
+      if (!eventsFull_) {
+        eventBytes_ += currentLine_.size();
+        eventLines_.push_back(currentLine_);
+      }
     } else if (const auto interval = ParseInterval(currentLine_)) {
       intervalBegin_ = interval->first;
       intervalEnd_ = interval->second;

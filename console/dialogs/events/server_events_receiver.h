@@ -27,6 +27,10 @@ class ServerEventsReceiver : public ICustomCommandReceiver, public IServerEvents
   static constexpr std::size_t kMaxLineLength = 64 * 1024;
   // The most events one answer keeps (a server keeps far fewer); later ones are dropped.
   static constexpr std::size_t kMaxEvents = 100'000;
+  // The most bytes of event lines one answer keeps, so that no answer holds more than that
+  // much of the console's memory (the two bounds above alone allow 6.4 GB); an event line that
+  // would pass it is dropped, and so are the later ones.
+  static constexpr std::size_t kMaxEventBytes = 32 * 1024 * 1024;
 
   ServerEventsReceiver() = default;
   ~ServerEventsReceiver() override = default;
@@ -69,6 +73,8 @@ class ServerEventsReceiver : public ICustomCommandReceiver, public IServerEvents
   std::string currentLine_;
   bool lineTooLong_ = false;
   std::vector<std::string> eventLines_;
+  std::size_t eventBytes_ = 0;
+  bool eventsFull_ = false;
   std::string intervalBegin_;
   std::string intervalEnd_;
 };

@@ -298,13 +298,15 @@ void COpenImageDialog::OnOpen() {
     OpenEntry(entry);
   }
   if (!foldersOnly) return;
-  if (currentFolder_.Get() != nullptr && currentFolder_->isRoot == 0) {
+  // The folder open is the choice, an image folder itself too; the computer's root holds disks,
+  // not files, so it is no folder to choose, and the user is told so.
+  if (currentFolder_.Get() != nullptr && (currentFolder_->isRoot == 0 || currentFolder_->name != kComputerRoot)) {
     selectedPath_ = currentFolder_->path;
     selectedFileSize_.clear();
     EndWith(ui::id::kOk);
     return;
   }
-  GetLogManager().LogWarning("No forlder selected");
+  GetNotificationManager().ShowError("", Text("IDS_OPENIMAGE_CHOOSE_A_FOLDER"), nullptr);
 }
 
 bool COpenImageDialog::RefuseName(const std::string& name) const {

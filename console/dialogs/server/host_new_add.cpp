@@ -266,6 +266,12 @@ bool CHostNewAdd::ApplyInput() {
     GetNotificationManager().ShowError("", GetLocalizationManager().FormatText("IDS_ERR_MSG_HOST_CONTAINE_FAILED_SYMBLS", kIllegalSymbols), this);
     return false;
   }
+  if (portText.find_first_not_of("0123456789") != std::string::npos || ZIZPortNumber::ParsePort(portText) == 0) {
+    // A port outside 1..65535 would be cut to 16 bits, and one with more after its digits
+    // read as those digits: a server the user did not name would be asked.
+    GetNotificationManager().ShowError("", GetLocalizationManager().GetText("IDS_GLOBAL_ERR_MESSAGE_INVALID_PORT_NUMBER"), this);
+    return false;
+  }
   const WWTIPAddress typedAddress(hostText);
   const ZIZPortNumber typedPort(portText);
   results_.clear();

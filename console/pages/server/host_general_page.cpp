@@ -1,7 +1,5 @@
 #include "console/pages/server/host_general_page.h"
 
-#include <algorithm>
-
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_product_descriptor.h"
@@ -14,15 +12,8 @@ namespace {
 
 // Where the page places its panes before the links' height is known.
 constexpr ui::Rect kHeaderRect{10, 20, 710, 70};
-constexpr ui::Rect kActionsRect{40, 73, 740, 123};
-constexpr int kPropertiesWidth = 950;
-constexpr int kPropertiesHeight = 350;
-constexpr ui::Rect kPropertiesRect{40, 126, 40 + kPropertiesWidth, 126 + kPropertiesHeight};
-constexpr int kLabelColumnWidth = 188;
+constexpr ui::Rect kPropertiesRect{40, 126, 40 + 950, 126 + 350};
 constexpr ui::Size kScrollSize{760, 530};
-// The room the links keep at the page's right, and the gap above the rows.
-constexpr int kActionsRightMargin = 40;
-constexpr int kRowsGap = 3;
 
 std::string Text(const char* key) { return GetLocalizationManager().GetText(key); }
 
@@ -33,16 +24,7 @@ HostGeneralPage::HostGeneralPage() { Localize(); }
 HostGeneralPage::~HostGeneralPage() { Destroy(); }
 
 bool HostGeneralPage::Create(ui::Window* parent) {
-  if (!ui::Window::Create(parent, kPageId, "HostGeneralPage", "HostGeneralPage", ui::Rect{0, 0, 0, 0}, 0)) {
-    return false;
-  }
-  SetScrollSizes(kScrollSize);
-  header_.Create(this, kHeaderId, kHeaderRect);
-  actions_.Create(this, kActionsId, kActionsRect);
-  properties_.Create(this, kPropertiesId, kPropertiesRect);
-  properties_.SetLabelColumnWidth(kLabelColumnWidth);
-  properties_.SetShowBorder(false);
-  return true;
+  return CreatePanes(parent, kPageId, "HostGeneralPage", kScrollSize, kHeaderRect, kPropertiesId, kPropertiesRect);
 }
 
 void HostGeneralPage::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>&, bool) {
@@ -121,18 +103,6 @@ void HostGeneralPage::UpdateProperties() {
 }
 
 void HostGeneralPage::RecalcLayout() {
-  if (!actions_.IsCreated() || !properties_.IsCreated()) return;
-  const ui::Rect actions = actions_.GetRect();
-  const int width = std::max(0, GetClientSize().width - kActionsRightMargin);
-  const int height = actions_.MeasureContent(width, MarkupStatic::kUnlimited).height;
-  actions_.Move(ui::Rect{actions.left, actions.top, actions.left + width, actions.top + height});
   const ui::Rect rows = properties_.GetRect();
-  const int top = actions.top + height + kRowsGap;
-  properties_.Move(ui::Rect{actions.left, top, actions.left + rows.Width(), top + rows.Height()});
-}
-
-void HostGeneralPage::OnSize(int width, int height) {
-  ScrollView::OnSize(width, height);
-  actions_.Render();
-  RecalcLayout();
+  PlacePanes(rows.Width(), rows.Height());
 }

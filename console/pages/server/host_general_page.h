@@ -2,12 +2,8 @@
 
 #include <string>
 
-#include "console/shell/panes/console_contex_menu_pane.h"
-#include "console/shell/panes/console_header_pane.h"
-#include "console/shell/panes/console_properties_pane.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/general_page.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/ui/window/scroll_view.h"
 
 // The "General" tab of a server (page 1142): a header with the server's text and its login
 // icon, the server item's menu commands as task links, and rows of address, server name, port,
@@ -15,11 +11,9 @@
 // identification ("v.2.1. Build 4"). Every fill reads the server's
 // connection from the connection store anew; a server the store no longer holds leaves the rows
 // empty and the header as it was. UI thread; the details view owns it.
-class HostGeneralPage : public PlainPage<ui::ScrollView> {
+class HostGeneralPage : public GeneralPage {
  public:
   static constexpr int kPageId = 1142;
-  static constexpr int kHeaderId = 33921;
-  static constexpr int kActionsId = 33920;
   static constexpr int kPropertiesId = 1166;
   static constexpr int kLoggedInIcon = 33922;
   static constexpr int kLoggedOutIcon = 33923;
@@ -51,12 +45,10 @@ class HostGeneralPage : public PlainPage<ui::ScrollView> {
 
   // The server item last given to SetItem; empty before.
   const SharedPtr<SnapinItem>& item() const { return item_; }
-  const ConsoleHeaderPane& header() const { return header_; }
-  ConsoleContexMenuPane& actions() { return actions_; }
-  ConsolePropertiesPane& properties() { return properties_; }
 
  protected:
-  void OnSize(int width, int height) override;
+  // The link pane takes the height its links need; the rows follow 3 pixels below it.
+  void RecalcLayout() override;
 
  private:
   struct Texts {
@@ -65,15 +57,10 @@ class HostGeneralPage : public PlainPage<ui::ScrollView> {
   };
 
   void UpdateProperties();
-  // The link pane takes the height its links need; the rows follow 3 pixels below it.
-  void RecalcLayout();
   std::string AuthenticationText(int type) const;
 
   HostID server_;
   SharedPtr<SnapinItem> item_;
   std::string caption_;
-  ConsoleHeaderPane header_;
-  ConsoleContexMenuPane actions_;
-  ConsolePropertiesPane properties_;
   Texts texts_;
 };

@@ -1,10 +1,49 @@
 #pragma once
 
-#include "console/shell/panes/caption_page.h"
+#include <string>
 
-// The details view's page of a device's general page (page 33918): its caption and the item's name for now.
-class DeviceGeneralPage : public CaptionPage {
+#include "console/shell/panes/general_page.h"
+
+// The "General" tab of a device (page 33918): a header with the device's large icon, its name,
+// its state when it is not active ("Non-active", "Disabled") and its state's description (the
+// header's caption line); the device item's menu commands as task links; and the properties
+// that the device type's view in its plug-in's description declares (for an image file its
+// name, target, file, size and caching), read from the console's model at every fill. The
+// mirrored device's health and storage sections are not part of it yet. UI thread; the details
+// view owns it.
+class DeviceGeneralPage : public GeneralPage {
  public:
   static constexpr int kPageId = 33918;
-  DeviceGeneralPage() : CaptionPage(kPageId, "IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION") {}
+  static constexpr int kPropertiesId = 33917;
+
+  DeviceGeneralPage();
+  ~DeviceGeneralPage() override;
+
+  // Creates the page's window (hidden, id 33918) and its panes as children of `parent`; false
+  // when the page's window cannot be made.
+  bool Create(ui::Window* parent);
+
+  // IConsoleSnapInView. SetItem takes the device item and fills the page; UpdateItem and
+  // activating the tab fill it again from the model. An item without a device empties the
+  // properties and leaves the rest as it was.
+  void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
+  void UpdateItem(const SharedPtr<SnapinItem>& item) override;
+  void OnPageActivate() override { ShowItem(); }
+  std::string GetPageTitle() const override { return caption_; }
+  int GetPageId() const override { return kPageId; }
+
+  // The caption in the current language; fills again.
+  void Localize() override;
+
+  const SharedPtr<SnapinItem>& item() const { return item_; }
+
+ protected:
+  // The links take the height they need and the rows theirs; the scroll size follows the rows.
+  void RecalcLayout() override;
+
+ private:
+  void ShowItem();
+
+  SharedPtr<SnapinItem> item_;
+  std::string caption_;
 };

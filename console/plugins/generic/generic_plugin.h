@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/plugins/named_commands/server_command.h"
 #include "console/services/plugins/plugin.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/language_data_provider.h"
@@ -136,6 +137,8 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
   // mirrored devices 11121 and 11124, deduplicated disks 11122, 11125 and 11126; other numbers
   // have none.
   void RunNamedCommand(const std::string& name, const HostID& server, IDevice* device, bool& handled) override;
+  // The named commands of a device kind by its module number; empty for a kind without any.
+  static NamedCommands::Table NamedCommandsOf(unsigned module);
   void OnPartnerChanged(IPlugin* plugin, const std::string& text, const IParameters* source, bool& removed) override;
 
   // What a menu command id runs: the named callback of its item (or, when no item has the id,
@@ -145,6 +148,10 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
     std::string command;
   };
   bool FindMenuAction(int commandId, MenuAction& action) const;
+  // Whether a menu entry of `device` that names `callback` (null: none) or else the console
+  // command `command` has something to run: a named command of the device's kind, or a console
+  // command of this plug-in. An entry without one is offered greyed.
+  bool RunsMenuEntry(const SharedPtr<std::string>& callback, const std::string& command, const IDevice& device);
 
   // The icon table, and the icon of an id (null for an empty or unknown id).
   void SetIcon(const std::string& id, const ui::Image& icon);

@@ -105,19 +105,27 @@ int GenericPlugin::BuildContextMenu(const IDevice* device, IContextMenuRegistrat
   if (menu == menus_.end()) return 0;
   for (std::size_t i = 0; i < menu->second->GetItemCount(); ++i) {
     const DeviceContextMenuItemSpecification* item = menu->second->GetItem(i);
+    const bool runs = RunsMenuEntry(item->GetCallbackId(), item->GetCommand(), *device);
     IContextMenuRegistrator* entry =
         registrator->AddItem(item->GetDisplayCaption(), item->GetCommandId(), GetIcon(item->GetIconId()),
-                             item->IsEnabled(device), item->IsVisible(device));
+                             runs && item->IsEnabled(device), item->IsVisible(device));
     if (entry == nullptr) continue;
     for (std::size_t s = 0; s < item->GetSubItemCount(); ++s) {
       const ContextSubMenuItem* subItem = item->GetSubItem(s);
       std::string text = device->GetParameter(subItem->GetDisplayCaption());
       if (text.empty() && subItem->IsLocalizable()) text = subItem->GetDisplayCaption();
       if (text.empty()) continue;
-      entry->AddItem(text, subItem->GetCommandId(), GetIcon(subItem->GetIconId()), true, true);
+      entry->AddItem(text, subItem->GetCommandId(), GetIcon(subItem->GetIconId()),
+                     RunsMenuEntry(subItem->GetCallbackId(), subItem->GetCommand(), *device), true);
     }
   }
   return 0;
+}
+
+bool GenericPlugin::RunsMenuEntry(const SharedPtr<std::string>& callback, const std::string& command,
+                                  const IDevice& device) {
+  if (callback.Get() != nullptr) return NamedCommands::Find(NamedCommandsOf(device.GetModuleId()), *callback) != nullptr;
+  return GetConsoleCommand(command) != nullptr;
 }
 
 bool GenericPlugin::FindMenuAction(int commandId, MenuAction& action) const {

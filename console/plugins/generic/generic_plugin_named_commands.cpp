@@ -17,30 +17,25 @@ int GenericPlugin::GetGenericExtension(IPluginGenericExtension** extension) {
 
 void GenericPlugin::ReleasePages() { pages_.clear(); }
 
+NamedCommands::Table GenericPlugin::NamedCommandsOf(unsigned module) {
+  switch (module) {
+    case 11111: return RamDiskNamedCommands();
+    case 11115: return VorlansetNamedCommands();
+    case 11117: return RezNamedCommands();
+    case 11121:
+    case 11124: return GenericPluginExtensions::HA::MirroredDeviceNamedCommands();
+    case 11122:
+    case 11125:
+    case 11126: return DeduplicatedDiskNamedCommands();
+    default: return {};
+  }
+}
+
 void GenericPlugin::RunNamedCommand(const std::string& name, const HostID& server, IDevice* device, bool& handled) {
   handled = false;
   if (name.empty() || device == nullptr) return;
-  switch (device->GetModuleId()) {
-    case 11111:
-      RunRamDiskNamedCommand(name, server, *device, handled);
-      break;
-    case 11115:
-      RunVorlansetNamedCommand(name, server, *device, handled);
-      break;
-    case 11117:
-      RunRezNamedCommand(name, server, *device, handled);
-      break;
-    case 11121:
-    case 11124:
-      GenericPluginExtensions::HA::RunNamedCommand(name, server, *device, handled);
-      break;
-    case 11122:
-    case 11125:
-    case 11126:
-      RunDeduplicatedDiskNamedCommand(name, server, *device, handled);
-      break;
-    default:
-      break;
+  if (const NamedCommands::Entry* entry = NamedCommands::Find(NamedCommandsOf(device->GetModuleId()), name)) {
+    handled = entry->run(server, *device);
   }
 }
 

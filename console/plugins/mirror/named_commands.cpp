@@ -45,24 +45,42 @@ void ConnectToLocalHost(const HostID& server, const IDevice& device) {
   MountStep(server, finish, "Completed", "GetKestrinMountAllCmdStatus", finished);
 }
 
+bool RunFullSynchronisationOf(const HostID& server, IDevice& device) {
+  // Not handled: the server is not refreshed for it.
+  RunFullSynchronisation(server, device);
+  return false;
+}
+
+bool OpenReplicationManager(const HostID& server, IDevice& device) {
+  ReplicationManagerDialog(server, device).DoModal();
+  return true;
+}
+
+bool OpenSnapshotManager(const HostID& server, IDevice& device) {
+  SnapShotManagerDialog(server, device.GetDeviceId(), device.GetDeviceName(), kMirroredModule, false).DoModal();
+  return true;
+}
+
+bool OpenReplicationInterfaces(const HostID& server, IDevice& device) {
+  ReplicationInterfacesDialog(server, device).DoModal();
+  return true;
+}
+
+bool ConnectDeviceToLocalHost(const HostID& server, IDevice& device) {
+  ConnectToLocalHost(server, device);
+  return true;
+}
+
+constexpr NamedCommands::Entry kMirroredDeviceCommands[] = {
+    {"runFullSynchronize", RunFullSynchronisationOf},
+    {"runswitchpartner", OpenReplicationManager},
+    {"runsnapshotmanager", OpenSnapshotManager},
+    {"runInterfaceManager", OpenReplicationInterfaces},
+    {"runConnectDeviceToLocalHost", ConnectDeviceToLocalHost},
+};
+
 }  // namespace
 
-void RunNamedCommand(const std::string& name, const HostID& server, IDevice& device, bool& handled) {
-  if (NamedCommands::Is(name, "runFullSynchronize")) {
-    RunFullSynchronisation(server, device);
-  } else if (NamedCommands::Is(name, "runswitchpartner")) {
-    ReplicationManagerDialog(server, device).DoModal();
-    handled = true;
-  } else if (NamedCommands::Is(name, "runsnapshotmanager")) {
-    SnapShotManagerDialog(server, device.GetDeviceId(), device.GetDeviceName(), kMirroredModule, false).DoModal();
-    handled = true;
-  } else if (NamedCommands::Is(name, "runInterfaceManager")) {
-    ReplicationInterfacesDialog(server, device).DoModal();
-    handled = true;
-  } else if (NamedCommands::Is(name, "runConnectDeviceToLocalHost")) {
-    handled = true;
-    ConnectToLocalHost(server, device);
-  }
-}
+NamedCommands::Table MirroredDeviceNamedCommands() { return kMirroredDeviceCommands; }
 
 }  // namespace GenericPluginExtensions::HA

@@ -19,8 +19,7 @@ namespace {
 
 constexpr unsigned kRezModule = 11117;
 
-bool OpenReplicationManager(const std::string& name, const HostID& server, const IDevice& device) {
-  if (!NamedCommands::Is(name, "runReplicationManager")) return false;
+bool OpenReplicationManager(const HostID& server, IDevice& device) {
   ReplicationManagerDialog(server, device).DoModal();
   return true;
 }
@@ -30,7 +29,7 @@ void OpenSnapshotManager(const HostID& server, const IDevice& device, unsigned m
 }
 
 // True when the snapshot was taken or the question cancelled.
-bool TakeSnapshot(const HostID& server, const IDevice& device) {
+bool TakeSnapshot(const HostID& server, IDevice& device) {
   SnapShotDescriptionDialog question(server, device.GetDeviceId(), device.GetDeviceName(), device.GetModuleIdText());
   if (question.DoModal() != ui::id::kOk) return true;
   LVCommandBuilder command("createDDSnapshot");
@@ -53,42 +52,45 @@ bool TakeSnapshot(const HostID& server, const IDevice& device) {
   return false;
 }
 
-}  // namespace
-
-void RunRamDiskNamedCommand(const std::string& name, const HostID& server, const IDevice& device, bool& handled) {
-  if (OpenReplicationManager(name, server, device)) handled = true;
-}
-
-void RunVorlansetNamedCommand(const std::string& name, const HostID& server, const IDevice& device, bool& handled) {
-  if (OpenReplicationManager(name, server, device)) handled = true;
-}
-
-void RunRezNamedCommand(const std::string& name, const HostID& server, const IDevice& device, bool& handled) {
-  if (!NamedCommands::Is(name, "runsnapshotmanager")) return;
+bool OpenRezSnapshotManager(const HostID& server, IDevice& device) {
   const unsigned mode = NamedCommands::LeadingNumber(device.GetParameter("CurrentMode"));
   OpenSnapshotManager(server, device, kRezModule, mode >= 3 && mode <= 6);
-  handled = true;
+  return true;
 }
 
-void RunDeduplicatedDiskNamedCommand(const std::string& name, const HostID& server, const IDevice& device,
-                                     bool& handled) {
-  if (NamedCommands::Is(name, "rundeviceStatistics")) {
-    DeviceStatisticsDialog(server, device.GetDeviceId(), device.GetDeviceName()).DoModal();
-    handled = true;
-  } else if (NamedCommands::Is(name, "runsnapshotmanager")) {
-    OpenSnapshotManager(server, device, device.GetModuleId(), false);
-    handled = true;
-  } else if (NamedCommands::Is(name, "takesnapshot")) {
-    if (TakeSnapshot(server, device)) handled = true;
-  } else if (OpenReplicationManager(name, server, device)) {
-    handled = true;
-  } else if (NamedCommands::Is(name, "createManagementDevice")) {
-    CreateManagementDevice dialog(device, server);
-    ConsoleFrontController* controller = GetFrontController();
-    if (dialog.DoModal() == ui::id::kOk && !dialog.GetTargetName().empty() && controller != nullptr &&
-        GetConnectionsStorage().FindConnection(server).Get() != nullptr) {
-      controller->RefreshHostAndSelectTarget(server, dialog.GetTargetText());
-    }
-    handled = true;
-  }
+bool OpenDeviceStatistics(const HostID& server, IDevice& device) {
+  DeviceStatisticsDialog(server, device.GetDeviceId(), device.GetDeviceName()).DoModal();
+  return true;
 }
+
+bool OpenDeduplicatedSnapshotManager(const HostID& server, IDevice& device) {
+  OpenSnapshotManager(server, device, device.GetModuleId(), false);
+  return true;
+}
+
+bool CreateManagementDeviceOf(const HostID& server, IDevice& device) {
+  CreateManagementDevice dialog(device, server);
+  ConsoleFrontController* controller = GetFrontController();
+  if (dialog.DoModal() == ui::id::kOk && !dialog.GetTargetName().empty() && controller != nullptr &&
+      GetConnectionsStorage().FindConnection(server).Get() != nullptr) {
+    controller->RefreshHostAndSelectTarget(server, dialog.GetTargetText());
+  }
+  return true;
+}
+
+constexpr NamedCommands::Entry kReplicationManagerOnly[] = {{"runReplicationManager", OpenReplicationManager}};
+constexpr NamedCommands::Entry kRezCommands[] = {{"runsnapshotmanager", OpenRezSnapshotManager}};
+constexpr NamedCommands::Entry kDeduplicatedDiskCommands[] = {
+    {"rundeviceStatistics", OpenDeviceStatistics},
+    {"runsnapshotmanager", OpenDeduplicatedSnapshotManager},
+    {"takesnapshot", TakeSnapshot},
+    {"runReplicationManager", OpenReplicationManager},
+    {"createManagementDevice", CreateManagementDeviceOf},
+};
+
+}  // namespace
+
+NamedCommands::Table RamDiskNamedCommands() { return kReplicationManagerOnly; }
+NamedCommands::Table VorlansetNamedCommands() { return kReplicationManagerOnly; }
+NamedCommands::Table RezNamedCommands() { return kRezCommands; }
+NamedCommands::Table DeduplicatedDiskNamedCommands() { return kDeduplicatedDiskCommands; }

@@ -18,6 +18,13 @@ constexpr int kWaitSeconds = 30;
 
 bool Is(std::string_view name, std::string_view known) { return EqualsIgnoringCase(name, known); }
 
+const Entry* Find(Table table, std::string_view name) {
+  for (const Entry& entry : table) {
+    if (Is(name, entry.name)) return &entry;
+  }
+  return nullptr;
+}
+
 unsigned LeadingNumber(const std::string& text) {
   unsigned value = 0;
   for (const char c : text) {

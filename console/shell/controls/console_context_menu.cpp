@@ -1,5 +1,6 @@
 #include "console/shell/controls/console_context_menu.h"
 
+#include <set>
 #include <utility>
 
 #include "platform/ui/menu/menu.h"
@@ -67,14 +68,18 @@ IContextMenuRegistrator* ConsoleContextMenu::AddItem(const std::string& caption,
 
 void AppendContextMenuEntries(const ConsoleContextMenu& entries, ui::Menu& popup) {
   if (entries.GetItemCount() == 0) return;
+  std::set<std::string> offered;
+  for (int position = 0; position < popup.GetItemCount(); ++position) offered.insert(popup.GetCaption(position));
   popup.AppendSeparator();
   for (int index = 0; index < entries.GetItemCount(); ++index) {
     const ConsoleContextMenuItem& entry = *entries.GetItem(index);
     const ConsoleContextMenuItems& subItems = *entry.GetSubItems();
     if (!subItems.empty()) {
       ui::Menu& subMenu = popup.AppendSubMenu(entry.GetCaption());
-      for (const auto& subItem : subItems) subMenu.AppendCommand(subItem->GetCommandId(), subItem->GetCaption());
-    } else if (entry.IsVisible()) {
+      for (const auto& subItem : subItems) {
+        subMenu.AppendCommand(subItem->GetCommandId(), subItem->GetCaption(), subItem->IsEnabled());
+      }
+    } else if (entry.IsVisible() && (entry.IsEnabled() || offered.count(entry.GetCaption()) == 0)) {
       popup.AppendCommand(entry.GetCommandId(), entry.GetCaption(), entry.IsEnabled());
     }
   }

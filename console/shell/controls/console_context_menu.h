@@ -79,8 +79,10 @@ class ConsoleContextMenu : public IContextMenuRegistrator {
 
 // Appends the entries to `popup` as the device item's menu shows them: nothing without entries,
 // else a separator, then for each entry in order: one with sub-entries as a sub-menu under its
-// caption (the sub-entries' captions and command ids), any other visible one as a command
-// (greyed when disabled); an invisible entry without sub-entries is left out.
+// caption (the sub-entries' captions, command ids and states), any other visible one as a
+// command (greyed when disabled); an invisible entry without sub-entries, and a disabled one
+// whose caption a command of `popup` already has (the console's own Remove Device), are left
+// out.
 void AppendContextMenuEntries(const ConsoleContextMenu& entries, ui::Menu& popup);
 
 // The first top-level entry of `commandId` (sub-entries are not searched), or null.

@@ -141,12 +141,16 @@ bool WizardControlInputTargetName::Validate(std::string& errorText) {
   if (!WizardControlInputBox::Validate(errorText)) return false;
   if (!IsActual() || IsLeftOut()) return true;
   const std::string alias = aliasBox_.Get() != nullptr ? aliasBox_->GetWindowText() : std::string();
-  if (IsValidIqn(GetWindowText()) && !alias.empty()) return true;
+  const std::string name = GetWindowText();
+  if (IsValidIqn(name) && !alias.empty()) return true;
   WizardExecutionContext* context = GetExecutionContext();
   const ILanguageDataProvider* texts =
       context != nullptr ? context->GetLanguageDataProvider() : nullptr;
-  errorText = (texts != nullptr ? *texts : GetLocalizationManager())
-                  .GetText("IDS_MSG_ERR_TARGET_HAS_INVALID_FORMAT");
+  // What is missing, before what is wrong.
+  const char* reason = alias.empty() && aliasBox_.Get() != nullptr ? "IDS_MSG_ERR_ALIAS_IS_EMPTY"
+                       : name.empty()                              ? "IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"
+                                                                   : "IDS_MSG_ERR_TARGET_HAS_INVALID_FORMAT";
+  errorText = (texts != nullptr ? *texts : GetLocalizationManager()).GetText(reason);
   return false;
 }
 
@@ -173,7 +177,14 @@ std::string WizardControlInputTargetName::MakeTargetName() const {
     host = !hostNameField_.empty() ? context->GetParameterValue(hostNameField_)
                                    : context->GetHostID().GetHostName();
   }
-  return KeepIqnCharacters(FillTwoTexts(template_, LowerCaseAscii(host), alias));
+  // A server known by its address alone has no host name: the name goes without the host's
+  // part and the "-" after it ("iqn...:disk1", not "iqn...:-disk1").
+  std::string pattern = template_;
+  const std::size_t hostPart = pattern.find("%s");
+  if (host.empty() && hostPart != std::string::npos && pattern.compare(hostPart + 2, 1, "-") == 0) {
+    pattern.erase(hostPart + 2, 1);
+  }
+  return KeepIqnCharacters(FillTwoTexts(pattern, LowerCaseAscii(host), alias));
 }
 
 void WizardControlInputTargetName::ApplyAutoGenerateState(bool active) {

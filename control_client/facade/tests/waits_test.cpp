@@ -84,10 +84,23 @@ TEST_F(WaitsTest, AnOperationThatNeverEndsFailsAtTheOverallLimit) {
   Serve(ControlReply::Ok().Field("OperationStatus", "1").Field("OperationProgress", "40"), "");
   RecordedProgress progress;
   CLVWaitForComplete wait(host_, "Vorlanset", "op1", "", &progress, 0);
-  wait.SetLimit(1);
+  wait.SetLimit(0);  // ends after the first answer, without a pause between polls
   ASSERT_TRUE(wait.Start(false));
   EXPECT_EQ(wait.GetState(), kWaitFailed);
   EXPECT_EQ(wait.GetProgress(), 40);
+}
+
+// A server that answers the cancel with "still running" for ever: the wait ends at its cancel
+// limit, as failed, instead of asking on for the operation's hour.
+TEST_F(WaitsTest, ACancelTheServerNeverConfirmsEndsAtTheCancelLimit) {
+  Serve(ControlReply::Ok().Field("OperationStatus", "1").Field("OperationCanceled", "0"), "");
+  RecordedProgress progress;
+  CLVWaitForComplete wait(host_, "Vorlanset", "op1", "", &progress, 0);
+  wait.SetCancelLimit(0);
+  wait.RequestCancel();
+  ASSERT_TRUE(wait.Start(false));
+  EXPECT_EQ(wait.GetState(), kWaitFailed);
+  EXPECT_EQ(listener_->CountLines(R"(control Vorlanset -OperationCancel:"op1")"), 1u);
 }
 
 TEST_F(WaitsTest, TheLogDownloadWritesTheBytesUnderASafeName) {

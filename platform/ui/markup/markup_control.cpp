@@ -190,8 +190,17 @@ QWidget* MarkupControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
 
 void MarkupControl::SetMarkupText(std::string_view markup) {
   document_->SetMarkup(markup);
+  LayOutAndUpdate();
+}
+
+void MarkupControl::LayOutAndUpdate() {
   QWidget* widget = native::WidgetOf(*this);
-  if (widget != nullptr && widget->isVisible()) widget->repaint();
+  if (widget == nullptr) return;
+  // Laid out at once, so that its elements have their places before the call returns, but
+  // painted when the thread is free, never from inside the call: a change made while another
+  // widget paints (or while a list's rows are being replaced) must not draw the window there.
+  document_->Layout(Rect::FromSize(0, 0, widget->width(), widget->height()));
+  widget->update();
 }
 
 const std::string& MarkupControl::GetMarkupText() const { return document_->markup(); }
@@ -204,8 +213,7 @@ Size MarkupControl::MeasureContent(int width, int height) {
 
 void MarkupControl::Refresh() {
   document_->InvalidateLayout();
-  QWidget* widget = native::WidgetOf(*this);
-  if (widget != nullptr && widget->isVisible()) widget->repaint();
+  LayOutAndUpdate();
 }
 
 bool MarkupControl::OnMarkupKey(MarkupKey) { return false; }

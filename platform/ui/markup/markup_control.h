@@ -34,8 +34,10 @@ class MarkupControl : public Control {
   MarkupControl();
   ~MarkupControl() override;
 
-  // Replaces the content with the tree parsed from `markup` (no tree when nothing parses) and,
-  // when the window exists and is visible, paints it before returning.
+  // Replaces the content with the tree parsed from `markup` (no tree when nothing parses). When
+  // the window exists the tree is laid out in it before the call returns, and painted the next
+  // time the UI thread serves its events (never from inside the call, which may come while
+  // another window paints).
   void SetMarkupText(std::string_view markup);
   const std::string& GetMarkupText() const;
   // The root element (null without a tree), for finding named elements and changing them in
@@ -44,7 +46,8 @@ class MarkupControl : public Control {
   // The size the tree needs within `width` x `height` (a value of kInfinite or above, or
   // 2147483647, for no limit); (0, 0) without a tree.
   Size MeasureContent(int width, int height);
-  // Lays the current tree out again and repaints it, without parsing the text again.
+  // Lays the current tree out again and has it painted as SetMarkupText does, without parsing
+  // the text again.
   void Refresh();
   // With `transparent` the markup is drawn over the parent window's background instead of the
   // window colour (lists that sit on a page of their own colour). Off by default.
@@ -65,6 +68,8 @@ class MarkupControl : public Control {
 
  private:
   friend class MarkupControlWidget;
+  // Lays the tree out in the window's size and asks for a paint; nothing without a window.
+  void LayOutAndUpdate();
 
   std::unique_ptr<markup::MarkupContext> context_;
   std::unique_ptr<markup::MarkupDocument> document_;

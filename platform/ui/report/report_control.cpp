@@ -1,6 +1,7 @@
 #include "platform/ui/report/report_control.h"
 
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,9 +36,14 @@ void ForEachRow(const std::vector<std::unique_ptr<ReportRow>>& rows, const F& f)
 }  // namespace
 
 ReportControl::ReportControl()
-    : impl_(std::make_unique<Impl>()), markup_context_(std::make_unique<markup::MarkupContext>()) {}
+    : impl_(std::make_unique<Impl>()), markup_context_(std::make_unique<markup::MarkupContext>()) {
+  records_.SetRemovalHook([this](const ReportRecord* going) { DropRowsBefore(going); });
+}
 
-ReportControl::~ReportControl() { Destroy(); }
+ReportControl::~ReportControl() {
+  Destroy();
+  records_.SetRemovalHook(nullptr);
+}
 
 QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
   auto* container = new QWidget(parent);
@@ -193,9 +199,15 @@ void ReportControl::Populate() {
     }
   }
   // The selection and focus follow their records into the new rows.
-  std::vector<const ReportRecord*> selected;
-  for (int row : GetSelectedRows()) selected.push_back(shown_rows_[static_cast<size_t>(row)]->record);
-  const ReportRecord* focused = GetFocusedRow() < 0 ? nullptr : shown_rows_[static_cast<size_t>(GetFocusedRow())]->record;
+  std::vector<const ReportRecord*> selected = std::move(kept_selected_);
+  const ReportRecord* focused = kept_focused_;
+  if (!rows_dropped_) {
+    for (int row : GetSelectedRows()) selected.push_back(shown_rows_[static_cast<size_t>(row)]->record);
+    focused = GetFocusedRow() < 0 ? nullptr : shown_rows_[static_cast<size_t>(GetFocusedRow())]->record;
+  }
+  rows_dropped_ = false;
+  kept_selected_.clear();
+  kept_focused_ = nullptr;
 
   const auto rebuild = [&] {
     rows_ = BuildReportRows(records_, sort_items, group_items, collapsed_groups_);
@@ -229,6 +241,42 @@ void ReportControl::Populate() {
     if (focus >= 0) view->selectionModel()->setCurrentIndex(impl_->model->IndexOf(*shown_rows_[static_cast<size_t>(focus)], 0), QItemSelectionModel::NoUpdate);
   });
   ApplyColumns();
+}
+
+void ReportControl::DropRowsBefore(const ReportRecord* going) {
+  if (!rows_dropped_) {
+    kept_selected_.clear();
+    for (int row : GetSelectedRows()) kept_selected_.push_back(shown_rows_[static_cast<size_t>(row)]->record);
+    kept_focused_ = GetFocusedRow() < 0 ? nullptr : shown_rows_[static_cast<size_t>(GetFocusedRow())]->record;
+    rows_dropped_ = true;
+    const auto drop = [this] {
+      rows_.clear();
+      RebuildShownRows();
+      impl_->markup_documents.clear();
+    };
+    if (impl_->view) {
+      Syncing(*impl_, [&] { impl_->model->Reset(drop); });
+    } else {
+      drop();
+    }
+    if (!populate_pending_ && update_depth_ == 0 && impl_->view) {
+      // Outside an update the caller may not populate: the rows come back when the thread is free.
+      QTimer::singleShot(0, native::CallbackContext(*this), [this] {
+        if (rows_dropped_ && update_depth_ == 0) Populate();
+      });
+    }
+    populate_pending_ = true;
+  }
+  // A record that goes, or one below it, keeps no selection for the next rows.
+  const auto goes = [going](const ReportRecord* record) {
+    if (going == nullptr) return true;
+    for (const ReportRecord* at = record; at != nullptr; at = at->parent()) {
+      if (at == going) return true;
+    }
+    return false;
+  };
+  std::erase_if(kept_selected_, [&](const ReportRecord* record) { return record == nullptr || goes(record); });
+  if (kept_focused_ != nullptr && goes(kept_focused_)) kept_focused_ = nullptr;
 }
 
 void ReportControl::RebuildShownRows() {

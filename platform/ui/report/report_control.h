@@ -67,7 +67,11 @@ struct ReportCellLook {
 // rows once Populate has run: Populate rebuilds the rows from the records under the sort and
 // group orders and keeps the selection and focus on the same records where they still have
 // rows. Rows are numbered in display order over the expanded rows only (a collapsed row's
-// children have no number until it expands). Between BeginUpdate and the matching EndUpdate
+// children have no number until it expands). Before a record goes (records().Remove,
+// RemoveAll, a record's RemoveChild) the control drops its rows, so nothing draws or asks a
+// record that is gone; the rows come back, with the selection and focus of the records that
+// stay, at the next Populate, which the control runs itself at the end of the update or, outside
+// one, when the UI thread next serves its events. Between BeginUpdate and the matching EndUpdate
 // nothing is repainted and Populate is put off to EndUpdate, so a batch of changes costs one
 // rebuild. Notifications (NotifyReport, codes of rn) go to the parent synchronously; the user's
 // clicks and keys and the program's calls both send rn::kSelectionChanged when the selection
@@ -198,6 +202,8 @@ class ReportControl : public Control {
  private:
   void RebuildShownRows();
   void ApplyColumns();
+  // The removal hook of the records: the rows go before `going` does (null: every record).
+  void DropRowsBefore(const ReportRecord* going);
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<markup::MarkupContext> markup_context_;
   ReportRecords records_;
@@ -210,6 +216,11 @@ class ReportControl : public Control {
   std::string no_items_text_;
   int update_depth_ = 0;
   bool populate_pending_ = false;
+  // The rows were dropped for a removal; the selection and focus they had, by record, wait for
+  // the next Populate.
+  bool rows_dropped_ = false;
+  std::vector<const ReportRecord*> kept_selected_;
+  const ReportRecord* kept_focused_ = nullptr;
   bool footer_shown_ = false;
   bool header_shown_ = true;
   bool multiple_selection_ = false;

@@ -36,28 +36,48 @@ const ReportRecordItem* ReportRecord::GetItem(int index) const {
 
 ReportRecord* ReportRecord::AddChild(std::unique_ptr<ReportRecord> child) {
   child->parent_ = this;
+  child->owner_ = nullptr;
   children_.push_back(std::move(child));
   return children_.back().get();
 }
 
-bool ReportRecord::RemoveChild(const ReportRecord* child) { return EraseChild(children_, child); }
+void ReportRecord::BeforeRemoval(const ReportRecord* going) const {
+  const ReportRecord* root = this;
+  while (root->parent_ != nullptr) root = root->parent_;
+  if (root->owner_ != nullptr && root->owner_->removal_hook_) root->owner_->removal_hook_(going);
+}
 
-void ReportRecord::RemoveAllChildren() { children_.clear(); }
+bool ReportRecord::RemoveChild(const ReportRecord* child) {
+  const bool mine = std::any_of(children_.begin(), children_.end(), [child](const auto& r) { return r.get() == child; });
+  if (!mine) return false;
+  BeforeRemoval(child);
+  return EraseChild(children_, child);
+}
+
+void ReportRecord::RemoveAllChildren() {
+  for (const auto& child : children_) BeforeRemoval(child.get());
+  children_.clear();
+}
 
 ReportRecord* ReportRecords::Add(std::unique_ptr<ReportRecord> record) {
   record->parent_ = nullptr;
+  record->owner_ = this;
   records_.push_back(std::move(record));
   return records_.back().get();
 }
 
 ReportRecord* ReportRecords::Insert(int index, std::unique_ptr<ReportRecord> record) {
   record->parent_ = nullptr;
+  record->owner_ = this;
   const int at = index < 0 || index > GetCount() ? GetCount() : index;
   return records_.insert(records_.begin() + at, std::move(record))->get();
 }
 
 void ReportRecords::InsertAll(int index, std::vector<std::unique_ptr<ReportRecord>> block) {
-  for (const auto& record : block) record->parent_ = nullptr;
+  for (const auto& record : block) {
+    record->parent_ = nullptr;
+    record->owner_ = this;
+  }
   const int at = index < 0 || index > GetCount() ? GetCount() : index;
   records_.insert(records_.begin() + at, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
 }
@@ -65,7 +85,13 @@ void ReportRecords::InsertAll(int index, std::vector<std::unique_ptr<ReportRecor
 bool ReportRecords::Remove(const ReportRecord* record) {
   if (record == nullptr || !IsBelow(record, records_)) return false;
   if (record->parent() != nullptr) return record->parent()->RemoveChild(record);
+  if (removal_hook_) removal_hook_(record);
   return EraseChild(records_, record);
+}
+
+void ReportRecords::RemoveAll() {
+  if (removal_hook_ && !records_.empty()) removal_hook_(nullptr);
+  records_.clear();
 }
 
 ReportRecord* ReportRecords::GetAt(int index) const {

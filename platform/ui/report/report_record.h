@@ -4,6 +4,7 @@
 // index) with child records below it for the tree column.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/ui/window/color.h"
 
 namespace ui {
+
+class ReportRecords;
 
 // One cell of a record. A plain value: the control reads it when it paints and sorts. A cell
 // with `markup` is drawn by the markup renderer in the cell's rectangle (its text still sorts,
@@ -79,9 +82,13 @@ class ReportRecord {
 
  private:
   friend class ReportRecords;
+  // Runs the removal hook of the records this one belongs to before `going` goes.
+  void BeforeRemoval(const ReportRecord* going) const;
   std::vector<ReportRecordItem> items_;
   std::vector<std::unique_ptr<ReportRecord>> children_;
   ReportRecord* parent_ = nullptr;
+  // The records a top-level record belongs to; null below the top and before it is added.
+  ReportRecords* owner_ = nullptr;
   bool expanded_ = false;
   bool visible_ = true;
 };
@@ -103,13 +110,19 @@ class ReportRecords {
   // Removes and destroys `record` wherever it is (top level or below a parent); false when it
   // is not one of these records.
   bool Remove(const ReportRecord* record);
-  void RemoveAll() { records_.clear(); }
+  void RemoveAll();
+  // The owner's hook, run before any of these records or of their children goes: with the
+  // record that goes (its children go with it), or null when all of them go. A control that
+  // shows the records drops its rows there, so nothing draws a record that is gone.
+  void SetRemovalHook(std::function<void(const ReportRecord*)> hook) { removal_hook_ = std::move(hook); }
   int GetCount() const { return static_cast<int>(records_.size()); }
   ReportRecord* GetAt(int index) const;
   const std::vector<std::unique_ptr<ReportRecord>>& all() const { return records_; }
 
  private:
+  friend class ReportRecord;
   std::vector<std::unique_ptr<ReportRecord>> records_;
+  std::function<void(const ReportRecord*)> removal_hook_;
 };
 
 }  // namespace ui

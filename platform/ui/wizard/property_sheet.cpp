@@ -22,6 +22,8 @@ namespace {
 // Pixel layout of the frame.
 constexpr int kWizard97HeaderHeight = 58;
 constexpr int kAeroHeaderHeight = 44;
+constexpr int kAeroBackMinimumWidth = 32;
+constexpr int kAeroTitleGap = 8;
 constexpr int kTabBarHeight = 28;
 constexpr int kButtonRowHeight = 42;
 constexpr int kButtonWidth = 80;
@@ -265,6 +267,11 @@ bool PropertySheet::IsHeaderShown() const { return frame_->header != nullptr && 
 std::string PropertySheet::ShownHeaderTitle() const {
   return IsHeaderShown() ? frame_->header_title->text().toStdString() : std::string();
 }
+Rect PropertySheet::ShownHeaderTitleRect() const {
+  if (!IsHeaderShown()) return {};
+  const QRect at = frame_->header_title->geometry();
+  return Rect::FromSize(at.x(), at.y(), at.width(), at.height());
+}
 std::string PropertySheet::ShownHeaderSubtitle() const {
   return IsHeaderShown() && !frame_->header_subtitle->isHidden() ? frame_->header_subtitle->text().toStdString()
                                                                   : std::string();
@@ -375,7 +382,15 @@ void PropertySheet::UpdateLayout() {
 
   f.header->setGeometry(0, 0, width, header_height);
   const bool aero = IsAeroWizard();
-  const int text_left = aero ? kMargin + 40 : kMargin + 10;
+  // An Aero wizard's Back sits at the header's left, as wide as its text needs: the title
+  // begins after it.
+  int back_width = 0;
+  for (const auto& button : f.buttons) {
+    if (aero && button->id() == sheet_id::kWizardBack) {
+      back_width = std::max(kAeroBackMinimumWidth, native::WidgetOf(*button)->sizeHint().width());
+    }
+  }
+  const int text_left = aero ? kMargin + back_width + kAeroTitleGap : kMargin + 10;
   f.header_title->setGeometry(text_left, aero ? 10 : 8, width - text_left - 70, 20);
   f.header_subtitle->setGeometry(text_left + 10, 28, width - text_left - 90, 26);
   if (f.header_fit == HeaderImageFit::kStretchBand) {
@@ -401,7 +416,7 @@ void PropertySheet::UpdateLayout() {
     Button& button = **it;
     if (native::WidgetOf(button)->isHidden()) continue;
     if (aero && button.id() == sheet_id::kWizardBack) {
-      button.Move(Rect::FromSize(kMargin, (header_height - kButtonHeight) / 2, 32, kButtonHeight));
+      button.Move(Rect::FromSize(kMargin, (header_height - kButtonHeight) / 2, back_width, kButtonHeight));
       continue;
     }
     x -= kButtonWidth;

@@ -97,6 +97,8 @@ class PropertySheet : public Dialog {
   bool HasHeaderImage() const;
   std::string ShownHeaderTitle() const;
   std::string ShownHeaderSubtitle() const;
+  // Where the header's title is placed, in client pixels; empty while no header shows.
+  Rect ShownHeaderTitleRect() const;
 
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

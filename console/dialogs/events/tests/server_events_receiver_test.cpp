@@ -139,6 +139,28 @@ TEST_F(ServerEventsReceiverTest, AnAnswerKeepsAtMostItsBoundOfEvents) {
             ServerEventsReceiver::kMaxEvents);
 }
 
+// Lines of the longest length, as a hostile server could send 100,000 of them: the answer keeps
+// no more than its bound of bytes, its first events, and still ends at the empty line.
+TEST_F(ServerEventsReceiverTest, AnAnswerKeepsAtMostItsBoundOfBytes) {
+  const std::string message(ServerEventsReceiver::kMaxLineLength - 64, 'm');
+  std::size_t lineLength = 0;
+  std::size_t sent = 0;
+  for (std::size_t uid = 1; sent <= ServerEventsReceiver::kMaxEventBytes + lineLength; ++uid) {
+    // Six digits each, so that every line has the same length.
+    std::string digits = std::to_string(uid);
+    digits.insert(0, 6 - digits.size(), '0');
+    const std::string line = "UID=" + digits + ";code=1;sev=1;time=2026-01-01_00:00:00;msg=" + message;
+    lineLength = line.size();
+    sent += lineLength;
+    Feed({line + "\n"});
+  }
+  Feed({"\n"});
+  EXPECT_TRUE(receiver_.IsComplete());
+  const std::size_t kept = ServerEventsReceiver::kMaxEventBytes / lineLength;
+  ASSERT_EQ(receiver_.GetEventCount(), static_cast<int32_t>(kept));
+  EXPECT_EQ(Event(static_cast<uint32_t>(kept - 1)).GetUID(), kept) << "the first events are the ones kept";
+}
+
 TEST(ServerEventsCodes, EveryCodeOccursOnceAndEveryKeyHasAnEnglishTextWithItsPlaceholders) {
   UseEnglishTexts();
   ASSERT_EQ(EventCodeTable().size(), 132u);

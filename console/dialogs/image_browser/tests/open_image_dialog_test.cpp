@@ -174,6 +174,31 @@ TEST_F(ImageBrowserDialog, FolderModeDropsTheFilesAndReturnsTheFolder) {
   EXPECT_EQ(dialog.GetSelectedPath(), "images\\Alpha\\");
 }
 
+// In folder mode the folder open is the choice, an image folder itself too ("Choose path"
+// offers the node's image folder); the computer's root is none, and Open says so and stays.
+TEST_F(ImageBrowserDialog, FolderModeTakesAnOpenImageFolderItselfButNotTheComputer) {
+  COpenImageDialog images(Parameters(10));
+  EXPECT_EQ(Run(images, [&](COpenImageDialog& shown) {
+              OpenImages(shown);
+              shown.OnOpen();
+            }),
+            ui::id::kOk);
+  EXPECT_EQ(images.GetSelectedPath(), "images\\");
+
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  COpenImageDialog computer(Parameters(10));
+  EXPECT_EQ(Run(computer, [&](COpenImageDialog& shown) {
+              const uintptr_t root = RootNamed(shown, COpenImageDialog::kComputerRoot);
+              ASSERT_NE(root, 0u);
+              shown.SelectTreeItem(root);
+              shown.OnOpen();
+              EXPECT_EQ(shown.result(), 0) << "the browser stays open";
+            }),
+            ui::id::kCancel);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Open the folder to choose first: the computer itself is no folder.");
+}
+
 TEST_F(ImageBrowserDialog, ANewFolderAppearsOnDiskAndIsFocused) {
   fs::create_directories(images() / "New Folder");
   fs::create_directories(images() / "New Folder (2)");

@@ -71,6 +71,14 @@ TEST_F(AddServerInput, IllegalSymbolsKeepTheDialogOpenBeforeAnyWait) {
   }
 }
 
+TEST_F(AddServerInput, APortOutsideOneTo65535IsRefusedBeforeAnyWait) {
+  for (const char* port : {"99999", "65536", "0", "-1", "port", "3261x"}) {
+    EXPECT_EQ(TypeAndConfirm(CHostNewAdd::kStorageServers, "127.0.0.1", port), ui::id::kCancel) << port;
+    EXPECT_EQ(LastMessage(), "Incorrect Port Number") << port;
+    EXPECT_EQ(shown_, std::vector<int>{CHostNewAdd::kTemplateId}) << "no wait dialog for " << port;
+  }
+}
+
 TEST_F(AddServerInput, AHeldServerIsRefusedBeforeAnyWaitDialog) {
   const HostID held("", "10.77.3.1", "3261");
   ASSERT_TRUE(GetConnectionsStorage().AddConnection(held, {}, "", {}, true));

@@ -91,12 +91,12 @@ void TargetViewPageEx::AddDevice() {
 }
 
 void TargetViewPageEx::AddPermission() {
-  AddPermissionThroughDialog(*item_, item_->GetTarget());
+  AddPermissionThroughDialog(*item_, CurrentTarget());
   permissionsCollapsed_ = false;
 }
 
 void TargetViewPageEx::EditPermission(const std::string& id) {
-  const SharedPtr<Target> target = item_->GetTarget();
+  const SharedPtr<Target> target = CurrentTarget();
   const Target::Permissions permissions = *target->GetPermissions();
   for (const SharedPtr<Permission>& permission : permissions) {
     if (permission.Get() != nullptr && EqualsIgnoringCase(permission->GetPermissionID(), id)) {
@@ -106,7 +106,7 @@ void TargetViewPageEx::EditPermission(const std::string& id) {
 }
 
 void TargetViewPageEx::DeletePermission(const std::string& id, bool force) {
-  const Target::Permissions permissions = *item_->GetTarget()->GetPermissions();
+  const Target::Permissions permissions = *CurrentTarget()->GetPermissions();
   for (const SharedPtr<Permission>& permission : permissions) {
     if (permission.Get() != nullptr && EqualsIgnoringCase(permission->GetPermissionID(), id)) {
       RemovePermissionOfList(permission, force);
@@ -115,12 +115,12 @@ void TargetViewPageEx::DeletePermission(const std::string& id, bool force) {
 }
 
 void TargetViewPageEx::RemovePermissionOfList(const SharedPtr<Permission>& permission, bool force) {
-  RemovePermissionAfterAsking(*item_, item_->GetTarget(), permission, force);
+  RemovePermissionAfterAsking(*item_, CurrentTarget(), permission, force);
 }
 
 void TargetViewPageEx::BanInitiator(const SharedPtr<Initiator>& initiator) {
   ConsoleFrontController* controller = GetFrontController();
-  const SharedPtr<Target> target = item_.Get() != nullptr ? item_->GetTarget() : SharedPtr<Target>();
+  const SharedPtr<Target> target = CurrentTarget();
   if (initiator.Get() == nullptr || target.Get() == nullptr || controller == nullptr) return;
   BanInitiatorOnTarget(*controller, item_->GetHostID(), *target, initiator->GetName());
 }
@@ -207,6 +207,9 @@ intptr_t TargetViewPageEx::OnDevicesRightClick(const ui::NotifyReport& notice) {
   if (!firstItem->FillContextMenu(menu, several ? SnapinDevice::kSeveralSelected : 0) || menu.GetSubMenu(0) == nullptr) {
     return 0;
   }
+  // The devices chosen now: while the menu and the question are open the page may be rebuilt
+  // (a refresh of the server), which leaves its list without a selection.
+  const std::vector<SharedPtr<Device>> chosen = SelectedTopDevices();
   const int command = ui::PopupMenu(*menu.GetSubMenu(0), this).Track(devicesList_.ClientToScreen(notice.point));
   if (command == 0) return 0;
   const SharedPtr<SnapinItem> shown = item_;
@@ -215,7 +218,7 @@ intptr_t TargetViewPageEx::OnDevicesRightClick(const ui::NotifyReport& notice) {
     return 0;
   }
   // Each top-level device of the selection takes the command through its own item.
-  for (const SharedPtr<Device>& device : SelectedTopDevices()) {
+  for (const SharedPtr<Device>& device : chosen) {
     if (const SharedPtr<SnapinItem> deviceItem = items.CreateDeviceItem(connection, device); deviceItem.Get() != nullptr) {
       deviceItem->ExecuteCommand(removal);
     }

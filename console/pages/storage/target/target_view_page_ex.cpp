@@ -169,9 +169,17 @@ void TargetViewPageEx::LayoutPanels() {
   layout_.permissionsListTop = layout_.permissionsPanelTop + kOtherPanelHeight;
 }
 
+SharedPtr<Target> TargetViewPageEx::CurrentTarget() const {
+  if (item_.Get() == nullptr || item_->GetTarget().Get() == nullptr) return {};
+  const SharedPtr<Connection>& connection = item_->GetConnection();
+  SharedPtr<Target> current =
+      connection.Get() != nullptr ? connection->FindTarget(item_->GetTarget()->GetName()) : SharedPtr<Target>();
+  return current.Get() != nullptr ? current : item_->GetTarget();
+}
+
 void TargetViewPageEx::ShowItem(const SharedPtr<SnapinItem>& item) {
   item_ = item;
-  const SharedPtr<Target> target = item_.Get() != nullptr ? item_->GetTarget() : SharedPtr<Target>();
+  const SharedPtr<Target> target = CurrentTarget();
   if (target.Get() == nullptr || !IsCreated()) return;
   canAddDevices_ = true;
   SaveFocus();

@@ -83,6 +83,10 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   // Takes `item` and rebuilds the page from its target; an item without a target changes only
   // the kept item.
   void ShowItem(const SharedPtr<SnapinItem>& item);
+  // The item's target as the server's connection holds it now: a refresh replaces the
+  // connection's targets, while the item keeps the one it was made with. The item's own when
+  // the connection lists no target of that name.
+  SharedPtr<Target> CurrentTarget() const;
 
   // The links of the panels and rows (their Tag: "300", "4000", "5000:<id>", "6000:<id>",
   // "7000:<row>"); every link but a refused ban ends with a rebuild.

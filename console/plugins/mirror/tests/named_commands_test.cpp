@@ -31,7 +31,7 @@ using storage_service::control::ControlReply;
 
 constexpr char kAsynchronous[] = "(Asynchronous)";
 
-class NamedCommands : public DescriptionsOverPeer {
+class NamedMenuCommands : public DescriptionsOverPeer {
  protected:
   // The commands reach the server's data (snapshots, refreshes) through the running controller.
   void SetUp() override {
@@ -92,7 +92,7 @@ class NamedCommands : public DescriptionsOverPeer {
   size_t SentToDevice() const { return Sent("control dev1"); }
 };
 
-TEST_F(NamedCommands, EachKindOpensItsDialogsByNameInAnyCase) {
+TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
   const struct {
     unsigned module;
     const char* name;
@@ -142,7 +142,7 @@ TEST_F(NamedCommands, EachKindOpensItsDialogsByNameInAnyCase) {
   EXPECT_EQ(SentToDevice(), 1u);
 }
 
-TEST_F(NamedCommands, ASnapshotOfADeduplicatedDiskSendsOnlyTheTextsGiven) {
+TEST_F(NamedMenuCommands, ASnapshotOfADeduplicatedDiskSendsOnlyTheTextsGiven) {
   const SharedPtr<Device> device = DeviceOf(11122, "DDDisk");
   const struct {
     const char* name;
@@ -168,7 +168,7 @@ TEST_F(NamedCommands, ASnapshotOfADeduplicatedDiskSendsOnlyTheTextsGiven) {
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
 }
 
-TEST_F(NamedCommands, ACancelledOrRefusedSnapshotOfADeduplicatedDisk) {
+TEST_F(NamedMenuCommands, ACancelledOrRefusedSnapshotOfADeduplicatedDisk) {
   const SharedPtr<Device> device = DeviceOf(11122, "DDDisk");
   // Cancelled: handled, nothing sent.
   script_.AnswerDialog([](ui::Dialog& dialog) { dialog.EndDialog(ui::id::kCancel); });
@@ -192,7 +192,7 @@ TEST_F(NamedCommands, ACancelledOrRefusedSnapshotOfADeduplicatedDisk) {
 
 // The new snapshot's name must be unique among the device's snapshots, which the dialog reads
 // from the server when OK is pressed.
-TEST_F(NamedCommands, ASnapshotNameTheDeviceHoldsKeepsTheQuestionOpen) {
+TEST_F(NamedMenuCommands, ASnapshotNameTheDeviceHoldsKeepsTheQuestionOpen) {
   const SharedPtr<Device> device = DeviceOf(11125, "DDDiskEx");
   ControlReply snapshots;
   snapshots.xmlBody = "<response><snapshots><snapshot><id>1</id><parent>0</parent><name>base</name></snapshot>"
@@ -218,7 +218,7 @@ TEST_F(NamedCommands, ASnapshotNameTheDeviceHoldsKeepsTheQuestionOpen) {
 
 // The management device of a deduplicated disk: its dialog creates it with its target, then
 // the server is refreshed; a cancelled dialog sends nothing; both are handled.
-TEST_F(NamedCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefused) {
+TEST_F(NamedMenuCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefused) {
   const SharedPtr<Device> device = DeviceOf(11126, "lsfs");
   const std::string line = R"(add control -TargetName:"iqn.2026-12.local.lumivane:disk1-management")";
   service_.peer->Reply(Match::kExact, line, ControlReply::Ok());
@@ -247,7 +247,7 @@ TEST_F(NamedCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefus
   EXPECT_EQ(Sent("add control"), 1u);
 }
 
-TEST_F(NamedCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSynchronisation) {
+TEST_F(NamedMenuCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSynchronisation) {
   const std::vector<std::pair<std::string, std::string>> onePartner = {
       {"ha_partner_nodes_count", "1"},         {"ha_synch_status", "3"},
       {"ha_partner_node1_sync_status", "3"},   {"ha_partner_node1_target_name", "iqn.p1"}};
@@ -286,7 +286,7 @@ TEST_F(NamedCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSy
   EXPECT_EQ(SentExactly(R"(control dev1 -SyncWithPartner:"" -Mode:"full")"), 1u);
 }
 
-TEST_F(NamedCommands, AnAsynchronousSourceMountsTheLastSnapshotFirst) {
+TEST_F(NamedMenuCommands, AnAsynchronousSourceMountsTheLastSnapshotFirst) {
   const SharedPtr<Device> device = DeviceOf(11121, "Duplane",
       {{"ha_partner_nodes_count", "2"}, {"ha_synch_status", "3"}, {"storage", "Vorlanset://img"},
        {"ha_partner_node1_sync_status", "3"}, {"ha_partner_node1_target_name", "iqn.p1"},
@@ -322,7 +322,7 @@ TEST_F(NamedCommands, AnAsynchronousSourceMountsTheLastSnapshotFirst) {
   EXPECT_EQ(SentToDevice(), before);
 }
 
-TEST_F(NamedCommands, AnAsynchronousNodeCannotSynchroniseFromAPartnerWithoutSnapshots) {
+TEST_F(NamedMenuCommands, AnAsynchronousNodeCannotSynchroniseFromAPartnerWithoutSnapshots) {
   const SharedPtr<Device> device = DeviceOf(11121, "Duplane",
       {{"ha_partner_nodes_count", "1"}, {"ha_synch_status", "3"}, {"ha_node_type", "2"},
        {"ha_partner_node1_sync_status", "3"}, {"ha_partner_node1_target_name", "iqn.p1"}});
@@ -342,7 +342,7 @@ TEST_F(NamedCommands, AnAsynchronousNodeCannotSynchroniseFromAPartnerWithoutSnap
   EXPECT_EQ(Sent("control dev1 -Restore"), 0u);
 }
 
-TEST_F(NamedCommands, ConnectingToTheLocalHostStopsAtARefusedFirstStep) {
+TEST_F(NamedMenuCommands, ConnectingToTheLocalHostStopsAtARefusedFirstStep) {
   const SharedPtr<Device> device = DeviceOf(11121, "Duplane");
   service_.peer->Reply(Match::kExact, R"(control dev1 -KestrinMountAll:"")",
                        ControlReply::Ok().Field("KestrinMountAll", "Failed: Mount error on the current node side."));
@@ -364,7 +364,7 @@ TEST_F(NamedCommands, ConnectingToTheLocalHostStopsAtARefusedFirstStep) {
 }
 
 // A picked menu item of the shipped description runs the named command of its callback id.
-TEST_F(NamedCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSynchronisation) {
+TEST_F(NamedMenuCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSynchronisation) {
   auto* plugin = dynamic_cast<GenericPlugin*>(GetPluginsManager().FindPluginByModuleID(11121));
   ASSERT_NE(plugin, nullptr);
   int commandId = 0;
@@ -386,7 +386,7 @@ TEST_F(NamedCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSynchr
   EXPECT_EQ(SentExactly(R"(control dev1 -SyncWithPartner:"" -Mode:"full")"), 1u);
 }
 
-TEST_F(NamedCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevicePlugin) {
+TEST_F(NamedMenuCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevicePlugin) {
   IPlugin* mirrored = GetPluginsManager().FindPluginByModuleID(11121);
   IPlugin* images = GetPluginsManager().FindPluginByModuleID(11115);
   ASSERT_NE(mirrored, nullptr);

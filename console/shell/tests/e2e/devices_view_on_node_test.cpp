@@ -1,14 +1,19 @@
 // A target's devices view over a real node whose mirror plug-in is loaded: the mirrored device
 // as the service reports it (type "Du Plane") in the list, the selection kept across a refresh
-// from the node, and the mirror plug-in's properties of the selected device.
+// from the node, and the mirror plug-in's properties of the selected device. And the page of a
+// device selected in the tree: what the node reports of it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/model/testing/mirrored_device.h"
+#include "console/pages/storage/device_general_page.h"
 #include "console/pages/storage/devices_view_page.h"
+#include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
@@ -44,6 +49,8 @@ class DevicesViewOnNode : public MainWindowOverNode {
   DevicesViewPage view_;
 };
 
+using MainWindowOverNodeForDevicePage = MainWindowOverNode;
+
 TEST_F(DevicesViewOnNode, ListsTheMirroredDeviceAndShowsThePlugInsProperties) {
   DevicesListCtrl& list = view_.GetDevicesList();
   list.SetItem(TargetItem());
@@ -64,6 +71,29 @@ TEST_F(DevicesViewOnNode, ListsTheMirroredDeviceAndShowsThePlugInsProperties) {
   EXPECT_NE(markup.find("MIRROR"), std::string::npos) << "the mirror plug-in's group: " << markup;
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(view_, ui::testing::ScreenshotPath("storage_pages", "devices_view")));
+}
+
+// The node's demo image file selected in the tree: its page names it and shows its target, its
+// file and its size as the node reports them, and the device's commands as links.
+TEST_F(MainWindowOverNodeForDevicePage, TheDevicePageShowsWhatTheNodeReportsOfTheDevice) {
+  const SharedPtr<Device> demo = connection_->FindDeviceByName("demo");
+  ASSERT_NE(demo.Get(), nullptr);
+  Select("demo", SnapinItem::kDevice);
+  auto* page = dynamic_cast<DeviceGeneralPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->header().title(), "demo");
+  const std::string rows = pane_testing::TextsOf(page->properties());
+  // The image file's own size on the node's disk.
+  const auto fileSize = std::filesystem::file_size(std::filesystem::path(data_.path()) / "volumes/C/demo.img");
+  ASSERT_EQ(demo->GetParameter("file"), "C:\\demo.img");
+  for (const std::string& shown : {"Target|" + demo->GetTargetName(), std::string("Image file|C:\\demo.img"),
+                                   "Size|" + std::to_string(fileSize / (1024 * 1024)) + " MB"}) {
+    EXPECT_NE(rows.find(shown), std::string::npos) << shown << " in " << rows;
+  }
+  EXPECT_NE(pane_testing::FindText(page->actions().GetMarkupElement(), "Hyperlink", "Remove Device"), nullptr)
+      << pane_testing::TextsOf(page->actions());
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "device_page")));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/app/profile.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
@@ -109,12 +110,13 @@ TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
   // The target rule's commands; Remove Target and Remove Device of the menu stay disabled, as
   // no page has a selected target or device.
   const std::string connected =
-      "31892 32891 33392 32893 32895 32896 32898 32907 32908 57665 32888 | 32843 32886 32801 32840 32875 34137 ";
+      "31892 32891 33392 32893 32895 32896 32898 32907 32908 57665 32888 | 32843 32886 32801 32840 32875 ";
   const std::string serverRow = server;
   const Case cases[] = {
-      // Add Server, Refresh, Help and the remove button with its face, whatever the selection;
-      // Exit and the add-device button stay hidden until something is selected.
-      {"", 0, 0, "32895 57665 32888 | 32843 32801 32873 33001", "32873 31889 enabled"},
+      // Add Server, Refresh and Help whatever the selection, the remove button with its face but
+      // disabled without one; Exit and the add-device button stay hidden until something is
+      // selected.
+      {"", 0, 0, "32895 57665 32888 | 32843 32801 33001", "32873 31889 disabled"},
       {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
       {"demo", SnapinItem::kTarget, 0, "", "32873 31889 enabled"},
       {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
@@ -207,6 +209,18 @@ TEST_F(MainWindowBarsTest, MenusAndToolbarsInEnglishWithAServerSelected) {
   CollectTexts(Bar(kTools), texts);
   for (const std::string& text : texts) EXPECT_EQ(text.find(" * "), std::string::npos) << text;
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "main_window_server")));
+}
+
+// The window of a first start, whose stored tree width is the options' default: the tree pane
+// is wide enough for the server's row and the servers root.
+TEST_F(MainWindowBarsTest, TheFirstStartsTreePaneShowsTheServersRow) {
+  CloseWindow();
+  GetConfigurationManager().GetViewOptions().SetDefaults();
+  ASSERT_LT(GetConfigurationManager().GetViewOptions().GetTreeWidth(), 200) << "the stored width alone is too narrow";
+  ASSERT_TRUE(OpenWindow());
+  ui::ProcessPendingMessages();
+  EXPECT_GE(Tree().GetClientSize().width, 200);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "first_start")));
 }
 
 // Each menu of the menu bar opened as a press on its title opens it, as the window of its own

@@ -28,7 +28,10 @@
 #include "platform/storage_service/control/commands/machine_load.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/images/window_capture.h"
+#include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
@@ -233,6 +236,48 @@ TEST_F(PerformancePageOverNode, TheChoiceComesBackAfterARestartAndTheSavedBitmap
   AtTheEnd([&] { saved = page->SaveGraphTo(data_.path() + "/no/such/folder/graph.BMP"); });
   EXPECT_FALSE(saved);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+}
+
+// The page as a user switches to it and away, a row of its legend chosen: the server is
+// refreshed while another tab shows (as the console's refreshes do), so each switch back
+// refills the legend as the page comes up and the window paints, the page's own Refresh among
+// them, and the background refresh runs all the while. Fifty switches leave the process alive
+// and the page drawn.
+class PerformanceTabSwitches : public PerformancePageFixture {};
+
+TEST_F(PerformanceTabSwitches, FiftySwitchesWithTheMonitorOnAndTheRefreshRunningKeepTheWindowAlive) {
+  HostPerformancePage* page = ShowPage();
+  ASSERT_NE(page, nullptr);
+  controller_.StartBackgroundRefresh();
+  auto& details = *dynamic_cast<ConsoleSnapinDetailsView*>(frame_->GetDetailsView());
+  ui::TabControl& tabs = *details.tabs();
+  const int performance = tabs.GetCurSel();
+  const int other = performance == 0 ? 1 : 0;
+  ASSERT_GE(tabs.GetItemCount(), 2);
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE("switch " + std::to_string(i));
+    const int tab = i % 2 == 0 ? other : performance;
+    const ui::Rect at = tabs.GetItemRect(tab);
+    ASSERT_FALSE(at.IsEmpty());
+    ui::testing::Click(tabs, ui::Point{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+    ASSERT_EQ(tabs.GetCurSel(), tab);
+    ui::ProcessPendingMessages();
+    if (tab == other) controller_.UpdateHostInTree(host_);
+    if (tab == performance) {
+      if (page->view().legend().GetRowCount() > 0 && page->view().legend().GetFocusedRow() < 0) {
+        page->view().legend().SetFocusedRow(0);
+      }
+      ASSERT_TRUE(page->IsVisible());
+      if (i % 4 == 1) Click(*page, HostPerformancePage::kRefreshCommand);
+      ui::ProcessPendingMessages();
+      EXPECT_EQ(page->view().legend().GetRowCount(), page->view().legend().records().GetCount())
+          << "every legend row has its record once the window is free";
+    }
+  }
+  controller_.StopBackgroundRefresh();
+  ASSERT_EQ(tabs.GetCurSel(), performance);
+  EXPECT_GT(page->view().legend().GetRowCount(), 0);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "performance_after_switches")));
 }
 
 // A node that samples on the test's manual clock from its start, and the page that draws at that

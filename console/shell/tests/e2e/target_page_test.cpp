@@ -24,6 +24,7 @@
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
+#include "console/tree/snapin_device.h"
 #include "console/tree/snapin_item.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -241,6 +243,74 @@ TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
   page = Refreshed();
   EXPECT_EQ(page->permissions_list().GetRowCount(), 0);
   EXPECT_NE(page->permissions_panel().GetMarkupText().find(">(0)</Run>"), std::string::npos);
+}
+
+// The page as shown, not selected again: a refresh replaces the connection's targets while the
+// page's item keeps the one it was made with, and the page's own Add Permission changes the
+// node behind it. Both show on the page at its next rebuild.
+TEST_F(TargetPageOnNode, ThePanelsFollowTheNodeAfterARefreshAndThePagesOwnAddPermission) {
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->devices_list().GetRowCount(), 2);
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "pagedisk3", "C:\\pagedisk3.img", 1));
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, "pagedisk3", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  // What a refresh hands the page shown: the item it holds.
+  page->UpdateItem(page->GetSelectedItem());
+  EXPECT_EQ(page->devices_list().GetRowCount(), 3);
+  EXPECT_NE(page->devices_panel().GetMarkupText().find(">(3)</TextBlock>"), std::string::npos)
+      << page->devices_panel().GetMarkupText();
+
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog& shown) {
+    auto& dialog = static_cast<PermissionDialog&>(shown);
+    dialog.SetDlgItemText(PermissionDialog::kEditLocalName, "pagechap");
+    dialog.SetDlgItemText(PermissionDialog::kEditLocalSecret, "pagesecret1234");
+    dialog.SetDlgItemText(PermissionDialog::kEditLocalConfirm, "pagesecret1234");
+    dialog.PressButton(ui::id::kOk);
+    if (dialog.IsCreated() && dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
+  });
+  ClickPanelLink(*page, page->permissions_panel(), "4000");
+  ASSERT_EQ(script.unanswered(), 0);
+  ASSERT_NE(NodePermissions().find("pagechap"), std::string::npos);
+  EXPECT_EQ(page->permissions_list().GetRowCount(), 1) << "the page's own permission, not selected again";
+  EXPECT_NE(page->permissions_panel().GetMarkupText().find(">(1)</Run>"), std::string::npos)
+      << page->permissions_panel().GetMarkupText();
+}
+
+// Remove Device of the devices list's context menu, as a user chooses it: one question, then
+// the device is gone from the node and from the page; also when the page is rebuilt while the
+// question is open (a refresh of the server), which leaves the list without a selection.
+TEST_F(TargetPageOnNode, RemoveDeviceOfTheDevicesListsMenuRemovesItOnTheNode) {
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  TargetListItems& list = page->devices_list();
+  ASSERT_EQ(list.GetRowCount(), 2);
+  ui::ProcessPendingMessages();
+  const ui::Rect row = list.GetRowRect(1);
+  ASSERT_FALSE(row.IsEmpty());
+  const ui::Point inside{row.left + 20, (row.top + row.bottom) / 2};
+  ui::testing::Click(list, inside);
+  ASSERT_EQ(list.GetSelectedRows(), std::vector<int>{1});
+  ui::testing::ModalScript script;
+  script.AnswerMenu(static_cast<int>(SnapinDevice::kRemoveCommand));
+  ui::testing::TaskDialogAnswer yes = ui::testing::PressButton(ui::id::kYes);
+  yes.before = [page](ui::TaskDialog&) { page->UpdateItem(page->GetSelectedItem()); };
+  script.AnswerTaskDialog(yes);
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  ui::testing::Click(list, inside, ui::testing::MouseButton::kRight);
+  ASSERT_EQ(script.menus_shown().size(), 1u);
+  ASSERT_GE(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, "Do you want to remove Device pagedisk2?");
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetXmlText().find("pagedisk2"), std::string::npos) << "gone from the node";
+  EXPECT_NE(response.GetXmlText().find("pagedisk1"), std::string::npos);
+  page = dynamic_cast<TargetViewPageEx*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->devices_list().GetRowCount(), 1);
 }
 
 TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {

@@ -225,7 +225,15 @@ TEST_F(InputControlsTest, ATargetNameFollowsTheAliasUntilTheUserTypesOne) {
 
     alias->SetText("");
     EXPECT_FALSE(name.Validate(message)) << "an empty alias";
-    EXPECT_EQ(message, "Target Name has invalid Format");
+    EXPECT_EQ(message, "Target Alias is not specified");
+
+    // A server without a host name: no host part and no "-" after the colon.
+    Context().SetParameterValue("HostName", "");
+    alias->SetText("disk1");
+    EXPECT_EQ(edit->GetText(), prefix + ":disk1");
+    EXPECT_TRUE(name.Validate(message)) << message;
+    Context().SetParameterValue("HostName", "SAN01");
+    alias->SetText("");
 
     name.GetCheckBox()->Click();
     EXPECT_TRUE(edit->IsEnabled()) << "ticked: the name is typed";

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QTreeView>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/report/tests/report_test_support.h"
@@ -238,6 +240,54 @@ TEST_F(ReportFixture, ColumnsHideResizeAndRemovingRecordsDropsTheirRowsAndSelect
   EXPECT_EQ(report.GetRowCount(), 3);
   EXPECT_TRUE(report.GetSelectedRows().empty());
   EXPECT_EQ(NameAt(1), "server 2");
+}
+
+// A removal drops the rows before the records go, so a paint meanwhile (the list painted
+// while its owner refills it) draws no record that is gone; the rows come back with the next
+// Populate, at the end of the update or, without one, when the thread is free, the selection
+// and focus on the records that stay.
+TEST_F(ReportFixture, RemovalsDropTheRowsFirstAndTheRowsComeBackWithTheSelectionOfWhatStays) {
+  struct Case {
+    const char* what;
+    bool inUpdate;
+    std::function<void(ReportControl&)> remove;
+    int rowsAfter;
+    std::vector<std::string> selectedAfter;
+  };
+  const auto topRecord = [](int index) {
+    return [index](ReportControl& r) { ASSERT_TRUE(r.records().Remove(r.records().GetAt(index))); };
+  };
+  const Case cases[] = {
+      {"another server in an update", true, topRecord(1), 6, {"server 0"}},
+      {"another server alone", false, topRecord(2), 6, {"server 0"}},
+      {"a device by its own record", false, [](ReportControl& r) { r.records().GetAt(1)->RemoveChild(r.records().GetAt(1)->children().front().get()); }, 8, {"server 0"}},
+      {"the selected server", true, topRecord(0), 6, {}},
+      {"every server", true, [](ReportControl& r) { r.records().RemoveAll(); }, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report.records().RemoveAll();
+    Fill(3, 2);
+    report.ExpandAll(true);
+    ASSERT_EQ(report.GetRowCount(), 9);
+    ASSERT_TRUE(report.SetFocusedRow(0));
+    if (c.inUpdate) report.BeginUpdate();
+    c.remove(report);
+    EXPECT_EQ(report.GetRowCount(), 0) << "no row is left of the records as they were";
+    EXPECT_TRUE(report.GetSelectedRows().empty());
+    // The list painted now reads no record that went.
+    testing::PixelAt(parent, {10, 30});
+    if (c.inUpdate) {
+      report.EndUpdate();
+    } else {
+      ProcessPendingMessages();
+    }
+    report.ExpandAll(true);
+    EXPECT_EQ(report.GetRowCount(), c.rowsAfter);
+    std::vector<std::string> selected;
+    for (int row : report.GetSelectedRows()) selected.push_back(NameAt(row));
+    EXPECT_EQ(selected, c.selectedAfter);
+  }
 }
 
 TEST_F(ReportFixture, MultipleSelectionAddsRowsAndSingleSelectionReplacesThem) {

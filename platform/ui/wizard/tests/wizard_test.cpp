@@ -211,6 +211,9 @@ TEST_F(WizardTest, AnAeroWizardTakesPostedButtonStatesSeparateEnablingAndOwnCapt
     EXPECT_EQ(sheet.wizard_buttons(), pswizb::kNext);
     Window* back = sheet.GetDlgItem(sheet_id::kWizardBack);
     EXPECT_LT(back->GetRect().top, sheet.GetDlgItem(id::kCancel)->GetRect().top);  // Back sits in the header
+    // ... at its text's width, the title after it.
+    EXPECT_GT(back->GetRect().Width(), 32);
+    EXPECT_LT(back->GetRect().right, sheet.ShownHeaderTitleRect().left);
     first->SetDlgItemText(kNameEdit, "disk1");
     sheet.EnableWizardButtons(pswizb::kNext, 0);
     EXPECT_FALSE(sheet.PressButton(psbtn::kNext));
