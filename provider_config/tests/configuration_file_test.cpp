@@ -319,7 +319,7 @@ TEST_F(ConfigurationFile, TextsTheFileCannotHoldAreRefusedAndTheFileStaysReadabl
                             &LVStorageSettings::SetLoginName, &LVStorageSettings::SetLoginPassword};
   for (const Setter set : setters) ASSERT_TRUE((s.*set)("kept&<fine>"));
   ASSERT_TRUE(s.SetConcretePoolParameter(0, "path", "/kept"));
-  for (const std::string bad : {std::string("a\nb"), std::string("a\rb"), std::string("a\tb"), std::string("a\x01"),
+  for (const std::string& bad : {std::string("a\nb"), std::string("a\rb"), std::string("a\tb"), std::string("a\x01"),
                                 std::string("a\x7f"), std::string("a\0b", 3)}) {
     for (const Setter set : setters) EXPECT_FALSE((s.*set)(bad)) << bad;
     EXPECT_FALSE(s.SetConcretePoolParameter(0, "path", bad)) << bad;

@@ -150,7 +150,7 @@ TEST_F(ProviderVolumes, ExposedPathsAdmitTheirInitiatorsOnlyAndHiddenOnesNoLonge
   EXPECT_FALSE(VolumeLine("vol1.img").empty()) << "the volume stays";
 
   // The longest iSCSI name and the EUI and NAA forms are initiators like any.
-  for (const std::string initiator : {"iqn.2026-12.local.lumivane:" + std::string(223 - 27, 'x'),
+  for (const std::string& initiator : {"iqn.2026-12.local.lumivane:" + std::string(223 - 27, 'x'),
                                       std::string("eui.0123456789ABCDEF"),
                                       std::string("naa.0123456789abcdef0123456789ABCDEF")}) {
     EXPECT_EQ(PathsValue("ExposePaths", vol2, {initiator}), 0) << initiator;
@@ -170,7 +170,7 @@ TEST_F(ProviderVolumes, BadPathRequestsAndAnExistingAliasFail) {
   // and a blank one as none (everyone).
   // Nor does any id the iSCSI naming rules do not spell: a list, an over-long name, a bad date,
   // an EUI or NAA name of the wrong length or with other than hex digits.
-  for (const std::string notOneInitiator :
+  for (const std::string& notOneInitiator :
        {std::string(" "), std::string("127.0.0.1"), std::string("localhost"), std::string("ALL"),
         kHostA + ";" + kHostB, kHostA + "," + kHostB, kHostA + " " + kHostB, std::string("iqn.2026-12.local.lumivane:a/b"),
         "iqn.2026-12.local.lumivane:" + std::string(100'000, 'x'),
