@@ -35,20 +35,27 @@ struct LoginOutcome {
   std::string identificationText;
 };
 
+// The reply and the greeting are the worker's until it has ended; a run that ended without its
+// work (its worker never started) is a failed login, not a login with an empty reply.
+LoginOutcome RunLogin(WaitLoginDialog& dialog) {
+  dialog.DoModal();
+  dialog.JoinWorker();
+  if (!dialog.IsDone()) return {LumivaneFacade::kResponseFailed, {}};
+  return {dialog.GetResult(), dialog.GetIdentificationText()};
+}
+
 LoginOutcome RunPlainLogin(const HostID& server, CLVResponse& reply, const std::string& login,
                            const std::string& password) {
   WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, server, &reply, login,
                          password);
-  dialog.DoModal();
-  return {dialog.GetResult(), dialog.GetIdentificationText()};
+  return RunLogin(dialog);
 }
 
 LoginOutcome RunChapLogin(const HostID& server, CLVResponse& reply,
                           const SharedPtr<ServerAuthentication>& authentication) {
   WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, server, &reply,
                          authentication);
-  dialog.DoModal();
-  return {dialog.GetResult(), dialog.GetIdentificationText()};
+  return RunLogin(dialog);
 }
 
 // The login data of a successful login, kept for the appliance's channel and the store.

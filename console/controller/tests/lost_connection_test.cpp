@@ -30,6 +30,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/dialog/dialog.h"
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -262,11 +263,28 @@ TEST_F(LostConnectionTest, ReconnectToAServerThatIsDownTriesAndSaysSo) {
   peer_.Stop();
   ui::testing::ModalScript script;
   script.AnswerTaskDialog(Press(30));
+  script.AnswerDialog([](ui::Dialog&) {});  // the login's wait ends by itself
   controller_.OnHostLoseConnection(host_, true, 0);
   ASSERT_GE(script.task_dialogs_shown().size(), 2u) << "the reconnect's own answer";
   const ui::TaskDialogContents& answer = script.task_dialogs_shown()[1];
   EXPECT_NE((answer.main_instruction + answer.content).find("Service not found"), std::string::npos)
       << answer.main_instruction << answer.content;
+}
+
+// The login's wait run cancelled at once, as the script cancels a run it has no answer for:
+// the reconnect still takes the login's own outcome, never the empty reply of unfinished work.
+TEST_F(LostConnectionTest, AReconnectWhoseWaitEndsBeforeItsLoginIsNotTakenForALogin) {
+  GetConnectionsStorage().SetConnectionState(host_, 0, "root", peer_.password());
+  peer_.Stop();
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Press(30));
+  controller_.OnHostLoseConnection(host_, true, 0);
+  EXPECT_GE(script.unanswered(), 1) << "the wait was cancelled";
+  ASSERT_GE(script.task_dialogs_shown().size(), 2u);
+  const ui::TaskDialogContents& answer = script.task_dialogs_shown()[1];
+  EXPECT_NE(answer.content.find("Service not found"), std::string::npos) << answer.content;
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 1);
 }
 
 TEST_F(LostConnectionTest, WithoutReconnectOnlyAPopUpIsShown) {

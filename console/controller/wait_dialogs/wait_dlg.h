@@ -47,6 +47,9 @@ class CWaitDlg : public ui::Dialog {
   virtual bool HasFailed() const { return GetResult() != 0; }
   // Whether the work has returned.
   bool IsDone() const { return done_.load(); }
+  // Waits for the worker thread when one was started: a caller reading what the work wrote
+  // after DoModal calls it first, since a run can end before its work (cancelled from outside).
+  void JoinWorker();
   // The flat frame's colour (wait_look.h).
   virtual ui::Color GetFrameColour(bool outer) const;
   // The markup now shown in control `id` (1075 or 2004).
@@ -74,8 +77,6 @@ class CWaitDlg : public ui::Dialog {
   void OnCancel() override {}
   void OnClose() override;
   void OnTimer(uintptr_t timerId) override;
-  // Waits for the worker thread when one was started.
-  void JoinWorker();
 
  private:
   void RunWork();
