@@ -116,7 +116,7 @@ uint32_t CHADevice::PrepearStorageBeforeSnapshot(const std::vector<CHAPartnerNod
 
 uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
                                               const std::string& description, uint32_t type,
-                                              uint32_t vss_implicit, uint32_t /*creation_time*/,
+                                              uint32_t vss_implicit, uint32_t creation_time,
                                               uint32_t* sync_id, uint32_t vss_snapshot_id,
                                               uint32_t vss_commit, uint32_t force_traffic_block,
                                               uint32_t ignore_vss) {
@@ -188,9 +188,12 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     }
   }
   const uint32_t id = *sync_id;
-  // Every node's copy carries the same moment: a replica's copy of it is matched to this one by
-  // its time among its other fields.
-  const uint64_t taken_at = static_cast<uint64_t>(os::ToUnixSeconds(os::UtcNow()));
+  // Every node's copy carries the same moment, this node's tracker journal too: a replica's copy
+  // of it is matched to this one by its time among its other fields. A caller's moment (the
+  // replica's own record that a seeding snapshot names again) is kept as given.
+  const uint64_t taken_at = creation_time != 0
+                                ? creation_time
+                                : static_cast<uint64_t>(os::ToUnixSeconds(os::UtcNow()));
   // While a client's shadow-copy requester calls, it quiesces the applications itself.
   const bool requester_alive = vss_tracker_.IsConnected() != 0;
   const bool vss_only =
@@ -257,8 +260,8 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       if (change_tracker != nullptr) {
         uint8_t tracker_id[8];
         TrackerSnapshotId(id, type, tracker_id);
-        made = change_tracker->CreateSnapshot(tracker_id, sizeof tracker_id, 0, name.c_str(),
-                                              description.c_str());
+        made = change_tracker->CreateSnapshot(tracker_id, sizeof tracker_id, taken_at,
+                                              name.c_str(), description.c_str());
       }
     } else if (storage_snapshots) {
       uint32_t internal_id = 0;

@@ -231,12 +231,14 @@ TEST_F(SynchronousSnapshotCreationTest, AFailureLeavesNoCopyAndRefusalsTakeNone)
 // The snapshots a replicator's tracker is asked to seal, as "name sync-id type".
 struct SealingTracker final : CChangedBlockTracker {
   std::vector<std::string> sealed;
-  uint32_t CreateSnapshot(const uint8_t* id, size_t length, uint64_t, const char* name,
+  std::vector<uint64_t> times;
+  uint32_t CreateSnapshot(const uint8_t* id, size_t length, uint64_t time, const char* name,
                           const char*) override {
     uint32_t words[2] = {};
     std::memcpy(words, id, std::min(length, sizeof words));
     sealed.push_back(std::string(name) + " " + std::to_string(words[0]) + " " +
                      std::to_string(words[1]));
+    times.push_back(time);
     return 0;
   }
 };
@@ -265,6 +267,37 @@ TEST_F(SynchronousSnapshotCreationTest, APartnersSynchronizationDoesNotHoldBackA
   EXPECT_EQ(CreationRequests(lun(0)).size(), 1u);
   EXPECT_TRUE(CreationRequests(lun(1)).empty()) << "the partner in its synchronisation";
   EXPECT_FALSE(device_->write_blocker().blocked());
+  device_->change_tracker = nullptr;
+  device_->tracker_state = 0;
+}
+
+// The tracker's journal is sealed at the moment the partners' copies carry, the caller's when
+// it names one: a replica matches its newest snapshot to the journal by id and time, and a
+// second passing between the partners' copies and the local one left the replica's newest
+// snapshot unknown here, so its whole copy was asked for again and again.
+TEST_F(SynchronousSnapshotCreationTest, TheTrackersSnapshotCarriesTheMomentEveryCopyCarries) {
+  ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
+  device_.reset();
+  device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
+  ASSERT_EQ(device_->BindStorage("journalled"), 0u);
+  device_->set_is_node_active(true);
+  SealingTracker tracker;
+  device_->change_tracker = &tracker;
+  device_->tracker_state = 1;
+  Link(1);
+  constexpr uint32_t kReplicasMoment = 1798537311;
+  for (const uint32_t given : {0u, kReplicasMoment}) {
+    SCOPED_TRACE(given);
+    uint32_t sync_id = given == 0 ? 9 : 10;
+    ASSERT_EQ(device_->CreateSynchronousSnapshot(0, "seed", "seed", kSnapshotTypeUser, 0, given,
+                                                 &sync_id, 0, 0, 1, 0),
+              0u);
+    const std::vector<PartnerRequest> requests = CreationRequests(lun(0));
+    ASSERT_FALSE(requests.empty());
+    ASSERT_FALSE(tracker.times.empty());
+    EXPECT_EQ(tracker.times.back(), requests.back().time);
+    if (given != 0) EXPECT_EQ(tracker.times.back(), given);
+  }
   device_->change_tracker = nullptr;
   device_->tracker_state = 0;
 }

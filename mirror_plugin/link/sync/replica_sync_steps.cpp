@@ -3,6 +3,7 @@
 // point the replica's copy begins; a run that starts afresh first takes, on this node, the
 // snapshot the replica holds last, so both sides name the same point; and a storage that keeps
 // no snapshots of its own gets a seeding snapshot in the tracker once the copy is whole.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,10 +53,15 @@ uint32_t CHAPartnerNode::StartReplicaTracking(const char* method, uint32_t conti
   if (list.empty() || list.back().type == kCurrentDataType) return os::kErrorSuccess;
   const SnapshotInformation& last = list.back();
   uint32_t sync_id = last.sync_id;
+  // The replica's record is matched by its id and its time: the journal here takes both, or a
+  // second passing between the two ends would leave the replica's newest snapshot unknown and
+  // ask for yet another whole copy.
+  const uint32_t taken_at = static_cast<uint32_t>(std::strtoul(
+      FieldText(last.creation_time, sizeof last.creation_time).c_str(), nullptr, 10));
   if (const uint32_t taken = parent_->CreateSynchronousSnapshot(
           0, FieldText(last.name, sizeof last.name),
-          FieldText(last.description, sizeof last.description), last.type, 0, 0, &sync_id, 0, 0,
-          0, 0);
+          FieldText(last.description, sizeof last.description), last.type, 0, taken_at, &sync_id,
+          0, 0, 0, 0);
       taken != 0) {
     LogAlways("%s: EXITing with failure, unable to create the initial synchronisation snapshot "
               "(%d)!",
