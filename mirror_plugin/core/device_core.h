@@ -774,6 +774,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void set_is_node_was_active();
   bool get_is_node_active() const { return node_active_.load(); }
   bool get_is_node_was_active() const { return node_was_active_.load(); }
+  // True for the first caller since the node last became active: writes failing on the storage
+  // at once all find the node serving, and its failure is reported once.
+  bool ClaimStorageFailureReport() { return !storage_failure_reported_.exchange(true); }
   // The node was shut down cleanly before this run (read from the header at creation).
   void set_is_node_correct_shutdown(bool value);
   // Writes a node's synchronisation verdict (1 SYNC, 0 NOT_SYNC) into its header entry: the
@@ -1250,6 +1253,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool counted_auto_sync_ = false;  // in the module's count of automatic synchronisations
   std::atomic<bool> node_active_{false};
   std::atomic<bool> node_was_active_{false};
+  std::atomic<bool> storage_failure_reported_{false};  // since the node last became active
   std::atomic<bool> node_correct_shutdown_{false};
   std::atomic<bool> pre_stop_service_{false};
   std::atomic<bool> pre_close_device_{false};

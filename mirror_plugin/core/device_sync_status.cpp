@@ -61,6 +61,7 @@ void CHADevice::SetSyncType(uint32_t p_SyncType) {
 void CHADevice::set_is_node_active(bool active) {
   LogDetail("%s: Params(active = %u) ENTERed for target '%s'.", "CHADevice::set_is_node_active",
             active ? 1u : 0u, own_target_name_.c_str());
+  if (active) storage_failure_reported_ = false;
   node_active_ = active;
   if (active) set_is_node_was_active();
 }

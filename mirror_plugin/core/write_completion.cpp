@@ -50,7 +50,7 @@ bool IsStorageFailure(const SenseFields& sense) {
 // longer be trusted, so it stops (reporting it when it was serving). Whether it stopped.
 bool StopOnLocalStorageFailure(CHADevice& device, const SenseFields& sense) {
   if (!IsStorageFailure(sense) || !device.IsExistSynchronizedPartner()) return false;
-  if (device.get_is_node_active()) {
+  if (device.get_is_node_active() && device.ClaimStorageFailureReport()) {
     device.ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_FAILURE, {device.TargetName()});
   }
   device.ShutdownCurrentNode(true, true, nullptr, true);
@@ -277,7 +277,7 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
               "AdSenseQualifier = 0x%X",
               kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
     if (IsStorageFailure(sense) && get_is_node_active()) {
-      ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_FAILURE, {TargetName()});
+      if (ClaimStorageFailureReport()) ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_FAILURE, {TargetName()});
       ShutdownCurrentNode(true, true, nullptr, true);
       AnswerNotReady(command);
     } else {
