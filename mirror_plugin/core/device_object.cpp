@@ -36,6 +36,9 @@ constexpr uint64_t kMiB = 1048576;
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
+  // No thread stopped below (a synchronisation's poller shutting the node down at its end)
+  // hands the service a disconnection routine once the wait for those handed is over.
+  device_closing_ = true;
   // A disconnection routine the service still runs reads the partners and the target's name.
   WaitForClientDisconnections();
   // A token copy's pool worker reads and writes through this device and asks its partners.
