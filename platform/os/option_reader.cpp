@@ -40,16 +40,23 @@ std::vector<std::string> SplitNames(const std::string& names) {
 
 bool IsOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
+// The number type of a setting, plain or optional.
+template <class Target>
+struct NumberOf {
+  using type = Target;
+};
+template <class Number>
+struct NumberOf<std::optional<Number>> {
+  using type = Number;
+};
+
 }  // namespace
 
-namespace option_detail {
-
-OptionValue Number(std::uint64_t min, std::uint64_t max, std::string metavar, std::string default_text,
-                   std::function<void(std::uint64_t)> store) {
+OptionValue NumberValue(std::uint64_t min, std::uint64_t max, std::string metavar,
+                        std::function<void(std::uint64_t)> store) {
   OptionValue value;
   value.metavar = std::move(metavar);
   value.expected = "a number from " + std::to_string(min) + " to " + std::to_string(max);
-  value.default_text = std::move(default_text);
   value.take = [min, max, store = std::move(store)](const std::string& text) {
     const std::optional<std::uint64_t> number = ParseNumber(text);
     if (!number || *number < min || *number > max) return false;
@@ -58,8 +65,6 @@ OptionValue Number(std::uint64_t min, std::uint64_t max, std::string metavar, st
   };
   return value;
 }
-
-}  // namespace option_detail
 
 OptionValue TextValue(std::string* target, std::string metavar) {
   return TextValue(target, std::move(metavar), "a value that is not empty", [](const std::string&) { return true; });
@@ -98,22 +103,33 @@ OptionValue Ipv4Value(std::string* target) {
                    [](const std::string& text) { return ParseIpv4(text).has_value(); });
 }
 
-OptionValue PortValue(std::uint16_t* target, PortZero zero) {
-  OptionValue value = NumberValue<std::uint16_t>(target, zero == PortZero::kEphemeral ? 0 : 1, 65535);
-  value.expected = zero == PortZero::kEphemeral ? "a port from 0 to 65535" : "a port from 1 to 65535";
+namespace {
+
+// A number value of `target` described by `expected`.
+template <class Target>
+OptionValue Described(Target* target, typename NumberOf<Target>::type min, typename NumberOf<Target>::type max,
+                      std::string metavar, std::string expected) {
+  OptionValue value = NumberValue(target, min, max, std::move(metavar));
+  value.expected = std::move(expected) + std::to_string(min) + " to " + std::to_string(max);
   return value;
 }
 
-OptionValue PortValue(std::optional<std::uint16_t>* target, PortZero zero) {
-  OptionValue value = NumberValue<std::uint16_t>(target, zero == PortZero::kEphemeral ? 0 : 1, 65535);
-  value.expected = zero == PortZero::kEphemeral ? "a port from 0 to 65535" : "a port from 1 to 65535";
-  return value;
+}  // namespace
+
+OptionValue PortValue(std::uint16_t* target, PortZero zero, std::string metavar) {
+  return Described(target, zero == PortZero::kEphemeral ? 0 : 1, 65535, std::move(metavar), "a port from ");
 }
 
-OptionValue MebibyteValue(std::uint64_t* target, std::uint64_t max_mib) {
-  OptionValue value = NumberValue<std::uint64_t>(target, 1, max_mib, "MIB");
-  value.expected = "a size in MiB from 1 to " + std::to_string(max_mib);
-  return value;
+OptionValue PortValue(std::optional<std::uint16_t>* target, PortZero zero, std::string metavar) {
+  return Described(target, zero == PortZero::kEphemeral ? 0 : 1, 65535, std::move(metavar), "a port from ");
+}
+
+OptionValue MebibyteValue(std::uint64_t* target, std::uint64_t max_mib, std::string metavar) {
+  return Described(target, 1, max_mib, std::move(metavar), "a size in MiB from ");
+}
+
+OptionValue MebibyteValue(std::optional<std::uint64_t>* target, std::uint64_t max_mib, std::string metavar) {
+  return Described(target, 1, max_mib, std::move(metavar), "a size in MiB from ");
 }
 
 OptionReader::Entry& OptionReader::Entry::Required() {
@@ -280,7 +296,8 @@ std::pair<std::string, std::string> OptionReader::UsageLine(const Entry& entry) 
   } else if (entry.kind == Entry::Kind::kValued || (entry.kind == Entry::Kind::kOperand && !entry.required)) {
     const std::string shown =
         entry.default_text.value_or(entry.values.size() == 1 ? entry.values.front().default_text : "");
-    right.append(list ? " (repeatable, default " : " (default ").append(shown.empty() ? "none" : shown).append(")");
+    const bool repeatable = list && entry.kind != Entry::Kind::kOperand;
+    right.append(repeatable ? " (repeatable, default " : " (default ").append(shown.empty() ? "none" : shown).append(")");
   }
   return {std::move(left), std::move(right)};
 }

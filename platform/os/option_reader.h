@@ -25,7 +25,6 @@
 //
 // A reader and the targets it writes belong to one thread; it must not outlive its targets.
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,38 +60,33 @@ OptionValue Ipv4Value(std::string* target);
 
 // Whether 0 is a port: where a program listens, 0 asks for an ephemeral port.
 enum class PortZero { kRefused, kEphemeral };
-OptionValue PortValue(std::uint16_t* target, PortZero zero = PortZero::kRefused);
-OptionValue PortValue(std::optional<std::uint16_t>* target, PortZero zero = PortZero::kRefused);
+OptionValue PortValue(std::uint16_t* target, PortZero zero = PortZero::kRefused, std::string metavar = "N");
+OptionValue PortValue(std::optional<std::uint16_t>* target, PortZero zero = PortZero::kRefused,
+                      std::string metavar = "N");
 
 // A size in MiB from 1 to `max_mib`.
-OptionValue MebibyteValue(std::uint64_t* target, std::uint64_t max_mib);
+OptionValue MebibyteValue(std::uint64_t* target, std::uint64_t max_mib, std::string metavar = "MIB");
+OptionValue MebibyteValue(std::optional<std::uint64_t>* target, std::uint64_t max_mib, std::string metavar = "MIB");
 
-namespace option_detail {
-OptionValue Number(std::uint64_t min, std::uint64_t max, std::string metavar, std::string default_text,
-                   std::function<void(std::uint64_t)> store);
-}  // namespace option_detail
-
+// A whole number from `min` to `max`, handed to `store`; for settings of a form of their own.
+OptionValue NumberValue(std::uint64_t min, std::uint64_t max, std::string metavar,
+                        std::function<void(std::uint64_t)> store);
 // A whole number from `min` to `max`.
 template <class T>
   requires std::is_unsigned_v<T>
 OptionValue NumberValue(T* target, T min, T max, std::string metavar = "N") {
-  return option_detail::Number(min, max, std::move(metavar), std::to_string(*target),
-                               [target](std::uint64_t value) { *target = static_cast<T>(value); });
+  OptionValue value =
+      NumberValue(min, max, std::move(metavar), [target](std::uint64_t number) { *target = static_cast<T>(number); });
+  value.default_text = std::to_string(*target);
+  return value;
 }
 template <class T>
   requires std::is_unsigned_v<T>
 OptionValue NumberValue(std::optional<T>* target, T min, T max, std::string metavar = "N") {
-  return option_detail::Number(min, max, std::move(metavar), *target ? std::to_string(**target) : "",
-                               [target](std::uint64_t value) { *target = static_cast<T>(value); });
-}
-// A time of whole units of the duration (seconds for std::chrono::seconds).
-template <class Rep, class Period>
-OptionValue NumberValue(std::chrono::duration<Rep, Period>* target, Rep min, Rep max, std::string metavar) {
-  static_assert(std::is_integral_v<Rep>);
-  return option_detail::Number(static_cast<std::uint64_t>(min), static_cast<std::uint64_t>(max), std::move(metavar),
-                               std::to_string(target->count()), [target](std::uint64_t value) {
-                                 *target = std::chrono::duration<Rep, Period>(static_cast<Rep>(value));
-                               });
+  OptionValue value =
+      NumberValue(min, max, std::move(metavar), [target](std::uint64_t number) { *target = static_cast<T>(number); });
+  if (*target) value.default_text = std::to_string(**target);
+  return value;
 }
 
 class OptionReader {

@@ -19,7 +19,7 @@ struct Settings {
   std::uint16_t port = 0;
   std::optional<std::uint16_t> discovery;
   std::uint32_t limit = 256;
-  std::chrono::seconds login{15};
+  std::uint32_t login_ms = 15000;
   std::uint64_t size_mib = 64;
   std::vector<std::string> plugins;
   std::vector<std::string> volumes;
@@ -40,7 +40,9 @@ struct Program {
     reader.Option("--port", PortValue(&s.port, PortZero::kEphemeral), "its port, 0 for an ephemeral one");
     reader.Option("--discovery-port", PortValue(&s.discovery), "the discovery port").Default("off");
     reader.Option("--limit", NumberValue<std::uint32_t>(&s.limit, 1, 1000000), "connections at once");
-    reader.Option("--login-time", NumberValue(&s.login, 1L, 3600L, "SECONDS"), "the login's time limit");
+    reader.Option("--login-time", NumberValue(1, 3600, "SECONDS", [&s](std::uint64_t n) { s.login_ms = n * 1000; }),
+                  "the login's time limit")
+        .Default("15");
     reader.Option("--size", MebibyteValue(&s.size_mib, 1024), "the image's size");
     reader.Option("--plugin", TextListValue(&s.plugins, "FILE"), "one more plug-in");
     reader.Option("--volume", TextListValue(&s.volumes, "NAME"), "the volumes").GathersValues();
@@ -70,7 +72,7 @@ TEST(OptionReader, TakesEachKindOfValueIntoItsSetting) {
   EXPECT_EQ(s.port, 3261);
   EXPECT_EQ(s.discovery, 3261);
   EXPECT_EQ(s.limit, 1000000u);
-  EXPECT_EQ(s.login, std::chrono::seconds(30));
+  EXPECT_EQ(s.login_ms, 30000u);
   EXPECT_EQ(s.size_mib, 1024u);
   EXPECT_EQ(s.plugins, (std::vector<std::string>{"/a.so", "/b.so"}));
   EXPECT_EQ(s.volumes, (std::vector<std::string>{"E:", "F:"}));
@@ -165,7 +167,7 @@ TEST(OptionReader, UsageListsEveryOptionWithItsDefault) {
             "  --hooks A B              two test hooks (default 0 0)\n"
             "  --quiet, -q              say less (default off)\n"
             "  MODULE                   the module\n"
-            "  ARG...                   its arguments (repeatable, default none)\n"
+            "  ARG...                   its arguments (default none)\n"
             "  --help, -h               print this help and exit\n"
             "  --version                print the suite's version and exit\n");
   program.reader.Synopsis({"prog --data DIR MODULE", "prog --version"});

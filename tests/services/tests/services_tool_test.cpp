@@ -125,11 +125,22 @@ TEST_F(ServicesToolTest, FailuresExitWith1AndTheErrorOnStandardError) {
   EXPECT_EQ(again.exit_status, 1);
   EXPECT_EQ(again.output, "lumivane-services: cannot stop service 'Probe': error 1062: The service has not been "
                           "started.\n");
-  for (const std::vector<std::string>& wrong :
-       {std::vector<std::string>{}, {"create", "Probe"}, {"list", "x"}, {"restart", "Probe"}, {"start"}}) {
-    const ChildProcess::RunResult result = Tool(wrong);
+  const struct {
+    std::vector<std::string> words;
+    std::string problem;
+  } wrong[] = {
+      {{}, "missing COMMAND"},
+      {{"create", "Probe"}, "command create NAME PROGRAM [ARG...], not 'create Probe'"},
+      {{"list", "x"}, "command list, not 'list x'"},
+      {{"restart", "Probe"}, "unknown command 'restart'"},
+      {{"start"}, "command start NAME, not 'start'"},
+  };
+  for (const auto& c : wrong) {
+    const ChildProcess::RunResult result = Tool(c.words);
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_TRUE(result.output.starts_with("usage: lumivane-services create NAME PROGRAM [ARG...]\n")) << result.output;
+    EXPECT_TRUE(result.output.starts_with("lumivane-services: " + c.problem +
+                                          "\nusage: lumivane-services create NAME PROGRAM [ARG...]\n"))
+        << result.output;
   }
 }
 
