@@ -30,7 +30,7 @@ class ServicesToolTest : public ::testing::Test {
     setenv(os::kServicesFolderVariable, (folder_.path() + "/services").c_str(), 1);
   }
   void TearDown() override {
-    for (const char* name : {"Probe", "Stubborn"}) {
+    for (const char* name : {"Probe", "Stubborn", "-Probe"}) {
       os::ServiceStatus status;
       if (os::QueryServiceStatus(name, &status) == os::kErrorSuccess && status.state != os::ServiceState::kStopped) {
         os::StopService(name);
@@ -142,6 +142,17 @@ TEST_F(ServicesToolTest, FailuresExitWith1AndTheErrorOnStandardError) {
                                           "\nusage: lumivane-services create NAME PROGRAM [ARG...]\n"))
         << result.output;
   }
+}
+
+// The words after a created service's program are its own, options of the tool's or not, and a
+// name that looks like an option reaches the service's host whole.
+TEST_F(ServicesToolTest, ANameAndArgumentsThatLookLikeOptionsAreTheServicesOwn) {
+  ASSERT_EQ(Tool({"create", "-Probe", kProbe, "--help", "--version", "-h"}).exit_status, 0);
+  StartReady("-Probe");
+  const std::string log = Log("-Probe");
+  EXPECT_NE(log.find("argument 1: --help\nargument 2: --version\nargument 3: -h\n"), std::string::npos) << log;
+  EXPECT_EQ(Tool({"stop", "-Probe"}).exit_status, 0);
+  EXPECT_EQ(Tool({"delete", "-Probe"}).exit_status, 0);
 }
 
 TEST_F(ServicesToolTest, AKilledServiceShowsStoppedWithStatus137) {
