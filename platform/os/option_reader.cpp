@@ -1,7 +1,9 @@
 #include "platform/os/option_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/os/hex_digits.h"
@@ -363,7 +365,10 @@ std::optional<int> OptionReader::Read(int argc, char** argv) {
     case Reading::Outcome::kRefused:
       return Refuse(reading.problem);
   }
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program_.c_str(), std::strerror(errno));
+    return 1;
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 //   --help, -h   prints the usage to standard output: the program's synopsis, then one line per
 //                option and operand with its meaning and its default; exit status 0
 //   --version    prints "PROGRAM (Lumivane suite) VERSION"; exit status 0
+//                (1, with the reason on standard error, when standard output cannot be written)
 //   an unknown option, a missing value, a malformed or out-of-range one, a missing operand:
 //                "PROGRAM: PROBLEM" naming the option and the value, then the usage, on standard
 //                error; exit status 2

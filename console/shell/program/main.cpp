@@ -10,10 +10,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  if (AsksForConsoleUsage(arguments)) {
-    std::fputs(kConsoleUsage, stdout);
-    return 0;
-  }
+  if (AsksForConsoleUsage(arguments)) return std::fputs(kConsoleUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   ConsoleGlobals globals(std::move(arguments));
   return globals.App().Run();
 }

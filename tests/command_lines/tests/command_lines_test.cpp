@@ -159,6 +159,11 @@ TEST_P(CommandLineOf, HelpAndVersionAnswerOnStandardOutputAndABadLineOnStandardE
         << lines[i];
   }
   EXPECT_EQ(RunProgram(program, {"-h"}).standard_output, help.standard_output);
+  // A usage that cannot be written is no success.
+  const ProgramStreams full = RunKeepingStreamsApart(
+      "/bin/sh", {"-c", "exec \"$0\" --help > /dev/full", LUMIVANE_BINARY_DIR "/" + program.path});
+  EXPECT_EQ(full.exit_status, 1) << full.error;
+  EXPECT_EQ(full.standard_error, program.Name() + ": cannot write to standard output: No space left on device\n");
 
   const ProgramStreams version = RunProgram(program, {"--version"});
   EXPECT_EQ(version.exit_status, 0) << version.error;
