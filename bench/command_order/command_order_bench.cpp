@@ -17,7 +17,8 @@
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_command_order").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_command_order");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   using storage_service::CommandExtent;
   using storage_service::CommandOrder;
   using storage_service::OrderedCommand;

@@ -34,7 +34,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_instance_map").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_instance_map");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   std::printf("%8s %10s %10s %10s\n", "volumes", "insert s", "find s", "remove s");
   for (int count : {500, 1000, 2000, 4000, 16000}) {
     cimple::Instance_Map<LVTEST_Volume> map;

@@ -57,7 +57,8 @@ void Step(const char* what, CXTPSyntaxEditCtrlEx& viewer, const std::function<vo
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_log_viewer").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_log_viewer");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::testing::TestApplication();
   test_support::TemporaryFolder folder("log-viewer-bench");

@@ -64,7 +64,8 @@ double MicrosecondsPer(int rounds, const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_markup").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_markup");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::testing::TestApplication();
   int elements = 0;

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   reader.Operand(os::PortValue(&settings.port, os::PortZero::kRefused, "PORT"), "the portal's port");
   reader.Operand(os::TextValue(&settings.target, "TARGET"), "the target's name");
   reader.Operand(os::NumberValue<uint64_t>(&settings.lun, 0, 65535, "LUN"), "the LUN");
-  reader.Operand(os::NumberValue<uint64_t>(&settings.blocks, 1, UINT64_MAX / 512, "BLOCKS"), "the LUN's 512-byte blocks");
+  reader.Operand(os::NumberValue<uint64_t>(&settings.blocks, 1, UINT64_MAX / 512, "BLOCKS"),
+                 "the LUN's 512-byte blocks");
   reader.Operand(os::NumberValue<uint32_t>(&settings.seconds, 1, 3600, "SECONDS"), "how long each load runs");
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   std::string error;

@@ -54,7 +54,8 @@ double Measure(bool batched) {
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_registry").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_registry");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   const double single = Measure(false);
   const double batched = Measure(true);
   if (single < 0 || batched < 0) {

@@ -20,7 +20,8 @@ std::string Barcode(int n) { return "TAPE" + std::to_string(100000 + n); }
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_tape_list").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_tape_list");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   for (const int count : {1000, 10000, 50000}) {
     std::string all;
     std::string inUse;

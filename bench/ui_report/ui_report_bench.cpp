@@ -31,7 +31,8 @@ std::unique_ptr<ui::ReportRecord> MakeRecord(const std::string& name, int size) 
 
 int main(int argc, char** argv) {
   // No options: the figures come from fixed sizes.
-  if (const std::optional<int> exit_status = os::OptionReader("bench_ui_report").Read(argc, argv)) return *exit_status;
+  os::OptionReader reader("bench_ui_report");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::testing::TestApplication();
   ui::Window parent;

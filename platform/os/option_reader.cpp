@@ -192,7 +192,8 @@ std::pair<std::string, std::string> OptionReader::UsageLine(const Entry& entry) 
     const std::string shown =
         entry.default_text.value_or(entry.values.size() == 1 ? entry.values.front().default_text : "");
     const bool repeatable = list && entry.kind != Entry::Kind::kOperand;
-    right.append(repeatable ? " (repeatable, default " : " (default ").append(shown.empty() ? "none" : shown).append(")");
+    right.append(repeatable ? " (repeatable, default " : " (default ");
+    right.append(shown.empty() ? "none" : shown).append(")");
   }
   return {std::move(left), std::move(right)};
 }
@@ -200,7 +201,9 @@ std::pair<std::string, std::string> OptionReader::UsageLine(const Entry& entry) 
 std::string OptionReader::Synopsis() const {
   if (!synopsis_.empty()) {
     std::string text;
-    for (const std::string& form : synopsis_) text.append(text.empty() ? "usage: " : "       ").append(form).append("\n");
+    for (const std::string& form : synopsis_) {
+      text.append(text.empty() ? "usage: " : "       ").append(form).append("\n");
+    }
     return text;
   }
   std::vector<std::string> parts;

@@ -59,7 +59,7 @@ std::string Misused(const std::vector<std::string>& words) {
   for (const std::string& word : words) given.append(given.empty() ? "" : " ").append(word);
   for (const auto& form : kForms) {
     if (words[0] == form.command) {
-      return std::string("command ").append(form.command).append(form.words).append(", not '").append(given).append("'");
+      return std::string("command ").append(form.command).append(form.words).append(", not '" + given + "'");
     }
   }
   return "unknown command '" + words[0] + "'";

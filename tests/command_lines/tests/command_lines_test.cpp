@@ -50,7 +50,8 @@ const std::vector<Program> kPrograms = {
      "  --port N       its TCP port, 0 for an ephemeral one (default 0)\n",
      {{{"--data", "/tmp/x", "--port"}, "option --port needs a value"},
       {{"--data", "/tmp/x", "--port", "65536"}, "option --port takes a port from 0 to 65535, not '65536'"},
-      {{"--data", "/tmp/x", "--listen", "localhost"}, "option --listen takes a numeric IPv4 address, not 'localhost'"}}},
+      {{"--data", "/tmp/x", "--listen", "localhost"},
+       "option --listen takes a numeric IPv4 address, not 'localhost'"}}},
     {"bin/lumivane-cim-server",
      "usage: lumivane-cim-server --home DIR --module PATH [--listen ADDR] [--http-port N] [--https-port N]\n"
      "       lumivane-cim-server --home DIR --add-user NAME\n",

@@ -51,7 +51,8 @@ os::OptionReader command_line(Options* o) {
   reader.Synopsis({"lumivane-cim-server --home DIR --module PATH [--listen ADDR] [--http-port N] [--https-port N]",
                    "lumivane-cim-server --home DIR --add-user NAME"});
   reader.Option("--home", os::TextValue(&o->home, "DIR"), "the server's home: its configuration and users").Required();
-  reader.Option("--module", os::TextValue(&o->module, "PATH"), "the provider module it loads, required but with --add-user");
+  reader.Option("--module", os::TextValue(&o->module, "PATH"),
+                "the provider module it loads, required but with --add-user");
   reader.Option("--listen", os::TextValue(&o->listen, "ADDR"), "the address it listens on");
   reader.Option("--http-port", os::PortValue(&o->http_port, os::PortZero::kEphemeral),
                 "the HTTP port, 0 for an ephemeral one")

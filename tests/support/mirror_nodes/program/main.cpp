@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   reader.Option("--heartbeat-node", os::NumberValue<size_t>(&heartbeat_node, 2, 3, "2|3"),
                 "of three nodes, this one is a heartbeat node: no storage, no clients")
       .Default("none");
-  reader.Option("--block", BlockValue(&block), "the loopback block 127.B.0.N of the nodes; auto: a free one of the tests'");
+  reader.Option("--block", BlockValue(&block),
+                "the loopback block 127.B.0.N of the nodes; auto: a free one of the tests'");
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   // Node 1 asks for the initial synchronisation, and a heartbeat node needs two nodes with
   // storage beside it.
