@@ -8,12 +8,17 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "platform/os/option_reader.h"
 #include "platform/storage_service/plugin_host/command_order.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_command_order");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   using storage_service::CommandExtent;
   using storage_service::CommandOrder;
   using storage_service::OrderedCommand;

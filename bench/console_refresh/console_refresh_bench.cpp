@@ -4,7 +4,7 @@
 // scripted peers answering with the replies recorded from a real node, or with --real N real
 // nodes. Prints the bench process's CPU seconds (user plus system) and wall seconds per refresh.
 //
-//   bench_console_refresh [--servers N] [--devices N] [--runs N] [--real N]
+//   bench_console_refresh [--servers N] [--devices N] [--runs N] [--real N] [--serve]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/os/option_reader.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/child_process.h"
 
@@ -102,7 +104,7 @@ int Run(const Options& options, const char* program) {
     std::vector<std::string> arguments = {
         "--serve", "--servers", std::to_string(options.real != 0 ? 1 : options.servers),
         "--devices", std::to_string(options.devices)};
-    if (options.real != 0) arguments.push_back("--real");
+    if (options.real != 0) arguments.insert(arguments.end(), {"--real", "1"});
     servers.push_back(std::make_unique<test_support::ChildProcess>());
     std::string error;
     if (!servers.back()->Start(program, arguments, &error,
@@ -189,27 +191,14 @@ int Run(const Options& options, const char* program) {
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (argument == "--serve") {
-      options.serve = true;
-    } else if (argument == "--servers" && hasValue) {
-      options.servers = std::strtoul(argv[++i], nullptr, 10);
-    } else if (argument == "--devices" && hasValue) {
-      options.devices = std::strtoul(argv[++i], nullptr, 10);
-    } else if (argument == "--runs" && hasValue) {
-      options.runs = std::max<std::size_t>(1, std::strtoul(argv[++i], nullptr, 10));
-    } else if (argument == "--real" && options.serve) {
-      options.real = 1;
-    } else if (argument == "--real" && hasValue) {
-      options.real = std::strtoul(argv[++i], nullptr, 10);
-    } else {
-      std::cerr << "usage: " << argv[0] << " [--servers N] [--devices N] [--runs N] [--real N]"
-                << std::endl;
-      return 2;
-    }
-  }
+  os::OptionReader reader("bench_console_refresh");
+  reader.Option("--servers", os::NumberValue<std::size_t>(&options.servers, 1, 1000), "connected servers");
+  reader.Option("--devices", os::NumberValue<std::size_t>(&options.devices, 0, 100000), "image-file devices of each");
+  reader.Option("--runs", os::NumberValue<std::size_t>(&options.runs, 1, 1000), "full refreshes measured");
+  reader.Option("--real", os::NumberValue<std::size_t>(&options.real, 0, 64),
+                "real storage nodes instead of scripted peers, one server each");
+  reader.Flag("--serve", &options.serve, "the child's part: serve the servers");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   if (options.serve) {
     return console_refresh_bench::ServeServers(options.servers, options.devices, options.real != 0);
   }

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cim/framework/instance_map.h"
 #include "platform/cim/tests/schema/LVTEST_Volume.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
@@ -30,7 +32,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_instance_map");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   std::printf("%8s %10s %10s %10s\n", "volumes", "insert s", "find s", "remove s");
   for (int count : {500, 1000, 2000, 4000, 16000}) {
     cimple::Instance_Map<LVTEST_Volume> map;

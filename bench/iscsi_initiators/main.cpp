@@ -8,10 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/iscsi_initiators/workloads.h"
+#include "platform/os/option_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -42,8 +44,12 @@ void PrintRatio(const char* what, double value, double baseline) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t seconds = argc > 1 ? uint32_t(std::atoi(argv[1])) : 5;
-  const uint64_t image_mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 256;
+  uint32_t seconds = 5;
+  uint64_t image_mib = 256;
+  os::OptionReader reader("bench-iscsi-initiators");
+  reader.Operand(os::NumberValue<uint32_t>(&seconds, 1, 3600, "SECONDS"), "how long each load runs").Optional();
+  reader.Operand(os::MebibyteValue(&image_mib, 65536, "IMAGE_MIB"), "the demo image's size in MiB").Optional();
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   test_support::TemporaryFolder work("bench-iscsi-initiators");
   test_support::ChildProcess node;
   std::string error;

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/pages/storage/syntax_edit_ctrl_ex.h"
+#include "platform/os/option_reader.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/messages.h"
@@ -53,7 +55,10 @@ void Step(const char* what, CXTPSyntaxEditCtrlEx& viewer, const std::function<vo
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_log_viewer");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::testing::TestApplication();
   test_support::TemporaryFolder folder("log-viewer-bench");

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/os/option_reader.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
@@ -60,7 +62,10 @@ double MicrosecondsPer(int rounds, const std::function<void()>& work) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_markup");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::testing::TestApplication();
   int elements = 0;

@@ -4,23 +4,23 @@
 //
 //   bench-iscsi-load ADDRESS PORT TARGET LUN BLOCKS SECONDS
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "bench/iscsi_initiators/workloads.h"
+#include "platform/os/option_reader.h"
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: %s ADDRESS PORT TARGET LUN BLOCKS SECONDS\n", argv[0]);
-    return 2;
-  }
   bench::LoadSettings settings;
-  settings.address = argv[1];
-  settings.port = uint16_t(std::atoi(argv[2]));
-  settings.target = argv[3];
-  settings.lun = std::strtoull(argv[4], nullptr, 10);
-  settings.blocks = std::strtoull(argv[5], nullptr, 10);
-  settings.seconds = uint32_t(std::atoi(argv[6]));
+  os::OptionReader reader("bench-iscsi-load");
+  reader.Operand(os::TextValue(&settings.address, "ADDRESS"), "the portal's address");
+  reader.Operand(os::PortValue(&settings.port, os::PortZero::kRefused, "PORT"), "the portal's port");
+  reader.Operand(os::TextValue(&settings.target, "TARGET"), "the target's name");
+  reader.Operand(os::NumberValue<uint64_t>(&settings.lun, 0, 65535, "LUN"), "the LUN");
+  reader.Operand(os::NumberValue<uint64_t>(&settings.blocks, 1, UINT64_MAX / 512, "BLOCKS"),
+                 "the LUN's 512-byte blocks");
+  reader.Operand(os::NumberValue<uint32_t>(&settings.seconds, 1, 3600, "SECONDS"), "how long each load runs");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   std::string error;
   if (!bench::FillLun(settings, &error)) {
     std::fprintf(stderr, "bench-iscsi-load: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 // root) into a fresh registry folder, each change on its own and all of them in one
 // RegistryBatch. Prints the time of each way and the ratio.
 
+#include <optional>
 #include <stdlib.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/os/file_system.h"
+#include "platform/os/option_reader.h"
 #include "platform/os/registry.h"
 
 namespace {
@@ -50,7 +52,10 @@ double Measure(bool batched) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_registry");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   const double single = Measure(false);
   const double batched = Measure(true);
   if (single < 0 || batched < 0) {

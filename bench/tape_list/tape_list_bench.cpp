@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "automation/model/records/tape_library.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
@@ -16,7 +18,10 @@ std::string Barcode(int n) { return "TAPE" + std::to_string(100000 + n); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_tape_list");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   for (const int count : {1000, 10000, 50000}) {
     std::string all;
     std::string inUse;

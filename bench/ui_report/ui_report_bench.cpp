@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/os/option_reader.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"
@@ -27,7 +29,10 @@ std::unique_ptr<ui::ReportRecord> MakeRecord(const std::string& name, int size) 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options: the figures come from fixed sizes.
+  os::OptionReader reader("bench_ui_report");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::testing::TestApplication();
   ui::Window parent;

@@ -1,9 +1,28 @@
 #include "console/shell/console_command_line_info.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/services/options/options_application.h"
 #include "foundation/values/text_compare.h"
+
+const char kConsoleUsage[] =
+    "usage: LumivaneManagementConsole [/NoSkin] [/NoTray] [/ExtLoadTrace] [/Autoconnect PORT]\n"
+    "                                 [/MaintenanceMode | /mm] [/FullScreen]\n"
+    "  Flags begin with \"/\" or \"-\"; NoSkin, NoTray and ExtLoadTrace are compared with case, the\n"
+    "  others without. Any other parameter has no effect.\n"
+    "  /NoSkin            draw no skin (default: skins drawn)\n"
+    "  /NoTray            no tray icon, the window shown at start (default: in the tray)\n"
+    "  /ExtLoadTrace      the extended trace of the start's loading (default off)\n"
+    "  /Autoconnect PORT  connect at start to the server on 127.0.0.1 at PORT, 1 to 4294967295,\n"
+    "                     and turn the tray on (default off)\n"
+    "  /MaintenanceMode   the devices' maintenance menus (default off); /mm is the same\n"
+    "  /FullScreen        start full screen, without the splash screen (default off)\n"
+    "  --help             print this help and exit\n";
+
+bool AsksForConsoleUsage(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(), "--help") != arguments.end();
+}
 
 void ConsoleCommandLineInfo::ParseParam(std::string_view parameter, bool isFlag, bool /*isLast*/) {
   if (!isFlag) {

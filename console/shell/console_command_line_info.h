@@ -7,6 +7,12 @@
 
 class OptionsApplication;
 
+// The console's usage, which "--help" prints: its flags with their defaults.
+extern const char kConsoleUsage[];
+// Whether `arguments` (the program's name first) ask for the usage: "--help" is no flag of the
+// console's own, so the framework's default parsing is free to take it.
+bool AsksForConsoleUsage(const std::vector<std::string>& arguments);
+
 // The console's command-line switches. ParseParam takes one parameter at a time, as the program
 // passes them in order: a flag with its leading "/" or "-" removed (`isFlag`), or any other
 // parameter. "NoSkin", "NoTray" and "ExtLoadTrace" compare with case; "Autoconnect",

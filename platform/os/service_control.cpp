@@ -74,7 +74,7 @@ ErrorCode RunHost(std::string_view name) {
   Descriptor report(pipe_fds[0]), report_end(pipe_fds[1]);
   ProcessOptions options;
   options.program = host;
-  options.arguments = {std::string(name)};
+  options.arguments = {"--", std::string(name)};  // a name may begin with "-"
   options.standard_input = null.get();
   options.standard_output = report_end.get();
   options.standard_error = log.get();

@@ -7,44 +7,20 @@
 // thread of its own (see backup_server.h). SIGTERM or SIGINT ends it.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/backup/server/backup_server.h"
-
-namespace {
-
-int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "lumivane-backup-server: %s\nusage: lumivane-backup-server --data DIR "
-               "[--listen ADDR] [--port N]\n",
-               problem);
-  return 2;
-}
-
-}  // namespace
+#include "platform/os/option_reader.h"
 
 int main(int argc, char** argv) {
   BackupServerOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (i + 1 >= argc) return Usage(("a value is missing after " + argument).c_str());
-    const std::string value = argv[++i];
-    if (argument == "--data") {
-      options.dataFolder = value;
-    } else if (argument == "--listen") {
-      options.listenAddress = value;
-    } else if (argument == "--port") {
-      char* end = nullptr;
-      const unsigned long port = std::strtoul(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || port > 65535)
-        return Usage(("not a port: " + value).c_str());
-      options.port = static_cast<uint16_t>(port);
-    } else {
-      return Usage(("unknown option " + argument).c_str());
-    }
-  }
-  if (options.dataFolder.empty()) return Usage("--data is required");
+  os::OptionReader reader("lumivane-backup-server");
+  reader.Option("--data", os::TextValue(&options.dataFolder, "DIR"), "the folder of the server's records").Required();
+  reader.Option("--listen", os::Ipv4Value(&options.listenAddress), "the IPv4 address it listens on");
+  reader.Option("--port", os::PortValue(&options.port, os::PortZero::kEphemeral),
+                "its TCP port, 0 for an ephemeral one");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/com/error_info.h"
@@ -15,26 +15,17 @@
 #include "platform/com/ptr.h"
 #include "platform/com/runtime.h"
 #include "platform/os/dynamic_library.h"
+#include "platform/os/option_reader.h"
 
 int main(int argc, char** argv) {
   bool unregister = false;
-  const char* module = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
-      unregister = true;
-    } else if (!module && argv[i][0] != '-') {
-      module = argv[i];
-    } else {
-      module = nullptr;
-      break;
-    }
-  }
-  if (!module) {
-    std::fprintf(stderr, "usage: lumivane-regsvr [-u] MODULE\n");
-    return 2;
-  }
+  std::string module;
+  os::OptionReader reader("lumivane-regsvr");
+  reader.Flag("-u", &unregister, "call the module's DllUnregisterServer instead of DllRegisterServer");
+  reader.Operand(os::TextValue(&module, "MODULE"), "the in-process server's module");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   char resolved[PATH_MAX];
-  const std::string path = ::realpath(module, resolved) ? resolved : module;
+  const std::string path = ::realpath(module.c_str(), resolved) ? resolved : module;
   os::DynamicLibrary library;
   if (library.Open(path) != os::kErrorSuccess) {
     std::fprintf(stderr, "lumivane-regsvr: cannot load module '%s': %s\n", path.c_str(), library.error_text().c_str());

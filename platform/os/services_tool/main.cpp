@@ -2,17 +2,14 @@
 // boot. Exit status 0 on success; else 1, with the error's number and text on standard error
 // (2 for a command line it does not understand).
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/os/option_reader.h"
 #include "platform/os/service.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "usage: lumivane-services create NAME PROGRAM [ARG...]\n"
-    "       lumivane-services delete NAME | start NAME | stop NAME\n"
-    "       lumivane-services list | boot\n";
 
 int Failed(const std::string& what, os::ErrorCode error) {
   std::fprintf(stderr, "lumivane-services: %s: error %u: %s\n", what.c_str(), error, os::ErrorText(error).c_str());
@@ -50,11 +47,35 @@ int Boot() {
   return error == os::kErrorSuccess ? 0 : 1;
 }
 
+// What is wrong with a command line that names no command, or a command with other words than
+// it takes.
+std::string Misused(const std::vector<std::string>& words) {
+  static constexpr struct {
+    const char* command;
+    const char* words;
+  } kForms[] = {{"create", " NAME PROGRAM [ARG...]"}, {"delete", " NAME"}, {"start", " NAME"},
+                {"stop", " NAME"},  {"list", ""},  {"boot", ""}};
+  std::string given;
+  for (const std::string& word : words) given.append(given.empty() ? "" : " ").append(word);
+  for (const auto& form : kForms) {
+    if (words[0] == form.command) {
+      return std::string("command ").append(form.command).append(form.words).append(", not '" + given + "'");
+    }
+  }
+  return "unknown command '" + words[0] + "'";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
-  const std::string command = words.empty() ? "" : words[0];
+  std::vector<std::string> words;
+  os::OptionReader reader("lumivane-services");
+  reader.Synopsis({"lumivane-services create NAME PROGRAM [ARG...]",
+                   "lumivane-services delete NAME | start NAME | stop NAME", "lumivane-services list | boot"});
+  reader.Operand(os::TextListValue(&words, "COMMAND"), "create, delete, start, stop, list or boot, with its words");
+  reader.OperandsEndOptions();  // a created service's own arguments follow its program
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
+  const std::string& command = words[0];
   if (command == "create" && words.size() >= 3) return Create(words);
   if ((command == "list" || command == "boot") && words.size() == 1) return command == "list" ? List() : Boot();
   if (words.size() == 2) {
@@ -66,6 +87,5 @@ int main(int argc, char** argv) {
     if (error == os::kErrorSuccess) return 0;
     if (error != os::kErrorInvalidFunction) return Failed("cannot " + command + " service '" + name + "'", error);
   }
-  std::fputs(kUsage, stderr);
-  return 2;
+  return reader.Refuse(Misused(words));
 }

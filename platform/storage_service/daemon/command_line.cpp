@@ -1,103 +1,59 @@
 #include "platform/storage_service/daemon/command_line.h"
 
-#include <charconv>
-
-#include "platform/os/net.h"
+#include <chrono>
+#include <cstdint>
+#include <string>
 
 namespace storage_service {
 namespace {
 
-template <typename Number>
-bool ParseNumber(const std::string& text, Number max, Number* value) {
-  auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return result == std::errc() && end == text.data() + text.size() && *value <= max;
-}
+bool IsAbsolute(const std::string& path) { return path[0] == '/'; }
+
+constexpr uint64_t kMaxDemoImageMib = uint64_t(1) << 30;
+constexpr uint32_t kMaxBound = 1000000;
 
 }  // namespace
 
-std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arguments,
-                                             std::string* error) {
-  NodeSettings settings;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      *error = "option " + option + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& value = arguments[++i];
-    auto port = [&](uint16_t* slot) {
-      uint16_t parsed = 0;
-      if (!ParseNumber<uint16_t>(value, 65535, &parsed)) {
-        *error = "option " + option + " takes a port from 0 to 65535, not '" + value + "'";
-        return false;
-      }
-      *slot = parsed;
-      return true;
-    };
-    if (option == "--data") {
-      if (value.empty() || value[0] != '/') {
-        *error = "option --data takes an absolute folder, not '" + value + "'";
-        return std::nullopt;
-      }
-      settings.data_folder = value;
-    } else if (option == "--plugin") {
-      if (value.empty() || value[0] != '/') {
-        *error = "option --plugin takes an absolute file, not '" + value + "'";
-        return std::nullopt;
-      }
-      settings.extra_plugins.push_back(value);
-    } else if (option == "--listen") {
-      if (!os::ParseIpv4(value)) {
-        *error = "option --listen takes a numeric IPv4 address, not '" + value + "'";
-        return std::nullopt;
-      }
-      settings.listen_address = value;
-    } else if (option == "--control-port") {
-      if (!port(&settings.control_port)) return std::nullopt;
-    } else if (option == "--service-port") {
-      if (!port(&settings.service_port)) return std::nullopt;
-    } else if (option == "--iscsi-port") {
-      if (!port(&settings.iscsi_port)) return std::nullopt;
-    } else if (option == "--discovery-port") {
-      uint16_t discovery = 0;
-      if (!port(&discovery)) return std::nullopt;
-      settings.discovery_port = discovery;
-    } else if (option == "--demo-image") {
-      uint64_t megabytes = 0;
-      if (!ParseNumber<uint64_t>(value, uint64_t(1) << 30, &megabytes) || megabytes == 0) {
-        *error = "option --demo-image takes a size in MiB from 1, not '" + value + "'";
-        return std::nullopt;
-      }
-      settings.demo_image_mib = megabytes;
-    } else if (option == "--max-connections" || option == "--max-connections-per-peer" ||
-               option == "--login-time-limit" || option == "--scsi-send-timeout" ||
-               option == "--initiator-retry-limit") {
-      uint32_t number = 0;
-      if (!ParseNumber<uint32_t>(value, 1000000, &number) || number == 0) {
-        *error = "option " + option + " takes a number from 1 to 1000000, not '" + value + "'";
-        return std::nullopt;
-      }
-      if (option == "--max-connections") {
-        settings.max_connections = number;
-      } else if (option == "--max-connections-per-peer") {
-        settings.max_connections_per_peer = number;
-      } else if (option == "--scsi-send-timeout") {
-        settings.scsi_command_send_timeout_seconds = number;
-      } else if (option == "--initiator-retry-limit") {
-        settings.initiator_retry_limit_ms = number;
-      } else {
-        settings.login_time_limit = std::chrono::seconds(number);
-      }
-    } else {
-      *error = "unknown option '" + option + "'";
-      return std::nullopt;
-    }
-  }
-  if (settings.data_folder.empty()) {
-    *error = "option --data is required";
-    return std::nullopt;
-  }
-  return settings;
+os::OptionReader DaemonOptions(NodeSettings* settings) {
+  NodeSettings& s = *settings;
+  os::OptionReader reader("lumivane-storage-service");
+  reader.Option("--data", os::TextValue(&s.data_folder, "DIR", "an absolute folder", IsAbsolute),
+                "the node's data folder: configuration, volumes, logs")
+      .Required();
+  reader.Option("--listen", os::Ipv4Value(&s.listen_address), "the IPv4 address every listener binds to");
+  reader.Option("--control-port", os::PortValue(&s.control_port, os::PortZero::kEphemeral),
+                "the control protocol's TCP port, 0 for an ephemeral one");
+  reader.Option("--service-port", os::PortValue(&s.service_port, os::PortZero::kEphemeral),
+                "the service channel's TCP port, 0 for an ephemeral one");
+  reader.Option("--iscsi-port", os::PortValue(&s.iscsi_port, os::PortZero::kEphemeral),
+                "the iSCSI port, 0 for an ephemeral one");
+  reader.Option("--demo-image", os::MebibyteValue(&s.demo_image_mib, kMaxDemoImageMib),
+                "serve an image-file device of this size on a target at LUN 0")
+      .Default("none");
+  reader.Option("--plugin", os::TextListValue(&s.extra_plugins, "FILE", "an absolute file", IsAbsolute),
+                "one more device plug-in to load");
+  reader.Option("--max-connections", os::NumberValue<uint32_t>(&s.max_connections, 1, kMaxBound),
+                "connections each listener serves at once")
+      .Default("256, iSCSI 512");
+  reader.Option("--max-connections-per-peer", os::NumberValue<uint32_t>(&s.max_connections_per_peer, 1, kMaxBound),
+                "connections each listener serves at once from one peer address")
+      .Default("32, iSCSI 128");
+  reader.Option("--login-time-limit",
+                os::NumberValue(1, kMaxBound, "SECONDS",
+                                [&s](uint64_t seconds) { s.login_time_limit = std::chrono::seconds(seconds); }),
+                "the time from a connection's accept to its completed login")
+      .Default("15");
+  reader.Option("--discovery-port", os::PortValue(&s.discovery_port, os::PortZero::kEphemeral),
+                "answer the LAN discovery on this UDP port, 0 for an ephemeral one")
+      .Default("off");
+  reader.Option("--scsi-send-timeout",
+                os::NumberValue<uint32_t>(&s.scsi_command_send_timeout_seconds, 1, kMaxBound, "SECONDS"),
+                "the time-out the plug-ins give the SCSI commands they send");
+  reader.Option("--initiator-retry-limit",
+                os::NumberValue<uint32_t>(&s.initiator_retry_limit_ms, 1, kMaxBound, "MS"),
+                "the initiator's longest pause between two logins of a lost session")
+      .Default("30000");
+  return reader;
 }
 
 }  // namespace storage_service

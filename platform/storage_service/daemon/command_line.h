@@ -1,33 +1,15 @@
-// The daemon's command line:
-//   lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]
-//                            [--iscsi-port N] [--demo-image MIB] [--plugin FILE]...
-//                            [--max-connections N] [--max-connections-per-peer N]
-//                            [--login-time-limit SECONDS] [--discovery-port N]
-//                            [--scsi-send-timeout SECONDS] [--initiator-retry-limit MS]
-// Port 0 asks for an ephemeral port; the LAN discovery responder runs only with --discovery-port; each --plugin loads one more device plug-in (an absolute
-// path). The connection and login options bound each listener (control and service
-// ports together, and iSCSI) instead of its defaults. --scsi-send-timeout is the time-out the
-// plug-ins give the SCSI commands they send (15 s), --initiator-retry-limit the longest pause
-// of the node's initiator service between two logins of a lost session (30,000 ms). Pure
-// function.
+// The daemon's command line: the one table of its options, each with its meaning and default,
+// as --help prints them. Port 0 asks for an ephemeral port; the LAN discovery responder runs
+// only with --discovery-port; each --plugin loads one more device plug-in.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
+#include "platform/os/option_reader.h"
 #include "platform/storage_service/node/storage_node.h"
 
 namespace storage_service {
 
-inline constexpr char kUsage[] =
-    "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] "
-    "[--service-port N] [--iscsi-port N] [--demo-image MIB] [--plugin FILE]... [--max-connections N] "
-    "[--max-connections-per-peer N] [--login-time-limit SECONDS] [--discovery-port N] "
-    "[--scsi-send-timeout SECONDS] [--initiator-retry-limit MS]";
-
-// The settings, or nullopt with `error` naming the option and the value that are wrong.
-std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arguments,
-                                             std::string* error);
+// The reader of the daemon's options into `settings`, whose values before the reading are the
+// defaults. `settings` must outlive the reader.
+os::OptionReader DaemonOptions(NodeSettings* settings);
 
 }  // namespace storage_service

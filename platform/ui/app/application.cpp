@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/app/display_check.h"
 #include "platform/ui/app/native.h"
 #include "platform/ui/app/timer_queue.h"
 #include "platform/ui/app/ui_thread.h"
@@ -118,7 +119,9 @@ Application::Application(std::vector<std::string> arguments) : state_(std::make_
   state_->argc = static_cast<int>(state_->arguments.size());
   // Programs quit through Quit, not because their last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
-  state_->qt = std::make_unique<Toolkit>(state_->argc, state_->argv.data());
+  const std::string& path = state_->arguments.front();
+  native::StartToolkitOrExit(path.substr(path.rfind('/') + 1),
+                             [this] { state_->qt = std::make_unique<Toolkit>(state_->argc, state_->argv.data()); });
   g_current = this;
   native::BindUiThread();
 

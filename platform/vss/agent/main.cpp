@@ -10,8 +10,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/named_objects.h"
+#include "platform/os/option_reader.h"
 #include "platform/vss/agent/shared_block.h"
 
 namespace {
@@ -32,21 +31,6 @@ void OnStop(int) {
   g_stop = 1;
   // Wakes the main loop; a store and a futex wake, both safe in a signal handler.
   if (g_progress) g_progress->Set();
-}
-
-std::optional<std::uint32_t> Number(const char* text) {
-  if (!text || !*text) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, &end, 0);
-  if (*end != '\0' || errno != 0 || value > 0xFFFFFFFFull || text[0] == '-') return std::nullopt;
-  return static_cast<std::uint32_t>(value);
-}
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: lumivane-vss-agent --snapshot-id N [--match-a N] [--match-b N] [--commit-delay MS]\n");
-  return 2;
 }
 
 void Fail(const char* what, const char* name, os::ErrorCode error) {
@@ -75,22 +59,17 @@ void ReadCommands() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::uint32_t> snapshot_id, match_a = 0u, match_b = 0u, delay = 0u;
-  for (int i = 1; i < argc; ++i) {
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    std::optional<std::uint32_t>* target = nullptr;
-    if (std::strcmp(argv[i], "--snapshot-id") == 0) target = &snapshot_id;
-    if (std::strcmp(argv[i], "--match-a") == 0) target = &match_a;
-    if (std::strcmp(argv[i], "--match-b") == 0) target = &match_b;
-    if (std::strcmp(argv[i], "--commit-delay") == 0) target = &delay;
-    if (!target || !(*target = Number(value))) {
-      std::fprintf(stderr, "lumivane-vss-agent: bad argument '%s'%s%s\n", argv[i], value ? " " : "",
-                   value ? value : "");
-      return Usage();
-    }
-    ++i;
-  }
-  if (!snapshot_id) return Usage();
+  std::optional<std::uint32_t> snapshot_id;
+  std::uint32_t match_a = 0, match_b = 0, delay = 0;
+  os::OptionReader reader("lumivane-vss-agent");
+  reader.Option("--snapshot-id", os::NumberValue<std::uint32_t>(&snapshot_id, 0, UINT32_MAX),
+                "the snapshot id the agent's block carries")
+      .Required();
+  reader.Option("--match-a", os::NumberValue<std::uint32_t>(&match_a, 0, UINT32_MAX), "the block's first match word");
+  reader.Option("--match-b", os::NumberValue<std::uint32_t>(&match_b, 0, UINT32_MAX), "the block's second match word");
+  reader.Option("--commit-delay", os::NumberValue<std::uint32_t>(&delay, 0, UINT32_MAX, "MS"),
+                "the commit delay the block carries");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
 
   // One agent at a time: the lock is held while it runs and dies with it, so what a killed agent
   // left behind is removed here instead of blocking every later start.
@@ -117,9 +96,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   vss::WriteBlockWord(block.data(), vss::kSnapshotIdOffset, *snapshot_id);
-  vss::WriteBlockWord(block.data(), vss::kMatchAOffset, *match_a);
-  vss::WriteBlockWord(block.data(), vss::kMatchBOffset, *match_b);
-  vss::WriteBlockWord(block.data(), vss::kCommitDelayOffset, *delay);
+  vss::WriteBlockWord(block.data(), vss::kMatchAOffset, match_a);
+  vss::WriteBlockWord(block.data(), vss::kMatchBOffset, match_b);
+  vss::WriteBlockWord(block.data(), vss::kCommitDelayOffset, delay);
 
   g_progress = &progress;
   struct sigaction action {};

@@ -4,38 +4,24 @@
 // disks reach their LUNs over iSCSI, and the entries that the coordinator's volume and disk
 // tables refuse are printed before the set begins.
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/com/runtime.h"
 #include "platform/iscsi/disk_pass_through/disk_pass_through.h"
 #include "platform/os/device_tables.h"
+#include "platform/os/option_reader.h"
 #include "platform/vss/snapshot/snapshot_set.h"
-
-namespace {
-
-int Usage() {
-  std::fprintf(stderr, "usage: lumivane-vss-snapshot --volume NAME [NAME...] [--volume NAME...]\n");
-  return 2;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> volumes;
-  bool after_option = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--volume") == 0) {
-      after_option = true;
-    } else if (after_option && argv[i][0] != '-' && argv[i][0] != '\0') {
-      volumes.push_back(argv[i]);
-    } else {
-      std::fprintf(stderr, "lumivane-vss-snapshot: unexpected argument '%s'\n", argv[i]);
-      return Usage();
-    }
-  }
-  if (volumes.empty()) return Usage();
+  os::OptionReader reader("lumivane-vss-snapshot");
+  reader.Synopsis({"lumivane-vss-snapshot --volume NAME [NAME...] [--volume NAME...]"});
+  reader.Option("--volume", os::TextListValue(&volumes, "NAME"), "the volumes of the snapshot set")
+      .GathersValues()
+      .Required();
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   std::vector<std::string> refused;
   os::DeviceTables::Load(os::CoordinatorFolder(), &refused);
   for (const std::string& line : refused) std::printf("device tables: %s\n", line.c_str());

@@ -30,7 +30,7 @@ class ServicesToolTest : public ::testing::Test {
     setenv(os::kServicesFolderVariable, (folder_.path() + "/services").c_str(), 1);
   }
   void TearDown() override {
-    for (const char* name : {"Probe", "Stubborn"}) {
+    for (const char* name : {"Probe", "Stubborn", "-Probe"}) {
       os::ServiceStatus status;
       if (os::QueryServiceStatus(name, &status) == os::kErrorSuccess && status.state != os::ServiceState::kStopped) {
         os::StopService(name);
@@ -125,12 +125,34 @@ TEST_F(ServicesToolTest, FailuresExitWith1AndTheErrorOnStandardError) {
   EXPECT_EQ(again.exit_status, 1);
   EXPECT_EQ(again.output, "lumivane-services: cannot stop service 'Probe': error 1062: The service has not been "
                           "started.\n");
-  for (const std::vector<std::string>& wrong :
-       {std::vector<std::string>{}, {"create", "Probe"}, {"list", "x"}, {"restart", "Probe"}, {"start"}}) {
-    const ChildProcess::RunResult result = Tool(wrong);
+  const struct {
+    std::vector<std::string> words;
+    std::string problem;
+  } wrong[] = {
+      {{}, "missing COMMAND"},
+      {{"create", "Probe"}, "command create NAME PROGRAM [ARG...], not 'create Probe'"},
+      {{"list", "x"}, "command list, not 'list x'"},
+      {{"restart", "Probe"}, "unknown command 'restart'"},
+      {{"start"}, "command start NAME, not 'start'"},
+  };
+  for (const auto& c : wrong) {
+    const ChildProcess::RunResult result = Tool(c.words);
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_TRUE(result.output.starts_with("usage: lumivane-services create NAME PROGRAM [ARG...]\n")) << result.output;
+    EXPECT_TRUE(result.output.starts_with("lumivane-services: " + c.problem +
+                                          "\nusage: lumivane-services create NAME PROGRAM [ARG...]\n"))
+        << result.output;
   }
+}
+
+// The words after a created service's program are its own, options of the tool's or not, and a
+// name that looks like an option reaches the service's host whole.
+TEST_F(ServicesToolTest, ANameAndArgumentsThatLookLikeOptionsAreTheServicesOwn) {
+  ASSERT_EQ(Tool({"create", "-Probe", kProbe, "--help", "--version", "-h"}).exit_status, 0);
+  StartReady("-Probe");
+  const std::string log = Log("-Probe");
+  EXPECT_NE(log.find("argument 1: --help\nargument 2: --version\nargument 3: -h\n"), std::string::npos) << log;
+  EXPECT_EQ(Tool({"stop", "-Probe"}).exit_status, 0);
+  EXPECT_EQ(Tool({"delete", "-Probe"}).exit_status, 0);
 }
 
 TEST_F(ServicesToolTest, AKilledServiceShowsStoppedWithStatus137) {

@@ -6,12 +6,14 @@
 // tracker_files_writer FOLDER
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/tracker/file_allocator.h"
 #include "mirror_plugin/tracker/journal_file.h"
 #include "mirror_plugin/tracker/journal_page.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
@@ -27,8 +29,10 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Fail("usage: tracker_files_writer FOLDER");
-  const std::string folder = argv[1];
+  std::string folder;
+  os::OptionReader reader("mirror_plugin_tracker_files_writer");
+  reader.Operand(os::TextValue(&folder, "FOLDER"), "the folder of the files it writes");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   const std::string journal_path = folder + "/crash_CBT_Journal_000001.lvcbt";
   duplane::JournalFile journal;
   if (journal.OpenOrCreate(kOwner, sizeof kOwner, nullptr, 0, journal_path, true, 0,

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,49 +18,21 @@
 #include "platform/cim/mof/lexer.h"
 #include "platform/cim/mof/parser.h"
 #include "platform/cim/mof/resolved.h"
-
-namespace {
-
-int usage(const char* problem) {
-  std::fprintf(stderr,
-               "lumivane-cim-mofc: %s\nusage: lumivane-cim-mofc --out DIR --include-prefix PREFIX "
-               "[--include-dir DIR]... [--class NAME]... [--depfile FILE] FILE.mof...\n",
-               problem);
-  return 2;
-}
-
-}  // namespace
+#include "platform/os/option_reader.h"
 
 int main(int argc, char** argv) {
   std::string out, prefix, depfile;
   std::vector<std::string> include_dirs, classes, files;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string* target) {
-      if (i + 1 >= argc) return false;
-      *target = argv[++i];
-      return true;
-    };
-    std::string item;
-    if (arg == "--out") {
-      if (!value(&out)) return usage("--out needs a folder");
-    } else if (arg == "--include-prefix") {
-      if (!value(&prefix)) return usage("--include-prefix needs a path");
-    } else if (arg == "--depfile") {
-      if (!value(&depfile)) return usage("--depfile needs a file");
-    } else if (arg == "--include-dir") {
-      if (!value(&item)) return usage("--include-dir needs a folder");
-      include_dirs.push_back(item);
-    } else if (arg == "--class") {
-      if (!value(&item)) return usage("--class needs a class name");
-      classes.push_back(item);
-    } else if (!arg.empty() && arg[0] == '-') {
-      return usage(("unknown option " + arg).c_str());
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (out.empty() || prefix.empty() || files.empty()) return usage("missing --out, --include-prefix or MOF files");
+  os::OptionReader reader("lumivane-cim-mofc");
+  reader.Option("--out", os::TextValue(&out, "DIR"), "the folder the headers and schema sources go to").Required();
+  reader.Option("--include-prefix", os::TextValue(&prefix, "PREFIX"), "the path the generated sources include by")
+      .Required();
+  reader.Option("--include-dir", os::TextListValue(&include_dirs, "DIR"), "one more folder of included MOF files");
+  reader.Option("--class", os::TextListValue(&classes, "NAME"), "a class to generate, with the classes it needs")
+      .Default("every class");
+  reader.Option("--depfile", os::TextValue(&depfile, "FILE"), "write the MOF files read as a make dependency file");
+  reader.Operand(os::TextListValue(&files, "FILE.mof"), "the MOF files to read");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
 
   try {
     mof::Schema schema;

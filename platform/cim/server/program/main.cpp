@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/cim/http/tls.h"
@@ -31,12 +32,13 @@
 #include "platform/cim/server/planned_config.h"
 #include "platform/cim/server/user_store.h"
 #include "platform/os/host.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
 struct Options {
   std::string home, module, listen = "127.0.0.1", add_user;
-  int http_port = -1, https_port = -1;  // -1: as the planned configuration says
+  std::optional<uint16_t> http_port, https_port;  // none: as the planned configuration says
 };
 
 int fail(const std::string& message) {
@@ -44,48 +46,23 @@ int fail(const std::string& message) {
   return 1;
 }
 
-bool parse_port(const char* text, int* port) {
-  std::string t = text;
-  if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-  *port = std::stoi(t);
-  return *port <= 65535;
-}
-
-bool parse(int argc, char** argv, Options* o, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (i + 1 >= argc) {
-      *error = "option " + arg + " needs a value";
-      return false;
-    }
-    const char* value = argv[++i];
-    if (arg == "--home") {
-      o->home = value;
-    } else if (arg == "--module") {
-      o->module = value;
-    } else if (arg == "--listen") {
-      o->listen = value;
-    } else if (arg == "--add-user") {
-      o->add_user = value;
-    } else if (arg == "--http-port" || arg == "--https-port") {
-      if (!parse_port(value, arg == "--http-port" ? &o->http_port : &o->https_port)) {
-        *error = "'" + std::string(value) + "' is not a port number for " + arg;
-        return false;
-      }
-    } else {
-      *error = "unknown option " + arg;
-      return false;
-    }
-  }
-  if (o->home.empty()) {
-    *error = "--home is required";
-    return false;
-  }
-  if (o->add_user.empty() && o->module.empty()) {
-    *error = "--module is required";
-    return false;
-  }
-  return true;
+os::OptionReader command_line(Options* o) {
+  os::OptionReader reader("lumivane-cim-server");
+  reader.Synopsis({"lumivane-cim-server --home DIR --module PATH [--listen ADDR] [--http-port N] [--https-port N]",
+                   "lumivane-cim-server --home DIR --add-user NAME"});
+  reader.Option("--home", os::TextValue(&o->home, "DIR"), "the server's home: its configuration and users").Required();
+  reader.Option("--module", os::TextValue(&o->module, "PATH"),
+                "the provider module it loads, required but with --add-user");
+  reader.Option("--listen", os::TextValue(&o->listen, "ADDR"), "the address it listens on");
+  reader.Option("--http-port", os::PortValue(&o->http_port, os::PortZero::kEphemeral),
+                "the HTTP port, 0 for an ephemeral one")
+      .Default("the planned configuration's");
+  reader.Option("--https-port", os::PortValue(&o->https_port, os::PortZero::kEphemeral),
+                "the HTTPS port, 0 for an ephemeral one")
+      .Default("the planned configuration's");
+  reader.Option("--add-user", os::TextValue(&o->add_user, "NAME"),
+                "add this user, with the password read from standard input, and exit");
+  return reader;
 }
 
 std::string under_home(const std::string& home, const std::string& path) {
@@ -107,15 +84,11 @@ int add_user(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  std::string error;
-  if (!parse(argc, argv, &o, &error)) {
-    std::fprintf(stderr,
-                 "lumivane-cim-server: %s\nusage: lumivane-cim-server --home DIR --module PATH [--listen ADDR] "
-                 "[--http-port N] [--https-port N]\n       lumivane-cim-server --home DIR --add-user NAME\n",
-                 error.c_str());
-    return 2;
-  }
+  os::OptionReader reader = command_line(&o);
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   if (!o.add_user.empty()) return add_user(o);
+  if (o.module.empty()) return reader.Refuse("option --module is required");
+  std::string error;
 
   cimserver::Planned_Config config;
   if (!cimserver::read_planned_config(o.home + "/" + cimserver::kPlannedConfigFile, &config, &error)) return fail(error);
@@ -149,8 +122,8 @@ int main(int argc, char** argv) {
                          "certificate and key (sslCertificateFilePath, sslKeyFilePath)\n");
   }
   if (!config.enable_http && !tls) return fail("neither HTTP nor HTTPS is enabled in the planned configuration");
-  int http_port = config.enable_http ? (o.http_port >= 0 ? o.http_port : config.http_port) : -1;
-  int https_port = o.https_port >= 0 ? o.https_port : config.https_port;
+  int http_port = config.enable_http ? o.http_port.value_or(config.http_port) : -1;
+  int https_port = o.https_port.value_or(config.https_port);
 
   std::string host = os::HostName();
   cimserver::User_Store users(o.home + "/" + cimserver::kUsersFile);

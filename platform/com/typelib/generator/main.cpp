@@ -6,12 +6,14 @@
 // with 1 and a message naming the file and line when the description is wrong.
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/com/typelib/description.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
@@ -237,30 +239,33 @@ void WriteSource(const Library& lib, const std::string& source, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: lumivane-typelib-gen DESCRIPTION HEADER SOURCE INCLUDE\n";
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
+  std::string description, header_path, source_path, include;
+  os::OptionReader reader("lumivane-typelib-gen");
+  reader.Operand(os::TextValue(&description, "DESCRIPTION"), "the type library description to read");
+  reader.Operand(os::TextValue(&header_path, "HEADER"), "the header to write");
+  reader.Operand(os::TextValue(&source_path, "SOURCE"), "the source of the dispatch tables to write");
+  reader.Operand(os::TextValue(&include, "INCLUDE"), "the path by which SOURCE includes HEADER");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
+  std::ifstream in(description, std::ios::binary);
   if (!in) {
-    std::cerr << "lumivane-typelib-gen: cannot read '" << argv[1] << "'\n";
+    std::cerr << "lumivane-typelib-gen: cannot read '" << description << "'\n";
     return 1;
   }
   std::stringstream text;
   text << in.rdbuf();
   Library library;
   std::string error;
-  if (!ParseLibrary(text.str(), argv[1], &library, &error)) {
+  if (!ParseLibrary(text.str(), description, &library, &error)) {
     std::cerr << error << "\n";
     return 1;
   }
-  std::ofstream header(argv[2]), source(argv[3]);
-  WriteHeader(library, argv[1], header);
-  WriteSource(library, argv[1], argv[4], source);
+  std::ofstream header(header_path), source(source_path);
+  WriteHeader(library, description, header);
+  WriteSource(library, description, include, source);
   header.close();
   source.close();
   if (!header || !source) {
-    std::cerr << "lumivane-typelib-gen: cannot write '" << argv[2] << "' or '" << argv[3] << "'\n";
+    std::cerr << "lumivane-typelib-gen: cannot write '" << header_path << "' or '" << source_path << "'\n";
     return 1;
   }
   return 0;

@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/iscsi/testing/initiator_service_library.h"
+#include "platform/os/option_reader.h"
 #include "platform/iscsi/testing/scsi_commands.h"
 
 using initiator::service::DeviceOnSession;
@@ -146,24 +148,29 @@ int Run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
-  if (words.size() < 2 || words[0] != "--state") {
-    std::fprintf(stderr, "usage: lumivane-initiator-node --state DIR [--hooks NOT_RUNNING DELAY] COMMAND...\n");
-    return 2;
-  }
+  std::string state;
+  std::optional<uint32_t> not_running, delay;
+  std::vector<std::string> commands;
+  os::OptionReader reader("lumivane-initiator-node");
+  reader.Option("--state", os::TextValue(&state, "DIR"), "the initiator service's state folder").Required();
+  reader.Option("--hooks",
+                {os::NumberValue<uint32_t>(&not_running, 0, UINT32_MAX, "NOT_RUNNING"),
+                 os::NumberValue<uint32_t>(&delay, 0, UINT32_MAX, "DELAY")},
+                "test hooks: calls answered as not running, device queries before a session's devices show")
+      .Default("none");
+  reader.Operand(os::TextListValue(&commands, "COMMAND"), "the initiator commands to run, in order").Optional();
+  reader.OperandsEndOptions();
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   if (const os::ErrorCode loaded = service.Load(); loaded != os::kErrorSuccess) {
     std::fprintf(stderr, "cannot load the initiator service: %s\n", service.error_text().c_str());
     return 1;
   }
-  if (const uint32_t started = service.Start(words[1].c_str()); started != 0) return Fail("start", started);
-  words.erase(words.begin(), words.begin() + 2);
-  if (words.size() >= 3 && words[0] == "--hooks") {
-    const initiator::service::TestHooks hooks{uint32_t(std::strtoul(words[1].c_str(), nullptr, 0)),
-                                              uint32_t(std::strtoul(words[2].c_str(), nullptr, 0))};
+  if (const uint32_t started = service.Start(state.c_str()); started != 0) return Fail("start", started);
+  if (not_running && delay) {
+    const initiator::service::TestHooks hooks{*not_running, *delay};
     service.SetTestHooks(&hooks);
-    words.erase(words.begin(), words.begin() + 3);
   }
-  const int status = Run(words);
+  const int status = Run(commands);
   service.Stop();
   return status;
 }

@@ -10,10 +10,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
@@ -26,21 +29,27 @@ void WaitForStdinToClose() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if ((command == "open" || command == "hold") && argc == 5) {
+  std::vector<std::string> words;
+  os::OptionReader reader("platform_os_file_probe");
+  reader.Synopsis(
+      {"platform_os_file_probe open|hold PATH ACCESS SHARE", "platform_os_file_probe replace-and-hang PATH TEXT"});
+  reader.Operand(os::TextListValue(&words, "COMMAND"), "open, hold or replace-and-hang, with its words");
+  reader.OperandsEndOptions();
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
+  const std::string& command = words[0];
+  if ((command == "open" || command == "hold") && words.size() == 4) {
     os::File file;
     const os::ErrorCode result =
-        file.Open(argv[2], static_cast<unsigned>(std::atoi(argv[3])),
-                  static_cast<unsigned>(std::atoi(argv[4])), os::FileDisposition::kOpenAlways);
+        file.Open(words[1], static_cast<unsigned>(std::atoi(words[2].c_str())),
+                  static_cast<unsigned>(std::atoi(words[3].c_str())), os::FileDisposition::kOpenAlways);
     std::printf("result %u\n", static_cast<unsigned>(result));
     std::fflush(stdout);
     if (command == "hold") WaitForStdinToClose();
     return 0;
   }
-  if (command == "replace-and-hang" && argc == 4) {
+  if (command == "replace-and-hang" && words.size() == 3) {
     os::ReplacementFile replacement;
-    if (replacement.Begin(argv[2]) != os::kErrorSuccess ||
-        replacement.Write(std::string(argv[3])) != os::kErrorSuccess ||
+    if (replacement.Begin(words[1]) != os::kErrorSuccess || replacement.Write(words[2]) != os::kErrorSuccess ||
         replacement.Flush() != os::kErrorSuccess) {
       std::printf("failed %u\n", static_cast<unsigned>(os::ThreadError()));
       return 1;
@@ -50,6 +59,5 @@ int main(int argc, char** argv) {
     WaitForStdinToClose();
     return replacement.Commit() == os::kErrorSuccess ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: file_probe open|hold PATH ACCESS SHARE | replace-and-hang PATH TEXT\n");
-  return 2;
+  return reader.Refuse("unknown command or words: '" + command + "'");
 }

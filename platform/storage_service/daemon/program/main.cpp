@@ -2,19 +2,16 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/storage_service/daemon/command_line.h"
 #include "platform/storage_service/node/storage_node.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  const auto settings =
-      storage_service::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
-  if (!settings) {
-    std::fprintf(stderr, "lumivane-storage-service: %s\n%s\n", error.c_str(), storage_service::kUsage);
-    return 2;
+  storage_service::NodeSettings settings;
+  if (const std::optional<int> exit_status = storage_service::DaemonOptions(&settings).Read(argc, argv)) {
+    return *exit_status;
   }
   // Every thread inherits this mask, so the signals reach sigwait below and nothing else.
   sigset_t stop_signals;
@@ -24,7 +21,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a peer that goes away is an error on its socket, not a signal
 
-  storage_service::StorageNode node(*settings);
+  storage_service::StorageNode node(settings);
+  std::string error;
   if (!node.Start(&error)) {
     std::fprintf(stderr, "lumivane-storage-service: %s\n", error.c_str());
     node.Stop();
@@ -32,7 +30,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ready control=%u service=%u iscsi=%u\n", node.control_port(), node.service_port(),
               node.iscsi_port());
-  if (settings->discovery_port) std::printf("discovery port=%u\n", node.discovery_port());
+  if (settings.discovery_port) std::printf("discovery port=%u\n", node.discovery_port());
   if (const auto& demo = node.demo()) {
     std::printf("demo target=%s lun=%llu\n", demo->target_name.c_str(),
                 static_cast<unsigned long long>(demo->lun));

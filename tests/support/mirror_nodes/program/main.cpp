@@ -21,19 +21,50 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/option_reader.h"
 #include "tests/support/loopback_block.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 #include "tests/support/network_bed/network_bed.h"
 
 namespace {
 
-int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "lumivane-mirror-nodes: %s\n"
-               "usage: lumivane-mirror-nodes [--nodes 2|3] [--size MIB] [--sync clear|asis] "
-               "[--delay MS[+JITTER]] [--heartbeat-node 2|3] [--block B|auto]\n",
-               problem);
-  return 2;
+// The largest mirror it makes, in MiB (1 PiB): the images are sparse files.
+constexpr uint64_t kMaxSizeMib = uint64_t(1) << 30;
+
+// A number of at most 9 digits, or none.
+std::optional<uint32_t> SmallNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return uint32_t(std::stoul(text));
+}
+
+os::OptionValue SyncValue(uint32_t* sync) {
+  return {"clear|asis", "clear or asis", "clear", [sync](const std::string& text) {
+            if (text != "clear" && text != "asis") return false;
+            *sync = text == "clear" ? test_support::MirrorNodes::kClear : test_support::MirrorNodes::kAsIs;
+            return true;
+          }};
+}
+
+// One-way milliseconds and their jitter.
+os::OptionValue DelayValue(std::optional<std::pair<uint32_t, uint32_t>>* delay) {
+  return {"MS[+JITTER]", "a delay in ms with an optional +JITTER in ms", "", [delay](const std::string& text) {
+            const size_t plus = text.find('+');
+            const auto ms = SmallNumber(text.substr(0, plus));
+            const auto jitter = plus == std::string::npos ? 0u : SmallNumber(text.substr(plus + 1));
+            if (!ms || !jitter) return false;
+            delay->emplace(*ms, *jitter);
+            return true;
+          }};
+}
+
+// A block number, or none for "auto".
+os::OptionValue BlockValue(std::optional<unsigned>* block) {
+  return {"B|auto", "a block from 1 to 255 or auto", "1", [block](const std::string& text) {
+            const auto number = SmallNumber(text);
+            if (text != "auto" && (!number || *number < 1 || *number > 255)) return false;
+            *block = text == "auto" ? std::nullopt : std::optional<unsigned>(*number);
+            return true;
+          }};
 }
 
 }  // namespace
@@ -42,42 +73,25 @@ int main(int argc, char** argv) {
   size_t nodes = 2;
   uint64_t size_mib = 64;
   uint32_t sync = test_support::MirrorNodes::kClear;
-  std::optional<std::pair<uint32_t, uint32_t>> delay;  // one-way ms and jitter ms
+  std::optional<std::pair<uint32_t, uint32_t>> delay;
   size_t heartbeat_node = 0;
   std::optional<unsigned> block = test_support::LoopbackBlock::kPeopleBlock;  // none: auto
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
-    const std::string value = argv[++i];
-    if (option == "--nodes" && (value == "2" || value == "3")) {
-      nodes = std::stoul(value);
-    } else if (option == "--size" && !value.empty() &&
-               value.find_first_not_of("0123456789") == std::string::npos && value.size() < 8 &&
-               std::stoull(value) > 0) {
-      size_mib = std::stoull(value);
-    } else if (option == "--sync" && (value == "clear" || value == "asis")) {
-      sync = value == "clear" ? test_support::MirrorNodes::kClear : test_support::MirrorNodes::kAsIs;
-    } else if (option == "--delay" && !value.empty() && value.size() < 12 &&
-               value.find_first_not_of("0123456789+") == std::string::npos && value.front() != '+' &&
-               value.find('+') == value.rfind('+') && value.back() != '+') {
-      const size_t plus = value.find('+');
-      delay.emplace(uint32_t(std::stoul(value.substr(0, plus))),
-                    plus == std::string::npos ? 0u : uint32_t(std::stoul(value.substr(plus + 1))));
-    } else if (option == "--heartbeat-node" && (value == "2" || value == "3")) {
-      heartbeat_node = std::stoul(value);
-    } else if (option == "--block" && value == "auto") {
-      block.reset();
-    } else if (option == "--block" && !value.empty() && value.size() <= 3 &&
-               value.find_first_not_of("0123456789") == std::string::npos && std::stoul(value) >= 1 &&
-               std::stoul(value) <= 255) {
-      block = unsigned(std::stoul(value));
-    } else {
-      return Usage(("bad option " + option + " " + value).c_str());
-    }
-  }
+  os::OptionReader reader("lumivane-mirror-nodes");
+  reader.Option("--nodes", os::NumberValue<size_t>(&nodes, 2, 3, "2|3"), "how many storage nodes the mirror spans");
+  reader.Option("--size", os::MebibyteValue(&size_mib, kMaxSizeMib), "the mirrored device's size");
+  reader.Option("--sync", SyncValue(&sync), "the initial synchronisation: images cleared, or taken as they are");
+  reader.Option("--delay", DelayValue(&delay),
+                "run on the network bed (two nodes, root), its link delaying each packet each way")
+      .Default("none");
+  reader.Option("--heartbeat-node", os::NumberValue<size_t>(&heartbeat_node, 2, 3, "2|3"),
+                "of three nodes, this one is a heartbeat node: no storage, no clients")
+      .Default("none");
+  reader.Option("--block", BlockValue(&block),
+                "the loopback block 127.B.0.N of the nodes; auto: a free one of the tests'");
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   // Node 1 asks for the initial synchronisation, and a heartbeat node needs two nodes with
   // storage beside it.
-  if (heartbeat_node != 0 && nodes != 3) return Usage("--heartbeat-node takes three nodes");
+  if (heartbeat_node != 0 && nodes != 3) return reader.Refuse("option --heartbeat-node takes three nodes");
   // Every thread inherits this mask, so the signals reach sigwait below and nothing else.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
@@ -93,7 +107,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<test_support::NetworkBed> bed;
   std::vector<test_support::NodePlacement> placements;
   if (delay) {
-    if (nodes != 2) return Usage("--delay takes two nodes");
+    if (nodes != 2) return reader.Refuse("option --delay takes two nodes");
     if (const std::string unavailable = test_support::NetworkBed::Unavailable(); !unavailable.empty()) {
       std::fprintf(stderr, "lumivane-mirror-nodes: %s\n", unavailable.c_str());
       return 1;
