@@ -114,21 +114,35 @@ uint16_t CDistributedCriticalSection::Enter() {
   return entry_id;
 }
 
+uint16_t CDistributedCriticalSection::NextEntryId() {
+  std::lock_guard hold(counter_lock_);
+  return ++entry_counter_;
+}
+
 bool CDistributedCriticalSection::EnterWithin(uint32_t limit_ms, uint16_t* entry_id) {
   static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
   FunctionTracer tracer(kMethod);
   LogState(kMethod, "state before");
-  {
-    std::lock_guard hold(counter_lock_);
-    *entry_id = ++entry_counter_;
-  }
+  *entry_id = NextEntryId();
   if (EnterAttempts(limit_ms, *entry_id)) return true;
   LogAlways("%s: (CSid = 0x%X) the section was not entered within %u ms; given up.", kMethod, id_,
             limit_ms);
   return false;
 }
 
-bool CDistributedCriticalSection::EnterAttempts(uint32_t limit_ms, uint16_t entry_id) {
+bool CDistributedCriticalSection::EnterUnless(const std::function<bool()>& give_up,
+                                              uint16_t* entry_id) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
+  FunctionTracer tracer(kMethod);
+  LogState(kMethod, "state before");
+  *entry_id = NextEntryId();
+  if (EnterAttempts(os::kInfinite, *entry_id, give_up)) return true;
+  LogAlways("%s: (CSid = 0x%X) the wait for the section was given up.", kMethod, id_);
+  return false;
+}
+
+bool CDistributedCriticalSection::EnterAttempts(uint32_t limit_ms, uint16_t entry_id,
+                                                const std::function<bool()>& give_up) {
   static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
   const uint32_t started = os::TickCount();
   DistributedBackoff backoff(kMethod, kIdName, id_, true);
@@ -137,7 +151,9 @@ bool CDistributedCriticalSection::EnterAttempts(uint32_t limit_ms, uint16_t entr
       if (limit_ms != os::kInfinite && os::TickElapsed(started, os::TickCount()) >= limit_ms) {
         return false;
       }
+      if (give_up && give_up()) return false;
       backoff.Pause();
+      if (give_up && give_up()) return false;
     }
     state_lock_.Enter();
     if (m_bIsLocked && m_ulOwnerID != local_id_) {

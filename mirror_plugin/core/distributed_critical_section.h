@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,10 @@ class CDistributedCriticalSection {
   // Enter, but gives up once `limit_ms` have passed without the section (a partner refusing it
   // for ever): false then, and nothing is held. True with `*entry_id` to leave with.
   bool EnterWithin(uint32_t limit_ms, uint16_t* entry_id);
+  // Enter, but gives up as soon as `give_up` says so between two attempts (a device that starts
+  // closing while a partner holds the section, which expires only after its hold time): false
+  // then, and nothing is held.
+  bool EnterUnless(const std::function<bool()>& give_up, uint16_t* entry_id);
   void Leave(uint16_t p_wEntryId);
   // The reset task's work: waits until this node does not hold the section, then asks every
   // partner to drop what this node still holds there. False when the section was closed first.
@@ -112,8 +117,10 @@ class CDistributedCriticalSection {
   };
 
   // Enter's attempts until the section is held, or until `limit_ms` passed (os::kInfinite:
-  // never): false then, with nothing held.
-  bool EnterAttempts(uint32_t limit_ms, uint16_t entry_id);
+  // never) or `give_up` (when given) says so: false then, with nothing held.
+  bool EnterAttempts(uint32_t limit_ms, uint16_t entry_id,
+                     const std::function<bool()>& give_up = nullptr);
+  uint16_t NextEntryId();
   // Called with the state lock held.
   void CheckDistSharerEntriesTimeout();
   bool EnterOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
@@ -178,6 +185,23 @@ class CBoundedDistributedCriticalSectionScope {
  public:
   CBoundedDistributedCriticalSectionScope(CDistributedCriticalSection* section, uint32_t limit_ms)
       : entered_(section == nullptr || section->EnterWithin(limit_ms, &entry_)),
+        guard_(entered_ ? section : nullptr, entry_) {}
+
+  bool entered() const { return entered_; }
+
+ private:
+  uint16_t entry_ = 0;
+  bool entered_;
+  CDistributedCriticalSectionGuard guard_;
+};
+
+// Enters a device's distributed section for the scope unless `give_up` says so first;
+// `entered()` says which (a device without the section counts as entered).
+class CCancellableDistributedCriticalSectionScope {
+ public:
+  CCancellableDistributedCriticalSectionScope(CDistributedCriticalSection* section,
+                                              const std::function<bool()>& give_up)
+      : entered_(section == nullptr || section->EnterUnless(give_up, &entry_)),
         guard_(entered_ ? section : nullptr, entry_) {}
 
   bool entered() const { return entered_; }

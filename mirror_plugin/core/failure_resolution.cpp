@@ -104,16 +104,21 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     ShutdownPartner(partner);
     return;
   }
-  if (GetPreStopServiceFlag() || GetPreCloseDeviceFlag() || GetPreDetachDeviceFlag() ||
-      GetDeviceClosingFlag()) {
+  const auto closing = [this] {
+    return GetPreStopServiceFlag() || GetPreCloseDeviceFlag() || GetPreDetachDeviceFlag() ||
+           GetDeviceClosingFlag();
+  };
+  // A partner may hold the failover section while this device starts closing (a resolution of
+  // its own in flight): the wait gives up then, for the close waits for this thread.
+  CCancellableDistributedCriticalSectionScope section(
+      closing() || !locks_ ? nullptr : locks_->m_pDistCritSectFailover.get(), closing);
+  if (closing() || !section.entered()) {
     LogAlways("%s: Device is in closing state and that's why we break resolving execution. Simply "
               "shutdown current node.",
               kSolve);
     ShutdownCurrentNode(true, true, nullptr, true);
     shutdown = true;
   } else {
-    CDistributedCriticalSectionScope section(
-        locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
     if (get_is_node_active() && partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
       // An earlier resolution gave this partner up and kept this node: it takes no writes and
       // holds no data that the node lacks, so asking again would only hold the caller for

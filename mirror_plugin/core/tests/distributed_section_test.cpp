@@ -324,5 +324,35 @@ TEST(DistributedSectionTest, ABoundedEnterGivesUpOnAPartnerThatNeverAcceptsAndHo
   section.UnregisterDistSharer(&partner);
 }
 
+// A wait that its caller gives up (a device that starts closing while a partner holds the
+// section, which that partner's hold keeps for its whole time) ends at the next attempt and
+// holds nothing.
+TEST(DistributedSectionTest, AnEnterGivenUpByItsCallerEndsAtTheNextAttemptAndHoldsNothing) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  CDistributedCriticalSection section(kSectionFailover, DistributedSharerId(1));
+  AnsweringSharer partner(DistributedSharerId(2));
+  section.RegisterDistSharer(&partner);
+  std::atomic<bool> closing{false};
+  std::atomic<int> outcome{-1};
+  os::Thread waiter;
+  ASSERT_EQ(waiter.Start([&] {
+    uint16_t entry = 0;
+    outcome = section.EnterUnless([&] { return closing.load(); }, &entry) ? 1 : 0;
+    return 0u;
+  }), os::kErrorSuccess);
+  ASSERT_TRUE(clock.AwaitSleepersUnless(1, waiter)) << "the refused enter did not wait";
+  EXPECT_EQ(outcome.load(), -1);
+  closing = true;
+  clock.Advance(1000);
+  waiter.Join(os::kInfinite);
+  EXPECT_EQ(outcome.load(), 0);
+  partner.answer = kDistributedAccepted;
+  uint16_t entry = 0;
+  EXPECT_TRUE(section.EnterUnless([] { return false; }, &entry)) << "the given-up wait held it";
+  section.Leave(entry);
+  section.UnregisterDistSharer(&partner);
+}
+
 }  // namespace
 }  // namespace duplane
