@@ -35,11 +35,10 @@ struct LoginOutcome {
   std::string identificationText;
 };
 
-// The reply and the greeting are the worker's until it has ended; a run that ended without its
-// work (its worker never started) is a failed login, not a login with an empty reply.
+// A run that ended without its work (its worker never started) is a failed login, not a login
+// with an empty reply.
 LoginOutcome RunLogin(WaitLoginDialog& dialog) {
   dialog.DoModal();
-  dialog.JoinWorker();
   if (!dialog.IsDone()) return {LumivaneFacade::kResponseFailed, {}};
   return {dialog.GetResult(), dialog.GetIdentificationText()};
 }

@@ -160,6 +160,12 @@ void CWaitDlg::OnClose() {
   EndDialog(cancelled_ ? ui::id::kCancel : ui::id::kOk);
 }
 
+int CWaitDlg::DoModal() {
+  const int ended = ui::Dialog::DoModal();
+  JoinWorker();
+  return ended;
+}
+
 void CWaitDlg::JoinWorker() {
   if (worker_.joinable()) worker_.join();
 }

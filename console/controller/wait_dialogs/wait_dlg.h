@@ -47,9 +47,9 @@ class CWaitDlg : public ui::Dialog {
   virtual bool HasFailed() const { return GetResult() != 0; }
   // Whether the work has returned.
   bool IsDone() const { return done_.load(); }
-  // Waits for the worker thread when one was started: a caller reading what the work wrote
-  // after DoModal calls it first, since a run can end before its work (cancelled from outside).
-  void JoinWorker();
+  // The modal run; it returns only once the work has ended too: a run ended from outside (as a
+  // test's script cancels it) would otherwise leave the worker writing what the caller reads.
+  int DoModal();
   // The flat frame's colour (wait_look.h).
   virtual ui::Color GetFrameColour(bool outer) const;
   // The markup now shown in control `id` (1075 or 2004).
@@ -77,6 +77,8 @@ class CWaitDlg : public ui::Dialog {
   void OnCancel() override {}
   void OnClose() override;
   void OnTimer(uintptr_t timerId) override;
+  // Waits for the worker thread when one was started.
+  void JoinWorker();
 
  private:
   void RunWork();

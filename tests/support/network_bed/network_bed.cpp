@@ -170,9 +170,12 @@ bool NetworkBed::MakeDelayedPair() {
                                &error_, ChildProcess::Input::kPipe)) {
       return false;
     }
+    // The switch makes its control socket before its tap device: both are waited for.
     const bool made = Within(std::chrono::seconds(10), [&] {
+      std::string not_yet;
       return std::filesystem::exists(socket + "/ctl") &&
-             std::filesystem::exists("/proc/" + std::to_string(switch_process->pid()));
+             std::filesystem::exists("/proc/" + std::to_string(switch_process->pid())) &&
+             RunIn(n, {"ip", "link", "show", "dev", "tap0"}, &not_yet);
     });
     if (!made || !RunIn(n, {"ip", "link", "set", "tap0", "up"}, &error_) ||
         !RunIn(n, {"ip", "addr", "add", ChannelAddress(n, Channel::kSync) + "/24", "dev", "tap0"}, &error_)) {

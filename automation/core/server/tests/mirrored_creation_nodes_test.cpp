@@ -408,10 +408,15 @@ TEST_F(MirroredCreationNodesTest, OnlyOneOfTwoCreationsOfTheSameMirrorMakesIt) {
   hrA = Create(first, bagA, &madeA);
   other.join();
   ASSERT_NE(hrA == S_OK, hrB == S_OK) << first.failure().description << " / " << failedB;
-  // The later one finds the partner's image, or the partner's target, taken.
+  // The later one finds the partner's image, or the target of either node, taken: which it
+  // meets first depends on how far the other had got.
   const std::string lost = hrA == S_OK ? failedB : first.failure().description;
-  EXPECT_TRUE(lost == "Error: \n200 Failed: file already exists. " ||
-              lost == "Error: \n200 Target " + MirroredCreationTarget(2) + " already exists on " + StorageNodes::AddressOf(2) + ". ")
+  const auto targetTaken = [](size_t n) {
+    return "Error: \n200 Target " + MirroredCreationTarget(n) + " already exists on " +
+           StorageNodes::AddressOf(n) + ". ";
+  };
+  EXPECT_TRUE(lost == "Error: \n200 Failed: file already exists. " || lost == targetTaken(1) ||
+              lost == targetTaken(2))
       << lost;
   // Made again, with the same images or with others, under target names that are taken.
   const std::map<size_t, const char*> others = {{1, "C:\\images\\disk2.img"}, {2, "C:\\images\\disk2.img"}};
