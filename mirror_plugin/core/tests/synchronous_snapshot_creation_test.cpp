@@ -296,7 +296,9 @@ TEST_F(SynchronousSnapshotCreationTest, TheTrackersSnapshotCarriesTheMomentEvery
     ASSERT_FALSE(requests.empty());
     ASSERT_FALSE(tracker.times.empty());
     EXPECT_EQ(tracker.times.back(), requests.back().time);
-    if (given != 0) EXPECT_EQ(tracker.times.back(), given);
+    if (given != 0) {
+      EXPECT_EQ(tracker.times.back(), given);
+    }
   }
   device_->change_tracker = nullptr;
   device_->tracker_state = 0;
