@@ -53,6 +53,9 @@ const char* InitialSyncText(uint32_t result, uint32_t detail) {
     case 5: return kInternalError;
     case 6: return "Failed: Operation cannot be completed. Can't send command to the partner node.";
     case 7: return "Failed: synchronization command isn't supported by this node.";
+    case CHADevice::kReasonServedData:
+      return "Failed: the mirror has served clients and a clearing would remove their data; ask "
+             "for the clearing with RemoveData set to yes to remove it.";
     default: return kCannotComplete;
   }
 }
@@ -117,13 +120,16 @@ ScanResult InitSynchronize(DeviceRequestScan& s) {
       !s.Text("SynchronizerTargetName", 0, &synchronizer)) {
     return {ScanNext::kEnd};
   }
+  // A clearing of a mirror that has served is the removal of its data, asked for by name.
+  const char* removal = s.Find("RemoveData", 0);
+  const bool remove_data = removal != nullptr && ssc::EqualsNoCase(removal, "yes");
   LogInfo("Event: Received initial synchronization command from console (Type: %d, "
           "Synchronizer: '%s')",
           static_cast<int>(type), synchronizer.c_str());
   uint32_t result = 1630;
   uint32_t detail = 0;
   if (type == 1 || (type >= 3 && type <= 7)) {
-    result = s.device.InitialSynchronization(type, auto_mount, synchronizer, &detail);
+    result = s.device.InitialSynchronization(type, auto_mount, synchronizer, &detail, remove_data);
   } else {
     LogAlways("Unknown or unsupported type of initial synchronization (%d)!", static_cast<int>(type));
   }

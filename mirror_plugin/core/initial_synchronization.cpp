@@ -2,12 +2,14 @@
 // that waits until every data partner is linked and every storage ready, then starts the
 // method the creation chose: a copy from the synchronizer, the clearing of every node (its own
 // thread, clear_synchronization.cpp) or the nodes declared synchronized as they stand.
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -23,6 +25,8 @@ constexpr char kSacThread[] = "CHADevice::ThreadSyncAfterCreation";
 constexpr uint32_t kSacWaitStepMs = 1000;
 constexpr uint32_t kConnectionWaits = 30;
 constexpr size_t kSyncAfterCreationStack = 1048576;
+// The local node's header item that says it has been brought into service in step once.
+constexpr char kServedItem[] = "served";
 
 // The reasons of the command state.
 constexpr uint32_t kReasonNone = 0;
@@ -53,18 +57,48 @@ void CHADevice::SetSyncAfterCreationCmdState(uint32_t state, uint32_t reason) {
   sac_reason_ = reason;
 }
 
+bool CHADevice::HasServed() {
+  if (!header_) return false;
+  CountingCriticalSectionGuard document(&header_->lock());
+  HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+  return !local.empty() && local.GetChild(kServedItem).GetFlag();
+}
+
+void CHADevice::MarkServed() {
+  if (!header_ || HasServed()) return;
+  CountingCriticalSectionGuard document(&header_->lock());
+  HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, false);
+  if (local.empty() || local.GetOrAddChild(kServedItem).SetFlag(true) != 0) {
+    LogAlways("%s: Unable to keep in the header that the node serves (%d).", kInitialSync, errno);
+  }
+}
+
 uint32_t CHADevice::InitialSynchronization(uint32_t type, uint32_t auto_mount,
-                                           const std::string& synchronizer, uint32_t* detail) {
+                                           const std::string& synchronizer, uint32_t* detail,
+                                           bool remove_data) {
   FunctionTracer tracer(kInitialSync);
   LogDetail("%s: Params(p_SyncType = %u, p_bKestrinAutoMount = %u, p_pszSynchronizerTargetName "
-            "= '%s') ENTERed",
-            kInitialSync, type, auto_mount, synchronizer.c_str());
+            "= '%s', remove data = %u) ENTERed",
+            kInitialSync, type, auto_mount, synchronizer.c_str(), remove_data ? 1u : 0u);
   m_bKestrinAutoMount = auto_mount != 0;
   if ((node_type() & kNodesWithoutStorage) != 0) {
     LogAlways("%s: Synchronization command is not supported by heartbeat or witness node!",
               kInitialSync);
     *detail = kReasonNotSupported;
     return kSacFailed;
+  }
+  // The clearing zeroes every node: once the mirror has served, what it holds is clients' data,
+  // which goes only when that is what is asked. (The run-once state below lives in memory and
+  // is new after a restart; the served mark is the header's.)
+  if (type == HA_SYNC_TYPE_CLEAR && !IsSyncAfterCreationRunning()) {
+    if (!remove_data && HasServed()) {
+      LogAlways("%s: The mirror has served clients: a clearing would remove their data and is "
+                "refused unless asked for as the removal of the data.",
+                kInitialSync);
+      *detail = kReasonServedData;
+      return kSacFailed;
+    }
+    if (remove_data) SetSyncAfterCreationCmdState(0, kReasonNone);
   }
   // A second request starts nothing and answers the state of the first.
   if (GetSyncAfterCreationCmdState(nullptr) == 0 && !IsSyncAfterCreationRunning()) {

@@ -89,6 +89,7 @@ CHAPartnerNode* CHAPartnerNode::Create(HAPartnerNodeOwner* parent, uint32_t part
   if (result != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to initialize partner node!", kName);
   } else {
+    node->loss_ms_ = timeout_seconds * 1000;
     ConnParams connection{};
     const std::string own = parent->TargetName();
     CopyField(connection.szInitiatorName, own.c_str(), own.size() + 1);
@@ -224,6 +225,8 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   if (replica_in_sync) status = 3;
   const uint32_t before = sync_status_.exchange(status);
   if (before == status) return;
+  // A partner that comes in step has just been heard from.
+  if (status == 1) NoteCountedInStep();
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
            status, before, name_);
@@ -439,6 +442,20 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 
 // ---------------------------------------------------------------------------------------------
 // The event queue.
+
+void CHAPartnerNode::NotePartnerAnswered() {
+  const uint64_t now = os::MonotonicMilliseconds();
+  uint64_t last = heard_ms_.load();
+  // Renewed only across a silence shorter than the loss time, and never backwards.
+  while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
+  }
+}
+
+void CHAPartnerNode::NoteCountedInStep() { heard_ms_ = os::MonotonicMilliseconds(); }
+
+bool CHAPartnerNode::HeardWithinLossTime() const {
+  return os::MonotonicMilliseconds() - heard_ms_.load() <= loss_ms_;
+}
 
 void CHAPartnerNode::AddEventToQueue(const HANotification& notification) {
   events_.Add(notification);

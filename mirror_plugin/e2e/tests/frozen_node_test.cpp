@@ -1,0 +1,117 @@
+// A node of a two-node mirror stopped (SIGSTOP, as a hung host or a paused machine) while its
+// partner carries on, and continued after the partner has given it up: the thawed node must not
+// answer a read from the data its partner has gone on without, nor take a write that the mirror
+// loses. It serves again only once it has learnt from its partner whether it is still in step;
+// here it is not, so it leaves the mirror, comes back by its synchronisation, and the images
+// agree.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+constexpr uint64_t kFrozenImageMib = 16;
+constexpr uint64_t kCheckedBlock = 1024;   // the range the readers check
+constexpr uint64_t kLateWriteBlock = 4096;  // the range the thawed node is asked to write
+constexpr size_t kCheckedBytes = 64 * 1024;
+
+// What one read or write of the thawed node came back with.
+struct ThawedAnswer {
+  bool good = false;
+  std::vector<uint8_t> data;  // a read's bytes
+};
+
+class FrozenNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.Start(&error)) << error;
+    ASSERT_TRUE(mirror_.Create(kFrozenImageMib, &error)) << error;
+    ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
+        << error << NodeLogs(mirror_);
+  }
+  // Generation `g` of the read range: what a reader that knows what was written expects.
+  static std::vector<uint8_t> Generation(uint32_t g) { return RandomBytes(kCheckedBytes, g); }
+  // Asks node 1 until it reports node 2 out of the mirror, for up to `limit`; each question is
+  // a round trip to its control port.
+  bool Node1CountsNode2Out(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (mirror_.DescriptionValue(1, "ha_partner_node1_sync_status") == "3") return true;
+    }
+    return false;
+  }
+
+  MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
+};
+
+TEST_F(FrozenNodeTest, AThawedNodeAnswersNothingFromDataItsPartnerWentOnWithout) {
+  IscsiContext writer = ServingSession(mirror_, 1, "iqn.2026-12.local.writer");
+  IscsiContext reader = ServingSession(mirror_, 2, "iqn.2026-12.local.reader");
+  IscsiContext late_writer = ServingSession(mirror_, 2, "iqn.2026-12.local.late-writer");
+  ASSERT_TRUE(writer && reader && late_writer) << NodeLogs(mirror_);
+  std::vector<uint8_t> first = Generation(1);
+  ASSERT_TRUE(WriteThrough(writer.get(), kCheckedBlock, first));
+  ASSERT_EQ(ReadThrough(reader.get(), kCheckedBlock, kCheckedBytes), first);
+  const std::vector<uint8_t> before_write = ReadThrough(writer.get(), kLateWriteBlock, kCheckedBytes);
+
+  const pid_t frozen = mirror_.nodes().node(2).process.pid();
+  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  // Node 1 decides that node 2 is gone and goes on alone: its acknowledged writes are the data.
+  ASSERT_TRUE(Node1CountsNode2Out(std::chrono::seconds(60))) << NodeLogs(mirror_);
+  uint32_t acknowledged = 1;
+  for (uint32_t g = 2; g <= 5; ++g) {
+    std::vector<uint8_t> next = Generation(g);
+    if (WriteThrough(writer.get(), kCheckedBlock, next)) acknowledged = g;
+  }
+  ASSERT_EQ(acknowledged, 5u) << NodeLogs(mirror_);
+
+  // A read and a write sent to node 2 now wait in its sockets and are the first it sees when
+  // it goes on.
+  ThawedAnswer read, write;
+  std::vector<uint8_t> written = RandomBytes(kCheckedBytes, 99);
+  std::thread reading([&] {
+    read.data = ReadThrough(reader.get(), kCheckedBlock, kCheckedBytes);
+    read.good = !read.data.empty();
+  });
+  std::thread writing([&] {
+    std::vector<uint8_t> data = written;
+    write.good = WriteThrough(late_writer.get(), kLateWriteBlock, data);
+  });
+  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  reading.join();
+  writing.join();
+  EXPECT_TRUE(!read.good || read.data == Generation(acknowledged))
+      << "the thawed node answered GOOD with "
+      << (read.data == first ? "the data from before the freeze" : "other data")
+      << NodeLogs(mirror_);
+
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error;
+  const uint64_t image_bytes = kFrozenImageMib << 20;
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, image_bytes) ==
+              ImageBytes(mirror_.ImagePath(2), 0, image_bytes))
+      << "the images differ" << NodeLogs(mirror_);
+  IscsiContext through_2 = ServingSession(mirror_, 2, "iqn.2026-12.local.reader-after");
+  ASSERT_TRUE(through_2) << NodeLogs(mirror_);
+  EXPECT_EQ(ReadThrough(through_2.get(), kCheckedBlock, kCheckedBytes), Generation(acknowledged));
+  // A write the thawed node acknowledged is in the mirror; one it refused left nothing.
+  EXPECT_EQ(ReadThrough(through_2.get(), kLateWriteBlock, kCheckedBytes), write.good ? written : before_write);
+}
+
+}  // namespace
+}  // namespace duplane::e2e
