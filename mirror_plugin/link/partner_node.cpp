@@ -225,8 +225,11 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   if (replica_in_sync) status = 3;
   const uint32_t before = sync_status_.exchange(status);
   if (before == status) return;
-  // A partner that comes in step has just been heard from.
-  if (status == 1) NoteCountedInStep();
+  // A partner that comes in step has just been heard from, and is no longer one given up.
+  if (status == 1) {
+    NoteCountedInStep();
+    given_up_ = false;
+  }
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
            status, before, name_);
@@ -338,6 +341,7 @@ void CHAPartnerNode::ShutdownNode() {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
   SetSyncStatus(3);
+  given_up_ = true;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
 }
 
@@ -517,6 +521,15 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
   for (;;) {
     SyncStatusRecord status;
     const uint32_t result = SendPartnerSynchronizationStatusAndProgressRequestCommand(&status);
+    if (result == os::kErrorSuccess && given_up_ && status.status == 1) {
+      // This node gave the partner up and went on without it: the partner, which may not know
+      // (it was stopped, or cut off), comes back in step only by a synchronisation.
+      LogAlways("%s: The partner '%s' reports itself synchronized, but it was given up and "
+                "misses writes: it stays not synchronized until it is synchronized again.",
+                kName, name_);
+      SetSyncStatusIsActual(true);
+      return;
+    }
     if (result == os::kErrorSuccess) {
       SetSyncStatus(status.status);
       SetSyncPercent(status.percent);

@@ -462,6 +462,8 @@ class CHAPartnerNode final : public HANotificationSink {
   CHAPartnerISCSIChannelManager heartbeat_manager_;
   CSyncStorageBitMap m_SyncBitMap;
   std::atomic<uint32_t> sync_status_{3};
+  // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
+  std::atomic<bool> given_up_{false};
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};

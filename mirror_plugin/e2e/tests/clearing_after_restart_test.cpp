@@ -75,10 +75,14 @@ TEST_F(ClearingAfterRestartTest, AServedMirrorKeepsItsDataUnlessItsRemovalIsAske
 
   const std::string asked = mirror_.Line(1, "control mirror -ClearPartners:\"\" -RemoveData:\"yes\"");
   EXPECT_EQ(asked.find("Failed"), std::string::npos) << asked;
+  // The clearing runs on a thread of its own: node 1 reads the range cleared once it has ended.
+  const std::vector<uint8_t> zeros(kServedBytes, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (ServedRange(1) != zeros) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the clearing did not end" << NodeLogs(mirror_);
+  }
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error;
-  const std::vector<uint8_t> zeros(kServedBytes, 0);
-  EXPECT_EQ(ServedRange(1), zeros);
   EXPECT_EQ(ServedRange(2), zeros);
   const uint64_t image_bytes = kClearedImageMib << 20;
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, image_bytes) ==

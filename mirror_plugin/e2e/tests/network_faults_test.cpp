@@ -301,6 +301,54 @@ TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
   ExpectEveryWriteEverywhere(writer);
 }
 
+// Node 2's image on a disk of half its size: every block of the device written once through
+// node 1, in a shuffled order, so that node 2's writes fail part-way with its disk full. Node 1
+// acknowledges every write, node 2 leaves the mirror, and once its disk is given room it comes
+// back in step with every block: no write that failed at node 2 is lost for it, and the images
+// agree byte for byte. (A partner write that failed was once marked for the resynchronisation on
+// one branch only, and the node came back "in step" without it.)
+TEST_F(MirrorFaultTest, APartnerDiskSmallerThanItsImageLosesNoWriteOnceItHasRoom) {
+  constexpr uint32_t kDiskMib = kFaultImageMib / 2;
+  constexpr size_t kBlockBytes = 4096;
+  constexpr size_t kBlocks = (kFaultImageMib << 20) / kBlockBytes;
+  std::string images;
+  StartMirror(
+      2, false,
+      [&] {
+        images = mirror_->nodes().node(2).data_folder + "/volumes/C/images";
+        std::string error;
+        ASSERT_TRUE(bed_->MountSmallDisk(images, kDiskMib, &error)) << error;
+      },
+      MirrorNodes::kAsIs);
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<uint8_t> expected(kFaultImageMib << 20, 0);
+  {
+    auto client = SessionTo(*mirror_, 1, kProbeInitiator);
+    ASSERT_TRUE(client);
+    std::vector<size_t> order(kBlocks);
+    for (size_t i = 0; i < kBlocks; ++i) order[i] = (i * 1237) % kBlocks;  // 1237 is prime to 2048
+    size_t acknowledged = 0;
+    for (size_t i = 0; i < kBlocks; ++i) {
+      std::vector<uint8_t> data = RandomBytes(kBlockBytes, uint32_t(i + 1));
+      std::copy(data.begin(), data.end(), expected.begin() + order[i] * kBlockBytes);
+      if (WriteThrough(client.get(), order[i] * (kBlockBytes / 512), data)) ++acknowledged;
+    }
+    ASSERT_EQ(acknowledged, kBlocks) << "node 1 refused writes with node 2's disk full" << Output();
+  }
+  EXPECT_TRUE(EventuallyDescribes(1, [](const std::string& description) {
+    return FieldOf(description, "ha_partner_node1_sync_status") != "1";
+  })) << "node 1 still counts node 2 in step with its disk full" << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->GrowSmallDisk(images, 4 * kFaultImageMib, &error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  EXPECT_TRUE(ImageBytes(mirror_->ImagePath(1), 0, expected.size()) == expected) << "node 1's image" << Output();
+  EXPECT_TRUE(ImageBytes(mirror_->ImagePath(2), 0, expected.size()) == expected) << "node 2's image" << Output();
+  auto through_2 = ServingSession(*mirror_, 2, kProbeInitiator);
+  ASSERT_TRUE(through_2) << Output();
+  EXPECT_TRUE(ReadThrough(through_2.get(), 0, expected.size()) == expected) << "read through node 2";
+}
+
 // The synchronisation link slowed (a delay with jitter each way, so packets also come out of
 // order): the writes stay mirrored, the partner stays in step all along, and every write reads
 // back from both nodes.
