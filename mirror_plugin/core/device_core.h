@@ -495,6 +495,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // (older ones too) has not.
   bool HasServed();
   void MarkServed();
+  // The initial synchronisation asked at this node and not yet brought to service: its type and
+  // synchronizer are kept in the header when it starts, so that it starts again (when its
+  // device opens and at each cycle of the automatic synchronisation) after this node or a
+  // partner was killed or stopped before its end (initial_synchronization.cpp).
+  void ResumeInitialSynchronization();
   // The start of this node's synchronisation from the synchronizer of target `synchronizer`
   // (empty, or a name of no partner: the first synchronized synchronous partner reached, on a
   // replica its replicator): 0 once the synchronizer reports this node synchronizing, else the

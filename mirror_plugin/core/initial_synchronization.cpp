@@ -27,6 +27,10 @@ constexpr uint32_t kConnectionWaits = 30;
 constexpr size_t kSyncAfterCreationStack = 1048576;
 // The local node's header item that says it has been brought into service in step once.
 constexpr char kServedItem[] = "served";
+// The local node's header items of an initial synchronisation asked here: its type (0 none)
+// and its synchronizer's target name.
+constexpr char kAskedTypeItem[] = "initial_sync_type";
+constexpr char kAskedSourceItem[] = "initial_sync_source";
 
 // The reasons of the command state.
 constexpr uint32_t kReasonNone = 0;
@@ -71,6 +75,27 @@ void CHADevice::MarkServed() {
   if (local.empty() || local.GetOrAddChild(kServedItem).SetFlag(true) != 0) {
     LogAlways("%s: Unable to keep in the header that the node serves (%d).", kInitialSync, errno);
   }
+}
+
+void CHADevice::ResumeInitialSynchronization() {
+  if (!header_ || IsSyncAfterCreationRunning() || clear_worker_.IsRunning() ||
+      get_sync_status() == HA_SYNC_STATUS_SYNCHRONIZED || GetDeviceClosingFlag() || HasServed()) {
+    return;
+  }
+  uint32_t type = 0;
+  std::string synchronizer;
+  {
+    CountingCriticalSectionGuard document(&header_->lock());
+    HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+    if (local.empty()) return;
+    type = local.GetChild(kAskedTypeItem).GetNumber();
+    synchronizer = local.GetChild(kAskedSourceItem).GetValueText();
+  }
+  if (type == 0) return;
+  LogAlways("%s: The initial synchronisation (type %u) asked at this node has not brought it into "
+            "service (the node or a partner stopped before its end): it starts again.",
+            kInitialSync, type);
+  RunThreadSyncAfterCreation(type, synchronizer);
 }
 
 uint32_t CHADevice::InitialSynchronization(uint32_t type, uint32_t auto_mount,
@@ -131,6 +156,20 @@ uint32_t CHADevice::RunThreadSyncAfterCreation(uint32_t type, const std::string&
     LogAlways("%s: CreateThread() failed, error code %d!", kSacRun, static_cast<int>(started));
     SetSyncAfterCreationCmdState(kSacFailed, kReasonThreadFailed);
     return os::kErrorGenFailure;
+  }
+  // Kept until the node is brought into service, so that a stop before then does not leave
+  // the new mirror without a node in step.
+  if (header_ && !HasServed()) {
+    CountingCriticalSectionGuard document(&header_->lock());
+    HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+    if (!local.empty()) {
+      local.GetOrAddChild(kAskedSourceItem).SetValueText(synchronizer.c_str());
+      local.GetOrAddChild(kAskedTypeItem).SetNumber(type);
+      if (header_->Save() == -1) {
+        LogAlways("%s: Unable to keep the initial synchronisation in the header (%d).", kSacRun,
+                  errno);
+      }
+    }
   }
   return os::kErrorSuccess;
 }
