@@ -72,12 +72,18 @@ TEST_F(FrozenNodeTest, AThawedNodeAnswersNothingFromDataItsPartnerWentOnWithout)
   ASSERT_EQ(kill(frozen, SIGSTOP), 0);
   // Node 1 decides that node 2 is gone and goes on alone: its acknowledged writes are the data.
   ASSERT_TRUE(Node1CountsNode2Out(std::chrono::seconds(60))) << NodeLogs(mirror_);
+  // Until its decision it refuses them (it has not heard from node 2 either); each is sent
+  // again until it is acknowledged.
   uint32_t acknowledged = 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (uint32_t g = 2; g <= 5; ++g) {
     std::vector<uint8_t> next = Generation(g);
-    if (WriteThrough(writer.get(), kCheckedBlock, next)) acknowledged = g;
+    while (!WriteThrough(writer.get(), kCheckedBlock, next)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node 1 takes no write" << NodeLogs(mirror_);
+      next = Generation(g);
+    }
+    acknowledged = g;
   }
-  ASSERT_EQ(acknowledged, 5u) << NodeLogs(mirror_);
 
   // A read and a write sent to node 2 now wait in its sockets and are the first it sees when
   // it goes on.

@@ -171,6 +171,49 @@ TEST_F(MirrorFaultTest, PartitionLeavesAtMostOneSideWritable) {
   }
 }
 
+// A silent partition (both links cut, nothing refused) under the writer: the sides decide
+// within one and a half partner-command time-outs of the first write that met it (the write's
+// own time-out and half a one for the decision), so that no write waits longer, as a Linux
+// initiator's 30 s command time-out needs of the product's 15 s; and while the decision is
+// pending, no node reports itself and its partner synchronized with no valid link between them.
+// (Before, a write waited for the write, two pings and a shutdown ping, each a whole time-out,
+// and the portal probes: 48.9 s with the product's times, while both nodes reported the mirror
+// in step.)
+TEST_F(MirrorFaultTest, APartitionIsDecidedWithinATimeOutAndAHalfWithTheStatusTrueMeanwhile) {
+  StartMirror(2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->Partition(1, 2, kCutLimit, &error)) << error;
+  // Both nodes' word on the mirror, asked again and again until the writer's writes go on.
+  const auto in_step_without_a_link = [](const std::string& description) {
+    return FieldOf(description, "ha_synch_status") == "1" &&
+           FieldOf(description, "ha_partner_node1_sync_status") == "1" &&
+           FieldOf(description, "ha_partner_node1_is_exist_sync_valid_connection") != "1" &&
+           FieldOf(description, "ha_partner_node1_is_exist_heartbeat_valid_connection") != "1";
+  };
+  // Asked until a node no longer counts its partner in step.
+  const auto deadline = std::chrono::steady_clock::now() + kDecisionLimit;
+  for (bool counted_out = false; !counted_out;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "neither node counts the other out" << Output();
+    for (size_t n = 1; n <= 2; ++n) {
+      const std::string description = mirror_->Description(n);
+      EXPECT_FALSE(in_step_without_a_link(description))
+          << "node " << n << " reports the mirror in step with no valid link: " << description;
+      counted_out = counted_out || FieldOf(description, "ha_partner_node1_sync_status") == "3";
+    }
+  }
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "no writes in the partition" << Output();
+  const auto bound =
+      std::chrono::milliseconds(test_support::ShortFaultTimes::kScsiSendTimeoutSeconds * 1500);
+  EXPECT_LE(writer.LongestWrite(), bound + std::chrono::seconds(1)) << Output();
+  writer.Stop();
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ExpectEveryWriteEverywhere(writer);
+}
+
 // A binary header (the older format, which a node still opens and converts) whose check value
 // no longer matches its bytes: sealed with its MD5 and then changed in the disk size of its
 // fixed area, as a bit flip on the disk would. Empty when the block cannot be made.
