@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "mirror_plugin/e2e/tests/verifying_writer.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 namespace duplane::e2e {
@@ -118,6 +119,71 @@ TEST_F(FrozenNodeTest, AThawedNodeAnswersNothingFromDataItsPartnerWentOnWithout)
   // A write the thawed node acknowledged is in the mirror; one it refused left nothing.
   EXPECT_EQ(ReadThrough(through_2.get(), kLateWriteBlock, kCheckedBytes), write.good ? written : before_write);
 }
+
+}  // namespace
+}  // namespace duplane::e2e
+
+namespace duplane::e2e {
+namespace {
+
+// How long a node stays frozen under the verifying writer, against the loss detection time:
+// shorter freezes the partner rides out, a longer one it decides on.
+struct Freeze {
+  const char* name;
+  size_t node;
+  uint32_t times;       // freezes one after another
+  bool past_loss_time;  // each lasts until the partner's word is overdue at the other node
+};
+
+class FreezeUnderWritesTest : public ::testing::TestWithParam<Freeze> {
+ protected:
+  MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
+};
+
+// Whichever node is frozen, however often: every write the writer had acknowledged reads back
+// through both nodes once they are in step again, and the images agree.
+TEST_P(FreezeUnderWritesTest, NoAcknowledgedWriteIsLostAndTheImagesAgree) {
+  const Freeze freeze = GetParam();
+  std::string error;
+  ASSERT_TRUE(mirror_.Start(&error)) << error;
+  ASSERT_TRUE(mirror_.Create(kFrozenImageMib, &error)) << error;
+  ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+  VerifyingWriter writer(mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(20, std::chrono::seconds(60))) << NodeLogs(mirror_);
+  const size_t other = 3 - freeze.node;
+  const pid_t frozen = mirror_.nodes().node(freeze.node).process.pid();
+  for (uint32_t i = 0; i < freeze.times; ++i) {
+    ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+    if (freeze.past_loss_time) {
+      // Until the other node no longer reports it in step (its word is overdue there).
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (mirror_.DescriptionValue(other, "ha_partner_node1_sync_status") == "1") {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
+      }
+    } else {
+      // A read of the other node's log, well inside the loss time.
+      mirror_.LogTail(other, 4096);
+    }
+    ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  }
+  ASSERT_TRUE(writer.WaitForAcknowledged(20, std::chrono::seconds(120))) << NodeLogs(mirror_);
+  writer.Stop();
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error;
+  for (size_t n = 1; n <= 2; ++n) EXPECT_EQ(writer.Verify(n), "") << NodeLogs(mirror_);
+  const uint64_t bytes = kFrozenImageMib << 20;
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, bytes) == ImageBytes(mirror_.ImagePath(2), 0, bytes))
+      << "the images differ" << NodeLogs(mirror_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Freezes, FreezeUnderWritesTest,
+                         ::testing::Values(Freeze{"TheHigherPriorityNodePastTheLossTime", 1, 1, true},
+                                           Freeze{"TheLowerPriorityNodePastTheLossTime", 2, 1, true},
+                                           Freeze{"TheLowerPriorityNodeBrieflyFiveTimes", 2, 5, false}),
+                         [](const ::testing::TestParamInfo<Freeze>& freeze) {
+                           return std::string(freeze.param.name);
+                         });
 
 }  // namespace
 }  // namespace duplane::e2e
