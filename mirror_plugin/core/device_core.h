@@ -1329,6 +1329,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   DeviceWorker clear_worker_;
   DeviceWorker scheduler_worker_;
   DeviceWorker mirror_word_worker_;
+  // Around the mirror word worker's start and stop: client commands on many threads start it.
+  std::mutex mirror_word_lock_;
   // Set while the scheduler holds the system's update service off; only its thread uses them.
   bool wu_service_disabled_ = false;
   uint64_t last_scheduled_snapshot_time_ = 0;  // UTC seconds of the last scheduled snapshot

@@ -8,6 +8,7 @@
 // step: the word is renewed and the node serves again. Out: the node leaves the mirror too, and
 // its automatic synchronisation brings it back. No answer: the failure resolution, which the
 // silent link starts, decides.
+#include <mutex>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -36,9 +37,13 @@ bool CHADevice::IsMirrorWordOverdue() {
       }
     }
   }
-  if (overdue && !GetDeviceClosingFlag()) {
-    mirror_word_worker_.Start("mirror word", [this] { return AskOverduePartners(); },
-                              os::kErrorAlreadyExists);
+  if (overdue) {
+    // One client command starts the asking; the others that find it being started go on.
+    std::unique_lock starting(mirror_word_lock_, std::try_to_lock);
+    if (starting.owns_lock() && !GetDeviceClosingFlag()) {
+      mirror_word_worker_.Start("mirror word", [this] { return AskOverduePartners(); },
+                                os::kErrorAlreadyExists);
+    }
   }
   return overdue;
 }
@@ -73,6 +78,7 @@ uint32_t CHADevice::AskOverduePartners() {
 }
 
 void CHADevice::StopThreadMirrorWord() {
+  std::lock_guard stopping(mirror_word_lock_);
   if (mirror_word_worker_.IsRunning()) mirror_word_worker_.Stop("CHADevice::StopThreadMirrorWord");
 }
 
