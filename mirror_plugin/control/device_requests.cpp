@@ -128,7 +128,7 @@ ScanResult InitSynchronize(DeviceRequestScan& s) {
           static_cast<int>(type), synchronizer.c_str());
   uint32_t result = 1630;
   uint32_t detail = 0;
-  if (type == 1 || (type >= 3 && type <= 7)) {
+  if (IsInitialSynchronizationType(type)) {
     result = s.device.InitialSynchronization(type, auto_mount, synchronizer, &detail, remove_data);
   } else {
     LogAlways("Unknown or unsupported type of initial synchronization (%d)!", static_cast<int>(type));

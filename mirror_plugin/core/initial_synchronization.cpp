@@ -91,7 +91,8 @@ void CHADevice::ResumeInitialSynchronization() {
     type = local.GetChild(kAskedTypeItem).GetNumber();
     synchronizer = local.GetChild(kAskedSourceItem).GetValueText();
   }
-  if (type == 0) return;
+  // What InitSynchronize takes; anything else in the header (written by hand) is let be.
+  if (!IsInitialSynchronizationType(type)) return;
   LogAlways("%s: The initial synchronisation (type %u) asked at this node has not brought it into "
             "service (the node or a partner stopped before its end): it starts again.",
             kInitialSync, type);
