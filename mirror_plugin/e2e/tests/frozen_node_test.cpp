@@ -130,6 +130,7 @@ namespace {
 // shorter freezes the partner rides out, a longer one it decides on.
 struct Freeze {
   const char* name;
+  size_t nodes;  // of the mirror
   size_t node;
   uint32_t times;       // freezes one after another
   bool past_loss_time;  // each lasts until the partner's word is overdue at the other node
@@ -137,7 +138,7 @@ struct Freeze {
 
 class FreezeUnderWritesTest : public ::testing::TestWithParam<Freeze> {
  protected:
-  MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
+  MirrorNodes mirror_{GetParam().nodes, MirrorNodes::FaultTimes::kShort};
 };
 
 // Whichever node is frozen, however often: every write the writer had acknowledged reads back
@@ -151,14 +152,19 @@ TEST_P(FreezeUnderWritesTest, NoAcknowledgedWriteIsLostAndTheImagesAgree) {
   VerifyingWriter writer(mirror_, 1);
   writer.Start();
   ASSERT_TRUE(writer.WaitForAcknowledged(20, std::chrono::seconds(60))) << NodeLogs(mirror_);
-  const size_t other = 3 - freeze.node;
+  // The node that watches the frozen one, and where its description lists it (partners in
+  // the order of their nodes, itself left out).
+  const size_t other = freeze.node == 1 ? 2 : 1;
+  const std::string watched = "ha_partner_node" +
+                              std::to_string(freeze.node < other ? freeze.node : freeze.node - 1) +
+                              "_sync_status";
   const pid_t frozen = mirror_.nodes().node(freeze.node).process.pid();
   for (uint32_t i = 0; i < freeze.times; ++i) {
     ASSERT_EQ(kill(frozen, SIGSTOP), 0);
     if (freeze.past_loss_time) {
       // Until the other node no longer reports it in step (its word is overdue there).
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (mirror_.DescriptionValue(other, "ha_partner_node1_sync_status") == "1") {
+      while (mirror_.DescriptionValue(other, watched) == "1") {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
       }
     } else {
@@ -171,16 +177,21 @@ TEST_P(FreezeUnderWritesTest, NoAcknowledgedWriteIsLostAndTheImagesAgree) {
   writer.Stop();
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error;
-  for (size_t n = 1; n <= 2; ++n) EXPECT_EQ(writer.Verify(n), "") << NodeLogs(mirror_);
   const uint64_t bytes = kFrozenImageMib << 20;
-  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, bytes) == ImageBytes(mirror_.ImagePath(2), 0, bytes))
-      << "the images differ" << NodeLogs(mirror_);
+  const std::vector<uint8_t> first = ImageBytes(mirror_.ImagePath(1), 0, bytes);
+  for (size_t n = 1; n <= freeze.nodes; ++n) {
+    EXPECT_EQ(writer.Verify(n), "") << NodeLogs(mirror_);
+    EXPECT_TRUE(ImageBytes(mirror_.ImagePath(n), 0, bytes) == first)
+        << "the images of nodes 1 and " << n << " differ" << NodeLogs(mirror_);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Freezes, FreezeUnderWritesTest,
-                         ::testing::Values(Freeze{"TheHigherPriorityNodePastTheLossTime", 1, 1, true},
-                                           Freeze{"TheLowerPriorityNodePastTheLossTime", 2, 1, true},
-                                           Freeze{"TheLowerPriorityNodeBrieflyFiveTimes", 2, 5, false}),
+                         ::testing::Values(Freeze{"TheHigherPriorityNodePastTheLossTime", 2, 1, 1, true},
+                                           Freeze{"TheLowerPriorityNodePastTheLossTime", 2, 2, 1, true},
+                                           Freeze{"TheLowerPriorityNodeBrieflyFiveTimes", 2, 2, 5, false},
+                                           Freeze{"TheThirdOfThreeNodesPastTheLossTime", 3, 3, 1, true},
+                                           Freeze{"TheFirstOfThreeNodesPastTheLossTime", 3, 1, 1, true}),
                          [](const ::testing::TestParamInfo<Freeze>& freeze) {
                            return std::string(freeze.param.name);
                          });
