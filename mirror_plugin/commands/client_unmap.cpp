@@ -1,5 +1,6 @@
 // A client's UNMAP of one block range: carried out by the local storage when it can unmap and
-// by every synchronous partner whose storage can, so that a node that cannot still serves it.
+// by every synchronous partner whose storage can or is not known yet, so that a node that
+// cannot still serves it.
 #include <cinttypes>
 #include <vector>
 
@@ -94,7 +95,11 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   bool asked = local;
   std::vector<CHAPartnerNode*> missed;
   for (CHAPartnerNode* partner : partners) {
-    if (!NodeUnmaps(partner->GetScsiParams())) continue;
+    // Only a partner known to have no unmap is passed over: one whose link has just come up
+    // and whose parameters are not read yet is asked all the same (a refusal marks the range
+    // for it), or it would keep the blocks the client was told are gone.
+    const PartnerScsiParams params = partner->GetScsiParams();
+    if (params.valid != 0 && !NodeUnmaps(params)) continue;
     uint8_t status = 0;
     uint8_t sense[ssc::kFixedSenseLength] = {};
     if (partner->SendForwardClientDataOutCommand(command, &status, sense) != 0) {

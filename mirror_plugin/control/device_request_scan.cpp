@@ -1,7 +1,8 @@
 #include "mirror_plugin/control/device_request_scan.h"
 
-#include <cstdio>
+#include <optional>
 
+#include "mirror_plugin/runtime/request_number.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -19,10 +20,54 @@ const char* DeviceRequestScan::Find(const char* name, uint32_t from) const {
   return nullptr;
 }
 
-uint32_t DeviceRequestScan::Unsigned(const char* text) {
-  unsigned value = 0;
-  if (text == nullptr || std::sscanf(text, "%u", &value) != 1) return 0;
-  return value;
+const char* DeviceRequestScan::OwnName() const {
+  return pairs[index].name != nullptr ? pairs[index].name : "";
+}
+
+bool DeviceRequestScan::Number(const char* name, uint32_t from, uint64_t fallback,
+                               uint64_t largest, NumberNotation notation, uint64_t* out) const {
+  const char* text = Find(name, from);
+  if (text == nullptr) {
+    *out = fallback;
+    return true;
+  }
+  return Read(name, text, largest, notation, out);
+}
+
+bool DeviceRequestScan::Number(const char* name, uint32_t from, uint32_t fallback,
+                               uint32_t* out) const {
+  uint64_t value = 0;
+  if (!Number(name, from, fallback, UINT32_MAX, NumberNotation::kDecimal, &value)) return false;
+  *out = static_cast<uint32_t>(value);
+  return true;
+}
+
+bool DeviceRequestScan::Number64(const char* name, uint32_t from, uint64_t fallback,
+                                 uint64_t* out) const {
+  return Number(name, from, fallback, UINT64_MAX, NumberNotation::kDecimal, out);
+}
+
+bool DeviceRequestScan::OwnNumber(uint32_t* out) const {
+  uint64_t value = 0;
+  if (!Read(OwnName(), Own().c_str(), UINT32_MAX, NumberNotation::kDecimal, &value)) return false;
+  *out = static_cast<uint32_t>(value);
+  return true;
+}
+
+bool DeviceRequestScan::OwnNumber64(uint64_t* out) const {
+  return Read(OwnName(), Own().c_str(), UINT64_MAX, NumberNotation::kDecimal, out);
+}
+
+bool DeviceRequestScan::Read(const char* name, const char* text, uint64_t largest,
+                             NumberNotation notation, uint64_t* out) const {
+  if (const std::optional<uint64_t> value = ReadRequestNumber(text, largest, notation)) {
+    *out = *value;
+    return true;
+  }
+  // The value is shown cut: it comes from the request and may be long.
+  LogAlways("The value '%.40s' of '%s' is no number that the field takes.", text, name);
+  state.text = std::string("Failed: invalid value of '").append(name).append("'.");
+  return false;
 }
 
 uint16_t DeviceRequestScan::TcpPort(const char* text) {

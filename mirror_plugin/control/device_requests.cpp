@@ -53,6 +53,9 @@ const char* InitialSyncText(uint32_t result, uint32_t detail) {
     case 5: return kInternalError;
     case 6: return "Failed: Operation cannot be completed. Can't send command to the partner node.";
     case 7: return "Failed: synchronization command isn't supported by this node.";
+    case CHADevice::kReasonServedData:
+      return "Failed: the mirror has served clients and a clearing would remove their data; ask "
+             "for the clearing with RemoveData set to yes to remove it.";
     default: return kCannotComplete;
   }
 }
@@ -110,17 +113,23 @@ ScanResult AuthChapChange(DeviceRequestScan& s) {
 
 ScanResult InitSynchronize(DeviceRequestScan& s) {
   s.state.request = "InitSynchronize";
-  const uint32_t auto_mount = DeviceRequestScan::Unsigned(s.Find("AutoMount", 0));
-  const uint32_t type = DeviceRequestScan::Unsigned(s.Find("SynchronizationType", 0));
+  uint32_t auto_mount = 0;
+  uint32_t type = 0;
   std::string synchronizer;
-  if (!s.Text("SynchronizerTargetName", 0, &synchronizer)) return {ScanNext::kEnd};
+  if (!s.Number("AutoMount", 0, 0, &auto_mount) || !s.Number("SynchronizationType", 0, 0, &type) ||
+      !s.Text("SynchronizerTargetName", 0, &synchronizer)) {
+    return {ScanNext::kEnd};
+  }
+  // A clearing of a mirror that has served is the removal of its data, asked for by name.
+  const char* removal = s.Find("RemoveData", 0);
+  const bool remove_data = removal != nullptr && ssc::EqualsNoCase(removal, "yes");
   LogInfo("Event: Received initial synchronization command from console (Type: %d, "
           "Synchronizer: '%s')",
           static_cast<int>(type), synchronizer.c_str());
   uint32_t result = 1630;
   uint32_t detail = 0;
-  if (type == 1 || (type >= 3 && type <= 7)) {
-    result = s.device.InitialSynchronization(type, auto_mount, synchronizer, &detail);
+  if (IsInitialSynchronizationType(type)) {
+    result = s.device.InitialSynchronization(type, auto_mount, synchronizer, &detail, remove_data);
   } else {
     LogAlways("Unknown or unsupported type of initial synchronization (%d)!", static_cast<int>(type));
   }
@@ -130,10 +139,13 @@ ScanResult InitSynchronize(DeviceRequestScan& s) {
 
 ScanResult Synchronize(DeviceRequestScan& s) {
   s.state.request = "Synchronize";
-  const uint32_t type = DeviceRequestScan::Unsigned(s.Find("SynchronizationType", 0));
-  const uint32_t snapshot = DeviceRequestScan::Unsigned(s.Find("SnapshotID", 0));
+  uint32_t type = 0;
+  uint32_t snapshot = 0;
   std::string synchronizer;
-  if (!s.Text("SynchronizerTargetName", 0, &synchronizer)) return {ScanNext::kEnd};
+  if (!s.Number("SynchronizationType", 0, 0, &type) || !s.Number("SnapshotID", 0, 0, &snapshot) ||
+      !s.Text("SynchronizerTargetName", 0, &synchronizer)) {
+    return {ScanNext::kEnd};
+  }
   LogInfo("Event: Received Synchronize command from console (SynchType = %d, Synchronizer = "
           "'%s', snapshot = %u)",
           static_cast<int>(type), synchronizer.c_str(), snapshot);
@@ -150,7 +162,8 @@ ScanResult Synchronize(DeviceRequestScan& s) {
 
 ScanResult SetDelay(DeviceRequestScan& s) {
   s.state.request = "SetDelayForSynchronization";
-  const uint32_t delay = DeviceRequestScan::Unsigned(s.Own().c_str());
+  uint32_t delay = 0;
+  if (!s.OwnNumber(&delay)) return {ScanNext::kEnd};
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received setting synchronization delay(%u ms) command\n", delay);
   s.state.text = SettingText(s.device.SetSynchronizationDelay(delay, true));
@@ -159,18 +172,21 @@ ScanResult SetDelay(DeviceRequestScan& s) {
 
 ScanResult SyncTrafficShare(DeviceRequestScan& s) {
   s.state.request = "SyncTrafficShare";
-  const uint32_t own = DeviceRequestScan::Unsigned(s.Own().c_str());
-  const char* share_text = s.Find("share", 0);
-  const uint32_t share = share_text != nullptr ? DeviceRequestScan::Unsigned(share_text) : own;
+  // The share is the "share" pair's when there is one, else the request's own value.
+  uint32_t share = 0;
+  if (s.Find("share", 0) != nullptr ? !s.Number("share", 0, 0, &share) : !s.OwnNumber(&share)) {
+    return {ScanNext::kEnd};
+  }
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
-          "Received synchronization traffic share: %u%%.\n", own);
+          "Received synchronization traffic share: %u%%.\n", share);
   s.state.text = SettingText(s.device.SetSynchronizationTrafficShare(share, true));
   return {};
 }
 
 ScanResult SetAutoSyncPriority(DeviceRequestScan& s) {
   s.state.request = "SetAutoSyncPriority";
-  const uint32_t priority = DeviceRequestScan::Unsigned(s.Own().c_str());
+  uint32_t priority = 0;
+  if (!s.OwnNumber(&priority)) return {ScanNext::kEnd};
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received set auto sync priority (%u) command\n", priority);
   CHADevice::SetAutoSyncPriority(priority);
@@ -180,7 +196,8 @@ ScanResult SetAutoSyncPriority(DeviceRequestScan& s) {
 
 ScanResult SetFailoverConfType(DeviceRequestScan& s) {
   s.state.request = "SetFailoverConfType";
-  const uint32_t type = DeviceRequestScan::Unsigned(s.Own().c_str());
+  uint32_t type = 0;
+  if (!s.OwnNumber(&type)) return {ScanNext::kEnd};
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Failover configuration type(%u) command has been received.\n", type);
   s.state.text = s.device.SetFailoverConfigType(type) == 0 ? kCompleted : kCannotComplete;
@@ -228,7 +245,8 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
     return {ScanNext::kEnd};
   }
   const uint16_t port = DeviceRequestScan::TcpPort(s.Find("Port", 1));
-  const uint32_t priority = DeviceRequestScan::Unsigned(s.Find("Priority", 1));
+  uint32_t priority = 0;
+  if (!s.Number("Priority", 1, 0, &priority)) return {ScanNext::kEnd};
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Add interface: action:%s, partner:'%s', channelType:%s, ip:%s, port:%u, priority:%d.\n",
           action.c_str(), partner.c_str(), channel.c_str(), ip.c_str(), static_cast<unsigned>(port),
@@ -271,11 +289,12 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
 ScanResult DeleteTargetDevicesAtPartners(DeviceRequestScan& s) {
   s.state.request = "DeleteTargetDevicesAtPartners";
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Delete target and its devices at partners\n");
-  const uint32_t sent = s.device.SendDeleteTargetDevicesToPartners(
-      DeviceRequestScan::Unsigned(s.Find("IsDeleteTarget", 1)),
-      DeviceRequestScan::Unsigned(s.Find("IsDeleteDevices", 1)),
-      DeviceRequestScan::Unsigned(s.Find("StoredData", 1)),
-      DeviceRequestScan::Unsigned(s.Find("ServiceData", 1)));
+  uint32_t target = 0, devices = 0, stored = 0, service = 0;
+  if (!s.Number("IsDeleteTarget", 1, 0, &target) || !s.Number("IsDeleteDevices", 1, 0, &devices) ||
+      !s.Number("StoredData", 1, 0, &stored) || !s.Number("ServiceData", 1, 0, &service)) {
+    return {ScanNext::kEnd};
+  }
+  const uint32_t sent = s.device.SendDeleteTargetDevicesToPartners(target, devices, stored, service);
   s.state.text = sent == 0 ? kCompleted : kPartnerInvalid;
   return {};
 }
@@ -302,7 +321,8 @@ ScanResult ResizeOrReserve(DeviceRequestScan& s, bool reserve) {
   } else {
     LogInfo("Received Extend command: %s\n", own.c_str());
   }
-  const uint64_t size = std::strtoull(own.c_str(), nullptr, 10);
+  uint64_t size = 0;
+  if (!s.OwnNumber64(&size)) return {};
   if (size == 0) {
     s.state.text = kCannotComplete;
     return {};
@@ -439,7 +459,9 @@ ScanResult SetFlag(DeviceRequestScan& s) {
     s.state.text = "Failed: unknown flag name.";
     return {ScanNext::kEnd};
   }
-  s.device.SetFlag(kFlagSmisHidden, DeviceRequestScan::Unsigned(value));
+  uint32_t flag = 0;
+  if (!s.Number("FlagValue", 1, 0, &flag)) return {ScanNext::kEnd};
+  s.device.SetFlag(kFlagSmisHidden, flag);
   s.state.text = kCompleted;
   return {};
 }

@@ -1,9 +1,10 @@
 #include "mirror_plugin/control/operation_status_request.h"
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/request_number.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace duplane {
@@ -26,11 +27,10 @@ std::string FailureText(uint32_t result, uint32_t detail) {
 ScanResult GetOperationStatus(DeviceRequestScan& s) {
   s.state.request = "GetOperationStatus";
   const std::string own = s.Own();
-  char* end = nullptr;
-  const uint64_t id = std::strtoull(own.c_str(), &end, 10);
+  const std::optional<uint64_t> id = ReadRequestNumber(own.c_str(), UINT64_MAX);
   uint32_t detail = kDetailUnknownTask;
-  // An id that is not a number names no task.
-  const uint32_t result = !own.empty() && *end == '\0' ? s.device.GetAsyncTaskStatus(id, &detail) : kTaskFailed;
+  // An id that is not a number of 64 bits names no task.
+  const uint32_t result = id ? s.device.GetAsyncTaskStatus(*id, &detail) : kTaskFailed;
   std::string status;
   const char* progress = "0";
   if (result == kTaskFinished) {

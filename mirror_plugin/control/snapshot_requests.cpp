@@ -71,31 +71,26 @@ std::string MountFailure(uint32_t detail, bool status_query) {
   }
 }
 
-uint64_t CommandId(const DeviceRequestScan& s) {
-  const char* text = s.Find("CmdId", 1);
-  return text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
-}
-
-// C notation: decimal, 0x hexadecimal, leading 0 octal.
-uint32_t CNumber(const char* text, uint32_t fallback) {
-  return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0)) : fallback;
-}
-
 ScanResult CreateSnapshot(DeviceRequestScan& s) {
   s.state.request = "CreateSnapshot";
-  const uint8_t vlun = static_cast<uint8_t>(CNumber(s.Find("VLun", 1), 0));
+  // The LUN and the type in C notation (0x hexadecimal, leading 0 octal).
+  uint64_t vlun = 0;
+  uint64_t type = 0;
   std::string name, description;
-  if (!s.Text("SnapshotName", 1, &name) || !s.Text("SnapshotDescription", 1, &description)) {
+  if (!s.Number("VLun", 1, 0, UINT8_MAX, NumberNotation::kC, &vlun) ||
+      !s.Number("SnapshotType", 1, 1, UINT32_MAX, NumberNotation::kC, &type) ||
+      !s.Text("SnapshotName", 1, &name) || !s.Text("SnapshotDescription", 1, &description)) {
     return {ScanNext::kEnd};
   }
-  const uint32_t type = CNumber(s.Find("SnapshotType", 1), 1);
   if (s.count > 1 && type != 1 && type != 16) {
     s.state.text = "Failed: unknown action type.";
     return {ScanNext::kEnd};
   }
   uint64_t id = 0;
   uint32_t detail = 0;
-  const uint32_t result = s.device.CreateUserSnapshot(vlun, type, name, description, &id, &detail);
+  const uint32_t result = s.device.CreateUserSnapshot(static_cast<uint8_t>(vlun),
+                                                      static_cast<uint32_t>(type), name,
+                                                      description, &id, &detail);
   if (result == 0) {
     s.state.text = kCompleted;
   } else if (result == 997) {
@@ -110,7 +105,8 @@ ScanResult CreateSnapshot(DeviceRequestScan& s) {
 
 ScanResult TaskStatus(DeviceRequestScan& s, const char* request, bool create) {
   s.state.request = request;
-  const uint64_t id = CommandId(s);
+  uint64_t id = 0;
+  if (!s.Number64("CmdId", 1, 0, &id)) return {ScanNext::kEnd};
   uint32_t detail = 0;
   const uint32_t result = s.device.GetAsyncTaskStatus(id, &detail);
   if (result == 0) {
@@ -179,7 +175,8 @@ ScanResult DeleteSnapshot(DeviceRequestScan& s) {
   s.state.request = "DeleteSnapshot";
   const std::string own = s.Own();
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Delete snapshot sync id = %s.\n", own.c_str());
-  const uint32_t id = DeviceRequestScan::Unsigned(own.c_str());
+  uint32_t id = 0;
+  if (!s.OwnNumber(&id)) return {};
   const char* hide = s.Find("Hide", 1);
   if (hide != nullptr && ssc::EqualsNoCase(hide, "yes")) {
     const uint32_t result = s.device.MarkSnapshotForDeletion(id);
@@ -200,7 +197,8 @@ ScanResult MountSnapshot(DeviceRequestScan& s) {
   s.state.request = "MountSnapshot";
   const std::string own = s.Own();
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Mount snapshot sync id = %s.\n", own.c_str());
-  const uint32_t id = DeviceRequestScan::Unsigned(own.c_str());
+  uint32_t id = 0;
+  if (!s.OwnNumber(&id)) return {};
   std::string target;
   if (!s.Text("TargetName", 1, &target)) return {ScanNext::kEnd};
   char text[96];
@@ -263,7 +261,8 @@ ScanResult SnapshotRequest(DeviceRequestScan& s, const char* name, bool* handled
   }
   if (is("GetKestrinMountAllCmdStatus")) {
     s.state.request = "GetKestrinMountAllCmdStatus";
-    const uint64_t id = CommandId(s);
+    uint64_t id = 0;
+    if (!s.Number64("CmdId", 1, 0, &id)) return {ScanNext::kEnd};
     uint32_t detail = 0;
     const uint32_t result = s.device.GetAsyncTaskStatus(id, &detail);
     return MountStatus(s, result, detail, id, true);

@@ -88,7 +88,12 @@ uint32_t CHADevice::GetAvailbaleActions(std::vector<ActionRecord>* out) {
     }
     if (node->GetNodeType() == ASYNCH_REPLICA) f.has_async_replica = true;
     if (node->GetNodeType() != SYNCH_MIRROR) continue;
-    const uint32_t status = node->GetSyncStatus();
+    uint32_t status = node->GetSyncStatus();
+    // As the device information reports it: a partner whose word is overdue is not counted in
+    // step (mirror_word.cpp), so nothing that needs every node in step is offered meanwhile.
+    if (status == HA_SYNC_STATUS_SYNCHRONIZED && !node->HeardWithinLossTime()) {
+      status = HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+    }
     f.all_synchronized = f.all_synchronized && status == HA_SYNC_STATUS_SYNCHRONIZED;
     f.synchronizing = f.synchronizing || status == HA_SYNC_STATUS_SYNCHRONIZING;
     f.some_synchronized = f.some_synchronized || status == HA_SYNC_STATUS_SYNCHRONIZED;

@@ -482,8 +482,24 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void EventProc();
 
   // Synchronisation.
+  // A clearing (type 3) of a mirror whose node has served clients (the header's served mark,
+  // kept across restarts) is refused with reason kReasonServedData unless `remove_data` asks
+  // for the removal of its data; with it a clearing runs again even after an earlier one.
   virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
-                                          const std::string& synchronizer, uint32_t* detail);
+                                          const std::string& synchronizer, uint32_t* detail,
+                                          bool remove_data = false);
+  // The reason a clearing is refused on a mirror that has served (InitialSynchronization).
+  static constexpr uint32_t kReasonServedData = 8;
+  // Whether this node has ever been brought into service in step: the header's served mark,
+  // set at the first restore (node_restore.cpp) and kept across restarts; a header without it
+  // (older ones too) has not.
+  bool HasServed();
+  void MarkServed();
+  // The initial synchronisation asked at this node and not yet brought to service: its type and
+  // synchronizer are kept in the header when it starts, so that it starts again (when its
+  // device opens and at each cycle of the automatic synchronisation) after this node or a
+  // partner was killed or stopped before its end (initial_synchronization.cpp).
+  void ResumeInitialSynchronization();
   // The start of this node's synchronisation from the synchronizer of target `synchronizer`
   // (empty, or a name of no partner: the first synchronized synchronous partner reached, on a
   // replica its replicator): 0 once the synchronizer reports this node synchronizing, else the
@@ -937,6 +953,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // check of a client command, and the table of handlers. Each is true (or 0) when the command
   // is finished.
   bool AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Whether a synchronous partner that this node counts in step has not said within the loss
+  // detection time that it counts this node in step too (mirror_word.cpp): the node may have
+  // been given up meanwhile, so it serves no client until the partners have answered; their
+  // answers are asked for on a worker of their own, started here.
+  bool IsMirrorWordOverdue();
+  // The worker's body: each overdue partner asked how it counts this node; a partner that
+  // counts it out takes it out of the mirror here too.
+  uint32_t AskOverduePartners();
+  void StopThreadMirrorWord();
   bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t DispatchOpcode(CSscRequestTask* task);
   // The filters' hooks (device_filters.cpp): before execution for a client or internal command,
@@ -1303,6 +1328,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   DeviceWorker polling_worker_;
   DeviceWorker clear_worker_;
   DeviceWorker scheduler_worker_;
+  DeviceWorker mirror_word_worker_;
+  // Around the mirror word worker's start and stop: client commands on many threads start it.
+  std::mutex mirror_word_lock_;
   // Set while the scheduler holds the system's update service off; only its thread uses them.
   bool wu_service_disabled_ = false;
   uint64_t last_scheduled_snapshot_time_ = 0;  // UTC seconds of the last scheduled snapshot

@@ -124,6 +124,7 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
       AutoSyncDevices().fetch_add(1);
       counted_auto_sync_ = true;
     }
+    if (node_type_ == SYNCH_MIRROR) ResumeInitialSynchronization();
   }
   return os::kErrorSuccess;
 }

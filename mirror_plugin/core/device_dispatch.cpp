@@ -135,7 +135,9 @@ uint32_t CHADevice::SscRequestTaskExecute(CSscRequestTask* task) {
 
 bool CHADevice::AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::SscRequestTaskExecute";
-  if (node_type() == ASYNCH_REPLICA || get_is_node_active()) return false;
+  if (node_type() == ASYNCH_REPLICA) return false;
+  const bool word_overdue = get_is_node_active() && IsMirrorWordOverdue();
+  if (get_is_node_active() && !word_overdue) return false;
   switch (command->m_Cdb[0]) {
     case 0x12:  // INQUIRY
     case 0x25:  // READ CAPACITY(10)
@@ -145,9 +147,9 @@ bool CHADevice::AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
       return false;
     default:
       LogAlways(
-          "%s: Client's request will be aborted: the node is inactive "
+          "%s: Client's request will be aborted: the node is %s "
           "(ABORTED_COMMAND/LUN_NOT_READY).",
-          kName);
+          kName, word_overdue ? "waiting for its partners' word that it is in step" : "inactive");
       SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
       return true;
   }

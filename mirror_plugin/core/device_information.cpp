@@ -84,6 +84,12 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
   p.storage_device_type = node->GetStorageDeviceType();
   p.priority = node->GetPriority();
   p.sync_status = node->GetSyncStatus();
+  // A partner in step whose word is overdue may have been given up or be deciding to give this
+  // node up (mirror_word.cpp): it is not reported in step until it is heard from again.
+  if (p.sync_status == HA_SYNC_STATUS_SYNCHRONIZED && node->GetNodeType() == SYNCH_MIRROR &&
+      !node->HeardWithinLossTime()) {
+    p.sync_status = HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+  }
   p.sync_percent = node->GetSyncPercent();
   p.sync_type = node->GetSyncType();
   // A replica never reports itself synchronized: it is up to date while this node is and, where
@@ -201,6 +207,11 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
       storage && m_StorageDevice.SendTestUnitReadyCommand(&status, sense) == 0 && status == 0;
   out->storage_device_readonly = storage && m_StorageDevice.IsReadOnly();
   if (out->sync_status == 0) out->sync_status = get_sync_status();
+  // Nor is this node while it serves no client for want of that word.
+  if (out->sync_status == HA_SYNC_STATUS_SYNCHRONIZED && get_is_node_active() &&
+      IsMirrorWordOverdue()) {
+    out->sync_status = HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+  }
   for (CHAPartnerNode* node : m_PartnerNodes) {
     out->storage_extend_supported =
         out->storage_extend_supported && node->GetIsStorageExtendSupported();

@@ -81,6 +81,7 @@ void CHADevice::StopWorkerThreads() {
   StopThreadAutoSync();
   StopThreadControlCache();
   StopThreadScheduler();
+  StopThreadMirrorWord();
 }
 
 void CHADevice::PreDetachDeviceNofify() { TakeOutOfService(&CHADevice::SetPreDetachDeviceTrue); }

@@ -111,6 +111,10 @@ void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write) {
   ReportEventA(kEventTrackerFailed,
                {TargetName(), os::ErrorText(static_cast<os::ErrorCode>(recorded))});
   EnableTracking(false, true);
+  // The purge took the full-copy mark the failure set along with the journals: a replica that
+  // could not be reached when the copy was asked for would never be asked again. The timer asks
+  // again while the mark stands (as after a restore without journals, node_restore.cpp).
+  if (tracker_state.load() == 2) change_tracker->RequireReplicaFullCopy();
 }
 
 }  // namespace duplane

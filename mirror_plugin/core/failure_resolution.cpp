@@ -11,6 +11,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -56,9 +57,11 @@ bool PartnerServiceGone(CHAPartnerNode* partner) {
       }
       const os::ErrorCode started = socket.Connect(*address, endpoint.port);
       if (started == os::kErrorSuccess) return false;
+      const uint32_t wait_ms = PartnerCommandBudget::CapMilliseconds(kPortalProbeMs);
       const bool refused =
           started == os::kErrorConnectionRefused ||
-          (started == os::kErrorSocketWouldBlock && socket.WaitConnected(kPortalProbeMs) == os::ConnectWait::kFailed &&
+          (started == os::kErrorSocketWouldBlock && wait_ms != 0 &&
+           socket.WaitConnected(wait_ms) == os::ConnectWait::kFailed &&
            os::ThreadError() == os::kErrorConnectionRefused);
       if (!refused) return false;
       any = true;
@@ -108,6 +111,13 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     return GetPreStopServiceFlag() || GetPreCloseDeviceFlag() || GetPreDetachDeviceFlag() ||
            GetDeviceClosingFlag();
   };
+  // The command that brought the resolution here has waited out its time-out already: what the
+  // resolution asks of the partners (the failover section, the ping along every path, the
+  // portals, the shutdown ping) waits half a time-out more in all, so that a write held at a
+  // silent partition is answered within one and a half time-outs (22.5 s with the product's
+  // 15 s), before a Linux initiator's 30 s command time-out. Partners that answer do so in far
+  // less; what the decision then tells the others goes with their own time-outs.
+  const PartnerCommandBudget budget(GetIScsiCmdSendTimeout() * 500);
   // A partner may hold the failover section while this device starts closing (a resolution of
   // its own in flight): the wait gives up then, for the close waits for this thread.
   CCancellableDistributedCriticalSectionScope section(
@@ -116,6 +126,7 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     LogAlways("%s: Device is in closing state and that's why we break resolving execution. Simply "
               "shutdown current node.",
               kSolve);
+    const PartnerCommandBudget::Lifted unbounded;
     ShutdownCurrentNode(true, true, nullptr, true);
     shutdown = true;
   } else {
@@ -176,6 +187,7 @@ void CHADevice::NotePerformanceDegradation(bool storage_timeout) {
 }
 
 void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
+  const PartnerCommandBudget::Lifted unbounded;
   // A synchronous partner may come back by the synchronisation of another one, which keeps the
   // partner's missed writes only while it counts the partner out: until then it takes this
   // node's writes as ones the partner has too. So the others in step are told first (a
@@ -202,6 +214,7 @@ void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
 
 void CHADevice::ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout,
                                          bool* shutdown) {
+  const PartnerCommandBudget::Lifted unbounded;
   ReportEventA(
       storage_timeout
           ? IDS_EVENT_HA_DEVICE_NOT_SYNCHRONIZED_BECAUSE_SYNC_CONNECTION_FAILED_CAUSE_STORAGE_TIMEOUT

@@ -42,6 +42,11 @@ enum HASyncType : uint32_t {
   HA_SYNC_TYPE_FULL_HASH = 7,
 };
 
+// Whether an initial synchronisation of `type` can be asked for: every type but the fast one.
+constexpr bool IsInitialSynchronizationType(uint32_t type) {
+  return type == HA_SYNC_TYPE_FULL || (type >= HA_SYNC_TYPE_CLEAR && type <= HA_SYNC_TYPE_FULL_HASH);
+}
+
 // The text the partner-synchronisation-started event carries for `type`; "Unknown" for a value
 // outside the table.
 const char* SyncTypeDisplayName(uint32_t type);

@@ -2,12 +2,14 @@
 // that waits until every data partner is linked and every storage ready, then starts the
 // method the creation chose: a copy from the synchronizer, the clearing of every node (its own
 // thread, clear_synchronization.cpp) or the nodes declared synchronized as they stand.
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -23,6 +25,12 @@ constexpr char kSacThread[] = "CHADevice::ThreadSyncAfterCreation";
 constexpr uint32_t kSacWaitStepMs = 1000;
 constexpr uint32_t kConnectionWaits = 30;
 constexpr size_t kSyncAfterCreationStack = 1048576;
+// The local node's header item that says it has been brought into service in step once.
+constexpr char kServedItem[] = "served";
+// The local node's header items of an initial synchronisation asked here: its type (0 none)
+// and its synchronizer's target name.
+constexpr char kAskedTypeItem[] = "initial_sync_type";
+constexpr char kAskedSourceItem[] = "initial_sync_source";
 
 // The reasons of the command state.
 constexpr uint32_t kReasonNone = 0;
@@ -53,18 +61,70 @@ void CHADevice::SetSyncAfterCreationCmdState(uint32_t state, uint32_t reason) {
   sac_reason_ = reason;
 }
 
+bool CHADevice::HasServed() {
+  if (!header_) return false;
+  CountingCriticalSectionGuard document(&header_->lock());
+  HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+  return !local.empty() && local.GetChild(kServedItem).GetFlag();
+}
+
+void CHADevice::MarkServed() {
+  if (!header_ || HasServed()) return;
+  CountingCriticalSectionGuard document(&header_->lock());
+  HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, false);
+  if (local.empty() || local.GetOrAddChild(kServedItem).SetFlag(true) != 0) {
+    LogAlways("%s: Unable to keep in the header that the node serves (%d).", kInitialSync, errno);
+  }
+}
+
+void CHADevice::ResumeInitialSynchronization() {
+  if (!header_ || IsSyncAfterCreationRunning() || clear_worker_.IsRunning() ||
+      get_sync_status() == HA_SYNC_STATUS_SYNCHRONIZED || GetDeviceClosingFlag() || HasServed()) {
+    return;
+  }
+  uint32_t type = 0;
+  std::string synchronizer;
+  {
+    CountingCriticalSectionGuard document(&header_->lock());
+    HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+    if (local.empty()) return;
+    type = local.GetChild(kAskedTypeItem).GetNumber();
+    synchronizer = local.GetChild(kAskedSourceItem).GetValueText();
+  }
+  // What InitSynchronize takes; anything else in the header (written by hand) is let be.
+  if (!IsInitialSynchronizationType(type)) return;
+  LogAlways("%s: The initial synchronisation (type %u) asked at this node has not brought it into "
+            "service (the node or a partner stopped before its end): it starts again.",
+            kInitialSync, type);
+  RunThreadSyncAfterCreation(type, synchronizer);
+}
+
 uint32_t CHADevice::InitialSynchronization(uint32_t type, uint32_t auto_mount,
-                                           const std::string& synchronizer, uint32_t* detail) {
+                                           const std::string& synchronizer, uint32_t* detail,
+                                           bool remove_data) {
   FunctionTracer tracer(kInitialSync);
   LogDetail("%s: Params(p_SyncType = %u, p_bKestrinAutoMount = %u, p_pszSynchronizerTargetName "
-            "= '%s') ENTERed",
-            kInitialSync, type, auto_mount, synchronizer.c_str());
+            "= '%s', remove data = %u) ENTERed",
+            kInitialSync, type, auto_mount, synchronizer.c_str(), remove_data ? 1u : 0u);
   m_bKestrinAutoMount = auto_mount != 0;
   if ((node_type() & kNodesWithoutStorage) != 0) {
     LogAlways("%s: Synchronization command is not supported by heartbeat or witness node!",
               kInitialSync);
     *detail = kReasonNotSupported;
     return kSacFailed;
+  }
+  // The clearing zeroes every node: once the mirror has served, what it holds is clients' data,
+  // which goes only when that is what is asked. (The run-once state below lives in memory and
+  // is new after a restart; the served mark is the header's.)
+  if (type == HA_SYNC_TYPE_CLEAR && !IsSyncAfterCreationRunning()) {
+    if (!remove_data && HasServed()) {
+      LogAlways("%s: The mirror has served clients: a clearing would remove their data and is "
+                "refused unless asked for as the removal of the data.",
+                kInitialSync);
+      *detail = kReasonServedData;
+      return kSacFailed;
+    }
+    if (remove_data) SetSyncAfterCreationCmdState(0, kReasonNone);
   }
   // A second request starts nothing and answers the state of the first.
   if (GetSyncAfterCreationCmdState(nullptr) == 0 && !IsSyncAfterCreationRunning()) {
@@ -97,6 +157,20 @@ uint32_t CHADevice::RunThreadSyncAfterCreation(uint32_t type, const std::string&
     LogAlways("%s: CreateThread() failed, error code %d!", kSacRun, static_cast<int>(started));
     SetSyncAfterCreationCmdState(kSacFailed, kReasonThreadFailed);
     return os::kErrorGenFailure;
+  }
+  // Kept until the node is brought into service, so that a stop before then does not leave
+  // the new mirror without a node in step.
+  if (header_ && !HasServed()) {
+    CountingCriticalSectionGuard document(&header_->lock());
+    HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+    if (!local.empty()) {
+      local.GetOrAddChild(kAskedSourceItem).SetValueText(synchronizer.c_str());
+      local.GetOrAddChild(kAskedTypeItem).SetNumber(type);
+      if (header_->Save() == -1) {
+        LogAlways("%s: Unable to keep the initial synchronisation in the header (%d).", kSacRun,
+                  errno);
+      }
+    }
   }
   return os::kErrorSuccess;
 }

@@ -316,6 +316,7 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
     // SetShut saves the header and keeps the old value when the save fails.
     if (!local.empty()) local.SetShut(false);
   }
+  MarkServed();
   UpdateHdrStatuses();
 
   for (CHAPartnerNode* partner : m_PartnerNodes) {

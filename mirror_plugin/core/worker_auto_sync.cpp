@@ -109,6 +109,7 @@ bool CHADevice::AutoSyncStorageFit() {
 }
 
 void CHADevice::AutoSyncCycle() {
+  ResumeInitialSynchronization();
   if (IsSyncAfterCreationRunning()) return;
   CSyncScheduler& scheduler = CSyncScheduler::Instance();
   if (scheduler.IsPermitEnabled() && !AutoSyncStorageFit()) {

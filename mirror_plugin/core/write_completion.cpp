@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -150,6 +151,9 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     return 0;
   }
   if (record->request.system_error != 0) {
+    // The write has waited its time-out once: sending it again and, when that fails too,
+    // deciding about the partner take half a time-out more in all (failure_resolution.cpp).
+    const PartnerCommandBudget budget(GetIScsiCmdSendTimeout() * 500);
     uint8_t status = 0;
     uint8_t sense[18] = {};
     const uint32_t resent = partner->SendSyncCustomWriteScsiCommand(
@@ -186,6 +190,8 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
 
 bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped,
                                   uint64_t first_block, uint32_t blocks) {
+  // The partners told answer; a budget of the caller's for a silent one does not bind them.
+  const PartnerCommandBudget::Lifted unbounded;
   failed->MarkSyncStorageRegion(first_block, blocks);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<CHAPartnerNode*> partners;

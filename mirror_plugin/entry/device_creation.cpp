@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cstring>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "mirror_plugin/entry/device_list.h"
 #include "mirror_plugin/entry/module_settings.h"
 #include "mirror_plugin/header/header_names.h"
+#include "mirror_plugin/runtime/request_number.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/dynamic_library.h"
@@ -42,7 +43,8 @@ struct CreationPairs {
 
 bool IsYes(const char* value) { return value != nullptr && ssc::EqualsNoCase(value, "yes"); }
 
-// The pairs the creation reads; false when a text is longer than its 259 characters.
+// The pairs the creation reads; false when a text is longer than its 259 characters or a
+// number does not fit its field.
 bool ReadPairs(const ssc::NameValuePair* pairs, uint32_t count, CreationPairs* out) {
   for (uint32_t i = 0; pairs != nullptr && i < count && pairs[i].name != nullptr; ++i) {
     const char* name = pairs[i].name;
@@ -61,10 +63,14 @@ bool ReadPairs(const ssc::NameValuePair* pairs, uint32_t count, CreationPairs* o
       text = &out->own_target_name;
     } else if (is("AluaNodeGroupStates")) {
       text = &out->alua_states;
-    } else if (is("geometry")) {
-      out->geometry = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (is("SMISHidden")) {
-      out->smis_hidden = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (is("geometry") || is("SMISHidden")) {
+      const std::optional<uint32_t> number = ReadRequestNumberAs<uint32_t>(value.c_str());
+      if (!number) {
+        LogAlways("The value '%.40s' of '%s' is no number that the field takes.", value.c_str(),
+                  name);
+        return false;
+      }
+      (is("geometry") ? out->geometry : out->smis_hidden) = *number;
     } else if (is("buffering")) {
       out->flags.buffering = IsYes(raw);
     } else if (is("highavailability")) {

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include <cinttypes>
-#include <cstdio>
+#include <optional>
 #include <cstring>
 #include <string_view>
 
@@ -12,6 +12,7 @@
 #include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_store.h"
 #include "mirror_plugin/runtime/errno_values.h"
+#include "mirror_plugin/runtime/request_number.h"
 #include "mirror_plugin/runtime/text_functions.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 
@@ -45,28 +46,32 @@ struct Settings {
   CacheSettings l1;
   CacheSettings l2;
   const char* storage = nullptr;
+  bool valid = true;  // false when a number did not fit its field
 };
 
-void Scan(const char* value, uint64_t* out) {
-  unsigned long long number = 0;
-  if (value != nullptr && std::sscanf(value, "%llu", &number) == 1) *out = number;
+// A number of the field's width into `*out`; a value that is none (request_number.h) leaves it
+// and clears `*valid`.
+template <typename Field>
+void Scan(const char* value, Field* out, bool* valid) {
+  if (value == nullptr) return;
+  if (const std::optional<Field> number = ReadRequestNumberAs<Field>(value)) {
+    *out = *number;
+  } else {
+    *valid = false;
+  }
 }
 
-void Scan(const char* value, uint32_t* out) {
-  unsigned number = 0;
-  if (value != nullptr && std::sscanf(value, "%u", &number) == 1) *out = number;
-}
-
-void ReadCache(const char* name, const char* value, const char* prefix, CacheSettings& cache) {
+void ReadCache(const char* name, const char* value, const char* prefix, CacheSettings& cache,
+               bool* valid) {
   const size_t skip = std::strlen(prefix);
   if (strncasecmp(name, prefix, skip) != 0) return;
   const char* key = name + skip;
   if (strcasecmp(key, "CacheMode") == 0) cache.mode = value;
-  else if (strcasecmp(key, "CacheSizeMB") == 0) Scan(value, &cache.size_mb);
-  else if (strcasecmp(key, "CacheFlags") == 0) Scan(value, &cache.flags);
-  else if (strcasecmp(key, "CacheBlockExpiryPeriodMS") == 0) Scan(value, &cache.expiry_ms);
-  else if (strcasecmp(key, "CacheMaxPendingCallbacks") == 0) Scan(value, &cache.max_pending);
-  else if (strcasecmp(key, "CacheMinPendingCallbacks") == 0) Scan(value, &cache.min_pending);
+  else if (strcasecmp(key, "CacheSizeMB") == 0) Scan(value, &cache.size_mb, valid);
+  else if (strcasecmp(key, "CacheFlags") == 0) Scan(value, &cache.flags, valid);
+  else if (strcasecmp(key, "CacheBlockExpiryPeriodMS") == 0) Scan(value, &cache.expiry_ms, valid);
+  else if (strcasecmp(key, "CacheMaxPendingCallbacks") == 0) Scan(value, &cache.max_pending, valid);
+  else if (strcasecmp(key, "CacheMinPendingCallbacks") == 0) Scan(value, &cache.min_pending, valid);
 }
 
 Settings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count) {
@@ -79,18 +84,19 @@ Settings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count) {
     if (is("name")) settings.name = value;
     else if (is("plugin")) settings.plugin = value;
     else if (is("file")) settings.file = value;
-    else if (is("size")) Scan(value, &settings.size_mb);
-    else if (is("offset")) Scan(value, &settings.offset);
-    else if (is("sectorSize")) Scan(value, &settings.sector_size);
-    else if (is("psectorSize")) Scan(value, &settings.physical_sector_size);
+    else if (is("size")) Scan(value, &settings.size_mb, &settings.valid);
+    else if (is("offset")) Scan(value, &settings.offset, &settings.valid);
+    else if (is("sectorSize")) Scan(value, &settings.sector_size, &settings.valid);
+    else if (is("psectorSize")) Scan(value, &settings.physical_sector_size, &settings.valid);
     else if (is("vendor")) settings.vendor = value;
     else if (is("product")) settings.product = value;
     else if (is("revision")) settings.revision = value;
     else if (is("serial")) settings.serial = value;
     else if (is("eui64")) settings.eui64 = value;
     else if (is("storage")) settings.storage = value;
-    else if (strncasecmp(name, "L2", 2) == 0) ReadCache(name, value, "L2", settings.l2);
-    else ReadCache(name, value, "", settings.l1);
+    else if (strncasecmp(name, "L2", 2) == 0)
+      ReadCache(name, value, "L2", settings.l2, &settings.valid);
+    else ReadCache(name, value, "", settings.l1, &settings.valid);
   }
   return settings;
 }
@@ -138,6 +144,7 @@ int HeaderDocument::CreateFromParameters(const char* path, const ssc::NameValueP
                                          uint32_t count) {
   if (path == nullptr || path[0] == '\0') return FailWith(errno_value::kInvalid);
   const Settings settings = ReadSettings(pairs, count);
+  if (!settings.valid) return FailWith(errno_value::kInvalid);
   CountingCriticalSectionGuard hold(&lock_);
   if (CloseLocked() != 0) return -1;
   std::unique_ptr<HeaderStore> store = MakeXmlHeaderStore();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "mirror_plugin/header/plugin_utilities.h"
 #include "mirror_plugin/header/snapshots_storage.h"
 #include "mirror_plugin/runtime/errno_values.h"
+#include "mirror_plugin/runtime/request_number.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
@@ -133,7 +135,7 @@ class ImageStart {
 uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValuePair* pairs,
                                   uint32_t count) {
   NodeSettings settings;
-  bool has_file = false, has_size = false;
+  bool has_file = false, has_size = false, unreadable = false;
   std::vector<ssc::NameValuePair> list;
   for (uint32_t i = 0; pairs != nullptr && (count == 0 || i < count); ++i) {
     if (pairs[i].name == nullptr) break;
@@ -141,7 +143,14 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
     const char* name = pairs[i].name;
     const char* value = pairs[i].value != nullptr ? pairs[i].value : "";
     const auto read = [&](const char* key, uint32_t* out) {
-      if (strcasecmp(name, key) == 0) std::sscanf(value, "%u", out);
+      if (strcasecmp(name, key) != 0) return;
+      if (const std::optional<uint32_t> number = ReadRequestNumberAs<uint32_t>(value)) {
+        *out = *number;
+      } else {
+        LogAlways("%s: The value '%.40s' of '%s' is no number that the field takes.",
+                  kCreateHeader, value, key);
+        unreadable = true;
+      }
     };
     uint32_t flag = settings.auto_sync ? 1 : 0;
     read("Offset", &settings.offset);
@@ -155,6 +164,7 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
     has_size = has_size || strcasecmp(name, "size") == 0;
   }
   list.push_back({"plugin", kLocalNodeName});
+  if (unreadable) return kInvalid;
   if (!has_file || !has_size) {
     LogAlways("%s: Unable to create a header - underlying storage parameters are invalid.",
               kCreateHeader);

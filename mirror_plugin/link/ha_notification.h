@@ -36,6 +36,9 @@ class HANotificationSink {
  public:
   virtual ~HANotificationSink() = default;
   virtual void AddEventToQueue(const HANotification& notification) = 0;
+  // A channel's probe was answered and the partner's channel back to this node is valid too.
+  // Called on the channel's thread.
+  virtual void NotePartnerAnswered() {}
 };
 
 }  // namespace duplane

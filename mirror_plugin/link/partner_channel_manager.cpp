@@ -420,6 +420,10 @@ void CHAPartnerISCSIChannelManager::AddEventToQueue(const HANotification& notifi
   events_.Add(notification);
 }
 
+void CHAPartnerISCSIChannelManager::NotePartnerAnswered() {
+  if (partner_node_ != nullptr) partner_node_->NotePartnerAnswered();
+}
+
 void CHAPartnerISCSIChannelManager::Forward(HANotification notification) {
   notification.ulChannelManagerId = manager_id_;
   partner_node_->AddEventToQueue(notification);

@@ -92,6 +92,7 @@ class CHAPartnerISCSIChannelManager {
 
   // What the channels call (any thread).
   void AddEventToQueue(const HANotification& notification);
+  void NotePartnerAnswered();
 
  private:
   // 87 without a channel (or its out pointer), 575 before Initialize, each logged under `name`.

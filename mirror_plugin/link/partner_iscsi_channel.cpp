@@ -296,6 +296,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         const bool backward =
             SendCheckBackwardConnectionCommand(&answer, &backward_status) == os::kErrorSuccess &&
             backward_status == kScsiStatusGood && answer != 0;
+        if (backward) manager_->NotePartnerAnswered();
         if (backward && !reported_valid) {
           LogLinkEvent("Established connection");
           m_bIsChannelValid = 1;

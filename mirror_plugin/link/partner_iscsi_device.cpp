@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_requests.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -101,14 +102,20 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
     LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
     return os::kErrorInvalidParameter;
   }
+  // The device's send time-out, not the transport's default for a zero one: the operating
+  // system's initiator holds a request for a minute while it logs in again to a partner that is
+  // gone, and every decision about that partner would wait as long. Within a budget of the
+  // calling thread (the failure resolution's) no longer than what is left of it.
+  const uint32_t timeout_seconds = PartnerCommandBudget::CapSeconds(command_timeout());
+  if (timeout_seconds == 0) {
+    LogAlways("%s: EXITing with failure, the time for the partner's commands is spent.", kName);
+    return os::kErrorTimeout;
+  }
   TransportUse use(this);
   if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request = MakeControlRequest(lun(), command, version, parameter, buffer,
                                                       buffer != nullptr ? *length : 0, to_partner);
-  // The device's send time-out, not the transport's default for a zero one: the operating
-  // system's initiator holds a request for a minute while it logs in again to a partner that is
-  // gone, and every decision about that partner would wait as long.
-  request.TimeOutValue = command_timeout();
+  request.TimeOutValue = timeout_seconds;
   // Sent straight to the transport: a UNIT ATTENTION reaches the caller with its sense.
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) {
@@ -141,11 +148,16 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
     LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
     return os::kErrorInvalidParameter;
   }
+  const uint32_t timeout_seconds = PartnerCommandBudget::CapSeconds(command_timeout());
+  if (timeout_seconds == 0) {
+    LogAlways("%s: EXITing with failure, the time for the partner's commands is spent.", kName);
+    return os::kErrorTimeout;
+  }
   TransportUse use(this);
   if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request =
       MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type);
-  request.TimeOutValue = command_timeout();
+  request.TimeOutValue = timeout_seconds;
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) return result;
   *status = request.ScsiStatus;

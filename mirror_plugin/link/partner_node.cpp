@@ -89,6 +89,7 @@ CHAPartnerNode* CHAPartnerNode::Create(HAPartnerNodeOwner* parent, uint32_t part
   if (result != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to initialize partner node!", kName);
   } else {
+    node->loss_ms_ = timeout_seconds * 1000;
     ConnParams connection{};
     const std::string own = parent->TargetName();
     CopyField(connection.szInitiatorName, own.c_str(), own.size() + 1);
@@ -224,6 +225,11 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   if (replica_in_sync) status = 3;
   const uint32_t before = sync_status_.exchange(status);
   if (before == status) return;
+  // A partner that comes in step has just been heard from, and is no longer one given up.
+  if (status == 1) {
+    NoteCountedInStep();
+    given_up_ = false;
+  }
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
            status, before, name_);
@@ -335,6 +341,7 @@ void CHAPartnerNode::ShutdownNode() {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
   SetSyncStatus(3);
+  given_up_ = true;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
 }
 
@@ -440,6 +447,20 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 // ---------------------------------------------------------------------------------------------
 // The event queue.
 
+void CHAPartnerNode::NotePartnerAnswered() {
+  const uint64_t now = os::MonotonicMilliseconds();
+  uint64_t last = heard_ms_.load();
+  // Renewed only across a silence shorter than the loss time, and never backwards.
+  while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
+  }
+}
+
+void CHAPartnerNode::NoteCountedInStep() { heard_ms_ = os::MonotonicMilliseconds(); }
+
+bool CHAPartnerNode::HeardWithinLossTime() const {
+  return os::MonotonicMilliseconds() - heard_ms_.load() <= loss_ms_;
+}
+
 void CHAPartnerNode::AddEventToQueue(const HANotification& notification) {
   events_.Add(notification);
 }
@@ -500,6 +521,15 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
   for (;;) {
     SyncStatusRecord status;
     const uint32_t result = SendPartnerSynchronizationStatusAndProgressRequestCommand(&status);
+    if (result == os::kErrorSuccess && given_up_ && status.status == 1) {
+      // This node gave the partner up and went on without it: the partner, which may not know
+      // (it was stopped, or cut off), comes back in step only by a synchronisation.
+      LogAlways("%s: The partner '%s' reports itself synchronized, but it was given up and "
+                "misses writes: it stays not synchronized until it is synchronized again.",
+                kName, name_);
+      SetSyncStatusIsActual(true);
+      return;
+    }
     if (result == os::kErrorSuccess) {
       SetSyncStatus(status.status);
       SetSyncPercent(status.percent);

@@ -106,6 +106,17 @@ class CHAPartnerNode final : public HANotificationSink {
   // never synchronized (1 is kept as 3, without an event).
   void SetSyncStatus(uint32_t status);
   uint32_t GetSyncStatus() const;
+
+  // Whether this node has heard from the partner that it is still in the mirror within the
+  // loss detection time (the partner-command time-out, after which a partner that went silent
+  // counts as gone and may have been given up). A probe answered along a valid channel renews
+  // the word only while the last one is at most that old; after a longer silence (either node
+  // frozen, or the link) only the partner's own answer that it counts this node in step
+  // (NoteCountedInStep) renews it, so that a node that was stopped and continued does not serve
+  // from data its partners have gone on without. Any thread.
+  void NotePartnerAnswered() override;
+  void NoteCountedInStep();
+  bool HeardWithinLossTime() const;
   void SetSyncPercent(uint32_t percent) { sync_percent_ = percent; }
   uint32_t GetSyncPercent() const { return sync_percent_.load(); }
   void SetSyncType(uint32_t type) { sync_type_ = type; }
@@ -451,6 +462,10 @@ class CHAPartnerNode final : public HANotificationSink {
   CHAPartnerISCSIChannelManager heartbeat_manager_;
   CSyncStorageBitMap m_SyncBitMap;
   std::atomic<uint32_t> sync_status_{3};
+  // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
+  std::atomic<bool> given_up_{false};
+  std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
+  uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};
   std::atomic<uint32_t> sync_type_{0};
   std::atomic<uint32_t> last_sync_snapshot_id_{0};

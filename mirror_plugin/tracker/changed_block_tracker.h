@@ -148,7 +148,7 @@ class CChangedBlockTracker {
   // The replicator's journals were emptied while its replica still depends on them (a restore
   // that could not vouch for them): the replica waits for a whole copy, asked for at each timer
   // expiry until its start purges and resumes the tracker. Nothing on a replica.
-  void RequireReplicaFullCopy();
+  virtual void RequireReplicaFullCopy();
   // Deletes the storage snapshots of `type` (and then those marked for deletion) on a storage
   // that keeps snapshots, all but those whose sync id is in `keep`, the replica's newest and the
   // replicator's pair being sent: 6643 unless tracking or suspended over such a storage (or, on

@@ -596,6 +596,32 @@ TEST_F(ClientHandlersTest, AnUnmapOnlyThePartnerCanDoRunsThereAndCacheFlushesSta
   partner.Stop();
 }
 
+// An UNMAP sent right after a partner's link came up, before the node has read the partner's
+// parameters, reaches the partner all the same: passed over, it would keep the blocks the
+// client was told are gone.
+TEST_F(ClientHandlersTest, AnUnmapBeforeThePartnersParametersAreReadReachesThePartner) {
+  ScriptedPartner partner;
+  partner.lun().AnswerLinkProbes();
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+  partner.lun().HoldControl(COMMAND_HA_GET_PARTNER_NODE_INFO);
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  {
+    DispatchDevice device;
+    ASSERT_EQ(device.BindStorage("disk"), 0u);
+    device.SetOwnScsiParams(Params(1, 1));
+    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
+    ASSERT_TRUE(Eventually([&] { return partner.lun().Held() > 0; }));
+    ASSERT_EQ(node->GetScsiParams().valid, 0u);
+    Expect(device, nullptr,
+           {"unmap before the parameters", UnmapCdb(24), UnmapList(22, 16, {{32, 8}}), 0, 0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u)
+        << "the partner was passed over";
+    partner.lun().ReleaseHeld();
+  }
+  partner.Stop();
+}
+
 // A partner that fails an UNMAP the local storage carried out keeps the old blocks: the client
 // hears GOOD, so the range must be marked for that partner's synchronisation.
 TEST_F(ClientHandlersTest, AnUnmapAPartnerFailsIsMarkedForThatPartner) {

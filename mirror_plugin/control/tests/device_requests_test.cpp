@@ -177,3 +177,99 @@ TEST_F(DeviceRequestTest, AnOperationsStatusAnswersItsStateAndProgress) {
 
 }  // namespace
 }  // namespace duplane::testing
+
+namespace duplane::testing {
+namespace {
+
+// Every number a device request carries is read whole and within its field: a value that
+// would wrap, a sign, a blank, a character that is no digit or an empty value is refused with
+// the field's name, and nothing reaches the device. The reading it replaces took 4294967396 as
+// 100, 4294967298 as 2, "-1" as 4294967295 and "x" as 0.
+TEST_F(DeviceRequestTest, ANumberThatIsNoneOrDoesNotFitItsFieldIsRefusedByName) {
+  struct Field {
+    ssc::Pairs request;  // the value under test is put where "?" stands
+    const char* name;    // the field the refusal names
+    bool wide;           // a 64-bit field
+  };
+  const Field fields[] = {
+      {{{"InitSynchronize", ""}, {"SynchronizationType", "?"}}, "SynchronizationType", false},
+      {{{"InitSynchronize", ""}, {"SynchronizationType", "3"}, {"AutoMount", "?"}}, "AutoMount", false},
+      {{{"Synchronize", ""}, {"SynchronizationType", "?"}}, "SynchronizationType", false},
+      {{{"Synchronize", ""}, {"SynchronizationType", "1"}, {"SnapshotID", "?"}}, "SnapshotID", false},
+      {{{"SetDelayForSynchronization", "?"}}, "SetDelayForSynchronization", false},
+      {{{"SyncTrafficShare", "?"}}, "SyncTrafficShare", false},
+      {{{"SyncTrafficShare", "50"}, {"share", "?"}}, "share", false},
+      {{{"SetAutoSyncPriority", "?"}}, "SetAutoSyncPriority", false},
+      {{{"SetFailoverConfType", "?"}}, "SetFailoverConfType", false},
+      {{{"AddRemovePartnerInterface", ""}, {"Action", "add"}, {"PartnerTargetName", "iqn.p"},
+        {"ChannelType", "sync"}, {"IP", "127.2.0.2"}, {"Port", "3260"}, {"Priority", "?"}},
+       "Priority", false},
+      {{{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteTarget", "?"}}, "IsDeleteTarget", false},
+      {{{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteDevices", "?"}}, "IsDeleteDevices", false},
+      {{{"DeleteTargetDevicesAtPartners", ""}, {"StoredData", "?"}}, "StoredData", false},
+      {{{"DeleteTargetDevicesAtPartners", ""}, {"ServiceData", "?"}}, "ServiceData", false},
+      {{{"Resize", "?"}}, "Resize", true},
+      {{{"Reserve", "?"}}, "Reserve", true},
+      {{{"SetFlag", "SMISHidden"}, {"FlagValue", "?"}}, "FlagValue", false},
+      {{{"DeleteSnapshot", "?"}}, "DeleteSnapshot", false},
+      {{{"MountSnapshot", "?"}, {"TargetName", "iqn.t"}}, "MountSnapshot", false},
+      {{{"GetCreateSnapshotCmdStatus", ""}, {"CmdId", "?"}}, "CmdId", true},
+      {{{"GetDeleteSnapshotCmdStatus", ""}, {"CmdId", "?"}}, "CmdId", true},
+      {{{"GetKestrinMountAllCmdStatus", ""}, {"CmdId", "?"}}, "CmdId", true},
+  };
+  const char* refused_everywhere[] = {"-1", "+1", " 1", "1 ", "1x", "x", "", "0x10", "1.5",
+                                      "18446744073709551616", "99999999999999999999999"};
+  const char* refused_in_32_bits[] = {"4294967296", "4294967298", "4294967396"};
+  for (const Field& field : fields) {
+    std::vector<const char*> values(std::begin(refused_everywhere), std::end(refused_everywhere));
+    if (!field.wide) values.insert(values.end(), std::begin(refused_in_32_bits), std::end(refused_in_32_bits));
+    for (const char* value : values) {
+      ssc::Pairs request = field.request;
+      for (auto& pair : request) {
+        if (pair.second == "?") pair.second = value;
+      }
+      device_.last_call.clear();
+      device_.partners_removal.clear();
+      device_.partner_changes.clear();
+      EXPECT_EQ(Ask(request),
+                (ssc::Pairs{{request[0].first, std::string("Failed: invalid value of '") + field.name + "'."}}))
+          << field.name << " = '" << value << "'";
+      EXPECT_EQ(device_.last_call, "") << field.name << " = '" << value << "'";
+      EXPECT_TRUE(device_.partners_removal.empty()) << field.name << " = '" << value << "'";
+      EXPECT_TRUE(device_.partner_changes.empty()) << field.name << " = '" << value << "'";
+    }
+  }
+}
+
+// The snapshot's LUN and type are written in C notation; the LUN takes one byte.
+TEST_F(DeviceRequestTest, TheSnapshotsLunAndTypeAreRefusedPastTheirFields) {
+  const struct {
+    const char* field;
+    const char* value;
+  } cases[] = {{"VLun", "256"}, {"VLun", "0x100"}, {"VLun", "0400"}, {"VLun", "-1"},
+               {"VLun", "0x"},  {"VLun", "08"},    {"SnapshotType", "0x100000000"},
+               {"SnapshotType", "4294967297"}, {"SnapshotType", "one"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ask({{"CreateSnapshot", ""}, {"SnapshotName", "s"}, {c.field, c.value}}),
+              (ssc::Pairs{{"CreateSnapshot", std::string("Failed: invalid value of '") + c.field + "'."}}))
+        << c.field << " = " << c.value;
+  }
+  device_.result = 0;
+  EXPECT_EQ(Ask({{"CreateSnapshot", ""}, {"SnapshotName", "s"}, {"VLun", "0xFF"}, {"SnapshotType", "0x10"}}),
+            (ssc::Pairs{{"CreateSnapshot", "Completed"}}));
+}
+
+TEST_F(DeviceRequestTest, TheLargestNumberOfAFieldReachesTheDeviceWhole) {
+  EXPECT_EQ(Ask({{"SetDelayForSynchronization", "4294967295"}}).size(), 1u);
+  EXPECT_EQ(device_.last_call, "SetSynchronizationDelay(4294967295)");
+  Ask({{"Resize", "18446744073709551615"}});
+  EXPECT_EQ(device_.last_call, "Resize(18446744073709551615)");
+  Ask({{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteTarget", "4294967295"}, {"IsDeleteDevices", "0"},
+       {"StoredData", "007"}});
+  EXPECT_EQ(device_.partners_removal, (std::vector<uint32_t>{4294967295u, 0, 7, 0}));
+  Ask({{"InitSynchronize", ""}, {"SynchronizationType", "0004"}, {"AutoMount", "1"}});
+  EXPECT_EQ(device_.last_call, "InitialSynchronization(4,)");
+}
+
+}  // namespace
+}  // namespace duplane::testing

@@ -26,8 +26,10 @@ class FakeDevice final : public CHADevice {
     *out = information;
     return 0;
   }
-  uint32_t InitialSynchronization(uint32_t type, uint32_t, const std::string& synchronizer, uint32_t* d) override {
-    last_call = "InitialSynchronization(" + std::to_string(type) + "," + synchronizer + ")";
+  uint32_t InitialSynchronization(uint32_t type, uint32_t, const std::string& synchronizer, uint32_t* d,
+                                  bool remove_data) override {
+    last_call = "InitialSynchronization(" + std::to_string(type) + "," + synchronizer +
+                (remove_data ? ",remove data" : "") + ")";
     *d = detail;
     return result;
   }

@@ -449,6 +449,7 @@ struct SwitchTracker final : CChangedBlockTracker {
     calls.push_back(id == nullptr && length == 0 ? "reset" : "delete");
     return reset_answer;
   }
+  void RequireReplicaFullCopy() override { calls.push_back("whole copy"); }
 };
 
 TEST_F(AdministrationTest, TheTrackerSwitchStopsResetsAndStartsInThatOrder) {
@@ -503,7 +504,8 @@ TEST_F(AdministrationTest, AClientWriteOnTheStorageIsRecordedAndAFailedRecording
       {"not tracking", 0, 0, {}, {}, 0},
       {"recorded", 1, 0, {recorded}, {}, 1},
       {"suspended meanwhile", 1, 6643, {recorded}, {}, 1},
-      {"a journal that cannot take it", 1, 112, {recorded, "stop", "reset"}, {806, 804, 805}, 2},
+      // The purge clears the replica's full-copy mark, so the whole copy is asked for after it.
+      {"a journal that cannot take it", 1, 112, {recorded, "stop", "reset", "whole copy"}, {806, 804, 805}, 2},
   };
   std::vector<uint8_t> data(4096, 7);
   StorageReadWriteRequest write;

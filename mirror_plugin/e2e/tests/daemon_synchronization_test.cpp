@@ -168,8 +168,9 @@ class DaemonSynchronizationTest : public ::testing::Test {
     // The partner's storage is ready; it refuses the step of `code`.
     partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, testing::AnswerWords({1}, 1647));
     partner_.lun().AnswerControl(code, testing::CheckCondition(0x05, 0x24, 0));
+    // The restored node has served: its clearing is asked for as the removal of its data.
     Line(std::string("control mirror -InitSynchronize:\"\" -SynchronizationType:\"") + type +
-             "\" -SynchronizerTargetName:\"\"",
+             "\" -SynchronizerTargetName:\"\" -RemoveData:\"yes\"",
          "InitSynchronize");
     ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
       return partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY) > 0;
@@ -238,7 +239,8 @@ TEST_F(DaemonSynchronizationTest, AClientsWriteDuringAClearingIsTurnedAwayNotWip
   partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, testing::AnswerWords({1}, 1647));
   // The clearing's first step waits at the partner while the client writes.
   partner_.lun().HoldControl(COMMAND_HA_CLEAR);
-  Line("control mirror -InitSynchronize:\"\" -SynchronizationType:\"3\" -SynchronizerTargetName:\"\"",
+  Line("control mirror -InitSynchronize:\"\" -SynchronizationType:\"3\" -SynchronizerTargetName:\"\" "
+       "-RemoveData:\"yes\"",
        "InitSynchronize");
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return partner_.lun().Held() > 0; }))
       << reply_ << nodes_.node(1).process.output();

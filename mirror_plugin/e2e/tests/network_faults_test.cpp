@@ -171,6 +171,49 @@ TEST_F(MirrorFaultTest, PartitionLeavesAtMostOneSideWritable) {
   }
 }
 
+// A silent partition (both links cut, nothing refused) under the writer: the sides decide
+// within one and a half partner-command time-outs of the first write that met it (the write's
+// own time-out and half a one for the decision), so that no write waits longer, as a Linux
+// initiator's 30 s command time-out needs of the product's 15 s; and while the decision is
+// pending, no node reports itself and its partner synchronized with no valid link between them.
+// (Before, a write waited for the write, two pings and a shutdown ping, each a whole time-out,
+// and the portal probes: 48.9 s with the product's times, while both nodes reported the mirror
+// in step.)
+TEST_F(MirrorFaultTest, APartitionIsDecidedWithinATimeOutAndAHalfWithTheStatusTrueMeanwhile) {
+  StartMirror(2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  VerifyingWriter writer(*mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kFaultStepLimit)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->Partition(1, 2, kCutLimit, &error)) << error;
+  // Both nodes' word on the mirror, asked again and again until the writer's writes go on.
+  const auto in_step_without_a_link = [](const std::string& description) {
+    return FieldOf(description, "ha_synch_status") == "1" &&
+           FieldOf(description, "ha_partner_node1_sync_status") == "1" &&
+           FieldOf(description, "ha_partner_node1_is_exist_sync_valid_connection") != "1" &&
+           FieldOf(description, "ha_partner_node1_is_exist_heartbeat_valid_connection") != "1";
+  };
+  // Asked until a node no longer counts its partner in step.
+  const auto deadline = std::chrono::steady_clock::now() + kDecisionLimit;
+  for (bool counted_out = false; !counted_out;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "neither node counts the other out" << Output();
+    for (size_t n = 1; n <= 2; ++n) {
+      const std::string description = mirror_->Description(n);
+      EXPECT_FALSE(in_step_without_a_link(description))
+          << "node " << n << " reports the mirror in step with no valid link: " << description;
+      counted_out = counted_out || FieldOf(description, "ha_partner_node1_sync_status") == "3";
+    }
+  }
+  ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "no writes in the partition" << Output();
+  const auto bound =
+      std::chrono::milliseconds(test_support::ShortFaultTimes::kScsiSendTimeoutSeconds * 1500);
+  EXPECT_LE(writer.LongestWrite(), bound + std::chrono::seconds(1)) << Output();
+  writer.Stop();
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ExpectEveryWriteEverywhere(writer);
+}
+
 // A binary header (the older format, which a node still opens and converts) whose check value
 // no longer matches its bytes: sealed with its MD5 and then changed in the disk size of its
 // fixed area, as a bit flip on the disk would. Empty when the block cannot be made.
@@ -299,6 +342,54 @@ TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
   EXPECT_EQ(Occurrences(log, "event 790 (type 3)"), 1u) << "node 2 did not report its storage failure once: " << log;
   std::filesystem::remove(filler);
   ExpectEveryWriteEverywhere(writer);
+}
+
+// Node 2's image on a disk of half its size: every block of the device written once through
+// node 1, in a shuffled order, so that node 2's writes fail part-way with its disk full. Node 1
+// acknowledges every write, node 2 leaves the mirror, and once its disk is given room it comes
+// back in step with every block: no write that failed at node 2 is lost for it, and the images
+// agree byte for byte. (A partner write that failed was once marked for the resynchronisation on
+// one branch only, and the node came back "in step" without it.)
+TEST_F(MirrorFaultTest, APartnerDiskSmallerThanItsImageLosesNoWriteOnceItHasRoom) {
+  constexpr uint32_t kDiskMib = kFaultImageMib / 2;
+  constexpr size_t kBlockBytes = 4096;
+  constexpr size_t kBlocks = (kFaultImageMib << 20) / kBlockBytes;
+  std::string images;
+  StartMirror(
+      2, false,
+      [&] {
+        images = mirror_->nodes().node(2).data_folder + "/volumes/C/images";
+        std::string error;
+        ASSERT_TRUE(bed_->MountSmallDisk(images, kDiskMib, &error)) << error;
+      },
+      MirrorNodes::kAsIs);
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<uint8_t> expected(kFaultImageMib << 20, 0);
+  {
+    auto client = SessionTo(*mirror_, 1, kProbeInitiator);
+    ASSERT_TRUE(client);
+    std::vector<size_t> order(kBlocks);
+    for (size_t i = 0; i < kBlocks; ++i) order[i] = (i * 1237) % kBlocks;  // 1237 is prime to 2048
+    size_t acknowledged = 0;
+    for (size_t i = 0; i < kBlocks; ++i) {
+      std::vector<uint8_t> data = RandomBytes(kBlockBytes, uint32_t(i + 1));
+      std::copy(data.begin(), data.end(), expected.begin() + order[i] * kBlockBytes);
+      if (WriteThrough(client.get(), order[i] * (kBlockBytes / 512), data)) ++acknowledged;
+    }
+    ASSERT_EQ(acknowledged, kBlocks) << "node 1 refused writes with node 2's disk full" << Output();
+  }
+  EXPECT_TRUE(EventuallyDescribes(1, [](const std::string& description) {
+    return FieldOf(description, "ha_partner_node1_sync_status") != "1";
+  })) << "node 1 still counts node 2 in step with its disk full" << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->GrowSmallDisk(images, 4 * kFaultImageMib, &error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  EXPECT_TRUE(ImageBytes(mirror_->ImagePath(1), 0, expected.size()) == expected) << "node 1's image" << Output();
+  EXPECT_TRUE(ImageBytes(mirror_->ImagePath(2), 0, expected.size()) == expected) << "node 2's image" << Output();
+  auto through_2 = ServingSession(*mirror_, 2, kProbeInitiator);
+  ASSERT_TRUE(through_2) << Output();
+  EXPECT_TRUE(ReadThrough(through_2.get(), 0, expected.size()) == expected) << "read through node 2";
 }
 
 // The synchronisation link slowed (a delay with jitter each way, so packets also come out of

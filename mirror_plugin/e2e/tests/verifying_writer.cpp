@@ -1,5 +1,7 @@
 #include "mirror_plugin/e2e/tests/verifying_writer.h"
 
+#include <algorithm>
+
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 
 namespace duplane::e2e {
@@ -74,7 +76,12 @@ void VerifyingWriter::Run() {
     if (session) {
       refused_in_a_row = 0;
       std::vector<uint8_t> data = RandomBytes(kSlotBytes, ++generation);
+      const auto sent = std::chrono::steady_clock::now();
       written = WriteThrough(session.get(), kFirstBlock + slot * kSlotBlocks, data);
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - sent);
+      std::lock_guard<std::mutex> lock(mutex_);
+      longest_write_ = std::max(longest_write_, waited);
     } else {
       ++refused_in_a_row;
     }
@@ -91,6 +98,11 @@ void VerifyingWriter::Run() {
     }
     changed_.notify_all();
   }
+}
+
+std::chrono::milliseconds VerifyingWriter::LongestWrite() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return longest_write_;
 }
 
 std::string VerifyingWriter::Verify(size_t n) const {

@@ -43,6 +43,8 @@ class VerifyingWriter {
 
   // The node the writer writes through now.
   size_t node() const;
+  // The longest that one write has waited for its answer (acknowledged or not) so far.
+  std::chrono::milliseconds LongestWrite() const;
   // Reads every acknowledged slot through node `n`: empty when each holds its last
   // acknowledged generation, else the first slot that does not.
   std::string Verify(size_t n) const;
@@ -58,6 +60,7 @@ class VerifyingWriter {
   bool stop_ = false;
   size_t node_;
   size_t acknowledged_ = 0;
+  std::chrono::milliseconds longest_write_{0};
   std::map<size_t, uint32_t> generations_;  // slot -> its last acknowledged generation
   std::thread thread_;
 };

@@ -232,6 +232,28 @@ TEST_F(HeaderCreationTest, FailuresReturnTheirCodesAndLeaveTheFileAsItWas) {
   EXPECT_EQ(Read("d1.lvdsk"), saved);
 }
 
+// The creation's numbers are read whole and within their fields: a value that would wrap, a
+// sign or a text that is no number makes nothing.
+TEST_F(HeaderCreationTest, ANumberThatIsNoneOrDoesNotFitItsFieldMakesNoHeader) {
+  const char* fields[] = {"Offset",      "SyncDelay",     "SyncTrafficShare", "IsAutoSynchEnabled",
+                          "SynchSessionsCount", "FailoverConfType", "size", "sectorSize",
+                          "psectorSize", "CacheSizeMB",   "CacheFlags",  "CacheBlockExpiryPeriodMS",
+                          "CacheMaxPendingCallbacks", "CacheMinPendingCallbacks", "L2CacheSizeMB"};
+  const char* values[] = {"4294967296", "-1", "x", "", "64 ", "18446744073709551616"};
+  for (const char* field : fields) {
+    for (const char* value : values) {
+      const bool wide = std::string(field) == "size" || std::string(field).find("CacheSizeMB") != std::string::npos ||
+                        std::string(field) == "CacheFlags";
+      if (wide && std::string(value) == "4294967296") continue;  // a field of 64 bits takes it
+      Pairs pairs = CreationPairs(false);
+      std::erase_if(pairs, [&](const auto& pair) { return pair.first == field; });
+      pairs.push_back({field, value});
+      EXPECT_NE(CreateHeader(kHeader, pairs), 0u) << field << " = '" << value << "'";
+      EXPECT_FALSE(std::filesystem::exists(Host("d1.lvdsk"))) << field << " = '" << value << "'";
+    }
+  }
+}
+
 TEST_F(HeaderCreationTest, JournalStoragesMustLieInAStorageRootThatExists) {
   std::filesystem::create_directory(Host("journal"));
   SetSnapshotsRootResolver([](const char* path, SnapshotsRoot* root) {

@@ -211,6 +211,10 @@ bool NetworkBed::MountSmallDisk(const std::string& folder, uint32_t mib, std::st
   return true;
 }
 
+bool NetworkBed::GrowSmallDisk(const std::string& folder, uint32_t mib, std::string* error) {
+  return RunCommand({"mount", "-o", "remount,size=" + std::to_string(mib) + "m", folder}, error);
+}
+
 bool NetworkBed::Cut(size_t from, size_t to, Channel channel, std::chrono::seconds limit, std::string* error) {
   const std::string element = ChannelAddress(from, channel) + " . " + ChannelAddress(to, channel) +
                               " timeout " + std::to_string(limit.count()) + "s";

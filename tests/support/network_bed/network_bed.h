@@ -71,6 +71,8 @@ class NetworkBed {
   // A file system of `mib` MiB (a tmpfs with that size) on `folder`, which a node started
   // afterwards sees; unmounted with the bed. False with `error`.
   bool MountSmallDisk(const std::string& folder, uint32_t mib, std::string* error);
+  // The small disk on `folder` given `mib` MiB in all (room made while nodes run on it).
+  bool GrowSmallDisk(const std::string& folder, uint32_t mib, std::string* error);
 
   // Runs `command` in node n's namespace: false with `error` holding its output.
   bool RunIn(size_t n, const std::vector<std::string>& command, std::string* error) const;
