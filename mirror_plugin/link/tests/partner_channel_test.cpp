@@ -258,8 +258,13 @@ TEST_F(PartnerChannelTest, TheSecondChannelToBecomeValidCompletesTheManager) {
   ASSERT_TRUE(later.Start(&error, "127.0.0.1", 0)) << error;
   later.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
   later.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, Answering(0));
+  // The first channel is kept from becoming valid until the second is in the manager: alone
+  // there, it would complete the manager by itself.
+  partner_.lun().HoldControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION);
   CHAPartnerISCSIChannel* a = Add(partner_.port(), 0);
   CHAPartnerISCSIChannel* b = Add(later.port(), 0);
+  ASSERT_TRUE(Settles([&] { return partner_.lun().Held() > 0; }));
+  partner_.lun().ReleaseHeld();
   ASSERT_TRUE(Settles([&] {
     return node_.Numbers().size() == 2 && b->IsConnectionToPartnerValid(false) &&
            later.lun().ControlCount(COMMAND_HA_CHECK_BACKWARD_CONNECTION) > 0;
