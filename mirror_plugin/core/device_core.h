@@ -853,6 +853,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<std::string> UsedFiles();
   uint32_t node_number() const { return node_number_; }
   uint32_t node_type() const override { return node_type_; }
+  bool ServesClients() const override { return get_is_node_active(); }
   uint16_t lun() const { return m_uLun; }
   uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }
   const DiskGeometry& geometry() const { return m_Geometry; }

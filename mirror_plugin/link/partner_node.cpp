@@ -521,9 +521,12 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
   for (;;) {
     SyncStatusRecord status;
     const uint32_t result = SendPartnerSynchronizationStatusAndProgressRequestCommand(&status);
-    if (result == os::kErrorSuccess && given_up_ && status.status == 1) {
+    if (result == os::kErrorSuccess && given_up_ && status.status == 1 &&
+        (parent_ == nullptr || parent_->ServesClients())) {
       // This node gave the partner up and went on without it: the partner, which may not know
-      // (it was stopped, or cut off), comes back in step only by a synchronisation.
+      // (it was stopped, or cut off), comes back in step only by a synchronisation. A node that
+      // went out itself takes the partner's word: that partner holds the writes it went on with,
+      // and is the one this node synchronizes from.
       LogAlways("%s: The partner '%s' reports itself synchronized, but it was given up and "
                 "misses writes: it stays not synchronized until it is synchronized again.",
                 kName, name_);

@@ -30,6 +30,8 @@ class HAPartnerNodeOwner {
   // A partner marked shut down: the device that decides failovers by node majority frees the
   // vote the partner held.
   virtual void PartnerShutDown(CHAPartnerNode* partner) = 0;
+  // Whether the device serves clients now (it is in the mirror and went on with its writes).
+  virtual bool ServesClients() const = 0;
 
   // What the snapshot synchronisations take from the device: its node type (1 synchronous, 2
   // asynchronous replica), a synchronous snapshot taken on it and its synchronized partners (the

@@ -53,6 +53,7 @@ class RecordingDevice final : public HAPartnerNodeOwner {
   HA_Traffic_Balancer* TrafficBalancer() override { return nullptr; }
   uint32_t ScsiCommandTimeoutSeconds() const override { return 15; }
   void PartnerShutDown(CHAPartnerNode*) override {}
+  bool ServesClients() const override { return serving; }
   // No synchronisation runs from this owner.
   uint32_t node_type() const override { return 1; }
   uint32_t CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&, uint32_t,
@@ -67,6 +68,7 @@ class RecordingDevice final : public HAPartnerNodeOwner {
     std::lock_guard<std::mutex> hold(lock_);
     return events_;
   }
+  std::atomic<bool> serving{true};
   std::vector<HANotification> Notifications() {
     std::lock_guard<std::mutex> hold(lock_);
     return notifications_;
@@ -499,6 +501,27 @@ TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
   EXPECT_EQ(node_->StopWaitEventThread(), 0u);
   EXPECT_EQ(node_->StopWaitEventThread(), 0u);
   EXPECT_EQ(node_->RunWaitEventThread(), 0u);
+}
+
+// A partner this node gave up comes back reporting itself synchronized: while this node serves
+// (it went on without the partner) the partner stays out until it is synchronized again; a
+// node that went out itself takes the partner's word, for it synchronizes from that partner
+// (both nodes counted each other out after a partition, and neither ever synchronized).
+TEST_F(PartnerNodeTest, AGivenUpPartnerIsTakenAtItsWordOnlyByANodeThatWentOutItself) {
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                               AnswerWords({1, 100, 1, 0, 0}, 20));
+  Connect();
+  for (const bool serving : {true, false}) {
+    SCOPED_TRACE(serving);
+    device_.serving = serving;
+    node_->ShutdownNode();
+    ASSERT_EQ(node_->GetSyncStatus(), 3u);
+    node_->AddEventToQueue({HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kSyncManagerId, 0, 0});
+    ASSERT_TRUE(Eventually([&] { return !node_->GetSyncStatusIsActual(); }));
+    node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 1, kSyncManagerId, 0, 0});
+    ASSERT_TRUE(Eventually([&] { return node_->GetSyncStatusIsActual(); }));
+    EXPECT_EQ(node_->GetSyncStatus(), serving ? 3u : 1u);
+  }
 }
 
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
