@@ -100,10 +100,24 @@ class SnapshotStoreTest : public ::testing::Test {
     std::ifstream in(ListPath());
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The whole difference, taken a few chunks at a time as the batches of a request are.
   std::vector<uint64_t> Changed(uint32_t low, uint32_t high) {
+    std::vector<uint64_t> all, batch;
+    for (uint64_t from = 0; from != kDifferenceDone;) {
+      EXPECT_EQ(store_->ChangedChunks(low, high, from, 2, &batch, &from), os::kErrorSuccess);
+      EXPECT_LE(batch.size(), 2u);
+      all.insert(all.end(), batch.begin(), batch.end());
+      if (batch.empty()) break;
+    }
+    uint64_t counted = 0;
+    EXPECT_EQ(store_->CountChangedChunks(low, high, &counted), os::kErrorSuccess);
+    EXPECT_EQ(counted, all.size());
+    return all;
+  }
+  os::ErrorCode ChangedError(uint32_t low, uint32_t high) {
     std::vector<uint64_t> sectors;
-    EXPECT_EQ(store_->ChangedChunks(low, high, &sectors), os::kErrorSuccess);
-    return sectors;
+    uint64_t next = 0;
+    return store_->ChangedChunks(low, high, 0, 100, &sectors, &next);
   }
 
   fs::path folder_;
@@ -202,9 +216,8 @@ TEST_F(SnapshotStoreTest, DifferencesListExactlyTheChangedChunks) {
   EXPECT_EQ(Changed(0, first), (std::vector<uint64_t>{0, 3 * kChunkSectors}));
   EXPECT_EQ(Changed(0, second), (std::vector<uint64_t>{0, 1 * kChunkSectors, 2 * kChunkSectors,
                                                        3 * kChunkSectors, 7 * kChunkSectors}));
-  std::vector<uint64_t> sectors;
-  EXPECT_EQ(store_->ChangedChunks(second, first, &sectors), os::kErrorNotFound);
-  EXPECT_EQ(store_->ChangedChunks(99, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+  EXPECT_EQ(ChangedError(second, first), os::kErrorNotFound);
+  EXPECT_EQ(ChangedError(99, 0xFFFFFFFFu), os::kErrorNotFound);
 }
 
 TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
@@ -219,8 +232,7 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
   fs::resize_file(path_, kImageBytes);
   Open();
   EXPECT_TRUE(store_->List().empty());
-  std::vector<uint64_t> sectors;
-  EXPECT_EQ(store_->ChangedChunks(1, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+  EXPECT_EQ(ChangedError(1, 0xFFFFFFFFu), os::kErrorNotFound);
   // A snapshot of the new image starts the list again.
   model_.assign(kImageBytes, 0);
   const uint32_t id = Snapshot("new");
@@ -281,9 +293,12 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
     const char* what;
     std::string list;
   } const cases[] = {
-      {"no hex digits in the name", header + "1 0 0 x xzz x x01\n"},
-      {"an odd number of hex digits", header + "1 0 0 x x6 x x01\n"},
-      {"a line cut short", header + line.substr(0, 8)},
+      {"a line whose sum is wrong",
+       header + line.substr(0, line.size() - 9) + (line[line.size() - 9] == '0' ? "1" : "0") +
+           line.substr(line.size() - 8)},
+      {"a first-form line under the current header", header + "1 0 0 x xzz x x01\n"},
+      {"a line cut short with another after it", header + line.substr(0, 8) + "\n" + line},
+      {"a change of a snapshot never added", header + line + "- 9 00000000\n"},
       {"a header that is no number", "next " + whole},
       {"nothing at all", ""},
   };
@@ -300,6 +315,25 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
   Open();
   ASSERT_EQ(store_->List().size(), 1u);
   ExpectPointInTime("after the list was mended");
+}
+
+TEST_F(SnapshotStoreTest, AChangeACrashCutShortIsDroppedFromTheList) {
+  CloseWithOneSnapshot();
+  // A creation that made its files and had begun its line when the crash came.
+  const fs::path snapshots = SnapshotFolderOf(path_);
+  std::ofstream(snapshots / "2.cow").put('x');
+  std::ofstream(snapshots / "2.map").put('x');
+  std::ofstream(ListPath(), std::ios::app) << "+ 2 0 0 16 x x";
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  EXPECT_FALSE(fs::exists(snapshots / "2.cow"));
+  EXPECT_FALSE(fs::exists(snapshots / "2.map"));
+  ExpectPointInTime("after the crash");
+  // The next change follows the whole lines, and the list reads back with it.
+  Snapshot("after");
+  Open();
+  EXPECT_EQ(store_->List().size(), 2u);
+  ExpectPointInTime("after a second snapshot");
 }
 
 TEST_F(SnapshotStoreTest, AnImageWhoseSnapshotFolderNameIsTooLongOpensWithoutSnapshots) {
