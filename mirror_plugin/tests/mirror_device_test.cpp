@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "build_tree_paths.h"
+#include "mirror_plugin/control/request_state.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
 #include "platform/os/clock.h"
@@ -616,7 +617,7 @@ TEST_F(MirrorDeviceTest, ModuleRequestsAnswerWithTheirTexts) {
       {{{"CheckExists", "images\\disk1.lvdsk"}}, {{"CheckExists", "Completed"}}},
       {{{"Delete", "images\\sub"}}, {{"Delete", "Completed"}}},
       {{{"Delete", "images"}}, {{"Delete", cannot}}},
-      {{{"Delete", "images\\disk1.img"}}, {{"Delete", cannot}}},
+      {{{"Delete", "images\\disk1.img"}}, {{"Delete", kOwnedByDevice}}},
       {{{"Delete", "other\\x.img"}}, {{"Delete", cannot}}},
       {{{"CreateImage", "images\\disk1.img"}, {"Size", "1"}},
        {{"CreateImage", "Failed: file already exists"}}},
@@ -856,9 +857,9 @@ TEST_F(MirrorDeviceTest, DeleteRefusesEveryFileOfAnOpenDevice) {
   CreateMirror();
   std::ofstream(volume_ / "images" / "disk1.lvdsk.tmp") << "a save in progress";
   std::ofstream(volume_ / "images" / "other.img") << "x";
-  const std::string cannot = "Failed: operation cannot be completed.";
-  for (const char* path : {"images\\disk1.img", "images\\disk1.lvdsk", "images\\disk1.lvdsk.tmp"}) {
-    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", cannot}})) << path;
+  for (const char* path : {"images\\disk1.img", "images\\disk1.lvdsk", "images\\disk1.lvdsk.tmp",
+                           "images\\DISK1.LVDSK", "images\\disk1.img."}) {
+    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", kOwnedByDevice}})) << path;
   }
   EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));
   EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
