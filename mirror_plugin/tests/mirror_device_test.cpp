@@ -890,10 +890,10 @@ TEST_F(JournalFolderTest, DeleteRefusesTheJournalFilesOfAnOpenDevice) {
   std::ofstream(volume_ / "images" / "journal" / "notes.img") << "no journal";
   std::ofstream(volume_ / "images" / "loose.lvcbt") << "a journal of no device";
   CreateMirror(true, {{"JournalStorages", "#p0=images\\journal"}});
-  const std::string cannot = "Failed: operation cannot be completed.";
   for (const char* path :
        {"images\\journal\\disk1.lvcbt", "images\\journal\\DISK2.LVCBT", "images\\journal"}) {
-    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", cannot}})) << path << LogText();
+    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", kOwnedByDevice}}))
+        << path << LogText();
   }
   EXPECT_TRUE(fs::exists(volume_ / "images" / "journal" / "disk1.lvcbt"));
   EXPECT_TRUE(fs::exists(volume_ / "images" / "journal" / "DISK2.LVCBT"));
