@@ -17,6 +17,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
+#include "platform/storage_service/control/commands/task_schedule.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/commands/stored_data.h"
 #include "platform/storage_service/control/control_accounts.h"
@@ -177,6 +178,9 @@ bool StorageNode::Start(std::string* error) {
   performance_ = std::make_unique<control::PerformanceHistory>(*command_services_);
   if (!performance_->Start(error)) return false;
   command_services_->performance = performance_.get();
+  schedule_ = std::make_unique<control::TaskSchedule>(*command_services_);
+  if (!schedule_->Start(error)) return false;
+  command_services_->schedule = schedule_.get();
   if (!StartListeners(error)) return false;
   host_->SetState(ssc::kServerRunning);
   log_->Write(ssc::kLogAlways, "running: iSCSI on %s port %u", settings_.listen_address.c_str(),
@@ -192,6 +196,7 @@ void StorageNode::Stop() {
                          control::EventSeverity::kInformation, "");
   }
   control_.reset();
+  schedule_.reset();
   performance_.reset();
   // The engine object stays until the plug-ins are gone, as they may still ask it to end
   // sessions; once stopped it ends none and asks the catalogue nothing.
