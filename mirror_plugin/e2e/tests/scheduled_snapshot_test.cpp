@@ -50,13 +50,20 @@ TEST_F(ScheduledSnapshotTest, AScheduledSnapshotOfAMirroredDeviceIsTakenOnEveryN
   ASSERT_EQ(added.rfind("200", 0), 0u) << added;
   EXPECT_TRUE(ShowsEventually(1, "-GetSnapshotsList:\"\"", "name=ScheduledTask "))
       << Control(1, "-GetSnapshotsList:\"\"") << NodeLogs(mirror_);
-  // Each node's image holds it: its snapshot list names it (the name in hex).
+  // Each node's image comes to hold it (node 1 lists it while its creation runs): its snapshot
+  // list names it, the name in hex ("ScheduledTask ").
   for (size_t n : {1u, 2u}) {
-    std::ifstream list(std::filesystem::path(mirror_.nodes().node(n).data_folder) /
-                       "volumes/C/images/.mirror.img.snapshots/list");
-    const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(" x5363686564756c65645461736b20"), std::string::npos)  // "ScheduledTask "
-        << "node " << n << ": " << text;
+    const std::filesystem::path list = std::filesystem::path(mirror_.nodes().node(n).data_folder) /
+                                       "volumes/C/images/.mirror.img.snapshots/list";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string text;
+    while (text.find(" x5363686564756c65645461736b20") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(list);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(text.find(" x5363686564756c65645461736b20"), std::string::npos)
+        << "node " << n << ": " << text << NodeLogs(mirror_);
   }
   EXPECT_TRUE(ShowsEventually(1, "-TaskScheduler:\"list\"", "<device name=\"mirror\"></device>"))
       << Control(1, "-TaskScheduler:\"list\"");
