@@ -71,15 +71,20 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder,
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
   for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
-  // The mirror plug-in's own settings of this node (its partner transport, its log level): one
-  // "name=value" a line in DIR/config/duplane.conf, when the administrator made one.
-  std::ifstream settings(data_folder + "/config/duplane.conf");
-  for (std::string line; std::getline(settings, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos || equals == 0 || line[0] == '#') continue;
-    table[1].pairs.push_back({line.substr(0, equals), line.substr(equals + 1)});
-  }
+  // A plug-in's own settings of this node (the mirror plug-in's partner transport and log level,
+  // the image plug-in's snapshot map memory): one "name=value" a line in
+  // DIR/config/<plug-in>.conf, when the administrator made one.
+  const auto add_settings = [&](const char* file, PluginEntry& entry) {
+    std::ifstream settings(data_folder + "/config/" + file);
+    for (std::string line; std::getline(settings, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos || equals == 0 || line[0] == '#') continue;
+      entry.pairs.push_back({line.substr(0, equals), line.substr(equals + 1)});
+    }
+  };
+  add_settings("vorlanset.conf", table[0]);
+  add_settings("duplane.conf", table[1]);
   return table;
 }
 
