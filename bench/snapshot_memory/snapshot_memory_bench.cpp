@@ -4,7 +4,7 @@
 // counted and listed, 10 snapshots deleted from the middle, the store reopened and read again.
 // Prints the seconds of each step, the process's peak and current resident memory (VmHWM,
 // VmRSS), the map cache's budget and the load average; the goal is a peak under 256 MiB.
-// Usage: bench_snapshot_memory [FOLDER] [SNAPSHOTS] [CACHE_MIB]
+// bench_snapshot_memory --help tells the operands.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/image_device/disk/image_file.h"
 #include "platform/image_device/disk/map_page_cache.h"
 #include "platform/image_device/disk/snapshot_store.h"
+#include "platform/os/option_reader.h"
 
 namespace {
 
@@ -64,9 +66,17 @@ bool Check(os::ErrorCode error, const char* what) {
 
 int main(int argc, char** argv) {
   const char* tmp = getenv("TMPDIR");
-  std::string base = argc > 1 ? argv[1] : (tmp != nullptr ? tmp : "/tmp");
-  const int snapshots = argc > 2 ? std::atoi(argv[2]) : 100;
-  if (argc > 3) MapPageCache::Shared().SetBudget(size_t(std::atoll(argv[3])) << 20);
+  std::string base = tmp != nullptr ? tmp : "/tmp";
+  uint32_t snapshots = 100;
+  uint64_t cache_mib = MapPageCache::kDefaultBudget >> 20;
+  os::OptionReader reader("bench_snapshot_memory");
+  reader.Operand(os::TextValue(&base, "FOLDER"), "where the image goes ($TMPDIR when set)").Optional();
+  reader.Operand(os::NumberValue<uint32_t>(&snapshots, 1, 1000, "SNAPSHOTS"), "how many snapshots are taken")
+      .Optional();
+  reader.Operand(os::NumberValue<uint64_t>(&cache_mib, 1, 65536, "CACHE_MIB"), "the map cache's budget in MiB")
+      .Optional();
+  if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
+  MapPageCache::Shared().SetBudget(static_cast<size_t>(cache_mib) << 20);
   std::string folder_template = base + "/snapshot-memory-XXXXXX";
   if (mkdtemp(folder_template.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -76,7 +86,7 @@ int main(int argc, char** argv) {
   const std::string image_path = (folder / "terabyte.img").string();
   std::ofstream(image_path).put('\0');
   fs::resize_file(image_path, kImageBytes);
-  std::printf("image %s: %llu GiB sparse, %d snapshots, map cache %zu MiB, load %s\n",
+  std::printf("image %s: %llu GiB sparse, %u snapshots, map cache %zu MiB, load %s\n",
               image_path.c_str(), static_cast<unsigned long long>(kImageBytes >> 30), snapshots,
               MapPageCache::Shared().budget() >> 20, LoadAverage().c_str());
 
@@ -94,7 +104,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> block(4096);
     auto start = std::chrono::steady_clock::now();
     std::vector<uint32_t> ids;
-    for (int s = 0; s < snapshots && status == 0; ++s) {
+    for (uint32_t s = 0; s < snapshots && status == 0; ++s) {
       for (int w = 0; w < kWritesPerSnapshot; ++w) {
         const bool over_data = w % 2 == 0 && !written.empty();
         const uint64_t offset = over_data ? written[random() % written.size()]
