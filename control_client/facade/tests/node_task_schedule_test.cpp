@@ -203,6 +203,10 @@ TEST_F(NodeTaskScheduleTest, RequestsThatAreNotWholeAreRefusedWithTheReason) {
       {"add", {{"type", "snap_create"}, {"time", "soon"}}, "-time"},
       {"add", {{"type", "snap_create"}, {"time", "-5"}}, "from 0 on"},
       {"add", {{"type", "snap_remove"}}, "preserve"},
+      {"add", {{"type", "snap_create"}, {"time", "99999999999999"}}, "at most 253402300799"},
+      {"add", {{"type", "snap_create"}, {"period", "9223372036854775807"}}, "at most"},
+      {"add", {{"type", "snap_create"}, {"period", "99999999999999999999"}}, "-period"},
+      {"add", {{"type", "snap_remove"}, {"preserve", "1000000"}}, "at most"},
       {"change", {{"id", "99"}, {"time", "1"}}, "no task 99"},
       {"remove", {}, "-id"},
       {"remove", {{"id", "x"}}, "-id"},
@@ -215,6 +219,19 @@ TEST_F(NodeTaskScheduleTest, RequestsThatAreNotWholeAreRefusedWithTheReason) {
         << c.task << ": " << response.GetDescription();
   }
   EXPECT_EQ(TaskList().find("<task "), std::string::npos) << "nothing was kept";
+  // A flood of tasks ends at the node's limit, with the reason; the tasks before it stay.
+  std::string refusal;
+  int added = 0;
+  for (; added < 1001; ++added) {
+    CLVResponse response =
+        Schedule("add", {{"type", "snap_create"}, {"time", std::to_string(Now() + 86400 * 365)}});
+    if (!response.IsOK()) {
+      refusal = response.GetDescription();
+      break;
+    }
+  }
+  EXPECT_EQ(added, 1000);
+  EXPECT_NE(refusal.find("at most 1000 scheduled tasks"), std::string::npos) << refusal;
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ namespace {
 
 // The longest the thread sleeps without looking again (a clock set back or forth meanwhile).
 constexpr uint32_t kLongestWaitMs = 60'000;
+// The bounds of a task's fields: the last second of the year 9999, a century of seconds, and
+// counts no schedule needs more of; and the tasks a node keeps, each change saving all.
+constexpr int64_t kLatestTime = 253'402'300'799;
+constexpr int64_t kLongestPeriod = 3'153'600'000;
+constexpr int64_t kMostRuns = 1'000'000'000;
+constexpr int64_t kMostKept = 100'000;
+constexpr size_t kMostTasks = 1000;
 
 int64_t ScheduleNow() { return os::ToUnixSeconds(os::CurrentClock().UtcNow()); }
 
@@ -84,6 +91,11 @@ bool TaskSchedule::Check(const ScheduledTask& task, std::string* error) {
     *error = "the task type '" + task.type + "' is none of " + kCreateTask + " and " + kRemoveTask;
   } else if (task.time < 0 || task.period < 0 || task.iterations < 0 || task.preserve < 0) {
     *error = "a task's time, period, iterations and preserve are numbers from 0 on";
+  } else if (task.time > kLatestTime || task.period > kLongestPeriod ||
+             task.iterations > kMostRuns || task.preserve > kMostKept) {
+    *error = "a task's time is at most " + std::to_string(kLatestTime) + ", its period at most " +
+             std::to_string(kLongestPeriod) + " s, its iterations at most " +
+             std::to_string(kMostRuns) + " and preserve at most " + std::to_string(kMostKept);
   } else if (task.type == kRemoveTask && task.preserve == 0) {
     *error = "a removal task keeps at least one snapshot (preserve)";
   } else {
@@ -104,6 +116,10 @@ std::vector<ScheduledTask> TaskSchedule::List(const std::string& device) const {
 bool TaskSchedule::Add(ScheduledTask task, uint64_t* id, std::string* error) {
   if (!Check(task, error)) return false;
   std::lock_guard hold(lock_);
+  if (tasks_.size() >= kMostTasks) {
+    *error = "the node keeps at most " + std::to_string(kMostTasks) + " scheduled tasks";
+    return false;
+  }
   task.id = next_id_++;
   tasks_.push_back(task);
   if (!Save(error)) {
