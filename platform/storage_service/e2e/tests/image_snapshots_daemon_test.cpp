@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -212,6 +213,17 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbs
   ASSERT_NO_FATAL_FAILURE(Restart(true));
   const std::vector<uint32_t> listed = Listed();
   ASSERT_TRUE(listed.size() == 5 || listed.size() == 6) << last_reply_;
+  // Nothing is left behind: the folder holds the list and the files of the listed snapshots.
+  std::set<std::string> wanted = {"list"};
+  for (uint32_t id : listed) {
+    wanted.insert(std::to_string(id) + ".cow");
+    wanted.insert(std::to_string(id) + ".map");
+  }
+  std::set<std::string> held;
+  for (const auto& item : std::filesystem::directory_iterator(DataPath("volumes/C/.demo.img.snapshots"))) {
+    held.insert(item.path().filename().string());
+  }
+  EXPECT_EQ(held, wanted);
   for (uint32_t id : listed) {
     ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(id) + "\""),
                     "RevertDeviceToSnapshot"),
