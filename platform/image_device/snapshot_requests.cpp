@@ -13,6 +13,9 @@ namespace image_device {
 namespace {
 
 constexpr size_t kDiffBatch = 512;  // block addresses per answer
+// The differences handed out at once: a client that opens more without finishing or
+// cancelling them loses its oldest, rather than the device its memory.
+constexpr size_t kMostDiffContexts = 1024;
 constexpr char kSnapshotCompleted[] = "Completed";
 
 uint64_t Number(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
@@ -181,6 +184,7 @@ ssc::Pairs SnapshotRequests::Diff(const ssc::NameValuePair* pairs, uint32_t coun
   // The chunks from the one that holds the start on.
   cursor.next = Number(pairs, count, "StartLBA") / (kSnapshotChunkBytes / kBlockSize);
   std::lock_guard hold(lock_);
+  if (diffs_.size() >= kMostDiffContexts) diffs_.erase(diffs_.begin());
   const uint64_t context = next_context_++;
   diffs_[context] = cursor;
   return Batch(context);

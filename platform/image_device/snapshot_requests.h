@@ -3,7 +3,8 @@
 // differences: "SnapshotsDiff", "SnapshotsDiffNext", "SnapshotsDiffStatistic",
 // "SnapshotsDiffCancel") over its snapshot store. A creation is done when its request returns;
 // its task is answered "done" with the new snapshot's id until the device closes. Differences
-// are handed out in batches through contexts kept until their last batch or their cancel.
+// are handed out in batches through contexts kept until their last batch or their cancel (at
+// most 1,024 at once: the oldest goes first).
 // Any thread.
 #pragma once
 

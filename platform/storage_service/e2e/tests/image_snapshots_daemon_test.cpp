@@ -539,6 +539,33 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
   }
 }
 
+// A client that opens difference after difference and never finishes one costs the device no
+// more than the newest 1,024: the oldest go, and the device answers on.
+TEST_F(ImageSnapshotsDaemonTest, DifferencesLeftOpenAreBoundedOldestFirst) {
+  // 40 MiB with data in each of its 640 chunks: more than one batch (512) of the image's
+  // allocated chunks, so that each difference stays open after its first batch.
+  ASSERT_EQ(Value(Ask("-Extend:\"24\""), "Extend"), "Completed") << last_reply_;
+  for (uint32_t chunk = 0; chunk < 640; ++chunk) {
+    ASSERT_TRUE(session_->Write(chunk * kChunkBlocks, std::vector<uint8_t>(512, 1)));
+  }
+  const std::string open =
+      "-Query:\"SnapshotsDiff\" -SnapshotLowID:\"0\" -SnapshotHightID:\"4294967295\" -StartLBA:\"0\"";
+  std::vector<std::string> contexts;
+  for (int i = 0; i < 1100; ++i) {
+    const auto answer = Ask(open);
+    ASSERT_EQ(Value(answer, "SnapshotsDiffIsLast"), "no") << last_reply_;
+    contexts.push_back(Value(answer, "SnapshotsDiffCtx"));
+  }
+  const auto next = [&](const std::string& context) {
+    return Ask("-Query:\"SnapshotsDiffNext\" -SnapshotsDiffCtx:\"" + context + "\"");
+  };
+  EXPECT_EQ(Value(next(contexts.front()), "Query"), "Failed: unknown difference context.");
+  EXPECT_EQ(Value(next(contexts[1100 - 1024 - 1]), "Query"), "Failed: unknown difference context.");
+  const auto newest = next(contexts.back());
+  EXPECT_EQ(Value(newest, "SnapshotsDiffIsLast"), "yes") << last_reply_;
+  EXPECT_EQ(Value(next(contexts[1100 - 1024]), "SnapshotsDiffIsLast"), "yes") << "the oldest kept";
+}
+
 // Damages of a snapshot's files found by the node: the snapshot is listed with the error, its
 // reads over iSCSI fail, its differences are refused, the damage is an event in the service's
 // log, and the image goes on as ever. Each row on a fresh demo image's snapshots.
