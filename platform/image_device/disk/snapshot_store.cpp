@@ -35,7 +35,9 @@ void RemoveSnapshotFolder(const std::string& image_path) {
 SnapshotStore::~SnapshotStore() {
   // The maps say which records they cover, so that the next open enters no record again.
   for (Snapshot& s : snapshots_) {
-    if (s.damage == os::kErrorSuccess && s.map->IsOpen()) s.map->Commit(s.records);
+    if (s.damage == os::kErrorSuccess && s.map->IsOpen() && s.map->covered() != s.records) {
+      s.map->Commit(s.records);
+    }
   }
 }
 
