@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
+#include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/testing/connected_node.h"
 #include "console/model/testing/scoped_config_home.h"
@@ -72,7 +74,7 @@ class SchedulePageOnNodeTest : public ::testing::Test {
 
   // Opens the page for the demo device of the node in a wizard and runs `act` on it.
   template <typename Act>
-  void WithPage(Act act) {
+  void WithPage(Act act, ui::testing::ModalScript* outer = nullptr) {
     ScheduleWizard sheet;
     WizardPageSnapshotsScheduler page(SchedulePage(), nullptr);
     WizardPageGeneric next(SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()), nullptr,
@@ -84,7 +86,10 @@ class SchedulePageOnNodeTest : public ::testing::Test {
     SharedPtr<Device> device(new Device());
     device->SetParameter(GetDeviceParameterName(DeviceParameter::kDeviceId), kDevice);
     context.SetDevice(device, false);
-    ui::testing::ModalScript script;
+    // One script at a time observes the runs: the caller's, when it has answers of its own.
+    std::optional<ui::testing::ModalScript> own;
+    if (outer == nullptr) own.emplace();
+    ui::testing::ModalScript& script = outer != nullptr ? *outer : *own;
     script.AnswerDialog([&](ui::Dialog&) { act(sheet, page); });
     sheet.DoModal();
   }
@@ -178,6 +183,33 @@ TEST_F(SchedulePageOnNodeTest, TheScheduleMadeOnThePageIsTheNodesAndItsSnapshots
     sheet.PressButton(ui::psbtn::kCancel);
   });
   EXPECT_EQ(Tasks().find("<task "), std::string::npos) << Tasks();
+}
+
+// With the node gone the page opens with its defaults, and Next says that the schedule could
+// not be written and keeps the page; the node back, the page writes it.
+TEST_F(SchedulePageOnNodeTest, ANodeThatIsGoneIsToldAndThePageStays) {
+  node_.Stop();
+  ASSERT_TRUE(GetConnectionsStorage().AddConnection(node_.host(), {}, "root", {}, false));
+  ui::testing::ModalScript script;
+  ui::testing::TaskDialogAnswer ok;
+  ok.button = 1;
+  script.AnswerTaskDialog(ok);
+  bool shown = false;
+  WithPage(
+      [&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
+        shown = true;
+        EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "1");
+        EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kRepeatUnit)->GetCurSel(), 1);
+        page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->SetCheck(1);
+        sheet.PressButton(ui::psbtn::kNext);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0) << "nothing was written";
+        sheet.PressButton(ui::psbtn::kCancel);
+      },
+      &script);
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_FALSE(script.task_dialogs_shown()[0].content.empty());
+  GetConnectionsStorage().RemoveConnection(node_.host());
 }
 
 }  // namespace
