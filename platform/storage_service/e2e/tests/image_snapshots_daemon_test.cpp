@@ -5,6 +5,7 @@
 // deleted under the writes of several sessions hold what was written around them; a snapshot
 // exposed through the shadow-copy command is served read-only as a target of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -537,6 +538,41 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
       EXPECT_TRUE(read == model_);
     }
   }
+}
+
+// UNMAP over iSCSI under a snapshot: the snapshot keeps what the freed blocks held, and the
+// chunks that were empty cost it no data on disk.
+TEST_F(ImageSnapshotsDaemonTest, AnUnmapUnderASnapshotKeepsItsContentAndCopiesNoEmptyChunk) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, 2 * kChunkBlocks, 0x3C));  // chunks 0 and 1 hold data
+  const uint32_t id = Snapshot("before the unmap", 22);
+  const std::string exposed_target = "iqn.2026-12.local.lumivane:unmapped";
+  ASSERT_EQ(Expose(*session_, id, exposed_target).status, 0);
+  // One descriptor over the model's 16 chunks.
+  std::vector<uint8_t> list(24, 0);
+  list[1] = 22;
+  list[3] = 16;
+  const uint32_t blocks = kModelBlocks;
+  for (int i = 0; i < 4; ++i) list[16 + i] = uint8_t(blocks >> (8 * (3 - i)));  // after the LBA
+  const auto unmapped = session_->Command({0x42, 0, 0, 0, 0, 0, 0, 0, 24, 0}, list);
+  ASSERT_EQ(unmapped.status, 0) << int(unmapped.key) << " " << int(unmapped.asc);
+  std::fill(model_.begin(), model_.end(), 0);
+  EXPECT_TRUE(ReadModelPart() == model_) << "the image reads back zeros";
+  const test_support::StorageNode& node = nodes_.node(1);
+  storage_service::e2e::IscsiSession snapshot;
+  std::string error;
+  ASSERT_TRUE(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader", &error,
+                               nullptr, node.address))
+      << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(snapshot.Read(0, kModelBlocks * 512, &read));
+  EXPECT_TRUE(read == taken_.at(id)) << "the snapshot kept what the blocks held";
+  // Sixteen records, two of them with data: the empty chunks' records hold no data on disk.
+  const std::filesystem::path cow =
+      DataPath("volumes/C/.demo.img.snapshots") / (std::to_string(id) + ".cow");
+  struct stat held {};
+  ASSERT_EQ(stat(cow.c_str(), &held), 0);
+  EXPECT_EQ(std::filesystem::file_size(cow), 16u * (32 + 65536));
+  EXPECT_LT(uint64_t(held.st_blocks) * 512, 2u * (32 + 65536) + 16u * 8192);
 }
 
 // A client that opens difference after difference and never finishes one costs the device no
