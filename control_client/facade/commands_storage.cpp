@@ -88,6 +88,15 @@ int TaskScheduler(const HostID& host, CLVResponse* response, const std::string& 
                   Carried::kConsoleOnly);
 }
 
+int ScheduleTask(const HostID& host, CLVResponse* response, const std::string& device,
+                 const std::string& task,
+                 const std::vector<std::pair<std::string, std::string>>& fields) {
+  Command command{"cmdTaskScheduler"};
+  command.Param("task", task).Param("device", device);
+  for (const auto& [name, value] : fields) command.Param(name, value);
+  return Exchange(host, response, command, kMain, Carried::kConsoleOnly);
+}
+
 int GetListTargets(const HostID& host, CLVResponse* response, unsigned channel) {
   return Exchange(host, response, Command{"GetListTargets"}, channel, Carried::kBoth);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "foundation/memory/shared_ptr.h"
@@ -37,6 +39,11 @@ int GetDeviceOperationStatus(const HostID& host, CLVResponse* response,
 int GetStorageConstraints(const HostID& host, CLVResponse* response,
                           const std::string& deviceName, unsigned channel);
 int TaskScheduler(const HostID& host, CLVResponse* response, const std::string& device);
+// "add", "change" or "remove" of a task of the device's schedule, with the task's fields ("id",
+// "type", "time", "period", "iterations", "preserve"); "add" answers the new task's "Id".
+int ScheduleTask(const HostID& host, CLVResponse* response, const std::string& device,
+                 const std::string& task,
+                 const std::vector<std::pair<std::string, std::string>>& fields);
 
 // Targets and initiators.
 int GetListTargets(const HostID& host, CLVResponse* response, unsigned channel);

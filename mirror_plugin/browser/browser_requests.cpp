@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mirror_plugin/browser/folder_listing.h"
+#include "mirror_plugin/browser/owned_files.h"
 #include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
 #include "mirror_plugin/runtime/trace_log.h"
@@ -199,10 +200,17 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
             "Cannot delete '%s': not a file or folder inside an image folder\n", path.c_str());
     return trace.Return(kBrowseFailed);
   }
+  // Nor, in any spelling, an image's snapshots (they go only with their image) or a file an
+  // open device uses.
+  if (IsInSnapshotFolder(target, resolved.root)) {
+    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
+            "Cannot delete '%s': it holds an image's snapshots\n", path.c_str());
+    return trace.Return(kBrowseOwnedByDevice);
+  }
   if (open_image && open_image(target)) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
             "Cannot delete '%s': an open device uses it\n", path.c_str());
-    return trace.Return(kBrowseFailed);
+    return trace.Return(kBrowseOwnedByDevice);
   }
   HeldParent parent;
   if (!HoldParent(resolved, "Control_Delete", path, &parent)) return trace.Return(kBrowseFailed);

@@ -27,6 +27,7 @@ inline constexpr uint32_t kBrowseListFailed = 6;
 inline constexpr uint32_t kBrowseOpenFailed = 8;
 inline constexpr uint32_t kBrowseBadExtension = 9;
 inline constexpr uint32_t kBrowseBufferTooShort = 16;
+inline constexpr uint32_t kBrowseOwnedByDevice = 17;  // a file a device owns: never deleted
 
 // Bytes the "ImageDirs" answer may need per folder, and those of a "ListDir" entry.
 inline constexpr uint32_t kImageDirAnswerBytes = 1420;
@@ -46,8 +47,9 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
                          uint32_t* length);
 
 // Deletes a file (a path with a '.') or a directory with everything in it. Never a folder's
-// root or a drive, nothing outside the folder in fact, no link followed, nothing an open device
-// uses: 0, 1 without the delete right, 3 when refused or failed.
+// root or a drive, nothing outside the folder in fact, no link followed: 0, 1 without the
+// delete right, 3 when refused or failed; 17 for what a device owns, in any spelling (an
+// image's snapshots, a file an open device uses or a folder that holds one).
 uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
                         const OpenImageCheck& open_image);
 

@@ -17,6 +17,8 @@ const char* ResultCodeText(uint32_t code) {
       return "Failed : insufficient rights";
     case kResultCannotComplete:
       return kCannotComplete;
+    case kResultOwnedByDevice:
+      return kOwnedByDevice;
     case 6:
       return "Failed: unable to read given path";
     case 8:

@@ -14,10 +14,13 @@ namespace duplane {
 inline constexpr uint32_t kResultInvalidPath = 2;
 inline constexpr uint32_t kResultCannotComplete = 3;
 inline constexpr uint32_t kResultNoRights = 4;
+inline constexpr uint32_t kResultOwnedByDevice = 17;
 
 inline constexpr char kCompleted[] = "Completed";
 inline constexpr char kCannotComplete[] = "Failed: operation cannot be completed.";
 inline constexpr char kInvalidPath[] = "Failed: invalid path provided";
+inline constexpr char kOwnedByDevice[] =
+    "Failed: the file belongs to a device (an image's snapshots, or a file an open device uses).";
 inline constexpr char kInternalError[] = "Failed: internal error.";
 inline constexpr char kIncompleteParameters[] = "Failed: incomplete parameters set.";
 inline constexpr char kNotForThisNode[] = "Failed: operation isn't supported for current node.";

@@ -60,7 +60,7 @@ uint32_t CHAStorageDevice::GetSnapshotsDiffStatistic(uint32_t low, uint32_t high
       return os::kErrorGenFailure;
     }
     if (ssc::EqualsNoCase(key, "SnapshotsDiffSize")) {
-      *size = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+      *size = std::strtoull(value.c_str(), nullptr, 10);  // KiB: 32 bits end at 4 TiB
     }
   }
   return os::kErrorSuccess;

@@ -288,6 +288,12 @@ uint32_t CHAStorageDevice::InitializeSnapshotsMetaData() {
     }
   }
   SetSnapshotsInitialized(true);
+  // A synchronisation's own snapshots live for its run only: those still here were left by a
+  // process that ended mid-run (killed), and nothing reads them again.
+  if (const uint32_t cleared = DeleteSnapshots(kSnapshotTypeTemporary, {}); cleared != 0) {
+    LogAlways("%s: the temporary snapshots a synchronisation left cannot be deleted (0x%x)",
+              kMethod, cleared);
+  }
   return os::kErrorSuccess;
 }
 

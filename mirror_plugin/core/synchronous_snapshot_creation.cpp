@@ -205,6 +205,32 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
   std::vector<CHAPartnerNode*> blocked;
   std::vector<PartnerCopy> copies;
   bool local_copy = false;
+  // Waits for every partner's copy: 0 once all are made, else the failure (the partner
+  // handled).
+  auto confirm_partners = [&]() -> uint32_t {
+    for (const PartnerCopy& copy : copies) {
+      uint32_t status = 0;
+      uint32_t error = 0;
+      const uint32_t polled = copy.partner->PollAsyncTask(kCreateName, copy.task_id, &status,
+                                                          &error);
+      if (polled == os::kErrorTimeout) return polled;
+      if (polled != os::kErrorSuccess) {
+        LogAlways("%s: EXITing with failure, SendGetAsyncTaskStatusCommand() failed for partner "
+                  "node '%s, error code 0x%x ",
+                  kCreateName, copy.partner->Name(), polled);
+        return PartnerSendFailureResult(kCreateName, copy.partner);
+      }
+      if (status != os::kErrorSuccess) {
+        LogAlways("%s: Snapshot creation task 0x%" PRIx64
+                  " has been failed, status 0x%x, error code 0x%x",
+                  kCreateName, copy.task_id, status, error);
+        return ShutDownFailedSnapshotPartner(copy.partner);
+      }
+      LogDetail("%s: Snapshot creation task 0x%" PRIx64 " has been complete.", kCreateName,
+                copy.task_id);
+    }
+    return os::kErrorSuccess;
+  };
   auto create = [&]() -> uint32_t {
     if (block_traffic) {
       block_start = os::TickCount();
@@ -255,6 +281,13 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       }
       copies.push_back({partner, task_id});
     }
+    // A replicator's tracker ships a journal as soon as it is sealed: its copy is made only
+    // once every partner's is, so that a snapshot a partner failed never reaches the replica.
+    if (tracker_mode) {
+      if (const uint32_t confirmed = confirm_partners(); confirmed != os::kErrorSuccess) {
+        return confirmed;
+      }
+    }
     uint32_t made = os::kErrorSuccess;
     if (tracker_mode) {
       if (change_tracker != nullptr) {
@@ -280,28 +313,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       SetLastSyncSnapshotId(id, true);
       SendLastSynchronousSnapshotIdNotifyToPartners(id);
     }
-    for (const PartnerCopy& copy : copies) {
-      uint32_t status = 0;
-      uint32_t error = 0;
-      const uint32_t polled = copy.partner->PollAsyncTask(kCreateName, copy.task_id, &status,
-                                                          &error);
-      if (polled == os::kErrorTimeout) return polled;
-      if (polled != os::kErrorSuccess) {
-        LogAlways("%s: EXITing with failure, SendGetAsyncTaskStatusCommand() failed for partner "
-                  "node '%s, error code 0x%x ",
-                  kCreateName, copy.partner->Name(), polled);
-        return PartnerSendFailureResult(kCreateName, copy.partner);
-      }
-      if (status != os::kErrorSuccess) {
-        LogAlways("%s: Snapshot creation task 0x%" PRIx64
-                  " has been failed, status 0x%x, error code 0x%x",
-                  kCreateName, copy.task_id, status, error);
-        return ShutDownFailedSnapshotPartner(copy.partner);
-      }
-      LogDetail("%s: Snapshot creation task 0x%" PRIx64 " has been complete.", kCreateName,
-                copy.task_id);
-    }
-    return os::kErrorSuccess;
+    return tracker_mode ? os::kErrorSuccess : confirm_partners();
   };
   const uint32_t result = create();
   if (result != os::kErrorSuccess && !vss_only) {

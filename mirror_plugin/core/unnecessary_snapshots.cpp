@@ -124,6 +124,9 @@ uint32_t CHADevice::DeleteUnnecessarySnapshots() {
   } else if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0 &&
              change_tracker != nullptr) {
     deleted = change_tracker->DeleteStorageSnapshotsExcept(kSnapshotTypeSynchronous, kept);
+    if (deleted == os::kErrorSuccess) {
+      deleted = change_tracker->DeleteStorageSnapshotsExcept(kSnapshotTypeMarkedForDeletion, kept);
+    }
   } else {
     deleted = os::kErrorLogStateInvalid;
   }
@@ -133,19 +136,24 @@ uint32_t CHADevice::DeleteUnnecessarySnapshots() {
     return deleted;
   }
   if (!synchronous_node) return os::kErrorSuccess;
+  // The partners delete both kinds as this node did: the marked snapshots too, which would
+  // otherwise pile up there.
   for (CHAPartnerNode* partner : partners) {
     if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) continue;
-    const uint64_t task_id = GetUniqueAsyncTaskID();
-    if (const uint32_t sent = partner->SendAsyncDeleteSnapshotsWithExceptionsCommand(kept, task_id);
-        sent != os::kErrorSuccess) {
-      LogAlways("%s: EXITing with failure, unable to send a request to the '%s' node (0x%x)!",
-                kName, partner->Name(), sent);
-      continue;
-    }
-    if (const uint32_t waited = partner->WaitAsyncTask(task_id); waited != os::kErrorSuccess) {
-      LogAlways("%s: EXITing with failure, WaitAsyncTask(0x%" PRIx64
-                ") failed for the '%s' node, error code 0x%x!",
-                kName, task_id, partner->Name(), waited);
+    for (const uint32_t type : {kSnapshotTypeSynchronous, kSnapshotTypeMarkedForDeletion}) {
+      const uint64_t task_id = GetUniqueAsyncTaskID();
+      if (const uint32_t sent =
+              partner->SendAsyncDeleteSnapshotsWithExceptionsCommand(kept, task_id, type);
+          sent != os::kErrorSuccess) {
+        LogAlways("%s: EXITing with failure, unable to send a request to the '%s' node (0x%x)!",
+                  kName, partner->Name(), sent);
+        break;
+      }
+      if (const uint32_t waited = partner->WaitAsyncTask(task_id); waited != os::kErrorSuccess) {
+        LogAlways("%s: EXITing with failure, WaitAsyncTask(0x%" PRIx64
+                  ") failed for the '%s' node, error code 0x%x!",
+                  kName, task_id, partner->Name(), waited);
+      }
     }
   }
   return os::kErrorSuccess;

@@ -1,9 +1,12 @@
 #include "mirror_plugin/entry/device_list.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "mirror_plugin/browser/owned_files.h"
 #include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/header/header_creation.h"
@@ -139,20 +142,52 @@ bool IsJournalFileIn(const std::string& target, const std::string& used) {
                            extension);
 }
 
+// The files the service's devices are made over, as the service names them.
+std::vector<std::string> ServiceDeviceFiles() {
+  ssc::ServiceCallback callback = CHADevice::service_callback();
+  std::vector<std::string> files;
+  if (callback == nullptr) return files;
+  std::string bytes(4096, '\0');
+  uint32_t returned = 0;
+  uint32_t result = callback(CHADevice::service_context(), ssc::LV_GET_DEVICE_FILES, nullptr, 0,
+                             bytes.data(), static_cast<uint32_t>(bytes.size()), &returned);
+  if (result == ssc::kCallbackOutputTooSmall && returned > bytes.size()) {
+    bytes.assign(returned, '\0');
+    result = callback(CHADevice::service_context(), ssc::LV_GET_DEVICE_FILES, nullptr, 0,
+                      bytes.data(), static_cast<uint32_t>(bytes.size()), &returned);
+  }
+  if (result != 0) return files;
+  bytes.resize(std::min<size_t>(returned, bytes.size()));
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = std::min(bytes.find('\0', at), bytes.size());
+    if (end > at) files.push_back(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  return files;
+}
+
 }  // namespace
 
 bool IsOpenImage(const std::string& host_path) {
   const std::string target = RealLocationOf(host_path);
-  DeviceList& list = Devices();
-  std::lock_guard hold(list.lock());
-  for (const DeviceDescriptor* d = list.head(); d != nullptr; d = d->next) {
-    if (!d->device) continue;
-    for (const std::string& file : d->device->UsedFiles()) {
-      const os::HostPath host = os::ToHostPath(file);
-      const std::string used = host ? RealLocationOf(host.path) : std::string();
-      // The file itself, a folder that holds it (a journal folder included), or a journal file
-      // inside a journal folder.
-      if (!used.empty() && (IsWithin(used, target) || IsJournalFileIn(target, used))) return true;
+  // The files of this plug-in's devices and those of every device of the service (an image
+  // device's, a snapshot's that it serves).
+  std::vector<std::string> files = ServiceDeviceFiles();
+  {
+    DeviceList& list = Devices();
+    std::lock_guard hold(list.lock());
+    for (const DeviceDescriptor* d = list.head(); d != nullptr; d = d->next) {
+      if (!d->device) continue;
+      for (std::string& file : d->device->UsedFiles()) files.push_back(std::move(file));
+    }
+  }
+  for (const std::string& file : files) {
+    const os::HostPath host = os::ToHostPath(file);
+    const std::string used = host ? RealLocationOf(host.path) : std::string();
+    // The file itself in any spelling, a folder that holds it (a journal folder included), its
+    // snapshots, or a journal file inside a journal folder.
+    if (!used.empty() && (NamesOwnedFile(target, used) || IsJournalFileIn(target, used))) {
+      return true;
     }
   }
   return false;

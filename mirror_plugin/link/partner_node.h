@@ -329,8 +329,9 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendCreateSnapshotCommand(PartnerSnapshotRequest request, bool asynchronous,
                                      uint64_t* task_id);
   uint32_t SendLastSynchronousSnapshotIdNotifyCommand(uint32_t snapshot_id);
+  // Deletes the partner's snapshots of `type` but those of `kept_ids`, as its task `task_id`.
   uint32_t SendAsyncDeleteSnapshotsWithExceptionsCommand(std::vector<uint32_t> kept_ids,
-                                                         uint64_t task_id);
+                                                         uint64_t task_id, uint32_t type);
   // The partner's snapshots appended to the emptied `*list`: 0; 1287 for an empty list; 13
   // for a damaged reply or a list that keeps growing.
   uint32_t SendGetSnapshotsListCommand(std::vector<SnapshotInformation>* list);

@@ -491,8 +491,8 @@ uint32_t CHAPartnerNode::SendLastSynchronousSnapshotIdNotifyCommand(uint32_t sna
 }
 
 uint32_t CHAPartnerNode::SendAsyncDeleteSnapshotsWithExceptionsCommand(
-    std::vector<uint32_t> kept_ids, uint64_t task_id) {
-  std::vector<uint8_t> record = EncodeExceptionList(task_id, kept_ids);
+    std::vector<uint32_t> kept_ids, uint64_t task_id, uint32_t type) {
+  std::vector<uint8_t> record = EncodeExceptionList(task_id, type, kept_ids);
   return Command("CHAPartnerNode::SendAsyncDeleteSnapshotsWithExceptionsCommand",
                  COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS, 0, record.data(),
                  uint32_t(record.size()), true);

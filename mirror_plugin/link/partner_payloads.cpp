@@ -270,12 +270,12 @@ CawRecord DecodeCawRecord(uint16_t version, const uint8_t* data) {
   return record;
 }
 
-std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, const std::vector<uint32_t>& kept_ids) {
-  constexpr uint32_t kSynchronousSnapshots = 2;
+std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, uint32_t type,
+                                         const std::vector<uint32_t>& kept_ids) {
   std::vector<uint8_t> record(16 + 4 * kept_ids.size(), 0);
   RecordWriter writer(&record);
   writer.Number(0, task_id, 8);
-  writer.Number(8, kSynchronousSnapshots, 4);
+  writer.Number(8, type, 4);
   writer.Number(12, kept_ids.size(), 4);
   for (size_t i = 0; i < kept_ids.size(); ++i) writer.Number(16 + 4 * i, kept_ids[i], 4);
   return record;

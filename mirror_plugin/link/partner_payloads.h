@@ -109,8 +109,9 @@ struct CawRecord {
 // The record of `version` (1, else 2) from `data`, which holds that version's size.
 CawRecord DecodeCawRecord(uint16_t version, const uint8_t* data);
 
-// The snapshots a deletion spares (code 47): 16 + 4n bytes.
-std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, const std::vector<uint32_t>& kept_ids);
+// The snapshots of `type` a deletion takes, but for those it spares (code 47): 16 + 4n bytes.
+std::vector<uint8_t> EncodeExceptionList(uint64_t task_id, uint32_t type,
+                                         const std::vector<uint32_t>& kept_ids);
 std::vector<uint8_t> EncodeSnapshotDeletion(uint64_t task_id, uint32_t sync_id);
 std::vector<uint8_t> EncodeMountRequest(uint64_t time);
 std::vector<uint8_t> EncodeMetadataChange(uint32_t sync_id);

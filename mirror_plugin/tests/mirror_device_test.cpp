@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "build_tree_paths.h"
+#include "mirror_plugin/control/request_state.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
+#include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/disk/snapshot_store.h"
 #include "platform/os/clock.h"
 #include "platform/os/host.h"
 #include "platform/os/windows_path.h"
@@ -242,6 +245,50 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
       &error);
   ASSERT_TRUE(device_) << error << LogText();
   EXPECT_EQ(Value(InformationPairs(), "ha_serialid_string"), "SER0001");
+}
+
+// A synchronisation's own snapshot (type 3) that a node killed in mid-run left in the image goes
+// when the device opens again; the user's snapshot beside it stays.
+TEST_F(MirrorDeviceTest, TemporarySnapshotsLeftByAKilledSynchronisationGoAtTheNextOpen) {
+  CreateMirror();
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_.reset();
+  const std::string image_path = (volume_ / "images" / "disk1.img").string();
+  const auto snapshot_types = [&] {
+    image_device::ImageFile image;
+    image_device::SnapshotStore store;
+    std::vector<uint64_t> types;
+    if (image.Open({image_path, 0, true, false}) != os::kErrorSuccess ||
+        store.Open(image_path, &image) != os::kErrorSuccess) {
+      ADD_FAILURE() << "the image's snapshots cannot be read";
+      return types;
+    }
+    for (const image_device::SnapshotEntry& entry : store.List()) types.push_back(entry.unique_id & 0xFFFFFFFF);
+    return types;
+  };
+  {
+    image_device::ImageFile image;
+    ASSERT_EQ(image.Open({image_path, 0, false, false}), os::kErrorSuccess);
+    image_device::SnapshotStore store;
+    ASSERT_EQ(store.Open(image_path, &image), os::kErrorSuccess);
+    uint32_t id = 0;
+    for (const uint64_t unique_id : {(uint64_t{7} << 32) | 3, (uint64_t{8} << 32) | 1, (uint64_t{9} << 32) | 3}) {
+      image_device::SnapshotEntry entry;
+      entry.unique_id = unique_id;
+      entry.name = "left";
+      ASSERT_EQ(store.Create(entry, &id), os::kErrorSuccess);
+    }
+  }
+  ASSERT_EQ(snapshot_types(), (std::vector<uint64_t>{3, 1, 3}));
+  std::string error;
+  device_ = Host().CreateDevice(
+      kType, "mirror1",
+      {{"file", "images\\disk1.img"}, {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
+      &error);
+  ASSERT_TRUE(device_) << error << LogText();
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_.reset();
+  EXPECT_EQ(snapshot_types(), std::vector<uint64_t>{1}) << LogText();
 }
 
 // An open device is registered with the service's scheduler; its close drops the registration
@@ -616,7 +663,7 @@ TEST_F(MirrorDeviceTest, ModuleRequestsAnswerWithTheirTexts) {
       {{{"CheckExists", "images\\disk1.lvdsk"}}, {{"CheckExists", "Completed"}}},
       {{{"Delete", "images\\sub"}}, {{"Delete", "Completed"}}},
       {{{"Delete", "images"}}, {{"Delete", cannot}}},
-      {{{"Delete", "images\\disk1.img"}}, {{"Delete", cannot}}},
+      {{{"Delete", "images\\disk1.img"}}, {{"Delete", kOwnedByDevice}}},
       {{{"Delete", "other\\x.img"}}, {{"Delete", cannot}}},
       {{{"CreateImage", "images\\disk1.img"}, {"Size", "1"}},
        {{"CreateImage", "Failed: file already exists"}}},
@@ -856,9 +903,9 @@ TEST_F(MirrorDeviceTest, DeleteRefusesEveryFileOfAnOpenDevice) {
   CreateMirror();
   std::ofstream(volume_ / "images" / "disk1.lvdsk.tmp") << "a save in progress";
   std::ofstream(volume_ / "images" / "other.img") << "x";
-  const std::string cannot = "Failed: operation cannot be completed.";
-  for (const char* path : {"images\\disk1.img", "images\\disk1.lvdsk", "images\\disk1.lvdsk.tmp"}) {
-    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", cannot}})) << path;
+  for (const char* path : {"images\\disk1.img", "images\\disk1.lvdsk", "images\\disk1.lvdsk.tmp",
+                           "images\\DISK1.LVDSK", "images\\disk1.img."}) {
+    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", kOwnedByDevice}})) << path;
   }
   EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));
   EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
@@ -889,10 +936,10 @@ TEST_F(JournalFolderTest, DeleteRefusesTheJournalFilesOfAnOpenDevice) {
   std::ofstream(volume_ / "images" / "journal" / "notes.img") << "no journal";
   std::ofstream(volume_ / "images" / "loose.lvcbt") << "a journal of no device";
   CreateMirror(true, {{"JournalStorages", "#p0=images\\journal"}});
-  const std::string cannot = "Failed: operation cannot be completed.";
   for (const char* path :
        {"images\\journal\\disk1.lvcbt", "images\\journal\\DISK2.LVCBT", "images\\journal"}) {
-    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", cannot}})) << path << LogText();
+    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", kOwnedByDevice}}))
+        << path << LogText();
   }
   EXPECT_TRUE(fs::exists(volume_ / "images" / "journal" / "disk1.lvcbt"));
   EXPECT_TRUE(fs::exists(volume_ / "images" / "journal" / "DISK2.LVCBT"));

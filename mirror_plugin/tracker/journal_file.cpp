@@ -57,7 +57,7 @@ uint32_t JournalFile::OpenOrCreate(const void* owner_id, size_t owner_id_length,
     h.header_size = journal::kJournalHeaderSize;
     h.version_major = 1;
     h.version_minor = 0;
-    h.flags = flags;
+    h.flags = flags | journal::kOpenPageCount;
     h.data_offset = journal::kHeaderAreaSize;
     h.page_size = page_size;
     h.creation_time = creation_time != 0 ? creation_time : journal::JournalTimeNow();
@@ -98,8 +98,12 @@ uint32_t JournalFile::OpenOrCreate(const void* owner_id, size_t owner_id_length,
     }
     logical_size_ = size;
   } else {
-    // A torn last page is left out; so is a header area cut short (its header is whole).
+    // A torn last page is left out; so is a header area cut short (its header is whole). A
+    // journal that keeps its page count has at least that many pages: fewer were lost.
     const uint64_t pages = size > h.data_offset ? (size - h.data_offset) / h.page_size : 0;
+    if ((h.flags & journal::kOpenPageCount) != 0 && pages < h.page_count) {
+      return Fail(os::kErrorFileCorrupt);
+    }
     logical_size_ = h.data_offset + pages * h.page_size;
   }
   return 0;
@@ -165,7 +169,8 @@ uint32_t JournalFile::ReopenForWriting(uint32_t flags, const void* seal_id, bool
   }
   h.creation_time = journal::JournalTimeNow();
   h.seal_time = 0;
-  h.flags = flags;
+  h.flags = flags | journal::kOpenPageCount;
+  h.page_count = PageCount();
   if (seal_id != nullptr) std::memcpy(h.seal_id, seal_id, journal::kIdSize);
   journal::SealJournalHeader(h);
   return WriteHeaderArea();
@@ -199,11 +204,20 @@ uint32_t JournalFile::WritePage(uint64_t index, JournalPage& page) {
     if (page.buffer_size() < h.page_size) return os::SetThreadError(os::kErrorMoreData);
     if (IsSealed()) return os::SetThreadError(os::kErrorWriteProtect);
     const uint32_t written = page.Write(file_, offset);
-    // The journal grows only by a page that reached the file.
-    if (written == 0) logical_size_ += h.page_size;
-    return written;
+    // The journal grows only by a page that reached the file; then its header counts it.
+    if (written != 0) return written;
+    logical_size_ += h.page_size;
+    return CountPages();
   }
   return page.Write(file_, offset);
+}
+
+uint32_t JournalFile::CountPages() {
+  JournalHeader& h = mutable_header();
+  if ((h.flags & journal::kOpenPageCount) == 0 || IsSealed()) return 0;
+  h.page_count = PageCount();
+  journal::SealJournalHeader(h);
+  return WriteHeaderArea();
 }
 
 uint32_t JournalFile::AppendPage(JournalPage& page) {

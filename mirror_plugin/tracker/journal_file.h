@@ -2,7 +2,9 @@
 // mapping file: created, opened (checked against its owner), sealed, reopened for writing,
 // truncated and deleted; its pages are read, rewritten in place and appended at the end. A
 // journal that is still open may end in a torn page (a write cut short by a crash): opening cuts
-// its logical size to whole pages, so a reader never meets it.
+// its logical size to whole pages, so a reader never meets it. The header counts the pages of
+// an open journal too (journal::kOpenPageCount), so one cut at a page boundary does not open
+// (1392): its lost pages would go unseen.
 //
 // One owner thread (the tracker's); no lock (the region map's tree has its own). Results are
 // Windows error codes, 0 on success.
@@ -81,6 +83,8 @@ class JournalFile {
     return *reinterpret_cast<journal::JournalHeader*>(header_);
   }
   uint32_t WriteHeaderArea();
+  // Counts the pages in the header of an open journal that keeps its count.
+  uint32_t CountPages();
   uint32_t Fail(uint32_t code);
 
   std::string path_;

@@ -25,6 +25,10 @@ inline constexpr uint32_t kOldData = 0x04;
 inline constexpr uint32_t kMixedData = 0x06;
 // The flags the tracker writes: CRC-32 and new data.
 inline constexpr uint32_t kTrackerFlags = kChecksumCrc32 | kNewData;
+// A journal header's flag: its page count is kept while the journal is open too (each page
+// appended counts in it once it reached the file), so that an open journal cut at a page
+// boundary is told from one that has fewer pages. Journals without it read as before.
+inline constexpr uint32_t kOpenPageCount = 0x100;
 
 inline constexpr uint32_t kIoUnit = 4096;  // every transfer is whole units at unit offsets
 inline constexpr uint32_t kHeaderAreaSize = 4096;
@@ -45,7 +49,7 @@ struct JournalHeader {
   uint32_t flags;
   uint32_t data_offset;  // 4096: page 0 starts here
   uint32_t page_size;    // a non-zero multiple of 4096
-  uint64_t page_count;   // set when sealed
+  uint64_t page_count;   // set when sealed; while open, too, with kOpenPageCount
   uint64_t creation_time;
   uint64_t seal_time;  // 0 while open
   char signature[14];

@@ -235,7 +235,9 @@ uint32_t CChangedBlockTracker::StartJournals() {
     return 0;
   }
   JournalPage last;
-  if (const uint32_t read = newest.ReadPage(newest.PageCount() - 1, last); read != 0) {
+  uint32_t read = newest.ReadPage(newest.PageCount() - 1, last);
+  if (read == 0 && !last.VerifyRecords()) read = tracker_error::kLogCorruptionDetected;
+  if (read != 0) {
     if (!replicator_) return read;
     if (const uint32_t dropped = DropJournals(newest.path(), read); dropped != 0) return dropped;
     return StartJournals();

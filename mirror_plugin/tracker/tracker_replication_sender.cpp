@@ -148,8 +148,10 @@ uint32_t CChangedBlockTracker::ReplicatorTransferStep(JournalPage* page) {
       if (page == nullptr) return EndRound(nullptr, error);
     }
     if (cur_send_ == 0) {
-      if (const uint32_t read = sending.ReadPage(static_cast<uint64_t>(page_index_), *page);
-          read != 0) {
+      uint32_t read = sending.ReadPage(static_cast<uint64_t>(page_index_), *page);
+      // Nor a page whose records do not match their checksums: they are not what was written.
+      if (read == 0 && !page->VerifyRecords()) read = tracker_error::kLogCorruptionDetected;
+      if (read != 0) {
         // A damaged page can never be sent: the replica would miss its writes.
         if (read == tracker_error::kLogCorruptionDetected) SuspendForFullCopy(read);
         return EndRound(page, read);

@@ -5,6 +5,7 @@
 #include "platform/image_device/command_workers.h"
 #include "platform/image_device/disk/snapshot_reader.h"
 #include "platform/image_device/snapshot_exposure.h"
+#include "platform/image_device/module.h"
 #include "platform/image_device/snapshot_requests.h"
 #include "platform/os/windows_path.h"
 
@@ -75,6 +76,10 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
   }
   if (!keys.read_only && keys.snapshots) {
     device->snapshots_ = std::make_shared<SnapshotRequests>();
+    device->snapshots_->store().SetDamageReport(
+        [file = keys.file](uint32_t id, const std::string& what) {
+          Module().ReportSnapshotDamage(file, id, what);
+        });
     if (const os::ErrorCode read =
             device->snapshots_->store().Open(host.path, device->file_.get());
         read != os::kErrorSuccess) {
@@ -99,9 +104,9 @@ std::unique_ptr<ImageDevice> ImageDevice::OpenSnapshot(const std::string& name,
     *error = "image file '" + image.keys_.file + "' keeps no snapshots";
     return nullptr;
   }
-  const std::vector<SnapshotEntry> listed = image.snapshots_->store().List();
-  if (std::none_of(listed.begin(), listed.end(),
-                   [&](const SnapshotEntry& entry) { return entry.id == snapshot_id; })) {
+  auto reader =
+      std::make_unique<SnapshotReader>(image.snapshots_->store(), *image.file_, snapshot_id);
+  if (!reader->held()) {
     *error = "image file '" + image.keys_.file + "' has no snapshot " + std::to_string(snapshot_id);
     return nullptr;
   }
@@ -111,8 +116,7 @@ std::unique_ptr<ImageDevice> ImageDevice::OpenSnapshot(const std::string& name,
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   device->file_ = image.file_;
   device->shown_store_ = image.snapshots_;
-  device->reader_ = std::make_unique<SnapshotReader>(image.snapshots_->store(), *image.file_,
-                                                    snapshot_id);
+  device->reader_ = std::move(reader);
   device->executor_ = std::make_unique<DiskExecutor>(*device->file_, Describe(name, identity, true),
                                                      device->reader_.get());
   return device;

@@ -1,8 +1,10 @@
 #include "platform/image_device/module.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
+#include "platform/image_device/disk/map_page_cache.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
@@ -41,6 +43,16 @@ ssc::Status ImageModule::Initialize(const ssc::NameValuePair* pairs, uint32_t co
   if (const char* v = ssc::FindValue(pairs, count, ssc::kLoggerKey)) {
     logger_.store(ssc::ParseLoggerAddress(v));
   }
+  // The memory the snapshots' maps may hold, whatever the images' sizes and snapshots.
+  if (const char* v = ssc::FindValue(pairs, count, kSnapshotMapMemoryKey)) {
+    const unsigned long long mib = std::strtoull(v, nullptr, 10);
+    if (mib > 0 && mib < (uint64_t{1} << 20)) {
+      MapPageCache::Shared().SetBudget(static_cast<size_t>(mib) << 20);
+    } else {
+      Log(ssc::kLogAlways, "%s '%s' is no number of MiB: the default %zu MiB is kept",
+          kSnapshotMapMemoryKey, v, MapPageCache::kDefaultBudget >> 20);
+    }
+  }
   const os::ErrorCode started = workers_.Start(WorkerCount());
   if (started != os::kErrorSuccess) {
     --initializations_;
@@ -74,6 +86,20 @@ uint32_t ImageModule::AskService(uint32_t code, const void* input, uint32_t leng
 ProductIdentity ImageModule::identity() const {
   std::lock_guard<std::mutex> hold(settings_lock_);
   return identity_;
+}
+
+void ImageModule::ReportSnapshotDamage(const std::string& file, uint32_t id,
+                                       const std::string& what) {
+  Log(ssc::kLogAlways, "snapshot %u of image file '%s' is damaged: %s; it reads as an error",
+      id, file.c_str(), what.c_str());
+  const std::string number = std::to_string(id);
+  const char* texts[] = {file.c_str(), number.c_str(), what.c_str()};
+  ssc::EventReport report{};
+  report.EventCode = kSnapshotDamagedEvent;
+  report.EventType = kEventError;
+  report.Parameters = texts;
+  report.ParameterCount = 3;
+  AskService(ssc::LV_CALLBACK_REPORT_EVENT, &report, sizeof report);
 }
 
 void ImageModule::Log(int severity, const char* format, ...) {

@@ -21,6 +21,12 @@ namespace image_device {
 
 // The device type name, as SscPort_Query and "GetType" give it.
 inline constexpr char kDeviceTypeName[] = "Vorlanset";
+// The initialisation pair that bounds the memory of the snapshots' maps, in MiB.
+inline constexpr char kSnapshotMapMemoryKey[] = "snapshotmapmemorymib";
+// The event of a snapshot found damaged (an error): the image file, the snapshot's id and what
+// is wrong.
+inline constexpr uint16_t kSnapshotDamagedEvent = 2101;
+inline constexpr uint8_t kEventError = 3;
 
 class ImageModule {
  public:
@@ -36,6 +42,9 @@ class ImageModule {
   // A request to the service through the callback the first initialisation gave: its result,
   // or kCallbackNotSupported without one.
   uint32_t AskService(uint32_t code, const void* input, uint32_t length);
+
+  // Logs a damaged snapshot and reports it to the service as an event.
+  void ReportSnapshotDamage(const std::string& file, uint32_t id, const std::string& what);
 
   // Writes a statement to the service's log (log_writer.h severities).
   void Log(int severity, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -13,6 +13,9 @@ namespace image_device {
 namespace {
 
 constexpr size_t kDiffBatch = 512;  // block addresses per answer
+// The differences handed out at once: a client that opens more without finishing or
+// cancelling them loses its oldest, rather than the device its memory.
+constexpr size_t kMostDiffContexts = 1024;
 constexpr char kSnapshotCompleted[] = "Completed";
 
 uint64_t Number(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
@@ -35,6 +38,14 @@ std::optional<uint32_t> SnapshotId(const ssc::NameValuePair* pairs, uint32_t cou
 
 std::string Failed(os::ErrorCode error) {
   if (error == os::kErrorNotFound) return "Failed: the snapshot was not found.";
+  if (error == os::kErrorSharingViolation) {
+    return "Failed: the snapshot is in use: a device shows it (error " + std::to_string(error) +
+           ").";
+  }
+  if (error == os::kErrorFileCorrupt) {
+    return "Failed: the snapshot's saved data is missing or damaged (error " +
+           std::to_string(error) + ").";
+  }
   return "Failed: operation cannot be completed (error " + std::to_string(error) + ").";
 }
 
@@ -89,8 +100,10 @@ ssc::Pairs SnapshotRequests::List() {
     reply.emplace_back("name", s.name);
     reply.emplace_back("description", s.description);
     reply.emplace_back("date", std::to_string(s.timestamp));
-    reply.emplace_back("state", "0");
-    reply.emplace_back("lastErr", "0");
+    // A damaged snapshot is listed with its error, so that no one takes it for a whole one.
+    const os::ErrorCode damage = store_.DamageOf(s.id);
+    reply.emplace_back("state", damage == os::kErrorSuccess ? "0" : "1");
+    reply.emplace_back("lastErr", std::to_string(damage));
     reply.emplace_back("type", "0");
     reply.emplace_back("Flags", "0");
     reply.emplace_back("SerialId", s.serial_id);
@@ -133,15 +146,20 @@ ssc::Pairs SnapshotRequests::CreationStatus(const ssc::NameValuePair* pairs, uin
 
 ssc::Pairs SnapshotRequests::Batch(uint64_t context) {
   auto found = diffs_.find(context);
-  std::vector<uint64_t>& rest = found->second;
-  const size_t taken = std::min(rest.size(), kDiffBatch);
-  std::string data;
-  for (size_t i = 0; i < taken; ++i) {
-    if (i != 0) data += ':';
-    data += std::to_string(rest[i]);
+  DiffCursor& cursor = found->second;
+  std::vector<uint64_t> sectors;
+  const os::ErrorCode error =
+      store_.ChangedChunks(cursor.low, cursor.high, cursor.next, kDiffBatch, &sectors, &cursor.next);
+  if (error != os::kErrorSuccess) {
+    diffs_.erase(found);
+    return {{"Query", Failed(error)}};
   }
-  rest.erase(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(taken));
-  const bool last = rest.empty();
+  std::string data;
+  for (size_t i = 0; i < sectors.size(); ++i) {
+    if (i != 0) data += ':';
+    data += std::to_string(sectors[i]);
+  }
+  const bool last = cursor.next == kDifferenceDone;
   if (last) diffs_.erase(found);
   return {{"Query", kSnapshotCompleted},
           {"SnapshotsDiffCtx", last ? "0" : std::to_string(context)},
@@ -150,26 +168,25 @@ ssc::Pairs SnapshotRequests::Batch(uint64_t context) {
           {"SnapshotsDiffIsLast", last ? "yes" : "no"}};
 }
 
-os::ErrorCode SnapshotRequests::Changed(const ssc::NameValuePair* pairs, uint32_t count,
-                                        std::vector<uint64_t>* sectors) {
+bool SnapshotRequests::DiffIds(const ssc::NameValuePair* pairs, uint32_t count,
+                               DiffCursor* cursor) {
   const std::optional<uint32_t> low = SnapshotId(pairs, count, "SnapshotLowID");
   const std::optional<uint32_t> high = SnapshotId(pairs, count, "SnapshotHightID");
-  if (!low || !high) return os::kErrorNotFound;
-  return store_.ChangedChunks(*low, *high, sectors);
+  if (!low || !high) return false;
+  cursor->low = *low;
+  cursor->high = *high;
+  return true;
 }
 
 ssc::Pairs SnapshotRequests::Diff(const ssc::NameValuePair* pairs, uint32_t count) {
-  std::vector<uint64_t> sectors;
-  if (const os::ErrorCode error = Changed(pairs, count, &sectors); error != os::kErrorSuccess) {
-    return {{"Query", Failed(error)}};
-  }
+  DiffCursor cursor;
+  if (!DiffIds(pairs, count, &cursor)) return {{"Query", Failed(os::kErrorNotFound)}};
   // The chunks from the one that holds the start on.
-  const uint64_t start = Number(pairs, count, "StartLBA");
-  const uint64_t chunk_sectors = kSnapshotChunkBytes / kBlockSize;
-  std::erase_if(sectors, [&](uint64_t sector) { return sector + chunk_sectors <= start; });
+  cursor.next = Number(pairs, count, "StartLBA") / (kSnapshotChunkBytes / kBlockSize);
   std::lock_guard hold(lock_);
+  if (diffs_.size() >= kMostDiffContexts) diffs_.erase(diffs_.begin());
   const uint64_t context = next_context_++;
-  diffs_[context] = std::move(sectors);
+  diffs_[context] = cursor;
   return Batch(context);
 }
 
@@ -181,12 +198,15 @@ ssc::Pairs SnapshotRequests::DiffNext(const ssc::NameValuePair* pairs, uint32_t 
 }
 
 ssc::Pairs SnapshotRequests::DiffStatistic(const ssc::NameValuePair* pairs, uint32_t count) {
-  std::vector<uint64_t> sectors;
-  if (const os::ErrorCode error = Changed(pairs, count, &sectors); error != os::kErrorSuccess) {
-    return {{"Query", Failed(error)}};
-  }
+  DiffCursor cursor;
+  uint64_t chunks = 0;
+  const os::ErrorCode error = DiffIds(pairs, count, &cursor)
+                                  ? store_.CountChangedChunks(cursor.low, cursor.high, &chunks)
+                                  : os::kErrorNotFound;
+  if (error != os::kErrorSuccess) return {{"Query", Failed(error)}};
+  // In KiB, a 64-bit number: a terabyte's difference does not fit 32 bits of KiB.
   return {{"Query", kSnapshotCompleted},
-          {"SnapshotsDiffSize", std::to_string(sectors.size() * (kSnapshotChunkBytes / 1024))}};
+          {"SnapshotsDiffSize", std::to_string(chunks * (kSnapshotChunkBytes / 1024))}};
 }
 
 }  // namespace image_device

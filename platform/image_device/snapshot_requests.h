@@ -3,7 +3,8 @@
 // differences: "SnapshotsDiff", "SnapshotsDiffNext", "SnapshotsDiffStatistic",
 // "SnapshotsDiffCancel") over its snapshot store. A creation is done when its request returns;
 // its task is answered "done" with the new snapshot's id until the device closes. Differences
-// are handed out in batches through contexts kept until their last batch or their cancel.
+// are handed out in batches through contexts kept until their last batch or their cancel (at
+// most 1,024 at once: the oldest goes first).
 // Any thread.
 #pragma once
 
@@ -34,15 +35,19 @@ class SnapshotRequests {
   ssc::Pairs Diff(const ssc::NameValuePair* pairs, uint32_t count);
   ssc::Pairs DiffNext(const ssc::NameValuePair* pairs, uint32_t count);
   ssc::Pairs DiffStatistic(const ssc::NameValuePair* pairs, uint32_t count);
-  // The chunks changed between the request's "SnapshotLowID" and "SnapshotHightID".
-  os::ErrorCode Changed(const ssc::NameValuePair* pairs, uint32_t count,
-                        std::vector<uint64_t>* sectors);
-  // The next batch of context `context`, which is dropped with its last batch.
+  // A difference being handed out: its snapshots and the chunk it goes on from.
+  struct DiffCursor {
+    uint32_t low = 0, high = 0;
+    uint64_t next = 0;
+  };
+  // The request's "SnapshotLowID" and "SnapshotHightID": false when either is no id.
+  static bool DiffIds(const ssc::NameValuePair* pairs, uint32_t count, DiffCursor* cursor);
+  // The next batch of context `context`, which is dropped with its last batch (or a failure).
   ssc::Pairs Batch(uint64_t context);
 
   SnapshotStore store_;
   std::mutex lock_;
-  std::map<uint64_t, std::vector<uint64_t>> diffs_;  // context -> sectors still to hand out
+  std::map<uint64_t, DiffCursor> diffs_;  // context -> where its difference goes on
   std::map<uint64_t, uint32_t> creations_;           // task id -> snapshot id
   uint64_t next_context_ = 1;
   uint64_t next_task_ = 1;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "console/model/connection.h"
+#include "console/model/device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
@@ -133,6 +135,7 @@ bool WizardPageSnapshotsScheduler::OnInitDialog() {
     box->AddString(maximum);
     box->SetCurSel(0);
   }
+  LoadSchedule();
   UpdateScheduleControls();
   return true;
 }
@@ -158,13 +161,10 @@ void WizardPageSnapshotsScheduler::StoreResult(const std::string& name, const st
   if (context != nullptr && slot.Get() != nullptr) context->SetParameterValue(slot->GetSaveIn(), value);
 }
 
-std::string WizardPageSnapshotsScheduler::StoreResults() {
-  for (const auto& [name, slot] : GetOutParameters()->GetEntries()) {
-    if (name != "partnerDeviceType") StoreResult(name, "");
-  }
+std::string WizardPageSnapshotsScheduler::ReadFields(Fields* fields) const {
   const ILanguageDataProvider& texts = GetLocalizationManager();
   const auto* check = GetControl<ui::CheckBox>(kEnabledCheck);
-  const bool enabled = check != nullptr && check->GetCheck() != 0;
+  fields->enabled = check != nullptr && check->GetCheck() != 0;
 
   const std::optional<int64_t> count = ParseBounded(GetDlgItemText(kRepeatCount), 0, kLargestRepeatCount);
   const auto* units = GetControl<ui::ComboBox>(kRepeatUnit);
@@ -180,6 +180,9 @@ std::string WizardPageSnapshotsScheduler::StoreResults() {
         .append(" 1 - ")
         .append(std::to_string(kMaximumCount));
   }
+  fields->syncCount = *syncCount;
+  fields->asyncCount = *asyncCount;
+  fields->period = *count * kRepeatUnits[unit].seconds;
   // The start is the local date of one picker and the local time of the other.
   os::CalendarTime start;
   if (const auto* date = GetControl<ui::DateTime>(kStartDate)) start = date->GetTime();
@@ -190,24 +193,109 @@ std::string WizardPageSnapshotsScheduler::StoreResults() {
     start.second = 0;
     start.milliseconds = 0;
   }
-  const std::optional<os::UtcTime> startUtc = os::FromLocalCalendar(start);
+  if (const std::optional<os::UtcTime> startUtc = os::FromLocalCalendar(start)) {
+    fields->start = os::ToUnixSeconds(*startUtc);
+  }
+  return "";
+}
 
-  StoreResult("snapshotsEnabled", enabled ? "Yes" : "No");
-  StoreResult("syncSnapshotsMaxCount", std::to_string(*syncCount));
-  StoreResult("asyncSnapshotsMaxCount", std::to_string(*asyncCount));
-  StoreResult("repeatPeriod", std::to_string(*count * kRepeatUnits[unit].seconds));
-  if (startUtc) StoreResult("autoSnapshotsStartTime", std::to_string(os::ToUnixSeconds(*startUtc)));
+std::string WizardPageSnapshotsScheduler::StoreResults() {
+  for (const auto& [name, slot] : GetOutParameters()->GetEntries()) {
+    if (name != "partnerDeviceType") StoreResult(name, "");
+  }
+  Fields fields;
+  if (std::string wrong = ReadFields(&fields); !wrong.empty()) return wrong;
+  StoreResult("snapshotsEnabled", fields.enabled ? "Yes" : "No");
+  StoreResult("syncSnapshotsMaxCount", std::to_string(fields.syncCount));
+  StoreResult("asyncSnapshotsMaxCount", std::to_string(fields.asyncCount));
+  StoreResult("repeatPeriod", std::to_string(fields.period));
+  if (fields.start) StoreResult("autoSnapshotsStartTime", std::to_string(*fields.start));
   StoreResult("taskId", taskId_);
   return "";
 }
 
+WizardExecutionContext* WizardPageSnapshotsScheduler::Context() const {
+  IWizardExecutionController* controller = GetExecutionController();
+  return controller != nullptr ? controller->GetExecutionContext() : nullptr;
+}
+
+bool WizardPageSnapshotsScheduler::ScheduleTarget(HostID* host, std::string* device) const {
+  WizardExecutionContext* context = Context();
+  if (context == nullptr || context->GetConnection().Get() == nullptr ||
+      context->GetDevice().Get() == nullptr) {
+    return false;
+  }
+  *host = context->GetConnection()->GetHostID();
+  *device = context->GetDevice()->GetDeviceId();
+  if (device->empty()) *device = context->GetDevice()->GetDeviceName();
+  return !host->IsEmpty() && !device->empty();
+}
+
+void WizardPageSnapshotsScheduler::LoadSchedule() {
+  HostID host;
+  std::string device;
+  if (!ScheduleTarget(&host, &device)) return;
+  std::string error;
+  if (!ReadDeviceSchedule(host, device, &schedule_, &error)) {
+    GetLogManager().LogWarning("Can't get replication tasks");
+    return;
+  }
+  if (schedule_.createTaskId.empty() && schedule_.removeTaskId.empty()) {
+    GetLogManager().LogWarning("No assigned replication tasks");
+  }
+  taskId_ = schedule_.createTaskId;
+  if (auto* check = GetControl<ui::CheckBox>(kEnabledCheck)) check->SetCheck(1);
+  if (schedule_.startTime > 0) {
+    if (const std::optional<os::CalendarTime> start =
+            os::ToLocalCalendar(os::FromUnixSeconds(schedule_.startTime))) {
+      for (int id : {kStartDate, kStartTime}) {
+        if (auto* picker = GetControl<ui::DateTime>(id)) picker->SetTime(*start);
+      }
+    }
+  }
+  // The largest unit that divides the period: 7200 s is 2 hours, 1209600 s 2 weeks.
+  for (int unit = static_cast<int>(std::size(kRepeatUnits)) - 1; unit >= 0 && schedule_.period > 0; --unit) {
+    const int64_t size = kRepeatUnits[unit].seconds;
+    if (schedule_.period % size != 0 || schedule_.period / size > kLargestRepeatCount) continue;
+    SetDlgItemText(kRepeatCount, std::to_string(schedule_.period / size));
+    if (auto* units = GetControl<ui::ComboBox>(kRepeatUnit)) units->SetCurSel(unit);
+    break;
+  }
+  if (schedule_.preserve > 0) {
+    if (auto* box = GetControl<ui::ComboBox>(kSyncCount)) box->SetText(std::to_string(schedule_.preserve));
+  }
+}
+
+bool WizardPageSnapshotsScheduler::SaveSchedule() {
+  HostID host;
+  std::string device;
+  WizardExecutionContext* context = Context();
+  if (!ScheduleTarget(&host, &device) || !context->GetRunWizardName().empty()) return true;
+  Fields fields;
+  if (!ReadFields(&fields).empty()) return false;
+  DeviceSchedule wanted;
+  wanted.startTime = fields.start.value_or(0);
+  wanted.period = fields.period;
+  wanted.preserve = fields.syncCount;
+  std::string error;
+  if (!WriteDeviceSchedule(host, device, schedule_, fields.enabled, wanted, &error)) {
+    GetNotificationManager().ShowErrorEx("", error, "", false, nullptr);
+    return false;
+  }
+  // What the server holds now is the page's starting point again.
+  ReadDeviceSchedule(host, device, &schedule_, &error);
+  return true;
+}
+
 WizardStepResult WizardPageSnapshotsScheduler::GetNextStep() {
-  if (!StoreResultsOrShowWhy()) return WizardStepResult::Failure("", "", WizardStepResult::kStay);
+  if (!StoreResultsOrShowWhy() || !SaveSchedule()) {
+    return WizardStepResult::Failure("", "", WizardStepResult::kStay);
+  }
   return WizardPageGeneric::GetNextStep();
 }
 
 bool WizardPageSnapshotsScheduler::OnWizardFinish() {
-  return StoreResultsOrShowWhy() && WizardPageGeneric::OnWizardFinish();
+  return StoreResultsOrShowWhy() && SaveSchedule() && WizardPageGeneric::OnWizardFinish();
 }
 
 bool WizardPageSnapshotsScheduler::StoreResultsOrShowWhy() {

@@ -159,7 +159,7 @@ TEST_F(BrowserRequestTest, DeleteStaysInsideTheFolderAndSparesOpenImages) {
     asked = host;
     return true;
   };
-  EXPECT_EQ(Control_Delete(table_, "images\\a.img", all_open), kBrowseFailed);
+  EXPECT_EQ(Control_Delete(table_, "images\\a.img", all_open), kBrowseOwnedByDevice);
   EXPECT_TRUE(fs::exists(root_ / "C" / "images" / "a.img"));
   EXPECT_EQ(fs::path(asked).filename(), "a.img");
   EXPECT_EQ(Control_Delete(table_, "images\\a.img", never_open), kBrowseOk);

@@ -510,5 +510,17 @@ TEST_F(StorageSnapshotsTest, TheDifferenceSizeIsReadAfterATooSmallAnswer) {
   EXPECT_EQ(asked, 2);
 }
 
+// The size is in KiB: 5 TiB of difference is more than 32 bits of KiB, and is read whole.
+TEST_F(StorageSnapshotsTest, ADifferenceOfTerabytesIsReadIn64Bits) {
+  storage_.SetSnapshotsInitialized(true);
+  storage_script_.script = [&](const ssc::Pairs&) {
+    return SnapshotStorageAnswer{{{"Query", "Completed"}, {"SnapshotsDiffSize", "5368709120"}},
+                                 ssc::kStatusSuccess, 0u};
+  };
+  uint64_t size = 0;
+  EXPECT_EQ(storage_.GetSnapshotsDiffStatistic(1, 0xFFFFFFFFu, &size), 0u);
+  EXPECT_EQ(size, uint64_t{5} << 30);
+}
+
 }  // namespace
 }  // namespace duplane::testing

@@ -271,6 +271,37 @@ TEST_F(SynchronousSnapshotCreationTest, APartnersSynchronizationDoesNotHoldBackA
   device_->tracker_state = 0;
 }
 
+// A replicator's tracker seals its journal only once every partner holds its copy: a snapshot a
+// partner failed is never sealed, so it never reaches the replica, and the partner's copies go.
+TEST_F(SynchronousSnapshotCreationTest, ASnapshotAPartnerFailedIsNeverSealedForTheReplica) {
+  ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
+  device_.reset();
+  device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
+  ASSERT_EQ(device_->BindStorage("journalled"), 0u);
+  device_->set_is_node_active(true);
+  SealingTracker tracker;
+  device_->change_tracker = &tracker;
+  device_->tracker_state = 1;
+  Link(1);
+  lun(0).ScriptControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, {TaskStatus(31), TaskStatus(0)});
+  uint32_t sync_id = 12;
+  EXPECT_EQ(device_->CreateSynchronousSnapshot(0, "scheduled", "scheduled", kSnapshotTypeUser,
+                                               0, 0, &sync_id, 0, 0, 1, 1),
+            4351u);
+  EXPECT_TRUE(tracker.sealed.empty()) << "sealed: " << tracker.sealed.size();
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 1u);
+  EXPECT_FALSE(device_->write_blocker().blocked());
+  // With the partner's copy made, the journal is sealed once.
+  Link(1);
+  sync_id = 13;
+  EXPECT_EQ(device_->CreateSynchronousSnapshot(0, "scheduled", "scheduled", kSnapshotTypeUser,
+                                               0, 0, &sync_id, 0, 0, 1, 1),
+            0u);
+  EXPECT_EQ(tracker.sealed, std::vector<std::string>{"scheduled 13 1"});
+  device_->change_tracker = nullptr;
+  device_->tracker_state = 0;
+}
+
 // The tracker's journal is sealed at the moment the partners' copies carry, the caller's when
 // it names one: a replica matches its newest snapshot to the journal by id and time, and a
 // second passing between the partners' copies and the local one left the replica's newest

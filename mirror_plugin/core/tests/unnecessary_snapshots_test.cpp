@@ -15,9 +15,11 @@ namespace {
 
 using UnnecessarySnapshotsTest = SnapshotImageDeviceTest;
 
-// The sync ids a partner was asked to keep, per request.
+// The sync ids a partner was asked to keep, per request; each kind of snapshot a request of its
+// own, the synchronous ones first, then the marked ones: the same ids kept in both.
 std::vector<std::vector<uint32_t>> KeptByPartner(ScriptedLun& lun) {
   std::vector<std::vector<uint32_t>> requests;
+  std::vector<uint32_t> types;
   for (const ArrivedCommand& arrived : lun.Arrived()) {
     if (arrived.cdb.size() < 2 ||
         arrived.cdb[1] != COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS ||
@@ -25,13 +27,23 @@ std::vector<std::vector<uint32_t>> KeptByPartner(ScriptedLun& lun) {
       continue;
     }
     std::vector<uint32_t> kept;
+    types.push_back(uint32_t(LittleEndian(arrived.data.data() + 8, 4)));
     const auto count = uint32_t(LittleEndian(arrived.data.data() + 12, 4));
     for (uint32_t i = 0; i < count && 16 + 4 * (i + 1) <= arrived.data.size(); ++i) {
       kept.push_back(uint32_t(LittleEndian(arrived.data.data() + 16 + 4 * i, 4)));
     }
     requests.push_back(kept);
   }
-  return requests;
+  // Both kinds asked each time, each with the same ids: one entry for the pair.
+  std::vector<std::vector<uint32_t>> pairs;
+  for (size_t i = 0; i < requests.size(); i += 2) {
+    EXPECT_EQ(types[i], kSnapshotTypeSynchronous);
+    EXPECT_TRUE(i + 1 < requests.size() && types[i + 1] == kSnapshotTypeMarkedForDeletion &&
+                requests[i + 1] == requests[i])
+        << "the marked snapshots are left on the partner";
+    pairs.push_back(requests[i]);
+  }
+  return pairs;
 }
 
 TEST_F(UnnecessarySnapshotsTest, TheNewestSynchronousSnapshotStays) {

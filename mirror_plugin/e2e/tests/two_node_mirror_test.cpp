@@ -231,11 +231,11 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
       {"last synchronous snapshot", {COMMAND_HA_LAST_SYNCHRONOUS_SNAPSHOT_ID_NOTIFY, 1, 7}, none,
        0, kGood, 0, 0, {}},
       {"deletion sparing none", {COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS, 1, 0},
-       EncodeExceptionList(0x51, {}), 0, kGood, 0, 0, {}},
+       EncodeExceptionList(0x51, 2, {}), 0, kGood, 0, 0, {}},
       {"deletion claiming three spared ids with one",
        {COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS, 1, 0},
        [] {
-         std::vector<uint8_t> list = EncodeExceptionList(0x52, {9});
+         std::vector<uint8_t> list = EncodeExceptionList(0x52, 2, {9});
          list[12] = 3;
          return list;
        }(),

@@ -110,6 +110,58 @@ TEST_F(JournalFileTest, SealedJournalsMustBeWholeAndOpenOnesLoseATornPage) {
   EXPECT_TRUE(journal.IsSealed());
 }
 
+// An open journal counts its pages in its header: one cut at a page boundary does not open,
+// while one of the earlier form (no count kept) opens with the pages it has, and counts them
+// from when it is written again.
+TEST_F(JournalFileTest, AnOpenJournalCutAtAPageBoundaryDoesNotOpen) {
+  {
+    JournalFile journal;
+    ASSERT_EQ(Create(journal), 0u);
+    for (uint8_t i = 0; i < 3; ++i) AppendMarked(journal, journal::kNewData, 20 + i);
+    EXPECT_EQ(journal.header()->page_count, 3u);
+    EXPECT_NE(journal.header()->flags & journal::kOpenPageCount, 0u);
+  }
+  Resize(4096 + 2 * kJournalPageSize);
+  JournalFile journal;
+  EXPECT_EQ(Open(journal), 1392u);
+  // A crash after a page and before its count: the page counts all the same.
+  Resize(4096 + 3 * kJournalPageSize);
+  ASSERT_EQ(Open(journal), 0u);
+  AppendMarked(journal, journal::kNewData, 30);
+  journal.Close();
+  {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    journal::JournalHeader header;
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    header.page_count = 3;
+    journal::SealJournalHeader(header);
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+  }
+  ASSERT_EQ(Open(journal), 0u);
+  EXPECT_EQ(journal.PageCount(), 4u);
+  journal.Close();
+  // The earlier form: no count kept, so a cut one opens with what it has.
+  {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    journal::JournalHeader header;
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    header.flags &= ~journal::kOpenPageCount;
+    header.page_count = 0;
+    journal::SealJournalHeader(header);
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+  }
+  Resize(4096 + 2 * kJournalPageSize);
+  ASSERT_EQ(Open(journal), 0u);
+  EXPECT_EQ(journal.PageCount(), 2u);
+  ASSERT_EQ(journal.ReopenForWriting(journal::kTrackerFlags, nullptr, false), 0u);
+  EXPECT_EQ(journal.header()->page_count, 2u);
+  journal.Close();
+  Resize(4096 + kJournalPageSize);
+  EXPECT_EQ(Open(journal), 1392u);
+}
+
 TEST_F(JournalFileTest, AnOpenJournalCutInsideItsHeaderAreaHasNoPages) {
   {
     JournalFile journal;

@@ -273,11 +273,35 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
   const auto cut = [](uint64_t size) {
     return [size](const std::string& file) { std::filesystem::resize_file(file, size); };
   };
+  // The first byte of the data of the first record of page `page`.
+  const auto record_data = [](const std::string& file, uint64_t page) {
+    std::ifstream f(file, std::ios::binary);
+    journal::JournalHeader header{};
+    f.read(reinterpret_cast<char*>(&header), sizeof header);
+    journal::RecordDescriptor first{};
+    f.seekg(static_cast<std::streamoff>(journal::kHeaderAreaSize + page * header.page_size +
+                                        journal::kPageHeaderSize));
+    f.read(reinterpret_cast<char*>(&first), sizeof first);
+    return journal::kHeaderAreaSize + page * header.page_size + first.data_offset;
+  };
+  const auto page_size = [](const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    journal::JournalHeader header{};
+    f.read(reinterpret_cast<char*>(&header), sizeof header);
+    return uint64_t{header.page_size};
+  };
   const Case cases[] = {
+      {"cut at a page boundary",
+       [&](const std::string& file) {
+         std::filesystem::resize_file(file, journal::kHeaderAreaSize + page_size(file));
+       }},
+      {"a bit flipped in a record of its last page",
+       [&](const std::string& file) { flip(record_data(file, 1) + 100)(file); }},
       {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
       {"cut inside its header", cut(100)},
       {"a bit flipped in its header", flip(20)},
-      {"a bit flipped in its page's table", flip(journal::kHeaderAreaSize + 40)},
+      {"a bit flipped in its last page's table",
+       [&](const std::string& file) { flip(journal::kHeaderAreaSize + page_size(file) + 40)(file); }},
       {"its folder removed with it",
        [](const std::string& file) {
          std::filesystem::remove_all(std::filesystem::path(file).parent_path());
@@ -287,7 +311,7 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
     SCOPED_TRACE(c.damage);
     TearDown();
     SetUp();
-    WritePages(1);
+    WritePages(2);
     const std::string journal = Host(JournalPaths().back());
     ASSERT_EQ(replicator_.Deinitialize(), 0u);
     c.apply(journal);
@@ -304,6 +328,38 @@ TEST_F(TrackerReplicationTest, AJournalDamagedBetweenStartsHasTheReplicaCopiedWh
     EXPECT_EQ(link_->pages_begun, 0);
     EXPECT_GE(link_->full_copies_asked, 1);
   }
+}
+
+// A bit flipped in a record of a page before the journal's last: found when the page is to be
+// sent, which it never is; the replica is copied whole and the damage reported.
+TEST_F(TrackerReplicationTest, ARecordDamagedBeforeItIsSentIsNeverSentAndTheReplicaIsCopiedWhole) {
+  WritePages(3);
+  const std::string journal = Host(JournalPaths().back());
+  ASSERT_EQ(replicator_.Deinitialize(), 0u);
+  {
+    std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+    journal::JournalHeader header{};
+    f.read(reinterpret_cast<char*>(&header), sizeof header);
+    journal::RecordDescriptor first{};
+    f.seekg(journal::kHeaderAreaSize + journal::kPageHeaderSize);
+    f.read(reinterpret_cast<char*>(&first), sizeof first);
+    const std::streamoff at = journal::kHeaderAreaSize + first.data_offset + 7;
+    f.seekg(at);
+    const char byte = static_cast<char>(f.get() ^ 0x01);
+    f.seekp(at);
+    f.put(byte);
+  }
+  const size_t failures_before = FailureCount();
+  TrackerSetup setup = Setup(true);
+  setup.remote = link_.get();
+  ASSERT_EQ(replicator_.Initialize(setup), 0u);
+  EXPECT_EQ(FailureCount(), failures_before) << "the last page is whole: the journal opens";
+  ASSERT_EQ(replicator_.Resume(), 0u);
+  RunRound();
+  EXPECT_EQ(link_->pages_begun, 0);
+  EXPECT_EQ(FailureCount(), failures_before + 1);
+  EXPECT_GE(link_->full_copies_asked, 1);
+  EXPECT_EQ(replicator_.state(), TrackerState::kSuspended);
 }
 
 // A link over which every piece of a page takes 600 ms of the injectable clock; the lengths of

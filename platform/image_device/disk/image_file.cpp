@@ -112,6 +112,15 @@ os::ErrorCode ImageFile::DataRanges(uint64_t offset, uint64_t size,
   return os::kErrorSuccess;
 }
 
+uint64_t ImageFile::NextData(uint64_t offset) const {
+  const off_t data =
+      lseek(file_.native_handle(), static_cast<off_t>(options_.header_bytes + offset), SEEK_DATA);
+  if (data < 0 || static_cast<uint64_t>(data) - options_.header_bytes >= blocks() * kBlockSize) {
+    return UINT64_MAX;
+  }
+  return static_cast<uint64_t>(data) - options_.header_bytes;
+}
+
 os::ErrorCode ImageFile::Extend(uint64_t bytes) {
   if (options_.read_only) return os::kErrorWriteProtect;
   const uint64_t added = bytes / kBlockSize;

@@ -92,6 +92,8 @@ class ImageFile final : public BlockReader {
   // The bytes of [offset, offset + size) that hold data (not holes), as ranges.
   os::ErrorCode DataRanges(uint64_t offset, uint64_t size,
                            std::vector<std::pair<uint64_t, uint64_t>>* ranges) const;
+  // The first byte from `offset` on that holds data (not a hole), or UINT64_MAX when none does.
+  uint64_t NextData(uint64_t offset) const;
 
  private:
   ImageFileOptions options_;

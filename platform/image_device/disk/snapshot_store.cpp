@@ -4,54 +4,20 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
-#include <sstream>
 
 #include "platform/image_device/scsi/disk_description.h"
-#include "platform/os/crypto.h"
-#include "platform/os/file_system.h"
 
 namespace image_device {
 namespace {
 
 constexpr char kListName[] = "list";
-constexpr uint32_t kRecordMagic = 0x57434C53;  // "SLCW"
-constexpr size_t kRecordHeader = 32;            // magic, reserved, chunk, MD5 of the data
-constexpr size_t kRecordBytes = kRecordHeader + kSnapshotChunkBytes;
-constexpr uint32_t kCurrentData = 0xFFFFFFFFu;
+// How many chunks a revert takes in at once before it writes them back one by one.
+constexpr size_t kRevertBatch = 4096;
+// How much of the image one look for data spans.
+constexpr uint64_t kDataWindow = uint64_t{1} << 30;
 
-std::string Hex(const void* data, size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < size; ++i) {
-    const uint8_t byte = static_cast<const uint8_t*>(data)[i];
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
-
-int HexDigit(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  return -1;
-}
-
-// The bytes of a list field ("x" and their hex digits): false when the field is not that.
-bool Unhex(const std::string& field, std::string* bytes) {
-  if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) return false;
-  bytes->clear();
-  for (size_t i = 1; i < field.size(); i += 2) {
-    const int high = HexDigit(field[i]);
-    const int low = HexDigit(field[i + 1]);
-    if (high < 0 || low < 0) return false;
-    *bytes += static_cast<char>(high << 4 | low);
-  }
-  return true;
-}
-
-bool Md5Of(const uint8_t* data, size_t size, uint8_t* md5) {
-  os::Digest digest(os::DigestKind::kMd5);
-  return digest.Update(data, size) && digest.Final(md5);
+bool AllZero(const std::vector<uint8_t>& data) {
+  return std::all_of(data.begin(), data.end(), [](uint8_t b) { return b == 0; });
 }
 
 }  // namespace
@@ -66,10 +32,21 @@ void RemoveSnapshotFolder(const std::string& image_path) {
   std::filesystem::remove_all(SnapshotFolderOf(image_path), ignored);
 }
 
-SnapshotStore::~SnapshotStore() = default;
+SnapshotStore::~SnapshotStore() {
+  // The maps say which records they cover, so that the next open enters no record again.
+  for (Snapshot& s : snapshots_) {
+    if (s.damage == os::kErrorSuccess && s.map->IsOpen() && s.map->covered() != s.records) {
+      s.map->Commit(s.records);
+    }
+  }
+}
 
 std::string SnapshotStore::CowPath(uint32_t id) const {
   return folder_ + "/" + std::to_string(id) + ".cow";
+}
+
+std::string SnapshotStore::MapPath(uint32_t id) const {
+  return folder_ + "/" + std::to_string(id) + ".map";
 }
 
 uint64_t SnapshotStore::ChunkCount() const {
@@ -83,50 +60,86 @@ size_t SnapshotStore::IndexOf(uint32_t id) const {
   return snapshots_.size();
 }
 
-// One line per snapshot: id, unique id, time stamp, then serial id, name, description and the
-// allocated chunks in hex; the first line is the next id and the image file's identity (its
-// inode number and birth time; lists of the first stores hold the inode number alone).
-os::ErrorCode SnapshotStore::SaveList() const {
-  std::ostringstream out;
-  out << next_id_ << " " << image_id_.inode << " " << image_id_.birth_ns << "\n";
-  for (const Snapshot& s : snapshots_) {
-    out << s.entry.id << " " << s.entry.unique_id << " " << s.entry.timestamp << " x"
-        << Hex(s.entry.serial_id.data(), s.entry.serial_id.size()) << " x"
-        << Hex(s.entry.name.data(), s.entry.name.size()) << " x"
-        << Hex(s.entry.description.data(), s.entry.description.size()) << " x"
-        << Hex(s.allocated.data(), s.allocated.size()) << "\n";
-  }
-  return os::ReplaceFileContent(folder_ + "/" + kListName, out.str());
+SnapshotListContent SnapshotStore::ListContent() const {
+  SnapshotListContent content;
+  content.next_id = next_id_;
+  content.listed_for = image_id_;
+  content.born = true;
+  for (const Snapshot& s : snapshots_) content.snapshots.push_back({s.entry, s.chunks, {}});
+  return content;
 }
 
-os::ErrorCode SnapshotStore::LoadCow(Snapshot* snapshot) {
-  os::ErrorCode error = snapshot->file.Open(CowPath(snapshot->entry.id), os::kAccessReadWrite,
-                                            os::kShareNone, os::FileDisposition::kOpenAlways);
-  if (error != os::kErrorSuccess) return error;
-  uint64_t size = 0;
-  if ((error = snapshot->file.Size(&size)) != os::kErrorSuccess) return error;
-  std::vector<uint8_t> record(kRecordBytes);
-  uint64_t at = 0;
-  for (; at + kRecordBytes <= size; at += kRecordBytes) {
-    size_t done = 0;
-    if (snapshot->file.ReadAt(at, record.data(), kRecordBytes, &done) != os::kErrorSuccess ||
-        done != kRecordBytes) {
-      break;
-    }
-    uint32_t magic = 0;
-    uint64_t chunk = 0;
-    uint8_t md5[os::kMd5Size] = {};
-    std::memcpy(&magic, record.data(), 4);
-    std::memcpy(&chunk, record.data() + 8, 8);
-    if (magic != kRecordMagic || !Md5Of(record.data() + kRecordHeader, kSnapshotChunkBytes, md5) ||
-        std::memcmp(md5, record.data() + 16, os::kMd5Size) != 0) {
-      break;
-    }
-    snapshot->saved.emplace(chunk, at + kRecordHeader);
+void SnapshotStore::Damaged(const Snapshot& snapshot, const std::string& what) const {
+  if (snapshot.damage != os::kErrorSuccess) return;
+  snapshot.damage = os::kErrorFileCorrupt;
+  if (report_) report_(snapshot.entry.id, what);
+}
+
+void SnapshotStore::LoadSnapshot(const ListedSnapshot& listed, Snapshot* snapshot) {
+  const uint32_t id = listed.entry.id;
+  snapshot->entry = listed.entry;
+  snapshot->chunks = listed.chunks;
+  snapshot->map = std::make_unique<ChunkMap>();
+  const std::string cow_name = std::to_string(id) + ".cow";
+  os::ErrorCode error = snapshot->file.Open(CowPath(id), os::kAccessReadWrite, os::kShareNone,
+                                            os::FileDisposition::kOpenExisting);
+  if (error == os::kErrorFileNotFound || error == os::kErrorPathNotFound) {
+    return Damaged(*snapshot, "its saved data (" + cow_name + ") is missing");
   }
-  // A record cut by a crash never let its write go on: it is dropped.
-  snapshot->end = at;
-  return at == size ? os::kErrorSuccess : snapshot->file.SetEnd(at);
+  if (error != os::kErrorSuccess) {
+    return Damaged(*snapshot, cow_name + " cannot be opened: " + os::ErrorText(error));
+  }
+  if (!listed.first_form_map.empty() || listed.chunks == 0) {
+    // A snapshot of the first stores: its map is made from the list, every record entered.
+    error = snapshot->map->Create(MapPath(id), listed.chunks);
+    for (uint64_t c = 0; error == os::kErrorSuccess && c < listed.first_form_map.size(); ++c) {
+      if (listed.first_form_map[c] != 0) error = snapshot->map->Set(c, ChunkMap::kAllocated);
+    }
+    if (error != os::kErrorSuccess) {
+      return Damaged(*snapshot, "its map cannot be made: " + os::ErrorText(error));
+    }
+  } else if ((error = snapshot->map->Open(MapPath(id))) != os::kErrorSuccess) {
+    return Damaged(*snapshot, error == os::kErrorFileNotFound
+                                  ? "its map (" + std::to_string(id) + ".map) is missing"
+                                  : "its map cannot be read: " + os::ErrorText(error));
+  }
+  if (snapshot->map->chunks() != listed.chunks) {
+    return Damaged(*snapshot, "its map is not the one of its list entry");
+  }
+  uint64_t size = 0;
+  if ((error = snapshot->file.Size(&size)) != os::kErrorSuccess) {
+    return Damaged(*snapshot, cow_name + " cannot be read: " + os::ErrorText(error));
+  }
+  snapshot->records = size / kCowRecordBytes;
+  if (snapshot->map->covered() > snapshot->records) {
+    return Damaged(*snapshot, cow_name + " is shorter than its map says");
+  }
+  // The records after the covered ones: entered again; only the last may be one a crash cut
+  // (its write never went on), anything else wrong is damage.
+  std::vector<uint8_t> record(kCowRecordBytes);
+  for (uint64_t n = snapshot->map->covered(); n < snapshot->records; ++n) {
+    size_t done = 0;
+    uint64_t chunk = 0;
+    uint32_t entry = 0;
+    error = snapshot->file.ReadAt(n * kCowRecordBytes, record.data(), record.size(), &done);
+    const bool whole = error == os::kErrorSuccess && done == record.size() &&
+                       DecodeCowRecord(record.data(), &chunk) && chunk < snapshot->chunks;
+    if (!whole && n + 1 == snapshot->records) {
+      snapshot->records = n;
+      break;
+    }
+    if (!whole) return Damaged(*snapshot, cow_name + " holds a damaged record");
+    if ((error = snapshot->map->Get(chunk, &entry)) != os::kErrorSuccess ||
+        (error = snapshot->map->Set(chunk, (entry & ChunkMap::kAllocated) |
+                                               static_cast<uint32_t>(n + 1))) != os::kErrorSuccess) {
+      return Damaged(*snapshot, "its map cannot be written: " + os::ErrorText(error));
+    }
+  }
+  // What a crash left after the whole records is cut, so that the next record follows them.
+  if (size != snapshot->records * kCowRecordBytes) snapshot->file.SetEnd(snapshot->records * kCowRecordBytes);
+  if ((error = snapshot->map->Commit(snapshot->records)) != os::kErrorSuccess) {
+    Damaged(*snapshot, "its map cannot be written: " + os::ErrorText(error));
+  }
 }
 
 os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile* file) {
@@ -143,63 +156,38 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
   std::filesystem::create_directories(folder_, ignored);
   // Only a list that is not there means no snapshots: one that cannot be read or is damaged
   // fails the open rather than have its snapshots' files taken for leftovers and removed.
-  // (A folder that could not be made, for a name too long, holds no list either.)
-  std::string text;
-  const std::string list_path = folder_ + "/" + kListName;
-  const bool listed = std::filesystem::exists(list_path, ignored);
-  if (listed) {
-    os::File list;
-    uint64_t size = 0;
-    os::ErrorCode error =
-        list.Open(list_path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
-    if (error == os::kErrorSuccess) error = list.Size(&size);
-    text.resize(size);
-    size_t done = 0;
-    if (error == os::kErrorSuccess) error = list.ReadAt(0, text.data(), text.size(), &done);
-    if (error != os::kErrorSuccess) return error;
-    text.resize(done);
+  bool listed = false;
+  SnapshotListContent content;
+  if (const os::ErrorCode error = list_.Read(folder_ + "/" + kListName, &listed, &content);
+      error != os::kErrorSuccess) {
+    return error;
   }
-  std::istringstream in(text);
-  std::string line;
-  if (listed) {
-    std::getline(in, line);
-    std::istringstream header(line);
-    ImageFileId listed_for;
-    if (!(header >> next_id_ >> listed_for.inode) || next_id_ == 0) return os::kErrorFileCorrupt;
-    const bool born = static_cast<bool>(header >> listed_for.birth_ns);
-    // A list of an earlier file of this name, even one whose inode number the image got: its
-    // snapshots are not this image's.
-    if (listed_for.inode != image_id_.inode ||
-        (born && listed_for.birth_ns != image_id_.birth_ns)) {
-      next_id_ = 1;
-      in.setstate(std::ios::failbit);
-    }
-  }
+  // A list of an earlier file of this name, even one whose inode number the image got: its
+  // snapshots are not this image's.
+  const bool ours = listed && content.listed_for.inode == image_id_.inode &&
+                    (!content.born || content.listed_for.birth_ns == image_id_.birth_ns);
   std::set<std::string> named;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Snapshot snapshot;
-    std::string serial, name, description, allocated, bits;
-    if (!(fields >> snapshot.entry.id >> snapshot.entry.unique_id >> snapshot.entry.timestamp >>
-          serial >> name >> description >> allocated) ||
-        !(fields >> std::ws).eof() || !Unhex(serial, &snapshot.entry.serial_id) ||
-        !Unhex(name, &snapshot.entry.name) || !Unhex(description, &snapshot.entry.description) ||
-        !Unhex(allocated, &bits)) {
-      return os::kErrorFileCorrupt;
-    }
-    snapshot.allocated.assign(bits.begin(), bits.end());
-    named.insert(std::to_string(snapshot.entry.id) + ".cow");
-    snapshots_.push_back(std::move(snapshot));
-    if (const os::ErrorCode error = LoadCow(&snapshots_.back()); error != os::kErrorSuccess) {
-      return error;
+  if (ours) {
+    next_id_ = content.next_id;
+    snapshots_.reserve(content.snapshots.size());
+    for (const ListedSnapshot& s : content.snapshots) {
+      next_id_ = std::max(next_id_, s.entry.id + 1);
+      named.insert(std::to_string(s.entry.id) + ".cow");
+      named.insert(std::to_string(s.entry.id) + ".map");
+      snapshots_.emplace_back();
+      LoadSnapshot(s, &snapshots_.back());
     }
   }
-  // A snapshot whose creation did not reach the list left its file alone.
+  // A snapshot whose creation did not reach the list left its files alone.
   for (const auto& item : std::filesystem::directory_iterator(folder_, ignored)) {
     const std::string leaf = item.path().filename().string();
-    if (leaf.size() > 4 && leaf.ends_with(".cow") && !named.contains(leaf)) {
+    if (leaf.size() > 4 && (leaf.ends_with(".cow") || leaf.ends_with(".map")) &&
+        !named.contains(leaf)) {
       std::filesystem::remove(item.path(), ignored);
     }
+  }
+  if (listed && (!ours || content.first_form)) {
+    return list_.Rewrite(folder_ + "/" + kListName, ListContent());
   }
   return os::kErrorSuccess;
 }
@@ -212,36 +200,65 @@ os::ErrorCode SnapshotStore::ReadLiveChunk(uint64_t chunk, std::vector<uint8_t>*
   return file_->Read(offset, data->data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
 }
 
+os::ErrorCode SnapshotStore::ReadRecord(const Snapshot& snapshot, uint64_t number, uint64_t chunk,
+                                        std::vector<uint8_t>* data) const {
+  std::vector<uint8_t> record(kCowRecordBytes);
+  size_t done = 0;
+  const os::ErrorCode error =
+      snapshot.file.ReadAt(number * kCowRecordBytes, record.data(), record.size(), &done);
+  if (error != os::kErrorSuccess) return error;
+  uint64_t named = 0;
+  if (done != record.size() || !DecodeCowRecord(record.data(), &named) || named != chunk) {
+    Damaged(snapshot, "the record of chunk " + std::to_string(chunk) + " in " +
+                          std::to_string(snapshot.entry.id) + ".cow is damaged");
+    return os::kErrorFileCorrupt;
+  }
+  data->assign(record.begin() + kCowRecordHeader, record.end());
+  return os::kErrorSuccess;
+}
+
 os::ErrorCode SnapshotStore::ReadChunkAt(size_t index, uint64_t chunk,
                                          std::vector<uint8_t>* data) const {
   for (size_t i = index; i < snapshots_.size(); ++i) {
-    auto found = snapshots_[i].saved.find(chunk);
-    if (found == snapshots_[i].saved.end()) continue;
-    data->assign(kSnapshotChunkBytes, 0);
-    size_t done = 0;
-    const os::ErrorCode error =
-        snapshots_[i].file.ReadAt(found->second, data->data(), kSnapshotChunkBytes, &done);
-    if (error != os::kErrorSuccess) return error;
-    return done == kSnapshotChunkBytes ? os::kErrorSuccess : os::kErrorHandleEof;
+    const Snapshot& s = snapshots_[i];
+    // A damaged snapshot cannot tell whether it saved the chunk: nothing newer is its content.
+    if (s.damage != os::kErrorSuccess) return s.damage;
+    uint32_t entry = 0;
+    if (const os::ErrorCode error = s.map->Get(chunk, &entry); error != os::kErrorSuccess) {
+      return error;
+    }
+    if ((entry & ChunkMap::kRecordMask) != 0) {
+      return ReadRecord(s, (entry & ChunkMap::kRecordMask) - 1, chunk, data);
+    }
   }
   return ReadLiveChunk(chunk, data);
 }
 
 os::ErrorCode SnapshotStore::AppendChunk(Snapshot* snapshot, uint64_t chunk,
                                          const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> record(kRecordHeader, 0);
-  std::memcpy(record.data(), &kRecordMagic, 4);
-  std::memcpy(record.data() + 8, &chunk, 8);
-  if (!Md5Of(data.data(), data.size(), record.data() + 16)) return os::kErrorFunctionFailed;
-  record.insert(record.end(), data.begin(), data.end());
-  // A failed append (a full disk) may have left part of its record: the next one goes over it,
-  // so that no whole record ever follows a torn one, which the next open would drop with it.
-  const uint64_t at = snapshot->end;
-  os::ErrorCode error = snapshot->file.WriteAt(at, record.data(), record.size());
+  std::vector<uint8_t> record = EncodeCowRecord(chunk, data);
+  if (record.empty()) return os::kErrorFunctionFailed;
+  // A failed append (a full disk) may have left part of its record: it is cut, so that no
+  // whole record ever follows a torn one. A chunk of zeros keeps its data as a hole.
+  const uint64_t at = snapshot->records * kCowRecordBytes;
+  const bool zeros = AllZero(data);
+  os::ErrorCode error = snapshot->file.SetEnd(at);
+  if (error == os::kErrorSuccess) {
+    error = snapshot->file.WriteAt(at, record.data(), zeros ? kCowRecordHeader : record.size());
+  }
+  if (error == os::kErrorSuccess && zeros) error = snapshot->file.SetEnd(at + kCowRecordBytes);
   if (error == os::kErrorSuccess) error = snapshot->file.Flush();
-  if (error != os::kErrorSuccess) return error;
-  snapshot->saved.emplace(chunk, at + kRecordHeader);
-  snapshot->end = at + record.size();
+  uint32_t entry = 0;
+  if (error == os::kErrorSuccess) error = snapshot->map->Get(chunk, &entry);
+  if (error == os::kErrorSuccess) {
+    error = snapshot->map->Set(chunk, (entry & ChunkMap::kAllocated) |
+                                          static_cast<uint32_t>(snapshot->records + 1));
+  }
+  if (error != os::kErrorSuccess) {
+    snapshot->file.SetEnd(at);
+    return error;
+  }
+  ++snapshot->records;
   return os::kErrorSuccess;
 }
 
@@ -250,28 +267,119 @@ os::ErrorCode SnapshotStore::BeforeWrite(uint64_t offset, uint64_t size) {
   std::lock_guard hold(lock_);
   if (snapshots_.empty()) return os::kErrorSuccess;
   Snapshot& newest = snapshots_.back();
+  // A damaged snapshot reads as an error whatever is saved in it now (and so does any read
+  // through it): writes go on.
+  if (newest.damage != os::kErrorSuccess) return os::kErrorSuccess;
   std::vector<uint8_t> data;
-  for (uint64_t chunk = offset / kSnapshotChunkBytes;
-       chunk <= (offset + size - 1) / kSnapshotChunkBytes; ++chunk) {
-    if (newest.saved.contains(chunk)) continue;
-    os::ErrorCode error = ReadLiveChunk(chunk, &data);
-    if (error == os::kErrorSuccess) error = AppendChunk(&newest, chunk, data);
+  const uint64_t last = std::min((offset + size - 1) / kSnapshotChunkBytes + 1, newest.chunks);
+  for (uint64_t chunk = offset / kSnapshotChunkBytes; chunk < last; ++chunk) {
+    uint32_t entry = 0;
+    os::ErrorCode error = newest.map->Get(chunk, &entry);
     if (error != os::kErrorSuccess) return error;
+    if ((entry & ChunkMap::kRecordMask) != 0) continue;
+    // A chunk that is all hole reads as zeros: nothing to read.
+    const uint64_t data_at = file_->NextData(chunk * kSnapshotChunkBytes);
+    if (data_at >= (chunk + 1) * kSnapshotChunkBytes) {
+      data.assign(kSnapshotChunkBytes, 0);
+    } else if ((error = ReadLiveChunk(chunk, &data)) != os::kErrorSuccess) {
+      return error;
+    }
+    if ((error = AppendChunk(&newest, chunk, data)) != os::kErrorSuccess) return error;
   }
   return os::kErrorSuccess;
 }
 
-std::vector<uint8_t> SnapshotStore::AllocatedNow() const {
-  std::vector<uint8_t> allocated(ChunkCount(), 0);
+os::ErrorCode SnapshotStore::ForEachLiveDataChunk(uint64_t from,
+                                                  const std::function<bool(uint64_t)>& take) const {
+  const uint64_t image_bytes = file_->blocks() * kBlockSize;
   std::vector<std::pair<uint64_t, uint64_t>> ranges;
-  file_->DataRanges(0, file_->blocks() * kBlockSize, &ranges);
-  for (const auto& [start, length] : ranges) {
-    for (uint64_t chunk = start / kSnapshotChunkBytes;
-         chunk < allocated.size() && chunk * kSnapshotChunkBytes < start + length; ++chunk) {
-      allocated[chunk] = 1;
+  uint64_t chunk = from;
+  for (uint64_t window = from * kSnapshotChunkBytes; window < image_bytes; window += kDataWindow) {
+    const uint64_t length = std::min(kDataWindow, image_bytes - window);
+    if (const os::ErrorCode error = file_->DataRanges(window, length, &ranges);
+        error != os::kErrorSuccess) {
+      return error;
+    }
+    for (const auto& [start, bytes] : ranges) {
+      chunk = std::max(chunk, start / kSnapshotChunkBytes);
+      for (; chunk * kSnapshotChunkBytes < start + bytes; ++chunk) {
+        if (!take(chunk)) return os::kErrorSuccess;
+      }
     }
   }
-  return allocated;
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::ForEachChunk(const Difference& d, uint64_t from,
+                                          const std::function<bool(uint64_t)>& take) const {
+  if (d.allocated && d.high == snapshots_.size()) return ForEachLiveDataChunk(from, take);
+  // The maps of the difference: one snapshot's allocated chunks, or what [low, high) saved.
+  std::vector<const ChunkMap*> maps;
+  uint32_t mask = ChunkMap::kRecordMask;
+  uint64_t smallest = UINT64_MAX;
+  if (d.allocated) {
+    maps.push_back(snapshots_[d.high].map.get());
+    mask = ChunkMap::kAllocated;
+  } else {
+    for (size_t i = d.low; i < d.high; ++i) {
+      maps.push_back(snapshots_[i].map.get());
+      smallest = std::min(smallest, snapshots_[i].chunks);
+    }
+  }
+  uint64_t end = 0;
+  for (const ChunkMap* map : maps) end = std::max(end, map->chunks());
+  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage), merged(ChunkMap::kEntriesPerPage);
+  uint64_t at = from - from % ChunkMap::kEntriesPerPage;
+  while (at < end) {
+    // The next page that any of the maps holds entries in.
+    uint64_t page = end;
+    for (const ChunkMap* map : maps) {
+      uint64_t first = 0;
+      if (const os::ErrorCode error = map->NextPage(at, &first); error != os::kErrorSuccess) {
+        return error;
+      }
+      page = std::min(page, first);
+    }
+    if (page >= end) break;
+    std::fill(merged.begin(), merged.end(), 0);
+    for (const ChunkMap* map : maps) {
+      if (const os::ErrorCode error = map->PageEntries(page, entries.data());
+          error != os::kErrorSuccess) {
+        return error;
+      }
+      for (size_t i = 0; i < entries.size(); ++i) merged[i] |= entries[i] & mask;
+    }
+    for (size_t i = 0; i < merged.size(); ++i) {
+      if (merged[i] != 0 && page + i >= from && !take(page + i)) return os::kErrorSuccess;
+    }
+    at = page + ChunkMap::kEntriesPerPage;
+  }
+  // Chunks past the smallest snapshot of the range were no part of it: written since, they
+  // are part of the difference to the image.
+  if (!d.allocated && d.high == snapshots_.size() && smallest != UINT64_MAX) {
+    return ForEachLiveDataChunk(std::max(from, smallest), take);
+  }
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::DifferenceOf(uint32_t low, uint32_t high, Difference* d) const {
+  d->high = high == kCurrentData ? snapshots_.size() : IndexOf(high);
+  if (high != kCurrentData && d->high == snapshots_.size()) return os::kErrorNotFound;
+  d->allocated = low == 0;
+  if (d->allocated) {
+    d->low = d->high;
+    if (d->high < snapshots_.size() && snapshots_[d->high].damage != os::kErrorSuccess) {
+      return snapshots_[d->high].damage;
+    }
+    return os::kErrorSuccess;
+  }
+  d->low = IndexOf(low);
+  if (d->low == snapshots_.size() || d->low > d->high) return os::kErrorNotFound;
+  // What was written after `low` and before `high` was saved in one of the snapshots between.
+  for (size_t i = d->low; i < d->high; ++i) {
+    if (snapshots_[i].damage != os::kErrorSuccess) return snapshots_[i].damage;
+  }
+  return os::kErrorSuccess;
 }
 
 os::ErrorCode SnapshotStore::Create(const SnapshotEntry& entry, uint32_t* id) {
@@ -280,20 +388,38 @@ os::ErrorCode SnapshotStore::Create(const SnapshotEntry& entry, uint32_t* id) {
   Snapshot snapshot;
   snapshot.entry = entry;
   snapshot.entry.id = next_id_;
-  snapshot.allocated = AllocatedNow();
-  // The file first, then the list that names it: a crash between leaves no snapshot.
-  os::ErrorCode error = snapshot.file.Open(CowPath(snapshot.entry.id), os::kAccessReadWrite,
-                                           os::kShareNone, os::FileDisposition::kCreateAlways);
-  if (error != os::kErrorSuccess) return error;
+  snapshot.chunks = ChunkCount();
+  snapshot.map = std::make_unique<ChunkMap>();
+  const uint32_t made = next_id_;
+  auto undo = [&](os::ErrorCode error) {
+    snapshot.map->Close();
+    snapshot.file.Close();
+    std::error_code ignored;
+    std::filesystem::remove(CowPath(made), ignored);
+    std::filesystem::remove(MapPath(made), ignored);
+    return error;
+  };
+  // The files first, then the list that names them: a crash between leaves no snapshot.
+  os::ErrorCode error = snapshot.file.Open(CowPath(made), os::kAccessReadWrite, os::kShareNone,
+                                           os::FileDisposition::kCreateAlways);
+  if (error == os::kErrorSuccess) error = snapshot.map->Create(MapPath(made), snapshot.chunks);
+  if (error == os::kErrorSuccess) {
+    error = ForEachLiveDataChunk(0, [&](uint64_t chunk) {
+      error = snapshot.map->Set(chunk, ChunkMap::kAllocated);
+      return error == os::kErrorSuccess;
+    });
+  }
+  if (error == os::kErrorSuccess) error = snapshot.map->Commit(0);
+  if (error != os::kErrorSuccess) return undo(error);
   ++next_id_;
   snapshots_.push_back(std::move(snapshot));
-  if ((error = SaveList()) != os::kErrorSuccess) {
+  if ((error = list_.Added({snapshots_.back().entry, snapshots_.back().chunks, {}},
+                           ListContent())) != os::kErrorSuccess) {
+    snapshot = std::move(snapshots_.back());
     snapshots_.pop_back();
-    std::error_code ignored;
-    std::filesystem::remove(CowPath(next_id_ - 1), ignored);
-    return error;
+    return undo(error);
   }
-  *id = snapshots_.back().entry.id;
+  *id = made;
   return os::kErrorSuccess;
 }
 
@@ -301,65 +427,96 @@ os::ErrorCode SnapshotStore::Delete(uint32_t id) {
   std::lock_guard hold(lock_);
   const size_t index = IndexOf(id);
   if (index == snapshots_.size()) return os::kErrorNotFound;
+  if (snapshots_[index].holders > 0) return os::kErrorSharingViolation;
   Snapshot& gone = snapshots_[index];
-  if (index > 0) {
-    // The older neighbour read these chunks through this snapshot; it keeps them itself now.
+  if (index > 0 && snapshots_[index - 1].damage == os::kErrorSuccess) {
+    // The older neighbour read these chunks through this snapshot; it keeps them itself now. A
+    // damaged one (either) has nothing to hand or keep: its reads fail as they did.
     Snapshot& older = snapshots_[index - 1];
-    std::vector<uint8_t> data;
-    for (const auto& [chunk, at] : gone.saved) {
-      if (older.saved.contains(chunk)) continue;
-      data.assign(kSnapshotChunkBytes, 0);
-      size_t done = 0;
-      os::ErrorCode error = gone.file.ReadAt(at, data.data(), data.size(), &done);
-      if (error == os::kErrorSuccess) error = AppendChunk(&older, chunk, data);
+    if (gone.damage != os::kErrorSuccess) {
+      Damaged(older, "a newer snapshot it reads through was damaged when deleted");
+    } else {
+      Difference saved;
+      saved.low = index;
+      saved.high = index + 1;
+      std::vector<uint8_t> data;
+      os::ErrorCode failed = os::kErrorSuccess;
+      const os::ErrorCode error = ForEachChunk(saved, 0, [&](uint64_t chunk) {
+        uint32_t entry = 0, kept = 0;
+        failed = gone.map->Get(chunk, &entry);
+        if (failed == os::kErrorSuccess) failed = older.map->Get(chunk, &kept);
+        if (failed != os::kErrorSuccess || (kept & ChunkMap::kRecordMask) != 0 ||
+            chunk >= older.chunks) {
+          return failed == os::kErrorSuccess;
+        }
+        failed = ReadRecord(gone, (entry & ChunkMap::kRecordMask) - 1, chunk, &data);
+        if (failed == os::kErrorSuccess) failed = AppendChunk(&older, chunk, data);
+        return failed == os::kErrorSuccess;
+      });
       if (error != os::kErrorSuccess) return error;
+      if (failed != os::kErrorSuccess) return failed;
     }
   }
   Snapshot removed = std::move(gone);
   snapshots_.erase(snapshots_.begin() + static_cast<ptrdiff_t>(index));
-  if (const os::ErrorCode error = SaveList(); error != os::kErrorSuccess) {
+  if (const os::ErrorCode error = list_.Deleted(id, ListContent()); error != os::kErrorSuccess) {
     snapshots_.insert(snapshots_.begin() + static_cast<ptrdiff_t>(index), std::move(removed));
     return error;
   }
+  removed.map->Close();
   removed.file.Close();
   std::error_code ignored;
   std::filesystem::remove(CowPath(id), ignored);
+  std::filesystem::remove(MapPath(id), ignored);
   return os::kErrorSuccess;
 }
 
 os::ErrorCode SnapshotStore::Revert(uint32_t id) {
-  std::vector<uint64_t> changed;
-  {
-    std::lock_guard hold(lock_);
-    const size_t index = IndexOf(id);
-    if (index == snapshots_.size()) return os::kErrorNotFound;
-    for (size_t i = index; i < snapshots_.size(); ++i) {
-      for (const auto& [chunk, at] : snapshots_[i].saved) changed.push_back(chunk);
-    }
-  }
-  std::sort(changed.begin(), changed.end());
-  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  // One chunk at a time, whatever the revert changes in all. Written as any write is, so that
-  // the newer snapshots keep what the revert replaces; that saves only the chunk written, so
-  // the snapshot's content of the chunks still to come stays as it was.
-  const uint64_t image_bytes = file_->blocks() * kBlockSize;
+  // In batches of chunks, each chunk written as any write is, so that the newer snapshots keep
+  // what the revert replaces; that saves only the chunk written, so the snapshot's content of
+  // the chunks still to come stays as it was. The chunks to write are those saved from the
+  // snapshot on: the revert's own writes save only chunks of that set.
   std::vector<uint8_t> data;
-  for (const uint64_t chunk : changed) {
-    const uint64_t offset = chunk * kSnapshotChunkBytes;
-    if (offset >= image_bytes) continue;
+  uint64_t from = 0;
+  while (from != kDifferenceDone) {
+    std::vector<uint64_t> batch;
     {
       std::lock_guard hold(lock_);
-      const size_t index = IndexOf(id);
-      if (index == snapshots_.size()) return os::kErrorNotFound;
-      if (const os::ErrorCode error = ReadChunkAt(index, chunk, &data);
+      Difference saved;
+      saved.low = IndexOf(id);
+      saved.high = snapshots_.size();
+      if (saved.low == snapshots_.size()) return os::kErrorNotFound;
+      for (size_t i = saved.low; i < saved.high; ++i) {
+        if (snapshots_[i].damage != os::kErrorSuccess) return snapshots_[i].damage;
+      }
+      // Only chunks of the snapshot's size: the image's growth since is not reverted.
+      const uint64_t chunks = snapshots_[saved.low].chunks;
+      const os::ErrorCode error = ForEachChunk(saved, from, [&](uint64_t chunk) {
+        if (chunk >= chunks) return false;
+        batch.push_back(chunk);
+        return batch.size() < kRevertBatch;
+      });
+      if (error != os::kErrorSuccess) return error;
+    }
+    from = batch.size() < kRevertBatch ? kDifferenceDone : batch.back() + 1;
+    const uint64_t image_bytes = file_->blocks() * kBlockSize;
+    for (const uint64_t chunk : batch) {
+      const uint64_t offset = chunk * kSnapshotChunkBytes;
+      if (offset >= image_bytes) continue;
+      {
+        std::lock_guard hold(lock_);
+        const size_t index = IndexOf(id);
+        if (index == snapshots_.size()) return os::kErrorNotFound;
+        if (const os::ErrorCode error = ReadChunkAt(index, chunk, &data);
+            error != os::kErrorSuccess) {
+          return error;
+        }
+      }
+      if (const os::ErrorCode error = file_->Write(
+              offset, data.data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
           error != os::kErrorSuccess) {
         return error;
       }
-    }
-    if (const os::ErrorCode error =
-            file_->Write(offset, data.data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
-        error != os::kErrorSuccess) {
-      return error;
     }
   }
   return file_->Flush();
@@ -371,7 +528,7 @@ os::ErrorCode SnapshotStore::ChangeUniqueId(uint32_t id, uint64_t unique_id) {
   if (index == snapshots_.size()) return os::kErrorNotFound;
   const uint64_t old = snapshots_[index].entry.unique_id;
   snapshots_[index].entry.unique_id = unique_id;
-  const os::ErrorCode error = SaveList();
+  const os::ErrorCode error = list_.UniqueIdChanged(id, unique_id, ListContent());
   if (error != os::kErrorSuccess) snapshots_[index].entry.unique_id = old;
   return error;
 }
@@ -381,6 +538,12 @@ std::vector<SnapshotEntry> SnapshotStore::List() const {
   std::vector<SnapshotEntry> list;
   for (const Snapshot& s : snapshots_) list.push_back(s.entry);
   return list;
+}
+
+os::ErrorCode SnapshotStore::DamageOf(uint32_t id) const {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  return index == snapshots_.size() ? os::kErrorSuccess : snapshots_[index].damage;
 }
 
 os::ErrorCode SnapshotStore::ReadAt(uint32_t id, uint64_t offset, void* buffer,
@@ -408,32 +571,55 @@ os::ErrorCode SnapshotStore::ReadAt(uint32_t id, uint64_t offset, void* buffer,
 uint64_t SnapshotStore::ChunkBytesOf(uint32_t id) const {
   std::lock_guard hold(lock_);
   const size_t index = IndexOf(id);
-  return index == snapshots_.size() ? 0 : snapshots_[index].allocated.size() * kSnapshotChunkBytes;
+  return index == snapshots_.size() ? 0 : snapshots_[index].chunks * kSnapshotChunkBytes;
 }
 
-os::ErrorCode SnapshotStore::ChangedChunks(uint32_t low, uint32_t high,
-                                           std::vector<uint64_t>* sectors) const {
+bool SnapshotStore::Hold(uint32_t id) const {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  if (index == snapshots_.size()) return false;
+  ++snapshots_[index].holders;
+  return true;
+}
+
+void SnapshotStore::Release(uint32_t id) const {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  if (index != snapshots_.size() && snapshots_[index].holders > 0) --snapshots_[index].holders;
+}
+
+os::ErrorCode SnapshotStore::ChangedChunks(uint32_t low, uint32_t high, uint64_t from, size_t most,
+                                           std::vector<uint64_t>* sectors, uint64_t* next) const {
   std::lock_guard hold(lock_);
   sectors->clear();
-  const size_t high_index = high == kCurrentData ? snapshots_.size() : IndexOf(high);
-  if (high != kCurrentData && high_index == snapshots_.size()) return os::kErrorNotFound;
-  std::set<uint64_t> chunks;
-  if (low == 0) {
-    const std::vector<uint8_t> allocated =
-        high == kCurrentData ? AllocatedNow() : snapshots_[high_index].allocated;
-    for (uint64_t chunk = 0; chunk < allocated.size(); ++chunk) {
-      if (allocated[chunk] != 0) chunks.insert(chunk);
-    }
-  } else {
-    const size_t low_index = IndexOf(low);
-    if (low_index == snapshots_.size() || low_index > high_index) return os::kErrorNotFound;
-    // What was written after `low` and before `high` was saved in one of the snapshots between.
-    for (size_t i = low_index; i < high_index; ++i) {
-      for (const auto& [chunk, at] : snapshots_[i].saved) chunks.insert(chunk);
-    }
+  *next = kDifferenceDone;
+  Difference d;
+  if (const os::ErrorCode error = DifferenceOf(low, high, &d); error != os::kErrorSuccess) {
+    return error;
   }
-  for (const uint64_t chunk : chunks) sectors->push_back(chunk * (kSnapshotChunkBytes / kBlockSize));
-  return os::kErrorSuccess;
+  if (from == kDifferenceDone) return os::kErrorSuccess;
+  return ForEachChunk(d, from, [&](uint64_t chunk) {
+    if (sectors->size() == most) {
+      *next = chunk;
+      return false;
+    }
+    sectors->push_back(chunk * (kSnapshotChunkBytes / kBlockSize));
+    return true;
+  });
+}
+
+os::ErrorCode SnapshotStore::CountChangedChunks(uint32_t low, uint32_t high,
+                                                uint64_t* chunks) const {
+  std::lock_guard hold(lock_);
+  *chunks = 0;
+  Difference d;
+  if (const os::ErrorCode error = DifferenceOf(low, high, &d); error != os::kErrorSuccess) {
+    return error;
+  }
+  return ForEachChunk(d, 0, [&](uint64_t) {
+    ++*chunks;
+    return true;
+  });
 }
 
 }  // namespace image_device

@@ -17,6 +17,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
+#include "platform/storage_service/control/commands/task_schedule.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/commands/stored_data.h"
 #include "platform/storage_service/control/control_accounts.h"
@@ -70,15 +71,20 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder,
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
   for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
-  // The mirror plug-in's own settings of this node (its partner transport, its log level): one
-  // "name=value" a line in DIR/config/duplane.conf, when the administrator made one.
-  std::ifstream settings(data_folder + "/config/duplane.conf");
-  for (std::string line; std::getline(settings, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos || equals == 0 || line[0] == '#') continue;
-    table[1].pairs.push_back({line.substr(0, equals), line.substr(equals + 1)});
-  }
+  // A plug-in's own settings of this node (the mirror plug-in's partner transport and log level,
+  // the image plug-in's snapshot map memory): one "name=value" a line in
+  // DIR/config/<plug-in>.conf, when the administrator made one.
+  const auto add_settings = [&](const char* file, PluginEntry& entry) {
+    std::ifstream settings(data_folder + "/config/" + file);
+    for (std::string line; std::getline(settings, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos || equals == 0 || line[0] == '#') continue;
+      entry.pairs.push_back({line.substr(0, equals), line.substr(equals + 1)});
+    }
+  };
+  add_settings("vorlanset.conf", table[0]);
+  add_settings("duplane.conf", table[1]);
   return table;
 }
 
@@ -177,6 +183,9 @@ bool StorageNode::Start(std::string* error) {
   performance_ = std::make_unique<control::PerformanceHistory>(*command_services_);
   if (!performance_->Start(error)) return false;
   command_services_->performance = performance_.get();
+  schedule_ = std::make_unique<control::TaskSchedule>(*command_services_);
+  if (!schedule_->Start(error)) return false;
+  command_services_->schedule = schedule_.get();
   if (!StartListeners(error)) return false;
   host_->SetState(ssc::kServerRunning);
   log_->Write(ssc::kLogAlways, "running: iSCSI on %s port %u", settings_.listen_address.c_str(),
@@ -192,6 +201,7 @@ void StorageNode::Stop() {
                          control::EventSeverity::kInformation, "");
   }
   control_.reset();
+  schedule_.reset();
   performance_.reset();
   // The engine object stays until the plug-ins are gone, as they may still ask it to end
   // sessions; once stopped it ends none and asks the catalogue nothing.

@@ -34,6 +34,7 @@ namespace control {
 class ControlListener;
 class ControlStore;
 class PerformanceHistory;
+class TaskSchedule;
 struct CommandServices;
 }
 
@@ -152,6 +153,7 @@ class StorageNode final : public ServiceHooks {
   std::unique_ptr<control::ControlStore> control_store_;
   std::unique_ptr<control::CommandServices> command_services_;
   std::unique_ptr<control::PerformanceHistory> performance_;  // samples from before the listener
+  std::unique_ptr<control::TaskSchedule> schedule_;  // runs from before the listener
   std::unique_ptr<control::ControlListener> control_;
   std::unique_ptr<DiscoveryResponder> discovery_;
   std::optional<DemoTarget> demo_;

@@ -46,6 +46,10 @@ inline constexpr uint32_t LV_ADD_UPDATE_IQN_ACL_RECORD = 42;
 inline constexpr uint32_t LV_REMOVE_IQN_FROM_ACL_RECORD = 43;
 // The image-file device's own: serve a snapshot of one of its devices as a LUN of a target.
 inline constexpr uint32_t LV_EXPOSE_SNAPSHOT = 0x100;
+// The files the service's devices are made over (their "file", "header" and "StoragePath"
+// creation pairs, snapshot devices' included): no input; output their paths as given, each
+// ended by a zero byte (122 with the length needed when the output is too small).
+inline constexpr uint32_t LV_GET_DEVICE_FILES = 0x101;
 
 // Results the service gives besides 0 (Windows error codes).
 inline constexpr uint32_t kCallbackUnknownCode = 1;        // ERROR_INVALID_FUNCTION

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/storage_interface.h"
 #include "platform/storage_service/plugin_host/device_host.h"
@@ -231,6 +232,18 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       }
       return hooks_.RemoveTarget(request.TargetName, request.DeleteTarget, request.DeleteDevices,
                                  request.DeleteStoredData, request.DeleteServiceData);
+    }
+    case ssc::LV_GET_DEVICE_FILES: {
+      std::string files;
+      for (const auto& device : Devices()) {
+        for (const auto& [key, value] : device->creation_pairs()) {
+          if (!value.empty() && (ssc::EqualsNoCase(key, "file") || ssc::EqualsNoCase(key, "header") ||
+                                 ssc::EqualsNoCase(key, "StoragePath"))) {
+            files.append(value).push_back('\0');
+          }
+        }
+      }
+      return WriteBytes(files, output, output_length, returned_length);
     }
     case ssc::LV_EXPOSE_SNAPSHOT: {
       ssc::ExposeSnapshotRequest request;

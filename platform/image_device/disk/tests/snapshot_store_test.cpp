@@ -18,7 +18,9 @@
 #include <random>
 #include <vector>
 
+#include "platform/image_device/disk/map_page_cache.h"
 #include "platform/image_device/scsi/disk_description.h"
+#include "platform/os/crypto.h"
 #include "platform/os/tests/file_size_limit.h"
 
 namespace image_device {
@@ -52,6 +54,9 @@ class SnapshotStoreTest : public ::testing::Test {
     file_ = std::make_unique<ImageFile>();
     ASSERT_EQ(file_->Open({path_, 0, false, false}), os::kErrorSuccess);
     store_ = std::make_unique<SnapshotStore>();
+    store_->SetDamageReport([this](uint32_t id, const std::string& what) {
+      reports_.push_back(std::to_string(id) + ": " + what);
+    });
     ASSERT_EQ(store_->Open(path_, file_.get()), os::kErrorSuccess);
     file_->SetWriteObserver(store_.get());
   }
@@ -100,10 +105,24 @@ class SnapshotStoreTest : public ::testing::Test {
     std::ifstream in(ListPath());
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The whole difference, taken a few chunks at a time as the batches of a request are.
   std::vector<uint64_t> Changed(uint32_t low, uint32_t high) {
+    std::vector<uint64_t> all, batch;
+    for (uint64_t from = 0; from != kDifferenceDone;) {
+      EXPECT_EQ(store_->ChangedChunks(low, high, from, 2, &batch, &from), os::kErrorSuccess);
+      EXPECT_LE(batch.size(), 2u);
+      all.insert(all.end(), batch.begin(), batch.end());
+      if (batch.empty()) break;
+    }
+    uint64_t counted = 0;
+    EXPECT_EQ(store_->CountChangedChunks(low, high, &counted), os::kErrorSuccess);
+    EXPECT_EQ(counted, all.size());
+    return all;
+  }
+  os::ErrorCode ChangedError(uint32_t low, uint32_t high) {
     std::vector<uint64_t> sectors;
-    EXPECT_EQ(store_->ChangedChunks(low, high, &sectors), os::kErrorSuccess);
-    return sectors;
+    uint64_t next = 0;
+    return store_->ChangedChunks(low, high, 0, 100, &sectors, &next);
   }
 
   fs::path folder_;
@@ -112,6 +131,7 @@ class SnapshotStoreTest : public ::testing::Test {
   std::unique_ptr<SnapshotStore> store_;
   std::vector<uint8_t> model_;
   std::map<uint32_t, std::vector<uint8_t>> taken_;
+  std::vector<std::string> reports_;
 };
 
 TEST_F(SnapshotStoreTest, PointInTimeReadsFollowAModelOfTheData) {
@@ -184,6 +204,208 @@ TEST_F(SnapshotStoreTest, ARandomRunMatchesTheModel) {
   ExpectPointInTime("after a restart");
 }
 
+// The same random run with the map cache at its least: pages go and come back all the time.
+TEST_F(SnapshotStoreTest, ARandomRunWithTheLeastMapMemoryMatchesTheModel) {
+  MapPageCache& cache = MapPageCache::Shared();
+  const size_t budget = cache.budget();
+  cache.SetBudget(0);
+  EXPECT_EQ(cache.budget(), MapPageCache::kLeastBudget);
+  store_.reset();
+  file_.reset();
+  // 40 MiB: 640 chunks, three pages of entries per snapshot's map.
+  constexpr uint64_t kBytes = 640 * kSnapshotChunkBytes;
+  fs::resize_file(path_, kBytes);
+  model_.assign(kBytes, 0);
+  Open();
+  std::mt19937 random(5);
+  std::vector<uint32_t> ids;
+  auto read_back = [&](const char* step) {
+    std::vector<uint8_t> data(kBytes);
+    for (const SnapshotEntry& entry : store_->List()) {
+      ASSERT_EQ(store_->ReadAt(entry.id, 0, data.data(), data.size()), os::kErrorSuccess);
+      EXPECT_TRUE(data == taken_.at(entry.id)) << step << ", snapshot " << entry.id;
+    }
+  };
+  for (int step = 0; step < 120; ++step) {
+    const int kind = static_cast<int>(random() % 10);
+    if (kind < 7) {
+      Write(random() % (kBytes - 4096), 4096, static_cast<uint8_t>(random()));
+    } else if (kind < 9 || ids.empty()) {
+      ids.push_back(Snapshot("r"));
+    } else {
+      const size_t index = random() % ids.size();
+      ASSERT_EQ(store_->Delete(ids[index]), os::kErrorSuccess);
+      ids.erase(ids.begin() + static_cast<ptrdiff_t>(index));
+    }
+    EXPECT_LE(cache.held_bytes(), MapPageCache::kLeastBudget);
+  }
+  read_back("after 120 random steps");
+  Open();
+  read_back("after a restart");
+  cache.SetBudget(budget);
+}
+
+TEST_F(SnapshotStoreTest, EmptySpaceWrittenOrFreedUnderASnapshotCopiesNoData) {
+  Write(0, kSnapshotChunkBytes, 1);
+  const uint32_t id = Snapshot("s");
+  const fs::path cow = fs::path(SnapshotFolderOf(path_)) / (std::to_string(id) + ".cow");
+  // Every chunk freed, as a whole-disk UNMAP does, and one hole written to.
+  ASSERT_EQ(file_->Zero(0, kImageBytes), os::kErrorSuccess);
+  std::fill(model_.begin(), model_.end(), 0);
+  Write(5 * kSnapshotChunkBytes, 512, 2);
+  ExpectPointInTime("after the image was freed");
+  // One chunk of data copied; the fifteen empty ones are records without data on disk.
+  struct stat held {};
+  ASSERT_EQ(stat(cow.c_str(), &held), 0);
+  EXPECT_EQ(fs::file_size(cow), kChunks * (32 + kSnapshotChunkBytes));
+  EXPECT_LT(static_cast<uint64_t>(held.st_blocks) * 512, 2 * (32 + kSnapshotChunkBytes) + kChunks * 8192);
+  Open();
+  ExpectPointInTime("after a restart");
+}
+
+TEST_F(SnapshotStoreTest, ASnapshotADeviceShowsCannotBeDeleted) {
+  const uint32_t id = Snapshot("shown");
+  EXPECT_FALSE(store_->Hold(id + 1));
+  ASSERT_TRUE(store_->Hold(id));
+  ASSERT_TRUE(store_->Hold(id));
+  EXPECT_EQ(store_->Delete(id), os::kErrorSharingViolation);
+  store_->Release(id);
+  EXPECT_EQ(store_->Delete(id), os::kErrorSharingViolation);
+  store_->Release(id);
+  EXPECT_EQ(store_->Delete(id), os::kErrorSuccess);
+}
+
+// Each damage of a snapshot's files: the snapshot stays listed, is reported once, and every
+// read that would need what is lost fails; an older snapshot that reads through it fails too,
+// a newer one and the image read as they were.
+TEST_F(SnapshotStoreTest, ADamagedSnapshotReadsAsAnErrorAndIsReported) {
+  constexpr uint64_t kRecord = 32 + kSnapshotChunkBytes;
+  struct Case {
+    const char* what;
+    const char* reported;                          // part of the report's text
+    std::function<void(const fs::path& cow, const fs::path& map)> damage;
+    bool at_open;                                  // found when the store opens
+  } const cases[] = {
+      {"the copy-on-write file removed", "is missing",
+       [](const fs::path& cow, const fs::path&) { fs::remove(cow); }, true},
+      {"the map removed", "map", [](const fs::path&, const fs::path& map) { fs::remove(map); },
+       true},
+      {"the copy-on-write file cut by a record", "shorter",
+       [&](const fs::path& cow, const fs::path&) { fs::resize_file(cow, kRecord); }, true},
+      {"a record's chunk number changed", "damaged",
+       [](const fs::path& cow, const fs::path&) {
+         std::fstream file(cow, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(8);
+         file.put(3);  // chunk 0's record now names chunk 3
+       },
+       false},
+      {"a bit of a record's data flipped", "damaged",
+       [&](const fs::path& cow, const fs::path&) {
+         std::fstream file(cow, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekg(kRecord + 32 + 100);
+         const char byte = static_cast<char>(file.get());
+         file.seekp(kRecord + 32 + 100);
+         file.put(static_cast<char>(byte ^ 4));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    reports_.clear();
+    taken_.clear();
+    Write(0, 2 * kSnapshotChunkBytes, 1);
+    const uint32_t older = Snapshot("older");
+    Write(0, 2 * kSnapshotChunkBytes, 2);
+    const uint32_t damaged = Snapshot("damaged");
+    Write(0, 2 * kSnapshotChunkBytes, 3);  // chunks 0 and 1 saved in "damaged"
+    const uint32_t newer = Snapshot("newer");
+    Write(0, 512, 4);
+    store_.reset();
+    file_.reset();
+    const fs::path folder = SnapshotFolderOf(path_);
+    c.damage(folder / (std::to_string(damaged) + ".cow"),
+             folder / (std::to_string(damaged) + ".map"));
+    Open();
+    EXPECT_EQ(store_->List().size(), 3u);
+    EXPECT_EQ(reports_.size(), c.at_open ? 1u : 0u);
+    std::vector<uint8_t> data(kSnapshotChunkBytes);
+    const uint64_t damaged_chunk = c.at_open ? 0 : (std::string(c.what).find("bit") != std::string::npos ? 1 : 0);
+    EXPECT_EQ(store_->ReadAt(damaged, damaged_chunk * kSnapshotChunkBytes, data.data(), data.size()),
+              os::kErrorFileCorrupt);
+    EXPECT_EQ(store_->DamageOf(damaged), os::kErrorFileCorrupt);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find(c.reported), std::string::npos) << reports_[0];
+    EXPECT_EQ(reports_[0].rfind(std::to_string(damaged) + ": ", 0), 0u) << reports_[0];
+    // The older snapshot's chunks 0 and 1 are its own; chunk 2 it reads through the damaged one.
+    EXPECT_EQ(store_->ReadAt(older, 2 * kSnapshotChunkBytes, data.data(), data.size()),
+              os::kErrorFileCorrupt);
+    EXPECT_EQ(store_->ReadAt(older, 0, data.data(), data.size()), os::kErrorSuccess);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), taken_.at(older).begin()));
+    EXPECT_TRUE(ReadSnapshot(newer) == taken_.at(newer));
+    EXPECT_EQ(ChangedError(older, newer), os::kErrorFileCorrupt);
+    // The image is written as ever; the damage is reported once.
+    Write(3 * kSnapshotChunkBytes, 512, 5);
+    EXPECT_TRUE(ReadImage() == model_);
+    store_->ReadAt(damaged, 0, data.data(), data.size());
+    EXPECT_EQ(reports_.size(), 1u);
+    // Deleting the damaged snapshot leaves the older one unable to read what it lost.
+    ASSERT_EQ(store_->Delete(damaged), os::kErrorSuccess);
+    EXPECT_EQ(store_->ReadAt(older, 2 * kSnapshotChunkBytes, data.data(), data.size()),
+              os::kErrorFileCorrupt);
+  }
+}
+
+// A store written by the first stores: a list with the allocated chunks in hex and records
+// whose MD5 covers their data alone.
+TEST_F(SnapshotStoreTest, AStoreOfTheFirstFormReadsAndIsWrittenInTheCurrentForm) {
+  Write(0, 4096, 1);
+  Write(2 * kSnapshotChunkBytes, 4096, 1);
+  const std::vector<uint8_t> old_chunk0(model_.begin(), model_.begin() + kSnapshotChunkBytes);
+  store_.reset();
+  file_.reset();
+  const fs::path folder = SnapshotFolderOf(path_);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct statx made {};
+  ASSERT_EQ(statx(AT_FDCWD, path_.c_str(), 0, STATX_INO | STATX_BTIME, &made), 0);
+  const uint64_t birth = (made.stx_mask & STATX_BTIME) != 0
+                             ? uint64_t(made.stx_btime.tv_sec) * 1000000000 + made.stx_btime.tv_nsec
+                             : 0;
+  // Snapshot 3 ("old", chunks 0 and 2 allocated), which saved chunk 0 before it became 7s.
+  std::string allocated = "x";
+  for (uint64_t c = 0; c < kChunks; ++c) allocated += (c == 0 || c == 2) ? "01" : "00";
+  std::ofstream(folder / "list") << "4 " << made.stx_ino << " " << birth << "\n"
+                                 << "3 77 1600000000 x x6f6c64 x " << allocated << "\n";
+  std::vector<uint8_t> record(32, 0);
+  const uint32_t magic = 0x57434C53;
+  std::memcpy(record.data(), &magic, 4);
+  os::Digest digest(os::DigestKind::kMd5);
+  ASSERT_TRUE(digest.Update(old_chunk0.data(), old_chunk0.size()));
+  ASSERT_TRUE(digest.Final(record.data() + 16));
+  record.insert(record.end(), old_chunk0.begin(), old_chunk0.end());
+  std::ofstream(folder / "3.cow", std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  taken_[3] = model_;
+  std::fill(model_.begin(), model_.begin() + kSnapshotChunkBytes, 7);
+  {
+    std::fstream image(path_, std::ios::in | std::ios::out | std::ios::binary);
+    image.write(reinterpret_cast<const char*>(model_.data()), kSnapshotChunkBytes);
+  }
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  EXPECT_EQ(store_->List()[0].name, "old");
+  EXPECT_EQ(store_->List()[0].unique_id, 77u);
+  EXPECT_TRUE(reports_.empty());
+  ExpectPointInTime("the first form read");
+  EXPECT_EQ(Changed(0, 3), (std::vector<uint64_t>{0, 2 * kChunkSectors}));
+  EXPECT_EQ(ListText().find(allocated), std::string::npos) << "the list is written anew";
+  EXPECT_EQ(Snapshot("new"), 4u);
+  Open();
+  ExpectPointInTime("after a restart in the current form");
+}
+
 TEST_F(SnapshotStoreTest, DifferencesListExactlyTheChangedChunks) {
   Write(0, 512, 1);
   Write(3 * kSnapshotChunkBytes, 512, 1);
@@ -202,9 +424,8 @@ TEST_F(SnapshotStoreTest, DifferencesListExactlyTheChangedChunks) {
   EXPECT_EQ(Changed(0, first), (std::vector<uint64_t>{0, 3 * kChunkSectors}));
   EXPECT_EQ(Changed(0, second), (std::vector<uint64_t>{0, 1 * kChunkSectors, 2 * kChunkSectors,
                                                        3 * kChunkSectors, 7 * kChunkSectors}));
-  std::vector<uint64_t> sectors;
-  EXPECT_EQ(store_->ChangedChunks(second, first, &sectors), os::kErrorNotFound);
-  EXPECT_EQ(store_->ChangedChunks(99, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+  EXPECT_EQ(ChangedError(second, first), os::kErrorNotFound);
+  EXPECT_EQ(ChangedError(99, 0xFFFFFFFFu), os::kErrorNotFound);
 }
 
 TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
@@ -219,8 +440,7 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
   fs::resize_file(path_, kImageBytes);
   Open();
   EXPECT_TRUE(store_->List().empty());
-  std::vector<uint64_t> sectors;
-  EXPECT_EQ(store_->ChangedChunks(1, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+  EXPECT_EQ(ChangedError(1, 0xFFFFFFFFu), os::kErrorNotFound);
   // A snapshot of the new image starts the list again.
   model_.assign(kImageBytes, 0);
   const uint32_t id = Snapshot("new");
@@ -281,9 +501,12 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
     const char* what;
     std::string list;
   } const cases[] = {
-      {"no hex digits in the name", header + "1 0 0 x xzz x x01\n"},
-      {"an odd number of hex digits", header + "1 0 0 x x6 x x01\n"},
-      {"a line cut short", header + line.substr(0, 8)},
+      {"a line whose sum is wrong",
+       header + line.substr(0, line.size() - 9) + (line[line.size() - 9] == '0' ? "1" : "0") +
+           line.substr(line.size() - 8)},
+      {"a first-form line under the current header", header + "1 0 0 x xzz x x01\n"},
+      {"a line cut short with another after it", header + line.substr(0, 8) + "\n" + line},
+      {"a change of a snapshot never added", header + line + "- 9 00000000\n"},
       {"a header that is no number", "next " + whole},
       {"nothing at all", ""},
   };
@@ -300,6 +523,25 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
   Open();
   ASSERT_EQ(store_->List().size(), 1u);
   ExpectPointInTime("after the list was mended");
+}
+
+TEST_F(SnapshotStoreTest, AChangeACrashCutShortIsDroppedFromTheList) {
+  CloseWithOneSnapshot();
+  // A creation that made its files and had begun its line when the crash came.
+  const fs::path snapshots = SnapshotFolderOf(path_);
+  std::ofstream(snapshots / "2.cow").put('x');
+  std::ofstream(snapshots / "2.map").put('x');
+  std::ofstream(ListPath(), std::ios::app) << "+ 2 0 0 16 x x";
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  EXPECT_FALSE(fs::exists(snapshots / "2.cow"));
+  EXPECT_FALSE(fs::exists(snapshots / "2.map"));
+  ExpectPointInTime("after the crash");
+  // The next change follows the whole lines, and the list reads back with it.
+  Snapshot("after");
+  Open();
+  EXPECT_EQ(store_->List().size(), 2u);
+  ExpectPointInTime("after a second snapshot");
 }
 
 TEST_F(SnapshotStoreTest, AnImageWhoseSnapshotFolderNameIsTooLongOpensWithoutSnapshots) {

@@ -14,6 +14,7 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/task_schedule_commands.h"
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/control/commands/last_snapshot.h"
 #include "platform/storage_service/control/commands/stored_data.h"
@@ -355,6 +356,10 @@ ControlReply DeviceControl(CommandServices& services, const HostedDevice& device
   const auto record = services.config.Device(device.name());
   if (ssc::EqualsNoCase(name, "GetDeviceInfo")) {
     return DeviceReply(services, record.value_or(DeviceRecord{device.name(), device.module().type_name(), {}}));
+  }
+  // The service's own scheduler keeps the tasks of every device, whatever its plug-in.
+  if (ssc::EqualsNoCase(name, kTaskSchedulerRequest)) {
+    return TaskSchedulerReply(services, device.name(), request);
   }
   ssc::Pairs answer;
   const ssc::Status status = services.devices->ControlRequest("", &device, request, &answer);

@@ -18,6 +18,7 @@ namespace storage_service::control {
 class CommandTable;
 class ControlStore;
 class PerformanceHistory;
+class TaskSchedule;
 
 // Where the service listens, as its listeners were set up: the iSCSI and control addresses
 // ("0.0.0.0" for every interface) with their bound ports, and the machine's IPv4 interface
@@ -61,6 +62,9 @@ struct CommandServices {
   // The samples of "queryperfdata"; null where no node samples (the command then answers the
   // error form).
   PerformanceHistory* performance = nullptr;
+  // The scheduled tasks of the devices ("TaskScheduler" device requests); null where no node
+  // runs them (the requests then answer the error form).
+  TaskSchedule* schedule = nullptr;
 
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();

@@ -5,13 +5,17 @@
 // deleted under the writes of several sessions hold what was written around them; a snapshot
 // exposed through the shadow-copy command is served read-only as a target of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,11 +72,11 @@ class ImageSnapshotsDaemonTest : public ::testing::Test {
     LumivaneFacade::Initialise(Profile::kConsole);
     ASSERT_NO_FATAL_FAILURE(Connect());
   }
-  // One control request to the demo device: the pairs of its answer, in order.
-  std::vector<std::pair<std::string, std::string>> Ask(const std::string& request) {
+  // One control request to the demo device (or `subject`): the pairs of its answer, in order.
+  std::vector<std::pair<std::string, std::string>> Ask(const std::string& request,
+                                                        const std::string& subject = kSnapshotDevice) {
     std::string reply;
-    storage_service::e2e::SendLine(host_, std::string("control ") + kSnapshotDevice + " " + request, "",
-                                   &reply);
+    storage_service::e2e::SendLine(host_, "control " + subject + " " + request, "", &reply);
     // After the status line, one "name=value" line per answer pair.
     std::vector<std::pair<std::string, std::string>> pairs;
     std::istringstream lines(reply);
@@ -139,6 +143,14 @@ class ImageSnapshotsDaemonTest : public ::testing::Test {
     return ids;
   }
 
+  std::filesystem::path DataPath(const std::string& below) {
+    return std::filesystem::path(nodes_.node(1).data_folder) / below;
+  }
+  std::string ServiceLog() {
+    std::ifstream file(DataPath("logs/service.log"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+
   test_support::StorageNodes nodes_{1};
   HostID host_;
   std::unique_ptr<storage_service::e2e::IscsiSession> session_;
@@ -202,6 +214,17 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbs
   ASSERT_NO_FATAL_FAILURE(Restart(true));
   const std::vector<uint32_t> listed = Listed();
   ASSERT_TRUE(listed.size() == 5 || listed.size() == 6) << last_reply_;
+  // Nothing is left behind: the folder holds the list and the files of the listed snapshots.
+  std::set<std::string> wanted = {"list"};
+  for (uint32_t id : listed) {
+    wanted.insert(std::to_string(id) + ".cow");
+    wanted.insert(std::to_string(id) + ".map");
+  }
+  std::set<std::string> held;
+  for (const auto& item : std::filesystem::directory_iterator(DataPath("volumes/C/.demo.img.snapshots"))) {
+    held.insert(item.path().filename().string());
+  }
+  EXPECT_EQ(held, wanted);
   for (uint32_t id : listed) {
     ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(id) + "\""),
                     "RevertDeviceToSnapshot"),
@@ -515,6 +538,222 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
       EXPECT_TRUE(read == model_);
     }
   }
+}
+
+// UNMAP over iSCSI under a snapshot: the snapshot keeps what the freed blocks held, and the
+// chunks that were empty cost it no data on disk.
+TEST_F(ImageSnapshotsDaemonTest, AnUnmapUnderASnapshotKeepsItsContentAndCopiesNoEmptyChunk) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, 2 * kChunkBlocks, 0x3C));  // chunks 0 and 1 hold data
+  const uint32_t id = Snapshot("before the unmap", 22);
+  const std::string exposed_target = "iqn.2026-12.local.lumivane:unmapped";
+  ASSERT_EQ(Expose(*session_, id, exposed_target).status, 0);
+  // One descriptor over the model's 16 chunks.
+  std::vector<uint8_t> list(24, 0);
+  list[1] = 22;
+  list[3] = 16;
+  const uint32_t blocks = kModelBlocks;
+  for (int i = 0; i < 4; ++i) list[16 + i] = uint8_t(blocks >> (8 * (3 - i)));  // after the LBA
+  const auto unmapped = session_->Command({0x42, 0, 0, 0, 0, 0, 0, 0, 24, 0}, list);
+  ASSERT_EQ(unmapped.status, 0) << int(unmapped.key) << " " << int(unmapped.asc);
+  std::fill(model_.begin(), model_.end(), 0);
+  EXPECT_TRUE(ReadModelPart() == model_) << "the image reads back zeros";
+  const test_support::StorageNode& node = nodes_.node(1);
+  storage_service::e2e::IscsiSession snapshot;
+  std::string error;
+  ASSERT_TRUE(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader", &error,
+                               nullptr, node.address))
+      << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(snapshot.Read(0, kModelBlocks * 512, &read));
+  EXPECT_TRUE(read == taken_.at(id)) << "the snapshot kept what the blocks held";
+  // Sixteen records, two of them with data: the empty chunks' records hold no data on disk.
+  const std::filesystem::path cow =
+      DataPath("volumes/C/.demo.img.snapshots") / (std::to_string(id) + ".cow");
+  struct stat held {};
+  ASSERT_EQ(stat(cow.c_str(), &held), 0);
+  EXPECT_EQ(std::filesystem::file_size(cow), 16u * (32 + 65536));
+  EXPECT_LT(uint64_t(held.st_blocks) * 512, 2u * (32 + 65536) + 16u * 8192);
+}
+
+// A client that opens difference after difference and never finishes one costs the device no
+// more than the newest 1,024: the oldest go, and the device answers on.
+TEST_F(ImageSnapshotsDaemonTest, DifferencesLeftOpenAreBoundedOldestFirst) {
+  // 40 MiB with data in each of its 640 chunks: more than one batch (512) of the image's
+  // allocated chunks, so that each difference stays open after its first batch.
+  ASSERT_EQ(Value(Ask("-Extend:\"24\""), "Extend"), "Completed") << last_reply_;
+  for (uint32_t chunk = 0; chunk < 640; ++chunk) {
+    ASSERT_TRUE(session_->Write(chunk * kChunkBlocks, std::vector<uint8_t>(512, 1)));
+  }
+  const std::string open =
+      "-Query:\"SnapshotsDiff\" -SnapshotLowID:\"0\" -SnapshotHightID:\"4294967295\" -StartLBA:\"0\"";
+  std::vector<std::string> contexts;
+  for (int i = 0; i < 1100; ++i) {
+    const auto answer = Ask(open);
+    ASSERT_EQ(Value(answer, "SnapshotsDiffIsLast"), "no") << last_reply_;
+    contexts.push_back(Value(answer, "SnapshotsDiffCtx"));
+  }
+  const auto next = [&](const std::string& context) {
+    return Ask("-Query:\"SnapshotsDiffNext\" -SnapshotsDiffCtx:\"" + context + "\"");
+  };
+  EXPECT_EQ(Value(next(contexts.front()), "Query"), "Failed: unknown difference context.");
+  EXPECT_EQ(Value(next(contexts[1100 - 1024 - 1]), "Query"), "Failed: unknown difference context.");
+  const auto newest = next(contexts.back());
+  EXPECT_EQ(Value(newest, "SnapshotsDiffIsLast"), "yes") << last_reply_;
+  EXPECT_EQ(Value(next(contexts[1100 - 1024]), "SnapshotsDiffIsLast"), "yes") << "the oldest kept";
+}
+
+// Damages of a snapshot's files found by the node: the snapshot is listed with the error, its
+// reads over iSCSI fail, its differences are refused, the damage is an event in the service's
+// log, and the image goes on as ever. Each row on a fresh demo image's snapshots.
+TEST_F(ImageSnapshotsDaemonTest, ADamagedSnapshotReadsAsAnErrorAndIsReportedAsAnEvent) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::filesystem::path& cow);
+  } const cases[] = {
+      {"its copy-on-write file removed", [](const std::filesystem::path& cow) {
+         std::filesystem::remove(cow);
+       }},
+      {"a record's chunk number changed", [](const std::filesystem::path& cow) {
+         std::fstream file(cow, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(8);
+         file.put(9);
+       }},
+  };
+  const test_support::StorageNode& node = nodes_.node(1);
+  uint8_t value = 0x10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string exposed_target =
+        "iqn.2026-12.local.lumivane:damaged-snapshot-" + std::to_string(value);
+    ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, value++));
+    const uint32_t id = Snapshot(c.what, (uint64_t{5} << 32) | 1);
+    ASSERT_EQ(Expose(*session_, id, exposed_target).status, 0);
+    ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, value++));  // chunk 0 saved: the first record
+    const std::filesystem::path cow =
+        DataPath("volumes/C/.demo.img.snapshots") / (std::to_string(id) + ".cow");
+    ASSERT_TRUE(std::filesystem::exists(cow));
+    session_.reset();
+    LumivaneFacade::Shutdown();
+    ASSERT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+    c.damage(cow);
+    std::string error;
+    ASSERT_TRUE(nodes_.Start(1, &error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+
+    storage_service::e2e::IscsiSession snapshot;
+    ASSERT_TRUE(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader",
+                                 &error, nullptr, node.address))
+        << error;
+    const auto read = snapshot.Command({0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0}, {}, 4096);
+    EXPECT_EQ(read.status, 2) << "the damaged chunk read as data";
+    EXPECT_EQ(read.key, 0x03);  // MEDIUM ERROR
+    // The damaged snapshot is the newest: the last one listed.
+    const auto listed = Ask("-GetSnapshotsList:\"\" -ShowFirstSnapshot:\"yes\"");
+    std::string last_error, last_state;
+    for (const auto& [key, listed_value] : listed) {
+      if (key == "lastErr") last_error = listed_value;
+      if (key == "state") last_state = listed_value;
+    }
+    EXPECT_EQ(last_error, "1392") << last_reply_;
+    EXPECT_EQ(last_state, "1") << last_reply_;
+    const auto diff = Ask("-Query:\"SnapshotsDiffStatistic\" -SnapshotLowID:\"" +
+                          std::to_string(id) + "\" -SnapshotHightID:\"4294967295\"");
+    EXPECT_EQ(Value(diff, "Query").rfind("Failed:", 0), 0u) << last_reply_;
+    EXPECT_NE(ServiceLog().find("event 2101 (type 3) 'C:\\demo.img', '" + std::to_string(id) + "'"),
+              std::string::npos)
+        << "no damage event";
+    ASSERT_NO_FATAL_FAILURE(Write(kChunkBlocks, 8, 0x33));
+    EXPECT_TRUE(ReadModelPart() == model_);
+  }
+}
+
+// The browser deletes nothing a device owns, whatever spelling names it: not the hidden folder
+// of an image's snapshots (its list, its files, the folder itself), not the image of an exposed
+// snapshot; and the device refuses to delete the snapshot it serves.
+TEST_F(ImageSnapshotsDaemonTest, TheBrowserRefusesTheFilesOfAnExposedSnapshotInAnySpelling) {
+  const std::string image = "C:\\images\\disk.img";
+  const std::string disk_target = "iqn.2026-12.local.lumivane:browsed-disk";
+  const std::string exposed_target = "iqn.2026-12.local.lumivane:browsed-snapshot";
+  std::filesystem::create_directories(DataPath("volumes/C/images"));
+  ASSERT_EQ(Value(Ask("-CreateImage:\"" + image + "\" -Size:\"4\"", "Vorlanset"), "CreateImage"),
+            "Completed")
+      << last_reply_;
+  std::string reply;
+  storage_service::e2e::SendLine(host_, "add disk " + disk_target + " -file:\"" + image + "\"", "",
+                                 &reply);
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  const test_support::StorageNode& node = nodes_.node(1);
+  storage_service::e2e::IscsiSession disk;
+  std::string error;
+  ASSERT_TRUE(disk.Connect(node.iscsi_port, disk_target, "iqn.2026-12.local.client", &error,
+                           nullptr, node.address))
+      << error;
+  ASSERT_TRUE(disk.Write(0, std::vector<uint8_t>(kChunkBlocks * 512, 0x4D)));
+  const auto created = Ask("-CreateSnapshot:\"\" -SnapshotName:\"b\" -SnapshotDescription:\"d\" "
+                           "-SnapshotUID:\"1\" -SnapshotTimestamp:\"1766000000\"",
+                           "disk");
+  ASSERT_EQ(Value(created, "CreateSnapshot"), "Completed") << last_reply_;
+  const std::string id =
+      Value(Ask("-Query:\"SnapshotCreationStatus\" -asyncTaskId:\"" +
+                    Value(created, "asyncTaskId") + "\"",
+                "disk"),
+            "SnapshotOffset");
+  ASSERT_EQ(Expose(disk, std::stoul(id), exposed_target).status, 0);
+  ASSERT_TRUE(disk.Write(0, std::vector<uint8_t>(8 * 512, 0x4E)));
+
+  const std::filesystem::path folder = DataPath("volumes/C/images/.disk.img.snapshots");
+  const std::vector<std::filesystem::path> owned = {DataPath("volumes/C/images/disk.img"),
+                                                    folder / "list", folder / (id + ".cow"),
+                                                    folder / (id + ".map")};
+  for (const auto& file : owned) ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  const std::string owned_text =
+      "Failed: the file belongs to a device (an image's snapshots, or a file an open device uses).";
+  struct Case {
+    std::string path;
+    const char* answer;  // the browser's text; null: any refusal ("Failed...")
+  } const cases[] = {
+      {"C:\\images\\.disk.img.snapshots\\list", owned_text.c_str()},
+      {"C:\\images\\.DISK.IMG.SNAPSHOTS\\LIST", owned_text.c_str()},
+      {"C:\\images\\.disk.img.snapshots.\\list.", owned_text.c_str()},
+      {"C:\\images\\.disk.img.snapshots \\list .", owned_text.c_str()},
+      {"C:/images/.disk.img.snapshots/list", nullptr},
+      {"C:\\images\\\\.disk.img.snapshots\\\\" + id + ".cow", owned_text.c_str()},
+      {"images\\.disk.img.snapshots\\" + id + ".map", owned_text.c_str()},
+      {"C:\\images\\.disk.img.snapshots", owned_text.c_str()},
+      {"C:\\images\\.Disk.Img.Snapshots\\", owned_text.c_str()},
+      {"C:\\images\\other\\..\\.disk.img.snapshots\\list", nullptr},
+      {"C:\\images\\disk.img", owned_text.c_str()},
+      {"C:\\images\\DISK.IMG", owned_text.c_str()},
+      {"C:\\images\\disk.img.", owned_text.c_str()},
+      {"C:\\images\\disk.img. . ", owned_text.c_str()},
+      {"C:\\images\\.\\disk.img", owned_text.c_str()},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Value(Ask("-Delete:\"" + c.path + "\"", "FileBrowser"), "Delete");
+    if (c.answer != nullptr) {
+      EXPECT_EQ(answer, c.answer) << c.path << "\n" << last_reply_;
+    } else {
+      EXPECT_EQ(answer.rfind("Failed", 0), 0u) << c.path << "\n" << last_reply_;
+    }
+  }
+  for (const auto& file : owned) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  // The snapshot the device serves is refused too; it reads as it was taken.
+  EXPECT_EQ(Value(Ask("-DeleteSnapshot:\"" + id + "\"", "disk"), "DeleteSnapshot"),
+            "Failed: the snapshot is in use: a device shows it (error 32).")
+      << last_reply_;
+  storage_service::e2e::IscsiSession snapshot;
+  ASSERT_TRUE(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader", &error,
+                               nullptr, node.address))
+      << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(snapshot.Read(0, kChunkBlocks * 512, &read));
+  EXPECT_EQ(read, std::vector<uint8_t>(kChunkBlocks * 512, 0x4D));
+  // A file of the folder that no device owns goes as before.
+  std::ofstream(DataPath("volumes/C/images/spare.img")).put('x');
+  EXPECT_EQ(Value(Ask("-Delete:\"C:\\images\\spare.img\"", "FileBrowser"), "Delete"), "Completed")
+      << last_reply_;
+  EXPECT_FALSE(std::filesystem::exists(DataPath("volumes/C/images/spare.img")));
 }
 
 }  // namespace

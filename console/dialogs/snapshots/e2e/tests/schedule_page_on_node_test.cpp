@@ -1,0 +1,215 @@
+// The automatic snapshot schedule page over a whole storage node in this process, on a
+// ManualClock: the page opens with the schedule the node's task scheduler keeps for the demo
+// device, Next writes the changed schedule back through "cmdTaskScheduler", the node takes the
+// snapshots when the clock reaches their times and keeps as many as the page said, the schedule
+// survives a restart of the node, and a cleared check box removes it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/testing/connected_node.h"
+#include "console/model/testing/scoped_config_home.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/description/wizard_page_descriptor.h"
+#include "console/wizards/sheet/wizard_form_template.h"
+#include "console/wizards/testing/test_page.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade_commands.h"
+#include "foundation/xml/document.h"
+#include "platform/os/clock.h"
+#include "platform/os/time.h"
+#include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/messages.h"
+
+namespace {
+
+constexpr char kDevice[] = "demo";
+
+class ScheduleWizard : public WizardFormTemplate {
+ public:
+  ScheduleWizard() : WizardFormTemplate(281, false) {}
+};
+
+SharedPtr<WizardPageDescriptor> SchedulePage() {
+  xml::XmlDocument document;
+  document.Create();
+  SharedPtr<WizardPageDescriptor> descriptor(new WizardPageDescriptor());
+  if (document.LoadXml(R"(
+      <page name="schedule" className="WizardPageSnapshotsScheduler">
+        <parameters><out>
+          <snapshotsEnabled saveIn="Enabled"/>
+          <repeatPeriod saveIn="Period"/>
+          <taskId saveIn="Task"/>
+        </out></parameters>
+      </page>)")) {
+    descriptor->Load(document.GetRoot());
+  }
+  return descriptor;
+}
+
+class SchedulePageOnNodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
+    ASSERT_TRUE(node_.Start());
+  }
+  int64_t Now() const { return os::ToUnixSeconds(clock_.UtcNow()); }
+
+  // Opens the page for the demo device of the node in a wizard and runs `act` on it.
+  template <typename Act>
+  void WithPage(Act act, ui::testing::ModalScript* outer = nullptr) {
+    ScheduleWizard sheet;
+    WizardPageSnapshotsScheduler page(SchedulePage(), nullptr);
+    WizardPageGeneric next(SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()), nullptr,
+                           kTestPageTemplate);
+    sheet.AddPage(&page);
+    sheet.AddPage(&next);
+    WizardExecutionContext& context = *sheet.GetExecutionContext();
+    context.SetHost(node_.host());
+    SharedPtr<Device> device(new Device());
+    device->SetParameter(GetDeviceParameterName(DeviceParameter::kDeviceId), kDevice);
+    context.SetDevice(device, false);
+    // One script at a time observes the runs: the caller's, when it has answers of its own.
+    std::optional<ui::testing::ModalScript> own;
+    if (outer == nullptr) own.emplace();
+    ui::testing::ModalScript& script = outer != nullptr ? *outer : *own;
+    script.AnswerDialog([&](ui::Dialog&) { act(sheet, page); });
+    sheet.DoModal();
+  }
+  std::string Tasks() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::TaskScheduler(node_.host(), &response, kDevice), 0);
+    return response.GetXmlText();
+  }
+  std::vector<std::string> Snapshots() {
+    std::string reply;
+    storage_service::e2e::SendLine(node_.host(), std::string("control ") + kDevice + " -GetSnapshotsList:\"\"",
+                                   "", &reply);
+    std::vector<std::string> names;
+    for (size_t at = reply.find("\nname="); at != std::string::npos; at = reply.find("\nname=", at + 1)) {
+      names.push_back(reply.substr(at + 6, reply.find_first_of("\r\n", at + 6) - at - 6));
+    }
+    return names;
+  }
+  // Moves the clock on and asks for the snapshots until they are `wanted` (20,000 times at most).
+  std::vector<std::string> AdvanceUntil(int64_t seconds, const std::vector<std::string>& wanted) {
+    clock_.Advance(static_cast<uint64_t>(seconds) * 1000);
+    std::vector<std::string> held = Snapshots();
+    for (int asked = 0; held != wanted && asked < 20000; ++asked) {
+      os::Sleep(0);
+      held = Snapshots();
+    }
+    return held;
+  }
+  static std::string Name(int64_t time) { return "ScheduledTask " + std::to_string(time); }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+  model_testing::ScopedConfigHome home_;
+  console_testing::ConnectedNode node_;
+};
+
+TEST_F(SchedulePageOnNodeTest, TheScheduleMadeOnThePageIsTheNodesAndItsSnapshotsAreTaken) {
+  // A schedule of the node's own: every two hours from an hour from now, three kept.
+  const int64_t start = Now() + 3600;
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::ScheduleTask(node_.host(), &response, kDevice, "add",
+                                         {{"type", "snap_create"}, {"time", std::to_string(start)},
+                                          {"period", "7200"}}),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  const std::string create_id = response.GetParam("Id");
+  ASSERT_EQ(LumivaneFacade::ScheduleTask(node_.host(), &response, kDevice, "add",
+                                         {{"type", "snap_remove"}, {"preserve", "3"}}),
+            0);
+
+  WithPage([&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
+    EXPECT_EQ(page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->GetCheck(), 1);
+    EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "2");
+    EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kRepeatUnit)->GetCurSel(), 1)
+        << "hours";
+    EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->GetText(), "3");
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("snapshots", "schedule_page_from_node")));
+    // Once an hour, two kept.
+    page.SetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount, "1");
+    page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->SetText("2");
+    sheet.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the node took the schedule";
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  const std::string saved = Tasks();
+  EXPECT_NE(saved.find("id=\"" + create_id + "\" type=\"snap_create\" time=\"" + std::to_string(start) +
+                       "\" period=\"3600\""),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("<preserve>2</preserve>"), std::string::npos) << saved;
+
+  // The node takes them on its clock: one an hour, the newest two kept.
+  const std::vector<std::string> first = {Name(start)};
+  EXPECT_EQ(AdvanceUntil(3600, first), first);
+  const std::vector<std::string> two = {Name(start), Name(start + 3600)};
+  EXPECT_EQ(AdvanceUntil(3600, two), two);
+  const std::vector<std::string> newest = {Name(start + 3600), Name(start + 7200)};
+  EXPECT_EQ(AdvanceUntil(3600, newest), newest);
+
+  // After a restart of the node the page shows the schedule it saved.
+  node_.Stop();
+  ASSERT_TRUE(node_.Start());
+  WithPage([&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
+    EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "1");
+    EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->GetText(), "2");
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("snapshots", "schedule_page_after_restart")));
+    // The check box cleared: no more automatic snapshots.
+    page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->SetCheck(0);
+    sheet.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the node took the schedule";
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(Tasks().find("<task "), std::string::npos) << Tasks();
+}
+
+// With the node gone the page opens with its defaults, and Next says that the schedule could
+// not be written and keeps the page; the node back, the page writes it.
+TEST_F(SchedulePageOnNodeTest, ANodeThatIsGoneIsToldAndThePageStays) {
+  node_.Stop();
+  ASSERT_TRUE(GetConnectionsStorage().AddConnection(node_.host(), {}, "root", {}, false));
+  ui::testing::ModalScript script;
+  ui::testing::TaskDialogAnswer ok;
+  ok.button = 1;
+  script.AnswerTaskDialog(ok);
+  bool shown = false;
+  WithPage(
+      [&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
+        shown = true;
+        EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "1");
+        EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kRepeatUnit)->GetCurSel(), 1);
+        page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->SetCheck(1);
+        sheet.PressButton(ui::psbtn::kNext);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0) << "nothing was written";
+        sheet.PressButton(ui::psbtn::kCancel);
+      },
+      &script);
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_FALSE(script.task_dialogs_shown()[0].content.empty());
+  GetConnectionsStorage().RemoveConnection(node_.host());
+}
+
+}  // namespace

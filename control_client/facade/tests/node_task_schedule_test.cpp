@@ -1,0 +1,237 @@
+// The service's task scheduler on a whole storage node in this process, on a ManualClock: a
+// schedule made through "cmdTaskScheduler" takes the device's snapshots when the clock reaches
+// its times, keeps the newest as its removal task says, survives a restart of the node, and a
+// finished task leaves the list; wrong requests are refused with the reason.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/clock.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/os/time.h"
+#include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/storage_service/node/storage_node.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+
+namespace {
+
+constexpr char kDevice[] = "demo";  // the node's demo image, which keeps snapshots
+
+class NodeTaskScheduleTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_NO_FATAL_FAILURE(Start());
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+  void Start() {
+    node_ = std::make_unique<storage_service::StorageNode>(
+        storage_service::testing::LoopbackNodeSettings(data_.path()));
+    std::string error;
+    ASSERT_TRUE(node_->Start(&error)) << error;
+    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
+    const std::string password = storage_service::testing::ReadControlPassword(data_.path());
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0);
+  }
+  void Restart() {
+    CLVResponse response;
+    LumivaneFacade::Logoff(host_, &response);
+    node_.reset();
+    ASSERT_NO_FATAL_FAILURE(Start());
+  }
+  int64_t Now() const { return os::ToUnixSeconds(clock_.UtcNow()); }
+
+  CLVResponse Schedule(const std::string& task,
+                       const std::vector<std::pair<std::string, std::string>>& fields) {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::ScheduleTask(host_, &response, kDevice, task, fields), 0);
+    return response;
+  }
+  std::string TaskList() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::TaskScheduler(host_, &response, kDevice), 0);
+    EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+    return response.GetXmlText();
+  }
+  // The names of the device's snapshots, oldest first.
+  std::vector<std::string> Snapshots() {
+    std::string reply;
+    storage_service::e2e::SendLine(host_, std::string("control ") + kDevice + " -GetSnapshotsList:\"\"",
+                                   "", &reply);
+    std::vector<std::string> names;
+    for (size_t at = reply.find("\nname="); at != std::string::npos; at = reply.find("\nname=", at + 1)) {
+      const size_t start = at + 6;
+      names.push_back(reply.substr(start, reply.find_first_of("\r\n", start) - start));
+    }
+    return names;
+  }
+  // Moves the clock on by whole seconds and waits until the device's snapshots are `wanted`
+  // (the scheduler's thread takes them once the clock has moved), asking at most 20,000 times.
+  std::vector<std::string> AdvanceUntil(int64_t seconds, const std::vector<std::string>& wanted) {
+    clock_.Advance(static_cast<uint64_t>(seconds) * 1000);
+    std::vector<std::string> names = Snapshots();
+    for (int asked = 0; names != wanted && asked < 20000; ++asked) {
+      os::Sleep(0);
+      names = Snapshots();
+    }
+    return names;
+  }
+  // The task list once `done` holds for it (the scheduler's thread notes a run after taking its
+  // snapshot), asking at most 20,000 times.
+  template <typename Done>
+  std::string TaskListOnce(Done done) {
+    std::string listed = TaskList();
+    for (int asked = 0; !done(listed) && asked < 20000; ++asked) {
+      os::Sleep(0);
+      listed = TaskList();
+    }
+    return listed;
+  }
+  static std::string Name(int64_t time) { return "ScheduledTask " + std::to_string(time); }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+};
+
+TEST_F(NodeTaskScheduleTest, AScheduleTakesItsSnapshotsOnTheClockSurvivesARestartAndEndsPurged) {
+  const int64_t start = Now() + 3600;
+  CLVResponse created = Schedule("add", {{"type", "snap_create"},
+                                               {"time", std::to_string(start)},
+                                               {"period", "3600"},
+                                               {"iterations", "3"}});
+  ASSERT_TRUE(created.IsOK()) << created.GetDescription();
+  const std::string create_id = created.GetParam("Id");
+  CLVResponse kept = Schedule("add", {{"type", "snap_remove"}, {"preserve", "2"}});
+  ASSERT_TRUE(kept.IsOK()) << kept.GetDescription();
+  const std::string remove_id = kept.GetParam("Id");
+  EXPECT_NE(create_id, remove_id);
+  const std::string listed = TaskList();
+  EXPECT_NE(listed.find("<task id=\"" + create_id + "\" type=\"snap_create\" time=\"" +
+                        std::to_string(start) + "\" period=\"3600\" iterations=\"3\""),
+            std::string::npos)
+      << listed;
+  EXPECT_NE(listed.find("<preserve>2</preserve>"), std::string::npos) << listed;
+  EXPECT_TRUE(Snapshots().empty());
+
+  // Nothing before its time; then one snapshot an hour.
+  EXPECT_EQ(AdvanceUntil(3599, {}), std::vector<std::string>{});
+  EXPECT_EQ(AdvanceUntil(1, {Name(start)}), std::vector<std::string>{Name(start)});
+  const std::vector<std::string> two = {Name(start), Name(start + 3600)};
+  EXPECT_EQ(AdvanceUntil(3600, two), two);
+
+  // The schedule is the node's: a restart keeps it, with the one run left.
+  ASSERT_NO_FATAL_FAILURE(Restart());
+  const std::string after = TaskList();
+  EXPECT_NE(after.find("id=\"" + create_id + "\" type=\"snap_create\" time=\"" +
+                       std::to_string(start + 7200) + "\" period=\"3600\" iterations=\"1\""),
+            std::string::npos)
+      << after;
+  // The last run, and the removal task keeps the newest two.
+  const std::vector<std::string> last_two = {Name(start + 3600), Name(start + 7200)};
+  EXPECT_EQ(AdvanceUntil(3600, last_two), last_two);
+  // The finished task is purged; the removal task stays.
+  const auto purged = [](const std::string& listed) {
+    return listed.find("snap_create") == std::string::npos;
+  };
+  std::string ended = TaskListOnce(purged);
+  EXPECT_EQ(ended.find("snap_create"), std::string::npos) << ended;
+  EXPECT_NE(ended.find("snap_remove"), std::string::npos) << ended;
+  EXPECT_EQ(AdvanceUntil(7200, last_two), last_two) << "no more runs";
+  ASSERT_NO_FATAL_FAILURE(Restart());
+  ended = TaskList();
+  EXPECT_EQ(ended.find("snap_create"), std::string::npos) << ended;
+  // The removal task can go too.
+  EXPECT_TRUE(Schedule("remove", {{"id", remove_id}}).IsOK());
+  EXPECT_EQ(TaskList().find("<task "), std::string::npos);
+}
+
+// Runs missed while the node was down make one run at its next start, not one per period; a
+// change moves a task's time and period.
+TEST_F(NodeTaskScheduleTest, MissedRunsMakeOneAndAChangeMovesTheTask) {
+  const int64_t start = Now() + 60;
+  CLVResponse created = Schedule("add", {{"type", "snap_create"},
+                                               {"time", std::to_string(start)},
+                                               {"period", "60"}});
+  ASSERT_TRUE(created.IsOK()) << created.GetDescription();
+  const std::string id = created.GetParam("Id");
+  CLVResponse response;
+  LumivaneFacade::Logoff(host_, &response);
+  node_.reset();
+  clock_.Advance(10 * 60 * 1000);  // ten periods while down
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(AdvanceUntil(0, {Name(Now())}), std::vector<std::string>{Name(Now())});
+  const std::string next = "time=\"" + std::to_string(Now() + 60) + "\"";
+  EXPECT_NE(TaskListOnce([&](const std::string& listed) { return listed.find(next) != std::string::npos; })
+                .find(next),
+            std::string::npos);
+  const int64_t later = Now() + 86400;
+  ASSERT_TRUE(Schedule("change", {{"id", id}, {"time", std::to_string(later)}, {"period", "0"}})
+                  .IsOK());
+  const std::string listed = TaskList();
+  EXPECT_NE(listed.find("time=\"" + std::to_string(later) + "\" period=\"0\""), std::string::npos)
+      << listed;
+  const std::vector<std::string> both = {Snapshots().at(0), Name(later)};
+  EXPECT_EQ(AdvanceUntil(86400, both), both);
+  EXPECT_EQ(TaskListOnce([](const std::string& listed) { return listed.find("<task ") == std::string::npos; })
+                .find("<task "),
+            std::string::npos)
+      << "a task without period runs once";
+}
+
+TEST_F(NodeTaskScheduleTest, RequestsThatAreNotWholeAreRefusedWithTheReason) {
+  struct Case {
+    const char* task;
+    std::vector<std::pair<std::string, std::string>> fields;
+    const char* reason;  // part of the refusal's text
+  } const cases[] = {
+      {"add", {{"type", "snap_bogus"}, {"time", "10"}}, "snap_bogus"},
+      {"add", {{"type", "snap_create"}, {"time", "soon"}}, "-time"},
+      {"add", {{"type", "snap_create"}, {"time", "-5"}}, "from 0 on"},
+      {"add", {{"type", "snap_remove"}}, "preserve"},
+      {"add", {{"type", "snap_create"}, {"time", "99999999999999"}}, "at most 253402300799"},
+      {"add", {{"type", "snap_create"}, {"period", "9223372036854775807"}}, "at most"},
+      {"add", {{"type", "snap_create"}, {"period", "99999999999999999999"}}, "-period"},
+      {"add", {{"type", "snap_remove"}, {"preserve", "1000000"}}, "at most"},
+      {"change", {{"id", "99"}, {"time", "1"}}, "no task 99"},
+      {"remove", {}, "-id"},
+      {"remove", {{"id", "x"}}, "-id"},
+      {"explode", {}, "list, add, change or remove"},
+  };
+  for (const Case& c : cases) {
+    CLVResponse response = Schedule(c.task, c.fields);
+    EXPECT_FALSE(response.IsOK()) << c.task << " " << c.reason;
+    EXPECT_NE(response.GetDescription().find(c.reason), std::string::npos)
+        << c.task << ": " << response.GetDescription();
+  }
+  EXPECT_EQ(TaskList().find("<task "), std::string::npos) << "nothing was kept";
+  // A flood of tasks ends at the node's limit, with the reason; the tasks before it stay.
+  std::string refusal;
+  int added = 0;
+  for (; added < 1001; ++added) {
+    CLVResponse response =
+        Schedule("add", {{"type", "snap_create"}, {"time", std::to_string(Now() + 86400 * 365)}});
+    if (!response.IsOK()) {
+      refusal = response.GetDescription();
+      break;
+    }
+  }
+  EXPECT_EQ(added, 1000);
+  EXPECT_NE(refusal.find("at most 1000 scheduled tasks"), std::string::npos) << refusal;
+}
+
+}  // namespace
