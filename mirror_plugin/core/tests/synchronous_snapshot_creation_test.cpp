@@ -20,7 +20,29 @@
 namespace duplane::testing {
 namespace {
 
-using SynchronousSnapshotCreationTest = SnapshotImageDeviceTest;
+class SynchronousSnapshotCreationTest : public SnapshotImageDeviceTest {
+ protected:
+  void TearDown() override {
+    if (device_) {
+      device_->change_tracker = nullptr;
+      device_->tracker_state = 0;
+    }
+    SnapshotImageDeviceTest::TearDown();
+  }
+  // A replicator over a storage without snapshots, whose change tracker `tracker` stands for
+  // (the tracker alone keeps its snapshots), with a synchronized partner of priority 1.
+  void MakeTrackerReplicator(CChangedBlockTracker& tracker) {
+    ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
+    device_.reset();
+    device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
+    ASSERT_EQ(device_->BindStorage("journalled"), 0u);
+    ASSERT_EQ(device_->storage().GetFeaturesInfo().bIsSnapshotSupported, 0u);
+    device_->set_is_node_active(true);
+    device_->change_tracker = &tracker;
+    device_->tracker_state = 1;
+    Link(1);
+  }
+};
 
 // The sync id, type and time that the partner's creation command carried.
 struct PartnerRequest {
@@ -248,16 +270,8 @@ TEST_F(SynchronousSnapshotCreationTest, APartnersSynchronizationDoesNotHoldBackA
   // partner in its synchronisation loses nothing by it. The seeding snapshot of a replica's copy
   // taken while the other synchronous node was being synchronized was refused, and the replica's
   // newest snapshot was then one the tracker could not continue from.
-  ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
-  device_.reset();
-  device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
-  ASSERT_EQ(device_->BindStorage("journalled"), 0u);
-  ASSERT_EQ(device_->storage().GetFeaturesInfo().bIsSnapshotSupported, 0u);
-  device_->set_is_node_active(true);
   SealingTracker tracker;
-  device_->change_tracker = &tracker;
-  device_->tracker_state = 1;
-  Link(1);
+  ASSERT_NO_FATAL_FAILURE(MakeTrackerReplicator(tracker));
   Link(2, HA_SYNC_STATUS_SYNCHRONIZING);
   uint32_t sync_id = 9;
   EXPECT_EQ(device_->CreateSynchronousSnapshot(0, "Synchronization complete", "seed",
@@ -267,22 +281,13 @@ TEST_F(SynchronousSnapshotCreationTest, APartnersSynchronizationDoesNotHoldBackA
   EXPECT_EQ(CreationRequests(lun(0)).size(), 1u);
   EXPECT_TRUE(CreationRequests(lun(1)).empty()) << "the partner in its synchronisation";
   EXPECT_FALSE(device_->write_blocker().blocked());
-  device_->change_tracker = nullptr;
-  device_->tracker_state = 0;
 }
 
 // A replicator's tracker seals its journal only once every partner holds its copy: a snapshot a
 // partner failed is never sealed, so it never reaches the replica, and the partner's copies go.
 TEST_F(SynchronousSnapshotCreationTest, ASnapshotAPartnerFailedIsNeverSealedForTheReplica) {
-  ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
-  device_.reset();
-  device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
-  ASSERT_EQ(device_->BindStorage("journalled"), 0u);
-  device_->set_is_node_active(true);
   SealingTracker tracker;
-  device_->change_tracker = &tracker;
-  device_->tracker_state = 1;
-  Link(1);
+  ASSERT_NO_FATAL_FAILURE(MakeTrackerReplicator(tracker));
   lun(0).ScriptControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, {TaskStatus(31), TaskStatus(0)});
   uint32_t sync_id = 12;
   EXPECT_EQ(device_->CreateSynchronousSnapshot(0, "scheduled", "scheduled", kSnapshotTypeUser,
@@ -298,8 +303,6 @@ TEST_F(SynchronousSnapshotCreationTest, ASnapshotAPartnerFailedIsNeverSealedForT
                                                0, 0, &sync_id, 0, 0, 1, 1),
             0u);
   EXPECT_EQ(tracker.sealed, std::vector<std::string>{"scheduled 13 1"});
-  device_->change_tracker = nullptr;
-  device_->tracker_state = 0;
 }
 
 // The tracker's journal is sealed at the moment the partners' copies carry, the caller's when
@@ -307,15 +310,8 @@ TEST_F(SynchronousSnapshotCreationTest, ASnapshotAPartnerFailedIsNeverSealedForT
 // second passing between the partners' copies and the local one left the replica's newest
 // snapshot unknown here, so its whole copy was asked for again and again.
 TEST_F(SynchronousSnapshotCreationTest, TheTrackersSnapshotCarriesTheMomentEveryCopyCarries) {
-  ASSERT_TRUE(Plain("journalled", 1 << 20, {{"snapshots", "no"}}));
-  device_.reset();
-  device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
-  ASSERT_EQ(device_->BindStorage("journalled"), 0u);
-  device_->set_is_node_active(true);
   SealingTracker tracker;
-  device_->change_tracker = &tracker;
-  device_->tracker_state = 1;
-  Link(1);
+  ASSERT_NO_FATAL_FAILURE(MakeTrackerReplicator(tracker));
   constexpr uint32_t kReplicasMoment = 1798537311;
   for (const uint32_t given : {0u, kReplicasMoment}) {
     SCOPED_TRACE(given);
@@ -331,8 +327,6 @@ TEST_F(SynchronousSnapshotCreationTest, TheTrackersSnapshotCarriesTheMomentEvery
       EXPECT_EQ(tracker.times.back(), given);
     }
   }
-  device_->change_tracker = nullptr;
-  device_->tracker_state = 0;
 }
 
 TEST_F(SynchronousSnapshotCreationTest, ThePreparationWaitsForEveryNodeWithinItsLimit) {
