@@ -68,6 +68,21 @@ class MirrorFaultTest : public ::testing::Test {
     ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
   }
 
+  // Two nodes as they are (sparse and empty, not cleared), node 2's image folder on a disk of
+  // `mib` MiB: the folder's path.
+  std::string StartMirrorWithNode2OnASmallDisk(uint32_t mib) {
+    std::string images;
+    StartMirror(
+        2, false,
+        [&] {
+          images = mirror_->nodes().node(2).data_folder + "/volumes/C/images";
+          std::string error;
+          ASSERT_TRUE(bed_->MountSmallDisk(images, mib, &error)) << error;
+        },
+        MirrorNodes::kAsIs);
+    return images;
+  }
+
   // Once the nodes are back in step: every acknowledged write through every node, and equal
   // images.
   void ExpectEveryWriteEverywhere(VerifyingWriter& writer) {

@@ -308,16 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 // every write. The images start sparse (synchronised as they are, both
 // empty), so the writer's blocks are what takes the space.
 TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
-  constexpr uint32_t kDiskMib = 4;
-  std::string images;
-  StartMirror(
-      2, false,
-      [&] {
-        images = mirror_->nodes().node(2).data_folder + "/volumes/C/images";
-        std::string error;
-        ASSERT_TRUE(bed_->MountSmallDisk(images, kDiskMib, &error)) << error;
-      },
-      MirrorNodes::kAsIs);
+  const std::string images = StartMirrorWithNode2OnASmallDisk(4);
   if (IsSkipped() || HasFatalFailure()) return;
   // The rest of the disk taken, but for a little of what the writer's slots need.
   const std::string filler = images + "/filler";
@@ -351,18 +342,9 @@ TEST_F(MirrorFaultTest, PartnersDiskFullTakesItOutUntilSpaceReturns) {
 // agree byte for byte. (A partner write that failed was once marked for the resynchronisation on
 // one branch only, and the node came back "in step" without it.)
 TEST_F(MirrorFaultTest, APartnerDiskSmallerThanItsImageLosesNoWriteOnceItHasRoom) {
-  constexpr uint32_t kDiskMib = kFaultImageMib / 2;
   constexpr size_t kBlockBytes = 4096;
   constexpr size_t kBlocks = (kFaultImageMib << 20) / kBlockBytes;
-  std::string images;
-  StartMirror(
-      2, false,
-      [&] {
-        images = mirror_->nodes().node(2).data_folder + "/volumes/C/images";
-        std::string error;
-        ASSERT_TRUE(bed_->MountSmallDisk(images, kDiskMib, &error)) << error;
-      },
-      MirrorNodes::kAsIs);
+  const std::string images = StartMirrorWithNode2OnASmallDisk(kFaultImageMib / 2);
   if (IsSkipped() || HasFatalFailure()) return;
   std::vector<uint8_t> expected(kFaultImageMib << 20, 0);
   {
