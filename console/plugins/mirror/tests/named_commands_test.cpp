@@ -112,6 +112,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       {11125, "runsnapshotmanager", {{"CurrentMode", "4"}}, kSnapshotManagerTemplate, false},
       {11126, "runReplicationManager", {}, kReplicationManagerTemplate, false},
       {11121, "RUNSWITCHPARTNER", {}, kReplicationManagerTemplate, false},
+      {11121, "addreplica", {}, kReplicationManagerTemplate, false},
       {11124, "runsnapshotmanager", {}, kSnapshotManagerTemplate, false},
       {11121, "runinterfacemanager", {}, kReplicationInterfacesTemplate, false},
       {11121, "runReplicationManager", {}, 0, false},
@@ -121,15 +122,27 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
     ui::testing::ModalScript script;
     bool readOnly = false;
     unsigned module = 0;
-    script.AnswerDialog([&](ui::Dialog& dialog) {
-      if (auto* manager = dynamic_cast<SnapShotManagerDialog*>(&dialog)) {
-        readOnly = manager->IsReadOnly();
-        module = manager->GetModule();
-      }
-      dialog.EndDialog(ui::id::kCancel);
-    });
+    // The replication manager, opened for a device its server does not list, ends at once with
+    // its error; the other dialogs show.
+    const bool manager = c.dialog == kReplicationManagerTemplate;
+    if (manager) {
+      script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    } else {
+      script.AnswerDialog([&](ui::Dialog& dialog) {
+        if (auto* snapshots = dynamic_cast<SnapShotManagerDialog*>(&dialog)) {
+          readOnly = snapshots->IsReadOnly();
+          module = snapshots->GetModule();
+        }
+        dialog.EndDialog(ui::id::kCancel);
+      });
+    }
     const SharedPtr<Device> device = DeviceOf(c.module, "Kind", c.parameters);
     EXPECT_EQ(Run(c.name, *device), c.dialog != 0) << c.module << " " << c.name;
+    if (manager) {
+      ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << c.module << " " << c.name;
+      EXPECT_EQ(script.task_dialogs_shown()[0].content, "Device could not be found.") << c.module << " " << c.name;
+      continue;
+    }
     EXPECT_EQ(script.dialogs_shown(), c.dialog != 0 ? std::vector<int>{c.dialog} : std::vector<int>{})
         << c.module << " " << c.name;
     EXPECT_EQ(readOnly, c.readOnly) << c.module << " " << c.name;

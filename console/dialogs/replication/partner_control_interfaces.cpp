@@ -1,0 +1,56 @@
+#include "console/dialogs/replication/partner_control_interfaces.h"
+
+#include "console/dialogs/replication/ha_nodes_description.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "foundation/values/text_compare.h"
+#include "foundation/xml/element.h"
+
+namespace {
+
+std::optional<std::string> Element(CLVResponse& reply, const std::string& name) {
+  const xml::XmlElement element = reply.GetElement(name);
+  if (!element.IsValid()) return std::nullopt;
+  return element.GetText();
+}
+
+// The partner `entry` stands for: by its host name when it names one, else by its position.
+std::string PartnerOf(const PartnerControlInterface& entry, size_t position, const HANodesDescription& model) {
+  const size_t nodes = model.GetNodeCount();
+  if (!entry.hostName) return std::to_string(position + 2);
+  for (size_t id = 2; id <= nodes; ++id) {
+    if (EqualsIgnoringCase(model.GetHostName(std::to_string(id)), *entry.hostName)) return std::to_string(id);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<PartnerControlInterfaces> FetchPartnerControlInterfaces(const HostID& server,
+                                                                      const std::string& deviceId,
+                                                                      size_t partners) {
+  CLVResponse reply;
+  reply.SetResultKey("GetOwnAndPartnersControlInterfaces");
+  if (LumivaneFacade::GetOwnAndPartnersControlInterfaces(server, &reply, deviceId, 0) != 0 || !reply.IsOK() ||
+      !reply.IsSucceeded()) {
+    return std::nullopt;
+  }
+  PartnerControlInterfaces reported;
+  for (size_t i = 1; i <= partners; ++i) {
+    const std::string number = std::to_string(i);
+    reported.push_back({Element(reply, "PartnerNodeHostName" + number), Element(reply, "PartnerNodePort" + number),
+                        Element(reply, "PartnerNodeNetInterfaces" + number)});
+  }
+  return reported;
+}
+
+void StorePartnerControlInterfaces(const PartnerControlInterfaces& reported, HANodesDescription& model) {
+  for (size_t position = 0; position < reported.size(); ++position) {
+    const PartnerControlInterface& entry = reported[position];
+    const std::string id = PartnerOf(entry, position, model);
+    if (id.empty() || !entry.port) continue;
+    model.SetNodeProperty(id, "control_port", *entry.port);
+    if (entry.interfaces) model.SetNodeProperty(id, "control_interfaces", *entry.interfaces);
+  }
+}
