@@ -70,6 +70,9 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   footer->setVisible(footer_shown_);
   layout->addWidget(view, 1);
   layout->addWidget(footer);
+  // The keyboard focus the control is given (a tab stop, a click on its frame) is the view's,
+  // so that its keys reach the rows.
+  container->setFocusProxy(view);
   impl_->model = model;
   impl_->view = view;
   impl_->footer = footer;

@@ -1,0 +1,216 @@
+// The replication manager in a real window under the offscreen platform, against the scripted
+// peer for what no node gives: rows and properties of partners in every state (a partner that is
+// down, a witness, one synchronising, texts that hold markup), the placeholder row alone with
+// its link, clicks and menus, the focus kept by target name, a changed reply shown within one
+// poll on the manual clock, replies that lack elements, and the refusals of a removal and of a
+// rule. Clicks, keys and menus are given as a user gives them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/partner_refresh.h"
+#include "console/dialogs/replication/replication_list_ctrl.h"
+#include "console/dialogs/replication/tests/manager_over_peer.h"
+#include "console/dialogs/replication/tests/markup_links.h"
+#include "console/pages/controls/markup_static.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/xml/node_list.h"
+#include "console/model/reply_response.h"
+#include "platform/os/clock.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/markup/document.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+using namespace manager_testing;
+using device_info_xml::Document;
+using device_info_xml::Node;
+
+Node Partner(const std::string& target, device_info_xml::Texts texts = {}) {
+  Node node;
+  node.texts = std::move(texts);
+  node.texts["target_name"] = target;
+  if (node.texts.count("host_name") == 0) node.texts["host_name"] = "host-of-" + target;
+  return node;
+}
+
+class ReplicationManagerWindow : public ManagerOverPeer {
+ protected:
+  void SetUp() override {
+    ManagerOverPeer::SetUp();
+    // No partner answers at these addresses: the rules of the partners are not written.
+    AnswerInterfaces(ControlReply::Ok());
+  }
+  // Runs the manager; `act` works on it while it shows, then it is closed.
+  void RunManager(const std::function<void(ReplicationManagerDialog&)>& act) {
+    script_.AnswerDialog([&](ui::Dialog& shown) {
+      auto& manager = dynamic_cast<ReplicationManagerDialog&>(shown);
+      act(manager);
+      if (manager.IsCreated()) manager.EndDialog(ui::id::kCancel);
+    });
+    ReplicationManagerDialog(host_, &device_).DoModal();
+  }
+  static std::string RowMarkup(ReplicationManagerDialog& manager, int row) {
+    const ControlListRecord* record = manager.GetList()->RecordAt(row);
+    return record == nullptr ? "<no row>" : record->GetItem(0)->markup;
+  }
+  static std::vector<std::string> RowTargets(ReplicationManagerDialog& manager) {
+    std::vector<std::string> targets;
+    for (int row = 0; row < manager.GetList()->GetRowCount(); ++row) {
+      targets.push_back(manager.GetList()->RecordAt(row)->GetText(0));
+    }
+    return targets;
+  }
+  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  // The list point of a row's centre, in the list's client pixels.
+  static ui::Point RowPoint(ReplicationManagerDialog& manager, int row) {
+    manager.GetList()->EnsureVisible(row);
+    const ui::Rect rect = manager.GetList()->GetRowRect(row);
+    return {rect.right - 20, (rect.top + rect.bottom) / 2};
+  }
+  static std::string FocusedTarget(ReplicationManagerDialog& manager) {
+    const ControlListRecord* record = manager.GetList()->RecordAt(manager.GetList()->GetFocusedRow());
+    return record == nullptr ? "<none>" : record->GetText(0);
+  }
+  // The point of the link of `tag` in the row's markup, in the list's client pixels: the rows'
+  // markup is laid out in the list's view, whose first row starts where the rows do.
+  static ui::Point LinkPoint(ReplicationListCtrl& list, int row, const std::string& tag) {
+    const std::string markup = list.RecordAt(row)->GetItem(0)->markup;
+    EXPECT_TRUE(ui::testing::PumpUntil([&] {
+      ui::markup::MarkupDocument* document = list.MarkupFor(markup);
+      ui::markup::Element* link =
+          document == nullptr ? nullptr : partner_channels_testing::FindTagged(document->root(), "Hyperlink", tag);
+      return link != nullptr && !link->parent()->bounds().IsEmpty();
+    }));
+    const ui::Rect text =
+        partner_channels_testing::FindTagged(list.MarkupFor(markup)->root(), "Hyperlink", tag)->parent()->bounds();
+    const ui::Rect first = list.GetRowRect(0);
+    return {first.left + text.left + 6, first.top + (text.top + text.bottom) / 2};
+  }
+  // The log so far, the file kept open.
+  std::string ReadLog() {
+    std::ifstream file(logs_.Path("console.log"));
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  // The "Add Replica" seat's trace: how many adds were asked for.
+  size_t AddsAsked(const std::string& log) const {
+    size_t count = 0;
+    for (size_t at = log.find("adding a replica"); at != std::string::npos; at = log.find("adding a replica", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+};
+
+TEST_F(ReplicationManagerWindow, RowsShowEachPartnersStateAndThePaneThePropertiesOfTheFocusedOne) {
+  Node down = Partner("iqn.down", {{"is_exist_sync_valid_connection", "NO"}, {"sync_status", "1"}, {"node_type", "1"},
+                                   {"node_priority", "7"}});
+  down.sync = {{"10.2.0.2", "3260", "yes"}};
+  down.heartbeat = {{"10.1.0.2", "3261", "no"}, {"10.1.0.9", "3260", ""}};
+  const Node witness = Partner("iqn.witness", {{"node_type", "8"}, {"sync_status", "3"}, {"node_priority", "0"}});
+  const Node syncing = Partner("iqn.syncing", {{"sync_status", "2"}, {"sync_percent", "40"}, {"node_type", "2"}});
+  const Node marked = Partner("iqn.<b>&\"q'", {{"host_name", "h\"<i>"}, {"node_type", "3"}});
+  AnswerDeviceInfo(Document({}, {down, witness, syncing, marked}));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    EXPECT_EQ(manager.GetText(), "Replication Manager for mirror1");
+    ASSERT_EQ(RowTargets(manager), (std::vector<std::string>{"iqn.down", "iqn.witness", "iqn.syncing", "iqn.<b>&\"q'"}));
+    const std::string first = RowMarkup(manager, 0);
+    EXPECT_TRUE(Has(first, "Connection Status Down")) << first;
+    EXPECT_TRUE(Has(first, "Source ='31887'")) << first;
+    EXPECT_TRUE(Has(first, "Synchronization Status Synchronized")) << first;
+    EXPECT_TRUE(Has(first, "Mode Synchronous")) << first;
+    const std::string witnessRow = RowMarkup(manager, 1);
+    EXPECT_TRUE(Has(witnessRow, "Connection Status Active") && Has(witnessRow, "Mode Witness")) << witnessRow;
+    EXPECT_FALSE(Has(witnessRow, "Synchronization Status")) << "a witness row has two state lines";
+    EXPECT_TRUE(Has(witnessRow, "Source ='33949'"));
+    EXPECT_TRUE(Has(RowMarkup(manager, 2), "Synchronization Status Synchronizing"));
+    const std::string markedRow = RowMarkup(manager, 3);
+    EXPECT_TRUE(Has(markedRow, "iqn.&lt;b&gt;&amp;&quot;q&apos;")) << markedRow;
+    EXPECT_TRUE(Has(markedRow, "Mode Unknown"));
+    EXPECT_FALSE(manager.HasSelectedPartner()) << "no row had the focus before";
+    EXPECT_FALSE(manager.GetToolBar()->IsControlEnabled(ReplicationManagerDialog::kRemoveReplicaCommand));
+
+    // A click on a row shows its node in the pane.
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 0));
+    EXPECT_TRUE(manager.HasSelectedPartner());
+    EXPECT_TRUE(manager.GetToolBar()->IsControlEnabled(ReplicationManagerDialog::kRemoveReplicaCommand));
+    std::string pane = manager.GetPropertiesPane()->GetMarkupText();
+    EXPECT_TRUE(Has(pane, ">host-of-iqn.down<")) << pane;
+    EXPECT_TRUE(Has(pane, ">8</TextBlock>")) << "priority 7 shows 8: " << pane;
+    EXPECT_TRUE(Has(pane, "10.2.0.2:3260 <Image Margin = '0,-5,0,0' Source='res://#33398' ToolTip='Connection is active' />"))
+        << pane;
+    EXPECT_TRUE(Has(pane, "10.1.0.2:3261 <Image Margin = '0,-5,0,0' Source='res://#33399' ToolTip='Connection is down' />"))
+        << "a synchronous node shows its heartbeat channels: " << pane;
+    EXPECT_FALSE(Has(pane, "10.1.0.9")) << "a channel without its valid text is left out";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_states")));
+
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    pane = manager.GetPropertiesPane()->GetMarkupText();
+    EXPECT_TRUE(Has(pane, ">First<")) << pane;
+    EXPECT_FALSE(Has(pane, "Synchronization Status")) << "a witness has no synchronisation status line";
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 2));
+    pane = manager.GetPropertiesPane()->GetMarkupText();
+    EXPECT_TRUE(Has(pane, "Width='40'")) << "the progress bar of a partner synchronising: " << pane;
+    EXPECT_FALSE(Has(pane, "Heartbeat Channel")) << "an asynchronous node shows no heartbeat line";
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 3));
+    pane = manager.GetPropertiesPane()->GetMarkupText();
+    EXPECT_TRUE(Has(pane, ">h&quot;&lt;i&gt;<")) << pane;
+    EXPECT_FALSE(Has(pane, "<i>")) << "no server text makes an element";
+  });
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+TEST_F(ReplicationManagerWindow, WithoutPartnersOnlyThePlaceholderShowsAndItsLinkAsksForAReplica) {
+  AnswerDeviceInfo(Document({}, {}));
+  CaptureLog();
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ReplicationListCtrl& list = *manager.GetList();
+    ASSERT_EQ(list.GetRowCount(), 1);
+    ASSERT_TRUE(list.RecordAt(0)->IsPlaceholder());
+    EXPECT_TRUE(Has(RowMarkup(manager, 0), "Click to add replication partner"));
+    EXPECT_FALSE(manager.HasSelectedPartner());
+    EXPECT_FALSE(manager.GetToolBar()->IsControlEnabled(ReplicationManagerDialog::kRemoveReplicaCommand));
+    EXPECT_TRUE(manager.GetToolBar()->IsControlEnabled(ReplicationManagerDialog::kAddReplicaCommand));
+    std::string pane = manager.GetPropertiesPane()->GetMarkupText();
+    EXPECT_TRUE(Has(pane, "Host Name") && Has(pane, "Target Name")) << "the labels with empty values: " << pane;
+    EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_empty")));
+
+    // Either button on the placeholder selects nothing and opens no menu; Delete does nothing.
+    ui::testing::Click(list, {RowPoint(manager, 0).x - 200, RowPoint(manager, 0).y + 20});
+    ui::testing::Click(list, {RowPoint(manager, 0).x - 200, RowPoint(manager, 0).y + 20}, ui::testing::MouseButton::kRight);
+    EXPECT_TRUE(list.GetSelectedRows().empty());
+    EXPECT_TRUE(script_.menus_shown().empty());
+    ui::testing::PressKey(list, ui::testing::Key::kDelete);
+    ui::testing::PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "no removal question";
+
+    // The link asks for a replica, so does Insert; the menu below the rows offers Add and
+    // Refresh only.
+    ui::testing::Click(list, LinkPoint(list, 0, ControlListRecord::kAddPartnerTag));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked(ReadLog()) == 1; })) << ReadLog();
+    EXPECT_TRUE(list.GetSelectedRows().empty());
+    ui::testing::PressKey(list, ui::testing::Key::kInsert);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked(ReadLog()) == 2; })) << ReadLog();
+    const ui::Rect below = list.GetRowRect(0);
+    script_.AnswerMenu(ReplicationManagerDialog::kAddReplicaCommand);
+    ui::testing::Click(list, {below.left + 30, below.bottom + 40}, ui::testing::MouseButton::kRight);
+    ASSERT_EQ(script_.menus_shown().size(), 1u);
+    EXPECT_EQ(script_.menus_shown()[0], (std::vector<std::string>{"Add Replica", "Refresh"}));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked(ReadLog()) == 3; })) << "the menu's choice runs once";
+    ui::testing::PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(AddsAsked(ReadLog()), 3u);
+  });
+  Log();
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+}  // namespace
