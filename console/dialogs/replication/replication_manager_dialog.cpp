@@ -214,13 +214,13 @@ bool ReplicationManagerDialog::OnCommand(int id, int code, ui::Window* control) 
     case kRemoveReplicaCommand:
     case kAddReplicaCommand:
     case kRefreshCommand: return ExecuteCommand(id);
-    case kCloseButton: OnClose(); return true;
+    case kCloseButton: OnCloseButton(); return true;
     case kHelpButton: ShowHelp(); return true;
     default: return ui::ResizeDialog::OnCommand(id, code, control);
   }
 }
 
-void ReplicationManagerDialog::OnClose() {
+void ReplicationManagerDialog::OnCloseButton() {
   if (ConsoleFrontController* controller = GetFrontController()) {
     controller->RefreshSelectedHost();
     if (IConsoleTreeViewController* tree = controller->GetTreeViewController()) tree->RefreshTree();

@@ -162,7 +162,8 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   bool CheckOpening();
   void ShowContextMenu(int row, ui::Point client);
   void ShowHelp();
-  void OnClose();
+  // The Close button: the console refreshes the selected server and its tree, then the dialog ends.
+  void OnCloseButton();
   // A background reply: shown unless its device part is broken; a lost server is reported.
   void OnRefreshReady(PartnerRefreshReply& reply);
   // Rebuilds the rows from the reply `reply` unless its document is broken. `fetched`, when

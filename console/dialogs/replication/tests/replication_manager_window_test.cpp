@@ -13,6 +13,8 @@
 #include "console/dialogs/replication/control_list_record.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
+#include "console/controller/tests/scripted_server.h"
+#include "console/dialogs/replication/replication_dialog_templates.h"
 #include "console/dialogs/replication/tests/manager_over_peer.h"
 #include "console/dialogs/replication/tests/markup_links.h"
 #include "console/pages/controls/markup_static.h"
@@ -20,7 +22,10 @@
 #include "control_client/response.h"
 #include "foundation/xml/node_list.h"
 #include "console/model/reply_response.h"
+#include "console/controller/operations/partners/partner_connection_rules.h"
+#include "console/model/acl_rule.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
@@ -28,6 +33,7 @@
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/loopback_block.h"
 
 namespace {
 
@@ -39,7 +45,8 @@ Node Partner(const std::string& target, device_info_xml::Texts texts = {}) {
   Node node;
   node.texts = std::move(texts);
   node.texts["target_name"] = target;
-  if (node.texts.count("host_name") == 0) node.texts["host_name"] = "host-of-" + target;
+  // A partner server where nothing answers, on the test's own loopback block.
+  if (node.texts.count("host_name") == 0) node.texts["host_name"] = test_support::LoopbackBlock::Address(9);
   return node;
 }
 
@@ -101,6 +108,11 @@ class ReplicationManagerWindow : public ManagerOverPeer {
     std::ifstream file(logs_.Path("console.log"));
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   }
+  // A point of the tool bar's first button, Refresh, in the bar's client pixels.
+  static ui::Point RefreshButtonPoint(ReplicationManagerDialog& manager) {
+    EXPECT_EQ(manager.GetToolBar()->GetControlId(0), ReplicationManagerDialog::kRefreshCommand);
+    return {30, manager.GetToolBar()->GetClientSize().height / 2};
+  }
   // The "Add Replica" seat's trace: how many adds were asked for.
   size_t AddsAsked(const std::string& log) const {
     size_t count = 0;
@@ -144,7 +156,7 @@ TEST_F(ReplicationManagerWindow, RowsShowEachPartnersStateAndThePaneThePropertie
     EXPECT_TRUE(manager.HasSelectedPartner());
     EXPECT_TRUE(manager.GetToolBar()->IsControlEnabled(ReplicationManagerDialog::kRemoveReplicaCommand));
     std::string pane = manager.GetPropertiesPane()->GetMarkupText();
-    EXPECT_TRUE(Has(pane, ">host-of-iqn.down<")) << pane;
+    EXPECT_TRUE(Has(pane, ">" + test_support::LoopbackBlock::Address(9) + "<")) << pane;
     EXPECT_TRUE(Has(pane, ">8</TextBlock>")) << "priority 7 shows 8: " << pane;
     EXPECT_TRUE(Has(pane, "10.2.0.2:3260 <Image Margin = '0,-5,0,0' Source='res://#33398' ToolTip='Connection is active' />"))
         << pane;
@@ -211,6 +223,234 @@ TEST_F(ReplicationManagerWindow, WithoutPartnersOnlyThePlaceholderShowsAndItsLin
   });
   Log();
   EXPECT_EQ(script_.unanswered(), 0);
+}
+
+
+// The refresh on the manual clock: each pause of the background refresh passes only when the
+// test moves the clock.
+class ReplicationManagerRefresh : public ReplicationManagerWindow {
+ protected:
+  // Lets the thread's next poll run and waits until the window has shown it.
+  void NextPoll(ReplicationManagerDialog& manager) {
+    os::Event& refreshed = manager.GetRefresh().refreshed();
+    refreshed.Reset();
+    clock_.AwaitBlockedWaiters(1);
+    clock_.Advance(PartnerRefresh::kPollMs);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return refreshed.IsSet(); }));
+  }
+  // The first poll, which comes at once after the opening.
+  void FirstPoll(ReplicationManagerDialog& manager) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return manager.GetRefresh().refreshed().IsSet(); }));
+  }
+  os::ManualClock clock_;
+  os::ScopedClockOverride override_{clock_};
+};
+
+TEST_F(ReplicationManagerRefresh, AChangedReplyShowsWithinOnePollWithTheFocusKeptByTargetName) {
+  AnswerDeviceInfo(Document({}, {Partner("iqn.a"), Partner("iqn.b"), Partner("iqn.c")}));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    FirstPoll(manager);
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    ASSERT_EQ(FocusedTarget(manager), "iqn.b");
+
+    // A new partner before the focused one, which is now out of step.
+    AnswerDeviceInfo(Document({}, {Partner("iqn.new"), Partner("iqn.a"), Partner("iqn.b", {{"sync_status", "3"}})}));
+    const size_t polls = Sent(DeviceInfoLine());
+    NextPoll(manager);
+    EXPECT_EQ(Sent(DeviceInfoLine()), polls + 1) << "one poll";
+    EXPECT_EQ(RowTargets(manager), (std::vector<std::string>{"iqn.new", "iqn.a", "iqn.b"}));
+    EXPECT_EQ(FocusedTarget(manager), "iqn.b");
+    EXPECT_TRUE(manager.HasSelectedPartner());
+    EXPECT_TRUE(Has(RowMarkup(manager, 2), "Not synchronized"));
+
+    // A device part that lacks an element leaves the rows; a partner that lacks one is left out.
+    AnswerDeviceInfo(Document({}, {Partner("iqn.x")}, {"host_name"}));
+    NextPoll(manager);
+    EXPECT_EQ(RowTargets(manager), (std::vector<std::string>{"iqn.new", "iqn.a", "iqn.b"}));
+    Node broken = Partner("iqn.b");
+    broken.without.insert("auth_chap_password");
+    AnswerDeviceInfo(Document({}, {Partner("iqn.new"), broken, Partner("iqn.a")}));
+    NextPoll(manager);
+    EXPECT_EQ(RowTargets(manager), (std::vector<std::string>{"iqn.new", "iqn.a"}));
+    EXPECT_EQ(FocusedTarget(manager), "iqn.new") << "the focused target gone: the first row";
+
+    // Two partners of one target: the later keeps the focus.
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    AnswerDeviceInfo(Document({}, {Partner("iqn.a", {{"host_name", "h1"}}), Partner("iqn.z"),
+                                   Partner("iqn.a", {{"host_name", "h2"}})}));
+    NextPoll(manager);
+    EXPECT_EQ(manager.GetList()->GetFocusedRow(), 2);
+
+    // While paused the polls ask nothing; Refresh asks at once.
+    manager.PauseRefresh(true);
+    const size_t paused = Sent(DeviceInfoLine());
+    clock_.AwaitBlockedWaiters(1);
+    clock_.Advance(PartnerRefresh::kPollMs);
+    clock_.AwaitBlockedWaiters(1);
+    EXPECT_EQ(Sent(DeviceInfoLine()), paused);
+    AnswerDeviceInfo(Document({}, {}));
+    ui::testing::Click(*manager.GetToolBar(), RefreshButtonPoint(manager));
+    EXPECT_EQ(Sent(DeviceInfoLine()), paused + 1);
+    ASSERT_EQ(manager.GetList()->GetRowCount(), 1);
+    EXPECT_TRUE(manager.GetList()->RecordAt(0)->IsPlaceholder());
+    manager.PauseRefresh(false);
+  });
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+TEST_F(ReplicationManagerRefresh, ALostServerIsReportedOnceAndTheManagerCloses) {
+  AnswerDeviceInfo(Document({}, {Partner("iqn.a")}));
+  ui::testing::TaskDialogAnswer close;
+  close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
+  script_.AnswerTaskDialog(close);
+  RunManager([&](ReplicationManagerDialog& manager) {
+    FirstPoll(manager);
+    peer().CloseAt(Match::kExact, DeviceInfoLine(), Sent(DeviceInfoLine()) + 1);
+    clock_.AwaitBlockedWaiters(1);
+    clock_.Advance(PartnerRefresh::kPollMs);
+    // The console closes its server windows when the server is lost.
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return manager.result() == ui::id::kCancel; }));
+  });
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_TRUE(Has(script_.task_dialogs_shown()[0].content, "has been lost")) << script_.task_dialogs_shown()[0].content;
+}
+
+// The access rules as the server lists them ("getACL"): name, destination, sources.
+std::vector<std::string> ListedRules(const HostID& server) {
+  CLVResponse reply;
+  EXPECT_EQ(LumivaneFacade::GetACL(server, &reply, 0), 0);
+  xml::XmlDocument document;
+  const xml::XmlNodeList records = ResponseOf(document, reply.GetXmlText()).GetChildren("ACLRule");
+  std::vector<std::string> rules;
+  for (int i = 0; i < records.GetCount(); ++i) {
+    const xml::XmlElement record = records.GetItem(i);
+    rules.push_back(record.GetChildText("name", "") + " | " + record.GetChildText("destination", "") + " | " +
+                    record.GetChildText("source", ""));
+  }
+  return rules;
+}
+
+class ReplicationManagerRemoval : public ReplicationManagerRefresh {
+ protected:
+  void SetUp() override {
+    ReplicationManagerRefresh::SetUp();
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, kLocalTarget, "local-alias", false, "", 0), 0);
+    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    // The local server's old rule, which admits every partner.
+    ASSERT_TRUE(controller_.AddACLRule(host_, PartnerConnectionRule("local-alias partner connection", kLocalTarget,
+                                                                     {"iqn.a", "iqn.b", "iqn.c"})));
+    AnswerDeviceInfo(Document({}, {Partner("iqn.a"), Partner("iqn.b", {{"is_exist_sync_valid_connection", "no"}}),
+                                   Partner("iqn.c")}));
+    peer().Reply(Match::kPrefix, std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:",
+                 ControlReply::Ok().Field("login", "once").Field("password", "0123456789ab"));
+  }
+  static std::string RemovePrefix() { return std::string("control ") + kDeviceId + " -RemovePartner:"; }
+  std::string RemoveLine(const std::string& names) const {
+    return std::string("control ") + kDeviceId + " -RemovePartner:\"" + names + "\"";
+  }
+  // Selects the row and asks for its removal with Delete.
+  void RemoveRow(ReplicationManagerDialog& manager, int row) {
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, row));
+    ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete);
+  }
+  // Lets the wait for the next refresh end with the thread's next poll.
+  void AnswerWaitWithNextPoll() {
+    script_.AnswerDialog([this](ui::Dialog&) {
+      clock_.AwaitBlockedWaiters(2);  // the wait's worker and the refresh's pause
+      clock_.Advance(PartnerRefresh::kPollMs);
+    });
+  }
+  const std::string oldRule_ = std::string("local-alias partner connection | ") + kLocalTarget + " | iqn.a|iqn.b|iqn.c";
+};
+
+TEST_F(ReplicationManagerRemoval, TheSelectedAndTheDownPartnersGoAfterBothQuestionsAndTheLocalRuleAdmitsTheRest) {
+  RunManager([&](ReplicationManagerDialog& manager) {
+    FirstPoll(manager);
+    // No to the first question, then to the second: nothing is sent.
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kNo));
+    RemoveRow(manager, 0);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return script_.task_dialogs_shown().size() == 1; }));
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kNo));
+    RemoveRow(manager, 0);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return script_.task_dialogs_shown().size() == 3; }));
+    EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Do you want to remove selected Partner Nodes?");
+    EXPECT_EQ(script_.task_dialogs_shown()[2].content,
+              "Some Partner Nodes are inaccessible and would be deleted, do you want to continue?");
+    EXPECT_EQ(script_.task_dialogs_shown()[2].expanded_information, "iqn.b");
+    EXPECT_EQ(Sent(std::string("control ") + kDeviceId + " -RemovePartner"), 0u);
+
+    peer().Reply(Match::kPrefix, RemovePrefix(), ControlReply::Ok().Field("RemovePartner", "Completed"));
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    AnswerDeviceInfo(Document({}, {Partner("iqn.c")}));
+    AnswerWaitWithNextPoll();
+    RemoveRow(manager, 0);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Sent(RemoveLine("iqn.a;iqn.b")) == 1; }));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager) == std::vector<std::string>{"iqn.c"}; }))
+        << "the wait ends with the refresh that shows the result";
+    EXPECT_EQ(ListedRules(host_),
+              std::vector<std::string>{std::string("local-alias partner connection | ") + kLocalTarget + " | iqn.c"});
+    // The remaining partner's one-time login was asked for (its server is not there).
+    EXPECT_EQ(Sent(std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:\"iqn.c\""), 1u);
+    EXPECT_EQ(Sent(std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:\"iqn.a\""), 0u);
+  });
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+TEST_F(ReplicationManagerRemoval, ARefusedRemovalShowsTheServersDescriptionAndChangesNoRule) {
+  const struct {
+    const char* name;
+    ControlReply reply;
+    const char* shown;
+  } cases[] = {
+      {"the plug-in's refusal under OK", ControlReply::Ok().Field("RemovePartner", "Failed: operation cannot be completed."),
+       "Failed: operation cannot be completed."},
+      {"an error status", RefusedReply("the device is busy"), "the device is busy"},
+  };
+  for (const auto& c : cases) {
+    peer().Reply(Match::kPrefix, RemovePrefix(), c.reply);
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    script.AnswerDialog([&](ui::Dialog& shown) {
+      auto& manager = dynamic_cast<ReplicationManagerDialog&>(shown);
+      FirstPoll(manager);
+      RemoveRow(manager, 2);
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return script.task_dialogs_shown().size() == 3; })) << c.name;
+      manager.EndDialog(ui::id::kCancel);
+    });
+    ReplicationManagerDialog(host_, &device_).DoModal();
+    EXPECT_EQ(script.task_dialogs_shown()[2].content, c.shown) << c.name;
+    EXPECT_EQ(script.dialogs_shown(), std::vector<int>{kReplicationManagerTemplate}) << "no wait: " << c.name;
+    EXPECT_EQ(ListedRules(host_), std::vector<std::string>{oldRule_}) << c.name;
+    EXPECT_EQ(Sent(std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner"), 0u) << c.name;
+  }
+  EXPECT_EQ(Sent(RemoveLine("iqn.b;iqn.c")), 2u) << "the partners in row order";
+}
+
+TEST_F(ReplicationManagerRemoval, ARuleTheServerRefusesLeavesTheOldRule) {
+  peer().Reply(Match::kPrefix, RemovePrefix(), ControlReply::Ok().Field("RemovePartner", "Completed"));
+  // The new rule is refused; the old one could still be written.
+  peer().Respond(Match::kPrefix, "acl -cmd:insert", [](const std::string& line) {
+    return line.find("-source:\"iqn.a\"") != std::string::npos ? RefusedReply("no room for a rule")
+                                                               : ControlReply::Ok();
+  });
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));  // the refused rule
+  RunManager([&](ReplicationManagerDialog& manager) {
+    FirstPoll(manager);
+    AnswerWaitWithNextPoll();
+    RemoveRow(manager, 2);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Sent(RemoveLine("iqn.b;iqn.c")) == 1; }));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return script_.task_dialogs_shown().size() == 3; }));
+  });
+  EXPECT_EQ(script_.task_dialogs_shown()[2].content + "|" + script_.task_dialogs_shown()[2].expanded_information,
+            "ACL Rule was not added|no room for a rule");
+  EXPECT_EQ(ListedRules(host_), std::vector<std::string>{oldRule_});
 }
 
 }  // namespace
