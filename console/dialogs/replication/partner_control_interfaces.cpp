@@ -1,5 +1,7 @@
 #include "console/dialogs/replication/partner_control_interfaces.h"
 
+#include <set>
+
 #include "console/dialogs/replication/ha_nodes_description.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -15,12 +17,20 @@ std::optional<std::string> Element(CLVResponse& reply, const std::string& name) 
   return element.GetText();
 }
 
-// The partner `entry` stands for: by its host name when it names one, else by its position.
-std::string PartnerOf(const PartnerControlInterface& entry, size_t position, const HANodesDescription& model) {
-  const size_t nodes = model.GetNodeCount();
-  if (!entry.hostName) return std::to_string(position + 2);
-  for (size_t id = 2; id <= nodes; ++id) {
-    if (EqualsIgnoringCase(model.GetHostName(std::to_string(id)), *entry.hostName)) return std::to_string(id);
+// The partner `entry` stands for: by its host name when it names one (the partner at its
+// position when that one has the name, since partners on one machine share it; else the first
+// other one of that name not matched yet), else by its position.
+std::string PartnerOf(const PartnerControlInterface& entry, size_t position, const HANodesDescription& model,
+                      const std::set<std::string>& matched) {
+  const std::string at = std::to_string(position + 2);
+  if (!entry.hostName || EqualsIgnoringCase(model.GetHostName(at), *entry.hostName)) {
+    return position + 2 <= model.GetNodeCount() ? at : std::string();
+  }
+  for (size_t id = 2; id <= model.GetNodeCount(); ++id) {
+    const std::string candidate = std::to_string(id);
+    if (matched.count(candidate) == 0 && EqualsIgnoringCase(model.GetHostName(candidate), *entry.hostName)) {
+      return candidate;
+    }
   }
   return {};
 }
@@ -46,10 +56,11 @@ std::optional<PartnerControlInterfaces> FetchPartnerControlInterfaces(const Host
 }
 
 void StorePartnerControlInterfaces(const PartnerControlInterfaces& reported, HANodesDescription& model) {
+  std::set<std::string> matched;
   for (size_t position = 0; position < reported.size(); ++position) {
     const PartnerControlInterface& entry = reported[position];
-    const std::string id = PartnerOf(entry, position, model);
-    if (id.empty() || !entry.port) continue;
+    const std::string id = PartnerOf(entry, position, model, matched);
+    if (id.empty() || !matched.insert(id).second || !entry.port) continue;
     model.SetNodeProperty(id, "control_port", *entry.port);
     if (entry.interfaces) model.SetNodeProperty(id, "control_interfaces", *entry.interfaces);
   }

@@ -27,7 +27,9 @@ std::optional<PartnerControlInterfaces> FetchPartnerControlInterfaces(const Host
                                                                       size_t partners);
 
 // Gives the partners of `model` (node "2" upwards) their "control_port" and "control_interfaces":
-// an entry that names a host goes to the partner of that "host_name" (case ignored; none when no
-// partner has it), an entry without a name to the partner at its position (the i-th to node
-// i + 1). An entry without a port sets neither; one without addresses sets the port alone.
+// an entry that names a host goes to the partner of that "host_name" (case ignored): the one at
+// its position when that one has it, else the first other one not given an entry yet, none when
+// no partner has it; an entry without a name goes to the partner at its position (the i-th to
+// node i + 1). Each partner takes one entry. An entry without a port sets neither; one without
+// addresses sets the port alone.
 void StorePartnerControlInterfaces(const PartnerControlInterfaces& reported, HANodesDescription& model);

@@ -38,6 +38,36 @@ bool IsAmong(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
+std::vector<HostID> ReplicationManagerDialog::PartnerServers(const std::string& nodeId) const {
+  // The partner's host name, then the addresses the local server reaches it on, then those its
+  // control service reports: its name may be one that does not resolve here, and its own list
+  // may hold addresses of networks this console is not on.
+  std::vector<std::string> addresses{nodes_.GetHostName(nodeId)};
+  for (const char* kind : {"heartbeat_channels", "sync_channels"}) {
+    const SharedPtr<std::vector<channel_info>> channels = nodes_.GetNodeChannels(nodeId, kind);
+    if (channels.Get() == nullptr) continue;
+    for (const channel_info& channel : *channels) addresses.push_back(channel.ip);
+  }
+  SplitString(nodes_.GetControlInterfaces(nodeId), addresses, ";");
+  // On each, the port the partner's server reports for its control service before the standard one.
+  std::vector<std::string> ports;
+  const std::string reported = nodes_.GetControlPort(nodeId);
+  if (!reported.empty() && reported != kStandardControlPort) ports.push_back(reported);
+  ports.push_back(kStandardControlPort);
+  std::vector<HostID> servers;
+  for (const std::string& address : addresses) {
+    for (const std::string& port : ports) {
+      const HostID server(address, port);
+      if (address.empty() || std::any_of(servers.begin(), servers.end(),
+                                         [&](const HostID& tried) { return tried.GetKey() == server.GetKey(); })) {
+        continue;
+      }
+      servers.push_back(server);
+    }
+  }
+  return servers;
+}
+
 void ReplicationManagerDialog::RemoveSelectedPartners() {
   const LocalizationManager& texts = GetLocalizationManager();
   NotificationManager& notifications = GetNotificationManager();
@@ -105,13 +135,7 @@ void ReplicationManagerDialog::UpdatePartnerAccessRules(const std::string& remov
     if (IsAmong(gone, target)) continue;
     PartnerCredentials credentials;
     if (!GetPartnerOneTimeCredentials(*controller, server_, device_->GetDeviceId(), target, credentials)) continue;
-    // The port the partner's server reports for its control interface, then the standard one.
-    const std::string host = nodes_.GetHostName(id);
-    std::vector<HostID> servers;
-    const std::string port = nodes_.GetControlPort(id);
-    if (!port.empty() && port != kStandardControlPort) servers.emplace_back(host, port);
-    servers.emplace_back(host, kStandardControlPort);
     // A partner that cannot be reached keeps its old rule; the others are still written.
-    WritePartnerRule(*controller, servers, target, credentials, "", sources);
+    WritePartnerRule(*controller, PartnerServers(id), target, credentials, "", sources);
   }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/dialogs/replication/ha_nodes_description.h"
 #include "console/dialogs/replication/partner_control_interfaces.h"
@@ -132,6 +133,10 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   // Rewrites the "<alias> partner connection" rules of the local server and of each remaining
   // partner after the partners of `removed` (target names joined by ";") went.
   void UpdatePartnerAccessRules(const std::string& removed);
+  // The servers a login on the partner node tries in turn: its host name, the addresses of its
+  // channels and its control addresses, each at its reported control port before the standard
+  // one, each once.
+  std::vector<HostID> PartnerServers(const std::string& nodeId) const;
 
   // What the window shows and holds, for its tests and the later steps of adding a partner.
   const HostID& GetServer() const { return server_; }

@@ -273,6 +273,14 @@ TEST_F(ReplicationManagerParsing, TheManagedDeviceIsTheDeviceOrTheParentItNames)
 }
 
 TEST(ReplicationManagerControlInterfaces, PartnersAreMatchedByNameAndByPositionOnlyWithoutOne) {
+  // Partners on one machine share its name: each takes the entry of its own position.
+  {
+    HANodesDescription nodes;
+    for (const char* id : {"1", "2", "3"}) nodes.AddNode(id, SharedPtr<NodeProperties>(new NodeProperties{{"host_name", "vm"}}));
+    StorePartnerControlInterfaces({{"vm", "3261", "127.0.0.2"}, {"VM", "3262", "127.0.0.3"}}, nodes);
+    EXPECT_EQ(nodes.GetControlInterfaces("2") + "|" + nodes.GetControlInterfaces("3"), "127.0.0.2|127.0.0.3");
+    EXPECT_EQ(nodes.GetControlPort("3"), "3262");
+  }
   const auto model = [] {
     HANodesDescription nodes;
     nodes.SetLocalNodeId("1");
@@ -296,10 +304,15 @@ TEST(ReplicationManagerControlInterfaces, PartnersAreMatchedByNameAndByPositionO
        {"1002", "", "1004"},
        {"a", "", "c"}},
       {"a name no partner has", {{"elsewhere", "9", "z"}}, {"", "", ""}, {"", "", ""}},
+      {"one name for two partners, the first at another position",
+       {{"host3", "1003", "x"}, {"host3", "1013", "y"}},
+       {"", "1003", ""},
+       {"", "x", ""}},
   };
   for (const auto& c : cases) {
     HANodesDescription nodes = model();
     StorePartnerControlInterfaces(c.reported, nodes);
+
     for (size_t i = 0; i < 3; ++i) {
       const std::string id = std::to_string(i + 2);
       EXPECT_EQ(nodes.GetControlPort(id), c.ports[i]) << c.name << " " << id;
