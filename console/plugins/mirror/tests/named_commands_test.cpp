@@ -399,6 +399,29 @@ TEST_F(NamedMenuCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSy
   EXPECT_EQ(SentExactly(R"(control dev1 -SyncWithPartner:"" -Mode:"full")"), 1u);
 }
 
+// The shipped "Add Replica" item opens the replication manager, where a replica is added: for a
+// device its server does not list, the manager's error.
+TEST_F(NamedMenuCommands, TheAddReplicaItemOfTheMirroredDeviceMenuOpensTheReplicationManager) {
+  auto* plugin = dynamic_cast<GenericPlugin*>(GetPluginsManager().FindPluginByModuleID(11121));
+  ASSERT_NE(plugin, nullptr);
+  int commandId = 0;
+  for (const auto& [name, menu] : plugin->GetMenus()) {
+    for (size_t i = 0; i < menu->GetItemCount(); ++i) {
+      const auto* item = menu->GetItem(i);
+      if (item->GetCallbackId().Get() != nullptr && *item->GetCallbackId() == "AddReplica") commandId = item->GetCommandId();
+    }
+  }
+  ASSERT_NE(commandId, 0);
+  const SharedPtr<Device> device = DeviceOf(11121, "Duplane");
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  bool handled = false;
+  EXPECT_EQ(plugin->OnMenuCommand(host_, device.Get(), commandId, handled), 0);
+  EXPECT_TRUE(handled);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Device could not be found.");
+  EXPECT_GT(Sent("list -what:\"devices\""), 0u) << "the manager looked for the device";
+}
+
 TEST_F(NamedMenuCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevicePlugin) {
   IPlugin* mirrored = GetPluginsManager().FindPluginByModuleID(11121);
   IPlugin* images = GetPluginsManager().FindPluginByModuleID(11115);
