@@ -233,11 +233,12 @@ TEST_F(ReplicationManagerOnMirror, RemovingAPartnerOfThreeNodesLeavesEveryNodeWi
   if (HasFailure()) ADD_FAILURE() << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
 }
 
-// With the product's fault times node 1 waits longer for a stopped partner than the stop waits
-// for the refresh: only a refresh that gives up its reply ends within the bound.
-TEST_F(ReplicationManagerOnMirror, ClosingWhileAPartnerIsStoppedReturnsWithinTheBoundAndTheOtherNodesStillAnswer) {
-  StartMirror(3, MirrorNodes::FaultTimes::kProduct);
-  const pid_t stopped = mirror_->nodes().node(2).process.pid();
+// Closing the manager while a node is stopped: a partner (node 1 goes on answering the polls,
+// or waits for it), or the managed server itself, on which the refresh then waits past the
+// stop's bound unless it gives up its reply. Either way the window goes within the bound and
+// the console still talks to the nodes that run.
+TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBoundAndTheOtherNodesStillAnswer) {
+  StartMirror(3);
   test_support::TemporaryFolder logs("replication-manager-live-log");
   GetLogManager().Open("console.log", logs.path() + "/", false);
   GetLogManager().SetTraceEnabled(true);
@@ -246,33 +247,36 @@ TEST_F(ReplicationManagerOnMirror, ClosingWhileAPartnerIsStoppedReturnsWithinThe
     std::ifstream file(logs.Path("console.log"));
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   };
-  std::chrono::steady_clock::time_point closed;
-  RunManager([&](ReplicationManagerDialog& manager) {
-    ASSERT_EQ(manager.GetList()->GetRowCount(), 2) << Logs();
-    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
-    // Node 1 now waits for node 2 when asked for the device information: the closing comes
-    // while the background refresh waits for an answer.
-    const size_t from = log().size();
-    ASSERT_TRUE(ui::testing::PumpUntil([&] {
-      const std::string since = log().substr(from);
-      const size_t asked = since.rfind("Send to the host");
-      return asked != std::string::npos && since.find("Response from the host", asked) == std::string::npos;
-    }, 20000)) << log().substr(from).substr(0, 6000);
-    closed = std::chrono::steady_clock::now();
-    manager.EndDialog(ui::id::kCancel);
-  });
+  for (size_t stopped : {2u, 1u}) {
+    SCOPED_TRACE("node " + std::to_string(stopped) + " stopped");
+    const pid_t process = mirror_->nodes().node(stopped).process.pid();
+    std::chrono::steady_clock::time_point closed;
+    RunManager([&](ReplicationManagerDialog& manager) {
+      ASSERT_EQ(manager.GetList()->GetRowCount(), 2) << Logs();
+      ASSERT_EQ(::kill(process, SIGSTOP), 0);
+      // A poll asked after the stop; with the server stopped, a poll that waits for its answer.
+      const size_t from = log().size();
+      ASSERT_TRUE(ui::testing::PumpUntil([&] {
+        const std::string all = log();
+        const size_t asked = all.rfind("Send to the host");
+        if (asked == std::string::npos) return false;
+        return stopped == 1 ? all.find("Response from the host", asked) == std::string::npos : asked >= from;
+      }, 20000)) << log().substr(log().size() > 5000 ? log().size() - 5000 : 0);
+      closed = std::chrono::steady_clock::now();
+      manager.EndDialog(ui::id::kCancel);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(PartnerRefresh::kStopLimitMs));
+    for (size_t n = 1; n <= 3; ++n) {
+      if (n == stopped) continue;
+      CLVResponse reply;
+      EXPECT_EQ(LumivaneFacade::GetListTargets(NodeHost(n), &reply, 0), 0) << "node " << n;
+      EXPECT_TRUE(reply.IsOK()) << "node " << n << ": " << reply.GetDescription();
+    }
+    ::kill(process, SIGCONT);
+  }
   GetLogManager().SetTraceEnabled(false);
   GetLogManager().Stop();
   EXPECT_EQ(log().find("Failed to stop background refresh thread"), std::string::npos);
-  // The window is gone, its refresh stopped.
-  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(PartnerRefresh::kStopLimitMs));
-  // The console still talks to the nodes that run (node 1 once it has given the answer it owes).
-  for (size_t n : {3u, 1u}) {
-    CLVResponse reply;
-    EXPECT_EQ(LumivaneFacade::GetListTargets(NodeHost(n), &reply, 0), 0) << "node " << n;
-    EXPECT_TRUE(reply.IsOK()) << "node " << n << ": " << reply.GetDescription();
-  }
-  ::kill(stopped, SIGCONT);
 }
 
 }  // namespace
