@@ -1,5 +1,6 @@
 #include "console/dialogs/replication/partner_control_interfaces.h"
 
+#include <map>
 #include <set>
 
 #include "console/dialogs/replication/ha_nodes_description.h"
@@ -7,14 +8,31 @@
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
+#include "console/model/reply_response.h"
+#include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 
 namespace {
 
-std::optional<std::string> Element(CLVResponse& reply, const std::string& name) {
-  const xml::XmlElement element = reply.GetElement(name);
-  if (!element.IsValid()) return std::nullopt;
-  return element.GetText();
+using ReplyTexts = std::map<std::string, std::string>;
+
+// The first text of each element of the reply, by name: one walk of a reply that may name
+// thousands of partners.
+ReplyTexts TextsOf(const xml::XmlElement& response) {
+  ReplyTexts texts;
+  if (!response.IsValid()) return texts;
+  const xml::XmlNodeList children = response.GetChildNodes();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    const xml::XmlElement child = children.GetItem(i);
+    if (child.IsValid()) texts.emplace(child.GetName(), child.GetText());
+  }
+  return texts;
+}
+
+std::optional<std::string> Element(const ReplyTexts& texts, const std::string& name) {
+  const auto found = texts.find(name);
+  return found == texts.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 // The partner `entry` stands for: by its host name when it names one (the partner at its
@@ -46,11 +64,14 @@ std::optional<PartnerControlInterfaces> FetchPartnerControlInterfaces(const Host
       !reply.IsSucceeded()) {
     return std::nullopt;
   }
+  // Read once: a reply about many partners is not parsed again for each of them.
+  xml::XmlDocument document;
+  const ReplyTexts texts = TextsOf(ResponseOf(document, reply.GetXmlText()));
   PartnerControlInterfaces reported;
   for (size_t i = 1; i <= partners; ++i) {
     const std::string number = std::to_string(i);
-    reported.push_back({Element(reply, "PartnerNodeHostName" + number), Element(reply, "PartnerNodePort" + number),
-                        Element(reply, "PartnerNodeNetInterfaces" + number)});
+    reported.push_back({Element(texts, "PartnerNodeHostName" + number), Element(texts, "PartnerNodePort" + number),
+                        Element(texts, "PartnerNodeNetInterfaces" + number)});
   }
   return reported;
 }

@@ -29,6 +29,13 @@ namespace {
 
 constexpr char kStandardControlPort[] = "3261";
 
+// A port a server reports is used only when it is one: 1 to 65535 in decimal digits.
+bool IsPortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int port = std::stoi(text);
+  return port >= 1 && port <= 65535;
+}
+
 bool IsAmong(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& each : names) {
     if (EqualsIgnoringCase(each, name)) return true;
@@ -52,7 +59,7 @@ std::vector<HostID> ReplicationManagerDialog::PartnerServers(const std::string& 
   // On each, the port the partner's server reports for its control service before the standard one.
   std::vector<std::string> ports;
   const std::string reported = nodes_.GetControlPort(nodeId);
-  if (!reported.empty() && reported != kStandardControlPort) ports.push_back(reported);
+  if (IsPortNumber(reported) && reported != kStandardControlPort) ports.push_back(reported);
   ports.push_back(kStandardControlPort);
   std::vector<HostID> servers;
   for (const std::string& address : addresses) {

@@ -226,6 +226,27 @@ TEST_F(ReplicationManagerWindow, WithoutPartnersOnlyThePlaceholderShowsAndItsLin
 }
 
 
+// A server that names a thousand and more partners (near what a reply may hold) gets them all
+// shown, their control addresses read from one reply.
+TEST_F(ReplicationManagerWindow, AReplyNamingOverAThousandPartnersIsShownWhole) {
+  constexpr int kPartners = 1500;
+  std::vector<Node> partners;
+  ControlReply interfaces = ControlReply::Ok();
+  for (int i = 1; i <= kPartners; ++i) {
+    const std::string n = std::to_string(i);
+    partners.push_back(Partner("iqn.p" + n));
+    interfaces.Field("PartnerNodePort" + n, std::to_string(4000 + i)).Field("PartnerNodeNetInterfaces" + n, "10.9.0." + n);
+  }
+  AnswerDeviceInfo(Document({}, partners));
+  AnswerInterfaces(interfaces);
+  RunManager([&](ReplicationManagerDialog& manager) {
+    EXPECT_EQ(manager.GetList()->GetRowCount(), kPartners);
+    EXPECT_EQ(manager.GetNodesDescription().GetControlPort(std::to_string(kPartners + 1)), std::to_string(4000 + kPartners));
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, kPartners - 1));
+    EXPECT_EQ(FocusedTarget(manager), "iqn.p" + std::to_string(kPartners));
+  });
+}
+
 // The refresh on the manual clock: each pause of the background refresh passes only when the
 // test moves the clock.
 class ReplicationManagerRefresh : public ReplicationManagerWindow {
