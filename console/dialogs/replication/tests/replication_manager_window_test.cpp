@@ -226,6 +226,39 @@ TEST_F(ReplicationManagerWindow, WithoutPartnersOnlyThePlaceholderShowsAndItsLin
 }
 
 
+// A device a replica turns into a mirrored one is checked for client sessions at the opening:
+// its target's initiators, read afresh, give the warning once; a mirrored device is not checked.
+TEST_F(ReplicationManagerWindow, APlainDeviceWithClientSessionsWarnsOnceAtTheOpening) {
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, kLocalTarget, "local-alias", false, "", 0), 0);
+  AnswerDeviceInfo("<response code=\"200\" ext_code=\"0\"/>");
+  const struct {
+    const char* type;
+    bool session;
+    bool warned;
+  } cases[] = {{"Vorlanset", true, true}, {"VORLANSET", false, false}, {"RamDrive", true, true},
+               {"Duplane", true, false}};
+  for (const auto& c : cases) {
+    ListDevices({{{"DeviceName", kDeviceName}, {"DeviceId", kDeviceId}, {"DeviceType", c.type},
+                  {"TargetName", kLocalTarget}}});
+    ControlReply statistic = ControlReply::Ok();
+    if (c.session) statistic.Field("InitiatorName", "iqn.2026-12.local.lumivane:client");
+    peer().Reply(Match::kPrefix, "list -what:\"targetstatistic\"", statistic);
+    const size_t asked = Sent("list -what:\"targetstatistic\"");
+    ui::testing::ModalScript script;
+    if (c.warned) script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    script.AnswerDialog([](ui::Dialog& shown) { shown.EndDialog(ui::id::kCancel); });
+    ReplicationManagerDialog(host_, &device_).DoModal();
+    EXPECT_EQ(script.task_dialogs_shown().size(), c.warned ? 1u : 0u) << c.type;
+    if (c.warned) {
+      EXPECT_EQ(script.task_dialogs_shown()[0].content,
+                "Current device has client iSCSI connections. Client will be disconnected for a short moment during "
+                "creation of replica.");
+    }
+    EXPECT_EQ(Sent("list -what:\"targetstatistic\"") - asked, std::string(c.type) == "Duplane" ? 0u : 1u) << c.type;
+  }
+}
+
 // A server that names a thousand and more partners (near what a reply may hold) gets them all
 // shown, their control addresses read from one reply.
 TEST_F(ReplicationManagerWindow, AReplyNamingOverAThousandPartnersIsShownWhole) {
