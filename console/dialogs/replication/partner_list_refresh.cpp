@@ -104,9 +104,7 @@ void ReplicationManagerDialog::ShowNodes() {
 }
 
 void ReplicationManagerDialog::WaitForRefresh() {
-  // Only a refresh shown from now on counts.
   os::Event& refreshed = refresh_->refreshed();
-  refreshed.Reset();
   GenericWaitDlg wait(GetLocalizationManager().GetText("IDS_MSG_PLEASE_WAIT"), this);
   wait.AddDelegate([&refreshed] { os::WaitForOne(refreshed, kRefreshWaitMs); }, "");
   wait.DoModal();

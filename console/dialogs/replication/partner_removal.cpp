@@ -9,6 +9,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/partners/partner_connection_rules.h"
 #include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/partner_state_texts.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
@@ -24,6 +25,7 @@
 #include "control_client/response.h"
 #include "foundation/text/text_lists.h"
 #include "foundation/values/text_compare.h"
+#include "platform/os/sync.h"
 
 namespace {
 
@@ -99,6 +101,8 @@ void ReplicationManagerDialog::RemoveSelectedPartners() {
       notifications.AskYesNoEx("", texts.GetText("IDS_MSG_DELETE_OFFLINE_PARTNER_NODES"), details, this) != ui::id::kYes) {
     return;
   }
+  // The wait at the end is for a refresh shown after the removal, not one shown before it.
+  refresh_->refreshed().Reset();
   CLVResponse reply;
   reply.SetResultKey("RemovePartner");
   const int sent = LumivaneFacade::RemovePartner(server_, &reply, device_->GetDeviceId(), removal, 0);
@@ -122,12 +126,22 @@ void ReplicationManagerDialog::UpdatePartnerAccessRules(const std::string& remov
   if (controller == nullptr || device_.Get() == nullptr) return;
   std::vector<std::string> gone;
   SplitString(removed, gone, ";");
+  // What the rewrite needs of the partners, taken now: a refusal it shows runs the window's
+  // messages, and a refresh shown then rebuilds the model and the partner table.
+  struct Remaining {
+    std::string target;
+    std::vector<HostID> servers;
+  };
+  std::vector<Remaining> partners;
   std::vector<std::string> remaining;
   for (const auto& [id, target] : partnerTargets_) {
-    if (!IsAmong(gone, target)) remaining.push_back(target);
+    if (IsAmong(gone, target)) continue;
+    remaining.push_back(target);
+    partners.push_back({target, PartnerServers(id)});
   }
+  const SharedPtr<Device> device = device_;
   // The local node's own target: the device information names the partners' targets only.
-  const std::string localTarget = device_->GetTargetName();
+  const std::string localTarget = device->GetTargetName();
 
   if (const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_); connection.Get() != nullptr) {
     if (const SharedPtr<Target> target = connection->FindTarget(localTarget); target.Get() != nullptr) {
@@ -138,11 +152,12 @@ void ReplicationManagerDialog::UpdatePartnerAccessRules(const std::string& remov
 
   std::vector<std::string> sources{localTarget};
   sources.insert(sources.end(), remaining.begin(), remaining.end());
-  for (const auto& [id, target] : partnerTargets_) {
-    if (IsAmong(gone, target)) continue;
+  for (const Remaining& partner : partners) {
     PartnerCredentials credentials;
-    if (!GetPartnerOneTimeCredentials(*controller, server_, device_->GetDeviceId(), target, credentials)) continue;
+    if (!GetPartnerOneTimeCredentials(*controller, server_, device->GetDeviceId(), partner.target, credentials)) {
+      continue;
+    }
     // A partner that cannot be reached keeps its old rule; the others are still written.
-    WritePartnerRule(*controller, PartnerServers(id), target, credentials, "", sources);
+    WritePartnerRule(*controller, partner.servers, partner.target, credentials, "", sources);
   }
 }

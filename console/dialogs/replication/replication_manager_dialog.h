@@ -110,8 +110,9 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   void RefreshNow();
   // Fills the list and the pane from the model and updates the tool bar.
   void ShowNodes();
-  // Blocks behind a "Please Wait..." dialog until the next background refresh was shown, at most
-  // 10000 ms, while this thread keeps serving its messages.
+  // Blocks behind a "Please Wait..." dialog until a background refresh was shown since the
+  // refresh's event was last taken (a change resets it before it is sent), at most 10000 ms,
+  // while this thread keeps serving its messages.
   void WaitForRefresh();
   // While set, the background polls pass without asking the server.
   void PauseRefresh(bool paused);

@@ -485,6 +485,44 @@ TEST_F(ReplicationManagerRemoval, ARefusedRemovalShowsTheServersDescriptionAndCh
   EXPECT_EQ(Sent(RemoveLine("iqn.b;iqn.c")), 2u) << "the partners in row order";
 }
 
+// The rules of the remaining partners are written while the refresh goes on: a reply that the
+// window shows while a partner's refusal is on screen (its modal loop serves the window) leaves
+// the rewrite working on the partners it began with. The partner here is the peer itself,
+// reached at the control port it reports.
+TEST_F(ReplicationManagerRemoval, ARefreshShownDuringThePartnersRewriteLeavesItsPartnersAlone) {
+  const std::string self = peer().address();
+  const std::string port = std::to_string(peer().control_port());
+  AnswerDeviceInfo(Document({}, {Partner("iqn.a", {{"host_name", self}}), Partner("iqn.b", {{"host_name", self}}),
+                                 Partner("iqn.c", {{"host_name", self}})}));
+  AnswerInterfaces(ControlReply::Ok()
+                       .Field("PartnerNodePort1", port).Field("PartnerNodePort2", port).Field("PartnerNodePort3", port));
+  peer().Reply(Match::kPrefix, RemovePrefix(), ControlReply::Ok().Field("RemovePartner", "Completed"));
+  // The partner's one-time login; meanwhile the server's reply changes and the refresh polls.
+  peer().Respond(Match::kPrefix, std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:",
+                 [this](const std::string&) {
+                   AnswerDeviceInfo(Document({}, {}));
+                   clock_.Advance(PartnerRefresh::kPollMs);
+                   return ControlReply::Ok().Field("login", "root").Field("password", peer().password());
+                 });
+  // Every partner's rule is refused, each refusal shown.
+  peer().Respond(Match::kPrefix, "acl -cmd:insert", [](const std::string& line) {
+    return line.find("-destination:\"iqn.") != std::string::npos ? RefusedReply("no room for a rule") : ControlReply::Ok();
+  });
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  // The local rule's refusal and the two partners'.
+  for (int i = 0; i < 3; ++i) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    FirstPoll(manager);
+    script_.AnswerDialog([](ui::Dialog&) {});  // the wait, which the refresh shown meanwhile ended
+    RemoveRow(manager, 1);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Sent(RemoveLine("iqn.b")) == 1; }));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return manager.GetList()->RecordAt(0)->IsPlaceholder(); }));
+  });
+  // Both remaining partners were asked, the second after the refresh had emptied the list.
+  EXPECT_EQ(Sent(std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:\"iqn.a\""), 1u);
+  EXPECT_EQ(Sent(std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:\"iqn.c\""), 1u);
+}
+
 TEST_F(ReplicationManagerRemoval, ARuleTheServerRefusesLeavesTheOldRule) {
   peer().Reply(Match::kPrefix, RemovePrefix(), ControlReply::Ok().Field("RemovePartner", "Completed"));
   // The new rule is refused; the old one could still be written.
