@@ -191,7 +191,15 @@ bool ReplicationManagerDialog::CheckOpening() {
 
 bool ReplicationManagerDialog::ExecuteCommand(int id) {
   switch (id) {
-    case kRemoveReplicaCommand: RemoveSelectedPartners(); break;
+    case kRemoveReplicaCommand:
+      // A removal's questions serve the window's messages: a second request then waits its turn
+      // as none at all, rather than asking over the first.
+      if (!removing_) {
+        removing_ = true;
+        RemoveSelectedPartners();
+        removing_ = false;
+      }
+      break;
     case kAddReplicaCommand: RunMirrorWizard(); break;
     case kRefreshCommand: {
       const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_);
@@ -263,7 +271,10 @@ bool ReplicationManagerDialog::OnNotify(ui::NotifyHeader& header, intptr_t& resu
       ShowContextMenu(notice.row, notice.point);
       return true;
     case ui::rn::kKeyDown:
-      if (notice.key == ui::vk::kInsert) {
+      // A key held down asks once.
+      if (notice.repeated && (notice.key == ui::vk::kInsert || notice.key == ui::vk::kDelete)) {
+        result = 1;
+      } else if (notice.key == ui::vk::kInsert) {
         Post(ui::msg::kCommand, ui::MakeParam(kAddReplicaCommand, 0));
         result = 1;
       } else if (notice.key == ui::vk::kDelete && HasSelectedPartner()) {

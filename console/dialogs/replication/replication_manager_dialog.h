@@ -199,4 +199,6 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   std::map<std::string, std::string, NodeIdOrder> partnerTargets_;
   std::string nodeId_;
   std::unique_ptr<PartnerRefresh> refresh_;
+  // A removal runs (its questions and waits serve the window's messages).
+  bool removing_ = false;
 };

@@ -453,6 +453,23 @@ TEST_F(ReplicationManagerRemoval, TheSelectedAndTheDownPartnersGoAfterBothQuesti
   EXPECT_EQ(script_.unanswered(), 0);
 }
 
+// Delete held down, or pressed again while the question is up, asks once.
+TEST_F(ReplicationManagerRemoval, RepeatedRequestsAskOnce) {
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kNo));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    FirstPoll(manager);
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 0));
+    ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete);
+    ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete, true);
+    ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return script_.task_dialogs_shown().size() == 1; }));
+    ui::testing::PumpUntil([] { return false; }, 100);
+  });
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.unanswered(), 0);
+  EXPECT_EQ(Sent(RemovePrefix()), 0u);
+}
+
 TEST_F(ReplicationManagerRemoval, ARefusedRemovalShowsTheServersDescriptionAndChangesNoRule) {
   const struct {
     const char* name;
