@@ -165,7 +165,17 @@ TEST_F(ReplicationManagerWindow, RowsShowEachPartnersStateAndThePaneThePropertie
     EXPECT_FALSE(Has(pane, "10.1.0.9")) << "a channel without its valid text is left out";
     EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_states")));
 
-    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    // A row's menu offers its removal; Refresh reads the server again.
+    script_.AnswerMenu(ReplicationManagerDialog::kRefreshCommand);
+    const size_t asked = Sent(DeviceInfoLine());
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1), ui::testing::MouseButton::kRight);
+    ASSERT_EQ(script_.menus_shown().size(), 1u);
+    const std::vector<std::string>& menu = script_.menus_shown()[0];
+    EXPECT_EQ(menu.front(), "Add Replica");
+    EXPECT_EQ(menu[1], "Remove Replica");
+    EXPECT_EQ(menu.back(), "Refresh");
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Sent(DeviceInfoLine()) > asked; }));
+    EXPECT_EQ(FocusedTarget(manager), "iqn.witness") << "the right-clicked row, kept over the refresh";
     pane = manager.GetPropertiesPane()->GetMarkupText();
     EXPECT_TRUE(Has(pane, ">First<")) << pane;
     EXPECT_FALSE(Has(pane, "Synchronization Status")) << "a witness has no synchronisation status line";
