@@ -26,7 +26,7 @@ void AppendChannels(const std::string& list, int type, std::vector<PartnerChanne
     std::vector<std::string> parts;
     SplitString(entry, parts, "$");
     if (parts.size() < 3 || EqualsIgnoringCase(parts[0], "Empty")) continue;
-    channels.push_back({parts[0], parts[1], type, parts[2]});
+    channels.push_back({parts[0], parts[1], type, parts[2], parts.size()});
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct PartnerChannel {
   std::string port;
   int type = kSync;
   std::string priority;
+  // The number of "$" parts of its entry: three for a well-formed one, more for an entry whose
+  // parts after the third are not read.
+  size_t parts = 3;
   bool operator==(const PartnerChannel&) const = default;
 };
 

@@ -97,6 +97,9 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {34107, "network-wired"},        // the client's location, the server's binding
     {34116, "transform-scale"},      // extend a clustered storage
     {33398, "emblem-success"},       // an active connection in a properties pane
+    {34139, "emblem-ok-symbolic"},   // a mirrored device whose storage is working properly
+    {31887, "network-offline"},      // a replication partner that is down
+    {33951, "list-add"},             // add a replica
     {33399, "emblem-error"},         // a connection that is down
     {282, "folder"},                 // a group choice of the wizards' switch lists
     {283, "drive-harddisk"},         // a device choice and a header of the switch lists

@@ -16,10 +16,10 @@ constexpr const char* kTemplates = R"(<dialogs>
     <control type="button" id="1" text="OK" x="149" y="62" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="203" y="62" width="50" height="14" style="tabstop"/>
   </dialog>
-  <dialog id="4102" width="320" height="170" font="MS Shell Dlg" size="8" caption="">
-    <control type="static" id="1001" x="7" y="7" width="306" height="10"/>
-    <control type="listview" id="1003" x="7" y="20" width="306" height="124" style="tabstop fullrowselect border"/>
-    <control type="button" id="2" text="Close" x="263" y="150" width="50" height="14" style="tabstop default"/>
+  <dialog id="33832" width="501" height="350" font="MS Shell Dlg" size="8" caption="">
+    <control type="static" id="33834" x="1" y="182" width="498" height="141"/>
+    <control type="button" id="33835" text="Close" x="447" y="329" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="33836" text="Help" x="394" y="329" width="50" height="14" style="tabstop"/>
   </dialog>
   <dialog id="33952" width="501" height="350" font="MS Shell Dlg" size="8" caption="">
     <control type="static" id="33825" x="0" y="0" width="500" height="321"/>

@@ -1,25 +1,347 @@
+// The replication manager's window: its layout, tool bar, context menu, keys, command states,
+// opening checks, closing and help. The node model's queries, the reading of the device
+// information, the refresh, the rows and the removal of partners have files of their own.
 #include "console/dialogs/replication/replication_manager_dialog.h"
 
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/controller/window_manager.h"
+#include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_dialog_templates.h"
+#include "console/dialogs/replication/replication_list_ctrl.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/device_interfaces.h"
+#include "console/model/lumivane_product_descriptor.h"
+#include "console/model/lumivane_product_info.h"
+#include "console/model/target.h"
+#include "console/pages/controls/console_context_help_btn.h"
+#include "console/pages/controls/markup_static.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/tree/snapin_item.h"
+#include "foundation/text/number_text.h"
+#include "foundation/values/text_compare.h"
+#include "platform/ui/desktop/help.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/markup/context.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/menu/popup_menu.h"
+#include "platform/ui/report/report_notifications.h"
 
 namespace {
 
-// The partner's synchronisation status as its text; a status the console has no text for as
-// the device gives it.
-std::string SyncStatusText(const std::string& status) {
-  const char* key = status == "1"   ? "IDS_HA_DEVICE_PARTNER_SYNCH_STATUS_SYNCHRONIZED"
-                    : status == "2" ? "IDS_HA_DEVICE_PARTNER_SYNCH_STATUS_SYNCHRONIZING"
-                    : status == "3" ? "IDS_HA_DEVICE_PARTNER_SYNCH_STATUS_NOT_SYNCHRONIZED"
-                                    : nullptr;
-  return key != nullptr ? GetLocalizationManager().GetText(key) : status;
+std::string ManagerText(const char* key) { return GetLocalizationManager().GetText(key); }
+
+struct ToolBarButton {
+  int command;
+  uint32_t icon;
+  const char* caption;
+};
+constexpr ToolBarButton kToolBarButtons[] = {
+    {ReplicationManagerDialog::kRefreshCommand, 226, "IDS_REFRESH_BUTTON"},
+    {ReplicationManagerDialog::kAddReplicaCommand, 33951, "IDS_ADD_BUTTON"},
+    {ReplicationManagerDialog::kRemoveReplicaCommand, 222, "IDS_REMOVE_BUTTON"},
+};
+constexpr int kToolBarIconSize = 32;
+// The bar's height: its 32-pixel icons with their captions below.
+constexpr int kToolBarHeight = 58;
+constexpr int kListHeight = 239;
+
+// The device kinds a replica turns into a mirrored device.
+bool IsPlainDeviceType(const std::string& type) {
+  return EqualsIgnoringCase(type, "lsfs") || EqualsIgnoringCase(type, "Vorlanset") ||
+         EqualsIgnoringCase(type, "RamDrive");
 }
 
 }  // namespace
 
-ReplicationManagerDialog::ReplicationManagerDialog(const HostID& server, const IDevice& device, ui::Window* parent)
-    : PartnerListDialog(kReplicationManagerTemplate, "IDS_HA_MANAGER_WINDOW_CAPTION",
-                        {{"IDS_HA_DEVICE_PARTNER_TARGET_NAME", "target_name"},
-                         {"IDS_HA_DEVICE_PARTNER_SYNCH_STATUS", "sync_status", &SyncStatusText},
-                         {"IDS_HA_DEVICE_PARTNER_PRIORITY", "priority"}},
-                        server, device, parent) {}
+ReplicationManagerDialog::ReplicationManagerDialog(const HostID& server, const IDevice* device, ui::Window* parent)
+    : ui::ResizeDialog((RegisterReplicationDialogTemplates(), kReplicationManagerTemplate), parent),
+      server_(server),
+      iDevice_(device),
+      toolImages_(std::make_unique<ui::ImageManager>()),
+      helpButton_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, false)),
+      refresh_(std::make_unique<PartnerRefresh>(server)) {
+  if (device == nullptr) {
+    GetLogManager().LogError(0, "%s", "ReplicationManagerDialog>> m_iDevice = null!");
+  } else {
+    deviceName_ = device->GetDeviceName();
+  }
+}
+
+ReplicationManagerDialog::~ReplicationManagerDialog() {
+  // The window goes first, so that its destruction stops the refresh before the members go.
+  Destroy();
+  if (list_ != nullptr) list_->markup_context().RemoveHandlers();
+}
+
+bool ReplicationManagerDialog::OnInitDialog() {
+  ui::ResizeDialog::OnInitDialog();
+  GetWindowManager().RegisterWindow(this);
+  CreateToolBar();
+  SetText(GetLocalizationManager().FormatText("IDS_HA_MANAGER_WINDOW_CAPTION", deviceName_));
+  SetDlgItemText(kCloseButton, ManagerText("IDS_SNAPSHOT_CLOSE"));
+  SetDlgItemText(kHelpButton, ManagerText("IDS_SNAPSHOT_HELP"));
+  CreatePartnerList();
+  SetResize(kPartnerList, ui::kAnchorStretch);
+  SetResize(kPropertiesPane, {0, 1, 1, 1});
+  SetResize(kHelpButton, ui::kAnchorBottomRight);
+  SetResize(kCloseButton, ui::kAnchorBottomRight);
+  ShowNodeProperties({});
+  RefreshNow();
+  refresh_->Start(handle(), kRefreshReadyMessage);
+  helpButton_->Install(*this);
+  CheckOpening();
+  return false;
+}
+
+void ReplicationManagerDialog::CreateToolBar() {
+  for (const ToolBarButton& button : kToolBarButtons) {
+    toolImages_->SetIcon(button.icon, ui::ResourceIcons().Get(button.icon, kToolBarIconSize));
+  }
+  toolBar_ = std::make_unique<ui::ToolBar>();
+  toolBar_->CreateIn(this, kToolBar, ui::Rect::FromSize(0, 0, GetClientSize().width, kToolBarHeight),
+                     toolImages_.get());
+  toolBar_->SetIconSize(kToolBarIconSize);
+  toolBar_->SetTextBelowIcons(true);
+  for (const ToolBarButton& button : kToolBarButtons) {
+    toolBar_->AddButton(button.command, ManagerText(button.caption), button.icon, ui::ButtonStyle::kIconAndCaption);
+  }
+  SetResize(kToolBar, {0, 0, 1, 0});
+}
+
+void ReplicationManagerDialog::CreatePartnerList() {
+  ui::Rect pane;
+  if (ui::Window* placeholder = GetDlgItem(kPropertiesPlaceholder)) {
+    pane = placeholder->GetRect();
+    placeholder->Show(false);
+  }
+  list_ = std::make_unique<ReplicationListCtrl>();
+  list_->Create(this, kPartnerList, "", ui::Rect::FromSize(2, kToolBarHeight, pane.Width() - 1, kListHeight),
+                ui::cs::kTabStop);
+  ui::ReportColumn column;
+  column.caption = ManagerText("IDS_HA_ROOT_TREE_NODE_CAPTION");
+  column.width = GetClientSize().width - 5;
+  column.fills_width = true;
+  column.sortable = false;
+  list_->AddColumn(column);
+  list_->markup_context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
+                                     [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
+                                       if (sender.type_name() != "Hyperlink") return;
+                                       args.handled = true;
+                                       // Run from the message loop, not inside the list's click.
+                                       if (StrToInt(sender.tag(), 0) == 1) {
+                                         Post(ui::msg::kCommand, ui::MakeParam(kAddReplicaCommand, 0));
+                                       }
+                                     });
+  properties_ = std::make_unique<MarkupStatic>();
+  properties_->Create(this, kPropertiesPane, pane);
+}
+
+void ReplicationManagerDialog::UpdateToolBar() {
+  if (toolBar_ == nullptr) return;
+  for (const ToolBarButton& button : kToolBarButtons) {
+    ui::CommandUpdate update(button.command);
+    OnUpdateCommand(update);
+    toolBar_->ApplyUpdate(update);
+  }
+}
+
+void ReplicationManagerDialog::OnUpdateCommand(ui::CommandUpdate& update) {
+  switch (update.id()) {
+    case kRefreshCommand:
+    case kAddReplicaCommand: update.Enable(true); return;
+    case kRemoveReplicaCommand: update.Enable(HasSelectedPartner()); return;
+    default: ui::ResizeDialog::OnUpdateCommand(update);
+  }
+}
+
+bool ReplicationManagerDialog::CheckOpening() {
+  ConsoleFrontController* controller = GetFrontController();
+  if (device_.Get() == nullptr) {
+    GetNotificationManager().ShowError("", ManagerText("IDS_ERR_MSG_COULD_NOT_FOUND_DEVICE"), nullptr);
+    EndDialog(ui::id::kCancel);
+    if (controller != nullptr) {
+      controller->RefreshHost(server_, true);
+      controller->UpdateHostInTree(server_);
+    }
+    return false;
+  }
+  if (!IsPlainDeviceType(device_->GetDeviceType())) return true;
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_);
+  const SharedPtr<Target> target =
+      connection.Get() != nullptr ? connection->FindTarget(device_->GetTargetName()) : SharedPtr<Target>();
+  if (target.Get() == nullptr || controller == nullptr) return true;
+  if (!controller->RefreshTargetStatistic(server_, *target)) {
+    GetLogManager().LogError(0, "%s", "Function InitiateRefreshTargetInitiators failed! Replication manager will be closed");
+    EndDialog(ui::id::kCancel);
+    return false;
+  }
+  if (target->GetInitiators().Get() != nullptr && !target->GetInitiators()->empty()) {
+    GetNotificationManager().ShowWarning("", ManagerText("IDS_MSG_WARNING_DEVICE_HAS_OPENED_SESSIONS_IT_WILL_CLOSE"), "");
+  }
+  return true;
+}
+
+bool ReplicationManagerDialog::ExecuteCommand(int id) {
+  switch (id) {
+    case kRemoveReplicaCommand:
+      // A removal's questions serve the window's messages: a second request then waits its turn
+      // as none at all, rather than asking over the first.
+      if (!removing_) {
+        removing_ = true;
+        RemoveSelectedPartners();
+        removing_ = false;
+      }
+      break;
+    case kAddReplicaCommand: RunMirrorWizard(); break;
+    case kRefreshCommand: {
+      const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_);
+      if (connection.Get() != nullptr && connection->GetState() == Connection::kConnected) RefreshNow();
+      break;
+    }
+    default: break;
+  }
+  return true;
+}
+
+void ReplicationManagerDialog::RunMirrorWizard() {
+  // Adding a partner through the mirror wizard comes with the console's replica flow; until
+  // then the command is offered and says in the log that it did nothing.
+  GetLogManager().LogInfo("ReplicationManagerDialog>> adding a replica to %s is not available", deviceName_.c_str());
+}
+
+bool ReplicationManagerDialog::OnCommand(int id, int code, ui::Window* control) {
+  switch (id) {
+    case kRemoveReplicaCommand:
+    case kAddReplicaCommand:
+    case kRefreshCommand: return ExecuteCommand(id);
+    case kCloseButton: OnCloseButton(); return true;
+    case kHelpButton: ShowHelp(); return true;
+    default: return ui::ResizeDialog::OnCommand(id, code, control);
+  }
+}
+
+void ReplicationManagerDialog::OnCloseButton() {
+  if (ConsoleFrontController* controller = GetFrontController()) {
+    controller->RefreshSelectedHost();
+    if (IConsoleTreeViewController* tree = controller->GetTreeViewController()) tree->RefreshTree();
+  }
+  EndDialog(ui::id::kOk);
+}
+
+void ReplicationManagerDialog::OnCancel() { EndDialog(ui::id::kCancel); }
+
+void ReplicationManagerDialog::ShowHelp() {
+  ConsoleFrontController* controller = GetFrontController();
+  IConsoleTreeViewController* tree = controller != nullptr ? controller->GetTreeViewController() : nullptr;
+  const SharedPtr<SnapinItem> selected = tree != nullptr ? tree->GetSelectedItem() : SharedPtr<SnapinItem>();
+  const Connection* connection = selected.Get() != nullptr ? selected->GetConnection().Get() : nullptr;
+  const SharedPtr<LumivaneProductDescriptor> descriptor =
+      connection != nullptr ? connection->GetProductDescriptor() : SharedPtr<LumivaneProductDescriptor>();
+  const SharedPtr<LumivaneProductInfo> product =
+      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>();
+  std::string file = product.Get() != nullptr ? product->GetHelpFile() : std::string();
+  // The catalogue names its files with or without the extension; the topic adds it.
+  if (file.size() >= 4 && EqualsIgnoringCase(std::string_view(file).substr(file.size() - 4), ".chm")) {
+    file.resize(file.size() - 4);
+  }
+  if (file.empty()) return;
+  ui::ShowHelpTopic(GetConfigurationManager().GetHelpFolder() + file + ".chm::/replicationmanager.htm");
+}
+
+bool ReplicationManagerDialog::OnNotify(ui::NotifyHeader& header, intptr_t& result) {
+  if (header.id_from != kPartnerList) return ui::ResizeDialog::OnNotify(header, result);
+  const auto& notice = reinterpret_cast<const ui::NotifyReport&>(header);
+  switch (header.code) {
+    case ui::rn::kSelectionChanged:
+      // The last selected row's node is the one the pane shows.
+      for (int row : list_->GetSelectedRows()) {
+        if (ControlListRecord* record = list_->RecordAt(row)) ShowNodeProperties(GetRecordProperties(record));
+      }
+      UpdateToolBar();
+      return true;
+    case ui::rn::kRightClick:
+      ShowContextMenu(notice.row, notice.point);
+      return true;
+    case ui::rn::kKeyDown:
+      // A key held down asks once.
+      if (notice.repeated && (notice.key == ui::vk::kInsert || notice.key == ui::vk::kDelete)) {
+        result = 1;
+      } else if (notice.key == ui::vk::kInsert) {
+        Post(ui::msg::kCommand, ui::MakeParam(kAddReplicaCommand, 0));
+        result = 1;
+      } else if (notice.key == ui::vk::kDelete && HasSelectedPartner()) {
+        Post(ui::msg::kCommand, ui::MakeParam(kRemoveReplicaCommand, 0));
+        result = 1;
+      } else if (notice.key == ui::vk::kApps) {
+        ShowContextMenu(list_->GetFocusedRow(), {-1, -1});
+        result = 1;
+      }
+      return true;
+    default:
+      return ui::ResizeDialog::OnNotify(header, result);
+  }
+}
+
+void ReplicationManagerDialog::ShowContextMenu(int row, ui::Point client) {
+  const ControlListRecord* record = list_->RecordAt(row);
+  if (record != nullptr && record->IsPlaceholder()) return;
+  ui::Menu menu;
+  menu.AppendCommand(kAddReplicaCommand, ManagerText("IDS_ADD_BUTTON"));
+  if (record != nullptr) {
+    menu.AppendCommand(kRemoveReplicaCommand, ManagerText("IDS_REMOVE_BUTTON"));
+    menu.AppendSeparator();
+  }
+  menu.AppendCommand(kRefreshCommand, ManagerText("IDS_REFRESH_BUTTON"));
+  ui::Point at = list_->ClientToScreen(client);
+  if (record != nullptr && client.x == -1 && client.y == -1) {
+    const ui::Rect item = list_->GetCellRect(row, 0);
+    at = list_->ClientToScreen({item.left + 15, item.top + 8});
+  }
+  ui::PopupMenu(menu, this).Track(at, true);
+}
+
+intptr_t ReplicationManagerDialog::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kRefreshReadyMessage) {
+    if (lparam != 0) OnRefreshReady(*reinterpret_cast<PartnerRefreshReply*>(lparam));
+    return 0;
+  }
+  return ui::ResizeDialog::WindowProc(message, wparam, lparam);
+}
+
+void ReplicationManagerDialog::OnDestroy() {
+  GetWindowManager().UnregisterWindow(this);
+  refresh_->Stop();
+  ui::ResizeDialog::OnDestroy();
+}
+
+bool ReplicationManagerDialog::HasSelectedPartner() const {
+  if (list_ == nullptr) return false;
+  const std::vector<int> rows = list_->GetSelectedRows();
+  const ControlListRecord* first = rows.empty() ? nullptr : list_->RecordAt(rows.front());
+  return first != nullptr && !first->IsPlaceholder();
+}
+
+void ReplicationManagerDialog::SetRecordProperties(const ui::ReportRecord* row,
+                                                   const SharedPtr<NodeProperties>& properties) {
+  recordProperties_[row] = properties;
+}
+
+SharedPtr<NodeProperties> ReplicationManagerDialog::GetRecordProperties(const ui::ReportRecord* row) {
+  return recordProperties_[row];
+}
+
+void ReplicationManagerDialog::ClearAll() {
+  if (list_ != nullptr) list_->records().RemoveAll();
+  partnerTargets_.clear();
+  nodes_.Clear();
+  recordProperties_.clear();
+  recordNodeIds_.clear();
+}

@@ -25,14 +25,16 @@ TEST(PartnerChannelsReader, ReadsEachPartnersChannelsSynchronisationFirst) {
                             {"ha_partner_node2_target_name", ""},
                             // A trailing ";", an entry of two parts: no channels.
                             {"ha_partner_node2_sync_channels", "10.0.2.2$3260;"},
-                            {"ha_partner_node2_heartbeat_channels", "10.0.3.2$3270$yes"},
+                            {"ha_partner_node2_heartbeat_channels", "10.0.3.2$3270$yes;10.0.4.2$3270$1$x"},
                             {"ha_partner_node3_target_name", "beyond the count"},
                         });
   EXPECT_EQ(ReadPartnerChannels(device),
             (std::vector<PartnerNodeChannels>{
                 {"tgtA",
                  {{"10.0.0.2", "3260", PartnerChannel::kSync, "1"}, {"10.0.1.2", "3260", PartnerChannel::kSync, "0"}}},
-                {"", {{"10.0.3.2", "3270", PartnerChannel::kHeartbeat, "yes"}}}}));
+                {"",
+                 {{"10.0.3.2", "3270", PartnerChannel::kHeartbeat, "yes"},
+                  {"10.0.4.2", "3270", PartnerChannel::kHeartbeat, "1", 4}}}}));
 }
 
 TEST(PartnerChannelsReader, ACountThatIsNoNumberOrTooLargeReadsNoMoreThanTheDeviceHas) {

@@ -52,7 +52,7 @@ bool RunFullSynchronisationOf(const HostID& server, IDevice& device) {
 }
 
 bool OpenReplicationManager(const HostID& server, IDevice& device) {
-  ReplicationManagerDialog(server, device).DoModal();
+  ReplicationManagerDialog(server, &device).DoModal();
   return true;
 }
 
@@ -74,6 +74,7 @@ bool ConnectDeviceToLocalHost(const HostID& server, IDevice& device) {
 constexpr NamedCommands::Entry kMirroredDeviceCommands[] = {
     {"runFullSynchronize", RunFullSynchronisationOf},
     {"runswitchpartner", OpenReplicationManager},
+    {"AddReplica", OpenReplicationManager},
     {"runsnapshotmanager", OpenSnapshotManager},
     {"runInterfaceManager", OpenReplicationInterfaces},
     {"runConnectDeviceToLocalHost", ConnectDeviceToLocalHost},

@@ -7,7 +7,8 @@
 namespace GenericPluginExtensions::HA {
 
 // "runFullSynchronize" (the full synchronisation; not handled, so the server is not refreshed
-// for it), "runswitchpartner" (the replication manager), "runsnapshotmanager" (the snapshot
+// for it), "runswitchpartner" and "AddReplica" (the replication manager, where a replica is
+// added), "runsnapshotmanager" (the snapshot
 // manager, module 11121, not read-only), "runInterfaceManager" (the replication interfaces) and
 // "runConnectDeviceToLocalHost" (the two steps of mounting the device on the local host).
 NamedCommands::Table MirroredDeviceNamedCommands();

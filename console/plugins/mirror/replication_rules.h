@@ -19,7 +19,8 @@ namespace GenericPluginExtensions::HA {
 // at a lost server), then replaces the rule of that name on the local server (when the
 // console holds it) and on every partner, logged in on a channel of its own: with the
 // wizard's login for the new partner, with one-time credentials from the local server for the
-// others. Rules of the same name go first, so a second run leaves one rule. Success with step
+// others. A new rule replaces the rules of its name once the server took it (a refused one
+// leaves them as they were), so a second run leaves one rule. Success with step
 // 0, or -3 for a partner switch that converts no device; the first failure ends it with a
 // failed result (step 0, no texts) and its reason in the console log, which never carries a
 // credential. Rules written before a failure stay.

@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned kRezModule = 11117;
 
 bool OpenReplicationManager(const HostID& server, IDevice& device) {
-  ReplicationManagerDialog(server, device).DoModal();
+  ReplicationManagerDialog(server, &device).DoModal();
   return true;
 }
 

@@ -70,6 +70,9 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   footer->setVisible(footer_shown_);
   layout->addWidget(view, 1);
   layout->addWidget(footer);
+  // The keyboard focus the control is given (a tab stop, a click on its frame) is the view's,
+  // so that its keys reach the rows.
+  container->setFocusProxy(view);
   impl_->model = model;
   impl_->view = view;
   impl_->footer = footer;
@@ -92,9 +95,26 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   };
   QObject::connect(view, &QTreeView::expanded, context, expansion(true));
   QObject::connect(view, &QTreeView::collapsed, context, expansion(false));
-  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, context, [this] {
-    if (!impl_->syncing) Notify(rn::kSelectionChanged, GetFocusedRow(), -1, {});
-  });
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, context,
+                   [this](const QItemSelection& selected, const QItemSelection&) {
+                     if (impl_->syncing) return;
+                     // A record that is not selectable leaves the selection the keys gave it at once.
+                     QItemSelection refused;
+                     // (Ranges, not indexes(): the model's flags keep such rows out of indexes().)
+                     for (const QItemSelectionRange& range : selected) {
+                       for (int at = range.top(); at <= range.bottom(); ++at) {
+                         const QModelIndex index = impl_->model->index(at, 0, range.parent());
+                         const ReportRow* row = RowOf(index);
+                         if (row != nullptr && !row->IsGroupRow() && !row->record->selectable) {
+                           refused.select(index, impl_->model->index(at, range.right(), range.parent()));
+                         }
+                       }
+                     }
+                     if (!refused.isEmpty()) {
+                       Syncing(*impl_, [&] { impl_->view->selectionModel()->select(refused, QItemSelectionModel::Deselect); });
+                     }
+                     Notify(rn::kSelectionChanged, GetFocusedRow(), -1, {});
+                   });
   return container;
 }
 
@@ -525,6 +545,23 @@ markup::MarkupDocument* ReportControl::MarkupFor(const std::string& markup) cons
     });
   }
   return slot->root() == nullptr ? nullptr : slot.get();
+}
+
+bool ReportControl::RouteMarkupPointer(const ReportRow& row, int column, const Rect& area, Point point,
+                                       bool press) {
+  const ReportColumn* shown = GetColumn(column);
+  const ReportRecordItem* item = row.IsGroupRow() || shown == nullptr ? nullptr : row.record->GetItem(shown->item_index);
+  if (item == nullptr || item->markup.empty() || MarkupFor(item->markup) == nullptr) return false;
+  const std::string text = item->markup;
+  auto slot = impl_->markup_documents.find(text);
+  std::unique_ptr<markup::MarkupDocument> held = std::move(slot->second);
+  impl_->markup_documents.erase(slot);
+  held->Layout(area);
+  const bool taken = press ? held->MouseDown(point, markup::MouseButton::kLeft)
+                           : held->MouseUp(point, markup::MouseButton::kLeft);
+  // Back for the next paint, unless a rebuild made another document of the text meanwhile.
+  impl_->markup_documents.try_emplace(text, std::move(held));
+  return taken;
 }
 
 int ReportControl::RowHeightOf(const ReportRow& row) const { return row_height_hook_ ? row_height_hook_(row) : row_height_; }

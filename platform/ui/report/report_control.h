@@ -198,6 +198,11 @@ class ReportControl : public Control {
   const ImageManager* image_manager() const { return images_; }
   // The parsed markup of a text, kept while the rows last; null for a text without elements.
   markup::MarkupDocument* MarkupFor(const std::string& markup) const;
+  // The user's left press (`press`) or release at `point` over the markup of a cell that is
+  // laid out in `area` (both in the view's pixels): whether the markup took it (a link, a
+  // button, a handler). The document is held while its handlers run, so a handler may rebuild
+  // the rows.
+  bool RouteMarkupPointer(const ReportRow& row, int column, const Rect& area, Point point, bool press);
 
  private:
   void RebuildShownRows();

@@ -119,6 +119,7 @@ Qt::ItemFlags ReportModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   const ReportRow& row = *RowOf(index);
   if (!row.IsGroupRow()) {
+    if (!row.record->selectable) flags &= ~Qt::ItemIsSelectable;
     const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
     if (item != nullptr && item->has_check_box && !item->check_box_inactive) flags |= Qt::ItemIsUserCheckable;
   }

@@ -65,8 +65,8 @@ class ReportDelegate : public QStyledItemDelegate {
   ReportControl& owner_;
 };
 
-// The tree view: reports clicks, double clicks, right clicks and keys, and draws the no-items
-// text over an empty list.
+// The tree view: reports clicks, double clicks, right clicks and keys, hands left clicks on a
+// cell's markup (its links) to the markup, and draws the no-items text over an empty list.
 class ReportView : public QTreeView {
  public:
   ReportView(QWidget* parent, ReportControl& owner);
@@ -77,14 +77,20 @@ class ReportView : public QTreeView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void NotifyMouse(int code, const QPoint& viewport_point);
+  // Hands a left press or release at `viewport_point` to the markup of the cell there; whether
+  // it took it.
+  bool RouteToMarkup(const QPoint& viewport_point, bool press);
   ReportControl& owner_;
   QPointer<QObject> alive_;
+  // The last left press went to a cell's markup: its release goes there too.
+  bool markup_pressed_ = false;
 };
 
 // The footer row: each shown column's footer text under its header section.

@@ -76,6 +76,9 @@ class ReportRecord {
   std::optional<Color> text_color;
   std::optional<Color> background;
   uintptr_t data = 0;
+  // A record that is not selectable never becomes selected by the user's clicks or keys (a row
+  // that only invites an action, such as a list's "add one" line).
+  bool selectable = true;
   // Records of a lower rank stand before those of a higher one in every sort order and
   // direction (a list that keeps one kind of rows on top).
   int sort_rank = 0;

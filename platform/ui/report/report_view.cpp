@@ -98,8 +98,30 @@ void ReportView::NotifyMouse(int code, const QPoint& viewport_point) {
   owner_.Notify(code, row, index.isValid() ? index.column() : -1, {client.x(), client.y()});
 }
 
+bool ReportView::RouteToMarkup(const QPoint& viewport_point, bool press) {
+  const QModelIndex index = indexAt(viewport_point);
+  if (!alive_ || !index.isValid()) return false;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  delegate->Prepare(&option, index);
+  option.text.clear();
+  const QRect area = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  return owner_.RouteMarkupPointer(*RowOf(index), index.column(),
+                                   Rect::FromSize(area.x(), area.y(), area.width(), area.height()),
+                                   {viewport_point.x(), viewport_point.y()}, press);
+}
+
 void ReportView::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
+  markup_pressed_ = event->button() == Qt::LeftButton && RouteToMarkup(point, true);
+  if (markup_pressed_) return;
+  // A record that is not selectable takes no press: the selection and the focus stay as they are.
+  const QModelIndex pressed = indexAt(point);
+  if (pressed.isValid() && !RowOf(pressed)->IsGroupRow() && !RowOf(pressed)->record->selectable) {
+    NotifyMouse(event->button() == Qt::RightButton ? rn::kRightClick : rn::kClick, point);
+    return;
+  }
   if (event->button() == Qt::RightButton) {
     // A right click selects the row under it first, as the user expects of a context menu.
     const QModelIndex index = indexAt(point);
@@ -111,6 +133,15 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
   }
   QTreeView::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) NotifyMouse(rn::kClick, point);
+}
+
+void ReportView::mouseReleaseEvent(QMouseEvent* event) {
+  if (markup_pressed_ && event->button() == Qt::LeftButton) {
+    markup_pressed_ = false;
+    RouteToMarkup(event->position().toPoint(), false);
+    return;
+  }
+  QTreeView::mouseReleaseEvent(event);
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -13,9 +13,9 @@ struct PartnerNode {
   bool syncValid = false;  // "is_exist_sync_valid_connection" is "yes", ignoring case
 };
 
-// The partner nodes of a device-information reply ("response", "device_info", "partner_nodes",
-// its "node" children in document order); none when the text does not parse or one of the three
-// is missing. Any input is safe.
+// The partner nodes of a device-information reply as ReadDeviceInfoDocument reads it, in
+// document order; none when the reply is no mirrored device's whole "device_info" (unreadable,
+// without "device_info", or lacking one of its required elements). Any input is safe.
 std::optional<std::vector<PartnerNode>> ReadPartnerNodes(const std::string& replyXml);
 
 // The partner server of `hostName`: always on the standard control port 3261, whatever port the

@@ -1,5 +1,5 @@
 // The replication dialogs under the offscreen platform, answered as a user would: the source
-// choice of a synchronisation and the lists of a device's partners, with screenshots.
+// choice of a synchronisation, with a screenshot.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/dialogs/replication/synchronize_dialog.h"
-#include "console/model/device.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/controls/combo_box.h"
-#include "platform/ui/controls/list_view.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -72,44 +69,6 @@ TEST_F(ReplicationDialogs, TheSourceChoicePreselectsTheSecondNodeAndGivesTheConf
               "Device Nodes are not synchronized now, select Node you want to use as Source for Synchronization");
     EXPECT_EQ(button, "Synchronize");
   }
-}
-
-TEST_F(ReplicationDialogs, TheReplicationManagerListsEachPartnerOfTheDevice) {
-  Device device;
-  const std::pair<const char*, const char*> parameters[] = {
-      {"DeviceName", "mirror1"},
-      {"ha_partner_node1_target_name", "iqn.p1"},
-      {"ha_partner_node1_sync_status", "1"},
-      {"ha_partner_node1_priority", "1"},
-      // The channel lists as the device gives them: "address$port$connections" entries.
-      {"ha_partner_node1_sync_channels", "127.1.0.2$3260$1;127.1.0.4$3270$0"},
-      {"ha_partner_node1_heartbeat_channels", "127.1.0.3$3260$1"},
-      {"ha_partner_node2_target_name", "iqn.p2"},
-      {"ha_partner_node2_sync_status", "3"},
-      {"ha_partner_node2_priority", "2"},
-      {"ha_partner_node2_sync_channels", "Empty"},
-      {"ha_partner_node2_heartbeat_channels", "Empty"},
-      // A third partner's parameters without its target name end the list.
-      {"ha_partner_node3_priority", "3"},
-  };
-  for (const auto& [name, value] : parameters) device.SetParameter(name, value);
-  const HostID server("127.1.0.1", "3261");
-
-  ReplicationManagerDialog manager(server, device);
-  EXPECT_EQ(manager.Rows(), (std::vector<std::vector<std::string>>{{"iqn.p1", "Synchronized", "1"},
-                                                                    {"iqn.p2", "Not synchronized", "2"}}));
-
-  std::string caption;
-  int listed = 0;
-  script_.AnswerDialog([&](ui::Dialog& shown) {
-    caption = shown.GetText();
-    if (auto* list = shown.GetControl<ui::ListView>(PartnerListDialog::kPartners)) listed = list->GetItemCount();
-    EXPECT_TRUE(ui::testing::SaveScreenshot(shown, ui::testing::ScreenshotPath("replication", "replication_manager")));
-    shown.EndDialog(ui::id::kCancel);
-  });
-  manager.DoModal();
-  EXPECT_EQ(caption, "Replication Manager for mirror1");
-  EXPECT_EQ(listed, 2);
 }
 
 }  // namespace

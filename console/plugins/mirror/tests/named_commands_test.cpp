@@ -112,6 +112,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       {11125, "runsnapshotmanager", {{"CurrentMode", "4"}}, kSnapshotManagerTemplate, false},
       {11126, "runReplicationManager", {}, kReplicationManagerTemplate, false},
       {11121, "RUNSWITCHPARTNER", {}, kReplicationManagerTemplate, false},
+      {11121, "addreplica", {}, kReplicationManagerTemplate, false},
       {11124, "runsnapshotmanager", {}, kSnapshotManagerTemplate, false},
       {11121, "runinterfacemanager", {}, kReplicationInterfacesTemplate, false},
       {11121, "runReplicationManager", {}, 0, false},
@@ -121,15 +122,27 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
     ui::testing::ModalScript script;
     bool readOnly = false;
     unsigned module = 0;
-    script.AnswerDialog([&](ui::Dialog& dialog) {
-      if (auto* manager = dynamic_cast<SnapShotManagerDialog*>(&dialog)) {
-        readOnly = manager->IsReadOnly();
-        module = manager->GetModule();
-      }
-      dialog.EndDialog(ui::id::kCancel);
-    });
+    // The replication manager, opened for a device its server does not list, ends at once with
+    // its error; the other dialogs show.
+    const bool manager = c.dialog == kReplicationManagerTemplate;
+    if (manager) {
+      script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    } else {
+      script.AnswerDialog([&](ui::Dialog& dialog) {
+        if (auto* snapshots = dynamic_cast<SnapShotManagerDialog*>(&dialog)) {
+          readOnly = snapshots->IsReadOnly();
+          module = snapshots->GetModule();
+        }
+        dialog.EndDialog(ui::id::kCancel);
+      });
+    }
     const SharedPtr<Device> device = DeviceOf(c.module, "Kind", c.parameters);
     EXPECT_EQ(Run(c.name, *device), c.dialog != 0) << c.module << " " << c.name;
+    if (manager) {
+      ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << c.module << " " << c.name;
+      EXPECT_EQ(script.task_dialogs_shown()[0].content, "Device could not be found.") << c.module << " " << c.name;
+      continue;
+    }
     EXPECT_EQ(script.dialogs_shown(), c.dialog != 0 ? std::vector<int>{c.dialog} : std::vector<int>{})
         << c.module << " " << c.name;
     EXPECT_EQ(readOnly, c.readOnly) << c.module << " " << c.name;
@@ -384,6 +397,29 @@ TEST_F(NamedMenuCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSy
   EXPECT_EQ(plugin->OnMenuCommand(host_, device.Get(), commandId, handled), 0);
   EXPECT_FALSE(handled) << "a synchronisation asks for no refresh";
   EXPECT_EQ(SentExactly(R"(control dev1 -SyncWithPartner:"" -Mode:"full")"), 1u);
+}
+
+// The shipped "Add Replica" item opens the replication manager, where a replica is added: for a
+// device its server does not list, the manager's error.
+TEST_F(NamedMenuCommands, TheAddReplicaItemOfTheMirroredDeviceMenuOpensTheReplicationManager) {
+  auto* plugin = dynamic_cast<GenericPlugin*>(GetPluginsManager().FindPluginByModuleID(11121));
+  ASSERT_NE(plugin, nullptr);
+  int commandId = 0;
+  for (const auto& [name, menu] : plugin->GetMenus()) {
+    for (size_t i = 0; i < menu->GetItemCount(); ++i) {
+      const auto* item = menu->GetItem(i);
+      if (item->GetCallbackId().Get() != nullptr && *item->GetCallbackId() == "AddReplica") commandId = item->GetCommandId();
+    }
+  }
+  ASSERT_NE(commandId, 0);
+  const SharedPtr<Device> device = DeviceOf(11121, "Duplane");
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  bool handled = false;
+  EXPECT_EQ(plugin->OnMenuCommand(host_, device.Get(), commandId, handled), 0);
+  EXPECT_TRUE(handled);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Device could not be found.");
+  EXPECT_GT(Sent("list -what:\"devices\""), 0u) << "the manager looked for the device";
 }
 
 TEST_F(NamedMenuCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevicePlugin) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/markup/context.h"
+#include "platform/ui/markup/document.h"
+#include "platform/ui/markup/element.h"
 #include "platform/ui/report/tests/report_test_support.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -332,6 +335,55 @@ TEST_F(ReportFixture, MarkupCellsAndHeadersAreDrawnByTheMarkupRenderer) {
   EXPECT_TRUE(has_color(report.GetHeaderRect(4), [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }))
       << "the blue header markup";
   EXPECT_EQ(report.GetCellLook(0, kName).text, "server 0") << "the text still sorts and copies";
+}
+
+// A link in a cell's markup takes a left click as a link: its handler runs and the row is not
+// selected; the rest of the cell is the row's as ever, a handler may rebuild the rows while it
+// runs, and a record that is not selectable is selected neither by a click nor by the keys.
+TEST_F(ReportFixture, ALinkInAMarkupCellTakesItsClickAndARecordThatIsNotSelectableIsNeverSelected) {
+  Fill(3, 0);
+  const std::string link = "<TextBlock><Hyperlink Tag='7'>add one</Hyperlink></TextBlock>";
+  report.records().GetAt(1)->GetItem(kName)->markup = link;
+  report.RedrawRows();
+  int clicks = 0;
+  report.markup_context().AddHandler(markup::MarkupEvent::kHyperlinkClick,
+                                     [&](markup::Element& sender, markup::EventArgs& args) {
+                                       if (sender.tag() != "7") return;
+                                       args.handled = true;
+                                       if (++clicks == 2) {
+                                         report.records().RemoveAll();
+                                         report.Populate();
+                                       }
+                                     });
+  ASSERT_TRUE(testing::PumpUntil([&] {
+    markup::MarkupDocument* document = report.MarkupFor(link);
+    return document != nullptr && !document->root()->bounds().IsEmpty();
+  }));
+  const Rect text = report.MarkupFor(link)->root()->bounds();
+  QWidget* viewport = report_test::ViewOf(report)->viewport();
+  const QPoint onLink = viewport->mapTo(native::WidgetOf(report), QPoint(text.left + 4, (text.top + text.bottom) / 2));
+  const Point linkPoint{onLink.x(), onLink.y()};
+  report.SelectRow(0);
+
+  report_test::MouseAt(report, linkPoint, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(report.GetSelectedRows(), std::vector<int>{0}) << "the click was the link's";
+  const Rect cell = report.GetCellRect(1, kName);
+  report_test::MouseAt(report, {cell.right - 4, (cell.top + cell.bottom) / 2}, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(report.GetSelectedRows(), std::vector<int>{1}) << "beside the link the click is the row's";
+
+  report.records().GetAt(2)->selectable = false;
+  report_test::MouseAt(report, CenterOf(report.GetRowRect(2)), Qt::LeftButton);
+  EXPECT_EQ(report.GetSelectedRows(), std::vector<int>{1});
+  report_test::MouseAt(report, CenterOf(report.GetRowRect(2)), Qt::RightButton);
+  EXPECT_EQ(report.GetSelectedRows(), std::vector<int>{1});
+  report_test::KeyOn(report, Qt::Key_Down);
+  EXPECT_EQ(report.GetSelectedRows(), std::vector<int>{}) << "the keys pass over it unselected";
+
+  report_test::MouseAt(report, linkPoint, Qt::LeftButton);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(report.GetRowCount(), 0) << "rebuilt by the link's handler";
 }
 
 }  // namespace

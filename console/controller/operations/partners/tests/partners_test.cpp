@@ -11,6 +11,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/partners/collect_sync_partners.h"
+#include "console/controller/operations/partners/partner_nodes.h"
 #include "console/controller/operations/partners/tests/scripted_partners.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/scripted_server.h"
@@ -128,9 +129,12 @@ TEST_F(MirrorPartners, WhatTheDevicesServerAnswersDecidesBeforeAnyPartnerIsAsked
   };
   ControlReply noDeviceInfo;
   noDeviceInfo.xmlBody = "<response code=\"200\" ext_code=\"0\"><other/></response>";
+  ControlReply broken;
+  broken.xmlBody = device_info_xml::Document({}, {}, {"serial_id"});
   const Case cases[] = {
       {"no partner nodes", DeviceInfo({}), true, ""},
       {"no device_info", noDeviceInfo, false, "Unable to retrieve device information."},
+      {"a device_info without an element it always has", broken, false, "Unable to retrieve device information."},
   };
   for (const Case& c : cases) {
     local_.Reply(Match::kExact, kDeviceInfo, c.reply);
@@ -139,6 +143,27 @@ TEST_F(MirrorPartners, WhatTheDevicesServerAnswersDecidesBeforeAnyPartnerIsAsked
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(local_.CountLines("control ha1 -GetOneTimeAuthToPartner:"), 0u) << c.name;
   }
+}
+
+// The partners' reader is the replication manager's: a node without an element every node's
+// description has is left out, the others keep their order.
+TEST(MirrorPartnerNodes, ANodeLackingARequiredElementIsLeftOut) {
+  device_info_xml::Node first, broken, last;
+  first.texts = {{"host_name", "a"}, {"target_name", "iqn.a"}, {"is_exist_sync_valid_connection", "YES"}};
+  broken.texts = {{"host_name", "b"}, {"target_name", "iqn.b"}};
+  broken.without = {"auth_mutual_chap_secret"};
+  last.texts = {{"host_name", "c"}, {"target_name", "iqn.c"}, {"is_exist_sync_valid_connection", "no"}};
+  const std::optional<std::vector<PartnerNode>> partners =
+      ReadPartnerNodes(device_info_xml::Document({}, {first, broken, last}));
+  ASSERT_TRUE(partners);
+  ASSERT_EQ(partners->size(), 2u);
+  EXPECT_EQ((*partners)[0].targetName, "iqn.a");
+  EXPECT_TRUE((*partners)[0].syncValid);
+  EXPECT_EQ((*partners)[1].hostName, "c");
+  EXPECT_FALSE((*partners)[1].syncValid);
+  EXPECT_FALSE(ReadPartnerNodes(device_info_xml::Document({}, {first}, {}, false))) << "no partner_nodes";
+  EXPECT_FALSE(ReadPartnerNodes("<response><device_info><partner_nodes/></device_info></response>"))
+      << "a device part without its elements";
 }
 
 TEST_F(MirrorPartners, APartnerWithoutADeviceOfThePartnerTargetGetsNoChapCommand) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/operations/partners/tests/device_info_xml.h"
 #include "console/controller/tests/scripted_server.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 #include "tests/support/loopback_block.h"
@@ -23,16 +24,17 @@ inline std::string Target(size_t n) { return "iqn.2026-12.local.lumivane:partner
 inline std::string Device(size_t n) { return "hap" + std::to_string(n); }
 inline std::string Address(size_t n) { return test_support::LoopbackBlock::Address(n); }
 
-// A "GetDeviceInfoInXML" reply naming `nodes` (host, target, sync valid text).
+// A "GetDeviceInfoInXML" reply naming `nodes` (host, target, sync valid text), each with every
+// element a node's description carries.
 inline ControlReply DeviceInfo(const std::vector<std::vector<std::string>>& nodes) {
-  std::string xml = "<response code=\"200\" ext_code=\"0\"><device_info><partner_nodes>";
+  std::vector<device_info_xml::Node> partners;
   for (const auto& node : nodes) {
-    xml += "<node><host_name>" + node[0] + "</host_name><target_name>" + node[1] +
-           "</target_name><is_exist_sync_valid_connection>" + node[2] + "</is_exist_sync_valid_connection></node>";
+    device_info_xml::Node partner;
+    partner.texts = {{"host_name", node[0]}, {"target_name", node[1]}, {"is_exist_sync_valid_connection", node[2]}};
+    partners.push_back(std::move(partner));
   }
-  xml += "</partner_nodes></device_info></response>";
   ControlReply reply;
-  reply.xmlBody = xml;
+  reply.xmlBody = device_info_xml::Document({}, partners);
   return reply;
 }
 

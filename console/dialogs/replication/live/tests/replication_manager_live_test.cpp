@@ -1,0 +1,282 @@
+// The replication manager in a real window under the offscreen platform over live mirrors: two
+// and three storage nodes on the test's loopback block (tests/support MirrorNodes, short fault
+// times), each loading the mirror plug-in, the console logged in to every node. What the window
+// shows is what node 1 reports; a removal is carried out by the plug-ins, after which every
+// node's device information and access rules are read back past the console; closing the window
+// while a partner is stopped returns within the stop's bound and leaves the console able to talk
+// to the nodes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/operations/partners/partner_nodes.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/partner_refresh.h"
+#include "console/dialogs/replication/replication_list_ctrl.h"
+#include "console/dialogs/replication/replication_manager_dialog.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/reply_response.h"
+#include "console/pages/controls/markup_static.h"
+#include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/shell/console_images.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/xml/node_list.h"
+#include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+using test_support::MirrorNodes;
+using test_support::StorageNodes;
+
+constexpr char kChapLogin[] = "partner-chap-login";
+constexpr char kChapSecret[] = "partner-chap-secret-12345";
+
+HostID NodeHost(size_t n) { return HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort)); }
+
+class ReplicationManagerOnMirror : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    UseConsoleThemeIcons();
+    // The type the console's mirror plug-in description gives the nodes' mirrored devices.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("Du Plane", 0, "Duplane", "Duplane", {}, "Mirror", false)), 11121);
+  }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void StartMirror(size_t count, MirrorNodes::FaultTimes times = MirrorNodes::FaultTimes::kShort) {
+    mirror_ = std::make_unique<MirrorNodes>(count, times);
+    mirror_->SetPartnerChap(kChapLogin, kChapSecret);
+    std::string error;
+    ASSERT_TRUE(mirror_->Start(&error)) << error;
+    ASSERT_TRUE(mirror_->Create(16, &error)) << error;
+    ASSERT_TRUE(mirror_->WaitLinked(std::chrono::seconds(60), &error)) << error << Logs();
+    LumivaneFacade::Initialise(Profile::kConsole);
+    for (size_t n = 1; n <= count; ++n) {
+      CLVResponse reply;
+      ASSERT_EQ(LumivaneFacade::Login(NodeHost(n), &reply, "root", Password(n)), 0);
+      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    }
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(NodeHost(1), {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(NodeHost(1), Connection::kConnected, "", "");
+    SetFrontController(&controller_);
+    device_.SetParameter("DeviceName", MirrorNodes::kDeviceName);
+  }
+  void TearDown() override {
+    SetFrontController(nullptr);
+    GetConnectionsStorage().RemoveConnection(NodeHost(1));
+    LumivaneFacade::Shutdown();
+  }
+
+  std::string Password(size_t n) {
+    std::ifstream file(mirror_->nodes().node(n).data_folder + "/control_password");
+    std::string password;
+    std::getline(file, password);
+    return password;
+  }
+  std::string Logs() {
+    std::string logs;
+    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
+      logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 6000);
+    }
+    return logs;
+  }
+  // The partners' targets node `n` lists now, past the console's window.
+  std::vector<std::string> PartnersAt(size_t n) {
+    CLVResponse reply;
+    reply.SetResultKey("xml");
+    if (LumivaneFacade::GetDeviceInfoInXML(NodeHost(n), &reply, MirrorNodes::kDeviceName, 0) != 0) return {"<lost>"};
+    const std::optional<std::vector<PartnerNode>> partners = ReadPartnerNodes(reply.GetXmlText());
+    if (!partners) return {"<no device information>"};
+    std::vector<std::string> targets;
+    for (const PartnerNode& partner : *partners) targets.push_back(partner.targetName);
+    return targets;
+  }
+  // The rules node `n` lists ("getACL"): name, destination, sources.
+  static std::vector<std::string> RulesAt(size_t n) {
+    CLVResponse reply;
+    EXPECT_EQ(LumivaneFacade::GetACL(NodeHost(n), &reply, 0), 0);
+    xml::XmlDocument document;
+    const xml::XmlNodeList records = ResponseOf(document, reply.GetXmlText()).GetChildren("ACLRule");
+    std::vector<std::string> rules;
+    for (int i = 0; i < records.GetCount(); ++i) {
+      const xml::XmlElement record = records.GetItem(i);
+      rules.push_back(record.GetChildText("name", "") + " | " + record.GetChildText("destination", "") + " | " +
+                      record.GetChildText("source", ""));
+    }
+    return rules;
+  }
+  std::string AliasAt(size_t n) {
+    const std::vector<SharedPtr<Target>> targets = controller_.GetTargets(NodeHost(n), 0, MirrorNodes::TargetOf(n));
+    return targets.empty() ? std::string("<no target>") : targets.front()->GetAlias();
+  }
+
+  // Runs the manager for node 1's device; `act` works on it while it shows, then it is closed.
+  void RunManager(const std::function<void(ReplicationManagerDialog&)>& act) {
+    script_.AnswerDialog([&](ui::Dialog& shown) {
+      auto& manager = dynamic_cast<ReplicationManagerDialog&>(shown);
+      act(manager);
+      if (manager.IsCreated()) manager.EndDialog(ui::id::kCancel);
+    });
+    ReplicationManagerDialog(NodeHost(1), &device_).DoModal();
+  }
+  static std::vector<std::string> RowTargets(ReplicationManagerDialog& manager) {
+    std::vector<std::string> targets;
+    for (int row = 0; row < manager.GetList()->GetRowCount(); ++row) {
+      targets.push_back(manager.GetList()->RecordAt(row)->GetText(0));
+    }
+    return targets;
+  }
+  static ui::Point RowPoint(ReplicationManagerDialog& manager, int row) {
+    manager.GetList()->EnsureVisible(row);
+    const ui::Rect rect = manager.GetList()->GetRowRect(row);
+    return {rect.right - 20, (rect.top + rect.bottom) / 2};
+  }
+  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  std::unique_ptr<MirrorNodes> mirror_;
+  ConsoleFrontController controller_;
+  Device device_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(ReplicationManagerOnMirror, TwoNodesShowThePartnerAsNodeOneReportsItWithoutItsChapValues) {
+  StartMirror(2);
+  test_support::TemporaryFolder logs("replication-manager-live-log");
+  GetLogManager().Open("console.log", logs.path() + "/", false);
+  GetLogManager().SetTraceEnabled(true);
+  RunManager([&](ReplicationManagerDialog& manager) {
+    EXPECT_EQ(manager.GetText(), std::string("Replication Manager for ") + MirrorNodes::kDeviceName);
+    ASSERT_EQ(RowTargets(manager), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+    const std::string row = manager.GetList()->RecordAt(0)->GetItem(0)->markup;
+    EXPECT_TRUE(Has(row, "Connection Status Active")) << row;
+    EXPECT_TRUE(Has(row, "Synchronization Status")) << row;
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 0));
+    const std::string pane = manager.GetPropertiesPane()->GetMarkupText();
+    EXPECT_TRUE(Has(pane, ">" + MirrorNodes::TargetOf(2) + "<")) << pane;
+    EXPECT_TRUE(Has(pane, StorageNodes::AddressOf(2) + ":3260")) << "node 1's channels to its partner: " << pane;
+    // The partner's control address as node 1 reports it.
+    const HANodesDescription& model = manager.GetNodesDescription();
+    EXPECT_EQ(model.GetControlPort("2"), "3261");
+    EXPECT_TRUE(Has(model.GetControlInterfaces("2"), StorageNodes::AddressOf(2))) << model.GetControlInterfaces("2");
+    // The partner's CHAP settings are in the model for a replica, never shown.
+    EXPECT_EQ(model.GetAuthChapLogin("2"), kChapLogin);
+    for (const std::string& shown : {row, pane}) {
+      EXPECT_FALSE(Has(shown, kChapLogin));
+      EXPECT_FALSE(Has(shown, kChapSecret));
+    }
+  });
+  GetLogManager().SetTraceEnabled(false);
+  GetLogManager().Stop();
+  std::ifstream file(logs.Path("console.log"));
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(log, "GetDeviceInfoInXML")) << "the log was written";
+  EXPECT_FALSE(Has(log, kChapSecret)) << "no CHAP secret reaches the console log";
+}
+
+TEST_F(ReplicationManagerOnMirror, RemovingAPartnerOfThreeNodesLeavesEveryNodeWithTheRestAndRulesThatAdmitThem) {
+  StartMirror(3);
+  test_support::TemporaryFolder logs("replication-manager-live-log");
+  GetLogManager().Open("console.log", logs.path() + "/", false);
+  GetLogManager().SetTraceEnabled(true);
+  const std::string first = MirrorNodes::TargetOf(1), second = MirrorNodes::TargetOf(2), third = MirrorNodes::TargetOf(3);
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_EQ(RowTargets(manager), (std::vector<std::string>{second, third})) << Logs();
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager")));
+    // The wait for the refresh that shows the result.
+    script_.AnswerDialog([](ui::Dialog&) {});
+    ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager) == std::vector<std::string>{second}; }, 60000))
+        << Logs();
+  });
+  EXPECT_EQ(script_.unanswered(), 0);
+  EXPECT_TRUE(script_.task_dialogs_shown().size() == 1) << script_.task_dialogs_shown().back().content;
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{second}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{first}) << Logs();
+  EXPECT_EQ(PartnersAt(3), std::vector<std::string>{"<no device information>"})
+      << "the removed node's plug-in took its device and target away" << Logs();
+  // Node 1 admits its remaining partner; the partner admits node 1 and itself, as its rule
+  // lists every remaining node.
+  EXPECT_EQ(RulesAt(1), std::vector<std::string>{AliasAt(1) + " partner connection | " + first + " | " + second});
+  EXPECT_EQ(RulesAt(2),
+            std::vector<std::string>{AliasAt(2) + " partner connection | " + second + " | " + first + "|" + second});
+  EXPECT_TRUE(RulesAt(3).empty());
+  GetLogManager().SetTraceEnabled(false);
+  GetLogManager().Stop();
+  std::ifstream file(logs.Path("console.log"));
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (HasFailure()) ADD_FAILURE() << log.substr(log.size() > 30000 ? log.size() - 30000 : 0);
+}
+
+// Closing the manager while a node is stopped: a partner (node 1 goes on answering the polls,
+// or waits for it), or the managed server itself, on which the refresh then waits past the
+// stop's bound unless it gives up its reply. Either way the window goes within the bound and
+// the console still talks to the nodes that run.
+TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBoundAndTheOtherNodesStillAnswer) {
+  StartMirror(3);
+  test_support::TemporaryFolder logs("replication-manager-live-log");
+  GetLogManager().Open("console.log", logs.path() + "/", false);
+  GetLogManager().SetTraceEnabled(true);
+  // The console's trace of its exchanges: a command's line, then its reply's.
+  const auto log = [&] {
+    std::ifstream file(logs.Path("console.log"));
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  for (size_t stopped : {2u, 1u}) {
+    SCOPED_TRACE("node " + std::to_string(stopped) + " stopped");
+    const pid_t process = mirror_->nodes().node(stopped).process.pid();
+    std::chrono::steady_clock::time_point closed;
+    RunManager([&](ReplicationManagerDialog& manager) {
+      ASSERT_EQ(manager.GetList()->GetRowCount(), 2) << Logs();
+      ASSERT_EQ(::kill(process, SIGSTOP), 0);
+      // A poll asked after the stop; with the server stopped, a poll that waits for its answer.
+      const size_t from = log().size();
+      ASSERT_TRUE(ui::testing::PumpUntil([&] {
+        const std::string all = log();
+        const size_t asked = all.rfind("Send to the host");
+        if (asked == std::string::npos) return false;
+        return stopped == 1 ? all.find("Response from the host", asked) == std::string::npos : asked >= from;
+      }, 20000)) << log().substr(log().size() > 5000 ? log().size() - 5000 : 0);
+      closed = std::chrono::steady_clock::now();
+      manager.EndDialog(ui::id::kCancel);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(PartnerRefresh::kStopLimitMs));
+    for (size_t n = 1; n <= 3; ++n) {
+      if (n == stopped) continue;
+      CLVResponse reply;
+      EXPECT_EQ(LumivaneFacade::GetListTargets(NodeHost(n), &reply, 0), 0) << "node " << n;
+      EXPECT_TRUE(reply.IsOK()) << "node " << n << ": " << reply.GetDescription();
+    }
+    ::kill(process, SIGCONT);
+  }
+  GetLogManager().SetTraceEnabled(false);
+  GetLogManager().Stop();
+  EXPECT_EQ(log().find("Failed to stop background refresh thread"), std::string::npos);
+}
+
+}  // namespace
