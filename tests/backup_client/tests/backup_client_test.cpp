@@ -19,9 +19,12 @@
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/quarlen_command.h"
 #include "console/backup/client/status_message.h"
+#include "console/backup/model/backup_server.h"
 #include "console/backup/model/hypervisor.h"
 #include "console/backup/model/mail_notification_rule.h"
 #include "console/backup/model/storage_pool_info.h"
+#include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/waitable.h"
@@ -37,18 +40,19 @@ using OstwainEntry = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32
 using PluginInfoEntry = uint32_t (*)(void*, uint32_t);
 
 // What the console's transport binding does with the library's callbacks, for these tests: a
-// delivery finds its command in the manager under one lock, hands it to the command's receiver
-// and takes a handled command out of the table.
+// delivery (a new connection or a message) finds its command in the manager under one lock,
+// hands it to the command's receiver and takes a handled command out of the table.
 std::mutex callbackLock;
 BreviskCommandManager* manager = nullptr;
-uint32_t connected = 0;  // guarded by callbackLock
-os::Event connectedEvent(os::EventReset::kAuto, false);
 
-uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
-                     uint32_t) {
+uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t context, uint32_t,
+                     const void*, uint32_t) {
   std::lock_guard<std::mutex> hold(callbackLock);
-  connected = connection;
-  connectedEvent.Set();
+  if (manager == nullptr) return 0;  // between tests
+  const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
+  if (command.Get() == nullptr || command->GetReceiver() == nullptr) return 0;
+  command->GetReceiver()->OnConnection(connection, command);
+  if (command->IsHandled()) manager->RemoveCommand(command);
   return 0;
 }
 
@@ -63,26 +67,6 @@ uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32
   if (command->IsHandled()) manager->RemoveCommand(command);
   return 0;
 }
-
-// The answers of the backup server object, which the model of a later step gives: status 0 and
-// 1 complete any command, the mail rule is kept.
-class ServerReceiver : public ICallbackNotify {
- public:
-  void Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
-              const SharedPtr<QuarlenCommand>& command) override {
-    const backup_wire::Bytes payload = backup_wire::View(buffer, size);
-    if (code == OSQ_STATUS_MSG)
-      StatusMessageHandling(payload, command, StatusCompletion::kSuccessOrFailure);
-    if (code == OSQ_BACKUP_SERVER_MAIL_NOTIFICATION_RULE) {
-      _PARAM_OSQ_MAIL_NOTIFICATION_RULE record;
-      if (!record.Assign(payload)) return;
-      rule.emplace(record);
-      CompleteCommand(command, QuarlenResponse::kResultSuccess);
-    }
-  }
-  void OnConnection(uint32_t, const SharedPtr<QuarlenCommand>&) override {}
-  std::optional<MailNotificationRule> rule;
-};
 
 class BackupClientThroughTheTransport : public ::testing::Test {
  protected:
@@ -127,16 +111,22 @@ class BackupClientThroughTheTransport : public ::testing::Test {
     ASSERT_TRUE(ready.has_value()) << server_.output();
     port_ = std::stoi(ready->substr(std::strlen("ready port=")));
     const std::string address = "127.0.0.1:" + std::to_string(port_);
-    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, address.c_str(),
+    // The connect command's receiver is the backup server object, which keeps the connection.
+    const SharedPtr<QuarlenCommand> connect(new QuarlenCommand());
+    connect->SetCode(OSQ_CONNECT_TO_SERVER);
+    connect->SetReceiver(ToServer());
+    manager_.RegisterCommand(connect);
+    ASSERT_EQ(send_(0, 0, 0, connect->GetContext(), OSQ_CONNECT_TO_SERVER, address.c_str(),
                     static_cast<uint32_t>(address.size())),
               0u);
     // The library reports the connection from its own thread.
-    ASSERT_EQ(os::WaitForOne(connectedEvent, 10000), os::kWaitObject0);
-    std::lock_guard<std::mutex> hold(callbackLock);
-    connection_ = connected;
+    ASSERT_EQ(os::WaitForOne(connect->GetCompletionEvent(), 10000), os::kWaitObject0);
+    EXPECT_TRUE(connect->GetResponse()->IsSucceeded());
+    connection_ = serverModel_->GetConnection();
+    ASSERT_NE(connection_, 0u);
   }
 
-  IDelegateBase* ToServer() { return new CallbackBaseDelegate<ServerReceiver>(serverModel_); }
+  IDelegateBase* ToServer() { return new CallbackBaseDelegate<BackupServer>(serverModel_); }
 
   // Registers the command, sends it on the connection the library reported and waits for its
   // completion; an empty pointer when it was not sent or not completed in time.
@@ -167,7 +157,7 @@ class BackupClientThroughTheTransport : public ::testing::Test {
   test_support::ChildProcess server_;
   uint32_t connection_ = 0;
   int port_ = 0;
-  SharedPtr<ServerReceiver> serverModel_{new ServerReceiver()};
+  SharedPtr<BackupServer> serverModel_{new BackupServer(HostID("", "127.0.0.1", "0"))};
 };
 
 TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
@@ -215,12 +205,14 @@ TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhat
   const SharedPtr<QuarlenCommand> get =
       Send(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, nullptr, 0, ToServer());
   ASSERT_NE(get.Get(), nullptr);
-  ASSERT_TRUE(serverModel_->rule.has_value());
-  EXPECT_EQ(serverModel_->rule->GetSmtpHost(), "smtp.example.org");
-  EXPECT_EQ(serverModel_->rule->GetMailFrom(), "backup@example.org");
-  EXPECT_EQ(serverModel_->rule->GetRecipient(), "ops@example.org");
-  EXPECT_EQ(serverModel_->rule->GetSmtpPort(), 2525u);
-  EXPECT_EQ(serverModel_->rule->bytes, sent->bytes);
+  EXPECT_TRUE(get->GetResponse()->IsSucceeded());
+  // The backup server object keeps the rule as its "smtp" action's properties.
+  const SharedPtr<ServerEventRuleActionPlugin> mail =
+      serverModel_->GetEventRuleDescriptor()->GetAction()->GetPlugin();
+  EXPECT_EQ(mail->GetPropertyValue("smtpHost"), "smtp.example.org");
+  EXPECT_EQ(mail->GetPropertyValue("mailFrom"), "backup@example.org");
+  EXPECT_EQ(mail->GetPropertyValue("recepient"), "ops@example.org");
+  EXPECT_EQ(mail->GetPropertyValue("smtpPort"), "2525");
 
   const uint8_t wrongSize[10] = {};
   const SharedPtr<QuarlenCommand> refused =
