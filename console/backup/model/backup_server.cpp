@@ -92,10 +92,14 @@ int BackupServer::GetState() const {
 }
 
 void BackupServer::SetState(int state) {
-  WriterScope write(lock_);
-  state_ = state;
-  if (state != kStateNotConnected) return;
-  storagePools_.clear();
+  {
+    WriterScope write(lock_);
+    state_ = state;
+    if (state != kStateNotConnected) return;
+    storagePools_.clear();
+  }
+  // Outside the writer lock: a trigger that is firing may be reading this server, and holds the
+  // trigger's lock while it does.
   ClearTrigger();
 }
 

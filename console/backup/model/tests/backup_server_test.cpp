@@ -6,9 +6,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "console/backup/client/command_codes.h"
 #include "console/model/lumivane_product_descriptor.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
 #include "server_fixtures.h"
 
 namespace {
@@ -155,6 +158,34 @@ TEST_F(BackupModelServer, ATriggerMayClearItselfWhileItFires) {
   server_->NotifyUpdate();
   EXPECT_EQ(fired, 1);
   DataTrigger().Fire();  // a trigger without a call does nothing
+}
+
+// A trigger that reads the server while it fires, and a disconnection meanwhile: each waits
+// for the other's lock unless the disconnection clears the trigger after its own lock.
+TEST_F(BackupModelServer, ADisconnectionWhileTheTriggerReadsTheServerEnds) {
+  BackupServer* server = server_.Get();
+  server_->SetState(BackupServer::kStateConnected);
+  os::Event firing(os::EventReset::kManual, false);
+  os::Event done(os::EventReset::kManual, false);
+  server_->SetTrigger(SharedPtr<DataTrigger>(new DataTrigger([&] {
+    firing.Set();
+    while (server->GetState() != BackupServer::kStateNotConnected) std::this_thread::yield();
+  })));
+  std::thread fire([&] { server->NotifyUpdate(); });
+  std::thread disconnect([&] {
+    os::WaitForOne(firing, 10000);
+    server->SetState(BackupServer::kStateNotConnected);
+    done.Set();
+  });
+  const bool ended = os::WaitForOne(done, 10000) == os::kWaitObject0;
+  if (!ended) {
+    fire.detach();
+    disconnect.detach();
+    FAIL() << "the disconnection and the firing trigger wait for each other";
+  }
+  fire.join();
+  disconnect.join();
+  server_->NotifyUpdate();  // the trigger is gone
 }
 
 TEST_F(BackupModelServer, TheLoginIsKeptInClearInMemory) {
