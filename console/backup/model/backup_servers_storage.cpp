@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "foundation/sync/recursive_reader_scopes.h"
 #include "foundation/values/text_compare.h"
@@ -110,13 +111,32 @@ void BackupServersStorage::WriteXml(const xml::XmlElement& element) const {
 
 void BackupServersStorage::ReadXml(const xml::XmlElement& element) {
   if (!element.IsValid()) return;
+  std::vector<SharedPtr<BackupServer>> loaded;
   const xml::XmlNodeList children = element.GetChildren(BackupServer::kElementName);
   for (int i = 0; i < children.GetCount(); ++i) {
     const xml::XmlElement child = children.GetItem(i);
     if (!child.IsValid()) continue;
     SharedPtr<BackupServer> server(new BackupServer());
     server->Load(child);
-    if (server->HasHostID()) AddServer(server);
+    if (server->HasHostID()) loaded.push_back(server);
+  }
+  // As AddServer one by one, but a file of many servers is not compared pair by pair: equal
+  // identities have equal connection keys, so only servers of one key are compared.
+  WriterScope write(lock_);
+  std::unordered_multimap<std::string, HostID> listed;
+  for (const SharedPtr<BackupServer>& server : servers_) {
+    HostID host = server->GetHostID();
+    listed.emplace(host.GetKey(), std::move(host));
+  }
+  for (const SharedPtr<BackupServer>& server : loaded) {
+    HostID host = server->GetHostID();
+    std::string key = host.GetKey();
+    const auto [first, last] = listed.equal_range(key);
+    bool known = false;
+    for (auto it = first; it != last && !known; ++it) known = it->second.IsEqual(host);
+    if (known) continue;
+    servers_.push_back(server);
+    listed.emplace(std::move(key), std::move(host));
   }
 }
 

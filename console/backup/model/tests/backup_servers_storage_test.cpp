@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "console/backup/client/command_codes.h"
+#include "foundation/xml/document.h"
+#include "foundation/xml/element.h"
 #include "server_fixtures.h"
 
 namespace {
@@ -90,6 +92,36 @@ TEST_F(BackupModelStorage, AMachineIsFoundWithItsServer) {
   EXPECT_EQ(holder.Get(), with.Get());
   EXPECT_EQ(storage_.FindVirtualMachine("none", holder).Get(), nullptr);
   EXPECT_EQ(holder.Get(), nullptr);
+}
+
+// Reading a file keeps each identity once by the same rule as AddServer, also against the
+// servers listed before.
+TEST_F(BackupModelStorage, ReadingKeepsEachIdentityOnceAsAddingDoes) {
+  storage_.AddServer(Server("listed", "10.9.0.9"));
+  const auto element = [](const std::string& host, const std::string& address, const std::string& port) {
+    return "<storageServer><HostId><host>" + host + "</host><ipaddress>" + address +
+           "</ipaddress><port>" + port + "</port></HostId></storageServer>";
+  };
+  xml::XmlDocument document;
+  document.Create();
+  ASSERT_TRUE(document.LoadXml(
+      "<storageServers>" + element("srv", "", "3266") + element("SRV", "", "3266") +  // one
+      element("a", "10.0.0.1", "3266") + element("b", "10.0.0.1", "3266") +        // one
+      element("a", "", "3266") +                        // no address: another server
+      element("a", "10.0.0.1", "3267") +                // another port
+      element("again", "10.9.0.9", "3266") +            // listed before
+      "</storageServers>"));
+  storage_.ReadXml(document.GetRoot());
+  ASSERT_EQ(storage_.GetCount(), 5);
+  const char* const names[] = {"listed", "srv", "a", "a", "a"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(storage_.GetServer(i)->GetHostID().GetHostName(), names[i]) << i;
+  EXPECT_EQ(storage_.GetServer(2)->GetHostID().GetIPAddressText(), "10.0.0.1");
+  EXPECT_EQ(storage_.GetServer(3)->GetHostID().GetIPAddressText(), "0.0.0.0");
+  EXPECT_EQ(storage_.GetServer(4)->GetHostID().GetPort().GetPort(), 3267);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(storage_.AddServer(SharedPtr<BackupServer>(new BackupServer(storage_.GetServer(i)->GetHostID()))))
+        << "reading and adding agree on " << i;
+  }
 }
 
 TEST_F(BackupModelStorage, ReleasingTheListDisconnectsTheServersItsHoldersKeep) {
