@@ -25,6 +25,7 @@
 #include "console/backup/model/mail_notification_rule.h"
 #include "console/backup/model/storage_pool_info.h"
 #include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "console/dialogs/events/rules/server_event_rule_descriptor.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/backup/frame.h"

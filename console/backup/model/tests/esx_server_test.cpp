@@ -79,7 +79,9 @@ TEST_F(BackupModelEsxServer, EnumerateAnswersReplaceTheMachinesOrReportAFailure)
     EXPECT_EQ(MachineNames(), c.machines) << c.what;
     EXPECT_EQ(esx_->GetConnectStatus(), c.connectStatus) << c.what;
     EXPECT_EQ(command->IsHandled(), c.handled) << c.what;
-    if (c.handled) EXPECT_EQ(command->GetResponse()->GetResult(), QuarlenResponse::kResultSuccess);
+    if (c.handled) {
+      EXPECT_EQ(command->GetResponse()->GetResult(), QuarlenResponse::kResultSuccess);
+    }
   }
 }
 

@@ -68,12 +68,15 @@ TEST(BackupModelThreads, TwoDeliveriesAndAReaderShareTheModel) {
     for (const SharedPtr<JobInfo>& job : *listed) EXPECT_EQ(job->GetAgentID(), 21u);
     const SharedPtr<HypervisorList> hypervisors = server->GetHypervisors();
     for (const SharedPtr<Hypervisor>& hypervisor : *hypervisors) {
-      if (hypervisor.Get() != nullptr) EXPECT_EQ(hypervisor->GetName(), "hv");
+      if (hypervisor.Get() != nullptr) {
+        EXPECT_EQ(hypervisor->GetName(), "hv");
+      }
     }
     const SharedPtr<ESXServerList> esxServers = server->GetESXServers();
     for (const SharedPtr<ESXServer>& esx : *esxServers) EXPECT_EQ(esx->GetHostName(), "esx-five");
-    if (const SharedPtr<VirtualHostInfo> machine = server->FindVirtualMachine("vm2"); machine.Get())
+    if (const SharedPtr<VirtualHostInfo> machine = server->FindVirtualMachine("vm2"); machine.Get()) {
       EXPECT_EQ(machine->GetAgentID(), 21u);
+    }
     const SharedPtr<EventNotificationList> events = server->GetEvents();
     for (const SharedPtr<EventNotification>& shown : *events) shown->SetShown(true);
     EXPECT_LE(server->GetStoragePoolCount(), 1);
