@@ -157,6 +157,7 @@ SharedPtr<LumivaneProductDescriptor> BackupServer::GetProductDescriptor() const 
 void BackupServer::SetProductDescriptor(const SharedPtr<LumivaneProductDescriptor>& descriptor) {
   WriterScope write(lock_);
   productDescriptor_ = descriptor;
+  bareProduct_ = false;
 }
 
 BackupServerVersionInfo BackupServer::GetVersionInfo() const {

@@ -110,6 +110,10 @@ class BackupServer : public ICallbackNotify, public NotifyUpdating, public ISeri
 
   SharedPtr<LumivaneProductDescriptor> GetProductDescriptor() const;
   void SetProductDescriptor(const SharedPtr<LumivaneProductDescriptor>& descriptor);
+  // Binds a product read from the configuration file to the catalogue's entry, which the
+  // console loads after the file: the entry the file named, or the bare backup product's for a
+  // server saved without one. A descriptor that has its product keeps it.
+  void RefreshProductInfo();
   BackupServerVersionInfo GetVersionInfo() const;
   // A new list of the events kept, in arrival order.
   SharedPtr<EventNotificationList> GetEvents() const;
@@ -169,6 +173,8 @@ class BackupServer : public ICallbackNotify, public NotifyUpdating, public ISeri
   int state_ = kStateNotConnected;
   BackupServerVersionInfo versionInfo_;
   SharedPtr<LumivaneProductDescriptor> productDescriptor_;
+  // The file named no product: the descriptor is the bare backup product's.
+  bool bareProduct_ = false;
   std::string lastLoginName_;
   SavedSecret lastLoginPassword_;
   SharedPtr<EventNotificationList> events_;

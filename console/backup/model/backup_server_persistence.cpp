@@ -40,12 +40,24 @@ bool BackupServer::Load(const xml::XmlElement& element) {
   showStoragePoolWarning_ = element.GetChildBool("showSPWarning", false);
   autoconnect_ = element.GetChildBool("Autoconnect", false);
   const xml::XmlElement product = element.GetChild(LumivaneProductDescriptor::kElementName);
-  if (product.IsValid()) {
+  bareProduct_ = !product.IsValid();
+  if (bareProduct_) {
+    productDescriptor_ = LumivaneProductDescriptor::ParseIdentification(kBackupProductName);
+  } else {
     productDescriptor_.Reset(new LumivaneProductDescriptor());
     productDescriptor_->Load(product);
     productDescriptor_->RebindProduct();
-  } else {
-    productDescriptor_ = LumivaneProductDescriptor::ParseIdentification(kBackupProductName);
   }
   return true;
+}
+
+void BackupServer::RefreshProductInfo() {
+  WriterScope write(lock_);
+  if (productDescriptor_.Get() == nullptr || productDescriptor_->GetProductInfo().Get() != nullptr)
+    return;
+  if (bareProduct_) {
+    productDescriptor_ = LumivaneProductDescriptor::ParseIdentification(kBackupProductName);
+  } else {
+    productDescriptor_->RebindProduct();
+  }
 }

@@ -140,6 +140,11 @@ void BackupServersStorage::ReadXml(const xml::XmlElement& element) {
   }
 }
 
+void BackupServersStorage::RefreshProductInfo() const {
+  ReaderScope read(lock_);
+  for (const SharedPtr<BackupServer>& server : servers_) server->RefreshProductInfo();
+}
+
 void BackupServersStorage::DisconnectAll() const {
   ReaderScope read(lock_);
   for (const SharedPtr<BackupServer>& server : servers_) server->SetState(BackupServer::kStateNotConnected);

@@ -53,6 +53,9 @@ class BackupServersStorage {
   // an identity, or with one the list holds already, is dropped. Servers already listed stay.
   void ReadXml(const xml::XmlElement& element);
 
+  // Every server takes its product from the catalogue, which the console loads after the
+  // configuration file (BackupServer::RefreshProductInfo).
+  void RefreshProductInfo() const;
   // Every server at state 1 (not connected), under the reader lock.
   void DisconnectAll() const;
 

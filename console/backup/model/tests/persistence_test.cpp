@@ -116,6 +116,26 @@ TEST_F(BackupModelPersistence, MissingChildrenReadAsFalseAndTheBareBackupProduct
   EXPECT_NE(product->GetProductName(), LumivaneProductDescriptor::ParseIdentification("")->GetProductName());
 }
 
+// The console reads its configuration before its product catalogue: the products are bound
+// once the catalogue is there.
+TEST_F(BackupModelPersistence, ProductsReadBeforeTheCatalogueAreBoundAfterIt) {
+  ReleaseLumivaneProductsRegistry();
+  LoadServers("<storageServer>" + HostIdXml("backup1", "10.9.0.1") + "</storageServer>"
+              "<storageServer>" + HostIdXml("backup2", "10.9.0.2") +
+              "<serverID><productID>Ferrowyn</productID><versionMajor>8</versionMajor></serverID>"
+              "</storageServer>");
+  ASSERT_EQ(GetBackupServersStorage().GetCount(), 2);
+  EXPECT_EQ(Listed(0)->GetProductDescriptor()->GetProductInfo().Get(), nullptr);
+  ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+  GetBackupServersStorage().RefreshProductInfo();
+  const std::string backup = LumivaneProductDescriptor::ParseIdentification("Quarlen")->GetProductName();
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(Listed(0)->GetProductDescriptor()->GetProductName(), backup);
+  EXPECT_EQ(Listed(1)->GetProductDescriptor()->GetProductName(), "Ferrowyn");
+  EXPECT_EQ(Listed(1)->GetProductDescriptor()->GetVersionMajor(), 8);
+  EXPECT_NE(Save().find("<productID><![CDATA[" + backup + "]]></productID>"), std::string::npos);
+}
+
 TEST_F(BackupModelPersistence, ServersWithoutIdentityOrWithADuplicateOneAreDropped) {
   LoadServers("<storageServer>" + HostIdXml("backup1", "10.9.0.1") +
               "<LastLoginName>first</LastLoginName></storageServer>"
