@@ -115,5 +115,3 @@ SharedPtr<ESXServerList> AgentInfo::GetESXServers() const {
   }
   return servers;
 }
-
-HostID AgentInfo::GetBackupServerHostID() const { return hostId_; }

@@ -49,8 +49,6 @@ class AgentInfo : public BACKUP_SERVER_CLIENT_INFO, public ICallbackNotify {
   void AppendJobs(const SharedPtr<JobList>& jobs) const;
   // A new list of the agent's ESX servers in name order.
   SharedPtr<ESXServerList> GetESXServers() const;
-  // The identity of the agent's backup server; fixed at construction, no lock.
-  HostID GetBackupServerHostID() const;
 
  private:
   void OnJobs(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command);
