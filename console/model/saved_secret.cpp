@@ -48,7 +48,7 @@ void SavedSecret::Set(std::string clear) {
   read_.clear();
 }
 
-void SavedSecret::LoadStored(std::string_view stored, OlderForm form) {
+void SavedSecret::LoadStored(std::string_view stored, OlderForm form, StoredPasswordKind kind) {
   clear_.clear();
   unreadable_.reset();
   sealed_.clear();
@@ -61,8 +61,7 @@ void SavedSecret::LoadStored(std::string_view stored, OlderForm form) {
              (form == OlderForm::kZeroBWhenShaped && !IsBase64Value0b(stored))) {
     clear = std::string(stored);
   } else {
-    std::string decrypted = DecryptStoredPassword(
-        stored, GetStoredPasswordPassPhrase(StoredPasswordKind::kConnection));
+    std::string decrypted = DecryptStoredPassword(stored, GetStoredPasswordPassPhrase(kind));
     if (!decrypted.empty()) clear = std::move(decrypted);
   }
   if (clear) {

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/security/stored_password.h"
+
 // A secret that the console configuration file keeps (a saved login password, a CHAP secret, the
 // default password of new connections): clear in memory, sealed in the file under the per-user
 // key file "secrets.key" of the configuration folder (owner-only, made on the first seal).
 // Older files hold such secrets as "0b" texts (the stored-password form, read with the
-// installation's pass phrase for connection passwords) or in clear; both are still read, and the
-// next save writes them sealed.
+// installation's pass phrase of the secret's kind: connection, backup server or ESX host) or in
+// clear; both are still read, and the next save writes them sealed.
 //
 // A stored text that cannot be turned back (another key, a damaged text, no pass phrase) reads as
 // an empty secret and is written back exactly as it was read until a new secret is set, so an
@@ -31,8 +33,9 @@ class SavedSecret {
   bool IsEmpty() const { return clear_.empty(); }
   // A new secret; forgets an unreadable stored text.
   void Set(std::string clear);
-  // Reads a text as the file holds it.
-  void LoadStored(std::string_view stored, OlderForm form);
+  // Reads a text as the file holds it; a "0b" text with the pass phrase of `kind`.
+  void LoadStored(std::string_view stored, OlderForm form,
+                  StoredPasswordKind kind = StoredPasswordKind::kConnection);
   // The text to write: empty for an empty secret, the unreadable text as it was read, else the
   // sealed form. When the key file cannot be had, an unchanged secret is written as it was read
   // and a new one not at all (never in clear).

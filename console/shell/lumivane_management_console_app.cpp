@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "console/backup/model/backup_servers_storage.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/window_manager.h"
 #include "console/dialogs/events/manager/events_manager.h"
@@ -237,6 +238,8 @@ void LumivaneManagementConsoleApp::ReleaseServices() {
   DestroyConnectionsGroupsManager();
   DestroyConnectionsStorage();
   ReleaseClustersStorage();
+  // After the configuration was saved: the backup servers were written with it.
+  ReleaseBackupServersStorage();
   FreeDeviceTypesRegistry();
   DestroyPluginsManager();
   ReleaseLumivaneProductsRegistry();

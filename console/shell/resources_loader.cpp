@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "console/backup/model/backup_servers_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
@@ -17,6 +18,7 @@ std::vector<ResourcesLoaderStep> ConsoleResourcesLoaderSteps() {
        [] {
          if (GetLumivaneProductsRegistry().LoadProducts() == LumivaneProductsRegistry::kLoaded) {
            GetConnectionsStorage().RefreshProductInfo();
+           GetBackupServersStorage().RefreshProductInfo();
          }
        }},
       {"console plug-ins", [] { GetPluginsManager().LoadAllPlugins(); }},

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/backup/client/client_entries.h"
 #include "console/backup/model/physical_host_info.h"
@@ -61,3 +62,6 @@ class Hypervisor : public ICallbackNotify {
   mutable RecursiveReaderLock lock_;
   VirtualMachineList machines_;
 };
+
+// One entry per agent of a backup server; an empty pointer for an agent without a Hyper-V server.
+using HypervisorList = std::vector<SharedPtr<Hypervisor>>;

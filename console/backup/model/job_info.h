@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/backup/client/client_entries.h"
 #include "console/backup/client/wire_bytes.h"
+#include "foundation/memory/shared_ptr.h"
 
 // A Windows SYSTEMTIME as the agent sends it: eight unsigned 16-bit values.
 struct SYSTEMTIME {
@@ -79,3 +81,5 @@ class JobInfo : public tagPAIREDPERFINFO {
 
   BACKUP_SERVER_CLIENT_INFO agent_;
 };
+
+using JobList = std::vector<SharedPtr<JobInfo>>;

@@ -206,7 +206,7 @@ void CHostNewAdd::OnOK() {
 
 bool CHostNewAdd::IsHeld(const HostID& server) const {
   if (mode_ == kStorageServers) return GetConnectionsStorage().IsConnectionExist(server);
-  if (GetBackupServersStorage().IsServerExist(server)) return true;
+  if (GetBackupServersStorage().ContainsHostID(server)) return true;
   return mode_ == kConfigurationPage && GetConnectionsStorage().IsConnectionExist(server);
 }
 

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "console/services/options/retained_element.h"
 #include "console/services/options/base_configuration_options.h"
 
-// The "storageServers" section: the backup product's list of backup servers. Until the console
-// holds that list itself, the section keeps the element a load read and writes it back unchanged
-// (an empty "storageServers" when none was read), so no saved backup server is lost. Load and
-// Save always answer true.
+// The "storageServers" section: the backup product's list of backup servers, read into and
+// written from the console's backup servers' list (BackupServersStorage), one "storageServer"
+// per server. Load and Save always answer true.
 class OptionsQuarlen : public BaseConfigurationOptions {
  public:
   std::string GetSectionName() const override { return "storageServers"; }
+  // Adds the element's servers to the list; servers already listed stay.
   bool Load(const xml::XmlElement& element) override;
+  // Appends "storageServers" holding every listed server.
   bool Save(const xml::XmlElement& parent) const override;
   void SetDefaults() override {}
-
- private:
-  RetainedElement read_;
 };

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "build_tree_paths.h"
 #include "console/backup/client/brevisk_command_manager.h"
@@ -19,10 +20,15 @@
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/quarlen_command.h"
 #include "console/backup/client/status_message.h"
+#include "console/backup/model/backup_server.h"
 #include "console/backup/model/hypervisor.h"
 #include "console/backup/model/mail_notification_rule.h"
 #include "console/backup/model/storage_pool_info.h"
+#include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
+#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
 #include "console/services/localization/localization_manager.h"
+#include "platform/backup/frame.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/waitable.h"
 #include "tests/support/child_process.h"
@@ -37,18 +43,22 @@ using OstwainEntry = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32
 using PluginInfoEntry = uint32_t (*)(void*, uint32_t);
 
 // What the console's transport binding does with the library's callbacks, for these tests: a
-// delivery finds its command in the manager under one lock, hands it to the command's receiver
-// and takes a handled command out of the table.
+// delivery (a new connection or a message) finds its command in the manager under one lock,
+// hands it to the command's receiver and takes a handled command out of the table.
+// A message that answers no command goes to the model that the test names, as the binding
+// hands an unsolicited message to the server of its connection.
 std::mutex callbackLock;
 BreviskCommandManager* manager = nullptr;
-uint32_t connected = 0;  // guarded by callbackLock
-os::Event connectedEvent(os::EventReset::kAuto, false);
+ICallbackNotify* unsolicited = nullptr;  // guarded by callbackLock
 
-uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
-                     uint32_t) {
+uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t context, uint32_t,
+                     const void*, uint32_t) {
   std::lock_guard<std::mutex> hold(callbackLock);
-  connected = connection;
-  connectedEvent.Set();
+  if (manager == nullptr) return 0;  // between tests
+  const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
+  if (command.Get() == nullptr || command->GetReceiver() == nullptr) return 0;
+  command->GetReceiver()->OnConnection(connection, command);
+  if (command->IsHandled()) manager->RemoveCommand(command);
   return 0;
 }
 
@@ -58,31 +68,15 @@ uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32
   (void)connection;
   if (manager == nullptr) return 0;  // between tests
   const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
-  if (command.Get() == nullptr || command->GetReceiver() == nullptr) return 0;
+  if (command.Get() == nullptr) {
+    if (unsolicited != nullptr) unsolicited->Notify(code, value3, value2, buffer, size, command);
+    return 0;
+  }
+  if (command->GetReceiver() == nullptr) return 0;
   command->GetReceiver()->Notify(code, value3, value2, buffer, size, command);
   if (command->IsHandled()) manager->RemoveCommand(command);
   return 0;
 }
-
-// The answers of the backup server object, which the model of a later step gives: status 0 and
-// 1 complete any command, the mail rule is kept.
-class ServerReceiver : public ICallbackNotify {
- public:
-  void Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
-              const SharedPtr<QuarlenCommand>& command) override {
-    const backup_wire::Bytes payload = backup_wire::View(buffer, size);
-    if (code == OSQ_STATUS_MSG)
-      StatusMessageHandling(payload, command, StatusCompletion::kSuccessOrFailure);
-    if (code == OSQ_BACKUP_SERVER_MAIL_NOTIFICATION_RULE) {
-      _PARAM_OSQ_MAIL_NOTIFICATION_RULE record;
-      if (!record.Assign(payload)) return;
-      rule.emplace(record);
-      CompleteCommand(command, QuarlenResponse::kResultSuccess);
-    }
-  }
-  void OnConnection(uint32_t, const SharedPtr<QuarlenCommand>&) override {}
-  std::optional<MailNotificationRule> rule;
-};
 
 class BackupClientThroughTheTransport : public ::testing::Test {
  protected:
@@ -116,6 +110,22 @@ class BackupClientThroughTheTransport : public ::testing::Test {
     manager = nullptr;
   }
 
+  // Registers the connect command of `model` and asks the library to connect to `address`;
+  // waits for the connection to reach the model.
+  void ConnectModel(const SharedPtr<BackupServer>& model, const std::string& address) {
+    const SharedPtr<QuarlenCommand> connect(new QuarlenCommand());
+    connect->SetCode(OSQ_CONNECT_TO_SERVER);
+    connect->SetReceiver(new CallbackBaseDelegate<BackupServer>(model));
+    manager_.RegisterCommand(connect);
+    ASSERT_EQ(send_(0, 0, 0, connect->GetContext(), OSQ_CONNECT_TO_SERVER, address.c_str(),
+                    static_cast<uint32_t>(address.size())),
+              0u);
+    // The library reports the connection from its own thread.
+    ASSERT_EQ(os::WaitForOne(connect->GetCompletionEvent(), 10000), os::kWaitObject0);
+    EXPECT_TRUE(connect->GetResponse()->IsSucceeded());
+    ASSERT_NE(model->GetConnection(), 0u);
+  }
+
   // Starts the server on the data folder and connects to it.
   void StartServer() {
     std::string error;
@@ -126,17 +136,20 @@ class BackupClientThroughTheTransport : public ::testing::Test {
     const std::optional<std::string> ready = server_.WaitForLine("ready port=", 10000);
     ASSERT_TRUE(ready.has_value()) << server_.output();
     port_ = std::stoi(ready->substr(std::strlen("ready port=")));
-    const std::string address = "127.0.0.1:" + std::to_string(port_);
-    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, address.c_str(),
-                    static_cast<uint32_t>(address.size())),
-              0u);
-    // The library reports the connection from its own thread.
-    ASSERT_EQ(os::WaitForOne(connectedEvent, 10000), os::kWaitObject0);
-    std::lock_guard<std::mutex> hold(callbackLock);
-    connection_ = connected;
+    ASSERT_NO_FATAL_FAILURE(ConnectModel(serverModel_, "127.0.0.1:" + std::to_string(port_)));
+    connection_ = serverModel_->GetConnection();
   }
 
-  IDelegateBase* ToServer() { return new CallbackBaseDelegate<ServerReceiver>(serverModel_); }
+  IDelegateBase* ToServer() { return new CallbackBaseDelegate<BackupServer>(serverModel_); }
+
+  // A command of `code` registered for `receiver`, not sent.
+  SharedPtr<QuarlenCommand> Registered(uint32_t code, IDelegateBase* receiver) {
+    const SharedPtr<QuarlenCommand> command(new QuarlenCommand());
+    command->SetCode(code);
+    command->SetReceiver(receiver);
+    manager_.RegisterCommand(command);
+    return command;
+  }
 
   // Registers the command, sends it on the connection the library reported and waits for its
   // completion; an empty pointer when it was not sent or not completed in time.
@@ -167,7 +180,7 @@ class BackupClientThroughTheTransport : public ::testing::Test {
   test_support::ChildProcess server_;
   uint32_t connection_ = 0;
   int port_ = 0;
-  SharedPtr<ServerReceiver> serverModel_{new ServerReceiver()};
+  SharedPtr<BackupServer> serverModel_{new BackupServer(HostID("", "127.0.0.1", "0"))};
 };
 
 TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
@@ -215,12 +228,14 @@ TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhat
   const SharedPtr<QuarlenCommand> get =
       Send(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, nullptr, 0, ToServer());
   ASSERT_NE(get.Get(), nullptr);
-  ASSERT_TRUE(serverModel_->rule.has_value());
-  EXPECT_EQ(serverModel_->rule->GetSmtpHost(), "smtp.example.org");
-  EXPECT_EQ(serverModel_->rule->GetMailFrom(), "backup@example.org");
-  EXPECT_EQ(serverModel_->rule->GetRecipient(), "ops@example.org");
-  EXPECT_EQ(serverModel_->rule->GetSmtpPort(), 2525u);
-  EXPECT_EQ(serverModel_->rule->bytes, sent->bytes);
+  EXPECT_TRUE(get->GetResponse()->IsSucceeded());
+  // The backup server object keeps the rule as its "smtp" action's properties.
+  const SharedPtr<ServerEventRuleActionPlugin> mail =
+      serverModel_->GetEventRuleDescriptor()->GetAction()->GetPlugin();
+  EXPECT_EQ(mail->GetPropertyValue("smtpHost"), "smtp.example.org");
+  EXPECT_EQ(mail->GetPropertyValue("mailFrom"), "backup@example.org");
+  EXPECT_EQ(mail->GetPropertyValue("recepient"), "ops@example.org");
+  EXPECT_EQ(mail->GetPropertyValue("smtpPort"), "2525");
 
   const uint8_t wrongSize[10] = {};
   const SharedPtr<QuarlenCommand> refused =
@@ -287,6 +302,159 @@ TEST_F(BackupClientThroughTheTransport, HostilePeersAreCutOffAndTheServerGoesOnA
   ASSERT_NE(ping.Get(), nullptr);
   EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
   close(idle);
+}
+
+
+// A backup server that sends what it likes: the test listens on a loopback port of its own, the
+// library connects there for a second backup-server model, and the test writes frames to it.
+class BackupServerModelAgainstAHostilePeer : public BackupClientThroughTheTransport {
+ protected:
+  void SetUp() override {
+    BackupClientThroughTheTransport::SetUp();
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener_, 1), 0);
+    ASSERT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    // The library connects before the test accepts: the backlog holds the connection.
+    ASSERT_NO_FATAL_FAILURE(ConnectModel(hostile_, target));
+    peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer_, 0);
+    std::lock_guard<std::mutex> hold(callbackLock);
+    unsolicited = hostile_.Get();
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> hold(callbackLock);
+      unsolicited = nullptr;
+    }
+    send_(hostile_->GetConnection(), 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
+    if (peer_ >= 0) close(peer_);
+    close(listener_);
+    BackupClientThroughTheTransport::TearDown();
+  }
+
+  // Writes one frame to the library as the peer.
+  void Write(uint32_t context, uint32_t code, const std::vector<uint8_t>& payload,
+             uint32_t sender = 9, uint32_t addressee = 0) {
+    ASSERT_TRUE(backup_transport::WriteFrame(peer_, sender, addressee, context, code,
+                                             payload.data(), static_cast<uint32_t>(payload.size())));
+  }
+  // Frames on one connection are delivered in order on one thread: once a ping written after
+  // them is answered, the earlier frames have been handled.
+  void AwaitEarlierFrames() {
+    const SharedPtr<QuarlenCommand> ping =
+        Registered(OSQ_TEST_PING, new CallbackBaseDelegate<BackupServer>(hostile_));
+    Write(ping->GetContext(), OSQ_TEST_ECHO, {});
+    ASSERT_EQ(os::WaitForOne(ping->GetCompletionEvent(), 10000), os::kWaitObject0);
+  }
+  IDelegateBase* ToHostile() { return new CallbackBaseDelegate<BackupServer>(hostile_); }
+
+  static std::vector<uint8_t> ClientList(uint32_t announced, uint32_t entries) {
+    std::vector<uint8_t> list(4 + 97 * entries);
+    backup_transport::PutLittleEndian(list.data(), announced, 4);
+    for (uint32_t i = 0; i < entries; ++i) {
+      uint8_t* entry = list.data() + 4 + 97 * i;
+      backup_transport::PutLittleEndian(entry, 2, 4);       // an agent
+      backup_transport::PutLittleEndian(entry + 4, 100 + i, 4);
+      entry[8] = 1;                                         // online
+    }
+    return list;
+  }
+
+  SharedPtr<BackupServer> hostile_{new BackupServer(HostID("", "127.0.0.1", "1"))};
+  int listener_ = -1;
+  int peer_ = -1;
+};
+
+TEST_F(BackupServerModelAgainstAHostilePeer, ListsThatLieAboutTheirCountAreDropped) {
+  const SharedPtr<QuarlenCommand> lying = Registered(OSQ_BACKUP_SERVER_GET_CLIENTS, ToHostile());
+  const SharedPtr<QuarlenCommand> huge = Registered(OSQ_BACKUP_SERVER_GET_CLIENTS, ToHostile());
+  const SharedPtr<QuarlenCommand> honest = Registered(OSQ_BACKUP_SERVER_GET_CLIENTS, ToHostile());
+  Write(lying->GetContext(), OSQ_BACKUP_SERVER_CLIENTS_LIST, ClientList(3, 2));
+  Write(huge->GetContext(), OSQ_BACKUP_SERVER_CLIENTS_LIST, ClientList(0xFFFFFFFF, 1));
+  Write(honest->GetContext(), OSQ_BACKUP_SERVER_CLIENTS_LIST, ClientList(2, 2));
+  ASSERT_EQ(os::WaitForOne(honest->GetCompletionEvent(), 10000), os::kWaitObject0);
+  EXPECT_FALSE(lying->IsHandled());
+  EXPECT_FALSE(huge->IsHandled());
+  ASSERT_EQ(hostile_->GetAgentCount(), 2);
+  EXPECT_EQ(hostile_->GetAgent(1)->GetClientID(), 101u);
+  EXPECT_EQ(serverModel_->GetAgentCount(), 0) << "the other server's model is untouched";
+}
+
+TEST_F(BackupServerModelAgainstAHostilePeer, AFloodOfLongEventsStaysBounded) {
+  std::vector<uint8_t> event(340 + 1024 * 1024, 'e');  // a megabyte of text without its NUL
+  backup_transport::PutLittleEndian(event.data() + 4, 3, 4);
+  for (int i = 0; i < 300; ++i) Write(0, OSQ_STATUS_EVENT_NOTIFICATION, event);
+  std::vector<uint8_t> other(400, 0);
+  backup_transport::PutLittleEndian(other.data() + 4, 7, 4);
+  Write(0, OSQ_STATUS_EVENT_NOTIFICATION, other);
+  Write(0, OSQ_STATUS_EVENT_NOTIFICATION, {3, 0, 0});
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierFrames());
+  const SharedPtr<EventNotificationList> events = hostile_->GetEvents();
+  ASSERT_EQ(events->size(), BackupServer::kMaxEvents);
+  for (const SharedPtr<EventNotification>& kept : *events)
+    ASSERT_LE(kept->GetSize(), EventNotification::kMaxRecordSize);
+  EXPECT_EQ(events->back()->GetText(), std::string(EventNotification::kMaxRecordSize - 340, 'e'));
+}
+
+TEST_F(BackupServerModelAgainstAHostilePeer, ShortRecordsLeaveTheirCommandsToTheirTimeOut) {
+  const SharedPtr<QuarlenCommand> version = Registered(OSQ_BACKUP_SERVER_GET_VERSION, ToHostile());
+  const SharedPtr<QuarlenCommand> rule = Registered(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, ToHostile());
+  const SharedPtr<QuarlenCommand> status = Registered(OSQ_CONSOLE_CHECK_LOGIN, ToHostile());
+  Write(version->GetContext(), OSQ_BACKUP_SERVER_VERSION, std::vector<uint8_t>(87, 2));
+  Write(rule->GetContext(), OSQ_BACKUP_SERVER_MAIL_NOTIFICATION_RULE, std::vector<uint8_t>(1580, 'x'));
+  Write(status->GetContext(), OSQ_STATUS_MSG, std::vector<uint8_t>(11, 0));
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierFrames());
+  EXPECT_FALSE(version->IsHandled());
+  EXPECT_FALSE(rule->IsHandled());
+  EXPECT_FALSE(status->IsHandled());
+  EXPECT_EQ(hostile_->GetVersionInfo().U8(8), 0);
+
+  // The same commands answered whole: a refused version, then the accepted one.
+  std::vector<uint8_t> record(88, 0);
+  record[8] = 2;
+  record[9] = 3;
+  record[10] = 1;
+  backup_transport::PutLittleEndian(record.data() + 12, 2228, 4);
+  Write(version->GetContext(), OSQ_BACKUP_SERVER_VERSION, record);
+  ASSERT_EQ(os::WaitForOne(version->GetCompletionEvent(), 10000), os::kWaitObject0);
+  EXPECT_EQ(version->GetResponse()->GetResult(), QuarlenResponse::kResultFailed);
+  EXPECT_NE(version->GetResponse()->GetMessage().find("RuvidEvurar version 2.3.1.2228 \r\n"),
+            std::string::npos);
+  const SharedPtr<QuarlenCommand> second = Registered(OSQ_BACKUP_SERVER_GET_VERSION, ToHostile());
+  backup_transport::PutLittleEndian(record.data() + 12, 2227, 4);
+  Write(second->GetContext(), OSQ_BACKUP_SERVER_VERSION, record);
+  ASSERT_EQ(os::WaitForOne(second->GetCompletionEvent(), 10000), os::kWaitObject0);
+  EXPECT_TRUE(second->GetResponse()->IsSucceeded());
+  EXPECT_TRUE(hostile_->GetVersionInfo().IsAccepted());
+}
+
+TEST_F(BackupServerModelAgainstAHostilePeer, APeerThatDiesMidFrameLeavesTheModelAsItWas) {
+  const SharedPtr<QuarlenCommand> ids = Registered(OSQ_CONNECT_TO_SERVER, ToHostile());
+  Write(ids->GetContext(), OSQ_CLIENT_CONNECT_CLIENT_ACCEPTED, {}, 7, 5);
+  ASSERT_EQ(os::WaitForOne(ids->GetCompletionEvent(), 10000), os::kWaitObject0);
+  EXPECT_EQ(hostile_->GetSessionID(), 5u);
+  EXPECT_EQ(hostile_->GetTargetID(), 7u);
+  const SharedPtr<QuarlenCommand> cut = Registered(OSQ_BACKUP_SERVER_GET_CLIENTS, ToHostile());
+  std::vector<uint8_t> header(20, 0);
+  backup_transport::PutLittleEndian(header.data(), 4 + 97, 4);
+  backup_transport::PutLittleEndian(header.data() + 12, cut->GetContext(), 4);
+  backup_transport::PutLittleEndian(header.data() + 16, OSQ_BACKUP_SERVER_CLIENTS_LIST, 4);
+  ASSERT_EQ(send(peer_, header.data(), header.size(), MSG_NOSIGNAL), 20);
+  ASSERT_EQ(send(peer_, "\x01\x00", 2, MSG_NOSIGNAL), 2);
+  close(peer_);
+  peer_ = -1;
+  // The library's reader ends with the connection; the model stays as it was.
+  EXPECT_FALSE(cut->IsHandled());
+  EXPECT_EQ(hostile_->GetAgentCount(), 0);
+  EXPECT_EQ(hostile_->GetSessionID(), 5u);
+  const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
+  ASSERT_NE(ping.Get(), nullptr) << "the real server's connection goes on";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/backup/model/backup_servers_storage.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/configuration/options_clusters.h"
 #include "console/model/configuration_manager.h"
@@ -45,8 +46,12 @@ class ConfigurationFileTest : public ::testing::Test {
     ReplaceInstallationSettings(InstallationSettings::Parse(
         "ConnectionPasswordPassPhrase=Tormenik4\nSupportAddress=https://help.example/\n"));
     fs::create_directories(home_.ConsoleFolder());
+    ReleaseBackupServersStorage();
   }
-  void TearDown() override { ReplaceInstallationSettings({}); }
+  void TearDown() override {
+    ReleaseBackupServersStorage();
+    ReplaceInstallationSettings({});
+  }
 
   std::string Path(const std::string& name) const { return home_.ConsoleFolder() + name; }
   void WriteFile(const std::string& name, const std::string& content) {
@@ -186,8 +191,15 @@ const char* const kEveryElement = R"(<?xml version="1.0"?>
       </clusterNodes>
     </cluster>
   </clusters>
-  <storageServers><storageServer name="backup1" port="3266"><login><![CDATA[operator]]></login>
-    </storageServer></storageServers>
+  <storageServers>
+    <storageServer>
+      <HostId><host><![CDATA[backup1]]></host><ipaddress>127.1.0.9</ipaddress><port>3266</port></HostId>
+      <LastLoginName><![CDATA[operator]]></LastLoginName>
+      <LastLoginPassword><![CDATA[{backup}]]></LastLoginPassword>
+      <showSPWarning><![CDATA[0]]></showSPWarning>
+      <Autoconnect><![CDATA[1]]></Autoconnect>
+    </storageServer>
+  </storageServers>
   <history><key name="hosts"><value><![CDATA[10.0.0.5]]></value></key></history>
   <wizards><lastPage id="3"/></wizards>
   <notification/>
@@ -202,6 +214,7 @@ TEST_F(ConfigurationFileTest, EveryElementIsWrittenBackInItsOrder) {
       {"login", SavedSecret::GetStoredTextOfClear("LoginPw2")},
       {"local", SavedSecret::GetStoredTextOfClear("LocalChap3")},
       {"peer", SavedSecret::GetStoredTextOfClear("PeerChap4")},
+      {"backup", SavedSecret::GetStoredTextOfClear("BackupPw5")},
   });
   WriteFile(ConfigurationManager::kConfigurationFileName, file);
   ConfigurationManager manager;
@@ -228,6 +241,10 @@ TEST_F(ConfigurationFileTest, EveryElementIsWrittenBackInItsOrder) {
   ASSERT_NE(cluster.Get(), nullptr);
   EXPECT_EQ(cluster->GetSettingsVersion(), 7u);
   EXPECT_EQ(cluster->GetNode(0).Get(), first.Get()) << "a node is the store's connection";
+  const SharedPtr<BackupServer> backup = GetBackupServersStorage().FindServerByAddress("backup1");
+  ASSERT_NE(backup.Get(), nullptr);
+  EXPECT_EQ(backup->GetLastLoginPassword(), "BackupPw5");
+  EXPECT_TRUE(backup->IsAutoconnect());
 
   ASSERT_TRUE(manager.SaveConfiguration());
   const std::string saved = ConfigurationFile();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "build_tree_paths.h"
 #include "foundation/security/installation_settings.h"
@@ -15,9 +16,13 @@ TEST(ShippedSettings, ThePassPhrasesShipAndNoPasswordDoes) {
        {std::string(LUMIVANE_SOURCE_DIR "/console/services/options/console.settings"),
         std::string(LUMIVANE_BINARY_DIR "/share/lumivane/console.settings")}) {
     const InstallationSettings shipped = InstallationSettings::ReadFile(path);
-    for (const char* name : {"ConnectionPasswordPassPhrase", "BackupServerPasswordPassPhrase",
-                             "EsxHostPasswordPassPhrase"}) {
-      EXPECT_EQ(shipped.Get(name).value_or(""), "Tormenik4") << name << " in " << path;
+    const std::pair<const char*, const char*> passPhrases[] = {
+        {"ConnectionPasswordPassPhrase", "Tormenik4"},
+        {"BackupServerPasswordPassPhrase", "Velashor8"},
+        {"EsxHostPasswordPassPhrase", "Quendrix5"},
+    };
+    for (const auto& [name, passPhrase] : passPhrases) {
+      EXPECT_EQ(shipped.Get(name).value_or(""), passPhrase) << name << " in " << path;
     }
     EXPECT_FALSE(shipped.Get("DefaultConnectionPassword")) << path;
     EXPECT_FALSE(shipped.Get("SupportAddress").value_or("").empty()) << path;
