@@ -18,7 +18,7 @@
 
 namespace ui {
 
-class ReportRow;
+struct ReportRow;
 
 // The row an index of the model stands for.
 inline const ReportRow* RowOf(const QModelIndex& index) {
