@@ -267,4 +267,17 @@ TEST_F(NodeTaskScheduleTest, AHandEditedTaskFileLeavesOnlyTasksThatCanBeRemoved)
   EXPECT_EQ(TaskList().find("<task "), std::string::npos) << TaskList();
 }
 
+// A device removed takes its tasks along: none of them can be listed or removed once the device
+// is gone, yet each counted against the node's limit and ran on.
+TEST_F(NodeTaskScheduleTest, ARemovedDeviceLeavesNoTask) {
+  CLVResponse added = Schedule("add", {{"type", "snap_create"}, {"time", std::to_string(Now() + 60)}});
+  ASSERT_TRUE(added.IsOK()) << added.GetDescription();
+  std::string reply;
+  storage_service::e2e::SendLine(host_, std::string("remove ") + kDevice, "", &reply);
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  std::ifstream kept(data_.path() + "/config/scheduled-tasks");
+  const std::string text{std::istreambuf_iterator<char>(kept), {}};
+  EXPECT_EQ(text.find("x64656d6f"), std::string::npos) << text;  // "demo" as the file keeps it
+}
+
 }  // namespace

@@ -181,6 +181,14 @@ bool TaskSchedule::Remove(const std::string& device, uint64_t id, std::string* e
   return true;
 }
 
+void TaskSchedule::ForgetDevice(const std::string& device) {
+  std::lock_guard hold(lock_);
+  const size_t forgotten = std::erase_if(
+      tasks_, [&](const ScheduledTask& task) { return ssc::EqualsNoCase(task.device, device); });
+  std::string ignored;
+  if (forgotten > 0) Save(&ignored);
+}
+
 // One line per task: id, type, time, period, iterations, preserve, last error and the device's
 // name in hex; the first line is the next id.
 bool TaskSchedule::Save(std::string* error) const {
