@@ -4,6 +4,7 @@
 // finished task leaves the list; wrong requests are refused with the reason.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,51 @@ TEST_F(NodeTaskScheduleTest, RequestsThatAreNotWholeAreRefusedWithTheReason) {
   }
   EXPECT_EQ(added, 1000);
   EXPECT_NE(refusal.find("at most 1000 scheduled tasks"), std::string::npos) << refusal;
+}
+
+// A scheduled-tasks file edited by hand: an id past what a request can name, an id twice, an id
+// 0 and a next id at the top of its range. Every task the node lists can be removed by its id,
+// each id names one task, and a new task gets an id a request can name.
+TEST_F(NodeTaskScheduleTest, AHandEditedTaskFileLeavesOnlyTasksThatCanBeRemoved) {
+  CLVResponse response;
+  LumivaneFacade::Logoff(host_, &response);
+  node_.reset();
+  const std::string later = std::to_string(Now() + 86400);
+  const std::string demo = " 0 0 0 0 x64656d6f\n";  // period, iterations, preserve, error, "demo"
+  std::ofstream(data_.path() + "/config/scheduled-tasks")
+      << "18446744073709551615\n"
+      << "18446744073709551615 snap_create " << later << demo << "9223372036854775808 snap_create "
+      << later << demo << "0 snap_create " << later << demo << "5 snap_create " << later << demo
+      << "5 snap_create " << std::to_string(Now() + 7200) << demo;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CLVResponse added = Schedule("add", {{"type", "snap_create"}, {"time", later}});
+  ASSERT_TRUE(added.IsOK()) << added.GetDescription();
+  std::vector<std::string> ids;
+  const std::string listed = TaskList();
+  for (size_t at = listed.find("<task id=\""); at != std::string::npos;
+       at = listed.find("<task id=\"", at + 1)) {
+    const size_t start = at + 10;
+    ids.push_back(listed.substr(start, listed.find('"', start) - start));
+  }
+  EXPECT_EQ(ids.size(), 2u) << listed;
+  for (const std::string& id : ids) {
+    CLVResponse removed = Schedule("remove", {{"id", id}});
+    EXPECT_TRUE(removed.IsOK()) << id << ": " << removed.GetDescription();
+  }
+  EXPECT_EQ(TaskList().find("<task "), std::string::npos) << TaskList();
+}
+
+// A device removed takes its tasks along: none of them can be listed or removed once the device
+// is gone, yet each counted against the node's limit and ran on.
+TEST_F(NodeTaskScheduleTest, ARemovedDeviceLeavesNoTask) {
+  CLVResponse added = Schedule("add", {{"type", "snap_create"}, {"time", std::to_string(Now() + 60)}});
+  ASSERT_TRUE(added.IsOK()) << added.GetDescription();
+  std::string reply;
+  storage_service::e2e::SendLine(host_, std::string("remove ") + kDevice, "", &reply);
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  std::ifstream kept(data_.path() + "/config/scheduled-tasks");
+  const std::string text{std::istreambuf_iterator<char>(kept), {}};
+  EXPECT_EQ(text.find("x64656d6f"), std::string::npos) << text;  // "demo" as the file keeps it
 }
 
 }  // namespace

@@ -20,6 +20,36 @@ bool AllZero(const std::vector<uint8_t>& data) {
   return std::all_of(data.begin(), data.end(), [](uint8_t b) { return b == 0; });
 }
 
+// Whether every record the map covers is named by one entry and by no other: an entry cleared
+// or changed by damage would have the chunk read through newer data (at last the live image's)
+// as if it were the snapshot's, and a write save the chunk's newer content as the snapshot's.
+os::ErrorCode NamesEachCoveredRecordOnce(const ChunkMap& map, bool* once) {
+  *once = false;
+  std::vector<bool> named(map.covered(), false);
+  uint64_t count = 0;
+  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage);
+  for (uint64_t first = 0; first < map.chunks(); first += ChunkMap::kEntriesPerPage) {
+    if (const os::ErrorCode error = map.NextPage(first, &first); error != os::kErrorSuccess) {
+      return error;
+    }
+    if (first >= map.chunks()) break;
+    if (const os::ErrorCode error = map.PageEntries(first, entries.data());
+        error != os::kErrorSuccess) {
+      return error;
+    }
+    for (const uint32_t entry : entries) {
+      // Entries of records past the covered ones are entered again from the records.
+      const uint32_t record = entry & ChunkMap::kRecordMask;
+      if (record == 0 || record > map.covered()) continue;
+      if (named[record - 1]) return os::kErrorSuccess;
+      named[record - 1] = true;
+      ++count;
+    }
+  }
+  *once = count == map.covered();
+  return os::kErrorSuccess;
+}
+
 }  // namespace
 
 std::string SnapshotFolderOf(const std::string& image_path) {
@@ -114,6 +144,11 @@ void SnapshotStore::LoadSnapshot(const ListedSnapshot& listed, Snapshot* snapsho
   if (snapshot->map->covered() > snapshot->records) {
     return Damaged(*snapshot, cow_name + " is shorter than its map says");
   }
+  bool once = false;
+  if ((error = NamesEachCoveredRecordOnce(*snapshot->map, &once)) != os::kErrorSuccess) {
+    return Damaged(*snapshot, "its map cannot be read: " + os::ErrorText(error));
+  }
+  if (!once) return Damaged(*snapshot, "its map does not name each of its saved chunks once");
   // The records after the covered ones: entered again; only the last may be one a crash cut
   // (its write never went on), anything else wrong is damage.
   std::vector<uint8_t> record(kCowRecordBytes);

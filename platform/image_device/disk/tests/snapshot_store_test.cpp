@@ -292,6 +292,23 @@ TEST_F(SnapshotStoreTest, ADamagedSnapshotReadsAsAnErrorAndIsReported) {
        true},
       {"the copy-on-write file cut by a record", "shorter",
        [&](const fs::path& cow, const fs::path&) { fs::resize_file(cow, kRecord); }, true},
+      {"a map entry cleared", "map",
+       [](const fs::path&, const fs::path& map) {
+         std::fstream file(map, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(4096);  // chunk 0's entry: saved in no record
+         file.write("\0\0\0\0", 4);
+       },
+       true},
+      {"a map entry moved to another chunk", "map",
+       [](const fs::path&, const fs::path& map) {
+         std::fstream file(map, std::ios::in | std::ios::out | std::ios::binary);
+         char entry[4];
+         file.seekg(4096);
+         file.read(entry, 4);
+         file.seekp(4096 + 4 * 5);  // chunk 5 names chunk 0's record too
+         file.write(entry, 4);
+       },
+       true},
       {"a record's chunk number changed", "damaged",
        [](const fs::path& cow, const fs::path&) {
          std::fstream file(cow, std::ios::in | std::ios::out | std::ios::binary);

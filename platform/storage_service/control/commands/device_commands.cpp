@@ -14,6 +14,7 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/task_schedule.h"
 #include "platform/storage_service/control/commands/task_schedule_commands.h"
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/control/commands/last_snapshot.h"
@@ -292,6 +293,7 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   }
   if (!services.config.RemoveDevice(record->name, &error)) return ErrorReply(kStatusFailed, error);
   RecordEvent(services, EventCode::kDeviceRemoved, EventSeverity::kInformation, record->name);
+  if (services.schedule != nullptr) services.schedule->ForgetDevice(record->name);
   if (Yes(OptionText(line, "StoredData")) && !DeleteStoredData(services, *record, &error)) {
     return ErrorReply(kStatusFailed, "the device '" + record->name + "' was removed, but " + error);
   }

@@ -26,6 +26,8 @@ constexpr int64_t kLongestPeriod = 3'153'600'000;
 constexpr int64_t kMostRuns = 1'000'000'000;
 constexpr int64_t kMostKept = 100'000;
 constexpr size_t kMostTasks = 1000;
+// The largest id a request can name (its -id is read as a signed number).
+constexpr uint64_t kLargestId = 9'223'372'036'854'775'807;
 
 int64_t ScheduleNow() { return os::ToUnixSeconds(os::CurrentClock().UtcNow()); }
 
@@ -120,6 +122,10 @@ bool TaskSchedule::Add(ScheduledTask task, uint64_t* id, std::string* error) {
     *error = "the node keeps at most " + std::to_string(kMostTasks) + " scheduled tasks";
     return false;
   }
+  if (next_id_ > kLargestId) {
+    *error = "the node's task ids are used up";
+    return false;
+  }
   task.id = next_id_++;
   tasks_.push_back(task);
   if (!Save(error)) {
@@ -175,6 +181,14 @@ bool TaskSchedule::Remove(const std::string& device, uint64_t id, std::string* e
   return true;
 }
 
+void TaskSchedule::ForgetDevice(const std::string& device) {
+  std::lock_guard hold(lock_);
+  const size_t forgotten = std::erase_if(
+      tasks_, [&](const ScheduledTask& task) { return ssc::EqualsNoCase(task.device, device); });
+  std::string ignored;
+  if (forgotten > 0) Save(&ignored);
+}
+
 // One line per task: id, type, time, period, iterations, preserve, last error and the device's
 // name in hex; the first line is the next id.
 bool TaskSchedule::Save(std::string* error) const {
@@ -198,8 +212,8 @@ void TaskSchedule::Load() {
   std::ifstream in(services_.dataFolder + "/" + kScheduledTasksFile);
   std::string line;
   if (!std::getline(in, line)) return;
-  next_id_ = std::max<uint64_t>(1, std::strtoull(line.c_str(), nullptr, 10));
-  while (std::getline(in, line)) {
+  next_id_ = std::clamp<uint64_t>(std::strtoull(line.c_str(), nullptr, 10), 1, kLargestId);
+  while (std::getline(in, line) && tasks_.size() < kMostTasks) {
     std::istringstream fields(line);
     ScheduledTask t;
     std::string device;
@@ -209,6 +223,11 @@ void TaskSchedule::Load() {
         !ReadDeviceField(device, &t.device) || !Check(t, &ignored)) {
       continue;  // a line no service wrote
     }
+    // An id no request can name, or one a task before it has, would leave a task that can be
+    // neither changed nor removed, or a remove that takes another task than the one listed.
+    const bool taken = std::any_of(tasks_.begin(), tasks_.end(),
+                                   [&](const ScheduledTask& kept) { return kept.id == t.id; });
+    if (t.id == 0 || t.id > kLargestId || taken) continue;
     next_id_ = std::max(next_id_, t.id + 1);
     tasks_.push_back(t);
   }

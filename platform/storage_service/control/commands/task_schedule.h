@@ -65,6 +65,9 @@ class TaskSchedule {
   bool Change(const std::string& device, uint64_t id, const ScheduledTask& changed,
               std::string* error);
   bool Remove(const std::string& device, uint64_t id, std::string* error);
+  // Drops every task of `device`, which the service no longer has: its tasks could be neither
+  // listed nor removed, yet counted against the node's limit and ran on.
+  void ForgetDevice(const std::string& device);
 
   // Runs the tasks due at the current clock's time now (the thread does so by itself).
   void RunDue();
