@@ -88,15 +88,16 @@ ControlReply TaskSchedulerReply(CommandServices& services, const std::string& de
                       "the task scheduler's request is list, add, change or remove, not '" + task + "'");
   }
   if (!id || *id <= 0) return ErrorReply(kStatusParameterError, "the request needs the task's -id");
+  const uint64_t wanted = static_cast<uint64_t>(*id);
   if (!change) {
-    if (!services.schedule->Remove(device, static_cast<uint64_t>(*id), &error)) {
+    if (!services.schedule->Remove(device, wanted, &error)) {
       return ErrorReply(kStatusFailed, error);
     }
     return reply;
   }
   std::vector<ScheduledTask> listed = services.schedule->List(device);
   auto found = std::find_if(listed.begin(), listed.end(),
-                            [&](const ScheduledTask& t) { return t.id == static_cast<uint64_t>(*id); });
+                            [&](const ScheduledTask& t) { return t.id == wanted; });
   if (found == listed.end()) {
     return ErrorReply(kStatusFailed, "the device '" + device + "' has no task " + *id_text);
   }
