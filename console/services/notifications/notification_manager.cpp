@@ -112,7 +112,8 @@ NotificationManager::~NotificationManager() {
 }
 
 std::string NotificationManager::Text(const char* key) const {
-  return environment_.texts != nullptr ? environment_.texts->GetText(key) : std::string(" * ") + key;
+  const LocalizationManager* texts = Texts();
+  return texts != nullptr ? texts->GetText(key) : std::string(" * ") + key;
 }
 
 void NotificationManager::SetMainIcon(CTaskDialogEx& dialog, int kind) const {
@@ -395,7 +396,8 @@ int NotificationManager::ShowRetry(const std::string& title, const std::string& 
 std::string NotificationManager::LocalisedStatus(const std::string& key,
                                                  const std::string& fallback) const {
   std::string text;
-  if (!key.empty() && environment_.texts != nullptr && environment_.texts->Translate(key, text)) {
+  const LocalizationManager* texts = Texts();
+  if (!key.empty() && texts != nullptr && texts->Translate(key, text)) {
     return text;
   }
   return fallback;
@@ -407,9 +409,10 @@ void NotificationManager::ShowServerCommandError(const SharedPtr<CLVResponse>& r
   const std::string title = Text("IDS_MESSAGE_ERROR_EXECUTING_SERVER_COMMAND_TITLE");
   const std::string extendedStatus = LocalisedStatus(
       std::string(CLVResponse::VsaStatusMessageKey(reply.GetExtCode())), reply.GetExtDescription());
+  const LocalizationManager* texts = Texts();
   const std::string details =
-      environment_.texts != nullptr
-          ? environment_.texts->FormatText("IDS_MESSAGE_ERROR_EXECUTING_SERVER_COMMAND_EXTENDED",
+      texts != nullptr
+          ? texts->FormatText("IDS_MESSAGE_ERROR_EXECUTING_SERVER_COMMAND_EXTENDED",
                                            extendedStatus, reply.GetExtDescription())
           : extendedStatus + "\n" + reply.GetExtDescription();
   const std::string mainText =
@@ -492,7 +495,7 @@ NotificationManager& GetNotificationManager() {
   std::unique_ptr<NotificationManager>& manager = ConsoleManager();
   if (!manager) {
     manager = std::make_unique<NotificationManager>(NotificationManager::Environment{
-        &GetLocalizationManager(), GetConfigurationManager().GetViewOptions().GetFontName()});
+        [] { return &GetLocalizationManager(); }, GetConfigurationManager().GetViewOptions().GetFontName()});
   }
   return *manager;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ class INotificationManager {
 class NotificationManager : public INotificationManager {
  public:
   struct Environment {
-    const LocalizationManager* texts = nullptr;  // outlives the manager
-    std::string fontName;                        // of the pop-ups' text
+    // The texts in use when a text is needed (null: none): the console's localisation manager
+    // is replaced when it is made anew, so the manager never keeps one of its own.
+    std::function<const LocalizationManager*()> texts;
+    std::string fontName;  // of the pop-ups' text
   };
 
   explicit NotificationManager(Environment environment);
@@ -146,6 +149,7 @@ class NotificationManager : public INotificationManager {
   SharedPtr<CTaskDialogEx> GetCurrentDialog() const { return currentDialog_; }
 
  private:
+  const LocalizationManager* Texts() const { return environment_.texts ? environment_.texts() : nullptr; }
   std::string Text(const char* key) const;
   // Shows `request` with a check box of `verificationText` in `checkBoxState`, which receives
   // the box's final state.

@@ -17,7 +17,7 @@ class NotificationTest : public ::testing::Test {
  protected:
   NotificationTest()
       : texts_({"/nonexistent-localizations/", &languageSet_, &application_}),
-        manager_({&texts_, "Segoe UI"}) {
+        manager_({[this] { return &texts_; }, "Segoe UI"}) {
     ui::testing::TestApplication();
     texts_.SetLanguage("en-us");
   }
