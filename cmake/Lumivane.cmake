@@ -43,8 +43,9 @@ function(lumivane_library target)
   lumivane_build_speed(${target} library)
 endfunction()
 
+# LABEL takes one label or several (a test with windows over a real service is "e2e gui").
 function(lumivane_tests target)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -55,8 +56,19 @@ function(lumivane_tests target)
   lumivane_build_speed(${target} test)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       # Every test runs the control client's transform in its test mode: a command parameter
       # that its protocol line never uses fails the command instead of vanishing.
       ENVIRONMENT_MODIFICATION "LUMIVANE_UNUSED_PARAMETERS_FAIL=set:1")
+  lumivane_label_discovered_tests(${target} ${ARG_LABEL})
+endfunction()
+
+# Gives every test that gtest_discover_tests found in `target` (its default test list) the
+# labels that follow. The discovery's own PROPERTIES lose a list's separators, so a test of
+# several labels ("e2e gui": windows over a real service) is labelled by a script of its own,
+# run after the discovered tests are added.
+function(lumivane_label_discovered_tests target)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(WRITE ${script} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARGN}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
