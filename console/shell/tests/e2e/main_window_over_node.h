@@ -112,7 +112,19 @@ class MainWindowOverNode : public ::testing::Test {
     ADD_FAILURE() << "no row " << caption << " in " << rows;
   }
 
-  model_testing::ScopedConfigHome home_;
+  // The console's configuration manager takes its folder once per process, so the window tests
+  // of one program share one home; the model's stores start empty for each.
+  static const model_testing::ScopedConfigHome& ProcessHome() {
+    static const model_testing::ScopedConfigHome home;
+    return home;
+  }
+  struct EmptyStores {
+    EmptyStores() { model_testing::ScopedConfigHome::ResetStores(); }
+    ~EmptyStores() { model_testing::ScopedConfigHome::ResetStores(); }
+  };
+
+  const model_testing::ScopedConfigHome& home_ = ProcessHome();
+  EmptyStores stores_;
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   HostID host_;

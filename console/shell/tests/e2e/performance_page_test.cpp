@@ -60,6 +60,12 @@ class PerformancePageFixture : public MainWindowOverNode {
     if (HasFatalFailure()) return;
     MainWindowOverNode::SetUp();
     if (HasFatalFailure()) return;
+    // The console keeps each server's chart choice for the process; every node of these tests
+    // has the same address, so a choice an earlier test made would be this test's start.
+    const PerformanceChartSettings start;
+    GetConfigurationManager().GetPerformanceOptions().SetHostSettings(
+        HostPerformanceView::ServerName(host_), start.deviceChart, start.period, start.counter, start.type,
+        start.device, start.target);
     CLVResponse reply;
     ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &reply, "PerformanceMonitorEnabled", "yes", 0), 0);
     ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
