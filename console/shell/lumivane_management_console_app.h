@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 #include "console/dialogs/image_browser/server_image_browser.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/console_group_dialogs.h"
@@ -64,6 +65,8 @@ class LumivaneManagementConsoleApp : public ui::Application {
   void ShowMainWindow();
   void ReleaseServices();
 
+  // A window-thread command to a stopped or slow server waits behind the wait dialog.
+  ScopedWindowThreadExchangeWait exchangeWait_;
   ConnectDialogs connectDialogs_;
   ServerImageBrowser imageBrowser_;
   ConsoleCommandWizards commandWizards_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -115,7 +116,8 @@ class CLVSocket {
   ILogSink& log_;
   mutable std::mutex mutex_;  // guards timeout_, aborted_, abortFor_, commands_ and depth_
   bool lastReplyCut_ = false;
-  bool closed_ = true;
+  // Written under the table's lock; read without it by the table's connection queries.
+  std::atomic<bool> closed_{true};
   int timeout_ = 1;
   bool aborted_ = false;
   std::uint64_t abortFor_ = 0;  // the number of the command the abort belongs to

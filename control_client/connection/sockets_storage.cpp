@@ -135,13 +135,17 @@ CLVSocket* CLVSocketsStorage::GetSocket(const std::string& key, unsigned channel
   return FindSocket(key, channel);
 }
 
+// The two queries read the maps under their own lock only: a connection goes from the maps
+// under it, so they never wait for another thread's exchange (up to its time-out with a server
+// that does not answer).
 bool CLVSocketsStorage::HasConnection(const HostID& server) {
-  return GetSocket(server.GetKey(), kMainChannel) != nullptr;
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  return FindSocket(server.GetKey(), kMainChannel) != nullptr;
 }
 
 bool CLVSocketsStorage::IsConnected(const HostID& server) {
-  CCriticalSectionOwner hold(&lock_);
-  const CLVSocket* socket = GetSocket(server.GetKey(), kMainChannel);
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  const CLVSocket* socket = FindSocket(server.GetKey(), kMainChannel);
   return socket != nullptr && !socket->IsClosed();
 }
 

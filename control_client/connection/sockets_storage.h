@@ -30,7 +30,9 @@ struct SocketProfile;
 // response. A command whose values its line cannot carry is not sent: kCommandRefused, with the
 // reason in the response's description and in the log. Every operation holds the table's one re-entrant lock for its whole duration,
 // network waits included, so one command is on the wire at a time in the whole process;
-// AbortReceive alone does not wait for it, so a cancel reaches a receive that is running. The
+// AbortReceive, WithdrawAbort, HasConnection and IsConnected alone do not wait for it, so a
+// cancel reaches a receive that is running and a window asking whether a server is connected
+// is not held behind another server's exchange. The
 // table owns its connections. Any thread may call it.
 class CLVSocketsStorage {
  public:

@@ -2,6 +2,7 @@
 
 #include "control_client/command_builder.h"
 #include "control_client/connection/sockets_storage.h"
+#include "control_client/facade/exchange_wait.h"
 #include "control_client/facade/facade.h"
 #include "foundation/xml/xml_error.h"
 
@@ -33,7 +34,7 @@ int ExchangeRaw(const HostID& host, CLVResponse* response, const Command& comman
         "the command '" + command.name + "' is not sent: a value holds a character that a "
         "command cannot carry (NUL)");
   }
-  return SocketsStorage().SendCommand(host, response, xml, timeout, channel, receiver, true);
+  return Waited(host, [&] { return SocketsStorage().SendCommand(host, response, xml, timeout, channel, receiver, true); });
 }
 
 }  // namespace LumivaneFacade

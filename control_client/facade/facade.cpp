@@ -8,6 +8,7 @@
 #include "control_client/connection/connection_log.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/command_exchange.h"
+#include "control_client/facade/exchange_wait.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 
@@ -81,24 +82,26 @@ int CommandTimeout() {
 
 int Connect(const HostID& host, CLVResponse* response, std::string* greeting) {
   if (response == nullptr) return kResponseFailed;
-  return SocketsStorage().Connect(host, response, greeting);
+  return Waited(host, [&] { return SocketsStorage().Connect(host, response, greeting); });
 }
 
 int ConnectServiceChannel(const HostID& host, CLVResponse* response, std::uint16_t port) {
   if (response == nullptr) return kResponseFailed;
-  return SocketsStorage().ConnectChannel(host, port, response);
+  return Waited(host, [&] { return SocketsStorage().ConnectChannel(host, port, response); });
 }
 
 int ConnectAndCheck(const HostID& host, CLVResponse* response, std::string* greeting) {
   if (response == nullptr) return kResponseFailed;
-  if (Connect(host, response, greeting) == kResponseOk) Logoff(host, response, 0);
-  return kResponseOk;
+  return Waited(host, [&] {
+    if (Connect(host, response, greeting) == kResponseOk) Logoff(host, response, 0);
+    return kResponseOk;
+  });
 }
 
 int OpenChannel(const HostID& host, CLVResponse* response, unsigned* channel) {
   if (response == nullptr) return kResponseFailed;
   unsigned opened = 0;
-  const int result = SocketsStorage().OpenChannel(host, &opened, response);
+  const int result = Waited(host, [&] { return SocketsStorage().OpenChannel(host, &opened, response); });
   if (channel != nullptr) *channel = opened;
   return result;
 }
@@ -117,15 +120,17 @@ int ConnectForLogin(const HostID& host, CLVResponse* response, unsigned channel,
 int Login(const HostID& host, CLVResponse* response, const std::string& login,
           const std::string& password, unsigned channel, std::string* greeting) {
   if (response == nullptr) return kResponseFailed;
-  if (const int connected = ConnectForLogin(host, response, channel, greeting)) return connected;
-  response->Reset();
-  Command command("login");
-  command.Param("login", login).Param("password", password);
-  const int sent = ExchangeRaw(host, response, command, CommandTimeout(), channel);
-  if (sent == kResponseOk && response->IsOK()) return kResponseOk;
-  RemoveConnection(host, channel);
-  if (sent == kResponseRefused) return sent;
-  return CurrentProfile() == Profile::kAutomation ? sent : kResponseFailed;
+  return Waited(host, [&] {
+    if (const int connected = ConnectForLogin(host, response, channel, greeting)) return connected;
+    response->Reset();
+    Command command("login");
+    command.Param("login", login).Param("password", password);
+    const int sent = ExchangeRaw(host, response, command, CommandTimeout(), channel);
+    if (sent == kResponseOk && response->IsOK()) return static_cast<int>(kResponseOk);
+    RemoveConnection(host, channel);
+    if (sent == kResponseRefused) return sent;
+    return CurrentProfile() == Profile::kAutomation ? sent : static_cast<int>(kResponseFailed);
+  });
 }
 
 int LoginChap(const HostID& host, CLVResponse* response, const std::string& localName,
@@ -133,11 +138,13 @@ int LoginChap(const HostID& host, CLVResponse* response, const std::string& loca
               const std::string& peerSecret, bool secure, unsigned channel,
               std::string* greeting) {
   if (response == nullptr) return kResponseFailed;
-  if (const int connected = ConnectForLogin(host, response, channel, greeting)) return connected;
-  const int result = SocketsStorage().Authenticate(host, response, localName, localSecret,
-                                                   peerName, peerSecret, secure, channel);
-  if (result != kResponseOk || !response->IsOK()) RemoveConnection(host, channel);
-  return result;
+  return Waited(host, [&] {
+    if (const int connected = ConnectForLogin(host, response, channel, greeting)) return connected;
+    const int result = SocketsStorage().Authenticate(host, response, localName, localSecret,
+                                                     peerName, peerSecret, secure, channel);
+    if (result != kResponseOk || !response->IsOK()) RemoveConnection(host, channel);
+    return result;
+  });
 }
 
 int LoginServiceChannel(const HostID& host, CLVResponse* response, const std::string& login,
@@ -154,19 +161,21 @@ int LoginServiceChannel(const HostID& host, CLVResponse* response, const std::st
 
 int Logoff(const HostID& host, CLVResponse* response, unsigned channel) {
   if (response == nullptr) return kResponseFailed;
-  if (channel != CLVSocketsStorage::kMainChannel) {
-    return SocketsStorage().Logoff(host, channel, response);
-  }
-  return SocketsStorage().Disconnect(host, response, true);
+  return Waited(host, [&] {
+    if (channel != CLVSocketsStorage::kMainChannel) {
+      return SocketsStorage().Logoff(host, channel, response);
+    }
+    return SocketsStorage().Disconnect(host, response, true);
+  });
 }
 
 int Exit(const HostID& host, CLVResponse* response) {
   if (response == nullptr) return kResponseFailed;
-  return SocketsStorage().Exit(host, response);
+  return Waited(host, [&] { return SocketsStorage().Exit(host, response); });
 }
 
 void RemoveConnection(const HostID& host, unsigned channel) {
-  SocketsStorage().RemoveSocket(host.GetKey(), channel);
+  Waited(host, [&] { return SocketsStorage().RemoveSocket(host.GetKey(), channel); });
 }
 
 bool HasConnection(const HostID& host) { return SocketsStorage().HasConnection(host); }
@@ -183,7 +192,9 @@ void WithdrawAbort(const HostID& host, unsigned channel) {
 
 int ReceiveRaw(const HostID& host, std::uint8_t* buffer, int* length, int timeoutSeconds,
                unsigned channel) {
-  return SocketsStorage().ReceiveRaw(host, buffer, length, BoundedTimeout(timeoutSeconds), channel);
+  return Waited(host, [&] {
+    return SocketsStorage().ReceiveRaw(host, buffer, length, BoundedTimeout(timeoutSeconds), channel);
+  });
 }
 
 int ReceiveRaw(const HostID& host, std::uint8_t* buffer, int* length, unsigned channel) {
@@ -208,26 +219,32 @@ int SendCommandOnChannel(const HostID& host, CLVResponse* response,
 
 int SendCommandRaw(const HostID& host, CLVResponse* response, const std::string& commandXml,
                    int timeoutSeconds, unsigned channel) {
-  return SocketsStorage().SendCommand(host, response, commandXml, BoundedTimeout(timeoutSeconds),
-                                      channel, nullptr, true);
+  return Waited(host, [&] {
+    return SocketsStorage().SendCommand(host, response, commandXml, BoundedTimeout(timeoutSeconds),
+                                        channel, nullptr, true);
+  });
 }
 
 int SendCommandConnected(const HostID& host, CLVResponse* response, const std::string& commandXml,
                          int timeoutSeconds, unsigned channel) {
   if (response == nullptr) return kResponseFailed;
-  if (channel == CLVSocketsStorage::kMainChannel && !HasConnection(host)) {
-    if (const int connected = Connect(host, response)) return connected;
-  }
-  const int result = SendCommandRaw(host, response, commandXml, timeoutSeconds, channel);
-  if (result == kResponseFailed) RemoveConnection(host, channel);
-  return result;
+  return Waited(host, [&] {
+    if (channel == CLVSocketsStorage::kMainChannel && !HasConnection(host)) {
+      if (const int connected = Connect(host, response)) return connected;
+    }
+    const int result = SendCommandRaw(host, response, commandXml, timeoutSeconds, channel);
+    if (result == kResponseFailed) RemoveConnection(host, channel);
+    return result;
+  });
 }
 
 int SendCommandNoReply(const HostID& host, CLVResponse*, const std::string& commandXml,
                        unsigned channel) {
   CLVResponse unused(CurrentProfile());
-  return SocketsStorage().SendCommand(host, &unused, commandXml, kNoReplyTimeout, channel, nullptr,
-                                      false);
+  return Waited(host, [&] {
+    return SocketsStorage().SendCommand(host, &unused, commandXml, kNoReplyTimeout, channel, nullptr,
+                                        false);
+  });
 }
 
 void ParametersChainBuilder::Add(const std::string& item) {

@@ -82,6 +82,7 @@ struct Dialog::State {
   bool modal = false;
   bool running = false;
   bool ended = false;
+  bool ends_by_itself = false;
   int default_id = 0;
   std::string error;
   Color frame{0x80, 0x80, 0x80};
@@ -237,6 +238,8 @@ void Dialog::EndDialog(int result) {
 bool Dialog::IsModal() const { return state_->modal; }
 int Dialog::result() const { return state_->result; }
 int Dialog::template_id() const { return state_->template_id; }
+void Dialog::SetEndsByItself(bool ends) { state_->ends_by_itself = ends; }
+bool Dialog::EndsByItself() const { return state_->ends_by_itself; }
 const std::string& Dialog::last_error() const { return state_->error; }
 const DialogTemplate& Dialog::dialog_template() const { return state_->built; }
 DialogBaseUnits Dialog::base_units() const { return state_->units; }

@@ -49,6 +49,11 @@ class Dialog : public Window {
   int result() const;
   int template_id() const;
   const std::string& last_error() const;
+  // Marks a dialog whose modal run its own work ends, with nothing for a user to answer (a wait
+  // dialog that its worker closes): an observer such as a test's script lets it run. Set before
+  // DoModal.
+  void SetEndsByItself(bool ends);
+  bool EndsByItself() const;
 
   // The template the dialog was built from (after creation).
   const DialogTemplate& dialog_template() const;

@@ -63,9 +63,19 @@ void ModalScript::AnswerTaskDialog(TaskDialogAnswer answer) { task_answers_.push
 void ModalScript::AnswerFileDialog(std::vector<std::string> paths) { file_answers_.push_back(std::move(paths)); }
 void ModalScript::AnswerMenu(int command_id) { menu_answers_.push_back(command_id); }
 
+void ModalScript::WatchWait(std::function<void(Dialog&)> watch) { wait_watches_.push_back(std::move(watch)); }
+
 void ModalScript::OnModalShown(const ModalRun& run) {
   if (answer_failed_) {  // the test is over: nothing more is answered
     Cancel(run);
+    return;
+  }
+  if (run.dialog != nullptr && run.dialog->EndsByItself()) {
+    waits_shown_.push_back(run.dialog->template_id());
+    if (wait_watches_.empty()) return;
+    auto watch = std::move(wait_watches_.front());
+    wait_watches_.pop_front();
+    RunAnswer(run, [&] { watch(*run.dialog); });
     return;
   }
   if (run.dialog != nullptr) {

@@ -77,9 +77,16 @@ class ModalScript : public ModalObserver {
   void AnswerFileDialog(std::vector<std::string> paths);
   // Chooses this command of the next pop-up menu (0 dismisses it).
   void AnswerMenu(int command_id);
+  // Runs `watch` inside the next dialog that ends by itself (Dialog::EndsByItself), which
+  // the script otherwise lets run unanswered: such a run takes no dialog answer and is never
+  // cancelled, so whether one comes (a wait that shows only when its work is slow) changes
+  // nothing else of the script.
+  void WatchWait(std::function<void(Dialog&)> watch);
 
   // What the runs showed, in the order they ran.
   const std::vector<int>& dialogs_shown() const { return dialogs_shown_; }  // template ids
+  // The dialogs that ended by themselves, by template id, in order.
+  const std::vector<int>& waits_shown() const { return waits_shown_; }
   const std::vector<TaskDialogContents>& task_dialogs_shown() const { return task_dialogs_shown_; }
   const std::vector<std::string>& file_dialogs_shown() const { return file_dialogs_shown_; }  // titles
   // The captions of each shown menu's items (top level), in order.
@@ -111,6 +118,8 @@ class ModalScript : public ModalObserver {
   std::deque<TaskDialogAnswer> task_answers_;
   std::deque<std::vector<std::string>> file_answers_;
   std::deque<int> menu_answers_;
+  std::deque<std::function<void(Dialog&)>> wait_watches_;
+  std::vector<int> waits_shown_;
   std::vector<std::vector<std::string>> menus_shown_;
   std::vector<Point> menu_positions_;
   std::vector<int> dialogs_shown_;

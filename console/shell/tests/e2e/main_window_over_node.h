@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -125,6 +126,8 @@ class MainWindowOverNode : public ::testing::Test {
 
   const model_testing::ScopedConfigHome& home_ = ProcessHome();
   EmptyStores stores_;
+  // The window's commands wait for the node as the console's do.
+  ScopedWindowThreadExchangeWait exchangeWait_;
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   HostID host_;
