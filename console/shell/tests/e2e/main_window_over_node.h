@@ -58,7 +58,7 @@ class MainWindowOverNode : public ::testing::Test {
     GetDeviceTypesRegistry().AddDeviceType(
         SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)), 11111);
     LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    ASSERT_TRUE(StartNode());
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     connection_ = GetConnectionsStorage().FindConnection(host_);
@@ -74,6 +74,12 @@ class MainWindowOverNode : public ::testing::Test {
     node_.reset();
     DestroyPluginsManager();
     FreeDeviceTypesRegistry();
+  }
+
+  // The node in the test's process, logged in as root on the server's main connection; a
+  // fixture whose node runs elsewhere (a process of its own) starts that one instead.
+  virtual ::testing::AssertionResult StartNode() {
+    return console_testing::StartLoggedInNode(data_.path(), node_, host_);
   }
 
   // The window's end asks the application to quit, which would end every modal loop of the next
