@@ -321,7 +321,12 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // (SetServerAddition), then AddChosenServers; nothing until one is installed. UI thread.
   void AddServers();
   void SetServerAddition(std::function<void()> addition) { serverAddition_ = std::move(addition); }
+  // Puts the saved server into the selected server group (else the general one) and saves the
+  // configuration; with `lastServer` the tree is rebuilt and shows it (ShowAddedHost).
   void AddHostToGroup(const HostID& server, bool lastServer);
+  // Rebuilds the tree from the servers' root and focuses the row of `server`, the last of the
+  // servers just added.
+  void ShowAddedHost(const HostID& server);
   void OnHostRemoved(const HostID& server);
   // Only while the tree exists.
   void ChangeHostID(const HostID& oldServer, const HostID& newServer);

@@ -95,13 +95,19 @@ void ConsoleFrontController::AddHostToGroup(const HostID& server, bool lastServe
       groups.AddConnectionToGeneralGroup(connection);
     }
   }
-  if (tree != nullptr && lastServer) {
-    tree->RebuildTree();
-    tree->ExpandFocusedRow();
-    tree->FocusHostRow(server);
-  }
+  if (lastServer) ShowAddedHost(server);
   SaveConfiguration();
   GetUpdateManager().AddHost(server.GetValueText());
+}
+
+void ConsoleFrontController::ShowAddedHost(const HostID& server) {
+  IConsoleTreeViewController* tree = GetTreeViewController();
+  if (tree == nullptr) return;
+  // From the servers' root: rebuilt from the selected row (a target's), the tree would show
+  // the new server only at the next refresh.
+  tree->RefreshTree();
+  tree->ExpandFocusedRow();
+  tree->FocusHostRow(server);
 }
 
 void ConsoleFrontController::OnHostRemoved(const HostID& server) {

@@ -1,12 +1,17 @@
 #include "console/shell/remote_command.h"
 
+#include "console/controller/console_front_controller.h"
+#include "console/controller/wait_dialogs/generic_wait_dlg.h"
 #include "console/model/connections_storage.h"
+#include "console/model/lumivane_product_descriptor.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/shell/server_addition.h"
 #include "foundation/network/address_text.h"
 #include "foundation/network/name_resolution.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/text.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/window/messages.h"
 
 namespace {
@@ -61,6 +66,43 @@ std::optional<RemoteCommand> ParseRemoteCommand(std::span<const uint8_t> bytes) 
   return command;
 }
 
+namespace {
+
+// One record of an add-servers command: its checks, and its server added when it is new. The
+// name lookups and the connection run where it is called (the wait dialog's worker); the store
+// and the tree are reached on the UI thread. The server it added, or an empty one.
+HostID AddRecordServer(ConsoleFrontController& controller, const RemoteServerRecord& record, std::size_t index,
+                       uint32_t commandType) {
+  LogManager& log = GetLogManager();
+  log.LogInfo("OnCopyData>> serverIndex=%zu host=%s port=%d", index, record.host.c_str(), record.port);
+  // The saved connection keeps its port as a text that reads back as 0 when it is no port,
+  // so such a server would come back as another one (and merge with it) at the next start.
+  if (record.port < 1 || record.port > 65535) {
+    log.LogError(0, "OnCopyData>>Port %d of host %s is out of range (index=%zu)", record.port, record.host.c_str(), index);
+    return {};
+  }
+  const HostID server = MakeRecordHostID(record);
+  log.LogInfo("OnCopyData>> hostID=%s", server.GetValueText().c_str());
+  if (server.IsEmpty()) {
+    log.LogError(0, "OnCopyData>>Host is empty (index=%zu commandType=%u)", index, commandType);
+    return {};
+  }
+  bool known = false;
+  ui::InvokeOnUiThread([&] { known = GetConnectionsStorage().FindConnection(server).Get() != nullptr; });
+  if (known) {
+    log.LogError(0, "OnCopyData>>Host %s already exists (commandType=%u)", server.GetValueText().c_str(), commandType);
+    return {};
+  }
+  const SharedPtr<LumivaneProductDescriptor> product = IdentifyServerFromOutside(server);
+  bool added = false;
+  ui::InvokeOnUiThread([&] { added = KeepServerFromOutside(controller, server, product, false); });
+  if (!added) return {};
+  log.LogInfo("OnCopyData>> hostID=%s added", server.GetValueText().c_str());
+  return server;
+}
+
+}  // namespace
+
 void RunRemoteCommand(ConsoleFrontController& controller, const ui::CopyData& data) {
   LogManager& log = GetLogManager();
   log.LogInfo("WM_COPYDATA recieved");
@@ -73,33 +115,28 @@ void RunRemoteCommand(ConsoleFrontController& controller, const ui::CopyData& da
   if (!command) return;
   log.LogInfo("OnCopyData>> PREMOTECOMMAND command=%u size=%u data=0x%llx", command->command, command->size,
               static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(bytes.data() + RemoteCommand::kHeaderSize)));
-  if (command->command != RemoteCommand::kAddServers) return;
+  if (command->command != RemoteCommand::kAddServers || command->records.empty()) return;
   if (log.IsTraceEnabled()) {
     const std::size_t shown = command->records.size() * RemoteCommand::kRecordSize;
     log.LogBuffer(bytes.data() + RemoteCommand::kHeaderSize, shown, "OnCopyData>> PREMOTECOMMAND data");
   }
-  for (std::size_t i = 0; i < command->records.size(); ++i) {
-    const RemoteServerRecord& record = command->records[i];
-    log.LogInfo("OnCopyData>> serverIndex=%zu host=%s port=%d", i, record.host.c_str(), record.port);
-    // The saved connection keeps its port as a text that reads back as 0 when it is no port,
-    // so such a server would come back as another one (and merge with it) at the next start.
-    if (record.port < 1 || record.port > 65535) {
-      log.LogError(0, "OnCopyData>>Port %d of host %s is out of range (index=%zu)", record.port, record.host.c_str(), i);
-      continue;
-    }
-    const HostID server = MakeRecordHostID(record);
-    log.LogInfo("OnCopyData>> hostID=%s", server.GetValueText().c_str());
-    if (server.IsEmpty()) {
-      log.LogError(0, "OnCopyData>>Host is empty (index=%zu commandType=%u)", i, command->command);
-      continue;
-    }
-    if (GetConnectionsStorage().FindConnection(server).Get() != nullptr) {
-      log.LogError(0, "OnCopyData>>Host %s already exists (commandType=%u)", server.GetValueText().c_str(),
-                   command->command);
-      continue;
-    }
-    if (AddServerFromOutside(controller, server)) {
-      log.LogInfo("OnCopyData>> hostID=%s added", server.GetValueText().c_str());
-    }
+  // Each record may wait for a name lookup and a server (a silent one about a second): they run
+  // behind the wait dialog, which tells how far the command has come, and the window stays
+  // served. The tree is rebuilt once, for the last server added.
+  const LocalizationManager& texts = GetLocalizationManager();
+  const std::size_t count = command->records.size();
+  GenericWaitDlg wait(texts.FormatText("IDS_MSG_ADDING_REMOTE_SERVERS", 1, static_cast<int>(count)), nullptr);
+  wait.SetEndsByItself(true);
+  HostID lastAdded;
+  for (std::size_t i = 0; i < count; ++i) {
+    wait.AddDelegate(
+        [&, i] {
+          const HostID added = AddRecordServer(controller, command->records[i], i, command->command);
+          if (!added.IsEmpty()) lastAdded = added;
+        },
+        texts.FormatText("IDS_MSG_ADDING_REMOTE_SERVERS", static_cast<int>(i + 1), static_cast<int>(count)));
   }
+  wait.DoModal();
+  wait.JoinWorker();
+  if (!lastAdded.IsEmpty()) controller.ShowAddedHost(lastAdded);
 }

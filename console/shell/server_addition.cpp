@@ -11,18 +11,25 @@
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 
-bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& server) {
+SharedPtr<LumivaneProductDescriptor> IdentifyServerFromOutside(const HostID& server) {
   CLVResponse response;
   std::string identification;
   LumivaneFacade::ConnectAndCheck(server, &response, &identification);
-  const SharedPtr<LumivaneProductDescriptor> product =
-      identification.empty() ? SharedPtr<LumivaneProductDescriptor>()
-                             : LumivaneProductDescriptor::ParseIdentification(identification);
+  return identification.empty() ? SharedPtr<LumivaneProductDescriptor>()
+                                : LumivaneProductDescriptor::ParseIdentification(identification);
+}
+
+bool KeepServerFromOutside(ConsoleFrontController& controller, const HostID& server,
+                           const SharedPtr<LumivaneProductDescriptor>& product, bool show) {
   SharedPtr<ServerAuthentication> authentication(new ServerAuthentication());
   authentication->Set(ServerAuthentication::kBasic, false, true, "", "", "", "");
   if (!GetConnectionsStorage().AddConnection(server, authentication, "", product, true)) return false;
-  controller.AddHostToGroup(server, true);
+  controller.AddHostToGroup(server, show);
   return true;
+}
+
+bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& server) {
+  return KeepServerFromOutside(controller, server, IdentifyServerFromOutside(server), true);
 }
 
 void AddServersWithDialog(ConsoleFrontController& controller, ui::Window* parent) {

@@ -6,9 +6,13 @@
 
 #include <signal.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "console/controller/wait_dialogs/wait_dlg.h"
 #include "console/model/connection.h"
+#include "console/model/connections_storage.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
@@ -19,6 +23,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
+#include "platform/os/tests/temp_folder.h"
 #include "tests/support/loopback_service.h"
 
 namespace {
@@ -93,6 +98,61 @@ TEST_F(StoppedServer, AServiceKilledWhileTheCommandWaitsLeavesTheServerLostAndTh
   frame_->WindowProc(ui::msg::kCommand, shell_command::kToolbarRefresh, 0);
   ui::ProcessPendingMessages();
   EXPECT_TRUE(frame_->IsCreated());
+}
+
+// The remote command's bytes (as another process sends them): command 0, the records' size and
+// the records, each a UTF-16 host of 128 bytes and a port.
+std::vector<uint8_t> AddServersCommand(const std::vector<std::pair<std::string, int32_t>>& records) {
+  std::vector<uint8_t> bytes;
+  const auto put = [&](uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  put(0);
+  put(static_cast<uint32_t>(records.size() * 132));
+  for (const auto& [host, port] : records) {
+    std::vector<uint8_t> field(128, 0);
+    for (std::size_t c = 0; c < host.size() && c < 63; ++c) field[2 * c] = static_cast<uint8_t>(host[c]);
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    put(static_cast<uint32_t>(port));
+  }
+  return bytes;
+}
+
+// A remote add-servers command whose new server does not answer: its records are worked through
+// behind the wait dialog, which tells how far the command has come, the window thread serving
+// meanwhile; the server joins the store and the tree once it answers.
+TEST_F(StoppedServer, ARemoteAddServersCommandWorksThroughItsRecordsBehindTheWaitDialog) {
+  test_support::ChildProcess silent;
+  test_support::LoopbackServicePorts silentPorts;
+  os::testing::TempFolder silentData;
+  std::string error;
+  ASSERT_TRUE(test_support::StartLoopbackService(silent, silentData.path(), &silentPorts, &error)) << error;
+  ASSERT_EQ(kill(silent.pid(), SIGSTOP), 0);
+  const HostID newServer("127.0.0.1", std::to_string(silentPorts.control));
+  const std::vector<uint8_t> bytes = AddServersCommand(
+      {{"127.0.0.1", silentPorts.control}, {"127.0.0.1", silentPorts.control}, {"", 3261}, {"127.0.0.1", 0}});
+  const ui::CopyData copy{0, static_cast<uint32_t>(bytes.size()), bytes.data()};
+  bool served = false;
+  std::string shown;
+  script_.WatchWait([&](ui::Dialog& wait) {
+    ui::PostToUiThread([&] { served = true; });
+    ui::ProcessPendingMessages();
+    if (auto* dialog = dynamic_cast<CWaitDlg*>(&wait)) shown = dialog->GetShownMarkup(CWaitDlg::kMainTextId);
+    EXPECT_TRUE(ui::testing::SaveScreenshot(wait, ui::testing::ScreenshotPath("stopped_server", "remote_add_servers")));
+    kill(silent.pid(), SIGCONT);
+  });
+  frame_->WindowProc(ui::msg::kCopyData, 0, reinterpret_cast<intptr_t>(&copy));
+  ASSERT_EQ(script_.waits_shown().size(), 1u) << "one wait for the whole command";
+  EXPECT_TRUE(served);
+  EXPECT_NE(shown.find("Adding server 1 of 4"), std::string::npos) << shown;
+  const SharedPtr<Connection> added = GetConnectionsStorage().FindConnection(newServer);
+  ASSERT_NE(added.Get(), nullptr);
+  EXPECT_NE(added->GetProductDescriptor().Get(), nullptr) << "the server's greeting named its product";
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "0")).Get(), nullptr);
+  // The tree shows it (under the name the address's lookup gave), its row focused.
+  const SharedPtr<SnapinItem> focused = Tree().GetSelectedItem();
+  ASSERT_NE(focused.Get(), nullptr);
+  EXPECT_EQ(focused->GetHostID().GetValueText(), added->GetHostID().GetValueText());
 }
 
 }  // namespace
