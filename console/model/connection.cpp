@@ -131,23 +131,27 @@ SharedPtr<Target> Connection::AddTarget(const SharedPtr<Target>& target) {
   return target;
 }
 
-void Connection::LinkDevice(const Targets& targets, const SharedPtr<Device>& device) {
+void Connection::LinkDevice(const TargetsByName& targets, const SharedPtr<Device>& device) {
   const std::string targetName = device->GetTargetName();
   if (!targetName.empty()) {
-    for (const SharedPtr<Target>& target : targets) {
-      if (target->IsNamed(targetName)) {
-        target->AddDevice(device);
-        break;
-      }
-    }
+    if (const SharedPtr<Target> target = targets.Find(targetName); target.Get() != nullptr) target->AddDevice(device);
   }
   device->UpdateState();
+}
+
+const TargetsByName& Connection::IndexedTargets() const {
+  std::lock_guard<std::recursive_mutex> hold(ListsLock());
+  if (!targetIndex_ || indexedTargets_.Get() != targets_.Get()) {
+    targetIndex_ = std::make_unique<TargetsByName>(*targets_);
+    indexedTargets_ = targets_;
+  }
+  return *targetIndex_;
 }
 
 SharedPtr<Device> Connection::AddDevice(const SharedPtr<Device>& device) {
   if (device.Get() == nullptr) return device;
   Append(devices_, device);
-  LinkDevice(*GetTargets(), device);
+  LinkDevice(TargetsByName(*GetTargets()), device);
   return device;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "console/model/server_events.h"
 #include "console/model/server_network_interfaces.h"
 #include "console/model/target.h"
+#include "console/model/targets_by_name.h"
 #include "console/model/vsa_server.h"
 #include "control_client/logs/logs_info.h"
 #include "foundation/memory/shared_ptr.h"
@@ -215,7 +217,9 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   }
   static std::recursive_mutex& ListsLock();
   // Links the device to the target it names among `targets` and recomputes its state.
-  static void LinkDevice(const Targets& targets, const SharedPtr<Device>& device);
+  static void LinkDevice(const TargetsByName& targets, const SharedPtr<Device>& device);
+  // The index of the current target list, made anew when the list was replaced.
+  const TargetsByName& IndexedTargets() const;
 
   int state_ = kNotConnected;
   HostID host_;
@@ -233,6 +237,10 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   SharedPtr<ServerEventRuleActionsStorage> ruleActions_;
   LVLogsInfo logs_;
   SharedPtr<Targets> targets_;
+  // The list the index was made of (kept, so that its address names that list alone) and the
+  // index; under the lists' lock.
+  mutable SharedPtr<Targets> indexedTargets_;
+  mutable std::unique_ptr<TargetsByName> targetIndex_;
   SharedPtr<Devices> devices_;
   SharedPtr<VSAServer> applianceModel_;
   std::string lastLoginName_;

@@ -57,7 +57,8 @@ auto FirstOf(const List& list, Matches matches) -> typename List::value_type {
 }  // namespace
 
 SharedPtr<Target> Connection::FindTarget(const std::string& name) const {
-  return FirstOf(*GetTargets(), [&](const Target& target) { return target.IsNamed(name); });
+  std::lock_guard<std::recursive_mutex> hold(ListsLock());
+  return IndexedTargets().Find(name);
 }
 
 SharedPtr<Target> Connection::FindTargetByDeviceName(const std::string& name) const {
@@ -137,13 +138,13 @@ void Connection::SetDevices(const std::string& reply) {
   xml::XmlDocument document;
   const xml::XmlElement response = ResponseOf(document, reply);
   if (!response.IsValid()) return;
-  const SharedPtr<Targets> targets = GetTargets();
+  const TargetsByName targets(*GetTargets());
   SharedPtr<Devices> fresh(new Devices());
   for (const xml::XmlElement& record : Records(response, "Device")) {
     const SharedPtr<Device> device = CreateDeviceFromXml(record, this);
     if (device.Get() == nullptr || !device->HasDeviceType()) continue;
     fresh->push_back(device);
-    LinkDevice(*targets, device);
+    LinkDevice(targets, device);
   }
   Replace(devices_, fresh);
 }

@@ -16,13 +16,6 @@ bool HoldsServer(const ConnectionsGroupsManager::Members& members, const HostID&
   return false;
 }
 
-bool ListsTarget(const Group& group, const std::string& name) {
-  for (const std::string& target : *group.GetTargets()) {
-    if (EqualsIgnoringCase(target, name)) return true;
-  }
-  return false;
-}
-
 std::mutex groupsManagerMutex;
 std::unique_ptr<ConnectionsGroupsManager> groupsManager;
 
@@ -243,26 +236,21 @@ bool ConnectionsGroupsManager::IsTargetInGroup(const std::string& serverKey,
   if (group.Get() != nullptr && known && connection->FindTarget(name).Get() != nullptr) {
     const auto groups = GetTargetGroups(serverKey);
     for (const SharedPtr<Group>& own : *groups) {
-      if (EqualsIgnoringCase(own->GetID(), group->GetID()) && ListsTarget(*own, name)) return true;
+      if (EqualsIgnoringCase(own->GetID(), group->GetID()) && own->ListsTarget(name)) return true;
     }
   }
   GetTargetGroup(serverKey, "");
   const auto targetGroups = GetTargetGroups(serverKey);
   for (const SharedPtr<Group>& own : *targetGroups) {
-    if (ListsTarget(*own, name)) return false;
+    if (own->ListsTarget(name)) return false;
   }
   if (group.Get() == nullptr || connection.Get() == nullptr ||
       connection->GetState() != Connection::kConnected) {
     return false;
   }
-  const auto targetList = connection->GetTargets();
-  for (const SharedPtr<Target>& target : *targetList) {
-    if (target->IsNamed(name)) {
-      group->AddTarget(name);
-      return true;
-    }
-  }
-  return false;
+  if (connection->FindTarget(name).Get() == nullptr) return false;
+  group->AddTarget(name);
+  return true;
 }
 
 bool ConnectionsGroupsManager::AddTargetToGroup(const std::string& serverKey,
@@ -291,13 +279,7 @@ bool ConnectionsGroupsManager::RemoveTargetFromGroups(const std::string& serverK
   if (serverKey.empty() || name.empty()) return false;
   const auto targetGroups = GetTargetGroups(serverKey);
   for (const SharedPtr<Group>& group : *targetGroups) {
-    Group::TargetNames& names = *group->GetTargets();
-    for (auto at = names.begin(); at != names.end(); ++at) {
-      if (EqualsIgnoringCase(*at, name)) {
-        names.erase(at);
-        return true;
-      }
-    }
+    if (group->RemoveTarget(name)) return true;
   }
   return false;
 }
@@ -332,7 +314,7 @@ SharedPtr<Group> ConnectionsGroupsManager::FindGroupOfTarget(const std::string& 
                                                              const std::string& name) const {
   const auto targetGroups = GetTargetGroups(serverKey);
   for (const SharedPtr<Group>& group : *targetGroups) {
-    if (ListsTarget(*group, name)) return group;
+    if (group->ListsTarget(name)) return group;
   }
   return {};
 }

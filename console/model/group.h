@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/memory/shared_ptr.h"
@@ -32,10 +33,15 @@ class Group : public ISerializable {
   bool HasName(const std::string& text) const { return name_ == text; }
   // The ids are equal.
   bool IsEqual(const Group& other) const { return id_ == other.id_; }
+  // The target names in the order they were added; changed only through the two below.
   SharedPtr<TargetNames> GetTargets() const { return targets_; }
   int GetTargetCount() const { return static_cast<int>(targets_->size()); }
   // Appends the name, also when the list holds it already.
-  void AddTarget(const std::string& name) { targets_->push_back(name); }
+  void AddTarget(const std::string& name);
+  // Takes out the first name equal to `name` ignoring case; false when none is.
+  bool RemoveTarget(const std::string& name);
+  // Whether a name equal to `name` ignoring case is listed, in constant time.
+  bool ListsTarget(const std::string& name) const;
 
   bool Save(const xml::XmlElement&) const override { return true; }
   bool Load(const xml::XmlElement&) override { return true; }
@@ -45,5 +51,7 @@ class Group : public ISerializable {
   std::string description_;
   std::string id_;
   SharedPtr<TargetNames> targets_;
+  // How often each name, its letters lowered, is listed.
+  std::unordered_map<std::string, int> listed_;
   bool general_ = false;
 };

@@ -120,6 +120,10 @@ bool SnapinDevice::IsEqual(const SharedPtr<SnapinItem>& other) const {
          other->GetDevice().Get() != nullptr && GetDevice()->IsSameDevice(other->GetDevice().Get());
 }
 
+std::string SnapinDevice::GetIdentityKey() const {
+  return GetDevice().Get() != nullptr ? LowerCaseAscii(GetDevice()->GetDeviceName()) : std::string();
+}
+
 bool SnapinDevice::HasToolTip() const {
   if (GetDevice().Get() == nullptr) return false;
   const int status = GetDevice()->GetStateKind();

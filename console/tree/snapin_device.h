@@ -63,6 +63,8 @@ class SnapinDevice : public SnapinItem {
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
   // The same device (name, ignoring case) of the same server.
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
+  // The device's name with its letters lowered.
+  std::string GetIdentityKey() const override;
   // A device whose status code is neither 0 nor 1 has a tooltip: a warning (2), error (4) or
   // information (any other) title with the status text.
   bool HasToolTip() const override;

@@ -118,8 +118,12 @@ class SnapinItem {
   // Appends the type names of the items that can be the item's children; returns the new size.
   virtual int GetChildrenClasses(std::vector<std::string>& classes) const {
     return static_cast<int>(classes.size());
-  }  // Whether `other` stands for the same thing; by default only the item itself.
+  }
+  // Whether `other` stands for the same thing; by default only the item itself.
   virtual bool IsEqual(const SharedPtr<SnapinItem>& other) const { return other.Get() == this; }
+  // A text that two items of one kind share whenever IsEqual holds for them (empty by default):
+  // a lookup among many items compares only the items of the same kind and key.
+  virtual std::string GetIdentityKey() const { return {}; }
   // True when `other` is not empty and of the same kind.
   bool IsSameKind(const SharedPtr<SnapinItem>& other) const;
   // True when `other` is not empty and was made under an item of the same kind.

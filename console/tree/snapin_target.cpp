@@ -78,6 +78,10 @@ bool SnapinTarget::IsEqual(const SharedPtr<SnapinItem>& other) const {
          GetTarget()->IsSameTarget(other->GetTarget());
 }
 
+std::string SnapinTarget::GetIdentityKey() const {
+  return GetTarget().Get() != nullptr ? LowerCaseAscii(GetTarget()->GetName()) : std::string();
+}
+
 bool SnapinTarget::IsExist() const {
   return GetConnection().Get() != nullptr && GetConnectionsStorage().IsConnectionExist(GetHostID()) &&
          GetTarget().Get() != nullptr && GetConnection()->FindTarget(GetTarget()->GetName()).Get() != nullptr;

@@ -39,6 +39,8 @@ class SnapinTarget : public SnapinItem {
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
   // The same target (name, ignoring case) of the same server.
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
+  // The target's name with its letters lowered.
+  std::string GetIdentityKey() const override;
   // Whether the store still holds the server and the server the target.
   bool IsExist() const override;
   // The tooltip of its first device.

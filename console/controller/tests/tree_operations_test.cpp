@@ -79,7 +79,7 @@ TEST_F(TreeOperationsTest, ThreeAddedServersRebuildTheTreeOnceAfterTheThird) {
     EXPECT_TRUE(InGroup(general, server)) << server.GetValueText();
     EXPECT_TRUE(GetUpdateManager().HasHost(server.GetValueText()));
   }
-  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"RebuildTree", "ExpandFocusedRow",
+  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"RefreshTree", "ExpandFocusedRow",
                                                       Call("FocusHostRow", servers_[2])}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(TreeOperationsTest, AServerSavedAlreadyIsSkippedAndWhenLastTheTreeStaysAs
   controller_.AddChosenServers(chosen, {});
   EXPECT_TRUE(GetConnectionsStorage().FindConnection(servers_[0]).Get() != nullptr);
   EXPECT_TRUE(GetUpdateManager().HasHost(servers_[0].GetValueText()));
-  EXPECT_EQ(views_.Count("RebuildTree"), 0u);
+  EXPECT_EQ(views_.Count("RefreshTree"), 0u);
 }
 
 TEST_F(TreeOperationsTest, RemovalMoveAndTargetGroupsKeepTheTreeAndRecordsInStep) {

@@ -1,5 +1,10 @@
 #include "console/shell/tree/console_tree_view.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -223,17 +228,29 @@ void ConsoleTreeView::UpdateRecords(const TreeDataItem& dataItem, bool rebuildCh
     }
     RemoveChildRecords(dataItem);
   }
+  // The rows made so far by kind and identity key, so that the search for a child the list
+  // names twice compares a few rows, not every row before it (a server of thousands of
+  // targets).
+  std::unordered_map<std::string, std::vector<LVConsoleTreeCtrlRecord*>> made;
   for (const SharedPtr<SnapinItem>& child : children) {
     if (child.Get() == nullptr || (hadChildren && !child->IsExist())) continue;
     if (IsHiddenPassThroughDevice(*child)) continue;
+    std::vector<LVConsoleTreeCtrlRecord*>& alike =
+        made[std::to_string(child->GetKind()).append(1, '\n').append(child->GetIdentityKey())];
     // A child that the list names twice is shown once, holding the later item.
-    if (LVConsoleTreeCtrlRecord* existing = FindChildRecord(record, child)) {
-      const TreeDataItem same = DataItemOf(existing);
+    const auto existing = std::find_if(alike.begin(), alike.end(), [&](LVConsoleTreeCtrlRecord* row) {
+      const SharedPtr<SnapinItem> own = GetItemOfRecord(row);
+      return own.Get() != nullptr && own->IsEqual(child);
+    });
+    if (existing != alike.end()) {
+      const TreeDataItem same = DataItemOf(*existing);
       same->item = child;
-      existing->SetItem(child);
+      (*existing)->SetItem(child);
       UpdateRecords(same, true);
     } else {
-      UpdateRecords(InsertItem(record, child->GetKind(), child), true);
+      const TreeDataItem inserted = InsertItem(record, child->GetKind(), child);
+      alike.push_back(inserted->record);
+      UpdateRecords(inserted, true);
     }
   }
 }

@@ -6,8 +6,15 @@
 namespace ui {
 
 namespace {
+// Searched from the end: a rebuild removes a record's children from the last one on.
+std::vector<std::unique_ptr<ReportRecord>>::iterator FindChild(std::vector<std::unique_ptr<ReportRecord>>& list,
+                                                               const ReportRecord* record) {
+  const auto found = std::find_if(list.rbegin(), list.rend(), [record](const auto& r) { return r.get() == record; });
+  return found == list.rend() ? list.end() : std::prev(found.base());
+}
+
 bool EraseChild(std::vector<std::unique_ptr<ReportRecord>>& list, const ReportRecord* record) {
-  const auto found = std::find_if(list.begin(), list.end(), [record](const auto& r) { return r.get() == record; });
+  const auto found = FindChild(list, record);
   if (found == list.end()) return false;
   list.erase(found);
   return true;
@@ -48,10 +55,11 @@ void ReportRecord::BeforeRemoval(const ReportRecord* going) const {
 }
 
 bool ReportRecord::RemoveChild(const ReportRecord* child) {
-  const bool mine = std::any_of(children_.begin(), children_.end(), [child](const auto& r) { return r.get() == child; });
-  if (!mine) return false;
+  const auto found = FindChild(children_, child);
+  if (found == children_.end()) return false;
   BeforeRemoval(child);
-  return EraseChild(children_, child);
+  children_.erase(found);
+  return true;
 }
 
 void ReportRecord::RemoveAllChildren() {
