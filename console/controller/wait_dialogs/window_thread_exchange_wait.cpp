@@ -1,5 +1,6 @@
 #include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -28,6 +29,11 @@ struct CallState {
     std::lock_guard<std::mutex> hold(lock);
     return done;
   }
+  // Waits up to `milliseconds` for the call's end; whether it has ended.
+  bool AwaitEnd(std::uint32_t milliseconds) {
+    std::unique_lock<std::mutex> hold(lock);
+    return ended.wait_for(hold, std::chrono::milliseconds(milliseconds), [&] { return done; });
+  }
 };
 
 // The dialog's own worker waits for the call's end, and the dialog then closes.
@@ -43,7 +49,8 @@ void ShowUntilDone(const HostID& server, const std::shared_ptr<CallState>& state
       "");
   dialog.DoModal();
   // A run ended from outside (the application quitting) still leaves the call to end.
-  ui::WaitRunningHandedWork([&] { return state->IsDone(); });
+  std::unique_lock<std::mutex> hold(state->lock);
+  state->ended.wait(hold, [&] { return state->done; });
 }
 
 }  // namespace
@@ -73,11 +80,10 @@ int WindowThreadExchangeWait::Wait(const HostID& server, const std::function<int
   } catch (const std::system_error&) {
     return call();  // no thread to be had: the call waits here, as without a wait installed
   }
-  // The worker may hand this thread work and wait for it (a lost connection's message): the
-  // waits run such work.
-  if (!ui::WaitRunningHandedWorkFor([&] { return state->IsDone(); }, kQuietMilliseconds)) {
-    ShowUntilDone(server, state);
-  }
+  // Until the dialog shows the thread only waits, as a call made on it would: the call hands it
+  // nothing, and work others hand it (a modal run announced, a message) waits for its own loop
+  // rather than running inside whatever made the call (a page filling its controls).
+  if (!state->AwaitEnd(kQuietMilliseconds)) ShowUntilDone(server, state);
   worker.join();
   if (state->error) std::rethrow_exception(state->error);
   return state->result;

@@ -6,11 +6,12 @@
 #include "control_client/facade/exchange_wait.h"
 
 // The console's wait for the facade's calls (LumivaneFacade::IExchangeWait): a call of the UI
-// thread runs on a worker of its own while the UI thread serves the work other threads hand it;
-// when the call has not ended within the quiet time (of the current clock), the console's wait
-// dialog ("Waiting for <server>...", no buttons, closed when the call ends) shows until it
-// ends, so that a server that is stopped or slow (up to the command time-out of 40 s) leaves
-// the window painted and served rather than frozen. A call of any other thread runs on it.
+// thread runs on a worker of its own; when it has not ended within the quiet time, the
+// console's wait dialog ("Waiting for the server <server>...", no buttons, closed when the call
+// ends) shows until it ends, its modal loop serving the window, so that a server that is
+// stopped or slow (up to the command time-out of 40 s) leaves the window painted and served
+// rather than frozen. Before the dialog the UI thread only waits, as it would for the call
+// itself (the call hands it nothing). A call of any other thread runs on it.
 //
 // The application installs one for its run (Install) before its first exchange; the dialog's
 // run is marked as ending by itself (ui::Dialog::SetEndsByItself). Wait is re-entrant: a call

@@ -34,6 +34,10 @@ bool HasCharIn(const std::string& text, char first, char last) {
   return std::any_of(text.begin(), text.end(), [=](char c) { return c >= first && c <= last; });
 }
 
+bool IsPrintableAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '!' && c <= '~'; });
+}
+
 }  // namespace
 
 bool WizardControlTextValidator::Load(const xml::XmlElement& element) {
@@ -44,6 +48,7 @@ bool WizardControlTextValidator::Load(const xml::XmlElement& element) {
       forbiddenChars_ = child.GetAttribute("forbiddenChars", "");
       allowUpperCaseChars_ = child.GetAttributeBool("allowUperCaseChars", true);
       allowLowerCaseChars_ = child.GetAttributeBool("allowLowCaseChars", true);
+      printableAsciiOnly_ = child.GetAttributeBool("printableAscii", false);
       format_.messageKey = child.GetAttribute("errorMessage", "");
     } else if (EqualsIgnoringCase(name, "metrics")) {
       maxChars_ = child.GetAttributeInt("maxChars", 255);
@@ -71,7 +76,7 @@ bool WizardControlTextValidator::Validate(WizardPageControl& control) {
   const std::string text = control.GetWindowText();
   const bool forbidden = HoldsAnyOf(text, forbiddenChars_);
   if (forbidden || (!allowUpperCaseChars_ && HasCharIn(text, 'A', 'Z')) ||
-      (!allowLowerCaseChars_ && HasCharIn(text, 'a', 'z'))) {
+      (!allowLowerCaseChars_ && HasCharIn(text, 'a', 'z')) || (printableAsciiOnly_ && !IsPrintableAscii(text))) {
     Fail(format_);
     return false;
   }

@@ -131,18 +131,6 @@ void WaitRunningHandedWork(const std::function<bool()>& done) {
   }
 }
 
-bool WaitRunningHandedWorkFor(const std::function<bool()>& done, std::uint32_t milliseconds) {
-  if (!IsUiThread()) return done();
-  const std::uint64_t deadline = os::MonotonicMilliseconds() + milliseconds;
-  for (;;) {
-    RunHandedWork();
-    if (done()) return true;
-    const std::uint64_t now = os::MonotonicMilliseconds();
-    if (now >= deadline) return false;
-    os::WaitForOne(HandedSignal(), static_cast<std::uint32_t>(deadline - now));
-  }
-}
-
 void SleepRunningHandedWork(std::uint32_t milliseconds) {
   if (!IsUiThread()) {
     os::Sleep(milliseconds);

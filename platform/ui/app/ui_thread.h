@@ -33,10 +33,6 @@ void RunHandedWork();
 // thread that makes it true then hands over work (an empty PostToUiThread will do).
 void WaitRunningHandedWork(const std::function<bool()>& done);
 
-// UI thread: as WaitRunningHandedWork, but for at most `milliseconds` of the current clock;
-// answers what `done` gives at the end. Elsewhere it only asks `done` once.
-bool WaitRunningHandedWorkFor(const std::function<bool()>& done, std::uint32_t milliseconds);
-
 // UI thread: lets `milliseconds` of the current clock pass, running meanwhile, as it arrives,
 // the work other threads hand to this thread, so that a worker that waits for this thread while
 // it holds what the caller waits for can finish. Elsewhere it only sleeps.

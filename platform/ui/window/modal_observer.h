@@ -36,8 +36,9 @@ class ModalObserver {
 ModalObserver* SetModalObserver(ModalObserver* observer);
 
 // For the layer's modal runs: queues the observer's call so that it runs inside the loop that
-// is about to start; a call still queued when its run has ended is dropped. Nothing happens
-// without an observer.
+// is about to start; a call still queued when its run has ended is dropped, and one that comes
+// while a run announced after it is on waits for that run to end (a wait that opened while the
+// run was being set up). Nothing happens without an observer.
 void AnnounceModalRun(const ModalRun& run);
 
 // For the layer's modal runs, after AnnounceModalRun, once the run's loop has returned and the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "console/model/device.h"
@@ -273,9 +274,11 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormCreatesAnImageFileDevice) {
 }
 
 // The quick form's refusals stay on its page behind one error box and create nothing: the
-// server's refusal of an image path outside its volumes, a size that is no number, and a device
-// refused after its image was made (its name taken, or one the command line cannot carry),
-// whose image is removed again so that the next try may use the path.
+// server's refusal of an image path outside its volumes, a size that is no number, a device
+// refused after its image was made (its name taken), whose image is removed again so that the
+// next try may use the path, and names against the server's rule for them (a blank, a letter of
+// another alphabet, a list separator, none at all), refused with the rule before anything is
+// made.
 TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
   struct Case {
     const char* what;
@@ -288,7 +291,10 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
       {"an image outside the volumes", "quickoutside", "4", "C:\\..\\..\\quickoutside.img", "invalid path"},
       {"a size that is no number", "quicksize", "many", "C:\\images\\quicksize.img", "incomplete parameters"},
       {"the name of a device the node has", "demo", "4", "C:\\images\\demo.img", "exists already"},
-      {"a name with a blank", "quick blank", "4", "C:\\images\\quick blank.img", "holds a blank"},
+      {"a name with a blank", "quick blank", "4", "C:\\images\\quickblank.img", "no blank"},
+      {"a name in another alphabet", "диск", "4", "C:\\images\\quickcyrillic.img", "no letter of another alphabet"},
+      {"a name with a list separator", "quick;two", "4", "C:\\images\\quicktwo.img", "none of \" , ; |"},
+      {"no name", "", "4", "C:\\images\\quickunnamed.img", "1 to 223 characters"},
   };
   for (const Case& c : cases) {
     ui::testing::ModalScript script;
@@ -311,7 +317,49 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
     if (std::string(c.name) != "demo") {
       EXPECT_EQ(connection_->FindDeviceByName(c.name).Get(), nullptr) << c.what;
     }
-    EXPECT_FALSE(std::filesystem::exists(data_.path() + "/volumes/C/images/" + c.name + ".img")) << c.what;
+    const std::string image = std::string(c.image).substr(std::string("C:\\images\\").size());
+    EXPECT_FALSE(std::filesystem::exists(data_.path() + "/volumes/C/images/" + image)) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both image-file pages propose an image file the server does not have: disk1.img while it is
+// free, then the first free disk1_N.img.
+TEST_F(AddDeviceFromTheMainWindow, BothImagePagesProposeAnImageFileTheServerHasNot) {
+  const std::string images = data_.path() + "/volumes/C/images";
+  std::filesystem::create_directories(images);
+  const auto proposed = [&](bool quick) {
+    ui::testing::ModalScript script;
+    std::string shown;
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+      auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
+      ASSERT_NE(page, nullptr);
+      ui::Window* image = page->FindControl("imageFile")->GetControlWindow();
+      // The page shows its values once it is entered.
+      EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut() && !image->GetText().empty(); }));
+      shown = image->GetText();
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+    std::string name;
+    if (quick) {
+      controller_.FastAddDevice(host_, name, {});
+    } else {
+      controller_.AddDevice(host_, name, NamedWizard("WzCreateNewVirtualImage"));
+    }
+    return shown;
+  };
+  for (const bool quick : {false, true}) {
+    std::filesystem::remove_all(images);
+    std::filesystem::create_directories(images);
+    EXPECT_EQ(proposed(quick), "C:\\images\\disk1.img") << quick;
+    std::ofstream(images + "/disk1.img") << "taken";
+    EXPECT_EQ(proposed(quick), "C:\\images\\disk1_1.img") << quick;
+    std::ofstream(images + "/disk1_1.img") << "taken";
+    EXPECT_EQ(proposed(quick), "C:\\images\\disk1_2.img") << quick;
   }
 }
 

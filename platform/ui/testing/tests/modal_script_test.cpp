@@ -127,5 +127,40 @@ TEST(ModalScriptTest, AFatalFailureInAnAnswerEndsItsTestAtOnce) {
   }
 }
 
+// A dialog whose first work in its loop waits behind a dialog of its own that ends by itself (a
+// wait for a server, opened by the page it shows first): its own answer must run in its own
+// loop once the wait has ended, not inside the wait's loop while that work is under way.
+class WaitingAtFirst : public Dialog {
+ public:
+  WaitingAtFirst() : Dialog(kTemplate) {}
+  bool waitEnded = false;
+
+ protected:
+  bool OnInitDialog() override {
+    PostToUiThread([this] {
+      Dialog wait(kTemplate);
+      wait.SetEndsByItself(true);
+      PostToUiThread([&wait] { wait.EndDialog(id::kOk); });
+      wait.DoModal();
+      waitEnded = true;
+    });
+    return Dialog::OnInitDialog();
+  }
+};
+
+TEST_F(ModalAnswerScenario, AnAnswerWaitsForTheEndOfAWaitItsDialogOpenedFirst) {
+  WaitingAtFirst dialog;
+  bool endedFirst = false;
+  script_.AnswerDialog([&](Dialog& shown) {
+    endedFirst = dialog.waitEnded;
+    shown.EndDialog(id::kOk);
+  });
+  EXPECT_EQ(dialog.DoModal(), id::kOk);
+  EXPECT_TRUE(endedFirst) << "the answer ran inside the wait";
+  EXPECT_EQ(script_.waits_shown(), std::vector<int>{kTemplate});
+  EXPECT_EQ(script_.dialogs_shown(), std::vector<int>{kTemplate});
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
 }  // namespace
 }  // namespace ui::testing
