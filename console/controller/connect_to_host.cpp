@@ -74,7 +74,7 @@ void ShowWrongLoginData(const CLVResponse& reply) {
                                        reply.GetDescription(), false, nullptr);
 }
 
-// Whether the user asked for another attempt.
+// Whether the user asked for another attempt: Retry, or Cancel that ends them.
 bool ShowConnectionFailed(const HostID& server, int attempt) {
   const LocalizationManager& texts = GetLocalizationManager();
   const std::string caption = texts.GetText("IDS_MSG_ERR_HOST_CONNECTION_FAILED")
@@ -88,8 +88,8 @@ bool ShowConnectionFailed(const HostID& server, int attempt) {
     return false;
   }
   return notifications.ShowErrorWithButtons(caption, text,
-                                            texts.GetText("IDS_ERR_MSG_RETRY_BUTTON_CAPTION"), "",
-                                            nullptr) == kRetryButton;
+                                            texts.GetText("IDS_ERR_MSG_RETRY_BUTTON_CAPTION"),
+                                            texts.GetText("IDS_DLG_BUTTON_CANCEL"), nullptr) == kRetryButton;
 }
 
 }  // namespace

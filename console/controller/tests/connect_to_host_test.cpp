@@ -256,13 +256,21 @@ TEST_F(ConnectToHostTest, AnUnreachableServerOffersRetryTwiceAndTheThirdMessageH
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].main_instruction + shown[0].content,
             "Lumivane Service not found on Host " + host_.GetValueText());
-  auto hasRetry = [](const ui::TaskDialogContents& contents) {
-    return std::any_of(contents.buttons.begin(), contents.buttons.end(),
-                       [](const ui::TaskDialogButton& b) { return b.id == kRetryButton && b.text == "Retry"; });
-  };
-  EXPECT_TRUE(hasRetry(shown[0]));
-  EXPECT_TRUE(hasRetry(shown[1]));
-  EXPECT_FALSE(hasRetry(shown[2]));
+  const std::vector<ui::TaskDialogButton> retryOrCancel = {{kRetryButton, "Retry"}, {kRetryButton + 1, "Cancel"}};
+  EXPECT_EQ(shown[0].buttons, retryOrCancel);
+  EXPECT_EQ(shown[1].buttons, retryOrCancel);
+  EXPECT_EQ(shown[2].buttons, (std::vector<ui::TaskDialogButton>{{ui::id::kOk, "OK"}}));
+  EXPECT_EQ(State(), Connection::kNotConnected);
+}
+
+TEST_F(ConnectToHostTest, CancelOnTheUnreachableServersMessageEndsTheAttempts) {
+  Start();
+  Save(ServerAuthentication::kBasic, "root", peer_->password());
+  peer_->Stop();
+  AnswerRuns(nullptr, 12);
+  script_.AnswerTaskDialog(Press(kRetryButton + 1));
+  controller_.ConnectToHost(host_, false, 1);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Connection failed - 1"}));
   EXPECT_EQ(State(), Connection::kNotConnected);
 }
 
