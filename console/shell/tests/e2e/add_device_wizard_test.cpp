@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/model/device.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -326,14 +327,18 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
 
 namespace {
 
-// Both image-file pages propose an image file the server does not have: disk1.img while it is
-// free, then the first free disk1_N.img.
-TEST_F(AddDeviceFromTheMainWindow, BothImagePagesProposeAnImageFileTheServerHasNot) {
+// Both image-file pages propose an image file the server does not have (disk1.img while it is
+// free, then the first free disk1_N.img), and their three boxes start at one x, behind the
+// widest of their captions.
+TEST_F(AddDeviceFromTheMainWindow, BothImagePagesProposeAFreeImageFileInBoxesStartingAtOneX) {
   const std::string images = data_.path() + "/volumes/C/images";
-  std::filesystem::create_directories(images);
-  const auto proposed = [&](bool quick) {
+  struct Shown {
+    std::string image;
+    std::vector<int> lefts;
+  };
+  const auto show = [&](bool quick) {
     ui::testing::ModalScript script;
-    std::string shown;
+    Shown shown;
     script.AnswerDialog([&](ui::Dialog& dialog) {
       auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
       auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
@@ -341,7 +346,12 @@ TEST_F(AddDeviceFromTheMainWindow, BothImagePagesProposeAnImageFileTheServerHasN
       ui::Window* image = page->FindControl("imageFile")->GetControlWindow();
       // The page shows its values once it is entered.
       EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut() && !image->GetText().empty(); }));
-      shown = image->GetText();
+      shown.image = image->GetText();
+      for (const char* box : {"deviceName", "size", "imageFile"}) {
+        shown.lefts.push_back(page->FindControl(box)->GetControlWindow()->GetRect().left);
+      }
+      EXPECT_TRUE(ui::testing::SaveScreenshot(
+          sheet, ui::testing::ScreenshotPath("wizards", quick ? "add_device_quick_page" : "add_device_image_page")));
       sheet.PressButton(ui::psbtn::kCancel);
     });
     std::string name;
@@ -355,11 +365,15 @@ TEST_F(AddDeviceFromTheMainWindow, BothImagePagesProposeAnImageFileTheServerHasN
   for (const bool quick : {false, true}) {
     std::filesystem::remove_all(images);
     std::filesystem::create_directories(images);
-    EXPECT_EQ(proposed(quick), "C:\\images\\disk1.img") << quick;
+    const Shown first = show(quick);
+    EXPECT_EQ(first.image, "C:\\images\\disk1.img") << quick;
+    ASSERT_EQ(first.lefts.size(), 3u);
+    EXPECT_EQ(first.lefts[0], first.lefts[1]) << quick;
+    EXPECT_EQ(first.lefts[1], first.lefts[2]) << quick;
     std::ofstream(images + "/disk1.img") << "taken";
-    EXPECT_EQ(proposed(quick), "C:\\images\\disk1_1.img") << quick;
+    EXPECT_EQ(show(quick).image, "C:\\images\\disk1_1.img") << quick;
     std::ofstream(images + "/disk1_1.img") << "taken";
-    EXPECT_EQ(proposed(quick), "C:\\images\\disk1_2.img") << quick;
+    EXPECT_EQ(show(quick).image, "C:\\images\\disk1_2.img") << quick;
   }
 }
 
