@@ -1,5 +1,6 @@
 #include "platform/ui/report/report_control.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -146,6 +147,12 @@ bool ReportControl::SetColumnWidth(int index, int width) {
   columns_[static_cast<size_t>(index)].width = width;
   ApplyColumns();
   return true;
+}
+
+int ReportControl::GetTextWidth(std::string_view text, bool header) const {
+  if (!impl_->view) return 0;
+  const QFont font = header ? impl_->view->header()->font() : impl_->view->font();
+  return QFontMetrics(font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 bool ReportControl::SetColumnVisible(int index, bool visible) {

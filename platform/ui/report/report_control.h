@@ -88,6 +88,9 @@ class ReportControl : public Control {
   const ReportColumn* GetColumn(int index) const;
   // Each false for a bad index.
   bool SetColumnWidth(int index, int width);
+  // The pixels `text` takes in the cells' font (with `header`, in the column header's); 0 before
+  // the window exists.
+  int GetTextWidth(std::string_view text, bool header) const;
   bool SetColumnVisible(int index, bool visible);
   bool SetColumnCaption(int index, std::string_view caption);
   bool SetColumnFooter(int index, std::string_view text);

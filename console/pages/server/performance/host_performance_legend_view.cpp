@@ -1,5 +1,7 @@
 #include "console/pages/server/performance/host_performance_legend_view.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "console/model/configuration_manager.h"
@@ -28,6 +30,9 @@ constexpr LegendColumn kColumns[HostPerformanceLegendView::kColumnCount] = {
 };
 
 constexpr int kRelativeTotal = 20 + 110 + 50 + 40 + 40 + 30 + 30 + 35 + 90;
+// Beside a column's text: the cell's margins, and the header's with its sort mark.
+constexpr int kCellPadding = 12;
+constexpr int kHeaderPadding = 20;
 
 }  // namespace
 
@@ -78,10 +83,36 @@ void HostPerformanceLegendView::Localize() {
 
 void HostPerformanceLegendView::OnSize(int width, int height) {
   ui::ReportControl::OnSize(width, height);
-  // The kit's automatic sizing: every column its share of the width.
+  FitColumns();
+}
+
+void HostPerformanceLegendView::FitColumns() {
+  const int width = GetClientSize().width;
+  if (width <= 0) return;
+  // What each column needs: its caption in the header's font, and its texts in the cells'.
+  std::array<int, kColumnCount> needed{};
+  int neededTotal = 0;
+  for (int i = 0; i < kColumnCount; ++i) {
+    needed[i] = i == 0 ? kColumns[0].relativeWidth : GetTextWidth(GetColumn(i)->caption, true) + kHeaderPadding;
+    for (int row = 0; i > 0 && row < records().GetCount(); ++row) {
+      if (const ui::ReportRecordItem* item = records().GetAt(row)->GetItem(i)) {
+        needed[i] = std::max(needed[i], GetTextWidth(item->text, false) + kCellPadding);
+      }
+    }
+    neededTotal += needed[i];
+  }
+  constexpr int kLast = kColumnCount - 1;
+  const int spare = width - neededTotal;
+  // Short of room, the description (the last, longest text) gives way first, down to what its
+  // caption needs; below that every column gives way in proportion to what it needs.
+  const int beforeLast = neededTotal - needed[kLast];
+  const int captionOfLast = GetTextWidth(GetColumn(kLast)->caption, true) + kHeaderPadding;
   int used = 0;
   for (int i = 0; i < kColumnCount; ++i) {
-    const int share = i + 1 == kColumnCount ? width - used : width * kColumns[i].relativeWidth / kRelativeTotal;
+    int share = spare >= 0                               ? needed[i] + spare * kColumns[i].relativeWidth / kRelativeTotal
+                : width - beforeLast >= captionOfLast ? needed[i]
+                                                      : width * needed[i] / neededTotal;
+    if (i == kLast) share = width - used;
     SetColumnWidth(i, share);
     used += share;
   }

@@ -6,8 +6,10 @@
 
 // The table under a server's performance graph: one row per curve drawn, with the curve's
 // colour as a small square and the texts the graph prepared (object, measurement, units, latest,
-// maximum, minimum, average, description). Its nine columns share the control's width in fixed
-// proportions, so the legend never scrolls sideways, and the user cannot move or remove them.
+// maximum, minimum, average, description). Its nine columns fill the control's width, so the
+// legend never scrolls sideways: each takes what its caption and its texts need and the rest of
+// the width in fixed proportions; a width too small for all shares what there is in proportion
+// to what each needs. The user cannot move or remove them.
 // The graph view owns it and refills it on every redraw. UI thread.
 class HostPerformanceLegendView : public ui::ReportControl, public ILocalizable {
  public:
@@ -24,6 +26,8 @@ class HostPerformanceLegendView : public ui::ReportControl, public ILocalizable 
   // Appends one row; the rows show after Populate.
   void AddLegendEntry(const PerformanceLegendRow& row);
   void RemoveAllEntries();
+  // Sizes the columns to the control's width for the rows and captions it now holds.
+  void FitColumns();
 
   // The column captions in the current language; the rows stay.
   void Localize() override;

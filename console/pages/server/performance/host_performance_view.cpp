@@ -86,6 +86,7 @@ void HostPerformanceView::Refresh() {
                                            GetConfigurationManager().GetViewOptions().GetFontName(), rows);
   for (const PerformanceLegendRow& row : rows) legend_.AddLegendEntry(row);
   legend_.Populate();
+  legend_.FitColumns();
   legend_.EndUpdate();
   SetMarkupText(markup);
 }
