@@ -5,7 +5,8 @@
 
 bool LogViewCtrl::Create(ui::Window* parent) {
   if (!CXTPSyntaxEditCtrlEx::Create(parent, kChildId, ui::Rect{})) return false;
-  ShowHorizontalScrollBar(false);
+  // A log line wider than the window is read by scrolling sideways.
+  ShowHorizontalScrollBar(true);
   return true;
 }
 

@@ -3,7 +3,8 @@
 #include "console/pages/storage/syntax_edit_ctrl_ex.h"
 #include "console/services/localization/localizable.h"
 
-// The log viewer the log pages embed: created without a horizontal scroll bar as child 2023, and
+// The log viewer the log pages embed: created as child 2023 with a horizontal scroll bar that
+// shows while a line is wider than the window, and
 // re-created find dialog after a language change (same text, direction and options), so that
 // the dialog's captions follow the language. Its find dialog, a window of its own, leaves the
 // screen with the main window and comes back with it.

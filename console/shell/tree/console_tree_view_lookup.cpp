@@ -290,6 +290,11 @@ void ConsoleTreeView::MoveTargetItem(const SharedPtr<Target>&, const SharedPtr<G
 }
 
 void ConsoleTreeView::OnInitialUpdate() {
-  EnsureConnectionsRoot();
+  const TreeDataItem root = EnsureConnectionsRoot();
   RefreshTree();
+  // The console opens on its servers: their rows show from the start.
+  if (root->HasRecord()) {
+    root->record->SetExpanded(true);
+    Repopulate();
+  }
 }

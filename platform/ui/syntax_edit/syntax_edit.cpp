@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <Qsci/qsciscintilla.h>
 
@@ -106,7 +107,18 @@ void SyntaxEdit::ShowVerticalScrollBar(bool show) {
 }
 
 void SyntaxEdit::ShowHorizontalScrollBar(bool show) {
-  if (EditorWidget* editor = Editor(*this)) editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, show ? 1UL : 0UL);
+  EditorWidget* editor = Editor(*this);
+  if (editor == nullptr) return;
+  editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, show ? 1UL : 0UL);
+  if (!show) return;
+  // From the narrowest width up, following the rows as they are shown.
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+}
+
+bool SyntaxEdit::IsHorizontalScrollBarVisible() const {
+  const EditorWidget* editor = Editor(*this);
+  return editor != nullptr && editor->horizontalScrollBar() != nullptr && editor->horizontalScrollBar()->isVisible();
 }
 
 std::string SyntaxEdit::GetText() const { return Editor(*this) == nullptr ? std::string() : Editor(*this)->text().toStdString(); }

@@ -37,7 +37,10 @@ class SyntaxEdit : public Control {
   // Shows or hides the editor's own vertical scroll bar (a viewer that scrolls a window of a
   // file brings its own).
   void ShowVerticalScrollBar(bool show);
+  // Shown, the horizontal bar spans the widest row shown so far and appears while a row is wider
+  // than the window.
   void ShowHorizontalScrollBar(bool show);
+  bool IsHorizontalScrollBarVisible() const;
 
   std::string GetText() const override;
   void SetText(std::string_view text) override;

@@ -24,6 +24,7 @@
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/messages.h"
@@ -418,6 +419,33 @@ TEST_F(LogViewerTest, SaveAsAddsTheLogExtensionOnlyWhereItIsMissing) {
 }  // namespace
 
 namespace {
+
+// A log line wider than the viewer brings a horizontal scroll bar, so that it can be read
+// whole; a file of short lines has none.
+TEST(LogViewCtrlTest, ALineWiderThanTheViewerCanBeScrolledTo) {
+  ui::testing::TestApplication();
+  Parent parent;
+  LogViewCtrl viewer;
+  ASSERT_TRUE(viewer.Create(&parent));
+  viewer.Move(ui::Rect::FromSize(0, 0, 400, 300));
+  viewer.Show(true);
+  test_support::TemporaryFolder folder;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool bar;
+  };
+  const Case cases[] = {
+      {"short.log", "2026-12-19 10:00:10 target 0: login accepted\n", false},
+      {"long.log", "2026-12-19 10:00:10 " + std::string(600, 'x') + " the end of a long line\n", true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.path() + "/" + c.name;
+    std::ofstream(path) << c.text;
+    ASSERT_TRUE(viewer.Open(path)) << c.name;
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return viewer.IsHorizontalScrollBarVisible() == c.bar; })) << c.name;
+  }
+}
 
 TEST(LogViewCtrlTest, ALanguageChangeRecreatesTheFindDialogWithItsSettings) {
   ui::testing::TestApplication();

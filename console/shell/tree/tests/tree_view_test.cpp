@@ -24,6 +24,14 @@ class TreeViewTest : public TreeTest {
   }
 };
 
+// The servers root opens expanded: its servers show without a click; their own rows stay
+// collapsed.
+TEST_F(TreeViewTest, TheServersShowFromTheStart) {
+  Server("127.0.0.1", TargetReply("iqn.a:1"), "");
+  view_.OnInitialUpdate();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1  127.0.0.1 : 3261"}));
+}
+
 TEST_F(TreeViewTest, SelectionGettersWithAndWithoutASelection) {
   const SharedPtr<Connection> server =
       Server("127.0.0.1", TargetReply("iqn.x:t"), DeviceReply("imagefile1", "iqn.x:t"));
