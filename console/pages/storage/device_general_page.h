@@ -2,19 +2,24 @@
 
 #include <string>
 
+#include "console/pages/controls/ha_health_status_ctrl.h"
 #include "console/shell/panes/general_page.h"
 
 // The "General" tab of a device (page 33918): a header with the device's large icon, its name,
 // its state when it is not active ("Non-active", "Disabled") and its state's description (the
 // header's caption line); the device item's menu commands as task links; and the properties
 // that the device type's view in its plug-in's description declares (for an image file its
-// name, target, file, size and caching), read from the console's model at every fill. The
-// mirrored device's health and storage sections are not part of it yet. UI thread; the details
-// view owns it.
+// name, target, file, size and caching), read from the console's model at every fill. A
+// mirrored device (IsMirroredDevice) adds its health status below them; one of the module
+// "Duplane" whose storage device the server lists adds a "STORAGE" section with the
+// properties that device's own plug-in declares. UI thread; the details view owns it.
 class DeviceGeneralPage : public GeneralPage {
  public:
   static constexpr int kPageId = 33918;
   static constexpr int kPropertiesId = 33917;
+  static constexpr int kHealthId = 34138;
+  static constexpr int kStorageHeaderId = 33972;
+  static constexpr int kStoragePropertiesId = 33971;
 
   DeviceGeneralPage();
   ~DeviceGeneralPage() override;
@@ -36,6 +41,11 @@ class DeviceGeneralPage : public GeneralPage {
   void Localize() override;
 
   const SharedPtr<SnapinItem>& item() const { return item_; }
+  HAHealthStatusCtrl& health() { return health_; }
+  const ConsoleHeaderPane& storageHeader() const { return storageHeader_; }
+  bool IsHealthShown() const { return healthShown_; }
+  bool IsStorageShown() const { return storageShown_; }
+  ConsolePropertiesPane& storageProperties() { return storageProperties_; }
 
  protected:
   // The links take the height they need and the rows theirs; the scroll size follows the rows.
@@ -43,7 +53,15 @@ class DeviceGeneralPage : public GeneralPage {
 
  private:
   void ShowItem();
+  // The health status of a mirrored device, and its storage device's section.
+  void ShowHealth(const SharedPtr<Device>& device);
+  void ShowStorage(const Device& device);
 
   SharedPtr<SnapinItem> item_;
   std::string caption_;
+  HAHealthStatusCtrl health_;
+  ConsoleHeaderPane storageHeader_;
+  ConsolePropertiesPane storageProperties_;
+  bool healthShown_ = false;
+  bool storageShown_ = false;
 };

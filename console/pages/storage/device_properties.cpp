@@ -31,9 +31,12 @@ std::string ValueOf(const DeviceViewPropertySpecification& property, const Devic
 }  // namespace
 
 void ShowDeviceProperties(ConsolePropertiesPane& pane, const SnapinItem* item) {
+  ShowDeviceProperties(pane, item != nullptr ? item->GetDevice().Get() : nullptr);
+}
+
+void ShowDeviceProperties(ConsolePropertiesPane& pane, const Device* device) {
   pane.BeginUpdate();
   pane.RemoveAllProperties();
-  const Device* device = item != nullptr ? item->GetDevice().Get() : nullptr;
   const SharedPtr<DeviceViewSpecification> view =
       device != nullptr ? device->GetViewSpecification() : SharedPtr<DeviceViewSpecification>();
   if (view.Get() != nullptr && !view->GetContainers().empty() && view->GetContainers().front().Get() != nullptr) {

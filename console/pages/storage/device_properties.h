@@ -1,6 +1,7 @@
 #pragma once
 
 class ConsolePropertiesPane;
+class Device;
 class SnapinItem;
 
 // Fills `pane` (emptied first, then rendered) with the properties of `item`'s device as the
@@ -12,3 +13,5 @@ class SnapinItem;
 // characters loses its first four. A null item, an item without a device or a type without a
 // view leaves the pane empty. UI thread.
 void ShowDeviceProperties(ConsolePropertiesPane& pane, const SnapinItem* item);
+// The same for `device` itself (a mirrored device's storage device); null leaves the pane empty.
+void ShowDeviceProperties(ConsolePropertiesPane& pane, const Device* device);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/model/device.h"
 #include "console/model/target.h"
@@ -94,6 +95,42 @@ TEST_F(MainWindowOverNodeForDevicePage, TheDevicePageShowsWhatTheNodeReportsOfTh
       << pane_testing::TextsOf(page->actions());
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "device_page")));
+}
+
+// A mirrored device selected in the tree: its page adds the health status the node reports (a
+// lone node that names no partner: working properly); a storage device the mirror names, with
+// that device naming the mirror as its parent, adds the "STORAGE" section with the storage
+// device's own rows below the health. An image file's page has neither.
+TEST_F(DevicesViewOnNode, TheMirroredDevicesPageShowsItsHealthAndItsStorage) {
+  view_.Show(false);  // the fixture's own devices view would cover the page
+  controller_.UpdateHostInTree(host_);
+  Select("viewmirror", SnapinItem::kDevice);
+  auto* page = dynamic_cast<DeviceGeneralPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsHealthShown());
+  const std::string health = pane_testing::TextsOf(page->health());
+  EXPECT_NE(health.find("HEALTH STATUS"), std::string::npos) << health;
+  EXPECT_NE(health.find("Storage is working properly"), std::string::npos) << health;
+  EXPECT_FALSE(page->IsStorageShown()) << "the node names no storage device of the mirror";
+
+  // The link a mirror over a storage device reports: the mirror names it, it names the mirror.
+  connection_->FindDeviceByName("viewmirror")->SetParameter("storage", "viewimage");
+  connection_->FindDeviceByName("viewimage")->SetParameter("parent", "viewmirror");
+  page->UpdateItem({});
+  ASSERT_TRUE(page->IsStorageShown());
+  EXPECT_EQ(page->storageHeader().title(), "STORAGE");
+  EXPECT_NE(pane_testing::TextsOf(page->storageProperties()).find("Image file|C:\\viewimage.img"), std::string::npos)
+      << pane_testing::TextsOf(page->storageProperties());
+  EXPECT_GE(page->storageHeader().GetRect().top, page->health().GetRect().bottom) << "stacked below the health";
+  EXPECT_GE(page->storageProperties().GetRect().top, page->storageHeader().GetRect().bottom);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "mirrored_device_page")));
+
+  Select("viewimage", SnapinItem::kDevice);
+  page = dynamic_cast<DeviceGeneralPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->IsHealthShown());
+  EXPECT_FALSE(page->IsStorageShown());
 }
 
 }  // namespace
