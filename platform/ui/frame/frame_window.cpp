@@ -1,5 +1,6 @@
 #include "platform/ui/frame/frame_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -92,6 +93,7 @@ void FrameWindow::AddFunctionKeyCommand(int n, int command_id) {
 }
 
 FrameWindow::~FrameWindow() {
+  alive_.reset();
   key_commands_.reset();
   // The bars' windows go before the frame's own, while the frame object is whole.
   tool_bars_.clear();
@@ -111,6 +113,16 @@ bool FrameWindow::Create(std::string_view class_name, std::string_view text, con
   Window::SetText(text);
   main->setVisible((window_style & style::kVisible) != 0);
   main->setEnabled((window_style & style::kDisabled) == 0);
+  // The bars' states once the thread has nothing more to do, as before a menu opens.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, main,
+                     [this, alive = std::weak_ptr<bool>(alive_)] {
+                       if (alive.expired() || updating_ || !IsCreated()) return;
+                       updating_ = true;
+                       UpdateCommandBars();
+                       updating_ = false;
+                     });
+  }
   return true;
 }
 

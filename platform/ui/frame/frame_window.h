@@ -19,8 +19,9 @@ class ToolBar;
 
 // Child windows created with the frame as parent go into its client area. Menu commands and
 // command-bar clicks arrive as msg::kCommand (id, code 0) at the frame's window procedure;
-// before a menu opens, and on UpdateCommandBars, the frame's OnUpdateCommand decides each
-// command's enabled and checked state. The frame owns its tool bars and status bar. UI thread.
+// before a menu opens, on UpdateCommandBars and whenever the UI thread has nothing more to do
+// (so that the bars follow a change that came without a command: a login ending, a server
+// lost), the frame's OnUpdateCommand decides each command's enabled and checked state. The frame owns its tool bars and status bar. UI thread.
 // A subclass whose OnDestroy must run destroys the window in its own destructor.
 class FrameWindow : public Window {
  public:
@@ -89,6 +90,9 @@ class FrameWindow : public Window {
   std::unique_ptr<StatusBar> status_bar_;
   ImageManager* images_ = nullptr;
   int tooltip_style_ = kPlainTooltips;
+  // Lives as long as the frame object: the idle update of the bars runs only while it does.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool updating_ = false;
 };
 
 }  // namespace ui

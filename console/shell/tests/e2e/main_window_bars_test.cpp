@@ -28,6 +28,7 @@
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/command_bars.h"
+#include "console/shell/console_shell_commands.h"
 #include "console/shell/tab_customize_toolbar_page.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/pages/controls/markup_static.h"
@@ -162,6 +163,23 @@ TEST_F(MainWindowBarsTest, ACommandOfAServerLostSinceTheBarsWereUpdatedDoesNothi
   for (const int command : commands) frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(command), 0);
   EXPECT_TRUE(wizards.made.empty());
   controller_.SetDeviceWizards(nullptr);
+}
+
+// A server lost while no command runs (a background refresh finds it gone): the bars follow
+// once the window's thread has nothing more to do, Connect enabled and Disconnect greyed, as
+// the server's own page already shows.
+TEST_F(MainWindowBarsTest, TheBarsFollowAServerLostWithoutACommand) {
+  ui::testing::ModalScript script;  // closes the lost-connection box
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  ui::ToolBar& bar = *frame_->FindToolBar(ConsoleCommandBars::kStandardBarId);
+  ASSERT_TRUE(bar.IsControlEnabled(shell_command::kToolbarDisconnect));
+  ASSERT_FALSE(bar.IsControlEnabled(shell_command::kToolbarConnect));
+  node_->Stop();
+  ASSERT_FALSE(controller_.RefreshTargetsAndDevices(host_));
+  ASSERT_EQ(connection_->GetState(), Connection::kNotConnected);
+  EXPECT_TRUE(ui::testing::PumpUntil([&] {
+    return bar.IsControlEnabled(shell_command::kToolbarConnect) && !bar.IsControlEnabled(shell_command::kToolbarDisconnect);
+  }));
 }
 
 std::string ReadBytes(const std::string& path) {
