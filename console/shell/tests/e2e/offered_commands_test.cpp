@@ -372,4 +372,65 @@ TEST_F(OfferedCommands, OfADeviceEachEnabledOneDoesItsWork) {
   EXPECT_EQ(DriveAll(kOfferedDevice, SnapinItem::kDevice), expected);
 }
 
+// The removals the window offers, confirmed as a user confirms them: each does its work on the
+// node, read back from the node's own lists, and a question answered No or Cancel leaves the
+// node as it was.
+TEST_F(OfferedCommands, RemovalsDoTheirWorkOnTheNodeWhenConfirmed) {
+  // The target's second question, of its devices: Remove, "No, detach and keep Devices", Cancel.
+  constexpr int kRemoveAll = 30;
+  constexpr int kKeepDevices = 31;
+  constexpr int kCancel = 32;
+  struct Case {
+    const char* what;
+    int kind;          // what is selected: the case's target or device
+    Place place;
+    int command;       // the toolbar button, or the context menu entry
+    std::vector<int> answers;
+    bool targetGone;
+    bool deviceGone;
+  };
+  const Case cases[] = {
+      {"toolbar Remove Target, Remove", SnapinItem::kTarget, Place::kToolbar, 32873, {ui::id::kYes, kRemoveAll}, true, true},
+      {"context Remove Target, keep devices", SnapinItem::kTarget, Place::kContextMenu, 32870, {ui::id::kYes, kKeepDevices},
+       true, false},
+      {"context Force Remove Target, Remove", SnapinItem::kTarget, Place::kContextMenu, 32872, {ui::id::kYes, kRemoveAll},
+       true, true},
+      {"context Remove Target, Cancel", SnapinItem::kTarget, Place::kContextMenu, 32870, {ui::id::kYes, kCancel}, false,
+       false},
+      {"context Remove Target, No", SnapinItem::kTarget, Place::kContextMenu, 32870, {ui::id::kNo}, false, false},
+      {"toolbar Remove Device, Yes", SnapinItem::kDevice, Place::kToolbar, 32841, {ui::id::kYes}, false, true},
+      {"context Remove Device, Yes", SnapinItem::kDevice, Place::kContextMenu, 32838, {ui::id::kYes}, false, true},
+      {"context Force remove Device, Yes", SnapinItem::kDevice, Place::kContextMenu, 32884, {ui::id::kYes}, false, true},
+      {"context Remove Device, No", SnapinItem::kDevice, Place::kContextMenu, 32838, {ui::id::kNo}, false, false},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    const std::string target = "iqn.2026-12.local.lumivane:removal" + std::to_string(++serial);
+    const std::string device = "removaldisk" + std::to_string(serial);
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, device, "C:\\" + device + ".img", 1)) << c.what;
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, target, "", false, "", 0), 0);
+    ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, target, device, 0), 0);
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+    controller_.UpdateHostInTree(host_);
+    Select(c.kind == SnapinItem::kTarget ? target : device, c.kind);
+
+    ui::testing::ModalScript script([](const std::string&) {});
+    for (const int answer : c.answers) script.AnswerTaskDialog(ui::testing::PressButton(answer));
+    if (c.place == Place::kToolbar) {
+      frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(c.command), 0);
+    } else {
+      LVConsoleTreeCtrl& tree = Tree().tree_control();
+      const ui::Rect cell = tree.GetCellRect(tree.GetFocusedRow(), 0);
+      script.AnswerMenu(c.command);
+      ui::testing::Click(tree, {cell.left + 10, (cell.top + cell.bottom) / 2}, ui::testing::MouseButton::kRight);
+    }
+    ui::ProcessPendingMessages();
+    EXPECT_EQ(script.task_dialogs_shown().size(), c.answers.size()) << c.what << ": its questions";
+    const std::string lists = NodeLists();
+    EXPECT_EQ(lists.find(target) == std::string::npos, c.targetGone) << c.what;
+    EXPECT_EQ(lists.find("<DeviceName><![CDATA[" + device + "]]>") == std::string::npos, c.deviceGone) << c.what;
+  }
+}
+
 }  // namespace
