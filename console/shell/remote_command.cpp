@@ -137,6 +137,5 @@ void RunRemoteCommand(ConsoleFrontController& controller, const ui::CopyData& da
         texts.FormatText("IDS_MSG_ADDING_REMOTE_SERVERS", static_cast<int>(i + 1), static_cast<int>(count)));
   }
   wait.DoModal();
-  wait.JoinWorker();
   if (!lastAdded.IsEmpty()) controller.ShowAddedHost(lastAdded);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/markup/markup_control.h"
+#include "platform/ui/app/ui_thread.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void CWaitDlg::RunWork() {
   result_.store(result);
   done_.store(true);
   Post(kWorkerEnded);
+  ui::PostToUiThread([] {});  // wakes a wait for the work after its run
 }
 
 void CWaitDlg::OnTimer(uintptr_t timerId) {
@@ -162,6 +164,9 @@ void CWaitDlg::OnClose() {
 
 int CWaitDlg::DoModal() {
   const int ended = ui::Dialog::DoModal();
+  // A run ended from outside leaves the work to end, which may hand this thread work (its
+  // server lost, a store to change) and wait for it meanwhile.
+  if (ui::IsUiThread()) ui::WaitRunningHandedWork([this] { return done_.load() || !worker_.joinable(); });
   JoinWorker();
   return ended;
 }

@@ -12,6 +12,7 @@
 #include "console/controller/wait_dialogs/generic_wait_dlg.h"
 #include "console/services/localization/localization_manager.h"
 #include "foundation/delegates/wait_dlg_delegate.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -68,6 +69,32 @@ TEST_F(GenericWaitTest, TheGenericWaitRunsItsTasksUntilOneFails) {
     EXPECT_EQ(ran, c.ran);
     EXPECT_EQ(dialog.GetTaskResult().code, c.code);
   }
+}
+
+// A run ended from outside (a script cancels it, the application quits) while its task still
+// runs: the run returns once the task has ended, and a task that hands the window thread work
+// meanwhile has it done, so neither waits for the other for ever.
+TEST_F(GenericWaitTest, ARunEndedFromOutsideReturnsOnceItsTaskHandingWorkHasEnded) {
+  ui::testing::ModalScript script;
+  std::atomic<bool> runEnded{false};
+  std::atomic<bool> handedWorkRan{false};
+  std::atomic<bool> taskEnded{false};
+  script.AnswerDialog([&](ui::Dialog& shown) {
+    shown.EndDialog(ui::id::kCancel);
+    runEnded = true;
+    runEnded.notify_all();
+  });
+  GenericWaitDlg dialog("Adding...", nullptr);
+  dialog.AddDelegate(
+      [&] {
+        runEnded.wait(false);  // the run is over before the task hands its work over
+        ui::InvokeOnUiThread([&] { handedWorkRan = true; });
+        taskEnded = true;
+      },
+      "");
+  dialog.DoModal();
+  EXPECT_TRUE(taskEnded) << "the run returned before its task ended";
+  EXPECT_TRUE(handedWorkRan);
 }
 
 TEST_F(GenericWaitTest, TheOpeningTextBreaksAtTildeWhileALaterCaptionShowsItAsItStands) {
