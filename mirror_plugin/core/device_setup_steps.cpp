@@ -134,6 +134,9 @@ uint32_t CHADevice::InitPartners_i() {
   if (node_type_ == SYNCH_MIRROR) {
     reservation_engine_.reset(new (std::nothrow) ResLunReservationEx(own_target_name_.c_str()));
     if (!reservation_engine_) return os::kErrorOutOfMemory;
+    // A node's target port is numbered as its port group.
+    reservation_engine_->SetRelativeTargetPort(own_target_name_.c_str(),
+                                               static_cast<uint16_t>(m_ulAluaGroupId));
   }
   HeaderNodeList nodes;
   if (header_->ListNodes(nodes, true) != 0 && nodes.empty()) {
@@ -187,6 +190,10 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
       return tracking;
     }
     if (both_mirrors) AddPartnerAluaGroup(partner.priority);
+    if (reservation_engine_) {
+      reservation_engine_->SetRelativeTargetPort(partner.target_name.c_str(),
+                                                 static_cast<uint16_t>(partner.priority + 1));
+    }
   }
   m_PartnerNodes.push_back(made);
   return os::kErrorSuccess;

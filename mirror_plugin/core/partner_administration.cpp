@@ -15,6 +15,7 @@
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/header/header_creation.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_node_ref.h"
 #include "mirror_plugin/header/partner_info.h"
@@ -312,6 +313,7 @@ void CHADevice::DeletePartner_i(CHAPartnerNode* partner) {
     const bool both_mirrors = node_type_ == SYNCH_MIRROR && partner->GetNodeType() == SYNCH_MIRROR;
     locks_->RemovePartner(partner->GetPriority(), both_mirrors);
     if (both_mirrors) RemovePartnerAluaGroup(partner->GetPriority());
+    if (reservation_engine_) reservation_engine_->ForgetRelativeTargetPort(partner->Name());
   }
   {
     // Nothing may name a partner once it is gone.

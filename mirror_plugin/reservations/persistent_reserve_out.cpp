@@ -1,5 +1,5 @@
 // PERSISTENT RESERVE OUT: REGISTER, RESERVE, RELEASE, CLEAR, PREEMPT, PREEMPT AND ABORT and
-// REGISTER AND IGNORE EXISTING KEY, over the SPC-3 parameter list of 24 bytes.
+// REGISTER AND IGNORE EXISTING KEY, over the parameter list of 24 bytes.
 #include <cinttypes>
 
 #include "mirror_plugin/reservations/command_answers.h"
@@ -11,10 +11,13 @@
 namespace duplane {
 namespace {
 
-// The parameter list.
+// The parameter list: RESERVATION KEY (0-7), SERVICE ACTION RESERVATION KEY (8-15), and in
+// byte 20 SPEC_I_PT (bit 3), ALL_TG_PT (bit 2) and APTPL (bit 0).
 constexpr uint32_t kParameterListLength = 24;
 constexpr uint32_t kReservationKeyOffset = 0, kServiceActionKeyOffset = 8, kFlagsOffset = 20;
-constexpr uint8_t kSpecIPt = 0x08, kAptpl = 0x01;
+constexpr uint8_t kSpecIPt = 0x08, kAllTargetPorts = 0x04, kAptpl = 0x01;
+// The only scope a reservation has: the logical unit.
+constexpr uint32_t kLogicalUnitScope = 0;
 
 enum OutAction : uint8_t {
   kRegister = 0,
@@ -26,19 +29,6 @@ enum OutAction : uint8_t {
   kRegisterAndIgnoreExistingKey = 6,
 };
 
-bool IsPersistentType(uint32_t type) { return type == 1 || type == 3 || type == 5 || type == 6; }
-
-// Whether a PREEMPT would take the reservation (a key of 0 under the all-registrants types, the
-// holder's key under the others) with a type no reservation has: it is refused before anything
-// changes, as RESERVE refuses it.
-bool PreemptTakesUnknownType(const ResLunPersistentReservation& held, uint64_t service_action_key, uint32_t type) {
-  const bool all_registrants = held.m_type == 1 || held.m_type == 3;
-  const bool takes = all_registrants ? service_action_key == 0 : service_action_key == held.m_resKey;
-  if (!takes || IsPersistentType(type)) return false;
-  LogInfo("Unknown reservation type (%x)!", type);
-  return true;
-}
-
 bool Conflict(ssc::LUMIVANE_SCSI_COMMAND* command) {
   LogInfo("RESERVE_OUT: Reservation conflict.");
   AnswerReservationConflict(command);
@@ -48,6 +38,19 @@ bool Conflict(ssc::LUMIVANE_SCSI_COMMAND* command) {
 bool Refuse(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t asc, uint8_t ascq = 0) {
   AnswerIllegalRequest(command, asc, ascq);
   return false;
+}
+
+// Whether the type and scope of a RESERVE or PREEMPT can make a reservation; logged if not.
+bool TakesTypeAndScope(uint32_t type, uint32_t scope) {
+  if (!IsPersistentReservationType(type)) {
+    LogInfo("Unknown reservation type (%x)!", type);
+    return false;
+  }
+  if (scope != kLogicalUnitScope) {
+    LogInfo("Unsupported reservation scope (%x)!", scope);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,7 +65,7 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     LogInfo("* Persistent reservation command when standard reservation is active!");
     return Conflict(command);
   }
-  const uint32_t list_length = uint32_t(BigEndian(command->m_Cdb + 7, 2));
+  const uint32_t list_length = uint32_t(BigEndian(command->m_Cdb + 5, 4));
   if (list_length != kParameterListLength || list_length != command->m_DataTransferLength ||
       room < kParameterListLength) {
     LogInfo("* RESERVE_OUT: Parameter list length %u is invalid (buffer len %u).", list_length,
@@ -70,8 +73,8 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     return Refuse(command, reservation_sense::kAscParameterListLength);
   }
   const uint8_t action = CommandServiceAction(*command);
-  if (parameters[kFlagsOffset] & kSpecIPt) {
-    LogInfo("* RESERVE_OUT (0x%x): Parameter SPEC_I_PT is not supported!", action);
+  if (parameters[kFlagsOffset] & (kSpecIPt | kAllTargetPorts)) {
+    LogInfo("* RESERVE_OUT (0x%x): Parameters SPEC_I_PT and ALL_TG_PT are not supported!", action);
     return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
   }
   const uint64_t reservation_key = BigEndian(parameters + kReservationKeyOffset, 8);
@@ -119,15 +122,15 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
         return Refuse(command, reservation_sense::kAscInsufficientResources,
                       reservation_sense::kAscqInsufficientRegistrationResources);
       }
+      ++m_pres.m_generation;
       AnswerGood(command);
       return true;
     }
     case kReserve:
+      if (!TakesTypeAndScope(type, scope)) {
+        return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
+      }
       if (!m_isReserved) {
-        if (!IsPersistentType(type)) {
-          LogInfo("Unknown reservation type (%x)!", type);
-          return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
-        }
         LogDetail("PR-RESERVE OK. Type %u, key %016" PRIX64 " by %s.", type, record->m_resKey,
                   record->m_initiatorNameIsid.c_str());
         TakePersistentReservation(record, command);
@@ -158,10 +161,11 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
         return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList,
                       reservation_sense::kAscqInvalidReleaseOfReservation);
       }
-      m_isReserved = false;
-      if (IsPersistentType(m_pres.m_type)) {
+      ReleasePersistentReservation();
+      // Those who may have been kept out by the reservation learn that they are no longer.
+      if (IsRegistrantsOnlyOrAllType(m_pres.m_type)) {
         NotifyLocalSessions(unit_attention::kAscParametersChanged,
-                            unit_attention::kAscqReservationsReleased, record, false,
+                            unit_attention::kAscqReservationsReleased, record, true,
                             "PR_RELEASE: session 0x%x is Notified (UA - Reservations released)");
       }
       LogDetail("PR-RELEASE OK. key %016" PRIX64 " by %s.", record->m_resKey,
@@ -170,17 +174,15 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       return true;
     case kClear:
       LogDetail("* PR_CLEAR: from %s", record->m_initiatorNameIsid.c_str());
-      m_isReserved = false;
+      ReleasePersistentReservation();
       unregisterKeys(true, record, nullptr, false);
+      ++m_pres.m_generation;
       AnswerGood(command);
       return true;
     case kPreempt:
       return persistentReservationPreempt(record, command);
     default:  // kPreemptAndAbort
       break;
-  }
-  if (m_isReserved && PreemptTakesUnknownType(m_pres, service_action_key, type)) {
-    return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
   }
   LogDetail("* RESERVE_OUT: PREEMPT_ABORT");
   for (IntrusiveListItem* item = m_sessions.begin(); item != m_sessions.end();
@@ -191,16 +193,11 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
                 static_cast<void*>(session));
       continue;
     }
-    if (service_action_key != 0 && session->m_resKey != service_action_key) {
+    if (!session->m_registered ||
+        (service_action_key != 0 ? session->m_resKey != service_action_key
+                                 : !IsAllRegistrantsType(m_pres.m_type))) {
       LogDetail("PREEMPT_ABORT: skip aborting tasks for %s regKey %016" PRIX64,
                 session->m_initiatorNameIsid.c_str(), session->m_resKey);
-      continue;
-    }
-    if (service_action_key == 0 && m_pres.m_type != 1 && m_pres.m_type != 3) {
-      LogDetail(
-          "PREEMPT_ABORT: ServiceActionReservationKey == 0 and Reservation type != All "
-          "registrants (%x).",
-          m_pres.m_type);
       continue;
     }
     LogDetail("PREEMPT_ABORT: %s LUN %u - aborting tasks for %s regKey %016" PRIX64,
@@ -221,62 +218,52 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
   }
   const uint64_t sark = BigEndian(parameters + kServiceActionKeyOffset, 8);
   const char* issuer = record->m_initiatorNameIsid.c_str();
-  if (!m_isReserved) {
-    if (unregisterKeys(false, record, &sark, true)) {
-      LogDetail("PREEMPT removed registrations for key %016" PRIX64 " (called from '%s')", sark,
-                issuer);
-      AnswerGood(command);
-    } else {
-      LogInfo("PREEMPT: no registrations removed for key %016" PRIX64 " (called from '%s')", sark,
-              issuer);
-      Conflict(command);
-    }
-    return true;
-  }
   const uint32_t type = command->m_Cdb[2] & 0x0F;
-  if (PreemptTakesUnknownType(m_pres, sark, type)) {
+  const uint32_t scope = command->m_Cdb[2] >> 4;
+  // Under a reservation that the key preempts, the issuer takes it with the CDB's type: the
+  // holder's key under the single-holder types, 0 under the All Registrants ones.
+  const bool takes_reservation =
+      m_isReserved && (IsAllRegistrantsType(m_pres.m_type) ? sark == 0 : sark == m_pres.m_resKey);
+  if (m_isReserved && !IsAllRegistrantsType(m_pres.m_type) && sark == 0) {
+    LogInfo("Lun %u: PREEMPT with empty ServiceActionReservationKey from %s!", m_lun, issuer);
+    return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+  }
+  if (takes_reservation && !TakesTypeAndScope(type, scope)) {
     return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
   }
-  if (m_pres.m_type == 1 || m_pres.m_type == 3) {
-    LogDetail("PREEMPT: Existing reservation type: All registrants (%x).", m_pres.m_type);
-    if (sark != 0) {
-      const bool removed = unregisterKeys(false, record, &sark, true);
-      LogDetail(removed ? "Some registrations preempted for key %016" PRIX64 "."
-                        : "No registrations preempted for key %016" PRIX64 ".",
-                sark);
-    } else {
-      if (!unregisterKeys(true, record, nullptr, true)) LogDetail("No registrations preempted.");
-      LogDetail("PREEMPT. New reservation type %u, key %016" PRIX64 " by %s.", type,
-                record->m_resKey, issuer);
-      TakePersistentReservation(record, command);
-    }
-    AnswerGood(command);
-    return true;
-  }
-  LogDetail("PREEMPT: Existing reservation type: %x, key %016" PRIX64 ".", m_pres.m_type,
-            m_pres.m_resKey);
-  if (sark == m_pres.m_resKey) {
-    LogDetail("Lun %u: PREEMPT remove reservation for key %016" PRIX64 " by %s", m_lun, sark,
+  if (!takes_reservation) {
+    // Only registrations go; a key that no nexus holds preempts nothing.
+    if (!unregisterKeys(false, record, &sark, true)) {
+      LogInfo("PREEMPT: no registrations removed for key %016" PRIX64 " (called from '%s')", sark,
               issuer);
-    if (!unregisterKeys(false, record, &sark, true)) {
-      LogDetail("Lun %u: No registrations preempted for key %016" PRIX64 ".", m_lun, sark);
-      ++m_pres.m_generation;
+      return Conflict(command);
     }
-    LogDetail("PREEMPT: New reservation type %u, key %016" PRIX64 " by %s", type,
-              record->m_resKey, issuer);
-    TakePersistentReservation(record, command);
+    LogDetail("PREEMPT removed registrations for key %016" PRIX64 " (called from '%s')", sark,
+              issuer);
+    ++m_pres.m_generation;
     AnswerGood(command);
     return true;
   }
-  if (sark != 0) {
-    if (!unregisterKeys(false, record, &sark, true)) {
-      LogDetail("No registrations preempted for key %016" PRIX64 ".", sark);
-    }
-    AnswerGood(command);
-    return true;
+  const uint32_t old_type = m_pres.m_type, old_scope = m_pres.m_scope;
+  LogDetail("PREEMPT: Existing reservation type: %x, key %016" PRIX64 ".", old_type,
+            m_pres.m_resKey);
+  if (IsAllRegistrantsType(old_type)) {
+    if (!unregisterKeys(true, record, nullptr, true)) LogDetail("No registrations preempted.");
+  } else {
+    unregisterKeys(false, record, &sark, true);
   }
-  LogInfo("Lun %u: PREEMPT with empty ServiceActionReservationKey from %s!", m_lun, issuer);
-  return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+  LogDetail("PREEMPT: New reservation type %u, key %016" PRIX64 " by %s", type, record->m_resKey,
+            issuer);
+  TakePersistentReservation(record, command);
+  // Registrants that kept their registration learn that the reservation they knew has gone.
+  if (type != old_type || scope != old_scope) {
+    NotifyLocalSessions(unit_attention::kAscParametersChanged,
+                        unit_attention::kAscqReservationsReleased, record, true,
+                        "PREEMPT: session 0x%x is Notified (UA - Reservations released)");
+  }
+  ++m_pres.m_generation;
+  AnswerGood(command);
+  return true;
 }
 
 }  // namespace duplane

@@ -23,8 +23,11 @@ ResLunRegInit* FindEntry(ResLunRegKey& key, const ResLunSession& record) {
   return nullptr;
 }
 
-bool IsAllRegistrantsType(uint32_t type) { return type == 1 || type == 3; }
-bool IsRegistrantsOnlyType(uint32_t type) { return type == 5 || type == 6; }
+bool IsIssuer(const ResLunRegInit& entry, const ResLunSession* issuer) {
+  return issuer != nullptr &&
+         SameName(entry.m_initiatorNameIsid, issuer->m_initiatorNameIsid.c_str()) &&
+         SameName(entry.m_targetName, issuer->m_sessionTargetName.c_str());
+}
 
 }  // namespace
 
@@ -76,7 +79,8 @@ bool ResLunReservation::registerKey(ResLunSession* record, uint64_t key, const u
     return false;
   }
   if (record->m_registered) {
-    if (m_isReserved && m_pres.m_resKey == record->m_resKey) {
+    // The holder that changes its key stays the holder; the reservation reads the new key.
+    if (m_isReserved && m_isPersistent && IsPersistentHolderNexus(*record)) {
       m_pres.m_resKey = key;
       LogDetail("S[%x] RESERVE_OUT: REGISTER change ReservationKey %016" PRIX64 " -> %016" PRIX64
                 " (update reservation of type %u).",
@@ -97,7 +101,6 @@ bool ResLunReservation::registerKey(ResLunSession* record, uint64_t key, const u
   regKey->m_inits.push_back(entry);
   ++regKey->m_counter;
   ++m_pres.m_numRegs;
-  ++m_pres.m_generation;
   record->m_registered = true;
   record->m_resKey = key;
   LogDetail("S[%x] Register key %016" PRIX64 " for initiator '%s' %s (regs %u, gen %u)",
@@ -119,6 +122,7 @@ bool ResLunReservation::unregisterKey(ResLunSession* record, bool release, bool 
   LogDetail("Found key %016" PRIX64 " (%d regs).", key->m_key, int(key->m_counter));
   ResLunRegInit* entry = FindEntry(*key, *record);
   if (entry == nullptr) return false;
+  const bool held = m_isReserved && m_isPersistent && isReservationHolder(record);
   LogDetail("S[%x] Unregistering key %016" PRIX64 " (%d regs) owned by %s %s", record->m_sessionId,
             key->m_key, int(key->m_counter), entry->m_initiatorNameIsid.c_str(),
             entry->m_targetName.c_str());
@@ -126,44 +130,32 @@ bool ResLunReservation::unregisterKey(ResLunSession* record, bool release, bool 
   delete entry;
   --key->m_counter;
   --m_pres.m_numRegs;
-  ++m_pres.m_generation;
   record->m_registered = false;
-
-  if (release && m_isReserved && m_pres.m_resKey == record->m_resKey) {
-    if (IsAllRegistrantsType(m_pres.m_type)) {
-      if (m_pres.m_numRegs == 0) {
-        LogDetail("Removing ALL REGISTRANTS reservation.");
-        m_isReserved = false;
-      } else {
-        LogDetail("ALL REGISTRANTS Reservation is still held by %d regs.", int(m_pres.m_numRegs));
-      }
-    } else if (IsRegistrantsOnlyType(m_pres.m_type)) {
-      if (key->m_counter == 0) {
-        LogDetail("S[%x] Cleaning up Reservation with key %016" PRIX64, record->m_sessionId,
-                  key->m_key);
-        m_isReserved = false;
-        NotifyLocalSessions(unit_attention::kAscParametersChanged,
-                            unit_attention::kAscqReservationsReleased, nullptr, true,
-                            "Set UA - Reservations released for session [%x] from %s.");
-      } else {
-        LogDetail("S[%x] Reservation is still held by %d regs with key %016" PRIX64 ".",
-                  record->m_sessionId, int(key->m_counter), key->m_key);
-      }
-    } else {
-      LogDetail("Unknown reservation type (%x) for clean up!", m_pres.m_type);
-    }
-  }
   if (key->m_inits.empty()) {
     LV_ASSERT(key->m_counter == 0);
     key->unlink();
     delete key;
+  }
+
+  if (release && held) {
+    if (IsAllRegistrantsType(m_pres.m_type) && m_pres.m_numRegs != 0) {
+      LogDetail("ALL REGISTRANTS Reservation is still held by %d regs.", int(m_pres.m_numRegs));
+    } else {
+      LogDetail("S[%x] Cleaning up Reservation of type %u with key %016" PRIX64,
+                record->m_sessionId, m_pres.m_type, m_pres.m_resKey);
+      ReleasePersistentReservation();
+      if (IsRegistrantsOnlyOrAllType(m_pres.m_type)) {
+        NotifyLocalSessions(unit_attention::kAscParametersChanged,
+                            unit_attention::kAscqReservationsReleased, record, true,
+                            "Set UA - Reservations released for session [%x] from %s.");
+      }
+    }
   }
   return true;
 }
 
 bool ResLunReservation::unregisterKeys(bool all_keys, ResLunSession* issuer, const uint64_t* key,
                                        bool keep_issuer) {
-  const char* issuer_name = issuer != nullptr ? issuer->m_initiatorNameIsid.c_str() : "";
   bool removed = false;
   IntrusiveListItem* item = m_regKeys.begin();
   while (item != m_regKeys.end()) {
@@ -175,7 +167,7 @@ bool ResLunReservation::unregisterKeys(bool all_keys, ResLunSession* issuer, con
     while (at != regKey->m_inits.end()) {
       auto* entry = static_cast<ResLunRegInit*>(at);
       at = at->next();
-      if (keep_issuer && SameName(entry->m_initiatorNameIsid, issuer_name)) {
+      if (keep_issuer && IsIssuer(*entry, issuer)) {
         LogDetail("Keep registration key %016" PRIX64 " owned by %s %s", regKey->m_key,
                   entry->m_initiatorNameIsid.c_str(), entry->m_targetName.c_str());
         continue;
@@ -190,7 +182,7 @@ bool ResLunReservation::unregisterKeys(bool all_keys, ResLunSession* issuer, con
     }
     for (IntrusiveListItem* s = m_sessions.begin(); s != m_sessions.end(); s = s->next()) {
       auto* record = static_cast<ResLunSession*>(s);
-      if (!record->m_registered || (!all_keys && record->m_resKey != regKey->m_key)) continue;
+      if (!record->m_registered || record->m_resKey != regKey->m_key) continue;
       if (keep_issuer && record == issuer) continue;
       record->m_registered = false;
       LogDetail(
@@ -198,10 +190,11 @@ bool ResLunReservation::unregisterKeys(bool all_keys, ResLunSession* issuer, con
           "sessionTargetName: '%s')",
           record->m_sessionId, record->m_initiatorNameIsid.c_str(),
           record->m_sessionTargetName.c_str());
-      if (IsLocalSession(*record)) {
+      if (record != issuer && IsLocalSession(*record)) {
+        // CLEAR takes everything; PREEMPT takes registrations.
         record->setUnitAttention(unit_attention::kAscParametersChanged,
-                                 all_keys ? unit_attention::kAscqReservationsPreempted
-                                          : unit_attention::kAscqRegistrationsPreempted);
+                                 keep_issuer ? unit_attention::kAscqRegistrationsPreempted
+                                             : unit_attention::kAscqReservationsPreempted);
       }
       removed = true;
     }
@@ -212,7 +205,6 @@ bool ResLunReservation::unregisterKeys(bool all_keys, ResLunSession* issuer, con
     }
     if (!all_keys) break;
   }
-  if (removed) ++m_pres.m_generation;
   return removed;
 }
 

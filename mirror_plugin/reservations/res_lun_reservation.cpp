@@ -8,6 +8,30 @@
 
 namespace duplane {
 
+bool IsPersistentReservationType(uint32_t type) {
+  switch (type) {
+    case reservation_type::kWriteExclusive:
+    case reservation_type::kExclusiveAccess:
+    case reservation_type::kWriteExclusiveRegistrantsOnly:
+    case reservation_type::kExclusiveAccessRegistrantsOnly:
+    case reservation_type::kWriteExclusiveAllRegistrants:
+    case reservation_type::kExclusiveAccessAllRegistrants:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAllRegistrantsType(uint32_t type) {
+  return type == reservation_type::kWriteExclusiveAllRegistrants ||
+         type == reservation_type::kExclusiveAccessAllRegistrants;
+}
+
+bool IsRegistrantsOnlyOrAllType(uint32_t type) {
+  return type == reservation_type::kWriteExclusiveRegistrantsOnly ||
+         type == reservation_type::kExclusiveAccessRegistrantsOnly || IsAllRegistrantsType(type);
+}
+
 ResLunReservation::ResLunReservation(const char* target_name) : ResLunSessionEngine(target_name) {}
 
 ResLunReservation::~ResLunReservation() {
@@ -142,6 +166,8 @@ void ResLunReservation::resetState() {
   m_sres.m_initiatorNameIsid.Free();
   m_sres.m_sessionTargetName.Free();
   m_sres.m_sessionId = 0;
+  m_presHolder.m_initiatorNameIsid.Free();
+  m_presHolder.m_sessionTargetName.Free();
   m_regKeys.clear();
   while (!m_sessions.empty()) RetireSession(static_cast<ResLunSession*>(m_sessions.begin()));
   m_isPersistent = false;
@@ -157,7 +183,10 @@ bool ResLunReservation::isReservationHolder(ResLunSession* record) {
     return false;
   }
   if (m_isPersistent) {
-    if (record->m_registered && record->m_resKey == m_pres.m_resKey) return true;
+    if (record->m_registered &&
+        (IsAllRegistrantsType(m_pres.m_type) || IsPersistentHolderNexus(*record))) {
+      return true;
+    }
     LogDetail("S[%x] LUN %u is PR reserved with key %016" PRIX64, record->m_sessionId, m_lun,
               m_pres.m_resKey);
     return false;
@@ -178,6 +207,16 @@ ResLunReservationState ResLunReservation::state() {
     ++copy.m_regKeyCount;
   }
   return copy;
+}
+
+void ResLunReservation::SetRelativeTargetPort(const char* target_name, uint16_t port) {
+  SrwExclusiveGuard guard(&m_lock);
+  relative_ports_[target_name != nullptr ? target_name : ""] = port;
+}
+
+void ResLunReservation::ForgetRelativeTargetPort(const char* target_name) {
+  SrwExclusiveGuard guard(&m_lock);
+  relative_ports_.erase(target_name != nullptr ? target_name : "");
 }
 
 void ResLunReservation::NotifyLocalSessions(uint8_t asc, uint8_t ascq, const ResLunSession* except,
@@ -203,10 +242,24 @@ ResLunRegKey* ResLunReservation::FindRegKey(uint64_t key) {
 void ResLunReservation::TakePersistentReservation(ResLunSession* record,
                                                   const ssc::LUMIVANE_SCSI_COMMAND* command) {
   m_pres.m_resKey = record->m_resKey;
+  m_presHolder.m_initiatorNameIsid.Assign(record->m_initiatorNameIsid.c_str());
+  m_presHolder.m_sessionTargetName.Assign(record->m_sessionTargetName.c_str());
   m_isPersistent = true;
   m_isReserved = true;
   m_pres.m_type = command->m_Cdb[2] & 0x0F;
   m_pres.m_scope = command->m_Cdb[2] >> 4;
+}
+
+void ResLunReservation::ReleasePersistentReservation() {
+  m_isReserved = false;
+  m_presHolder.m_initiatorNameIsid.Free();
+  m_presHolder.m_sessionTargetName.Free();
+}
+
+bool ResLunReservation::IsPersistentHolderNexus(const ResLunSession& record) const {
+  return !IsAllRegistrantsType(m_pres.m_type) &&
+         SameName(m_presHolder.m_initiatorNameIsid, record.m_initiatorNameIsid.c_str()) &&
+         SameName(m_presHolder.m_sessionTargetName, record.m_sessionTargetName.c_str());
 }
 
 }  // namespace duplane

@@ -3,20 +3,24 @@
 // registrations (PERSISTENT RESERVE IN and OUT), the screening of every client command against
 // it, and what sessions that end and resets of the unit do to it. Every synchronous node keeps
 // its own copy; the device forwards each reservation-changing command to its partners, which
-// apply it through the same operations.
+// apply it through the same operations, so that the state and its holder agree on every node.
 //
-// It follows SPC-3 with these differences, kept on purpose because the partners behave alike:
-// every I_T nexus registered with the holder's key holds a persistent reservation; Write
-// Exclusive and Exclusive Access reservations last until the last registration of the unit is
-// gone; RELEASE tells every other local session, registered or not, RESERVATIONS RELEASED;
-// CLEAR gives the issuer a unit attention too; PREEMPT of a key that matches no registration
-// under a reservation answers GOOD; REGISTER AND MOVE, APTPL and SPEC_I_PT are refused.
+// Persistent reservations follow SPC-4: the I_T nexus that reserved (or preempted) is the holder
+// of a reservation of types 1, 3, 5 and 6, every registered nexus holds one of the All
+// Registrants types 7 and 8; a reservation ends with its holder's registration (with the last
+// registration for the All Registrants types); unit attentions go to the nexuses a change
+// concerns, never to the one that made it; the generation counts each REGISTER, REGISTER AND
+// IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. What this device leaves out, and says so
+// in REPORT CAPABILITIES: persistence through power loss (APTPL), the registration of other or
+// all target ports (SPEC_I_PT, ALL_TG_PT) and REGISTER AND MOVE, which are refused.
 //
 // Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
 // hold the engine lock exclusively (processRequest does); the others take it themselves.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "mirror_plugin/reservations/registration_keys.h"
 #include "mirror_plugin/reservations/res_lun_session_engine.h"
@@ -38,6 +42,27 @@ struct ResLunPersistentReservation {
   uint32_t m_numRegs = 0;     // registered I_T nexuses
   uint64_t m_resKey = 0;      // the holder's key
 };
+
+// The I_T nexus that holds a persistent reservation of a type other than All Registrants.
+struct ResLunPersistentHolder {
+  StringBuf m_initiatorNameIsid;
+  StringBuf m_sessionTargetName;
+};
+
+// Persistent reservation types (the TYPE field).
+namespace reservation_type {
+inline constexpr uint32_t kWriteExclusive = 1, kExclusiveAccess = 3,
+                          kWriteExclusiveRegistrantsOnly = 5,
+                          kExclusiveAccessRegistrantsOnly = 6,
+                          kWriteExclusiveAllRegistrants = 7,
+                          kExclusiveAccessAllRegistrants = 8;
+}  // namespace reservation_type
+// Whether the TYPE is one a reservation may have.
+bool IsPersistentReservationType(uint32_t type);
+// Whether every registered nexus holds a reservation of the TYPE (7, 8).
+bool IsAllRegistrantsType(uint32_t type);
+// Whether unregistered nexuses are kept out of a reservation of the TYPE (5 to 8).
+bool IsRegistrantsOnlyOrAllType(uint32_t type);
 
 // A copy of the state for those who report it.
 struct ResLunReservationState {
@@ -87,17 +112,25 @@ class ResLunReservation : public ResLunSessionEngine {
   bool persistentReservationOut(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
   bool persistentReservationPreempt(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
   // Registers `key` for the record; `existing` is the RESERVATION KEY of a REGISTER (null for
-  // REGISTER AND IGNORE EXISTING KEY and imports). A key of 0 unregisters. False only when no
-  // memory is left; the registrations are then as they were (engine lock held).
+  // REGISTER AND IGNORE EXISTING KEY and imports). A key of 0 unregisters (with the end of a
+  // reservation the record held); a new key keeps a holder the holder. The generation is the
+  // command's to count. False only when no memory is left; the registrations are then as they
+  // were (engine lock held).
   bool registerKey(ResLunSession* record, uint64_t key, const uint64_t* existing);
-  // Removes the record's registration; with `release` a reservation of its key may end by the
-  // type's rule; with `take_lock` the operation takes the engine lock itself. False when the
-  // registrations do not know the record's key or entry.
+  // Removes the record's registration; with `release` a reservation ends when the record was
+  // its holder, or the last registration of an All Registrants type, and the end of a
+  // Registrants Only or All Registrants one is told to the other registered local sessions;
+  // with `take_lock` the operation takes the engine lock itself. False when the registrations
+  // do not know the record's key or entry.
   bool unregisterKey(ResLunSession* record, bool release, bool take_lock);
-  // Removes the registrations of all keys or of `key`; with `keep_issuer` those of the issuing
-  // record's initiator port stay. True when anything was removed (engine lock held).
+  // Removes the registrations of all keys or of `key`, but the issuing nexus's own with
+  // `keep_issuer`. Every local session that lost its registration, the issuer's excepted, is
+  // told REGISTRATIONS PREEMPTED when the issuer keeps its own (PREEMPT), RESERVATIONS
+  // PREEMPTED when it does not (CLEAR). True when anything was removed (engine lock held).
   bool unregisterKeys(bool all_keys, ResLunSession* issuer, const uint64_t* key, bool keep_issuer);
-  // Whether the record holds the reservation (engine lock held).
+  // Whether the record holds the reservation (engine lock held): the one standard holder's
+  // initiator port through any target, the persistent holder's nexus, or, under an All
+  // Registrants type, any registered nexus.
   bool isReservationHolder(ResLunSession* record);
   // Whether a non-holder may run the command under the persistent reservation (engine lock
   // held).
@@ -106,6 +139,12 @@ class ResLunReservation : public ResLunSessionEngine {
 
   // A copy of the reservation state, taken under the shared lock.
   ResLunReservationState state();
+
+  // The relative target port of the sessions that come through a target (this node's or a
+  // partner's), as READ FULL STATUS reports it; a target never named reads 0. Takes the engine
+  // lock.
+  void SetRelativeTargetPort(const char* target_name, uint16_t port);
+  void ForgetRelativeTargetPort(const char* target_name);
 
  protected:
   // The standard RESERVE and RELEASE, (6) and (10) (engine lock held).
@@ -118,6 +157,15 @@ class ResLunReservation : public ResLunSessionEngine {
   ResLunRegKey* FindRegKey(uint64_t key);
   // The new holder of a persistent reservation with TYPE and SCOPE from the command's CDB.
   void TakePersistentReservation(ResLunSession* record, const ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Ends the persistent reservation (engine lock held).
+  void ReleasePersistentReservation();
+  // Whether the record is the nexus that holds a reservation of a type other than All
+  // Registrants, by its names (engine lock held).
+  bool IsPersistentHolderNexus(const ResLunSession& record) const;
+  // The REPORT CAPABILITIES and READ FULL STATUS answers of PERSISTENT RESERVE IN (engine lock
+  // held); each sets the command's answer and returns true.
+  bool ReportCapabilities(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data, uint32_t length);
+  bool ReadFullStatus(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data, uint32_t length);
   // Queues the unit attention on every local session but `except`, only on registered ones
   // with `registered_only`, logging `note` (session id, initiator name) for each (engine lock
   // held).
@@ -132,6 +180,10 @@ class ResLunReservation : public ResLunSessionEngine {
   bool m_isReserved = false;
   ResLunStandardReservation m_sres;
   ResLunPersistentReservation m_pres;
+  ResLunPersistentHolder m_presHolder;
+
+ private:
+  std::map<std::string, uint16_t> relative_ports_;  // by target name, guarded by m_lock
 };
 
 }  // namespace duplane

@@ -82,6 +82,10 @@ bool ResLunReservationEx::exportState_CMD_V1(uint8_t* buffer, uint32_t* length) 
     AppendField(record, session->m_sessionTargetName.c_str());
     AppendField(record, session->m_registered ? 1u : 0u);
     AppendKey(record, session->m_resKey);
+    // The nexus that holds a single-holder reservation says so in a field of its own.
+    if (m_isReserved && m_isPersistent && session->m_registered && IsPersistentHolderNexus(*session)) {
+      AppendField(record, 1u);
+    }
     fitted = PutRecord(record, buffer, size, &written);
     if (fitted) LogDetail("export: %s", record.c_str());
   }

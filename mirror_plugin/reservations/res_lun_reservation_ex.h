@@ -7,8 +7,11 @@
 // digits, most significant first. Record 1 is the reservation: target name, reserved (0/1),
 // persistent (0/1), generation, type, scope, registration count, reservation key, and the
 // standard holder's initiator name, target name and session id. Every further record is a
-// session that is not internal: initiator name, session id, target name, registered (0/1) and
-// its last key. The registrations are rebuilt from the session records on import.
+// session that is not internal: initiator name, session id, target name, registered (0/1), its
+// last key and, for the nexus that holds a reservation of a single-holder type only, a sixth
+// field 1 (a reader that does not know it passes over it; a state without it names as holder
+// the first nexus registered with the reservation key). The registrations are rebuilt from the
+// session records on import.
 //
 // Both transfers hold the engine lock exclusively throughout. The import reads partner input:
 // it never reads past the given length, and refuses what it cannot read.
@@ -38,6 +41,11 @@ class ResLunReservationEx final : public ResLunReservation {
   // previous state is gone in every case; a failure leaves what was read before the fault, and
   // the next import starts again from an empty state.
   bool importState_CMD_V1(uint8_t* buffer, uint32_t length) override;
+
+ private:
+  // Names as holder of the imported reservation the first record registered with its key
+  // (engine lock held): the state of a partner that does not send the holder.
+  void AdoptHolderByKey();
 };
 
 }  // namespace duplane

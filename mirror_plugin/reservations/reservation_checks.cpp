@@ -83,12 +83,10 @@ bool ResLunReservation::ScreenNonHolder(ResLunSession* record,
   switch (operation_code) {
     case kOpRelease6:
     case kOpRelease10:
-      if (!m_isPersistent) {
-        LogDetail("RELEASE attempt from an initiator that does not hold reservation");
-        AnswerGood(command);
-        return true;
-      }
-      [[fallthrough]];
+      // A RELEASE of one who holds nothing releases nothing, under either kind of reservation.
+      LogDetail("RELEASE attempt from an initiator that does not hold reservation");
+      AnswerGood(command);
+      return true;
     case kOpReserve6:
     case kOpReserve10:
       LogInfo(m_pres.m_numRegs != 0
@@ -141,8 +139,10 @@ bool ResLunReservation::persistentReservationIsAllowedCommand(
     case 3:  // Exclusive Access
       return false;
     case 5:  // Write Exclusive - Registrants Only
+    case 7:  // Write Exclusive - All Registrants
       return record->m_registered || IsReadListCommand(*command);
     case 6:  // Exclusive Access - Registrants Only
+    case 8:  // Exclusive Access - All Registrants
       return record->m_registered;
     default:
       LogInfo("Unknown reservation type (%x)!", m_pres.m_type);
@@ -152,9 +152,11 @@ bool ResLunReservation::persistentReservationIsAllowedCommand(
 
 void ResLunReservation::StandardReserve(ResLunSession* record,
                                         ssc::LUMIVANE_SCSI_COMMAND* command) {
+  // Registrations keep standard reservations out, as the compatible handling that REPORT
+  // CAPABILITIES announces has it; a RELEASE then releases nothing and is GOOD.
   if (m_pres.m_numRegs != 0) {
-    LogDetail("* SR RESERVE when persistent registration is active.");
-    AnswerGood(command);
+    LogInfo("* SR RESERVE when persistent registration is active.");
+    AnswerReservationConflict(command);
     return;
   }
   LogDetail("RESERVE");

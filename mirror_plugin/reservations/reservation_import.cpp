@@ -56,6 +56,18 @@ bool ReadKey(const std::string& field, uint64_t* key) {
 
 }  // namespace
 
+void ResLunReservationEx::AdoptHolderByKey() {
+  for (IntrusiveListItem* item = m_sessions.begin(); item != m_sessions.end(); item = item->next()) {
+    const auto* record = static_cast<const ResLunSession*>(item);
+    if (!record->m_registered || record->m_resKey != m_pres.m_resKey) continue;
+    m_presHolder.m_initiatorNameIsid.Assign(record->m_initiatorNameIsid.c_str());
+    m_presHolder.m_sessionTargetName.Assign(record->m_sessionTargetName.c_str());
+    LogDetail("pres holder by key: '%s' '%s'", record->m_initiatorNameIsid.c_str(),
+              record->m_sessionTargetName.c_str());
+    return;
+  }
+}
+
 bool ResLunReservationEx::importState_CMD_V1(uint8_t* buffer, uint32_t length) {
   if (buffer == nullptr || length == 0) {
     LogAlways("invalid buffer!");
@@ -118,6 +130,7 @@ bool ResLunReservationEx::importState_CMD_V1(uint8_t* buffer, uint32_t length) {
         m_sres.m_sessionId = ReadNumber(field);
         LogDetail("sres.m_sessionId: 0x%x", m_sres.m_sessionId);
         break;
+
       default:
         LogDetail("Unknown value #%u: '%s'!", index, field.c_str());
         break;
@@ -129,7 +142,7 @@ bool ResLunReservationEx::importState_CMD_V1(uint8_t* buffer, uint32_t length) {
     more = true;
     std::string initiator, target;
     uint32_t session_id = 0;
-    bool registered = false;
+    bool registered = false, holder = false;
     uint64_t key = 0;
     for (uint32_t index = 0; NextField(buffer, &at, &more, &field); ++index) {
       switch (index) {
@@ -156,6 +169,10 @@ bool ResLunReservationEx::importState_CMD_V1(uint8_t* buffer, uint32_t length) {
           }
           if (registered) LogDetail("resKey: %016" PRIX64, key);
           break;
+        case 5:
+          holder = ReadNumber(field) != 0;
+          LogDetail("holder: %u", holder ? 1u : 0u);
+          break;
         default:
           LogDetail("Unknown sess value #%u: '%s'!", index, field.c_str());
           break;
@@ -177,8 +194,16 @@ bool ResLunReservationEx::importState_CMD_V1(uint8_t* buffer, uint32_t length) {
       LogAlways("Can't register key!");
       return false;
     }
+    if (registered && holder) {
+      m_presHolder.m_initiatorNameIsid.Assign(initiator.c_str());
+      m_presHolder.m_sessionTargetName.Assign(target.c_str());
+    }
   }
   m_pres.m_generation = generation;
+  if (m_isReserved && m_isPersistent && !IsAllRegistrantsType(m_pres.m_type) &&
+      m_presHolder.m_initiatorNameIsid.c_str()[0] == '\0') {
+    AdoptHolderByKey();
+  }
   if (m_pres.m_numRegs < imported_regs) {
     LogDetail(
         "m_pres.m_numRegs != imported NumRegs (%u != %u). The reason can be that internal "

@@ -86,7 +86,7 @@ inline TestCommand PrOut(uint8_t action, uint64_t key, uint64_t sark, uint8_t ty
 
 inline constexpr uint8_t kRegister = 0, kReserve = 1, kRelease = 2, kClear = 3, kPreempt = 4,
                          kPreemptAndAbort = 5, kRegisterIgnore = 6, kRegisterAndMove = 7;
-inline constexpr uint8_t kReadKeys = 0, kReadReservation = 1;
+inline constexpr uint8_t kReadKeys = 0, kReadReservation = 1, kReportCapabilities = 2, kReadFullStatus = 3;
 
 inline TestCommand PrIn(uint8_t action, uint16_t allocation) {
   return TestCommand(

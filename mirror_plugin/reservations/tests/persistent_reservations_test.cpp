@@ -1,5 +1,5 @@
-// PERSISTENT RESERVE IN and OUT against the reservation object, with the differences from SPC-3
-// that the partners share.
+// PERSISTENT RESERVE IN and OUT against the reservation object: the registrations, the holder,
+// the types and the unit attentions each change brings.
 #include <gtest/gtest.h>
 
 #include "mirror_plugin/reservations/tests/reservation_fixture.h"
@@ -34,13 +34,13 @@ TEST_F(PersistentReservationTest, OnePortThroughTwoTargetsIsOneKeyCountedTwice) 
   EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA}));
 }
 
-TEST_F(PersistentReservationTest, SameKeyChangesNothingAndAKeyChangeCountsTwiceKeepingTheHolder) {
+TEST_F(PersistentReservationTest, EveryRegisterCountsOnceAndAKeyChangeKeepsTheHolder) {
   Connect("a", 1);
   RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
             {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood}});
   const uint32_t before = Generation();
   EXPECT_EQ(Run("a", PrOut(kRegister, kKeyA, kKeyA)), kGood);
-  EXPECT_EQ(Generation(), before);
+  EXPECT_EQ(Generation(), before + 1);
 
   EXPECT_EQ(Run("a", PrOut(kRegister, kKeyA, kKeyB)), kGood);
   EXPECT_EQ(Generation(), before + 2);
@@ -51,6 +51,9 @@ TEST_F(PersistentReservationTest, SameKeyChangesNothingAndAKeyChangeCountsTwiceK
   // Still the holder: its writes pass, its old key no longer does.
   EXPECT_EQ(Run("a", Op(0x2A)), kExecuted);
   EXPECT_EQ(Run("a", PrOut(kRelease, kKeyA, 0, kWriteExclusive)), kConflict);
+  // RESERVE and RELEASE leave the generation as it is.
+  EXPECT_EQ(Run("a", PrOut(kRelease, kKeyB, 0, kWriteExclusive)), kGood);
+  EXPECT_EQ(Generation(), before + 2);
 }
 
 TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
@@ -64,6 +67,7 @@ TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
   } cases[] = {
       {"APTPL", PrOut(kRegister, kKeyA, kKeyB, 0, 0x01), IllegalRequest(0x26)},
       {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
+      {"ALL_TG_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x04), IllegalRequest(0x26)},
       {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
       {"list length 32", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 32), IllegalRequest(0x1A)},
       {"REGISTER AND MOVE", PrOut(kRegisterAndMove, kKeyA, kKeyB), IllegalRequest(0x24)},
@@ -95,16 +99,26 @@ TEST_F(PersistentReservationTest, ReserveTypesAndConflicts) {
   RunSteps({
       {"a", PrOut(kRegister, 0, kKeyA), kGood},
       {"b", PrOut(kRegister, 0, kKeyB), kGood},
-      {"a", PrOut(kReserve, kKeyA, 0, 8), IllegalRequest(0x24)},
-      {"a", PrOut(kReserve, kKeyA, 0, 7), IllegalRequest(0x24)},
+      {"a", PrOut(kReserve, kKeyA, 0, 9), IllegalRequest(0x24)},
+      {"a", PrOut(kReserve, kKeyA, 0, 2), IllegalRequest(0x24)},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess, 0, 24, 1), IllegalRequest(0x24)},
       {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
       {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
       {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kConflict},
       {"b", PrOut(kReserve, kKeyB, 0, kExclusiveAccess), kConflict},
+      {"a", PrOut(kRelease, kKeyA, 0, kExclusiveAccess), kGood},
+      // Every registrant holds an All Registrants reservation: one of the same type is GOOD.
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusiveAllRegistrants), kGood},
+      {"b", PrOut(kReserve, kKeyB, 0, kWriteExclusiveAllRegistrants), kGood},
+      {"b", PrOut(kReserve, kKeyB, 0, kExclusiveAccessAllRegistrants), kConflict},
   });
+  TestCommand read = PrIn(kReadReservation, 24);
+  ASSERT_EQ(Run("b", read), kGood);
+  EXPECT_EQ(ReadBig(read.answer(), 8, 8), 0u) << "an All Registrants reservation has no one key";
+  EXPECT_EQ(read.answer()[21], kWriteExclusiveAllRegistrants);
 }
 
-TEST_F(PersistentReservationTest, ReleaseByTheHolderWithAnotherTypeOrByANonHolder) {
+TEST_F(PersistentReservationTest, ReleaseTellsTheOtherRegistrantsOfTheTypesThatKeptThemOut) {
   Connect("a", 1);
   Connect("b", 2);
   Connect("c", 3);
@@ -117,129 +131,158 @@ TEST_F(PersistentReservationTest, ReleaseByTheHolderWithAnotherTypeOrByANonHolde
   });
   EXPECT_TRUE(reservation_.state().m_isReserved);
   const uint32_t generation = Generation();
-  // The holder's release tells every other local session, registered or not.
+  // Write Exclusive kept no registrant out: no one is told of its end.
   RunSteps({
       {"a", PrOut(kRelease, kKeyA, 0, kWriteExclusive), kGood},
-      {"b", Op(0x00), UnitAttention(0x2A, 0x04)},
-      {"c", Op(0x00), UnitAttention(0x2A, 0x04)},
-      {"a", Op(0x00), kExecuted},
+      {"b", Op(0x00), kExecuted},
+      {"c", Op(0x00), kExecuted},
   });
   EXPECT_FALSE(reservation_.state().m_isReserved);
   EXPECT_EQ(Generation(), generation);
-}
-
-TEST_F(PersistentReservationTest, WriteExclusiveLastsUntilTheLastRegistrationGoes) {
-  Connect("a", 1);
-  Connect("b", 2);
-  Connect("c", 3);
+  // A Registrants Only one tells the other registrants, not the unregistered nor the issuer.
   RunSteps({
-      {"a", PrOut(kRegister, 0, kKeyA), kGood},
-      {"b", PrOut(kRegister, 0, kKeyA), kGood},
-      {"c", PrOut(kRegister, 0, kKeyC), kGood},
-      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood},
-      {"a", PrOut(kRegister, kKeyA, 0), kGood},
-      {"b", PrOut(kRegister, kKeyA, 0), kGood},
-  });
-  // The holder's key is gone, yet C is still registered.
-  EXPECT_TRUE(reservation_.state().m_isReserved);
-  EXPECT_EQ(Run("a", Op(0x2A)), kConflict);
-  EXPECT_EQ(Run("a", Op(0x28)), kExecuted);
-}
-
-TEST_F(PersistentReservationTest, WriteExclusiveEndsWithTheLastRegistrationOfTheUnit) {
-  Connect("a", 1);
-  Connect("b", 2);
-  RunSteps({
-      {"a", PrOut(kRegister, 0, kKeyA), kGood},
-      {"b", PrOut(kRegister, 0, kKeyA), kGood},
-      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
-      {"a", PrOut(kRegister, kKeyA, 0), kGood},
-  });
-  EXPECT_TRUE(reservation_.state().m_isReserved);
-  EXPECT_EQ(Run("b", PrOut(kRegister, kKeyA, 0)), kGood);
-  EXPECT_FALSE(reservation_.state().m_isReserved);
-  EXPECT_EQ(Run("a", Op(0x2A)), kExecuted);
-}
-
-TEST_F(PersistentReservationTest, RegistrantsOnlyEndsWithTheLastNexusOfTheHoldersKey) {
-  Connect("a", 1);
-  Connect("a2", 4, "a2");
-  Connect("b", 2);
-  Connect("c", 3);
-  RunSteps({
-      {"a", PrOut(kRegister, 0, kKeyA), kGood},
-      {"a2", PrOut(kRegister, 0, kKeyA), kGood},
-      {"b", PrOut(kRegister, 0, kKeyB), kGood},
-      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusiveRegistrantsOnly), kGood},
-      {"a", PrOut(kRegister, kKeyA, 0), kGood},
-  });
-  EXPECT_TRUE(reservation_.state().m_isReserved);
-  RunSteps({
-      {"a2", PrOut(kRegister, kKeyA, 0), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccessRegistrantsOnly), kGood},
+      {"a", PrOut(kRelease, kKeyA, 0, kExclusiveAccessRegistrantsOnly), kGood},
       {"b", Op(0x00), UnitAttention(0x2A, 0x04)},
-      {"c", Op(0x00), kExecuted},  // not registered: not told
+      {"c", Op(0x00), kExecuted},
+      {"a", Op(0x00), kExecuted},
   });
+}
+
+TEST_F(PersistentReservationTest, AReservationEndsWithItsHoldersRegistration) {
+  const struct {
+    uint8_t type;
+    Outcome told;  // what the remaining registrant's next command meets
+  } cases[] = {
+      {kWriteExclusive, kExecuted},
+      {kExclusiveAccess, kExecuted},
+      {kWriteExclusiveRegistrantsOnly, UnitAttention(0x2A, 0x04)},
+      {kExclusiveAccessRegistrantsOnly, UnitAttention(0x2A, 0x04)},
+  };
+  uint32_t id = 1;
+  for (const auto& item : cases) {
+    Connect("a", id++);
+    Connect("b", id++);
+    Connect("c", id++);
+    RunSteps({
+        {"a", PrOut(kRegister, 0, kKeyA), kGood},
+        {"b", PrOut(kRegister, 0, kKeyA), kGood},  // the holder's key, another nexus
+        {"a", PrOut(kReserve, kKeyA, 0, item.type), kGood},
+        {"a", PrOut(kRegister, kKeyA, 0), kGood},
+    });
+    EXPECT_FALSE(reservation_.state().m_isReserved) << int(item.type);
+    RunSteps({{"a", Op(0x00), kExecuted},
+              {"b", Op(0x00), item.told},
+              {"c", Op(0x00), kExecuted},
+              {"c", Op(0x2A), kExecuted},
+              {"b", PrOut(kRegister, kKeyA, 0), kGood}});
+  }
+}
+
+TEST_F(PersistentReservationTest, AnAllRegistrantsReservationLastsUntilTheLastRegistrationGoes) {
+  Connect("a", 1);
+  Connect("b", 2);
+  Connect("c", 3);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccessAllRegistrants), kGood},
+      {"a", PrOut(kRegister, kKeyA, 0), kGood},
+      {"b", Op(0x28), kExecuted},
+      {"a", Op(0x28), kConflict},
+      {"c", Op(0x28), kConflict},
+  });
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("b", PrOut(kRegister, kKeyB, 0)), kGood);
   EXPECT_FALSE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("c", Op(0x28)), kExecuted);
 }
 
 TEST_F(PersistentReservationTest, PreemptCases) {
   Connect("a", 1);
   Connect("b", 2);
+  Connect("c", 3);
   RunSteps({
       {"a", PrOut(kRegister, 0, kKeyA), kGood},
       {"b", PrOut(kRegister, 0, kKeyB), kGood},
-      // Nothing reserved, a key no one holds.
-      {"a", PrOut(kPreempt, kKeyA, kKeyC, kWriteExclusive), kConflict},
+      {"c", PrOut(kRegister, 0, kKeyC), kGood},
+      // A key no one holds preempts nothing, reserved or not.
+      {"a", PrOut(kPreempt, kKeyA, 0x99, kWriteExclusive), kConflict},
       {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusiveRegistrantsOnly), kGood},
-      // Reserved, a key no one holds: GOOD all the same.
-      {"a", PrOut(kPreempt, kKeyA, kKeyC, kWriteExclusive), kGood},
+      {"a", PrOut(kPreempt, kKeyA, 0x99, kWriteExclusive), kConflict},
       {"a", PrOut(kPreempt, kKeyA, 0, kWriteExclusive), IllegalRequest(0x26)},
       // A type no reservation has is refused before anything changes.
       {"b", PrOut(kPreempt, kKeyB, kKeyA, 9), IllegalRequest(0x24)},
       {"a", Op(0x28), kExecuted},
-      // B takes the reservation from A: A's registration goes and A is told.
+  });
+  // A takes C's registration away: the reservation stays with A, C alone is told.
+  uint32_t generation = Generation();
+  RunSteps({
+      {"a", PrOut(kPreempt, kKeyA, kKeyC, kWriteExclusive), kGood},
+      {"c", Op(0x00), UnitAttention(0x2A, 0x05)},
+      {"b", Op(0x00), kExecuted},
+      {"a", Op(0x00), kExecuted},
+  });
+  EXPECT_EQ(Generation(), generation + 1);
+  EXPECT_EQ(reservation_.state().m_pres.m_type, kWriteExclusiveRegistrantsOnly);
+  // B takes the reservation from A with another type: A's registration goes and A is told.
+  generation = Generation();
+  RunSteps({
       {"b", PrOut(kPreempt, kKeyB, kKeyA, kExclusiveAccessRegistrantsOnly), kGood},
       {"a", Op(0x00), UnitAttention(0x2A, 0x05)},
       {"a", Op(0x28), kConflict},
       {"b", Op(0x2A), kExecuted},
+      {"b", Op(0x00), kExecuted},
   });
+  EXPECT_EQ(Generation(), generation + 1);
   const ResLunReservationState state = reservation_.state();
   EXPECT_EQ(state.m_pres.m_resKey, kKeyB);
   EXPECT_EQ(state.m_pres.m_type, kExclusiveAccessRegistrantsOnly);
   EXPECT_EQ(Keys("b"), std::vector<uint64_t>{kKeyB});
 }
 
-TEST_F(PersistentReservationTest, PreemptAndAbortActsAsPreemptUnderAllRegistrantsTypes) {
+TEST_F(PersistentReservationTest, PreemptOfAnAllRegistrantsReservationWithKeyZeroTakesItAlone) {
   Connect("a", 1);
   Connect("b", 2);
+  Connect("c", 3);
   RunSteps({
       {"a", PrOut(kRegister, 0, kKeyA), kGood},
       {"b", PrOut(kRegister, 0, kKeyB), kGood},
-      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood},
+      {"c", PrOut(kRegister, 0, kKeyC), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusiveAllRegistrants), kGood},
       {"b", PrOut(kPreemptAndAbort, kKeyB, 0, 0), IllegalRequest(0x24)},
       {"b", PrOut(kPreemptAndAbort, kKeyB, 0, kExclusiveAccess), kGood},
-      {"a", Op(0x00), UnitAttention(0x2A, 0x03)},
+      {"a", Op(0x00), UnitAttention(0x2A, 0x05)},
+      {"c", Op(0x00), UnitAttention(0x2A, 0x05)},
+      {"b", Op(0x00), kExecuted},
   });
   EXPECT_EQ(Keys("b"), std::vector<uint64_t>{kKeyB});
   EXPECT_EQ(reservation_.state().m_pres.m_type, kExclusiveAccess);
+  EXPECT_EQ(Run("c", Op(0x28)), kConflict);
 }
 
-TEST_F(PersistentReservationTest, ClearTellsEverySessionTheIssuerIncluded) {
+TEST_F(PersistentReservationTest, ClearTellsEveryOtherRegistrantButNotTheIssuer) {
   Connect("a", 1);
   Connect("b", 2);
+  Connect("c", 3);
   RunSteps({
       {"a", PrOut(kRegister, 0, kKeyA), kGood},
       {"b", PrOut(kRegister, 0, kKeyB), kGood},
       {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
+  });
+  const uint32_t generation = Generation();
+  RunSteps({
       {"b", PrOut(kClear, kKeyB, 0), kGood},
       {"a", Op(0x00), UnitAttention(0x2A, 0x03)},
-      {"b", Op(0x00), UnitAttention(0x2A, 0x03)},
+      {"b", Op(0x00), kExecuted},
+      {"c", Op(0x00), kExecuted},
   });
   EXPECT_TRUE(Keys("a").empty());
   EXPECT_FALSE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Generation(), generation + 1);
 }
 
-TEST_F(PersistentReservationTest, ShortAllocationLengths) {
+TEST_F(PersistentReservationTest, AnswersAreCutAtTheAllocationLength) {
   Connect("a", 1);
   Connect("b", 2);
   RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
@@ -251,11 +294,13 @@ TEST_F(PersistentReservationTest, ShortAllocationLengths) {
   EXPECT_EQ(keys.record().m_DataTransferLength, 20u);
   EXPECT_EQ(ReadBig(keys.answer(), 4, 4), 16u);
   EXPECT_EQ(ReadBig(keys.answer(), 8, 8), kKeyA);
+  EXPECT_EQ(ReadBig(keys.answer(), 16, 4), kKeyB >> 32);
 
   TestCommand reservation = PrIn(kReadReservation, 16);
   EXPECT_EQ(Run("a", reservation), kGood);
-  EXPECT_EQ(reservation.record().m_DataTransferLength, 8u);
+  EXPECT_EQ(reservation.record().m_DataTransferLength, 16u);
   EXPECT_EQ(ReadBig(reservation.answer(), 4, 4), 16u);
+  EXPECT_EQ(ReadBig(reservation.answer(), 8, 8), kKeyA);
 
   TestCommand whole = PrIn(kReadReservation, 24);
   EXPECT_EQ(Run("a", whole), kGood);
@@ -263,14 +308,62 @@ TEST_F(PersistentReservationTest, ShortAllocationLengths) {
   EXPECT_EQ(ReadBig(whole.answer(), 8, 8), kKeyA);
   EXPECT_EQ(whole.answer()[21], kWriteExclusive);
 
-  EXPECT_EQ(Run("a", PrIn(kReadKeys, 7)), IllegalRequest(0x24));
-  EXPECT_EQ(Run("a", PrIn(kReadReservation, 0)), IllegalRequest(0x24));
-  EXPECT_EQ(Run("a", PrIn(2, 64)), IllegalRequest(0x24));
+  for (const uint8_t action : {kReadKeys, kReadReservation, kReportCapabilities, kReadFullStatus}) {
+    TestCommand none = PrIn(action, 0);
+    EXPECT_EQ(Run("a", none), kGood) << int(action);
+    EXPECT_EQ(none.record().m_DataTransferLength, 0u) << int(action);
+  }
+  for (uint8_t action = 4; action < 0x20; ++action) {
+    EXPECT_EQ(Run("a", PrIn(action, 64)), IllegalRequest(0x24)) << int(action);
+  }
   // A transfer length beyond the buffer: the answer stays within the buffer.
   TestCommand beyond = PrIn(kReadKeys, 12);
   beyond.Transfer(4096);
   EXPECT_EQ(Run("a", beyond), kGood);
   EXPECT_EQ(beyond.record().m_DataTransferLength, 12u);
+}
+
+TEST_F(PersistentReservationTest, ReportCapabilitiesNamesTheTypesAndWhatIsLeftOut) {
+  Connect("a", 1);
+  TestCommand capabilities = PrIn(kReportCapabilities, 64);
+  ASSERT_EQ(Run("a", capabilities), kGood);
+  // LENGTH 8; CRH, no SIP_C, ATP_C or PTPL_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
+  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x10, 0x80, 0xEA, 0x01, 0, 0}));
+}
+
+TEST_F(PersistentReservationTest, ReadFullStatusDescribesEveryRegisteredNexus) {
+  Connect("a", 1);
+  Connect("p", 7, "p", kPartnerTarget);
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  reservation_.SetRelativeTargetPort(kPartnerTarget, 3);
+  RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
+            {"p", PrOut(kRegister, 0, kKeyB), kGood},
+            {"p", PrOut(kReserve, kKeyB, 0, kExclusiveAccessRegistrantsOnly), kGood}});
+  TestCommand status = PrIn(kReadFullStatus, 512);
+  ASSERT_EQ(Run("a", status), kGood);
+  const std::vector<uint8_t> answer = status.answer();
+  EXPECT_EQ(ReadBig(answer, 0, 4), Generation());
+  // Each: 24 bytes and a TransportID of 4 and "iqn.i:x,1" with its NUL in 12.
+  ASSERT_EQ(ReadBig(answer, 4, 4), 2u * (24 + 16));
+  ASSERT_EQ(answer.size(), 8u + 2 * (24 + 16));
+  const struct {
+    size_t at;
+    uint64_t key;
+    uint8_t holder, scope_type;
+    uint16_t port;
+    const char* name;
+  } descriptors[] = {{8, kKeyA, 0, 0, 2, "iqn.i:a,1"},
+                     {48, kKeyB, 1, kExclusiveAccessRegistrantsOnly, 3, "iqn.i:p,1"}};
+  for (const auto& d : descriptors) {
+    EXPECT_EQ(ReadBig(answer, d.at, 8), d.key);
+    EXPECT_EQ(answer[d.at + 12], d.holder);
+    EXPECT_EQ(answer[d.at + 13], d.scope_type);
+    EXPECT_EQ(ReadBig(answer, d.at + 18, 2), d.port);
+    EXPECT_EQ(ReadBig(answer, d.at + 20, 4), 16u);
+    EXPECT_EQ(answer[d.at + 24], 0x45) << "iSCSI, initiator port";
+    EXPECT_EQ(ReadBig(answer, d.at + 26, 2), 12u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&answer[d.at + 28])), d.name);
+  }
 }
 
 TEST_F(PersistentReservationTest, AStandardReservationRefusesPersistentCommands) {
@@ -333,8 +426,8 @@ TEST_F(PersistentReservationTest, RemovedTargetsTakeTheirRegistrationsAlong) {
   EXPECT_TRUE(reservation_.cleanupTargetSessions(kPartnerTarget));
   EXPECT_EQ(reservation_.sessionCount(), 1u);
   EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyA});
-  // Write Exclusive lasts while A is still registered.
-  EXPECT_TRUE(reservation_.state().m_isReserved);
+  // The holder went with its target.
+  EXPECT_FALSE(reservation_.state().m_isReserved);
   EXPECT_TRUE(reservation_.cleanupAllSessions());
   EXPECT_EQ(reservation_.sessionCount(), 0u);
   const ResLunReservationState state = reservation_.state();

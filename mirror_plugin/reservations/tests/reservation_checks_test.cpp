@@ -57,9 +57,35 @@ TEST_F(ReservationCheckTest, WriteExclusive) {
       {"c", PrIn(kReadKeys, 64), kGood},
       {"c", Op(0x83, 0x10), kExecuted},  // POPULATE TOKEN reads
       {"c", Op(0x83, 0x11), kConflict},  // WRITE USING TOKEN does not
-      {"c", Op(0x17), kConflict},
+      {"c", Op(0x17), kGood},  // a RELEASE of one who holds nothing: nothing happens
+      {"c", Op(0x16), kConflict},
       {"a-other-target", Op(0x2A), kConflict},  // not registered through that target
   });
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+}
+
+TEST_F(ReservationCheckTest, OnlyTheNexusThatReservedHoldsASingleHolderType) {
+  // A's port registers through the other target with the holder's key: that nexus is a
+  // registrant, not the holder.
+  ReservePersistent(kExclusiveAccess);
+  RunSteps({{"a-other-target", PrOut(kRegister, 0, kKeyA), kGood},
+            {"a-other-target", Op(0x28), kConflict},
+            {"a", Op(0x28), kExecuted}});
+}
+
+TEST_F(ReservationCheckTest, AllRegistrantsTypesLetEveryRegistrantIn) {
+  const struct {
+    uint8_t type;
+    Outcome unregistered_read;
+  } cases[] = {{kWriteExclusiveAllRegistrants, kExecuted}, {kExclusiveAccessAllRegistrants, kConflict}};
+  for (const auto& item : cases) {
+    ReservePersistent(item.type);
+    RunSteps({{"b", Op(0x2A), kExecuted},
+              {"b", Op(0x28), kExecuted},
+              {"c", Op(0x2A), kConflict},
+              {"c", Op(0x28), item.unregistered_read}});
+    RunSteps({{"a", PrOut(kClear, kKeyA, 0), kGood}, {"b", Op(0x00), UnitAttention(0x2A, 0x03)}});
+  }
 }
 
 TEST_F(ReservationCheckTest, WriteExclusiveRegistrantsOnly) {
@@ -88,7 +114,8 @@ TEST_F(ReservationCheckTest, ExclusiveAccessLetsServiceActionsThroughButLbaStatu
 TEST_F(ReservationCheckTest, StandardReserveAndReleaseForms) {
   RunSteps({
       {"c", PrOut(kRegister, 0, kKeyB), kGood},
-      {"a", Op(0x56), kGood},  // a registration exists: no reservation is made
+      {"a", Op(0x56), kConflict},  // a registration exists: no reservation is made
+      {"a", Op(0x57), kGood},      // and a RELEASE has nothing to release
   });
   EXPECT_FALSE(reservation_.state().m_isReserved);
   RunSteps({

@@ -18,7 +18,8 @@ inline constexpr char kOwnTarget[] = "iqn.t:own";
 inline constexpr char kPartnerTarget[] = "iqn.t:partner";
 inline constexpr uint64_t kKeyA = 0xA1A2A3A4A5A6A7A8, kKeyB = 0xB0, kKeyC = 0xC0;
 inline constexpr uint8_t kWriteExclusive = 1, kExclusiveAccess = 3,
-                         kWriteExclusiveRegistrantsOnly = 5, kExclusiveAccessRegistrantsOnly = 6;
+                         kWriteExclusiveRegistrantsOnly = 5, kExclusiveAccessRegistrantsOnly = 6,
+                         kWriteExclusiveAllRegistrants = 7, kExclusiveAccessAllRegistrants = 8;
 
 class ReservationTest : public ::testing::Test {
  protected:

@@ -65,8 +65,29 @@ class StateTransferTest : public ReservationTest {
 TEST_F(StateTransferTest, ExportWritesTheReservationAndTheSessionsThatAreNotInternal) {
   const std::vector<uint8_t> buffer = Export(reservation_);
   EXPECT_EQ(buffer, Records({"iqn.t:own\t1\t1\t1\t1\t0\t1\t0123456789ABCDEF\t\t\t0",
-                             "iqn.i:a,1\t17\tiqn.t:own\t1\t0123456789ABCDEF",
+                             "iqn.i:a,1\t17\tiqn.t:own\t1\t0123456789ABCDEF\t1",
                              "iqn.i:b,1\t34\tiqn.t:own\t0\t0000000000000000"}));
+}
+
+TEST_F(StateTransferTest, TheHolderTravelsAndAStateWithoutItNamesTheFirstNexusOfTheKey) {
+  // B registers with the holder's key: only A holds, on the partner as here.
+  ASSERT_EQ(Run("b", PrOut(kRegister, 0, kExportedKey)), kGood);
+  std::vector<uint8_t> buffer = Export(reservation_);
+  ResLunReservationEx partner("iqn.t:other");
+  ASSERT_TRUE(partner.importState_CMD_V1(buffer.data(), uint32_t(buffer.size())));
+  TestCommand write_a = Op(0x2A), write_b = Op(0x2A);
+  EXPECT_FALSE(partner.processRequest(kOwnTarget, 0x11, write_a.get()));
+  EXPECT_EQ(OutcomeOf(partner.processRequest(kOwnTarget, 0x22, write_b.get()), write_b), kConflict);
+
+  // A partner that does not send the holder: the first record of the reservation key holds.
+  std::vector<uint8_t> without = Records({"iqn.t:own\t1\t1\t3\t3\t0\t2\t0123456789ABCDEF\t\t\t0",
+                                          "iqn.i:b,1\t34\tiqn.t:own\t1\t0123456789ABCDEF",
+                                          "iqn.i:a,1\t17\tiqn.t:own\t1\t0123456789ABCDEF"});
+  ResLunReservationEx older("iqn.t:other");
+  ASSERT_TRUE(older.importState_CMD_V1(without.data(), uint32_t(without.size())));
+  TestCommand read_a = Op(0x28), read_b = Op(0x28);
+  EXPECT_FALSE(older.processRequest(kOwnTarget, 0x22, read_b.get()));
+  EXPECT_EQ(OutcomeOf(older.processRequest(kOwnTarget, 0x11, read_a.get()), read_a), kConflict);
 }
 
 TEST_F(StateTransferTest, APartnerRebuildsTheRegistrationsFromTheSessions) {
