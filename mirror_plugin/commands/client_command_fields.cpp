@@ -17,9 +17,20 @@ std::optional<BlockRange> DecodeBlockRange(const uint8_t* cdb) {
     case 0x28:  // READ(10)
     case 0x2A:  // WRITE(10)
     case 0x2E:  // WRITE AND VERIFY(10)
+    case 0x2F:  // VERIFY(10)
+    case 0x34:  // PRE-FETCH(10)
       return BlockRange{BigEndian(cdb + 2, 4), static_cast<uint32_t>(BigEndian(cdb + 7, 2))};
+    case 0xA8:  // READ(12)
+    case 0xAA:  // WRITE(12)
+    case 0xAE:  // WRITE AND VERIFY(12)
+    case 0xAF:  // VERIFY(12)
+      return BlockRange{BigEndian(cdb + 2, 4), static_cast<uint32_t>(BigEndian(cdb + 6, 4))};
     case 0x88:  // READ(16)
     case 0x8A:  // WRITE(16)
+    case 0x8B:  // ORWRITE(16)
+    case 0x8E:  // WRITE AND VERIFY(16)
+    case 0x8F:  // VERIFY(16)
+    case 0x90:  // PRE-FETCH(16)
       return BlockRange{BigEndian(cdb + 2, 8), static_cast<uint32_t>(BigEndian(cdb + 10, 4))};
     default:
       return std::nullopt;
@@ -36,6 +47,16 @@ bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, 
   return true;
 }
 
+bool RefuseWriteOnReplica(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, bool replica) {
+  constexpr uint8_t kAscWriteProtected = 0x27;
+  if (!replica) return false;
+  LogAlways("%s: A client write on an asynchronous replica is refused (DATA_PROTECT/"
+            "WRITE_PROTECTED).",
+            method);
+  SscPort_BuildErrorSense(command, ssc::kSenseDataProtect, kAscWriteProtected, 0);
+  return true;
+}
+
 bool RefuseProtectionField(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command) {
   const uint8_t* cdb = command->m_Cdb;
   switch (cdb[0]) {
@@ -43,8 +64,14 @@ bool RefuseProtectionField(const char* method, ssc::LUMIVANE_SCSI_COMMAND* comma
     case 0x2A:  // WRITE(10)
     case 0x2E:  // WRITE AND VERIFY(10)
     case 0x2F:  // VERIFY(10)
+    case 0xA8:  // READ(12)
+    case 0xAA:  // WRITE(12)
+    case 0xAE:  // WRITE AND VERIFY(12)
+    case 0xAF:  // VERIFY(12)
     case 0x88:  // READ(16)
     case 0x8A:  // WRITE(16)
+    case 0x8B:  // ORWRITE(16)
+    case 0x8E:  // WRITE AND VERIFY(16)
     case 0x8F:  // VERIFY(16)
       break;
     default:

@@ -9,19 +9,19 @@
 
 namespace duplane {
 
-// The most blocks one WRITE SAME(10) writes. The Block Limits page announces it, and with WSNZ
-// that a count of 0 (the whole rest of the medium in one command) is refused: one client
-// command never holds the device for longer than this many blocks take.
+// The most blocks one WRITE SAME names, as the Block Limits page announces it; a count of 0
+// writes the rest of the medium from its first block (the page's WSNZ is off).
 inline constexpr uint32_t kMaximumWriteSameBlocks = 16384;
 
-// A READ or WRITE's first block and block count. READ(6) and WRITE(6) carry 21 bits of block
+// A block command's first block and block count. READ(6) and WRITE(6) carry 21 bits of block
 // address and a count byte whose 0 means 256 blocks.
 struct BlockRange {
   uint64_t first_block = 0;
   uint32_t blocks = 0;
 };
 
-// The range of READ(6/10/16), WRITE(6/10/16) and WRITE AND VERIFY(10); none for other codes.
+// The range of READ(6/10/12/16), WRITE(6/10/12/16), WRITE AND VERIFY(10/12/16), VERIFY(10/12/16),
+// PRE-FETCH(10/16) and ORWRITE(16); none for other codes.
 std::optional<BlockRange> DecodeBlockRange(const uint8_t* cdb);
 
 // Whether the range ends beyond a device of `capacity_blocks` blocks.
@@ -36,10 +36,15 @@ bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, 
                        uint64_t capacity);
 
 // Answers ILLEGAL REQUEST / INVALID FIELD IN CDB, with a log line, when a READ, WRITE, WRITE AND
-// VERIFY or VERIFY of 10 or 16 bytes asks for protection information (RDPROTECT, WRPROTECT or
-// VRPROTECT, CDB byte 1 bits 5-7, not 0): the device keeps none. False, leaving the command
-// alone, otherwise; the 6-byte forms have no such field.
+// VERIFY or VERIFY of 10, 12 or 16 bytes or an ORWRITE asks for protection information
+// (RDPROTECT, WRPROTECT, VRPROTECT or ORPROTECT, CDB byte 1 bits 5-7, not 0): the device keeps
+// none. False, leaving the command alone, otherwise; the 6-byte forms have no such field.
 bool RefuseProtectionField(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command);
+
+// Answers DATA PROTECT / WRITE PROTECTED, with a log line, to a client's write on an
+// asynchronous replica (`replica`), whose copy follows its source only; false, leaving the
+// command alone, elsewhere.
+bool RefuseWriteOnReplica(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, bool replica);
 
 // The smallest n for which sector_size * 2^n reaches physical_sector_size (READ CAPACITY(16)'s
 // logical blocks per physical block exponent); 0, logged, for a sector size of 0 or a physical

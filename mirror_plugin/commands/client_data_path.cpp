@@ -24,8 +24,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint8_t kAscWriteProtected = 0x27;
-
 // While the device is synchronized and this node synchronizes a partner, a client request
 // waits for its share of the traffic.
 void WaitForClientTrafficQuantum(CHADevice& device, const std::vector<CHAPartnerNode*>& partners) {
@@ -123,14 +121,7 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
     RewriteAsPartnerWrite(command, range);
     return OnScsiOp_CustomWrite(task);
   }
-  if (node_type() == ASYNCH_REPLICA) {
-    // A replica's copy follows its source only; a client's data would not be kept.
-    LogAlways("%s: A client write on an asynchronous replica is refused (DATA_PROTECT/"
-              "WRITE_PROTECTED).",
-              kName);
-    SscPort_BuildErrorSense(command, ssc::kSenseDataProtect, kAscWriteProtected, 0);
-    return 0;
-  }
+  if (RefuseWriteOnReplica(kName, command, node_type() == ASYNCH_REPLICA)) return 0;
   LogDetail("%s: %s (%02X) - Offset: 0x%" PRIx64 ", Length: 0x%x", kName,
             ScsiOpcodeName(command->m_Cdb[0]), command->m_Cdb[0], range.first_block,
             range.blocks);

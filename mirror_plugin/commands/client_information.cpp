@@ -1,5 +1,5 @@
 // The clients' short information commands: TEST UNIT READY, REQUEST SENSE, START STOP UNIT,
-// VERIFY, REPORT LUNS and READ CAPACITY(10) and (16). Each is finished on return; answers are
+// VERIFY, PRE-FETCH, REPORT LUNS and READ CAPACITY(10) and (16). Each is finished on return; answers are
 // written into the command's first data buffer, never past it.
 #include <algorithm>
 #include <cinttypes>
@@ -13,12 +13,15 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
 namespace {
 
 constexpr uint32_t kReadCapacity16Length = 32;
+// The service actions of SERVICE ACTION IN(16) the device answers.
+constexpr uint8_t kReadCapacity16 = 0x10, kGetLbaStatus = 0x12;
 // The exponent search goes no further: a physical block of more than 2^15 logical ones is no
 // geometry a storage reports.
 constexpr uint32_t kLargestBlocksPerPhysicalExponent = 15;
@@ -164,17 +167,20 @@ void CHADevice::OnScsiOp_Verify6(ssc::LUMIVANE_SCSI_COMMAND* command) {
 void CHADevice::OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_Verify";
   FunctionTracer trace(kName);
-  AnswerVerify(kName, command,
-               {BigEndian(command->m_Cdb + 2, 4), static_cast<uint32_t>(BigEndian(command->m_Cdb + 7, 2))},
-               m_Geometry.sector_size, m_ullCapacityInBlocks, m_StorageDevice);
+  AnswerVerify(kName, command, *DecodeBlockRange(command->m_Cdb), m_Geometry.sector_size,
+               m_ullCapacityInBlocks, m_StorageDevice);
 }
 
-void CHADevice::OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  static const char kName[] = "CHADevice::OnScsiOp_Verify16";
+// Reads go to the storage at their time, so nothing is fetched ahead: the range is checked, as
+// a read of it would be, and the command is done.
+void CHADevice::OnScsiOp_PreFetch(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_PreFetch";
   FunctionTracer trace(kName);
-  AnswerVerify(kName, command,
-               {BigEndian(command->m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4))},
-               m_Geometry.sector_size, m_ullCapacityInBlocks, m_StorageDevice);
+  if (RefuseRangeBeyond(kName, command, *DecodeBlockRange(command->m_Cdb), m_ullCapacityInBlocks)) {
+    return;
+  }
+  command->m_DataTransferLength = 0;
+  Succeed(command);
 }
 
 void CHADevice::OnScsiOp_ReportLuns(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -215,21 +221,26 @@ void CHADevice::OnScsiOp_ReadCapacity(ssc::LUMIVANE_SCSI_COMMAND* command) {
   Answer(command, answer, sizeof answer);
 }
 
+uint32_t CHADevice::OnScsiOp_ServiceActionIn16(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::OnScsiOp_ServiceActionIn16";
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  switch (command->m_Cdb[1] & 0x1F) {
+    case kReadCapacity16:
+      OnScsiOp_ReadCapacity16(command);
+      return 0;
+    case kGetLbaStatus:
+      // Which blocks are mapped is the storage's to tell; every node unmaps the same ranges.
+      return ExecuteOnStorage(task);
+    default:
+      LogAlways("%s: Unsupported CDB - SERVICE ACTION IN (0x%x)!", kName, command->m_Cdb[1] & 0x1F);
+      RefuseShortBuffer(command);
+      return 0;
+  }
+}
+
 void CHADevice::OnScsiOp_ReadCapacity16(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_ReadCapacity16";
   FunctionTracer trace(kName);
-  const uint8_t service_action = command->m_Cdb[1] & 0x1F;
-  if (service_action != 0x10) {
-    LogAlways("%s: Unsupported CDB - SERVICE ACTION IN (0x%x)!", kName, service_action);
-    RefuseShortBuffer(command);
-    return;
-  }
-  if (command->m_DataTransferLength < 12) {
-    LogAlways("%s: SCSIOP_READ_CAPACITY16: buffer too small (%d)!", kName,
-              static_cast<int>(command->m_DataTransferLength));
-    RefuseShortBuffer(command);
-    return;
-  }
   uint8_t answer[kReadCapacity16Length] = {};
   PutBigEndian(answer, m_ullCapacityInBlocks - 1, 8);
   PutBigEndian(answer + 8, m_Geometry.sector_size, 4);
@@ -239,7 +250,9 @@ void CHADevice::OnScsiOp_ReadCapacity16(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const std::vector<PartnerScsiParams> partners = SynchronousPartnerScsiParams(*this);
   if (AnyNodeUnmaps(scsi_params_, partners)) answer[14] |= 0x80;   // LBPME
   if (EveryNodeReadsZeros(scsi_params_, partners)) answer[14] |= 0x40;  // LBPRZ
-  Answer(command, answer, std::min(command->m_DataTransferLength, kReadCapacity16Length));
+  // An allocation shorter than the answer takes what fits of it, none at all included.
+  const uint32_t allocation = static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4));
+  Answer(command, answer, std::min({command->m_DataTransferLength, allocation, kReadCapacity16Length}));
 }
 
 }  // namespace duplane

@@ -34,11 +34,6 @@ constexpr size_t kRecordSerialCapacity = 20;
 constexpr size_t kRecordKindOffset = 24;
 constexpr size_t kRecordVendorOffset = 25;
 
-// The smallest non-zero value wins.
-uint32_t SmallestLimit(uint32_t current, uint32_t partner) {
-  return partner != 0 && (current == 0 || current > partner) ? partner : current;
-}
-
 // Copies the page, as far as the allocation and the buffer hold it, with the log line of a
 // whole or a partial answer.
 void AnswerPage(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* page, uint32_t size,
@@ -77,21 +72,13 @@ void CHADevice::OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
     if (RefuseShortPage(command, allocation, "%s: VPD_BLOCK_LIMITS: buffer too small (%u)!")) {
       return;
     }
-    uint32_t max_lba = scsi_params_.max_unmap_lba_count;
-    uint32_t max_descriptors = scsi_params_.max_unmap_descriptor_count;
-    uint32_t granularity = scsi_params_.optimal_unmap_granularity;
-    for (const PartnerScsiParams& partner : SynchronousPartnerScsiParams(*this)) {
-      if (!NodeUnmaps(partner)) continue;
-      max_lba = SmallestLimit(max_lba, partner.max_unmap_lba_count);
-      max_descriptors = SmallestLimit(max_descriptors, partner.max_unmap_descriptor_count);
-      granularity = SmallestLimit(granularity, partner.optimal_unmap_granularity);
-    }
+    const UnmapLimits unmap = MergedUnmapLimits(scsi_params_, SynchronousPartnerScsiParams(*this));
     uint8_t page[kLimitsPageLength] = {0, 0xB0, 0, 0x3C};
-    PutBigEndian(page + 20, max_lba, 4);
-    PutBigEndian(page + 24, max_descriptors, 4);
-    PutBigEndian(page + 28, granularity, 4);
+    PutBigEndian(page + 20, unmap.max_lba_count, 4);
+    PutBigEndian(page + 24, unmap.max_descriptor_count, 4);
+    PutBigEndian(page + 28, unmap.optimal_granularity, 4);
     PutBigEndian(page + 32, scsi_params_.unmap_granularity_alignment, 4);
-    page[4] = 0x01;  // WSNZ: WRITE SAME of 0 blocks is refused
+    // WSNZ off: a WRITE SAME of 0 blocks writes to the end of the medium.
     PutBigEndian(page + 36, kMaximumWriteSameBlocks, 8);
     AnswerPage(command, page, sizeof page, allocation, "%s: VPD_BLOCK_LIMITS returned (%u bytes).",
                "%s: VPD_BLOCK_LIMITS: returning partial data (%u of %u).", sizeof page);

@@ -12,6 +12,11 @@ bool ReadsZerosAfterUnmap(const PartnerScsiParams& params) {
   return NodeUnmaps(params) && params.read_zeros != 0;
 }
 
+// The smallest non-zero value wins.
+uint32_t SmallestLimit(uint32_t current, uint32_t partner) {
+  return partner != 0 && (current == 0 || current > partner) ? partner : current;
+}
+
 }  // namespace
 
 bool NodeUnmaps(const PartnerScsiParams& params) {
@@ -30,6 +35,21 @@ std::vector<PartnerScsiParams> SynchronousPartnerScsiParams(CHADevice& device) {
 
 bool AnyNodeUnmaps(const PartnerScsiParams& own, const std::vector<PartnerScsiParams>& partners) {
   return NodeUnmaps(own) || std::any_of(partners.begin(), partners.end(), NodeUnmaps);
+}
+
+UnmapLimits MergedUnmapLimits(const PartnerScsiParams& own,
+                              const std::vector<PartnerScsiParams>& partners) {
+  UnmapLimits limits{own.max_unmap_lba_count, own.max_unmap_descriptor_count,
+                     own.optimal_unmap_granularity};
+  for (const PartnerScsiParams& partner : partners) {
+    if (!NodeUnmaps(partner)) continue;
+    limits.max_lba_count = SmallestLimit(limits.max_lba_count, partner.max_unmap_lba_count);
+    limits.max_descriptor_count =
+        SmallestLimit(limits.max_descriptor_count, partner.max_unmap_descriptor_count);
+    limits.optimal_granularity =
+        SmallestLimit(limits.optimal_granularity, partner.optimal_unmap_granularity);
+  }
+  return limits;
 }
 
 bool EveryNodeReadsZeros(const PartnerScsiParams& own,

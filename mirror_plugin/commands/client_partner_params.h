@@ -18,6 +18,16 @@ std::vector<PartnerScsiParams> SynchronousPartnerScsiParams(CHADevice& device);
 bool NodeUnmaps(const PartnerScsiParams& params);
 // UNMAP can be carried out somewhere: by the own storage or a partner's (LBPME, LBPU).
 bool AnyNodeUnmaps(const PartnerScsiParams& own, const std::vector<PartnerScsiParams>& partners);
+// The UNMAP limits of the Block Limits page, the smallest of the nodes that unmap (0 where none
+// says): what one UNMAP may name, so that every node carries it out as its storage allows.
+struct UnmapLimits {
+  uint32_t max_lba_count = 0;
+  uint32_t max_descriptor_count = 0;
+  uint32_t optimal_granularity = 0;
+};
+UnmapLimits MergedUnmapLimits(const PartnerScsiParams& own,
+                              const std::vector<PartnerScsiParams>& partners);
+
 // Every node reads zeros after an UNMAP (LBPRZ): a node that cannot unmap, or whose parameters
 // are not known, keeps its old data, so a client that trusted zeros would read another node's.
 bool EveryNodeReadsZeros(const PartnerScsiParams& own,

@@ -1,7 +1,10 @@
-// A client's UNMAP of one block range: carried out by the local storage when it can unmap and
-// by every synchronous partner whose storage can or is not known yet, so that a node that
-// cannot still serves it.
+// A client's UNMAP: its block descriptors checked whole against the device and the limits its
+// Block Limits page announces, then the command carried out by the local storage when it can
+// unmap and by every synchronous partner whose storage can or is not known yet, so that a node
+// that cannot still serves it.
+#include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <vector>
 
 #include "mirror_plugin/commands/client_command_fields.h"
@@ -19,10 +22,16 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kAscParameterListLength = 0x1A;
-// The parameter list of one block descriptor: an 8-byte header and a 16-byte descriptor.
+constexpr uint8_t kAscLbaOutOfRange = 0x21;
+// The parameter list: an 8-byte header (UNMAP DATA LENGTH, BLOCK DESCRIPTOR DATA LENGTH), then
+// descriptors of 16 bytes: the first block (8 bytes) and the block count (4).
 constexpr uint32_t kUnmapHeaderLength = 8;
 constexpr uint32_t kUnmapDescriptorLength = 16;
-constexpr uint32_t kUnmapDataLengthOfOne = 22;
+
+struct UnmapRange {
+  uint64_t first_block;
+  uint32_t blocks;
+};
 
 }  // namespace
 
@@ -45,7 +54,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   }
   if ((command->m_Cdb[1] & 0x01) != 0) {
     LogAlways("%s: Unmap: Anchored are not supported!", kName);
-    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x21, 0);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
   const uint32_t list_length = static_cast<uint32_t>(BigEndian(command->m_Cdb + 7, 2));
@@ -55,7 +64,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     command->m_RequestStatus = ssc::kRequestSuccess;
     return;
   }
-  const uint32_t buffer_size = FirstDataBufferSize(*command);
+  const uint32_t buffer_size = std::min(FirstDataBufferSize(*command), command->m_DataTransferLength);
   if (list_length < kUnmapHeaderLength || list_length > buffer_size) {
     LogAlways("%s: Unmap: Invalid parameter list length (%u/%u)!\n", kName, list_length,
               buffer_size);
@@ -63,26 +72,52 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     return;
   }
   const uint8_t* list = FirstDataBuffer(*command);
-  const uint32_t data_length = static_cast<uint32_t>(BigEndian(list, 2));
-  const uint32_t descriptors_length = static_cast<uint32_t>(BigEndian(list + 2, 2));
-  if (descriptors_length < kUnmapDescriptorLength) {
-    LogDetail("%s: Unmap: Block descriptor length (%u).", kName, descriptors_length);
+  // A descriptor that the list does not hold whole is not one.
+  const uint32_t descriptors_length = std::min<uint32_t>(
+      static_cast<uint32_t>(BigEndian(list + 2, 2)), list_length - kUnmapHeaderLength);
+  const uint32_t count = descriptors_length / kUnmapDescriptorLength;
+  const UnmapLimits limits = MergedUnmapLimits(scsi_params_, SynchronousPartnerScsiParams(*this));
+  if (limits.max_descriptor_count != 0 && count > limits.max_descriptor_count) {
+    LogAlways("%s: Unmap: %u block descriptors, more than %u!", kName, count,
+              limits.max_descriptor_count);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList, 0);
+    return;
+  }
+  // Every range is checked before any is unmapped.
+  std::vector<UnmapRange> ranges;
+  uint64_t span_first = UINT64_MAX, span_end = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* descriptor = list + kUnmapHeaderLength + i * kUnmapDescriptorLength;
+    const UnmapRange range{BigEndian(descriptor, 8), static_cast<uint32_t>(BigEndian(descriptor + 8, 4))};
+    if (RangeBeyond(BlockRange{range.first_block, range.blocks}, m_ullCapacityInBlocks)) {
+      LogAlways("%s: Unmap: range (0x%" PRIx64 ", %u) is beyond the device!", kName,
+                range.first_block, range.blocks);
+      SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
+      return;
+    }
+    if (limits.max_lba_count != 0 && range.blocks > limits.max_lba_count) {
+      LogAlways("%s: Unmap: %u blocks, more than %u!", kName, range.blocks, limits.max_lba_count);
+      SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
+                              0);
+      return;
+    }
+    if (range.blocks == 0) continue;
+    LogDetail("%s: SCSIOP_UNMAP - Offset: 0x%" PRIx64 ", Length: %u\n", kName, range.first_block,
+              range.blocks);
+    ranges.push_back(range);
+    span_first = std::min(span_first, range.first_block);
+    span_end = std::max(span_end, range.first_block + range.blocks);
+  }
+  if (ranges.empty()) {
+    LogDetail("%s: Unmap: no blocks named.", kName);
     command->m_ScsiStatus = ssc::kScsiGood;
     command->m_RequestStatus = ssc::kRequestSuccess;
     return;
   }
-  if (descriptors_length != kUnmapDescriptorLength || data_length != kUnmapDataLengthOfOne ||
-      list_length < kUnmapHeaderLength + kUnmapDescriptorLength) {
-    LogAlways("%s: Unmap: Invalid parameter list! (len %u, descrLen %u)!\n", kName, data_length,
-              descriptors_length);
-    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
-                            0);
-    return;
-  }
-  const uint64_t first_block = BigEndian(list + 8, 8);
-  const uint32_t blocks = static_cast<uint32_t>(BigEndian(list + 16, 4));
-  LogDetail("%s: SCSIOP_UNMAP - Offset: 0x%" PRIx64 ", Length: %u\n", kName, first_block, blocks);
-  m_BlocksBarrier.EnterBarrier(command, first_block, blocks, false, false);
+  // One barrier entry over the stretch from the first range to the last.
+  m_BlocksBarrier.EnterBarrier(command, span_first,
+                               static_cast<uint32_t>(std::min<uint64_t>(span_end - span_first, UINT32_MAX)),
+                               false, false);
   auto barrier = ScopeGuard([this, command] { m_BlocksBarrier.LeaveBarrier(command); });
   bool carried_out = false;
   if (local) {
@@ -128,9 +163,11 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The client is told the blocks are unmapped, so a partner that still holds the old data
   // must get the range with its next synchronisation, as after a missed write.
   for (CHAPartnerNode* partner : missed) {
-    LogAlways("%s: Unmap failed on the partner '%s'; the range (0x%" PRIx64 ", %u) is marked for it.",
-              kName, partner->Name(), first_block, blocks);
-    partner->MarkSyncStorageRegion(first_block, blocks);
+    for (const UnmapRange& range : ranges) {
+      LogAlways("%s: Unmap failed on the partner '%s'; the range (0x%" PRIx64 ", %u) is marked for it.",
+                kName, partner->Name(), range.first_block, range.blocks);
+      partner->MarkSyncStorageRegion(range.first_block, range.blocks);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
-// A client's WRITE SAME(10): its one block written over the range as the device's own mirrored
-// WRITEs of the client's session, so that every synchronous partner gets the same blocks and
-// the range passes the filters and checks of any write.
+// A client's WRITE SAME(10) or (16): its one block written over the range as the device's own
+// mirrored WRITEs of the client's session, so that every synchronous partner gets the same
+// blocks and the range passes the filters and checks of any write. A count of 0 writes to the
+// last block of the medium.
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr uint8_t kWriteProtectMask = 0xE0;
 constexpr uint8_t kAnchor = 0x10;
 constexpr uint8_t kUnmap = 0x08;
+constexpr uint8_t kNoDataOut = 0x01;  // WRITE SAME(16) only
+constexpr uint8_t kWriteSame16 = 0x93;
 // The writes that carry the pattern: at most this many bytes each.
 constexpr uint32_t kWriteSameChunkBytes = 256 * 1024;
 constexpr uint32_t kWriteSameAlignmentMask = 511;
@@ -30,30 +33,31 @@ void CHADevice::OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_WriteSame";
   FunctionTracer trace(kName);
   const uint8_t* cdb = command->m_Cdb;
-  const uint64_t lba = BigEndian(cdb + 2, 4);
+  const bool sixteen = cdb[0] == kWriteSame16;
+  const uint64_t lba = sixteen ? BigEndian(cdb + 2, 8) : BigEndian(cdb + 2, 4);
+  const uint64_t named = sixteen ? BigEndian(cdb + 10, 4) : BigEndian(cdb + 7, 2);
   const uint64_t capacity = capacity_in_blocks();
   // No protection information and no anchored blocks; no UNMAP either, which the Logical Block
-  // Provisioning page does not offer for WRITE SAME(10).
-  if ((cdb[1] & (kWriteProtectMask | kAnchor | kUnmap)) != 0) {
+  // Provisioning page does not offer for WRITE SAME, and always a block of data.
+  if ((cdb[1] & (kWriteProtectMask | kAnchor | kUnmap | (sixteen ? kNoDataOut : 0))) != 0) {
     LogAlways("%s: flags 0x%02X are not supported!", kName, cdb[1]);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
-  // The Block Limits page names the bound and sets WSNZ: 0 blocks would be the rest of the medium.
-  const uint64_t count = BigEndian(cdb + 7, 2);
-  if (count == 0 || count > kMaximumWriteSameBlocks) {
-    LogAlways("%s: len 0x%llx is not within 1 to the maximum write same length 0x%x!", kName,
-              static_cast<unsigned long long>(count), kMaximumWriteSameBlocks);
+  if (named > kMaximumWriteSameBlocks) {
+    LogAlways("%s: len 0x%llx is beyond the maximum write same length 0x%x!", kName,
+              static_cast<unsigned long long>(named), kMaximumWriteSameBlocks);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
-  if (lba >= capacity || count > capacity - lba) {
+  if (lba >= capacity || named > capacity - lba) {
     LogAlways("%s: sector 0x%llx, len 0x%llx is beyond the device's 0x%llx sectors!", kName,
-              static_cast<unsigned long long>(lba), static_cast<unsigned long long>(count),
+              static_cast<unsigned long long>(lba), static_cast<unsigned long long>(named),
               static_cast<unsigned long long>(capacity));
     SscPort_BuildErrorSense(command, ssc::kSenseLbaOutOfRange.key, ssc::kSenseLbaOutOfRange.asc, 0);
     return;
   }
+  const uint64_t count = named != 0 ? named : capacity - lba;
   const uint32_t block_size = StorageBlockSize();
   const ssc::BufferDescriptor* buffer =
       command->m_DataBuffers.Count == 1 ? command->m_DataBuffers.Buffers : nullptr;

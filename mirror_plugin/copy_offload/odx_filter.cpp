@@ -22,7 +22,8 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kOpWrite6 = 0x0A, kOpWrite10 = 0x2A, kOpWriteAndVerify10 = 0x2E,
-                  kOpWrite16Watched = 0x8A;
+                  kOpWrite12 = 0xAA, kOpWriteAndVerify12 = 0xAE, kOpWrite16Watched = 0x8A,
+                  kOpWriteAndVerify16 = 0x8E;
 constexpr uint8_t kActionLid1Copy = 0x00, kActionLid4Copy = 0x01, kActionPopulate = 0x10,
                   kActionWriteUsingToken = 0x11, kActionAbort = 0x1C;
 constexpr uint8_t kActionCopyStatus = 0x00, kActionOperatingParameters = 0x03,
@@ -49,7 +50,8 @@ SscFilterExtendedCopyODX::~SscFilterExtendedCopyODX() {
 
 bool SscFilterExtendedCopyODX::IsWatchedWrite(uint8_t opcode) {
   return opcode == kOpWrite6 || opcode == kOpWrite10 || opcode == kOpWriteAndVerify10 ||
-         opcode == kOpWrite16Watched;
+         opcode == kOpWrite12 || opcode == kOpWriteAndVerify12 || opcode == kOpWrite16Watched ||
+         opcode == kOpWriteAndVerify16;
 }
 
 void SscFilterExtendedCopyODX::WrittenRange(const uint8_t* cdb, uint64_t* lba, uint64_t* count) {
@@ -63,7 +65,12 @@ void SscFilterExtendedCopyODX::WrittenRange(const uint8_t* cdb, uint64_t* lba, u
       *lba = BigEndian(cdb + 2, 4);
       *count = BigEndian(cdb + 7, 2);
       return;
-    default:  // WRITE(16) and the partner write
+    case kOpWrite12:
+    case kOpWriteAndVerify12:
+      *lba = BigEndian(cdb + 2, 4);
+      *count = BigEndian(cdb + 6, 4);
+      return;
+    default:  // WRITE(16), WRITE AND VERIFY(16) and the partner write
       *lba = BigEndian(cdb + 2, 8);
       *count = BigEndian(cdb + 10, 4);
       return;

@@ -9,7 +9,19 @@ namespace duplane {
 
 bool IsHeldKindOfWrite(uint32_t request_type, uint8_t opcode) {
   if (request_type != kSscRequestFromClient && request_type != kSscRequestInternal) return false;
-  return opcode == 0x0A || opcode == 0x2A || opcode == 0xAA || opcode == 0x8A;
+  switch (opcode) {
+    case 0x0A:  // WRITE(6)
+    case 0x2A:  // WRITE(10)
+    case 0x2E:  // WRITE AND VERIFY(10)
+    case 0xAA:  // WRITE(12)
+    case 0xAE:  // WRITE AND VERIFY(12)
+    case 0x8A:  // WRITE(16)
+    case 0x8E:  // WRITE AND VERIFY(16)
+      return true;
+    default:
+      // WRITE SAME and ORWRITE write through the device's own WRITEs, which are held.
+      return false;
+  }
 }
 
 void ClientWriteBlocker::Block() {

@@ -401,9 +401,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_Write(CSscRequestTask* task);
   uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
   void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
-  // WRITE SAME(10), finished on return: the block over the range as the device's own WRITEs
-  // of the client's session, one after the other.
+  // WRITE SAME(10) and (16), finished on return: the block over the range as the device's own
+  // WRITEs of the client's session, one after the other.
   void OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // ORWRITE(16), finished on return: the range read, ORed with the data and written as the
+  // device's own mirrored WRITEs of the client's session.
+  void OnScsiOp_OrWrite(ssc::LUMIVANE_SCSI_COMMAND* command);
   // MAINTENANCE IN, finished on return: REPORT SUPPORTED OPERATION CODES from the commands
   // this device carries out; any other service action is refused.
   void OnScsiOp_MaintenanceIn(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -422,11 +425,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void OnScsiOp_RequestSense(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiOp_Verify6(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // VERIFY(10), (12) and (16).
   void OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command);
-  void OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // PRE-FETCH(10) and (16).
+  void OnScsiOp_PreFetch(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiOp_StartStopUnit(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiOp_ReadCapacity(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // SERVICE ACTION IN(16): READ CAPACITY(16) here, GET LBA STATUS by the storage (result 997
+  // or 0 as ExecuteOnStorage), anything else refused.
+  uint32_t OnScsiOp_ServiceActionIn16(CSscRequestTask* task);
   void OnScsiOp_ReadCapacity16(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiOp_ReportLuns(ssc::LUMIVANE_SCSI_COMMAND* command);
   // The provisioning and block limits of the device's own storage, as the information commands

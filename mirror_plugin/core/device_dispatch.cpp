@@ -161,12 +161,17 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
   switch (command->m_Cdb[0]) {
     case 0x08:  // READ(6)
     case 0x28:  // READ(10)
+    case 0xA8:  // READ(12)
     case 0x88:  // READ(16)
       return OnScsiOp_Read(task);
     case 0x0A:  // WRITE(6)
     case 0x2A:  // WRITE(10)
     case 0x2E:  // WRITE AND VERIFY(10)
+    case 0xAA:  // WRITE(12)
+    case 0xAE:  // WRITE AND VERIFY(12)
     case 0x8A:  // WRITE(16)
+    case 0x8E:  // WRITE AND VERIFY(16)
+      // The data that was written is what the medium holds: the verification adds nothing.
       return OnScsiOp_Write(task);
     case 0x35:  // SYNCHRONIZE CACHE(10)
     case 0x91:  // SYNCHRONIZE CACHE(16)
@@ -199,14 +204,19 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       OnScsiOp_ReadCapacity(command);
       return 0;
     case 0x2F:
+    case 0xAF:
+    case 0x8F:
       OnScsiOp_Verify(command);
       return 0;
-    case 0x8F:
-      OnScsiOp_Verify16(command);
+    case 0x34:
+    case 0x90:
+      OnScsiOp_PreFetch(command);
+      return 0;
+    case 0x8B:
+      OnScsiOp_OrWrite(command);
       return 0;
     case 0x9E:
-      OnScsiOp_ReadCapacity16(command);
-      return 0;
+      return OnScsiOp_ServiceActionIn16(task);
     case 0xA0:
       OnScsiOp_ReportLuns(command);
       return 0;
@@ -222,13 +232,13 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       return 0;
     case 0x93:  // WRITE SAME(16)
       // A full snapshot synchronisation sends the stretches its snapshot does not hold as
-      // unmapped zeros; a client's would not be mirrored, so only a partner's is taken.
+      // unmapped zeros, for this node's storage alone; a client's is mirrored as WRITE SAME(10).
       if (task->request_type() == kSscRequestFromPartner) return ExecuteOnStorage(task);
-      break;
+      OnScsiOp_WriteSame(command);
+      return 0;
     default:
       break;
   }
-  // READ(12) and WRITE(12) among them: a mirrored device does not take them.
   LogAlways("%s: %s is not supported!", kName, ScsiOpcodeName(command->m_Cdb[0]));
   RefuseOperationCode(command);
   return 0;

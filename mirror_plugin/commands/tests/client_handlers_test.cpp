@@ -106,6 +106,12 @@ class ClientHandlersTest : public ImageDeviceHostTest {
   DispatchDevice device_;
 };
 
+// `cdb` with `bits` in byte 1 (RDPROTECT, WRPROTECT or VRPROTECT are its bits 5-7).
+std::vector<uint8_t> WithByte1(std::vector<uint8_t> cdb, uint8_t bits) {
+  cdb[1] = bits;
+  return cdb;
+}
+
 struct CommandCase {
   const char* what;
   std::vector<uint8_t> cdb;
@@ -147,10 +153,10 @@ TEST_F(ClientHandlersTest, ReadsAndWritesByTheirRangesAndCounts) {
   EXPECT_EQ(read.data, pattern);
 }
 
-// WRITE SAME(10) writes its one block over the range, up to the last block, in writes of their
-// own that span more than one piece; what it does not take changes nothing. It takes at most the
-// 16384 blocks its Block Limits page announces, and not 0 blocks (the rest of the medium), which
-// the page's WSNZ says; the count is refused before the range is looked at.
+// WRITE SAME(10) and (16) write their one block over the range, up to the last block, in
+// writes of their own that span more than one piece; a count of 0 writes to the last block, as
+// the Block Limits page's WSNZ (off) says. What they do not take changes nothing: more than the
+// 16384 blocks the page announces, a range past the end, any option.
 TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDoesNotTake) {
   const std::vector<uint8_t> block(512, 0xA5);
   auto write_same = [](uint8_t flags, uint32_t lba, uint16_t blocks) {
@@ -158,39 +164,95 @@ TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDo
     cdb[1] = flags;
     return cdb;
   };
+  auto write_same16 = [](uint8_t flags, uint64_t lba, uint32_t blocks) {
+    std::vector<uint8_t> cdb = Cdb16(0x93, lba, blocks);
+    cdb[1] = flags;
+    return cdb;
+  };
   const CommandCase cases[] = {
       {"600 blocks from block 10", write_same(0, 10, 600), block, 0, 0x00, 0, 0, 512},
-      {"4 blocks to the last block", write_same(0, kBlocks - 4, 4), block, 0, 0x00, 0, 0, 512},
-      {"0 blocks", write_same(0, 1000, 0), block, 0, 0x02, 5, 0x24, 0},
-      {"0 blocks past the end", write_same(0, kBlocks, 0), block, 0, 0x02, 5, 0x24, 0},
+      {"(16) 4 blocks to the last block", write_same16(0, kBlocks - 4, 4), block, 0, 0x00, 0, 0, 512},
+      {"0 blocks: block 2000 to the last", write_same(0, 2000, 0), block, 0, 0x00, 0, 0, 512},
+      {"0 blocks past the end", write_same(0, kBlocks, 0), block, 0, 0x02, 5, 0x21, 0},
+      {"(16) 0 blocks past the end", write_same16(0, kBlocks + 1, 0), block, 0, 0x02, 5, 0x21, 0},
+      {"(16) 0 blocks at 2^63", write_same16(0, uint64_t{1} << 63, 0), block, 0, 0x02, 5, 0x21, 0},
       {"16384 blocks: taken, beyond this device", write_same(0, 1000, 16384), block, 0, 0x02, 5,
        0x21, 0},
       {"16385 blocks", write_same(0, 1000, 16385), block, 0, 0x02, 5, 0x24, 0},
+      {"(16) 16385 blocks", write_same16(0, 1000, 16385), block, 0, 0x02, 5, 0x24, 0},
       {"a range past the end", write_same(0, kBlocks - 1, 2), block, 0, 0x02, 5, 0x21, 0},
       {"UNMAP", write_same(0x08, 700, 1), block, 0, 0x02, 5, 0x24, 0},
       {"ANCHOR", write_same(0x10, 700, 1), block, 0, 0x02, 5, 0x24, 0},
       {"WRPROTECT", write_same(0x20, 700, 1), block, 0, 0x02, 5, 0x24, 0},
+      {"(16) NDOB", write_same16(0x01, 700, 1), block, 0, 0x02, 5, 0x24, 0},
+      {"(16) UNMAP", write_same16(0x08, 700, 1), block, 0, 0x02, 5, 0x24, 0},
       {"two blocks of data", write_same(0, 700, 1), std::vector<uint8_t>(1024, 0xA5), 0, 0x02, 5,
        0x1A, 0},
   };
   for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  auto all_of = [](const std::vector<uint8_t>& data, size_t from, size_t to, uint8_t value) {
+    return std::all_of(data.begin() + from, data.begin() + to, [value](uint8_t b) { return b == value; });
+  };
   const Completed range = Dispatch(device_, nullptr, Cdb10(0x28, 9, 602), {}, 602 * 512);
   ASSERT_EQ(range.data.size(), 602u * 512);
-  EXPECT_TRUE(std::all_of(range.data.begin(), range.data.begin() + 512, [](uint8_t b) { return b == 0; }));
-  EXPECT_TRUE(std::all_of(range.data.begin() + 512, range.data.end() - 512,
-                          [](uint8_t b) { return b == 0xA5; }));
-  EXPECT_TRUE(std::all_of(range.data.end() - 512, range.data.end(), [](uint8_t b) { return b == 0; }));
-  const Completed tail = Dispatch(device_, nullptr, Cdb10(0x28, kBlocks - 5, 5), {}, 5 * 512);
-  ASSERT_EQ(tail.data.size(), 5u * 512);
-  EXPECT_TRUE(std::all_of(tail.data.begin(), tail.data.begin() + 512, [](uint8_t b) { return b == 0; }));
-  EXPECT_TRUE(std::all_of(tail.data.begin() + 512, tail.data.end(), [](uint8_t b) { return b == 0xA5; }));
-  const Completed untouched = Dispatch(device_, nullptr, Cdb10(0x28, 612, 1400), {}, 1400 * 512);
-  ASSERT_EQ(untouched.data.size(), 1400u * 512);
-  EXPECT_TRUE(std::all_of(untouched.data.begin(), untouched.data.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(all_of(range.data, 0, 512, 0));
+  EXPECT_TRUE(all_of(range.data, 512, 601 * 512, 0xA5));
+  EXPECT_TRUE(all_of(range.data, 601 * 512, 602 * 512, 0));
+  // 1999 untouched, 2000 to the last written.
+  const Completed tail = Dispatch(device_, nullptr, Cdb10(0x28, 1999, kBlocks - 1999), {}, (kBlocks - 1999) * 512);
+  ASSERT_EQ(tail.data.size(), (kBlocks - 1999) * 512);
+  EXPECT_TRUE(all_of(tail.data, 0, 512, 0));
+  EXPECT_TRUE(all_of(tail.data, 512, tail.data.size(), 0xA5));
+  const Completed untouched = Dispatch(device_, nullptr, Cdb10(0x28, 612, 1387), {}, 1387 * 512);
+  ASSERT_EQ(untouched.data.size(), 1387u * 512);
+  EXPECT_TRUE(all_of(untouched.data, 0, untouched.data.size(), 0));
   const Completed limits = Dispatch(device_, nullptr, {0x12, 1, 0xB0, 0, 64, 0}, {}, 64);
   ASSERT_EQ(limits.transfer, 64u);
-  EXPECT_EQ(limits.data[4] & 0x01, 0x01) << "WSNZ";
+  EXPECT_EQ(limits.data[4] & 0x01, 0x00) << "WSNZ";
   EXPECT_EQ(BigEndian(limits.data.data() + 36, 8), 16384u) << "MAXIMUM WRITE SAME LENGTH";
+}
+
+// The block commands of 12 bytes and WRITE AND VERIFY(16) carry their ranges to the data path
+// as their 10- and 16-byte forms do; ORWRITE ORs its data into the blocks; PRE-FETCH checks
+// its range and moves nothing.
+TEST_F(ClientHandlersTest, TheOtherFormsOfTheBlockCommandsReachTheSameBlocks) {
+  auto cdb12 = [](uint8_t opcode, uint32_t lba, uint32_t blocks) {
+    std::vector<uint8_t> cdb(12, 0);
+    cdb[0] = opcode;
+    PutBigEndian(cdb.data() + 2, lba, 4);
+    PutBigEndian(cdb.data() + 6, blocks, 4);
+    return cdb;
+  };
+  std::vector<uint8_t> halves(2 * 512, 0x0F);
+  std::fill(halves.begin() + 512, halves.end(), 0x30);
+  const CommandCase cases[] = {
+      {"WRITE(12) of two blocks", cdb12(0xAA, 100, 2), std::vector<uint8_t>(1024, 0x0F), 0, 0x00, 0, 0, 1024},
+      {"WRITE AND VERIFY(12)", cdb12(0xAE, 102, 1), std::vector<uint8_t>(512, 0x0F), 0, 0x00, 0, 0, 512},
+      {"WRITE AND VERIFY(16)", Cdb16(0x8E, 103, 1), std::vector<uint8_t>(512, 0x0F), 0, 0x00, 0, 0, 512},
+      {"ORWRITE of blocks 101 and 102", Cdb16(0x8B, 101, 2), std::vector<uint8_t>(1024, 0xF0), 0, 0x00, 0, 0, 1024},
+      {"ORWRITE of no blocks", Cdb16(0x8B, 101, 0), {}, 0, 0x00, 0, 0, 0},
+      {"ORWRITE past the end", Cdb16(0x8B, kBlocks - 1, 2), std::vector<uint8_t>(1024, 1), 0, 0x02, 5, 0x21, 0},
+      {"ORWRITE, ORPROTECT 1", WithByte1(Cdb16(0x8B, 101, 1), 0x20), std::vector<uint8_t>(512, 1), 0,
+       0x02, 5, 0x24, 0},
+      {"WRITE(12), WRPROTECT 1", WithByte1(cdb12(0xAA, 100, 1), 0x20), std::vector<uint8_t>(512, 1), 0,
+       0x02, 5, 0x24, 0},
+      {"WRITE(12) past the end", cdb12(0xAA, kBlocks, 1), std::vector<uint8_t>(512, 1), 0, 0x02, 5, 0x21, 0},
+      {"READ(12) of the last block", cdb12(0xA8, kBlocks - 1, 1), {}, 512, 0x00, 0, 0, 512},
+      {"READ(12), RDPROTECT 1", WithByte1(cdb12(0xA8, 0, 1), 0x20), {}, 512, 0x02, 5, 0x24, 0},
+      {"VERIFY(12) with BYTCHK", WithByte1(cdb12(0xAF, 103, 1), 0x02), std::vector<uint8_t>(512, 0x0F), 0,
+       0x00, 0, 0, 512},
+      {"VERIFY(12) past the end", cdb12(0xAF, kBlocks, 1), {}, 0, 0x02, 5, 0x21, 0},
+      {"PRE-FETCH(10)", Cdb10(0x34, 0, 16), {}, 0, 0x00, 0, 0, 0},
+      {"PRE-FETCH(16) to the last block", Cdb16(0x90, kBlocks - 1, 1), {}, 0, 0x00, 0, 0, 0},
+      {"PRE-FETCH(10) past the end", Cdb10(0x34, kBlocks, 1), {}, 0, 0x02, 5, 0x21, 0},
+      {"PRE-FETCH(16) past the end", Cdb16(0x90, kBlocks - 1, 2), {}, 0, 0x02, 5, 0x21, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  const Completed read = Dispatch(device_, nullptr, cdb12(0xA8, 100, 4), {}, 4 * 512);
+  std::vector<uint8_t> expected(4 * 512, 0xFF);  // 0x0F | 0xF0 in 101 and 102
+  std::fill_n(expected.begin(), 512, 0x0F);
+  std::fill(expected.end() - 512, expected.end(), 0x0F);
+  EXPECT_EQ(read.data, expected);
 }
 
 // REPORT SUPPORTED OPERATION CODES names what the mirrored device carries out, its filters'
@@ -217,7 +279,15 @@ TEST_F(ClientHandlersTest, SupportedOperationCodesAreTheMirroredDevicesOwn) {
     return std::find(listed.begin(), listed.end(), std::make_pair(opcode, action)) != listed.end();
   };
   EXPECT_EQ(BigEndian(all.data.data(), 4), all.transfer - 4);
-  for (uint8_t opcode : {0x28, 0x2A, 0x41, 0x42, 0x88, 0x89, 0x8A}) EXPECT_TRUE(has(opcode, 0)) << int(opcode);
+  for (uint8_t opcode : {0x16, 0x17, 0x28, 0x2A, 0x34, 0x41, 0x42, 0x56, 0x57, 0x88, 0x89, 0x8A, 0x8B,
+                         0x8E, 0x90, 0x93, 0xA8, 0xAA, 0xAE, 0xAF}) {
+    EXPECT_TRUE(has(opcode, 0)) << int(opcode);
+  }
+  for (uint16_t action = 0; action <= 3; ++action) EXPECT_TRUE(has(0x5E, action)) << action;
+  for (uint16_t action = 0; action <= 6; ++action) EXPECT_TRUE(has(0x5F, action)) << action;
+  EXPECT_FALSE(has(0x5F, 7)) << "no REGISTER AND MOVE";
+  EXPECT_TRUE(has(0x9E, 0x10));
+  EXPECT_TRUE(has(0x9E, 0x12));
   EXPECT_TRUE(has(0xA3, 0x0A));
   EXPECT_TRUE(has(0xA3, 0x0C));
   for (const auto& [opcode, action] : {std::pair<uint8_t, uint16_t>{0x83, 0x00}, {0x83, 0x01}, {0x83, 0x1C},
@@ -225,7 +295,7 @@ TEST_F(ClientHandlersTest, SupportedOperationCodesAreTheMirroredDevicesOwn) {
     EXPECT_TRUE(has(opcode, action)) << int(opcode) << "/" << action;
   }
   EXPECT_FALSE(has(0x83, 0x10)) << "no POPULATE TOKEN yet";
-  for (uint8_t opcode : {0xA8, 0xAA, 0x93}) EXPECT_FALSE(has(opcode, 0)) << int(opcode);
+  for (uint8_t opcode : {0x37, 0xB7, 0x9C}) EXPECT_FALSE(has(opcode, 0)) << int(opcode);
 
   const Completed caw = Dispatch(device_, nullptr, rsoc(1, 0x89, 0, 64), {}, 64);
   ASSERT_EQ(caw.scsi_status, 0x00);
@@ -233,7 +303,8 @@ TEST_F(ClientHandlersTest, SupportedOperationCodesAreTheMirroredDevicesOwn) {
   EXPECT_EQ(caw.data[1] & 0x07, 0x03);  // supported as the standard says
   EXPECT_EQ(caw.data[5] & 0x18, 0x18);  // DPO and FUA taken
   const CommandCase cases[] = {
-      {"READ(12) by its code", rsoc(1, 0xA8, 0, 64), {}, 64, 0x00, 0, 0, 4},
+      {"READ(12) by its code", rsoc(1, 0xA8, 0, 64), {}, 64, 0x00, 0, 0, 16},
+      {"READ DEFECT DATA(12), which it does not take", rsoc(1, 0xB7, 0, 64), {}, 64, 0x00, 0, 0, 4},
       {"MAINTENANCE IN by its code alone", rsoc(1, 0xA3, 0, 64), {}, 64, 0x02, 5, 0x24, 0},
       {"the whole list cut at 4 bytes", rsoc(0, 0, 0, 4), {}, 4, 0x00, 0, 0, 4},
       {"another MAINTENANCE IN action", {0xA3, 0x05, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0}, {}, 64, 0x02,
@@ -297,12 +368,6 @@ TEST_F(ClientHandlersTest, AReplicaRefusesClientWritesAndShowsItselfWriteProtect
   EXPECT_EQ(mirror.data[2], 0x10);
 }
 
-// `cdb` with `bits` in byte 1 (RDPROTECT, WRPROTECT or VRPROTECT are its bits 5-7).
-std::vector<uint8_t> WithByte1(std::vector<uint8_t> cdb, uint8_t bits) {
-  cdb[1] = bits;
-  return cdb;
-}
-
 TEST_F(ClientHandlersTest, ProtectionInformationIsRefusedByEveryHandlerWithTheField) {
   const std::vector<uint8_t> block(512, 0x77);
   const CommandCase cases[] = {
@@ -348,31 +413,41 @@ TEST_F(ClientHandlersTest, VerifyWithByteCheckComparesTheDataWithTheStorage) {
   for (const CommandCase& c : cases) Expect(device_, nullptr, c);
 }
 
-TEST_F(ClientHandlersTest, UnmapTakesOneDescriptorAndRefusesOtherLists) {
-  ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), std::vector<uint8_t>(4096, 9)).scsi_status,
-            0x00);
+TEST_F(ClientHandlersTest, UnmapChecksEveryDescriptorBeforeItUnmapsAny) {
+  const std::vector<uint8_t> nines(4096, 9);
+  ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), nines).scsi_status, 0x00);
+  ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 16, 8), nines).scsi_status, 0x00);
+  PartnerScsiParams limited = Params(1, 1, 0x8000);
+  limited.max_unmap_descriptor_count = 4;
+  device_.SetOwnScsiParams(limited);
   const CommandCase cases[] = {
-      {"two descriptors", UnmapCdb(40), UnmapList(38, 32, {{0, 8}, {16, 8}}), 0, 0x02, 5, 0x26,
-       0},
       {"a list length of 0 does nothing", UnmapCdb(0), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0,
        0, 24},
-      {"anchored", UnmapCdb(24, true), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5, 0x21, 0},
+      {"anchored", UnmapCdb(24, true), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5, 0x24, 0},
       {"a list shorter than its header", UnmapCdb(4), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5,
        0x1A, 0},
       {"a list longer than its buffer", UnmapCdb(64), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5,
        0x1A, 0},
       {"no descriptor", UnmapCdb(8), UnmapList(6, 0, {}), 0, 0x00, 0, 0, 8},
-      {"a descriptor length that does not fit its data", UnmapCdb(24),
-       UnmapList(30, 16, {{0, 8}}), 0, 0x02, 5, 0x26, 0},
+      {"descriptors of no blocks", UnmapCdb(40), UnmapList(38, 32, {{0, 0}, {kBlocks, 0}}), 0,
+       0x00, 0, 0, 40},
+      {"a second descriptor past the end", UnmapCdb(40), UnmapList(38, 32, {{0, 8}, {kBlocks, 1}}),
+       0, 0x02, 5, 0x21, 0},
+      {"five descriptors, one more than the page announces", UnmapCdb(88),
+       UnmapList(86, 80, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}), 0, 0x02, 5, 0x26, 0},
   };
   for (const CommandCase& c : cases) Expect(device_, nullptr, c);
   // Nothing was unmapped so far.
-  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 8), {}, 4096).data,
-            std::vector<uint8_t>(4096, 9));
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 8), {}, 4096).data, nines);
+  // Two descriptors, the second cut short by the list: the whole one is unmapped.
+  std::vector<uint8_t> cut = UnmapList(38, 32, {{0, 8}, {16, 8}});
+  cut.resize(36);
+  Expect(device_, nullptr, {"two descriptors, one whole", UnmapCdb(36), cut, 0, 0x00, 0, 0, 36});
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 8), {}, 4096).data, std::vector<uint8_t>(4096, 0));
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 16, 8), {}, 4096).data, nines);
   Expect(device_, nullptr,
-         {"one descriptor", UnmapCdb(24), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0, 0, 24});
-  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 8), {}, 4096).data,
-            std::vector<uint8_t>(4096, 0));
+         {"the second range", UnmapCdb(40), UnmapList(38, 32, {{20, 4}, {16, 4}}), 0, 0x00, 0, 0, 40});
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 16, 8), {}, 4096).data, std::vector<uint8_t>(4096, 0));
 
   // Neither the storage nor a partner can unmap.
   device_.SetOwnScsiParams(Params(0, 0));
@@ -450,15 +525,20 @@ TEST_F(ClientHandlersTest, CapacityAnswersBySizeAndGeometry) {
       EXPECT_TRUE(Logged(c.log)) << c.what;
     }
   }
-  const CommandCase refused[] = {
+  const CommandCase short_ones[] = {
       {"READ CAPACITY(10) into 7 bytes", {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 7, 0x02, 5, 0x24,
        0},
+      // READ CAPACITY(16) gives what fits of its answer, whatever the allocation.
       {"READ CAPACITY(16) into 11 bytes", {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0},
-       {}, 11, 0x02, 5, 0x24, 0},
+       {}, 11, 0x00, 0, 0, 11},
+      {"READ CAPACITY(16) of no bytes", {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {}, 0, 0x00, 0, 0, 0},
+      {"READ CAPACITY(16) allocating less than the buffer",
+       {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0}, {}, 32, 0x00, 0, 0, 4},
       {"another service action", {0x9E, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, {}, 32,
        0x02, 5, 0x24, 0},
   };
-  for (const CommandCase& c : refused) Expect(device_, nullptr, c);
+  for (const CommandCase& c : short_ones) Expect(device_, nullptr, c);
 }
 
 TEST_F(ClientHandlersTest, ProvisioningAndUnmapLimitsMergeTheNodes) {

@@ -48,7 +48,11 @@ TEST_F(BlockerTest, OnlyClientAndInternalWritesAreCounted) {
       {kSscRequestFromClient, 0xAA, true},   {kSscRequestFromClient, 0x8A, true},
       {kSscRequestInternal, 0x2A, true},     {kSscRequestFromPartner, 0x2A, false},
       {kSscRequestFromPartner, 0xF2, false}, {kSscRequestFromClient, 0x28, false},
-      {kSscRequestFromClient, 0x2E, false},  {kSscRequestFromClient, 0x12, false},
+      {kSscRequestFromClient, 0x2E, true},   {kSscRequestFromClient, 0xAE, true},
+      {kSscRequestFromClient, 0x8E, true},   {kSscRequestFromClient, 0x12, false},
+      // These write through the device's own WRITEs, which are counted.
+      {kSscRequestFromClient, 0x41, false},  {kSscRequestFromClient, 0x93, false},
+      {kSscRequestFromClient, 0x8B, false},
   };
   for (const Case& c : cases) {
     Pass(c.type, c.opcode);

@@ -113,13 +113,12 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
     uint8_t asc;
   };
   const Case cases[] = {
-      {"WRITE(12)", {0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
-      {"READ(12)", {0xA8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
+      {"READ DEFECT DATA(12)", {0xB7, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
       {"a partner data write from a client",
        {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
        0x20},
-      {"WRITE SAME(16) from a client", {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
-       0x20},
+      {"WRITE SAME(16) with UNMAP from a client",
+       {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x24},
       {"a shadow-copy command without signature", unsigned_vss, 0x24},
       {"shadow-copy operation 8", unknown_vss, 0x20},
   };

@@ -7,7 +7,8 @@ namespace {
 constexpr uint8_t kRead6 = 0x08, kWrite6 = 0x0A;
 constexpr uint8_t kRead10 = 0x28, kWrite10 = 0x2A, kWriteAndVerify10 = 0x2E, kVerify10 = 0x2F;
 constexpr uint8_t kWriteSame10 = 0x41;
-constexpr uint8_t kRead16 = 0x88, kCompareAndWrite = 0x89, kWrite16 = 0x8A;
+constexpr uint8_t kRead16 = 0x88, kCompareAndWrite = 0x89, kWrite16 = 0x8A, kOrWrite16 = 0x8B;
+constexpr uint8_t kPreFetch10 = 0x34, kPreFetch16 = 0x90;
 constexpr uint8_t kWriteAndVerify16 = 0x8E, kVerify16 = 0x8F, kWriteSame16 = 0x93;
 constexpr uint8_t kRead12 = 0xA8, kWrite12 = 0xAA, kWriteAndVerify12 = 0xAE, kVerify12 = 0xAF;
 constexpr uint8_t kFirstVendorSpecific = 0xC0;
@@ -54,6 +55,7 @@ CommandExtent ExtentOf(std::span<const uint8_t> cdb) {
     case kWrite10:
     case kWriteAndVerify10:
     case kVerify10:
+    case kPreFetch10:
       return Ranged(cdb, 4, 7, 2);
     case kWriteSame10:
       return SameTo(Ranged(cdb, 4, 7, 2));
@@ -66,6 +68,8 @@ CommandExtent ExtentOf(std::span<const uint8_t> cdb) {
     case kWrite16:
     case kWriteAndVerify16:
     case kVerify16:
+    case kOrWrite16:
+    case kPreFetch16:
       return Ranged(cdb, 8, 10, 4);
     case kWriteSame16:
       return SameTo(Ranged(cdb, 8, 10, 4));
