@@ -1,5 +1,5 @@
 // The commands that move or free blocks: READ, WRITE, WRITE AND VERIFY, VERIFY, WRITE SAME,
-// UNMAP and SYNCHRONIZE CACHE.
+// ORWRITE, UNMAP, SYNCHRONIZE CACHE and PRE-FETCH, and GET LBA STATUS, which tells which are free.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -138,14 +138,20 @@ void Verify(const CommandContext& context, const BlockCommand& block) {
   ssc::CompleteGood(context.command, data_out);
 }
 
-// WRITE SAME: the data block over every block of the range. With UNMAP and a block of zeros
-// (or NDOB) the range is freed instead, which reads back as zeros all the same.
-void WriteSame(const CommandContext& context, const BlockCommand& block) {
+// WRITE SAME: the data block over every block of the range, which a count of 0 runs to the last
+// block. With UNMAP and a block of zeros (or NDOB) the range is freed instead, which reads back
+// as zeros all the same.
+void WriteSame(const CommandContext& context, const BlockCommand& named) {
   // No anchored blocks on an image.
-  if (block.anchor) return context.RefuseField(1, 4);
-  if (block.blocks == 0 || block.blocks > context.disk.max_write_same_blocks) {
+  if (named.anchor) return context.RefuseField(1, 4);
+  if (named.blocks > context.disk.max_write_same_blocks) {
     return context.RefuseField(context.cdb.size() >= 16 ? 10 : 7);
   }
+  if (named.blocks == 0 && named.lba >= context.disk.blocks) {
+    return context.Refuse(ssc::kSenseLbaOutOfRange);
+  }
+  BlockCommand block = named;
+  if (block.blocks == 0) block.blocks = context.disk.blocks - block.lba;
   if (!Admit(context, block, true)) return;
   // The data-out buffer is exactly one block, or nothing with NDOB.
   uint8_t pattern[kBlockSize] = {};
@@ -174,6 +180,41 @@ void WriteSame(const CommandContext& context, const BlockCommand& block) {
     done += n;
   }
   ssc::CompleteGood(context.command, moved);
+}
+
+// ORWRITE: each byte of the range ORed with the data's; the command is kept apart from every
+// other that reaches its blocks, so it reads and writes them alone.
+void OrWrite(const CommandContext& context, const BlockCommand& block) {
+  if (!Admit(context, block, true) || !AdmitTransfer(context, block)) return;
+  const CommandData data(context.command);
+  const size_t whole = std::min<uint64_t>(Bytes(block.blocks), data.size()) / kBlockSize * kBlockSize;
+  std::vector<uint8_t> medium(std::min<size_t>(whole, kChunkBytes));
+  std::vector<uint8_t> mask(medium.size());
+  for (size_t done = 0; done < whole;) {
+    const size_t n = std::min(whole - done, medium.size());
+    const uint64_t at = block.lba * kBlockSize + done;
+    if (context.reader.Read(at, medium.data(), n) != os::kErrorSuccess) {
+      return context.Refuse(ssc::kSenseUnrecoveredReadError);
+    }
+    data.CopyOut(done, {mask.data(), n});
+    for (size_t i = 0; i < n; ++i) medium[i] |= mask[i];
+    if (const os::ErrorCode error = context.file.Write(at, medium.data(), n); error != os::kErrorSuccess) {
+      return context.Refuse(WriteFailure(error));
+    }
+    done += n;
+  }
+  if (block.fua && context.file.write_back()) {
+    if (const os::ErrorCode error = context.file.Flush(); error != os::kErrorSuccess) {
+      return context.Refuse(WriteFailure(error));
+    }
+  }
+  ssc::CompleteGood(context.command, Bytes(block.blocks));
+}
+
+// PRE-FETCH: an image's blocks are read when they are asked for; the range is checked.
+void PreFetch(const CommandContext& context, const BlockCommand& block) {
+  if (!Admit(context, block, false)) return;
+  ssc::CompleteGood(context.command, 0);
 }
 
 void SynchronizeCache(const CommandContext& context, const BlockCommand& block) {
@@ -238,6 +279,55 @@ void ExecuteUnmap(const CommandContext& context) {
   ssc::CompleteGood(context.command, list_length);
 }
 
+// GET LBA STATUS: from the LBA on, runs of blocks that hold data (mapped, status 0) and blocks
+// that are holes of the file (deallocated, status 1), as many as the allocation takes, over at
+// most kLbaStatusSpanBlocks. A snapshot shows its blocks as mapped. Parameter data: PARAMETER
+// DATA LENGTH (0-3), then from byte 8 descriptors of 16 bytes: LBA (8), NUMBER OF LOGICAL
+// BLOCKS (4), PROVISIONING STATUS (byte 12, bits 0-3).
+void ExecuteGetLbaStatus(const CommandContext& context) {
+  constexpr size_t kHeader = 8, kDescriptor = 16;
+  constexpr uint64_t kLbaStatusSpanBlocks = (1ull << 30) / kBlockSize;
+  const auto& cdb = context.cdb;
+  const uint64_t lba = ReadBigEndian(cdb, 2, 8);
+  const uint32_t allocation = uint32_t(ReadBigEndian(cdb, 10, 4));
+  if (lba >= context.disk.blocks) return context.Refuse(ssc::kSenseLbaOutOfRange);
+  const uint64_t span = std::min(context.disk.blocks - lba, kLbaStatusSpanBlocks);
+  std::vector<std::pair<uint64_t, uint64_t>> data;  // bytes
+  const bool holes_shown = IsThin(context.disk) && &context.reader == &context.file;
+  if (!holes_shown) {
+    data.emplace_back(lba * kBlockSize, span * kBlockSize);
+  } else if (context.file.DataRanges(lba * kBlockSize, span * kBlockSize, &data) != os::kErrorSuccess) {
+    return context.Refuse(ssc::kSenseUnrecoveredReadError);
+  }
+  const size_t room = allocation > kHeader ? (allocation - kHeader) / kDescriptor : 0;
+  std::vector<uint8_t> answer(kHeader, 0);
+  auto add = [&](uint64_t first, uint64_t end, uint8_t status) {
+    while (first < end && (answer.size() - kHeader) / kDescriptor < std::max<size_t>(room, 1)) {
+      const uint64_t blocks = std::min<uint64_t>(end - first, UINT32_MAX);
+      const size_t at = answer.size();
+      answer.resize(at + kDescriptor, 0);
+      WriteBigEndian(answer, at, 8, first);
+      WriteBigEndian(answer, at + 8, 4, blocks);
+      answer[at + 12] = status;
+      first += blocks;
+    }
+  };
+  // A block with any byte of data counts as mapped.
+  uint64_t at = lba;
+  const uint64_t end = lba + span;
+  for (const auto& [offset, length] : data) {
+    const uint64_t first = std::max(at, offset / kBlockSize);
+    const uint64_t last = std::min(end, (offset + length + kBlockSize - 1) / kBlockSize);
+    if (first >= last) continue;
+    add(at, first, 1);
+    add(first, last, 0);
+    at = last;
+  }
+  add(at, end, 1);
+  WriteBigEndian(answer, 0, 4, answer.size() - 4);
+  FinishDataIn(context.command, answer, allocation);
+}
+
 void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& block) {
   switch (block.operation) {
     case BlockOperation::kRead: return Read(context, block);
@@ -246,6 +336,8 @@ void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& bloc
     case BlockOperation::kVerify: return Verify(context, block);
     case BlockOperation::kWriteSame: return WriteSame(context, block);
     case BlockOperation::kSynchronizeCache: return SynchronizeCache(context, block);
+    case BlockOperation::kPreFetch: return PreFetch(context, block);
+    case BlockOperation::kOrWrite: return OrWrite(context, block);
   }
 }
 

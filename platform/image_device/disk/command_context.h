@@ -36,6 +36,7 @@ void FinishDataIn(ssc::LUMIVANE_SCSI_COMMAND& command, std::span<const uint8_t> 
 
 void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& block);
 void ExecuteUnmap(const CommandContext& context);
+void ExecuteGetLbaStatus(const CommandContext& context);
 void ExecuteVssCommand(const CommandContext& context);
 void ExecuteInquiry(const CommandContext& context);
 void ExecuteModeSense(const CommandContext& context, bool ten);

@@ -49,9 +49,16 @@ void ExecuteReadCapacity10(const CommandContext& context) {
 
 void ExecuteServiceActionIn16(const CommandContext& context) {
   const auto& cdb = context.cdb;
-  constexpr uint8_t kReadCapacity16 = 0x10;
-  if ((cdb[1] & 0x1F) != kReadCapacity16) return context.RefuseField(1);
-  FinishDataIn(context.command, ReadCapacity16(context.disk), uint32_t(ReadBigEndian(cdb, 10, 4)));
+  constexpr uint8_t kReadCapacity16 = 0x10, kGetLbaStatus = 0x12;
+  switch (cdb[1] & 0x1F) {
+    case kReadCapacity16:
+      return FinishDataIn(context.command, ReadCapacity16(context.disk),
+                          uint32_t(ReadBigEndian(cdb, 10, 4)));
+    case kGetLbaStatus:
+      return ExecuteGetLbaStatus(context);
+    default:
+      return context.RefuseField(1);
+  }
 }
 
 void ExecuteMaintenanceIn(const CommandContext& context) {

@@ -25,6 +25,7 @@ std::optional<BlockCommand> Decode(std::span<const uint8_t> cdb, BlockOperation 
   switch (operation) {
     case BlockOperation::kRead:
     case BlockOperation::kWrite:
+    case BlockOperation::kOrWrite:
       command.protect = flags >> 5;
       command.dpo = flags & 0x10;
       command.fua = flags & 0x08;
@@ -42,6 +43,7 @@ std::optional<BlockCommand> Decode(std::span<const uint8_t> cdb, BlockOperation 
       command.no_data_out = layout.cdb_length == 16 && (flags & 0x01);
       break;
     case BlockOperation::kSynchronizeCache:
+    case BlockOperation::kPreFetch:
       command.immediate = flags & 0x02;
       break;
   }
@@ -70,12 +72,15 @@ std::optional<BlockCommand> DecodeBlockCommand(std::span<const uint8_t> cdb) {
     case 0x2A: return Decode(cdb, Op::kWrite, kForm10);
     case 0x2E: return Decode(cdb, Op::kWriteAndVerify, kForm10);
     case 0x2F: return Decode(cdb, Op::kVerify, kForm10);
+    case 0x34: return Decode(cdb, Op::kPreFetch, kForm10);
     case 0x35: return Decode(cdb, Op::kSynchronizeCache, kForm10);
     case 0x41: return Decode(cdb, Op::kWriteSame, kForm10);
     case 0x88: return Decode(cdb, Op::kRead, kForm16);
     case 0x8A: return Decode(cdb, Op::kWrite, kForm16);
+    case 0x8B: return Decode(cdb, Op::kOrWrite, kForm16);
     case 0x8E: return Decode(cdb, Op::kWriteAndVerify, kForm16);
     case 0x8F: return Decode(cdb, Op::kVerify, kForm16);
+    case 0x90: return Decode(cdb, Op::kPreFetch, kForm16);
     case 0x91: return Decode(cdb, Op::kSynchronizeCache, kForm16);
     case 0x93: return Decode(cdb, Op::kWriteSame, kForm16);
     case 0xA8: return Decode(cdb, Op::kRead, kForm12);

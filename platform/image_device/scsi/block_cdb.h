@@ -1,5 +1,6 @@
 // Decoding of the CDBs of the block commands an image device executes: READ, WRITE, WRITE AND
-// VERIFY, VERIFY, WRITE SAME and SYNCHRONIZE CACHE in their 6, 10, 12 and 16-byte forms. The
+// VERIFY, VERIFY, WRITE SAME, SYNCHRONIZE CACHE and PRE-FETCH in their 6, 10, 12 and 16-byte
+// forms, and ORWRITE(16). The
 // byte layout of each form is in block_cdb.cpp; nothing else reads these CDB fields.
 #pragma once
 
@@ -16,6 +17,8 @@ enum class BlockOperation {
   kVerify,
   kWriteSame,
   kSynchronizeCache,
+  kPreFetch,
+  kOrWrite,
 };
 
 struct BlockCommand {
@@ -28,7 +31,7 @@ struct BlockCommand {
   bool dpo = false;        // disable page out (a cache hint)
   uint8_t protect = 0;     // RDPROTECT, WRPROTECT or VRPROTECT
   uint8_t byte_check = 0;  // BYTCHK of VERIFY and WRITE AND VERIFY
-  bool immediate = false;  // IMMED of SYNCHRONIZE CACHE
+  bool immediate = false;  // IMMED of SYNCHRONIZE CACHE and PRE-FETCH
   bool unmap = false;      // WRITE SAME: UNMAP
   bool anchor = false;     // WRITE SAME: ANCHOR
   bool no_data_out = false;  // WRITE SAME(16): NDOB

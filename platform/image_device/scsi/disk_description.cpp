@@ -12,10 +12,6 @@ void PutText(std::vector<uint8_t>& page, size_t at, size_t width, const std::str
   for (size_t i = 0; i < width; ++i) page[at + i] = i < text.size() ? uint8_t(text[i]) : ' ';
 }
 
-// A disk that gives no unmap limits frees no blocks: it is fully provisioned, and claims
-// neither LBPME nor the provisioning page.
-bool IsThin(const DiskDescription& disk) { return disk.max_unmap_blocks != 0; }
-
 // The pages the device reports in ascending order, as page 0x00 lists them; the last one,
 // logical block provisioning, only for a thin disk.
 constexpr uint8_t kVitalProductPages[] = {0x00, 0x80, 0x83, 0xB0, 0xB1, 0xB2};
@@ -60,7 +56,7 @@ std::vector<uint8_t> BlockLimits(const DiskDescription& disk) {
   std::vector<uint8_t> page(64, 0);
   page[1] = 0xB0;
   page[3] = 0x3C;
-  page[4] = 0x01;  // WSNZ: a WRITE SAME of 0 blocks is refused rather than run to the end
+  // WSNZ off: a WRITE SAME of 0 blocks runs to the last block.
   WriteBigEndian(page, 6, 2, 1u << disk.physical_block_exponent);  // optimal granularity
   WriteBigEndian(page, 8, 4, disk.max_transfer_blocks);
   WriteBigEndian(page, 12, 4, disk.max_transfer_blocks);  // optimal transfer length
@@ -113,6 +109,8 @@ std::vector<uint8_t> ControlPage(bool changeable) {
 }
 
 }  // namespace
+
+bool IsThin(const DiskDescription& disk) { return disk.max_unmap_blocks != 0; }
 
 uint64_t NaaIdentifierFor(const std::string& device_name) {
   // FNV-1a over the name, then NAA 3 in the top four bits.

@@ -32,6 +32,10 @@ struct DiskDescription {
   bool write_back_cache = false;  // writes may stay volatile until SYNCHRONIZE CACHE
 };
 
+// Whether the disk frees blocks: one that gives no unmap limits is fully provisioned, and claims
+// neither LBPME nor the provisioning page.
+bool IsThin(const DiskDescription& disk);
+
 // The identifier an image device gives itself: stable for the same device name, NAA type 3
 // (locally assigned) in the top four bits.
 uint64_t NaaIdentifierFor(const std::string& device_name);

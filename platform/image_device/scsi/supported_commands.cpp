@@ -23,18 +23,23 @@ const std::vector<SupportedCommand>& SupportedCommands() {
       {0x2A, std::nullopt, ssc::BlockUsage10(0x2A, kReadWriteFlags)},   // WRITE(10)
       {0x2E, std::nullopt, ssc::BlockUsage10(0x2E, kVerifyFlags)},      // WRITE AND VERIFY(10)
       {0x2F, std::nullopt, ssc::BlockUsage10(0x2F, kVerifyFlags)},      // VERIFY(10)
+      {0x34, std::nullopt, ssc::BlockUsage10(0x34, 0x02)},              // PRE-FETCH(10): IMMED
       {0x35, std::nullopt, ssc::BlockUsage10(0x35, 0x02)},              // SYNCHRONIZE CACHE(10)
       {0x41, std::nullopt, ssc::BlockUsage10(0x41, kWriteSameFlags)},   // WRITE SAME(10)
       {0x42, std::nullopt, {0x42, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00}},  // UNMAP
       {0x5A, std::nullopt, {0x5A, 0x18, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00}},
       {0x88, std::nullopt, ssc::BlockUsage16(0x88, kReadWriteFlags)},   // READ(16)
       {0x8A, std::nullopt, ssc::BlockUsage16(0x8A, kReadWriteFlags)},   // WRITE(16)
+      {0x8B, std::nullopt, ssc::BlockUsage16(0x8B, kReadWriteFlags)},   // ORWRITE(16)
       {0x8E, std::nullopt, ssc::BlockUsage16(0x8E, kVerifyFlags)},      // WRITE AND VERIFY(16)
       {0x8F, std::nullopt, ssc::BlockUsage16(0x8F, kVerifyFlags)},      // VERIFY(16)
+      {0x90, std::nullopt, ssc::BlockUsage16(0x90, 0x02)},              // PRE-FETCH(16): IMMED
       {0x91, std::nullopt, ssc::BlockUsage16(0x91, 0x02)},              // SYNCHRONIZE CACHE(16)
       {0x93, std::nullopt, ssc::BlockUsage16(0x93, uint8_t(kWriteSameFlags | 0x01))},  // WRITE SAME(16)
       {0x9E, 0x10,  // READ CAPACITY(16)
        {0x9E, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+      {0x9E, 0x12,  // GET LBA STATUS: the LBA and the ALLOCATION LENGTH
+       {0x9E, 0x1F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
       {kMaintenanceIn, kReportSupportedOpcodes,
        {kMaintenanceIn, 0x1F, 0x87, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
       {0xA8, std::nullopt, ssc::BlockUsage12(0xA8, kReadWriteFlags)},   // READ(12)

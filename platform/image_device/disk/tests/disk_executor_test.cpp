@@ -162,7 +162,11 @@ TEST_F(DiskExecutorTest, RangeAndFieldChecks) {
       {"VERIFY BYTCHK 2 is reserved", Cdb10(0x2F, 0, 1, 0x04), ssc::kSenseInvalidFieldInCdb},
       {"SYNCHRONIZE CACHE to the end", Cdb10(0x35, 10, 0), std::nullopt},
       {"SYNCHRONIZE CACHE past the end", Cdb10(0x35, kBlocks + 1, 0), ssc::kSenseLbaOutOfRange},
-      {"WRITE SAME of 0 blocks", Cdb10(0x41, 0, 0), ssc::kSenseInvalidFieldInCdb},
+      {"WRITE SAME of 0 blocks from past the end", Cdb10(0x41, kBlocks, 0), ssc::kSenseLbaOutOfRange},
+      {"PRE-FETCH past the end", Cdb10(0x34, kBlocks, 1), ssc::kSenseLbaOutOfRange},
+      {"ORWRITE with ORPROTECT", Cdb16(0x8B, 0, 1, 0x20), ssc::kSenseInvalidFieldInCdb},
+      {"ORWRITE past the end", Cdb16(0x8B, kBlocks, 1), ssc::kSenseLbaOutOfRange},
+      {"GET LBA STATUS past the end", Cdb16(0x9E, kBlocks, 24, 0x12), ssc::kSenseLbaOutOfRange},
       {"WRITE SAME with ANCHOR", Cdb10(0x41, 0, 1, 0x18), ssc::kSenseInvalidFieldInCdb},
       {"WRITE SAME beyond its maximum", Cdb16(0x93, 0, 49), ssc::kSenseInvalidFieldInCdb},
       {"unknown operation", {0xC5, 0, 0, 0, 0, 0}, ssc::kSenseInvalidOpcode},
@@ -264,6 +268,72 @@ TEST_F(DiskExecutorTest, FreedBlocksReadBackAsZerosAndTheRestStays) {
 
   Open(true);
   EXPECT_EQ(Execute(UnmapCdb(list.size()), list).sense_code(), ssc::kSenseWriteProtected);
+}
+
+// GET LBA STATUS tells the runs of blocks that hold data from the holes, from the LBA it is
+// asked for on and as many as its allocation holds; ORWRITE ORs its data into the blocks, and
+// WRITE SAME of 0 blocks fills to the last block.
+TEST_F(DiskExecutorTest, BlockStatusOrWriteAndWriteSameToTheEnd) {
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 0, 32), std::vector<uint8_t>(32 * kBlockSize, 0x01)).good());
+  const auto list = UnmapList({{8, 16}});
+  ASSERT_TRUE(Execute(UnmapCdb(list.size()), list).good());
+  struct Run {
+    uint64_t lba;
+    uint32_t blocks;
+    uint8_t status;
+  };
+  auto status_of = [&](uint64_t lba, uint32_t allocation) {
+    Issued run = Execute(Cdb16(0x9E, lba, allocation, 0x12), std::vector<uint8_t>(allocation));
+    EXPECT_TRUE(run.good()) << int(run.sense_code().asc);
+    std::vector<Run> runs;
+    const std::vector<uint8_t> answer(run.data.begin(), run.data.begin() + run.command.m_DataTransferLength);
+    if (answer.size() < 8) return runs;
+    EXPECT_EQ(ReadBigEndian(answer, 0, 4) + 4, std::max<size_t>(answer.size(), 8)) << "PARAMETER DATA LENGTH";
+    for (size_t at = 8; at + 16 <= answer.size(); at += 16) {
+      runs.push_back({ReadBigEndian(answer, at, 8), uint32_t(ReadBigEndian(answer, at + 8, 4)),
+                      uint8_t(answer[at + 12] & 0x0F)});
+    }
+    return runs;
+  };
+  // Holes are whole file-system blocks: the freed 16 blocks (8 KiB, 4 KiB aligned) are holes.
+  const std::vector<Run> all = status_of(4, 8 + 16 * 8);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].lba, 4u);
+  EXPECT_EQ(all[0].blocks, 4u);
+  EXPECT_EQ(all[0].status, 0) << "mapped";
+  EXPECT_EQ(all[1].lba, 8u);
+  EXPECT_EQ(all[1].blocks, 16u);
+  EXPECT_EQ(all[1].status, 1) << "deallocated";
+  EXPECT_EQ(all[2].lba, 24u);
+  EXPECT_EQ(all[2].blocks, 8u);
+  EXPECT_EQ(all[2].status, 0);
+  EXPECT_EQ(all[3].lba, 32u);
+  EXPECT_EQ(all[3].blocks, kBlocks - 32) << "never written";
+  EXPECT_EQ(all[3].status, 1);
+  // Beyond the last written block the rest of the image is a hole.
+  const std::vector<Run> tail = status_of(kBlocks - 1, 24);
+  ASSERT_EQ(tail.size(), 1u);
+  EXPECT_EQ(tail[0].lba, kBlocks - 1);
+  EXPECT_EQ(tail[0].blocks, 1u);
+  EXPECT_EQ(tail[0].status, 1);
+  EXPECT_EQ(status_of(4, 24).size(), 1u) << "one descriptor fits";
+
+  std::vector<uint8_t> mask(2 * kBlockSize, 0x10);
+  mask[0] = 0x80;
+  ASSERT_TRUE(Execute(Cdb16(0x8B, 7, 2), mask).good());
+  std::vector<uint8_t> expected(2 * kBlockSize, 0x10);
+  std::fill_n(expected.begin(), kBlockSize, 0x11);  // block 7 held 0x01
+  expected[0] = 0x81;
+  EXPECT_EQ(Execute(Cdb10(0x28, 7, 2), std::vector<uint8_t>(2 * kBlockSize)).data, expected);
+
+  ASSERT_TRUE(Execute(Cdb10(0x41, kBlocks - 3, 0), std::vector<uint8_t>(kBlockSize, 0xEE)).good());
+  EXPECT_EQ(Execute(Cdb10(0x28, kBlocks - 4, 4), std::vector<uint8_t>(4 * kBlockSize)).data,
+            [] {
+              std::vector<uint8_t> v(4 * kBlockSize, 0xEE);
+              std::fill_n(v.begin(), kBlockSize, 0);
+              return v;
+            }());
+  EXPECT_TRUE(Execute(Cdb10(0x34, kBlocks - 1, 1)).good()) << "PRE-FETCH";
 }
 
 TEST_F(DiskExecutorTest, ProvisioningIsReportedInCapacityAndPages) {

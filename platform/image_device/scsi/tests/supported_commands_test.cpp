@@ -22,18 +22,17 @@ TEST(SupportedCommandsTest, AllCommandsListEveryEntryWithOrWithoutTimeouts) {
     const size_t per = 8 + (timeouts ? 12 : 0);
     ASSERT_EQ(answer.data.size(), 4 + count * per);
     EXPECT_EQ(ReadBigEndian(answer.data, 0, 4), count * per);
-    // READ CAPACITY(16) is listed with its service action.
-    bool found = false;
+    // READ CAPACITY(16) and GET LBA STATUS are listed with their service actions.
+    std::vector<uint16_t> actions;
     for (size_t at = 4; at < answer.data.size(); at += per) {
       if (answer.data[at] == 0x9E) {
-        found = true;
-        EXPECT_EQ(ReadBigEndian(answer.data, at + 2, 2), 0x10u);
+        actions.push_back(uint16_t(ReadBigEndian(answer.data, at + 2, 2)));
         EXPECT_EQ(answer.data[at + 5] & 0x01, 0x01) << "SERVACTV";
         EXPECT_EQ(ReadBigEndian(answer.data, at + 6, 2), 16u);
       }
       EXPECT_EQ((answer.data[at + 5] & 0x02) != 0, timeouts) << "CTDP";
     }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(actions, (std::vector<uint16_t>{0x10, 0x12}));
   }
 }
 

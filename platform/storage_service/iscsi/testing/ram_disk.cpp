@@ -245,7 +245,10 @@ void RamDisk::Execute(ScsiTask& task) {
       return Good(task, block->no_data_out ? 0 : kBlockSize);
     }
     case BlockOperation::kSynchronizeCache:
+    case BlockOperation::kPreFetch:
       return Good(task, 0);
+    case BlockOperation::kOrWrite:
+      return Fail(task, ssc::kSenseInvalidOpcode);
   }
 }
 
