@@ -44,9 +44,11 @@ void CHADevice::OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command) {
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
-  if (named > kMaximumWriteSameBlocks) {
+  // The limit holds for the blocks written, those a count of 0 reaches included; then the range.
+  const uint64_t count = named != 0 ? named : lba < capacity ? capacity - lba : 0;
+  if (count > kMaximumWriteSameBlocks) {
     LogAlways("%s: len 0x%llx is beyond the maximum write same length 0x%x!", kName,
-              static_cast<unsigned long long>(named), kMaximumWriteSameBlocks);
+              static_cast<unsigned long long>(count), kMaximumWriteSameBlocks);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
@@ -57,7 +59,6 @@ void CHADevice::OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command) {
     SscPort_BuildErrorSense(command, ssc::kSenseLbaOutOfRange.key, ssc::kSenseLbaOutOfRange.asc, 0);
     return;
   }
-  const uint64_t count = named != 0 ? named : capacity - lba;
   const uint32_t block_size = StorageBlockSize();
   const ssc::BufferDescriptor* buffer =
       command->m_DataBuffers.Count == 1 ? command->m_DataBuffers.Buffers : nullptr;

@@ -9,6 +9,7 @@
 #include "mirror_plugin/reservations/res_lun_reservation.h"
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/reservation_answers.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -22,40 +23,10 @@ constexpr uint32_t kScopeTypeOffset = 21;
 constexpr uint8_t kReadKeys = 0, kReadReservation = 1, kReportCapabilities = 2,
                   kReadFullStatus = 3;
 
-// REPORT CAPABILITIES, 8 bytes: LENGTH (0-1); byte 2 CRH (bit 4), SIP_C (3), ATP_C (2),
-// PTPL_C (0); byte 3 TMV (bit 7), ALLOW COMMANDS (6-4), PTPL_A (0); the type mask (4-5).
-constexpr uint32_t kCapabilitiesLength = 8;
-constexpr uint8_t kCompatibleReservationHandling = 0x10;
-constexpr uint8_t kTypeMaskValid = 0x80;
-constexpr uint8_t kMaskWriteExclusiveAllRegistrants = 0x80, kMaskExclusiveAccessRegistrantsOnly = 0x40,
-                  kMaskWriteExclusiveRegistrantsOnly = 0x20, kMaskExclusiveAccess = 0x08,
-                  kMaskWriteExclusive = 0x02, kMaskExclusiveAccessAllRegistrants = 0x01;
-
-// A READ FULL STATUS descriptor: RESERVATION KEY (0-7), R_HOLDER (byte 12 bit 0), SCOPE and
-// TYPE (13), RELATIVE TARGET PORT IDENTIFIER (18-19), ADDITIONAL DESCRIPTOR LENGTH (20-23),
-// then the initiator port's TransportID.
-constexpr uint32_t kFullStatusDescriptorLength = 24;
-constexpr uint8_t kReservationHolder = 0x01;
-// An iSCSI TransportID naming an initiator port: FORMAT CODE 01b with PROTOCOL IDENTIFIER 5 in
-// byte 0, ADDITIONAL LENGTH (2-3), then "name,i,0xISID" with its NUL, padded to 4 bytes.
-constexpr uint8_t kIscsiInitiatorPortTransportId = 0x45;
-constexpr uint32_t kTransportIdHeaderLength = 4;
-
 void Append(std::vector<uint8_t>& answer, uint64_t value, int bytes) {
   const size_t at = answer.size();
   answer.resize(at + size_t(bytes));
   PutBigEndian(answer.data() + at, value, bytes);
-}
-
-// The TransportID of an initiator port named "name,i,0xISID".
-std::vector<uint8_t> InitiatorPortTransportId(const char* initiator_name_isid) {
-  const size_t name = std::strlen(initiator_name_isid) + 1;
-  const size_t padded = (name + 3) / 4 * 4;
-  std::vector<uint8_t> id(kTransportIdHeaderLength + padded, 0);
-  id[0] = kIscsiInitiatorPortTransportId;
-  PutBigEndian(id.data() + 2, padded, 2);
-  std::memcpy(id.data() + kTransportIdHeaderLength, initiator_name_isid, name - 1);
-  return id;
 }
 
 // Copies as much of `answer` as the allocation takes and answers GOOD with that length.
@@ -131,16 +102,7 @@ bool ResLunReservation::persistentReservationIn(ssc::LUMIVANE_SCSI_COMMAND* comm
 bool ResLunReservation::ReportCapabilities(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data,
                                            uint32_t length) {
   LogDetail("%s RESERVE_IN: REPORT_CAPABILITIES.", m_targetName.c_str());
-  // RESERVE and RELEASE meet registrations as the compatible handling has it; no persistence
-  // through power loss, no registration of other or all target ports.
-  std::vector<uint8_t> answer(kCapabilitiesLength, 0);
-  PutBigEndian(answer.data(), kCapabilitiesLength, 2);
-  answer[2] = kCompatibleReservationHandling;
-  answer[3] = kTypeMaskValid;
-  answer[4] = kMaskWriteExclusiveAllRegistrants | kMaskExclusiveAccessRegistrantsOnly |
-              kMaskWriteExclusiveRegistrantsOnly | kMaskExclusiveAccess | kMaskWriteExclusive;
-  answer[5] = kMaskExclusiveAccessAllRegistrants;
-  AnswerCut(command, data, length, answer);
+  AnswerCut(command, data, length, ssc::ReportCapabilitiesAnswer());
   return true;
 }
 
@@ -160,19 +122,11 @@ bool ResLunReservation::ReadFullStatus(ssc::LUMIVANE_SCSI_COMMAND* command, uint
           (IsAllRegistrantsType(m_pres.m_type) ||
            (SameName(m_presHolder.m_initiatorNameIsid, entry->m_initiatorNameIsid.c_str()) &&
             SameName(m_presHolder.m_sessionTargetName, entry->m_targetName.c_str())));
-      const std::vector<uint8_t> transport_id = InitiatorPortTransportId(entry->m_initiatorNameIsid.c_str());
-      const size_t start = answer.size();
-      answer.resize(start + kFullStatusDescriptorLength, 0);
-      uint8_t* descriptor = answer.data() + start;
-      PutBigEndian(descriptor, key->m_key, int(kKeyLength));
-      if (holder) {
-        descriptor[12] = kReservationHolder;
-        descriptor[13] = uint8_t((m_pres.m_scope & 0x0F) << 4 | (m_pres.m_type & 0x0F));
-      }
       const auto port = relative_ports_.find(entry->m_targetName.c_str());
-      PutBigEndian(descriptor + 18, port != relative_ports_.end() ? port->second : 0, 2);
-      PutBigEndian(descriptor + 20, transport_id.size(), 4);
-      answer.insert(answer.end(), transport_id.begin(), transport_id.end());
+      ssc::AppendFullStatusDescriptor(answer, key->m_key, holder, uint8_t(m_pres.m_scope),
+                                      uint8_t(m_pres.m_type),
+                                      port != relative_ports_.end() ? port->second : 0,
+                                      entry->m_initiatorNameIsid.c_str());
     }
   }
   PutBigEndian(answer.data() + 4, answer.size() - kHeaderLength, 4);

@@ -209,6 +209,10 @@ TEST_F(ClientHandlersTest, WriteSameWritesItsBlockOverTheRangeAndRefusesWhatItDo
   const Completed limits = Dispatch(device_, nullptr, {0x12, 1, 0xB0, 0, 64, 0}, {}, 64);
   ASSERT_EQ(limits.transfer, 64u);
   EXPECT_EQ(limits.data[4] & 0x01, 0x00) << "WSNZ";
+  // On a device of more blocks, a count of 0 that reaches more than the limit is refused.
+  device_.SetGeometry(20000, 512, 512);
+  Expect(device_, nullptr,
+         {"0 blocks, 20000 to the end", write_same(0, 0, 0), block, 0, 0x02, 5, 0x24, 0});
   EXPECT_EQ(BigEndian(limits.data.data() + 36, 8), 16384u) << "MAXIMUM WRITE SAME LENGTH";
 }
 

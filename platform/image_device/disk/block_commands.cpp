@@ -139,19 +139,20 @@ void Verify(const CommandContext& context, const BlockCommand& block) {
 }
 
 // WRITE SAME: the data block over every block of the range, which a count of 0 runs to the last
-// block. With UNMAP and a block of zeros (or NDOB) the range is freed instead, which reads back
-// as zeros all the same.
+// block. With UNMAP the range is freed instead, whatever the block holds, and reads back as
+// zeros (as LBPRZ says); NDOB writes zeros, which frees the range all the same.
 void WriteSame(const CommandContext& context, const BlockCommand& named) {
   // No anchored blocks on an image.
   if (named.anchor) return context.RefuseField(1, 4);
-  if (named.blocks > context.disk.max_write_same_blocks) {
+  // The limit holds for the blocks written, those a count of 0 reaches included; then the range.
+  BlockCommand block = named;
+  if (block.blocks == 0 && block.lba < context.disk.blocks) block.blocks = context.disk.blocks - block.lba;
+  if (block.blocks > context.disk.max_write_same_blocks) {
     return context.RefuseField(context.cdb.size() >= 16 ? 10 : 7);
   }
   if (named.blocks == 0 && named.lba >= context.disk.blocks) {
     return context.Refuse(ssc::kSenseLbaOutOfRange);
   }
-  BlockCommand block = named;
-  if (block.blocks == 0) block.blocks = context.disk.blocks - block.lba;
   if (!Admit(context, block, true)) return;
   // The data-out buffer is exactly one block, or nothing with NDOB.
   uint8_t pattern[kBlockSize] = {};
@@ -161,9 +162,7 @@ void WriteSame(const CommandContext& context, const BlockCommand& named) {
     return context.Refuse(ssc::kSenseParameterListLengthError);
   }
   const uint32_t moved = block.no_data_out ? 0 : kBlockSize;
-  const bool zeros = std::all_of(std::begin(pattern), std::end(pattern),
-                                 [](uint8_t byte) { return byte == 0; });
-  if (zeros && (block.unmap || block.no_data_out)) {
+  if (block.unmap || block.no_data_out) {
     const os::ErrorCode error =
         context.file.Zero(block.lba * kBlockSize, block.blocks * kBlockSize);
     if (error != os::kErrorSuccess) return context.Refuse(WriteFailure(error));

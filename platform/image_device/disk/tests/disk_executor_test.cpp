@@ -163,6 +163,7 @@ TEST_F(DiskExecutorTest, RangeAndFieldChecks) {
       {"SYNCHRONIZE CACHE to the end", Cdb10(0x35, 10, 0), std::nullopt},
       {"SYNCHRONIZE CACHE past the end", Cdb10(0x35, kBlocks + 1, 0), ssc::kSenseLbaOutOfRange},
       {"WRITE SAME of 0 blocks from past the end", Cdb10(0x41, kBlocks, 0), ssc::kSenseLbaOutOfRange},
+      {"WRITE SAME of 0 blocks, to the end beyond its maximum", Cdb10(0x41, 0, 0), ssc::kSenseInvalidFieldInCdb},
       {"PRE-FETCH past the end", Cdb10(0x34, kBlocks, 1), ssc::kSenseLbaOutOfRange},
       {"ORWRITE with ORPROTECT", Cdb16(0x8B, 0, 1, 0x20), ssc::kSenseInvalidFieldInCdb},
       {"ORWRITE past the end", Cdb16(0x8B, kBlocks, 1), ssc::kSenseLbaOutOfRange},
@@ -212,9 +213,9 @@ TEST_F(DiskExecutorTest, FreedBlocksReadBackAsZerosAndTheRestStays) {
   const auto list = UnmapList({{2, 3}, {10, 2}});
   Issued unmap = Execute(UnmapCdb(list.size()), list);
   ASSERT_TRUE(unmap.good()) << int(unmap.sense_code().asc);
-  // WRITE SAME(16) with UNMAP and a block of zeros frees; with data it writes the data.
-  ASSERT_TRUE(Execute(Cdb16(0x93, 13, 2, 0x08), std::vector<uint8_t>(kBlockSize)).good());
-  ASSERT_TRUE(Execute(Cdb16(0x93, 6, 1, 0x08), std::vector<uint8_t>(kBlockSize, 0xAB)).good());
+  // WRITE SAME(16) with UNMAP frees, whatever its block holds; without it writes the block.
+  ASSERT_TRUE(Execute(Cdb16(0x93, 13, 2, 0x08), std::vector<uint8_t>(kBlockSize, 0xCD)).good());
+  ASSERT_TRUE(Execute(Cdb16(0x93, 6, 1), std::vector<uint8_t>(kBlockSize, 0xAB)).good());
   // NDOB: zeros without a data block.
   Issued ndob = Execute(Cdb16(0x93, 15, 1, 0x09));
   ASSERT_TRUE(ndob.good()) << int(ndob.sense_code().asc);

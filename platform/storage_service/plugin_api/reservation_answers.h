@@ -1,0 +1,34 @@
+// The parameter data of PERSISTENT RESERVE IN that every device which keeps persistent
+// reservations answers alike: REPORT CAPABILITIES of a device without persistence through power
+// loss and without the registration of other target ports, and the descriptors of READ FULL
+// STATUS with the iSCSI TransportID of an initiator port. Byte layouts are named here; pure
+// functions, any thread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace ssc {
+
+// Persistent reservation types (the TYPE field).
+inline constexpr uint8_t kReservationWriteExclusive = 1, kReservationExclusiveAccess = 3,
+                         kReservationWriteExclusiveRegistrantsOnly = 5,
+                         kReservationExclusiveAccessRegistrantsOnly = 6,
+                         kReservationWriteExclusiveAllRegistrants = 7,
+                         kReservationExclusiveAccessAllRegistrants = 8;
+
+// The 8 bytes of REPORT CAPABILITIES: LENGTH 8; CRH (RESERVE and RELEASE meet registrations
+// as the compatible handling has it), no SIP_C, ATP_C or PTPL_C; TMV with every type a device
+// takes: Write Exclusive and Exclusive Access, each Registrants Only and All Registrants.
+std::vector<uint8_t> ReportCapabilitiesAnswer();
+
+// Appends one READ FULL STATUS descriptor: the registration's key, R_HOLDER with SCOPE and TYPE
+// for a nexus that holds the reservation, the RELATIVE TARGET PORT IDENTIFIER and the iSCSI
+// TransportID of the initiator port "name,i,0xISID" (format 01b, its text with a NUL, padded to
+// four bytes).
+void AppendFullStatusDescriptor(std::vector<uint8_t>& answer, uint64_t key, bool holder,
+                                uint8_t scope, uint8_t type, uint16_t relative_port,
+                                std::string_view initiator_port);
+
+}  // namespace ssc
