@@ -151,12 +151,14 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Close(ssc::DeviceHandle handle) {
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_RegisterSession(ssc::DeviceHandle handle,
                                                         ssc::SessionInfo* session) {
   if (handle == nullptr || session == nullptr) return ssc::kStatusInvalidParameter;
-  return ssc::kStatusSuccess;  // an image serves every session alike
+  AsDevice(handle)->reservations().SessionStarted(image_device::NexusOf(*session));
+  return ssc::kStatusSuccess;
 }
 
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_UnregisterSession(ssc::DeviceHandle handle,
                                                           ssc::SessionInfo* session) {
   if (handle == nullptr || session == nullptr) return ssc::kStatusInvalidParameter;
+  AsDevice(handle)->reservations().SessionEnded(image_device::NexusOf(*session));
   return ssc::kStatusSuccess;
 }
 

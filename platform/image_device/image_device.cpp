@@ -19,8 +19,15 @@ constexpr uint32_t kMaxTransferBlocks = (8u << 20) / kBlockSize;
 constexpr uint32_t kMaxWriteSameBlocks = kMaxTransferBlocks;
 constexpr uint32_t kMaxUnmapBlocks = kMaxTransferBlocks;
 constexpr uint32_t kMaxUnmapDescriptors = 256;
+// A COMPARE AND WRITE reads and writes its blocks alone among the commands that reach them.
+constexpr uint8_t kMaxCompareAndWriteBlocks = 128;
 
 }  // namespace
+
+Nexus NexusOf(const ssc::SessionInfo& session) {
+  return {session.initiatorNameIsid != nullptr ? session.initiatorNameIsid : "",
+          session.TargetName != nullptr ? session.TargetName : ""};
+}
 
 ImageDevice::ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs,
                          CommandWorkers* workers)
@@ -43,6 +50,7 @@ DiskDescription ImageDevice::Describe(const std::string& name, const ProductIden
   disk.max_write_same_blocks = kMaxWriteSameBlocks;
   disk.max_unmap_blocks = kMaxUnmapBlocks;
   disk.max_unmap_descriptors = kMaxUnmapDescriptors;
+  disk.max_compare_and_write_blocks = kMaxCompareAndWriteBlocks;
   disk.read_only = read_only;
   return disk;
 }
@@ -153,9 +161,13 @@ void ImageDevice::RunQueued(void* device, void* command) {
 }
 
 void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+  const bool reset = command->m_Function == ssc::kFunctionLogicalUnitReset ||
+                     command->m_Function == ssc::kFunctionTargetReset;
+  if (reset) reservations_.Reset();
   if (IsSnapshotExposure(*command)) {
     ExposeSnapshot(*this, *command);
-  } else {
+  } else if (reset || session == nullptr || !reservations_.Screen(*command, NexusOf(*session))) {
     executor_->Execute(*command);
   }
   // The record belongs to its issuer again once the routine runs; read nothing of it after.

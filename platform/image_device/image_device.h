@@ -17,8 +17,10 @@
 #include "platform/image_device/creation_keys.h"
 #include "platform/image_device/disk/disk_executor.h"
 #include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/scsi/lun_reservations.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/storage_service/plugin_api/session_info.h"
 #include "platform/storage_service/plugin_api/status.h"
 
 namespace image_device {
@@ -32,6 +34,9 @@ struct ProductIdentity {
   std::string product = "Image device";
   std::string revision = "0001";
 };
+
+// The I_T nexus of a session: its initiator port and target.
+Nexus NexusOf(const ssc::SessionInfo& session);
 
 class ImageDevice {
  public:
@@ -64,6 +69,9 @@ class ImageDevice {
 
   // Refuses new commands and returns once none is in flight.
   void Drain();
+
+  // The reservations of the device's logical unit, which its sessions meet.
+  LunReservations& reservations() { return reservations_; }
 
   // Grows the image by `megabytes` MiB; kErrorWriteProtect for a snapshot device.
   os::ErrorCode Extend(uint64_t megabytes);
@@ -103,6 +111,7 @@ class ImageDevice {
   std::shared_ptr<SnapshotRequests> shown_store_;
   std::unique_ptr<BlockReader> reader_;
   std::unique_ptr<DiskExecutor> executor_;
+  LunReservations reservations_;
 
   std::mutex flight_lock_;
   std::condition_variable landed_;

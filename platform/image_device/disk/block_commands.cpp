@@ -1,5 +1,6 @@
 // The commands that move or free blocks: READ, WRITE, WRITE AND VERIFY, VERIFY, WRITE SAME,
-// ORWRITE, UNMAP, SYNCHRONIZE CACHE and PRE-FETCH, and GET LBA STATUS, which tells which are free.
+// ORWRITE, COMPARE AND WRITE, UNMAP, SYNCHRONIZE CACHE and PRE-FETCH, and GET LBA STATUS, which
+// tells which are free.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -210,6 +211,39 @@ void OrWrite(const CommandContext& context, const BlockCommand& block) {
   ssc::CompleteGood(context.command, Bytes(block.blocks));
 }
 
+// COMPARE AND WRITE: the first half of the data compared with the blocks and, when they match,
+// the second half written over them; the command is kept apart from every other that reaches
+// its blocks. A miscompare names the offset of the first byte that differs.
+void CompareAndWrite(const CommandContext& context, const BlockCommand& block) {
+  const CommandData data(context.command);
+  if (block.blocks == 0 && data.size() == 0) return ssc::CompleteGood(context.command, 0);
+  if (block.blocks > context.disk.max_compare_and_write_blocks) return context.RefuseField(13);
+  const size_t half = Bytes(block.blocks);
+  if (block.blocks == 0 || data.size() != 2 * half) return context.RefuseField(13);
+  if (!Admit(context, block, true)) return;
+  std::vector<uint8_t> medium(half), expected(half), written(half);
+  if (context.reader.Read(block.lba * kBlockSize, medium.data(), half) != os::kErrorSuccess) {
+    return context.Refuse(ssc::kSenseUnrecoveredReadError);
+  }
+  data.CopyOut(0, expected);
+  const auto [differs, unused] = std::mismatch(expected.begin(), expected.end(), medium.begin());
+  if (differs != expected.end()) {
+    const uint64_t information = uint64_t(differs - expected.begin());
+    return ssc::CompleteWithSense(context.command, ssc::kSenseMiscompareDuringVerify, &information);
+  }
+  data.CopyOut(half, written);
+  if (const os::ErrorCode error = context.file.Write(block.lba * kBlockSize, written.data(), half);
+      error != os::kErrorSuccess) {
+    return context.Refuse(WriteFailure(error));
+  }
+  if (block.fua && context.file.write_back()) {
+    if (const os::ErrorCode error = context.file.Flush(); error != os::kErrorSuccess) {
+      return context.Refuse(WriteFailure(error));
+    }
+  }
+  ssc::CompleteGood(context.command, uint32_t(2 * half));
+}
+
 // PRE-FETCH: an image's blocks are read when they are asked for; the range is checked.
 void PreFetch(const CommandContext& context, const BlockCommand& block) {
   if (!Admit(context, block, false)) return;
@@ -337,6 +371,7 @@ void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& bloc
     case BlockOperation::kSynchronizeCache: return SynchronizeCache(context, block);
     case BlockOperation::kPreFetch: return PreFetch(context, block);
     case BlockOperation::kOrWrite: return OrWrite(context, block);
+    case BlockOperation::kCompareAndWrite: return CompareAndWrite(context, block);
   }
 }
 

@@ -13,6 +13,7 @@ struct Layout {
 constexpr Layout kForm10{10, 2, 4, 7, 2};
 constexpr Layout kForm12{12, 2, 4, 6, 4};
 constexpr Layout kForm16{16, 2, 8, 10, 4};
+constexpr Layout kCompareAndWriteForm{16, 2, 8, 13, 1};  // NUMBER OF LOGICAL BLOCKS in byte 13
 
 std::optional<BlockCommand> Decode(std::span<const uint8_t> cdb, BlockOperation operation,
                                    const Layout& layout) {
@@ -26,6 +27,7 @@ std::optional<BlockCommand> Decode(std::span<const uint8_t> cdb, BlockOperation 
     case BlockOperation::kRead:
     case BlockOperation::kWrite:
     case BlockOperation::kOrWrite:
+    case BlockOperation::kCompareAndWrite:
       command.protect = flags >> 5;
       command.dpo = flags & 0x10;
       command.fua = flags & 0x08;
@@ -76,6 +78,7 @@ std::optional<BlockCommand> DecodeBlockCommand(std::span<const uint8_t> cdb) {
     case 0x35: return Decode(cdb, Op::kSynchronizeCache, kForm10);
     case 0x41: return Decode(cdb, Op::kWriteSame, kForm10);
     case 0x88: return Decode(cdb, Op::kRead, kForm16);
+    case 0x89: return Decode(cdb, Op::kCompareAndWrite, kCompareAndWriteForm);
     case 0x8A: return Decode(cdb, Op::kWrite, kForm16);
     case 0x8B: return Decode(cdb, Op::kOrWrite, kForm16);
     case 0x8E: return Decode(cdb, Op::kWriteAndVerify, kForm16);

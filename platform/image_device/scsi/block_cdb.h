@@ -1,6 +1,6 @@
 // Decoding of the CDBs of the block commands an image device executes: READ, WRITE, WRITE AND
 // VERIFY, VERIFY, WRITE SAME, SYNCHRONIZE CACHE and PRE-FETCH in their 6, 10, 12 and 16-byte
-// forms, and ORWRITE(16). The
+// forms, ORWRITE(16) and COMPARE AND WRITE. The
 // byte layout of each form is in block_cdb.cpp; nothing else reads these CDB fields.
 #pragma once
 
@@ -19,6 +19,7 @@ enum class BlockOperation {
   kSynchronizeCache,
   kPreFetch,
   kOrWrite,
+  kCompareAndWrite,
 };
 
 struct BlockCommand {

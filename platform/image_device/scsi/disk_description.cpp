@@ -57,6 +57,7 @@ std::vector<uint8_t> BlockLimits(const DiskDescription& disk) {
   page[1] = 0xB0;
   page[3] = 0x3C;
   // WSNZ off: a WRITE SAME of 0 blocks runs to the last block.
+  page[5] = disk.max_compare_and_write_blocks;
   WriteBigEndian(page, 6, 2, 1u << disk.physical_block_exponent);  // optimal granularity
   WriteBigEndian(page, 8, 4, disk.max_transfer_blocks);
   WriteBigEndian(page, 12, 4, disk.max_transfer_blocks);  // optimal transfer length

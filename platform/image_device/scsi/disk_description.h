@@ -24,6 +24,7 @@ struct DiskDescription {
   uint8_t physical_block_exponent = 3;  // physical blocks are 2^n logical blocks
   uint32_t max_transfer_blocks = 0;     // largest READ or WRITE the device takes
   uint32_t max_write_same_blocks = 0;   // largest WRITE SAME the device takes
+  uint8_t max_compare_and_write_blocks = 0;  // largest COMPARE AND WRITE the device takes
   // Logical block provisioning: an image file holds holes, so UNMAP and WRITE SAME with UNMAP
   // free blocks, which then read as zeros (LBPME and LBPRZ).
   uint32_t max_unmap_blocks = 0;       // largest count of blocks one UNMAP frees

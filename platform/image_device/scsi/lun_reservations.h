@@ -38,17 +38,18 @@ class LunReservations {
   LunReservations(const LunReservations&) = delete;
   LunReservations& operator=(const LunReservations&) = delete;
 
-  // A session of the nexus logged in, or ended (a standard reservation it held ends with it;
-  // its registration stays).
+  // A session of the nexus logged in to a target of the device, or ended (a standard
+  // reservation it held ends with it; its registration stays).
   void SessionStarted(const Nexus& nexus);
   void SessionEnded(const Nexus& nexus);
   // A reset of the logical unit or its target: a standard reservation ends, persistent ones
-  // stay, and every nexus the unit knows is told BUS DEVICE RESET FUNCTION OCCURRED.
+  // stay, and every nexus with a session is told BUS DEVICE RESET FUNCTION OCCURRED.
   void Reset();
 
   // Screens a command of the nexus: true when it has been answered here (a pending unit
   // attention, a reservation conflict, or one of the reservation commands), false when the
-  // device carries it out.
+  // device carries it out. A command of a nexus without a session (one a device above this
+  // one forwards) passes.
   bool Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus);
 
  private:
@@ -78,7 +79,7 @@ class LunReservations {
   void Queue(const Nexus& nexus, uint8_t asc, uint8_t ascq);
 
   std::mutex lock_;
-  std::set<Nexus> known_;                   // every nexus seen
+  std::set<Nexus> live_;                    // the nexuses with a session
   std::map<Nexus, uint64_t> registrations_;  // in no order a client relies on
   std::vector<Nexus> registration_order_;   // the order of registration, for the answers
   uint32_t generation_ = 0;

@@ -98,6 +98,7 @@ class DiskExecutorTest : public ::testing::Test {
     disk.max_write_same_blocks = 48;
     disk.max_unmap_blocks = 40;
     disk.max_unmap_descriptors = 2;
+    disk.max_compare_and_write_blocks = 128;
     executor_ = std::make_unique<DiskExecutor>(file_, disk);
   }
 
@@ -335,6 +336,45 @@ TEST_F(DiskExecutorTest, BlockStatusOrWriteAndWriteSameToTheEnd) {
               return v;
             }());
   EXPECT_TRUE(Execute(Cdb10(0x34, kBlocks - 1, 1)).good()) << "PRE-FETCH";
+}
+
+// COMPARE AND WRITE writes its second half when the first matches the blocks, and otherwise
+// names the first byte that differs and writes nothing.
+TEST_F(DiskExecutorTest, CompareAndWriteWritesOnlyWhatMatched) {
+  auto caw = [](uint64_t lba, uint8_t blocks) {
+    std::vector<uint8_t> cdb = Cdb16(0x89, lba, 0);
+    cdb[13] = blocks;
+    return cdb;
+  };
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 4, 2), std::vector<uint8_t>(2 * kBlockSize, 0x11)).good());
+  std::vector<uint8_t> data(4 * kBlockSize, 0x11);
+  std::fill(data.begin() + 2 * kBlockSize, data.end(), 0x22);
+  ASSERT_TRUE(Execute(caw(4, 2), data).good());
+  EXPECT_EQ(FileBytes(kHeader + 4 * kBlockSize, 2 * kBlockSize), std::vector<uint8_t>(2 * kBlockSize, 0x22));
+  data[kBlockSize + 7] = 0x11;  // the blocks hold 0x22 now: the first difference is byte 0
+  Issued miscompare = Execute(caw(4, 2), data);
+  EXPECT_EQ(miscompare.sense_code(), ssc::kSenseMiscompareDuringVerify);
+  EXPECT_EQ(ReadBigEndian({miscompare.sense, 18}, 3, 4), 0u) << "INFORMATION";
+  std::vector<uint8_t> second_block_differs(4 * kBlockSize, 0x22);
+  second_block_differs[kBlockSize + 7] = 0x33;
+  Issued later = Execute(caw(4, 2), second_block_differs);
+  EXPECT_EQ(later.sense_code(), ssc::kSenseMiscompareDuringVerify);
+  EXPECT_EQ(ReadBigEndian({later.sense, 18}, 3, 4), kBlockSize + 7) << "INFORMATION";
+  EXPECT_EQ(FileBytes(kHeader + 4 * kBlockSize, 2 * kBlockSize), std::vector<uint8_t>(2 * kBlockSize, 0x22));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    size_t data;
+    SenseCode refusal;
+  } cases[] = {
+      {"data for one block of two", caw(4, 2), 2 * kBlockSize, ssc::kSenseInvalidFieldInCdb},
+      {"more blocks than the device takes", caw(0, 129), 258 * kBlockSize, ssc::kSenseInvalidFieldInCdb},
+      {"past the end", caw(kBlocks - 1, 2), 4 * kBlockSize, ssc::kSenseLbaOutOfRange},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Execute(c.cdb, std::vector<uint8_t>(c.data, 0x22)).sense_code(), c.refusal) << c.what;
+  }
+  EXPECT_TRUE(Execute(caw(4, 0)).good()) << "no blocks, no data";
 }
 
 TEST_F(DiskExecutorTest, ProvisioningIsReportedInCapacityAndPages) {

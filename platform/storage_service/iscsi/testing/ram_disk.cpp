@@ -248,6 +248,7 @@ void RamDisk::Execute(ScsiTask& task) {
     case BlockOperation::kPreFetch:
       return Good(task, 0);
     case BlockOperation::kOrWrite:
+    case BlockOperation::kCompareAndWrite:
       return Fail(task, ssc::kSenseInvalidOpcode);
   }
 }
