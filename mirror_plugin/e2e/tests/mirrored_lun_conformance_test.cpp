@@ -1,8 +1,8 @@
 // libiscsi's whole conformance suite against the mirrored LUN of two nodes, through node 1 with
 // node 2 as the multipath tests' second path and the other way round (a row each, on a mirror
 // of its own, so the two runs go side by side): no test fails but those of the deviation
-// table, which are printed apart with their reasons, and every test of the passes table passes
-// for real.
+// table, which are printed apart with their reasons, no row names a test that passes, and
+// every test of the passes table passes for real.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,11 +52,11 @@ TEST_P(MirroredLunConformance, TheWholeSuitePassesThroughTheNodeButForTheDeviati
               << "; " << deviation.reason << "\n";
   }
   // No reference run here: the tests counted are those this run names.
-  const conformance::Totals totals = conformance::Count(outcomes, outcomes, *deviations);
+  const conformance::Totals totals = conformance::Count(outcomes, outcomes);
   std::cout << "mirrored through node " << path << ": " << totals.passed << " passed, " << totals.skipped
-            << " skipped, " << totals.failed << " failed, " << totals.deviations << " deviations\n";
-  for (const std::string& failure : conformance::FailuresOutsideTable(outcomes, outcomes, *deviations)) {
-    ADD_FAILURE() << "through node " << path << ": " << failure;
+            << " skipped, " << totals.failed << " failed\n";
+  for (const std::string& owed : conformance::Judge(outcomes, outcomes, *deviations)) {
+    ADD_FAILURE() << "through node " << path << ": " << owed;
   }
   for (const std::string& missing : conformance::RequiredNotPassed(outcomes, *passes)) {
     ADD_FAILURE() << "through node " << path << ", not passed for real: " << missing;

@@ -133,29 +133,35 @@ std::optional<std::vector<Deviation>> ReadDeviations(const std::string& path, st
   return deviations;
 }
 
-Totals Count(const std::map<std::string, TestOutcome>& lun, const std::map<std::string, TestOutcome>& reference,
-             const std::vector<Deviation>& deviations) {
+Totals Count(const std::map<std::string, TestOutcome>& lun, const std::map<std::string, TestOutcome>& reference) {
   Totals totals;
   for (const std::string& test : AllTests(lun, reference)) {
     const Result result = OutcomeOf(lun, test).result;
     if (result == Result::kPassed) ++totals.passed;
     if (result == Result::kSkipped) ++totals.skipped;
-    if (Fails(result)) ++(FindDeviation(deviations, test) ? totals.deviations : totals.failed);
+    if (Fails(result)) ++totals.failed;
   }
   return totals;
 }
 
-std::vector<std::string> FailuresOutsideTable(const std::map<std::string, TestOutcome>& lun,
-                                              const std::map<std::string, TestOutcome>& reference,
-                                              const std::vector<Deviation>& deviations) {
-  std::vector<std::string> failures;
+std::vector<std::string> Judge(const std::map<std::string, TestOutcome>& lun,
+                               const std::map<std::string, TestOutcome>& reference,
+                               const std::vector<Deviation>& deviations) {
+  std::vector<std::string> owed;
   for (const std::string& test : AllTests(lun, reference)) {
     const TestOutcome outcome = OutcomeOf(lun, test);
-    if (Fails(outcome.result) && !FindDeviation(deviations, test)) {
-      failures.push_back(test + ": " + (outcome.result == Result::kNotRun ? "not run" : outcome.message));
+    const Deviation* row = FindDeviation(deviations, test);
+    const std::string detail = outcome.message.empty() ? "" : " (" + outcome.message + ")";
+    if (Fails(outcome.result) && row == nullptr) {
+      owed.push_back(test + ": " + std::string(ResultName(outcome.result)) + " with no reason in the table" + detail);
+    } else if (outcome.result == Result::kSkipped && OutcomeOf(reference, test).result == Result::kPassed &&
+               row == nullptr) {
+      owed.push_back(test + ": skipped where the reference passed" + detail);
+    } else if (outcome.result == Result::kPassed && row != nullptr) {
+      owed.push_back(test + ": passed, yet the table gives it a reason to fail: the row goes");
     }
   }
-  return failures;
+  return owed;
 }
 
 std::vector<std::string> RequiredNotPassed(const std::map<std::string, TestOutcome>& lun,
@@ -171,46 +177,63 @@ std::vector<std::string> RequiredNotPassed(const std::map<std::string, TestOutco
   return missing;
 }
 
-void PrintComparison(std::ostream& out, const std::map<std::string, TestOutcome>& reference,
-                     const std::map<std::string, TestOutcome>& lun, const std::vector<Deviation>& deviations) {
-  const std::set<std::string> tests = AllTests(reference, lun);
+void PrintComparison(std::ostream& out, const std::string& reference_name,
+                     const std::map<std::string, TestOutcome>& reference, const std::vector<ComparedLun>& luns) {
+  std::set<std::string> tests;
+  for (const auto& [name, outcome] : reference) tests.insert(name);
+  for (const ComparedLun& lun : luns) {
+    for (const auto& [name, outcome] : lun.outcomes) tests.insert(name);
+  }
   size_t width = 4;
   for (const std::string& test : tests) width = std::max(width, test.size());
-  const auto row = [&](std::string_view test, std::string_view left, std::string_view right) {
-    out << std::left << std::setw(int(width) + 2) << test << std::setw(9) << left << right << "\n";
-  };
-  row("test", "tgt", "mirrored");
+  out << std::left << std::setw(int(width) + 2) << "test" << std::setw(9) << reference_name;
+  for (const ComparedLun& lun : luns) out << std::setw(10) << lun.name;
+  out << "\n";
   for (const std::string& test : tests) {
-    row(test, ResultName(OutcomeOf(reference, test).result), ResultName(OutcomeOf(lun, test).result));
-  }
-  out << "\noutcomes that differ:\n";
-  for (const std::string& test : tests) {
-    const TestOutcome theirs = OutcomeOf(reference, test), ours = OutcomeOf(lun, test);
-    if (theirs.result == ours.result) continue;
-    out << "  " << test << ": tgt " << ResultName(theirs.result) << ", mirrored " << ResultName(ours.result);
-    if (!ours.message.empty()) out << " (" << ours.message << ")";
+    out << std::setw(int(width) + 2) << test << std::setw(9) << ResultName(OutcomeOf(reference, test).result);
+    for (const ComparedLun& lun : luns) out << std::setw(10) << ResultName(OutcomeOf(lun.outcomes, test).result);
     out << "\n";
   }
-  out << "\nskips tgt does not have:\n";
-  for (const std::string& test : tests) {
-    const TestOutcome ours = OutcomeOf(lun, test);
-    if (ours.result == Result::kSkipped && OutcomeOf(reference, test).result != Result::kSkipped) {
-      out << "  " << test << ": " << ours.message << "\n";
+  for (const ComparedLun& lun : luns) {
+    out << "\n" << lun.name << ": outcomes that differ from " << reference_name << "'s:\n";
+    for (const std::string& test : tests) {
+      const TestOutcome theirs = OutcomeOf(reference, test), ours = OutcomeOf(lun.outcomes, test);
+      if (theirs.result == ours.result) continue;
+      out << "  " << test << ": " << reference_name << " " << ResultName(theirs.result) << ", " << lun.name << " "
+          << ResultName(ours.result);
+      if (!ours.message.empty()) out << " (" << ours.message << ")";
+      out << "\n";
+    }
+    out << "\n" << lun.name << ": skips " << reference_name << " does not have:\n";
+    for (const std::string& test : tests) {
+      const TestOutcome ours = OutcomeOf(lun.outcomes, test);
+      if (ours.result == Result::kSkipped && OutcomeOf(reference, test).result != Result::kSkipped) {
+        out << "  " << test << ": " << ours.message << "\n";
+      }
+    }
+    out << "\n" << lun.name << ": deviation table (tests it does not pass, and why):\n";
+    for (const Deviation& deviation : lun.deviations) {
+      out << "  " << deviation.test << ": " << ResultName(OutcomeOf(lun.outcomes, deviation.test).result) << "; "
+          << deviation.reason << "\n";
+    }
+    const std::vector<std::string> owed = Judge(lun.outcomes, reference, lun.deviations);
+    if (!owed.empty()) {
+      out << "\n" << lun.name << ": what the table does not account for:\n";
+      for (const std::string& line : owed) out << "  " << line << "\n";
     }
   }
-  out << "\ndeviations (answered so on purpose):\n";
-  for (const Deviation& deviation : deviations) {
-    out << "  " << deviation.test << ": mirrored " << ResultName(OutcomeOf(lun, deviation.test).result) << "; "
-        << deviation.reason << "\n";
+  out << "\n";
+  const auto totals_of = [&](const std::string& name, const std::map<std::string, TestOutcome>& run) {
+    const Totals totals = Count(run, reference);
+    out << name << ": " << totals.passed << " passed, " << totals.skipped << " skipped, " << totals.failed
+        << " failed";
+  };
+  totals_of(reference_name, reference);
+  for (const ComparedLun& lun : luns) {
+    out << "; ";
+    totals_of(lun.name, lun.outcomes);
   }
-  const std::vector<std::string> failures = FailuresOutsideTable(lun, reference, deviations);
-  if (!failures.empty()) {
-    out << "\nfailures outside the deviation table:\n";
-    for (const std::string& failure : failures) out << "  " << failure << "\n";
-  }
-  const Totals totals = Count(lun, reference, deviations);
-  out << "\nmirrored: " << totals.passed << " passed, " << totals.skipped << " skipped, " << totals.failed
-      << " failed, " << totals.deviations << " deviations\n";
+  out << "\n";
 }
 
 }  // namespace storage_service::iscsi::conformance

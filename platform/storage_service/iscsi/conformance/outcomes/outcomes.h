@@ -39,28 +39,38 @@ struct Deviation {
 // with '#' skipped. None with `error` naming the file and line when it cannot be read.
 std::optional<std::vector<Deviation>> ReadDeviations(const std::string& path, std::string* error);
 
-// The counts of the last line of a comparison: the LUN's passed and skipped tests, its
-// failures outside the deviation table (a test the other run has and this one never ran
-// counts as failed), and the deviations it failed.
+// The counts of a run: its passed, skipped and failed tests; a test the other run has and this
+// one never ran counts as failed, and so does a failure that its LUN's deviation table explains.
 struct Totals {
-  size_t passed = 0, skipped = 0, failed = 0, deviations = 0;
+  size_t passed = 0, skipped = 0, failed = 0;
 };
-Totals Count(const std::map<std::string, TestOutcome>& lun, const std::map<std::string, TestOutcome>& reference,
-             const std::vector<Deviation>& deviations);
-// The failures outside the deviation table, "Suite.Test: message" each.
-std::vector<std::string> FailuresOutsideTable(const std::map<std::string, TestOutcome>& lun,
-                                              const std::map<std::string, TestOutcome>& reference,
-                                              const std::vector<Deviation>& deviations);
+Totals Count(const std::map<std::string, TestOutcome>& lun, const std::map<std::string, TestOutcome>& reference);
+
+// What a LUN's run owes to the reference's, each a "Suite.Test: ..." text: a failure the
+// deviation table gives no reason for, a skip of a test the reference passed without a row,
+// and a row whose test passed (the table no longer says what the LUN does).
+std::vector<std::string> Judge(const std::map<std::string, TestOutcome>& lun,
+                               const std::map<std::string, TestOutcome>& reference,
+                               const std::vector<Deviation>& deviations);
 
 // The tests of `required` (a table of the deviation table's form: tests a LUN must pass for
 // real, and why it can) that the LUN skipped, failed or never ran, "Suite.Test: result" each.
 std::vector<std::string> RequiredNotPassed(const std::map<std::string, TestOutcome>& lun,
                                            const std::vector<Deviation>& required);
 
-// Prints one line per test with both outcomes, the tests whose outcomes differ, the skips the
-// reference does not have, the deviations with their reasons and outcomes, and last
-// "mirrored: P passed, S skipped, F failed, D deviations".
-void PrintComparison(std::ostream& out, const std::map<std::string, TestOutcome>& reference,
-                     const std::map<std::string, TestOutcome>& lun, const std::vector<Deviation>& deviations);
+// One LUN held against the reference: its name in the table, its outcomes and its deviation
+// table.
+struct ComparedLun {
+  std::string name;
+  std::map<std::string, TestOutcome> outcomes;
+  std::vector<Deviation> deviations;
+};
+
+// Prints one line per test with every run's outcome, for each LUN the tests whose outcomes
+// differ from the reference's, the skips the reference does not have, its deviation rows with
+// their reasons and outcomes, and what it owes (Judge); last one line with the passed, skipped
+// and failed tests of the reference and of each LUN.
+void PrintComparison(std::ostream& out, const std::string& reference_name,
+                     const std::map<std::string, TestOutcome>& reference, const std::vector<ComparedLun>& luns);
 
 }  // namespace storage_service::iscsi::conformance

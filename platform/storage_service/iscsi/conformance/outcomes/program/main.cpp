@@ -1,17 +1,19 @@
 // lumivane-conformance-compare: runs libiscsi's whole conformance suite against a reference LUN
-// (tgt's) and against a mirrored LUN through its two paths, and prints both outcomes of every
-// test, what differs, the deviation table, the tests it must pass that it did not, and the
-// mirrored LUN's totals.
+// (tgt's) and against each LUN named, side by side, and prints every test's outcome on each,
+// what differs, each LUN's deviation table and what it does not account for, and last the
+// passed, skipped and failed tests of each run.
 //
-//   lumivane-conformance-compare --deviations FILE --passes FILE REFERENCE_URL PATH_URL
-//                                SECOND_PATH_URL
+//   lumivane-conformance-compare --lun NAME PATH_URL SECOND_PATH_URL DEVIATIONS [--lun ...]
+//                                [--passes NAME FILE]... REFERENCE_URL
 //
-// Exit status 0 when the mirrored LUN fails no test outside the table and passes every test of
-// the passes table, 1 when it does not, 2 when a run could not be made.
+// Exit status 0 when every LUN fails no test without a reason in its table, skips no test the
+// reference passes, has no row for a test it passes, and passes every test of its passes table;
+// 1 when one does not; 2 when the arguments are wrong or a run could not be made.
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/option_reader.h"
@@ -21,36 +23,72 @@
 namespace conformance = storage_service::iscsi::conformance;
 
 int main(int argc, char** argv) {
-  std::string deviations_file, passes_file, reference_url, path_url, second_path_url;
+  // Each --lun adds one entry to each of its four lists, each --passes one to each of its two.
+  std::vector<std::string> names, paths, second_paths, deviation_files, pass_names, pass_files;
+  std::string reference_url;
   os::OptionReader reader("lumivane-conformance-compare");
-  reader.Option("--deviations", os::TextValue(&deviations_file, "FILE"), "the tests the mirrored LUN fails on purpose")
+  reader
+      .Option("--lun",
+              {os::TextListValue(&names, "NAME"), os::TextListValue(&paths, "PATH_URL"),
+               os::TextListValue(&second_paths, "SECOND_PATH_URL"),
+               os::TextListValue(&deviation_files, "DEVIATIONS")},
+              "a LUN: its name, two paths, deviation table")
       .Required();
-  reader.Option("--passes", os::TextValue(&passes_file, "FILE"), "the tests it must pass for real").Required();
+  reader.Option("--passes", {os::TextListValue(&pass_names, "NAME"), os::TextListValue(&pass_files, "FILE")},
+                "the tests LUN NAME must pass for real");
   reader.Operand(os::TextValue(&reference_url, "REFERENCE_URL"), "the reference LUN");
-  reader.Operand(os::TextValue(&path_url, "PATH_URL"), "the mirrored LUN through its first path");
-  reader.Operand(os::TextValue(&second_path_url, "SECOND_PATH_URL"), "the mirrored LUN through its second path");
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
-  std::string error;
-  const auto deviations = conformance::ReadDeviations(deviations_file, &error);
-  const auto passes = deviations ? conformance::ReadDeviations(passes_file, &error) : std::nullopt;
-  if (!passes) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+
+  std::string why;
+  std::vector<conformance::ComparedLun> luns;
+  std::vector<std::vector<conformance::Deviation>> passes(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const auto deviations = conformance::ReadDeviations(deviation_files[i], &why);
+    if (!deviations) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 2;
+    }
+    luns.push_back({names[i], {}, *deviations});
   }
-  const std::string reference_output = conformance::RunWholeSuite(reference_url, reference_url, &error);
-  const std::string mirrored_output =
-      reference_output.empty() ? std::string() : conformance::RunWholeSuite(path_url, second_path_url, &error);
-  if (mirrored_output.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+  for (size_t i = 0; i < pass_names.size(); ++i) {
+    size_t lun = 0;
+    while (lun < names.size() && names[lun] != pass_names[i]) ++lun;
+    if (lun == names.size()) return reader.Refuse("option --passes names no LUN '" + pass_names[i] + "'");
+    const auto required = conformance::ReadDeviations(pass_files[i], &why);
+    if (!required) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 2;
+    }
+    passes[lun].insert(passes[lun].end(), required->begin(), required->end());
   }
-  const auto reference = conformance::ReadOutcomes(reference_output);
-  const auto mirrored = conformance::ReadOutcomes(mirrored_output);
-  conformance::PrintComparison(std::cout, reference, mirrored, *deviations);
-  const std::vector<std::string> missing = conformance::RequiredNotPassed(mirrored, *passes);
-  if (!missing.empty()) {
-    std::cout << "\ntests to pass for real that did not:\n";
+
+  // The runs go side by side: each LUN (and the reference) is a target of its own.
+  std::vector<std::string> outputs(luns.size() + 1), errors(luns.size() + 1);
+  std::vector<std::thread> runs;
+  runs.emplace_back([&] { outputs[0] = conformance::RunWholeSuite(reference_url, reference_url, &errors[0]); });
+  for (size_t i = 0; i < luns.size(); ++i) {
+    runs.emplace_back(
+        [&, i] { outputs[i + 1] = conformance::RunWholeSuite(paths[i], second_paths[i], &errors[i + 1]); });
+  }
+  for (std::thread& run : runs) run.join();
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (outputs[i].empty()) {
+      std::fprintf(stderr, "%s: %s\n", i == 0 ? "reference" : luns[i - 1].name.c_str(), errors[i].c_str());
+      return 2;
+    }
+  }
+  const auto reference = conformance::ReadOutcomes(outputs[0]);
+  for (size_t i = 0; i < luns.size(); ++i) luns[i].outcomes = conformance::ReadOutcomes(outputs[i + 1]);
+
+  bool whole = true;
+  for (size_t i = 0; i < luns.size(); ++i) {
+    whole = whole && conformance::Judge(luns[i].outcomes, reference, luns[i].deviations).empty();
+    const std::vector<std::string> missing = conformance::RequiredNotPassed(luns[i].outcomes, passes[i]);
+    if (missing.empty()) continue;
+    whole = false;
+    std::cout << luns[i].name << ": tests to pass for real that did not:\n";
     for (const std::string& test : missing) std::cout << "  " << test << "\n";
   }
-  return conformance::Count(mirrored, reference, *deviations).failed == 0 && missing.empty() ? 0 : 1;
+  conformance::PrintComparison(std::cout, "tgtd", reference, luns);
+  return whole ? 0 : 1;
 }

@@ -55,27 +55,48 @@ TEST(ConformanceOutcomes, EachTestHasTheResultItsOwnLinesGive) {
   }
 }
 
-TEST(ConformanceOutcomes, FailuresOutsideTheTableAndTestsNeverRunCountAsFailed) {
+// Every failure counts as one, also one the table explains; the table must explain each, a
+// skip where the reference passed is owed too, and a row whose test passes is stale.
+TEST(ConformanceOutcomes, FailuresCountAndTheTableMustAccountForEachAndNoMore) {
   const auto lun = ReadOutcomes(kOutput);
   auto reference = lun;
   reference["Read10.Simple"] = TestOutcome{Result::kPassed, ""};  // the run ended before it
-  const std::vector<Deviation> deviations{{"ModeSense6.Residuals", "answered so on purpose"}};
-  const Totals totals = Count(lun, reference, deviations);
+  reference["CompareAndWrite.Simple"] = TestOutcome{Result::kPassed, ""};
+  const Totals totals = Count(lun, reference);
   EXPECT_EQ(totals.passed, 4u);
   EXPECT_EQ(totals.skipped, 1u);
   EXPECT_EQ(totals.failed, 2u);
-  EXPECT_EQ(totals.deviations, 0u);  // the deviation passed
-  EXPECT_EQ(FailuresOutsideTable(lun, reference, deviations),
-            (std::vector<std::string>{"GetLBAStatus.BeyondEol: GET_LBA_STATUS successful but should have failed",
-                                      "Read10.Simple: not run"}));
-  const std::vector<Deviation> listed{{"GetLBAStatus.BeyondEol", "answered so on purpose"}};
-  EXPECT_EQ(Count(lun, lun, listed).failed, 0u);
-  EXPECT_EQ(Count(lun, lun, listed).deviations, 1u);
+  const struct {
+    const char* what;
+    std::vector<Deviation> table;
+    std::vector<std::string> owed;
+  } cases[] = {
+      {"an empty table",
+       {},
+       {"CompareAndWrite.Simple: skipped where the reference passed (COMPAREANDWRITE is not implemented.)",
+        "GetLBAStatus.BeyondEol: failed with no reason in the table (GET_LBA_STATUS successful but should have "
+        "failed)",
+        "Read10.Simple: not run with no reason in the table"}},
+      {"rows for each, one for a test that passed",
+       {{"CompareAndWrite.Simple", "r"}, {"GetLBAStatus.BeyondEol", "r"}, {"Read10.Simple", "r"},
+        {"ModeSense6.Residuals", "r"}},
+       {"ModeSense6.Residuals: passed, yet the table gives it a reason to fail: the row goes"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Judge(lun, reference, c.table), c.owed) << c.what;
+  // Against itself a run owes nothing for its skips.
+  EXPECT_EQ(Judge(lun, lun, {{"GetLBAStatus.BeyondEol", "r"}}), std::vector<std::string>{});
+
   std::ostringstream printed;
-  PrintComparison(printed, reference, lun, listed);
-  EXPECT_NE(printed.str().find("\nmirrored: 4 passed, 1 skipped, 1 failed, 1 deviations\n"), std::string::npos)
-      << printed.str();
-  EXPECT_NE(printed.str().find("  Read10.Simple: tgt passed, mirrored not run\n"), std::string::npos) << printed.str();
+  PrintComparison(printed, "tgtd", reference, {{"mirrored", lun, {{"GetLBAStatus.BeyondEol", "on purpose"}}},
+                                               {"image", reference, {}}});
+  const std::string text = printed.str();
+  EXPECT_NE(text.find("\ntgtd: 6 passed, 0 skipped, 1 failed; mirrored: 4 passed, 1 skipped, 2 failed; image: 6 "
+                      "passed, 0 skipped, 1 failed\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  Read10.Simple: tgtd passed, mirrored not run\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  GetLBAStatus.BeyondEol: failed; on purpose\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Read10.Simple: not run with no reason in the table\n"), std::string::npos) << text;
 }
 
 TEST(ConformanceOutcomes, ARequiredTestThatWasSkippedFailedOrNeverRunIsNamed) {
