@@ -12,14 +12,16 @@
 namespace storage_service::control {
 
 ControlConnection::ControlConnection(os::Socket socket, const CommandTable& table,
-                                     ControlAccounts& accounts, const ControlSettings& settings)
+                                     ControlAccounts& accounts, const ControlSettings& settings,
+                                     std::function<bool(std::string* why)> loggedIn)
     : socket_(std::move(socket)),
       table_(table),
       accounts_(accounts),
       settings_(settings),
       random_(NewCryptoProvider()),
       peer_(os::FormatIpv4(socket_.PeerAddress())),
-      loginDeadline_(std::chrono::steady_clock::now() + settings.loginTimeLimit) {}
+      loginDeadline_(std::chrono::steady_clock::now() + settings.loginTimeLimit),
+      loggedIn_(std::move(loggedIn)) {}
 
 ControlConnection::~ControlConnection() = default;
 
@@ -43,6 +45,11 @@ void ControlConnection::Run() {
       }
       if (session.closeWithoutReply || !SendReply(reply)) break;
       if (session.loggedIn && loginDeadline_) {
+        std::string why;
+        if (loggedIn_ && !loggedIn_(&why)) {
+          Log("login of '" + session.user + "' not kept: " + why + "; closing");
+          break;
+        }
         loginDeadline_.reset();
         socket_.SetReceiveTimeout(0);
         socket_.SetSendTimeout(0);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +41,11 @@ class ControlConnection {
   // Payload of a streamed reply goes out in secure frames of at most this many bytes.
   static constexpr std::size_t kPayloadFrameBytes = 64u << 10;
 
+  // `loggedIn` is asked once, when the connection's login completes: false (with the reason)
+  // closes the connection, whose login the listener's caps do not take.
   ControlConnection(os::Socket socket, const CommandTable& table, ControlAccounts& accounts,
-                    const ControlSettings& settings);
+                    const ControlSettings& settings,
+                    std::function<bool(std::string* why)> loggedIn = {});
   ~ControlConnection();
   ControlConnection(const ControlConnection&) = delete;
   ControlConnection& operator=(const ControlConnection&) = delete;
@@ -72,6 +76,7 @@ class ControlConnection {
   std::string peer_;
   // Set until the login completes.
   std::optional<std::chrono::steady_clock::time_point> loginDeadline_;
+  std::function<bool(std::string* why)> loggedIn_;
   std::atomic<bool> finished_{false};
 };
 

@@ -24,7 +24,10 @@ ControlListener::ControlListener(ControlSettings settings)
     : ControlListener(std::move(settings), MakeServiceCommandTable()) {}
 
 ControlListener::ControlListener(ControlSettings settings, CommandTable table)
-    : settings_(std::move(settings)), table_(std::move(table)) {}
+    : settings_(std::move(settings)),
+      table_(std::move(table)),
+      admission_({settings_.maxConnections, settings_.maxConnectionsPerPeer,
+                  settings_.maxPendingConnections, settings_.maxPendingConnectionsPerPeer}) {}
 
 ControlListener::~ControlListener() { Stop(); }
 
@@ -119,41 +122,37 @@ void ControlListener::AcceptLoop(os::Socket* socket) {
   }
 }
 
-std::string ControlListener::OverCap(os::Ipv4Address peer) const {
-  if (connections_.size() >= settings_.maxConnections) {
-    return std::to_string(connections_.size()) + " connections are open, the most allowed";
-  }
-  const auto fromPeer = static_cast<std::size_t>(std::count_if(
-      connections_.begin(), connections_.end(),
-      [peer](const Running& running) { return running.peer == peer; }));
-  if (fromPeer >= settings_.maxConnectionsPerPeer) {
-    return std::to_string(fromPeer) + " connections from this address are open, the most allowed";
-  }
-  return "";
-}
-
 void ControlListener::Admit(os::Socket client) {
   const os::Ipv4Address peer = client.PeerAddress();
-  const std::string over = OverCap(peer);
-  if (!over.empty()) {
+  const ConnectionAdmission::Arrival arrival = admission_.Arrive(os::FormatIpv4(peer));
+  if (!arrival.admitted) {
     if (!refusing_) {
-      Log("connection from " + os::FormatIpv4(peer) + " refused: " + over +
+      Log("connection from " + os::FormatIpv4(peer) + " refused: " + arrival.why +
           " (further refusals are not logged until a connection is admitted)");
       refusing_ = true;
     }
     return;  // `client` closes here
   }
-  auto connection =
-      std::make_shared<ControlConnection>(std::move(client), table_, *accounts_, settings_);
+  if (arrival.give_way) {
+    for (Running& running : connections_) {
+      if (running.id == *arrival.give_way) running.connection->Shutdown();
+    }
+    if (!refusing_) Log("for a connection from " + os::FormatIpv4(peer) + ", " + arrival.why);
+  }
+  const ConnectionAdmission::Id id = *arrival.admitted;
+  auto connection = std::make_shared<ControlConnection>(
+      std::move(client), table_, *accounts_, settings_,
+      [this, id](std::string* why) { return admission_.LogIn(id, why); });
   try {
     connections_.push_back({connection, std::thread([this, connection] {
                               connection->Run();
                               std::lock_guard<std::mutex> hold(lock_);
                               changed_.notify_all();
                             }),
-                            peer});
+                            id});
     refusing_ = false;
   } catch (const std::system_error& failure) {
+    admission_.Leave(id);
     Log("connection from " + os::FormatIpv4(peer) + " refused: cannot start its thread (" +
         failure.what() + ")");
   }
@@ -170,7 +169,10 @@ void ControlListener::ReapLoop() {
     std::list<Running> finished;
     for (auto it = connections_.begin(); it != connections_.end();) {
       auto next = std::next(it);
-      if (it->connection->IsFinished()) finished.splice(finished.end(), connections_, it);
+      if (it->connection->IsFinished()) {
+        admission_.Leave(it->id);
+        finished.splice(finished.end(), connections_, it);
+      }
       it = next;
     }
     // A finished thread may still wait for the lock to say so: join it without holding the lock.
@@ -201,7 +203,10 @@ void ControlListener::Stop() {
     connections.swap(connections_);
   }
   for (Running& running : connections) running.connection->Shutdown();
-  for (Running& running : connections) running.thread.join();
+  for (Running& running : connections) {
+    running.thread.join();
+    admission_.Leave(running.id);
+  }
   controlSocket_.Close();
   serviceSocket_.Close();
   accounts_.reset();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/os/net.h"
+#include "platform/storage_service/admission/connection_admission.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_settings.h"
 
@@ -21,10 +22,14 @@ class ControlConnection;
 // (3262), each with an accepting thread and one thread per client connection, all answering
 // through one command table with the accounts of the data folder.
 //
-// Connections are bounded (ControlSettings): over the caps in all or per peer address, or when
-// its thread cannot be made, a connection is closed at once; a failing accept (out of
-// descriptors) backs off instead of spinning; a reaping thread ends finished connections as
-// they finish, so their descriptors come back without waiting for the next accept.
+// Connections are bounded (ControlSettings, ConnectionAdmission): those that have not logged in
+// count apart from those that have, with lower caps in all and per peer address; a newcomer
+// over its peer's cap, or whose thread cannot be made, is closed at once, and one that finds the
+// pool full takes the place of the oldest of the peer that holds the most, so a flood from
+// some addresses keeps nobody else from logging in; a login over the logged-in caps is not
+// kept. A failing accept (out of descriptors) backs off instead of spinning; a reaping thread
+// ends finished connections as they finish, so their descriptors come back without waiting for
+// the next accept.
 //
 // Start and Stop belong to the owner's thread; the ports may be read from any thread after a
 // successful Start. The destructor stops.
@@ -57,7 +62,7 @@ class ControlListener {
   struct Running {
     std::shared_ptr<ControlConnection> connection;
     std::thread thread;
-    os::Ipv4Address peer;
+    ConnectionAdmission::Id id;
   };
 
   bool OpenPort(os::Socket* socket, std::uint16_t port, const char* what, std::uint16_t* bound,
@@ -66,11 +71,9 @@ class ControlListener {
   // `error` and neither open when one cannot be.
   bool OpenPorts(std::string* error);
   void AcceptLoop(os::Socket* socket);
-  // Serves `client` on a thread of its own, or closes it when a cap is reached or no thread
-  // can be made. Called with lock_ held.
+  // Serves `client` on a thread of its own (closing the connection that gives way to it), or
+  // closes it when its peer's cap is reached or no thread can be made. Called with lock_ held.
   void Admit(os::Socket client);
-  // Why `peer` may not have one more connection, or "" when it may. Called with lock_ held.
-  std::string OverCap(os::Ipv4Address peer) const;
   void ReapLoop();
   void Log(const std::string& line) const;
 
@@ -87,6 +90,7 @@ class ControlListener {
   std::mutex lock_;  // guards the members below
   std::condition_variable changed_;  // a connection finished, one was reaped, or stopping_
   std::list<Running> connections_;
+  ConnectionAdmission admission_;
   unsigned long reaped_ = 0;  // connections reaped so far: a backing-off acceptor waits for it
   bool refusing_ = false;     // the last connection was refused: the next refusals are not logged
   bool acceptFailing_ = false;  // the last accept failed: the next failures are not logged

@@ -35,10 +35,15 @@ struct ControlSettings {
                              .append(" (Build ")
                              .append(kServiceBuild)
                              .append(", , Linux)");
-  // Connections served at once on both ports together, in all and from one peer address; a
-  // connection over either cap is closed at once, before the greeting.
+  // Connections served at once on both ports together that have logged in, in all and from one
+  // peer address; a login over either cap is refused and its connection closed.
   std::size_t maxConnections = 256;
   std::size_t maxConnectionsPerPeer = 32;
+  // Connections that have not logged in yet, in all and from one peer address: a newcomer over
+  // the peer's cap is closed at once, before the greeting; one that finds them all taken takes
+  // the place of the oldest of the peer that holds the most (ConnectionAdmission).
+  std::size_t maxPendingConnections = 64;
+  std::size_t maxPendingConnectionsPerPeer = 8;
   // The time a connection has from its accept to a completed login, however it trickles its
   // bytes; a connection that has not logged in by then is closed.
   std::chrono::milliseconds loginTimeLimit{15000};

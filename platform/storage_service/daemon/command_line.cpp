@@ -38,6 +38,14 @@ os::OptionReader DaemonOptions(NodeSettings* settings) {
   reader.Option("--max-connections-per-peer", os::NumberValue<uint32_t>(&s.max_connections_per_peer, 1, kMaxBound),
                 "connections each listener serves at once from one peer address")
       .Default("32, iSCSI 128");
+  reader.Option("--max-pending-connections",
+                os::NumberValue<uint32_t>(&s.max_pending_connections, 1, kMaxBound),
+                "connections each listener holds at once before their login")
+      .Default("64, iSCSI 128");
+  reader.Option("--max-pending-connections-per-peer",
+                os::NumberValue<uint32_t>(&s.max_pending_connections_per_peer, 1, kMaxBound),
+                "connections each listener holds at once before their login from one peer address")
+      .Default("8, iSCSI 16");
   reader.Option("--login-time-limit",
                 os::NumberValue(1, kMaxBound, "SECONDS",
                                 [&s](uint64_t seconds) { s.login_time_limit = std::chrono::seconds(seconds); }),

@@ -31,9 +31,28 @@ std::string IsidText(const std::array<uint8_t, login::kIsidLength>& isid) {
 
 }  // namespace
 
+void ConnectionHandle::Close() {
+  std::lock_guard lock(lock_);
+  closed_ = true;
+  if (connection_ != nullptr) connection_->RequestClose();
+}
+
+void ConnectionHandle::Bind(Connection* connection) {
+  std::lock_guard lock(lock_);
+  connection_ = connection;
+  if (closed_) connection->RequestClose();
+}
+
+void ConnectionHandle::Unbind() {
+  std::lock_guard lock(lock_);
+  connection_ = nullptr;
+}
+
 bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry, std::function<void()> ended) {
+                       SessionRegistry& registry, std::shared_ptr<ConnectionHandle> handle,
+                       std::function<void()> ended) {
   std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry));
+  connection->handle_ = std::move(handle);
   // Counted before the thread exists: a stop between here and the thread's Join would
   // otherwise find nothing running and let the engine go while the thread still reaches it.
   registry.Starting();
@@ -41,7 +60,9 @@ bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings&
     // When the thread cannot be made, the closure and with it the connection and its socket go.
     std::thread([connection = std::move(connection), ended = std::move(ended)]() mutable {
       SessionRegistry& registry = connection->registry_;
+      if (connection->handle_) connection->handle_->Bind(connection.get());
       if (registry.Join(connection.get())) connection->Serve();
+      if (connection->handle_) connection->handle_->Unbind();
       registry.Detach(connection.get());
       connection.reset();
       ended();
@@ -230,6 +251,14 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
                     exists ? "the session already has its one connection"
                            : "no session with TSIH " + std::to_string(exchange.requested_tsih()),
                     response);
+    Log(LogSeverity::kWarning, exchange.failure());
+    return false;
+  }
+  // A session of a target leaves the listener's pool of connections that have not logged in,
+  // as far as the caps of logged-in connections take it.
+  std::string why;
+  if (exchange.target() != nullptr && handle_ && !handle_->logged_in_(&why)) {
+    exchange.Refuse(LoginStatus::kServiceUnavailable, "the service takes no more sessions: " + why, response);
     Log(LogSeverity::kWarning, exchange.failure());
     return false;
   }

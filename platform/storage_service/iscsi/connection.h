@@ -35,13 +35,42 @@ class Task;
 struct ScsiResult;
 struct TargetAnswer;
 
+class Connection;
+
+// What an accepted connection shares with the listener that took it: the listener may ask it to
+// close at any time, also before its thread has run, and learns from it when its session logs
+// in. Thread-safe.
+class ConnectionHandle {
+ public:
+  // `logged_in` is asked once, when a login to a target is about to be admitted: false (with
+  // the reason) refuses the login.
+  explicit ConnectionHandle(std::function<bool(std::string* why)> logged_in)
+      : logged_in_(std::move(logged_in)) {}
+  ConnectionHandle(const ConnectionHandle&) = delete;
+  ConnectionHandle& operator=(const ConnectionHandle&) = delete;
+
+  // Ends the connection soon (at once when its thread has not taken it yet).
+  void Close();
+
+ private:
+  friend class Connection;
+  void Bind(Connection* connection);  // the connection's thread has taken it
+  void Unbind();                      // the connection is about to go
+
+  const std::function<bool(std::string* why)> logged_in_;
+  std::mutex lock_;
+  Connection* connection_ = nullptr;  // guarded by lock_
+  bool closed_ = false;               // guarded by lock_
+};
+
 class Connection {
  public:
   // Takes the accepted socket and serves it on a new detached thread, which calls `ended`
   // (from that thread) just before it lets the registry's CloseAllAndWait return. False, with
   // the socket closed and `ended` not called, when the thread cannot be made.
   static bool Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                    SessionRegistry& registry, std::function<void()> ended);
+                    SessionRegistry& registry, std::shared_ptr<ConnectionHandle> handle,
+                    std::function<void()> ended);
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -128,6 +157,7 @@ class Connection {
   TargetCatalogue& catalogue_;
   const EngineSettings& settings_;
   SessionRegistry& registry_;
+  std::shared_ptr<ConnectionHandle> handle_;
   TcpStream stream_;
   PduReader reader_;
   CommandWindow window_;

@@ -6,7 +6,10 @@
 
 namespace storage_service::iscsi {
 Listener::Listener(TargetCatalogue& catalogue, const EngineSettings& settings)
-    : catalogue_(catalogue), settings_(settings) {}
+    : catalogue_(catalogue),
+      settings_(settings),
+      admission_({settings.max_connections, settings.max_connections_per_peer,
+                  settings.max_pending_connections, settings.max_pending_connections_per_peer}) {}
 
 Listener::~Listener() { Stop(); }
 
@@ -22,29 +25,32 @@ bool Listener::Start(std::string* error) {
   return true;
 }
 
-bool Listener::TakeSlot(const std::string& peer, std::string* why) {
+std::shared_ptr<ConnectionHandle> Listener::TakeSlot(const std::string& peer, ConnectionAdmission::Id* id,
+                                                     std::string* why) {
   std::lock_guard lock(slots_mutex_);
-  if (open_ >= settings_.max_connections) {
-    *why = std::to_string(open_) + " connections are open, the most allowed";
-  } else if (per_peer_[peer] >= settings_.max_connections_per_peer) {
-    *why = std::to_string(per_peer_[peer]) +
-           " connections from this address are open, the most allowed";
-  } else {
-    ++open_;
-    ++per_peer_[peer];
-    refusing_ = false;
-    return true;
+  const ConnectionAdmission::Arrival arrival = admission_.Arrive(peer);
+  if (!arrival.admitted) {
+    *why = refusing_ ? std::string() : arrival.why;  // logged once per run of refusals
+    refusing_ = true;
+    return nullptr;
   }
-  if (per_peer_[peer] == 0) per_peer_.erase(peer);
-  if (refusing_) why->clear();  // logged once per run of refusals
-  refusing_ = true;
-  return false;
+  refusing_ = false;
+  if (arrival.give_way) {
+    const auto found = handles_.find(*arrival.give_way);
+    if (found != handles_.end()) found->second->Close();
+    *why = arrival.why;
+  }
+  *id = *arrival.admitted;
+  auto handle = std::make_shared<ConnectionHandle>(
+      [this, admitted = *id](std::string* refusal) { return admission_.LogIn(admitted, refusal); });
+  handles_[*id] = handle;
+  return handle;
 }
 
-void Listener::ReleaseSlot(const std::string& peer) {
+void Listener::ReleaseSlot(ConnectionAdmission::Id id) {
   std::lock_guard lock(slots_mutex_);
-  --open_;
-  if (--per_peer_[peer] == 0) per_peer_.erase(peer);
+  handles_.erase(id);
+  admission_.Leave(id);
 }
 
 void Listener::AcceptLoop() {
@@ -67,7 +73,12 @@ void Listener::AcceptLoop() {
       refusing_unserved_ = false;
     }
     std::string why;
-    if (!TakeSlot(peer, &why)) {
+    ConnectionAdmission::Id id = 0;
+    std::shared_ptr<ConnectionHandle> handle = TakeSlot(peer, &id, &why);
+    if (handle && !why.empty()) {
+      Log(LogSeverity::kInfo, "iSCSI connection from " + peer + " admitted: " + why);
+    }
+    if (!handle) {
       close(fd);
       if (!why.empty()) {
         Log(LogSeverity::kWarning, "iSCSI connection from " + peer + " refused: " + why +
@@ -75,9 +86,9 @@ void Listener::AcceptLoop() {
       }
       continue;
     }
-    if (!Connection::Start(fd, catalogue_, settings_, registry_,
-                           [this, peer] { ReleaseSlot(peer); })) {
-      ReleaseSlot(peer);
+    if (!Connection::Start(fd, catalogue_, settings_, registry_, handle,
+                           [this, id] { ReleaseSlot(id); })) {
+      ReleaseSlot(id);
       Log(LogSeverity::kError,
           "iSCSI connection from " + peer + " refused: cannot start its thread");
     }

@@ -39,10 +39,16 @@ struct EngineSettings {
   uint32_t max_burst_length = 1048576;
   uint32_t first_burst_length = 262144;
   uint32_t max_outstanding_r2t = 1;
-  // Connections served at once, in all and from one initiator address; a connection over a
-  // cap, or one whose thread cannot be made, is closed at once (and logged).
+  // Connections logged in to a target, in all and from one initiator address; a login over a
+  // cap is refused (and logged).
   uint32_t max_connections = 512;
   uint32_t max_connections_per_peer = 128;
+  // Connections that have not logged in to a target (discovery sessions among them), in all
+  // and from one initiator address: a newcomer over its address's cap, or one whose thread
+  // cannot be made, is closed at once (and logged); one that finds them all taken takes the
+  // place of the oldest of the address that holds the most.
+  uint32_t max_pending_connections = 128;
+  uint32_t max_pending_connections_per_peer = 16;
   // The time a connection has from its accept to the end of its login, however it trickles
   // its PDUs; a connection still logging in then is closed.
   std::chrono::milliseconds login_time_limit{15000};

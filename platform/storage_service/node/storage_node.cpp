@@ -346,6 +346,10 @@ bool StorageNode::StartListeners(std::string* error) {
   if (settings_.max_connections_per_peer) {
     engine.max_connections_per_peer = *settings_.max_connections_per_peer;
   }
+  if (settings_.max_pending_connections) engine.max_pending_connections = *settings_.max_pending_connections;
+  if (settings_.max_pending_connections_per_peer) {
+    engine.max_pending_connections_per_peer = *settings_.max_pending_connections_per_peer;
+  }
   if (settings_.login_time_limit) engine.login_time_limit = *settings_.login_time_limit;
   // The listen lists the console sets take effect at the next connection.
   // Asked on the engine's accepting thread, which runs while the engine does: of the node it
@@ -370,6 +374,10 @@ bool StorageNode::StartListeners(std::string* error) {
   if (settings_.max_connections) control.maxConnections = *settings_.max_connections;
   if (settings_.max_connections_per_peer) {
     control.maxConnectionsPerPeer = *settings_.max_connections_per_peer;
+  }
+  if (settings_.max_pending_connections) control.maxPendingConnections = *settings_.max_pending_connections;
+  if (settings_.max_pending_connections_per_peer) {
+    control.maxPendingConnectionsPerPeer = *settings_.max_pending_connections_per_peer;
   }
   if (settings_.login_time_limit) control.loginTimeLimit = *settings_.login_time_limit;
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };

@@ -54,10 +54,13 @@ struct NodeSettings {
   std::vector<std::string> image_folders;
   int log_level = 1;                       // the logger's Level
   // Bounds of each listener (the control and service ports together, and iSCSI): connections
-  // at once in all and from one peer address, and the time from a connection's accept to a
-  // completed login. Unset: the listener's own default.
+  // logged in at once in all and from one peer address, those that have not logged in yet, and
+  // the time from a connection's accept to a completed login. Unset: the listener's own
+  // default.
   std::optional<uint32_t> max_connections;
   std::optional<uint32_t> max_connections_per_peer;
+  std::optional<uint32_t> max_pending_connections;
+  std::optional<uint32_t> max_pending_connections_per_peer;
   std::optional<std::chrono::milliseconds> login_time_limit;
   // The LAN discovery responder's port (0: ephemeral); unset: no responder.
   std::optional<uint16_t> discovery_port;

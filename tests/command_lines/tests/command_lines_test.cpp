@@ -40,7 +40,8 @@ struct Program {
 const std::vector<Program> kPrograms = {
     {"bin/lumivane-storage-service",
      "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]\n",
-     "  --max-connections N           connections each listener serves at once (default 256, iSCSI 512)\n",
+     "  --max-pending-connections N           connections each listener holds at once before their login "
+     "(default 64, iSCSI 128)\n",
      {{{"--data"}, "option --data needs a value"},
       {{"--data", "/tmp/x", "--control-port", "65536"},
        "option --control-port takes a port from 0 to 65535, not '65536'"},

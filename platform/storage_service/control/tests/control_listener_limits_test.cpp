@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +32,10 @@ class ControlListenerLimitsTest : public ::testing::Test {
     settings_.initialPassword = "pass word";
   }
 
-  // A client from 127.0.0.1 is greeted, logs in and is served.
-  void ExpectServed(std::uint16_t port) {
-    LoopbackClient client(port);
+  // A client from `from` is greeted, logs in and is served, each answer within `patience`.
+  void ExpectServed(std::uint16_t port, const char* from = "127.0.0.1",
+                    std::chrono::milliseconds patience = 10s) {
+    LoopbackClient client(port, from, patience);
     ASSERT_TRUE(client.connected());
     EXPECT_EQ(client.ReceiveThrough(kEnd), settings_.greeting + kEnd);
     ASSERT_TRUE(client.Send("login root pass word\r\nnop\r\n"));
@@ -52,6 +54,17 @@ class ControlListenerLimitsTest : public ::testing::Test {
     });
   }
 
+  // Whether the server still holds `client`: what it sent is read, without waiting, up to a
+  // close.
+  static bool StillOpen(LoopbackClient& client) {
+    char buffer[4096];
+    for (;;) {
+      const long got = ::recv(client.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) continue;
+      return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+
   os::testing::TempFolder data_;
   ControlSettings settings_;
 };
@@ -59,7 +72,7 @@ class ControlListenerLimitsTest : public ::testing::Test {
 // The flooding peer's share is full of idle clients, and a new client is greeted, logs in and
 // is served while they are all still connected: the cap turns the flood away, not the others.
 TEST_F(ControlListenerLimitsTest, AFloodFromOnePeerIsCappedAndAnotherClientIsServed) {
-  settings_.maxConnectionsPerPeer = 8;
+  settings_.maxPendingConnectionsPerPeer = 8;
   auto server = ServeUnderDescriptorLimit();
   ASSERT_NE(server->port(), 0);
   std::vector<LoopbackClient> flood;
@@ -78,9 +91,45 @@ TEST_F(ControlListenerLimitsTest, AFloodFromOnePeerIsCappedAndAnotherClientIsSer
   }
 }
 
+// Idle clients from ten addresses fill the places of connections that have not logged in, on
+// both ports and again as soon as one gives way; an administrator from another address is
+// greeted and logs in all the same, each answer within 2 s, while the flood goes on, and once
+// logged in no flood takes the place away.
+TEST_F(ControlListenerLimitsTest, AFloodFromManyPeersGivesWayToAnAdministrator) {
+  settings_.loginTimeLimit = 60s;  // the flood holds its places for the whole test
+  ControlListener listener(settings_);
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  std::vector<LoopbackClient> flood;
+  auto flood_round = [&] {
+    for (int source = 1; source <= 10; ++source) {
+      const std::string from = "127.0.1." + std::to_string(source);
+      for (int i = 0; i < 15; ++i) {
+        flood.emplace_back(listener.ServicePort(), from.c_str(), 2s);
+        flood.emplace_back(listener.ControlPort(), from.c_str(), 2s);
+      }
+    }
+  };
+  flood_round();
+  // A second client from the flood's address has no place either way; the flood's own went to
+  // newcomers of its own or were refused.
+  ExpectServed(listener.ControlPort(), "127.0.2.1", 2s);
+  LoopbackClient administrator(listener.ControlPort(), "127.0.2.2", 2s);
+  ASSERT_EQ(administrator.ReceiveThrough(kEnd), settings_.greeting + kEnd);
+  ASSERT_TRUE(administrator.Send("login root pass word\r\n"));
+  ASSERT_EQ(administrator.ReceiveThrough(kEnd), "200 OK" + kEnd);
+  flood_round();
+  ASSERT_TRUE(administrator.Send("nop\r\n"));
+  EXPECT_EQ(administrator.ReceiveThrough(kEnd), "200 OK" + kEnd) << "a logged-in client kept its place";
+  ExpectServed(listener.ServicePort(), "127.0.2.3", 2s);
+  size_t held = 0;
+  for (LoopbackClient& client : flood) held += StillOpen(client) ? 1 : 0;
+  EXPECT_LE(held, settings_.maxPendingConnections) << "the flood holds no more than its pool";
+}
+
 TEST_F(ControlListenerLimitsTest, OutOfDescriptorsItBacksOffAndServesAgainAsIdleClientsTimeOut) {
-  settings_.maxConnectionsPerPeer = 1000;
-  settings_.maxConnections = 1000;
+  settings_.maxPendingConnectionsPerPeer = 1000;
+  settings_.maxPendingConnections = 1000;
   settings_.loginTimeLimit = 500ms;
   auto server = ServeUnderDescriptorLimit();
   ASSERT_NE(server->port(), 0);

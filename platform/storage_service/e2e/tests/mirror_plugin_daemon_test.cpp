@@ -194,13 +194,12 @@ TEST_F(MirrorPluginDaemonTest, APartnersSessionIsServedAndAClientsIsNotLetInWhil
       << error;
   EXPECT_EQ(partner.Command({0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0}, {}, 4096).status, 0);  // READ(10)
   EXPECT_EQ(partner.Command({0x12, 0, 0, 0, 36, 0}, {}, 36).status, 0);              // INQUIRY
-  // WRITE(12) is no command of a mirrored device, whoever sends it.
-  const Session::Outcome write12 =
-      partner.Command({0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, std::vector<uint8_t>(512, 1));
-  EXPECT_EQ(write12.status, 2);
-  EXPECT_EQ(write12.key, 0x05);
-  EXPECT_EQ(write12.asc, 0x20);
-  EXPECT_EQ(write12.ascq, 0x00);
+  // READ DEFECT DATA(12) is no command of a mirrored device, whoever sends it.
+  const Session::Outcome defects = partner.Command({0xB7, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0}, {}, 8);
+  EXPECT_EQ(defects.status, 2);
+  EXPECT_EQ(defects.key, 0x05);
+  EXPECT_EQ(defects.asc, 0x20);
+  EXPECT_EQ(defects.ascq, 0x00);
   // A reset of the mirrored LUN is carried out by the device, which has the service abort the
   // tasks of the target's other sessions.
   EXPECT_EQ(partner.LogicalUnitReset(), 0);

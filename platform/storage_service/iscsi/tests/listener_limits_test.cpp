@@ -39,7 +39,7 @@ class ListenerLimitsTest : public TargetFixture {
 
 TEST_F(ListenerLimitsTest, AFloodOfIdleSocketsIsCappedAndAnotherInitiatorIsServed) {
   EngineSettings settings;
-  settings.max_connections_per_peer = 16;
+  settings.max_pending_connections_per_peer = 16;
   StartEngine(settings);
   const long threadsBefore = os::testing::ProcessStatus("Threads");
   std::vector<LoopbackClient> flood;
@@ -55,6 +55,33 @@ TEST_F(ListenerLimitsTest, AFloodOfIdleSocketsIsCappedAndAnotherInitiatorIsServe
   EXPECT_EQ(refused, 200 - 16);
   // Sixteen idle sockets that have not logged in hold one thread each, no writer thread.
   EXPECT_LE(os::testing::ProcessStatus("Threads") - threadsBefore, 16 + 2);
+}
+
+// Idle sockets from six addresses fill the places of connections that have not logged in, and
+// again as each gives way; an initiator from elsewhere logs in and is served, and a session
+// that has logged in keeps its place through the next flood.
+TEST_F(ListenerLimitsTest, AFloodFromManyAddressesGivesWayToAnInitiatorThatLogsIn) {
+  EngineSettings settings;
+  settings.login_time_limit = 60s;  // the flood holds its places for the whole test
+  StartEngine(settings);
+  std::vector<LoopbackClient> flood;
+  auto flood_round = [&] {
+    for (int source = 1; source <= 6; ++source) {
+      const std::string from = "127.0.1." + std::to_string(source);
+      for (int i = 0; i < 100; ++i) flood.emplace_back(engine_->port(), from.c_str(), 2s);
+    }
+  };
+  flood_round();
+  IscsiContext context = NewContext();
+  ASSERT_TRUE(Connect(context.get())) << iscsi_get_error(context.get());
+  flood_round();
+  ScsiTaskPtr task(iscsi_readcapacity10_sync(context.get(), 0, 0, 0));
+  ASSERT_NE(task, nullptr) << iscsi_get_error(context.get());
+  EXPECT_EQ(task->status, SCSI_STATUS_GOOD);
+  ExpectServed();
+  int held = 0;
+  for (const LoopbackClient& client : flood) held += AlreadyClosed(client) ? 0 : 1;
+  EXPECT_LE(held, int(settings.max_pending_connections)) << "the flood holds no more than its pool";
 }
 
 // Connections to an address the service does not serve are closed; a flood of them writes one
