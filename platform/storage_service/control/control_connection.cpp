@@ -35,6 +35,15 @@ void ControlConnection::Run() {
   ControlSession session{accounts_, *random_, socket_.PeerAddress()};
   if (BoundByLoginDeadline() && SendText(settings_.greeting + "\r\n\r\n")) {
     while (auto command = ReadCommand()) {
+      if (command->starts_with(kStrayLine)) {
+        // Its text is not logged: it may be a login with its password.
+        Log("a line in plain text reached the secure channel; answered as unreadable");
+        ControlReply refused = ControlReply::Failure(kStatusSyntaxError, "Syntax error");
+        refused.description =
+            "the line is not read: it came in plain text on the secure channel, where every command is a secure frame";
+        if (!SendReply(refused)) break;
+        continue;
+      }
       const CommandLine line = ParseCommandLine(*command);
       const ControlReply reply = table_.Dispatch(session, line);
       // The session commands are logged by name only: their lines carry secrets.
@@ -58,7 +67,8 @@ void ControlConnection::Run() {
         aes_ = std::make_unique<AesContext>();
         aes_->SetKey(session.startSecureChannel->data(), 128);
         session.startSecureChannel.reset();
-        frames_ = std::make_unique<SecureFrameReader>(*aes_, kMaxCommandBytes);
+        frames_ = std::make_unique<SecureFrameReader>(*aes_, kMaxCommandBytes,
+                                                      SecureFrameReader::StrayLines::kKept);
         // Anything the client sent after its login command belongs to the secure channel.
         std::string early = std::exchange(received_, std::string());
         std::string text;
@@ -112,28 +122,55 @@ std::optional<std::string> ControlConnection::ReadCommand() {
       return std::nullopt;
     }
     if (loginDeadline_ && !BoundByLoginDeadline()) return std::nullopt;
+    // Bytes of no whole frame that hold a line end and then nothing more: a plain line, whose
+    // client waits for its answer. It gets it once the connection has been quiet a moment.
+    const bool line_waits = frames_ && frames_->HoldsLineEnd();
+    if (line_waits) socket_.SetReceiveTimeout(kStrayLineQuietMs);
     const long got = socket_.Receive(buffer, loginDeadline_ ? kMaxPreLoginBytes : sizeof buffer);
+    const bool timed_out = got < 0 && os::ThreadError() == os::kErrorConnectionTimedOut;
+    if (line_waits) socket_.SetReceiveTimeout(0);
     if (got <= 0) {
-      if (loginDeadline_ && os::ThreadError() == os::kErrorConnectionTimedOut) {
-        BoundByLoginDeadline();  // logs that the time ran out
+      if (line_waits && timed_out) {
+        std::string line;
+        frames_->TakeStrayLine(&line);
+        received_.append(kStrayLine).append("\n");
+        continue;
       }
+      if (loginDeadline_ && timed_out) BoundByLoginDeadline();  // logs that the time ran out
       return std::nullopt;
     }
     if (!frames_) {
       received_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
       continue;
     }
-    std::string text;
-    auto state = frames_->Add(buffer, static_cast<std::size_t>(got), &text);
+    if (!TakeFrames(buffer, static_cast<std::size_t>(got))) return std::nullopt;
+  }
+}
+
+bool ControlConnection::TakeFrames(const std::uint8_t* bytes, std::size_t count) {
+  std::string text;
+  auto state = frames_->Add(bytes, count, &text);
+  for (;;) {
     while (state == SecureFrameReader::State::kComplete) {
       received_ += text;
       state = frames_->Next(&text);
     }
-    if (state == SecureFrameReader::State::kCorrupt) {
-      Log("secure frame failed its check; closing");
-      return std::nullopt;
-    }
+    // A plain line sent on the channel: a frame that checks out after it shows it was one, and
+    // so does a frame that fails its check from the line on. It gets its answer in its place
+    // among the commands, and the channel reads on after it.
+    const bool stray =
+        state == SecureFrameReader::State::kCorrupt ||
+        (frames_->Pending() <= kMaxStrayLineSearch && frames_->StrayLineBeforeFrame());
+    std::string line;
+    if (!stray || !frames_->TakeStrayLine(&line)) break;
+    received_.append(kStrayLine).append("\n");
+    state = frames_->Next(&text);
   }
+  if (state == SecureFrameReader::State::kCorrupt) {
+    Log("secure frame failed its check; closing");
+    return false;
+  }
+  return true;
 }
 
 bool ControlConnection::SendText(const std::string& text) {

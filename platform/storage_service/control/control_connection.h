@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/os/net.h"
 #include "platform/wire/crypto/md5.h"
@@ -40,6 +41,10 @@ class ControlConnection {
   static constexpr std::size_t kMaxPreLoginBytes = 4096;
   // Payload of a streamed reply goes out in secure frames of at most this many bytes.
   static constexpr std::size_t kPayloadFrameBytes = 64u << 10;
+  // On the secure channel, a line of plain text gets its answer (103) once the frame after it
+  // checks out, or after this much quiet; no frame after it is looked for past this many bytes.
+  static constexpr std::uint32_t kStrayLineQuietMs = 1000;
+  static constexpr std::size_t kMaxStrayLineSearch = 64u << 10;
 
   // `loggedIn` is asked once, when the connection's login completes: false (with the reason)
   // closes the connection, whose login the listener's caps do not take.
@@ -61,6 +66,12 @@ class ControlConnection {
   // (logged) when none is left.
   bool BoundByLoginDeadline();
   std::optional<std::string> TakeLine();
+  // Takes the secure frames out of received bytes, and the plain lines among them, each of
+  // which becomes a kStrayLine command; false (logged) when the stream is lost.
+  bool TakeFrames(const std::uint8_t* bytes, std::size_t count);
+  // What stands in the command text for a plain line that reached the secure channel: a frame's
+  // text holds no NUL.
+  static constexpr std::string_view kStrayLine{"\0stray-line", 11};
   bool SendReply(const ControlReply& reply);
   bool SendText(const std::string& text);
   void Log(const std::string& line) const;

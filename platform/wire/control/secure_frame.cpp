@@ -28,14 +28,46 @@ std::vector<std::uint8_t> SealSecureFrame(AesContext& aes, CryptoProvider& rando
   return frame;
 }
 
-SecureFrameReader::SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes)
-    : aes_(aes), maxFrameBytes_(std::max(maxFrameBytes, 2 * kSecureBlockSize)) {}
+SecureFrameReader::SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes, StrayLines strays)
+    : aes_(aes), maxFrameBytes_(std::max(maxFrameBytes, 2 * kSecureBlockSize)), strays_(strays) {}
 
 void SecureFrameReader::Clear() {
   cipher_.clear();
   consumed_ = 0;
+  RestartFrame();
+  corrupt_ = false;
+}
+
+void SecureFrameReader::RestartFrame() {
   decryptedBlocks_ = 0;
   plain_.clear();
+}
+
+std::optional<std::size_t> SecureFrameReader::StrayLineEnd() const {
+  const auto from = cipher_.begin() + static_cast<std::ptrdiff_t>(consumed_);
+  const auto to = from + static_cast<std::ptrdiff_t>(std::min(Pending(), kMaxStrayLine));
+  const auto end = std::find(from, to, std::uint8_t('\n'));
+  if (end == to) return std::nullopt;
+  return static_cast<std::size_t>(end - cipher_.begin());
+}
+
+bool SecureFrameReader::StrayLineBeforeFrame() const {
+  const std::optional<std::size_t> end = StrayLineEnd();
+  if (!end) return false;
+  SecureFrameReader trial(aes_, maxFrameBytes_);
+  std::string text;
+  return trial.Add(cipher_.data() + *end + 1, cipher_.size() - *end - 1, &text) == State::kComplete;
+}
+
+bool SecureFrameReader::TakeStrayLine(std::string* line) {
+  const std::optional<std::size_t> end = StrayLineEnd();
+  if (!end) return false;
+  line->assign(reinterpret_cast<const char*>(cipher_.data() + consumed_), *end - consumed_);
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  consumed_ = *end + 1;
+  RestartFrame();
+  corrupt_ = false;
+  return true;
 }
 
 SecureFrameReader::State SecureFrameReader::Add(const std::uint8_t* bytes, std::size_t count,
@@ -47,18 +79,24 @@ SecureFrameReader::State SecureFrameReader::Add(const std::uint8_t* bytes, std::
 SecureFrameReader::State SecureFrameReader::Next(std::string* text) { return Scan(text); }
 
 SecureFrameReader::State SecureFrameReader::Scan(std::string* text) {
+  // A corrupt frame is lost with everything held, or kept for its owner to take a stray line
+  // out of.
+  const auto corrupt = [this] {
+    if (strays_ == StrayLines::kLost) {
+      Clear();
+    } else {
+      RestartFrame();
+      corrupt_ = true;
+    }
+    return State::kCorrupt;
+  };
+  if (corrupt_) return State::kCorrupt;
   for (;;) {
     const std::size_t start = consumed_ + decryptedBlocks_ * kSecureBlockSize;
     if (cipher_.size() - start < kSecureBlockSize) break;
-    if ((decryptedBlocks_ + 1) * kSecureBlockSize > maxFrameBytes_) {
-      Clear();
-      return State::kCorrupt;
-    }
+    if ((decryptedBlocks_ + 1) * kSecureBlockSize > maxFrameBytes_) return corrupt();
     std::uint8_t block[kSecureBlockSize];
-    if (!aes_.DecryptBlock(cipher_.data() + start, block)) {
-      Clear();
-      return State::kCorrupt;
-    }
+    if (!aes_.DecryptBlock(cipher_.data() + start, block)) return corrupt();
     ++decryptedBlocks_;
     if (decryptedBlocks_ == 1) {
       std::memcpy(digest_, block, kSecureBlockSize);
@@ -73,10 +111,7 @@ SecureFrameReader::State SecureFrameReader::Scan(std::string* text) {
     Md5::Value digest;
     const bool intact = md5.Update(plain_.data(), plain_.size()) && md5.Final(digest) &&
                         std::memcmp(digest.data(), digest_, kSecureBlockSize) == 0;
-    if (!intact) {
-      Clear();
-      return State::kCorrupt;
-    }
+    if (!intact) return corrupt();
     text->assign(plain_.c_str());
     consumed_ += decryptedBlocks_ * kSecureBlockSize;
     decryptedBlocks_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,17 +36,30 @@ constexpr std::size_t SecureFrameSize(std::size_t textSize) {
 // decrypted once as it arrives, and the digest is checked when a block holds the terminating
 // zero. Bytes after a complete frame stay for the next one.
 //
+// A reader made with StrayLines::kKept keeps the bytes of a frame that fails its check, so that
+// its owner may take out of them a line of plain text that a client sent on the channel by
+// mistake (TakeStrayLine) and read on after it; a frame's digest does not match by chance, so
+// a frame that checks out after such a line tells that the line was one (StrayLineBeforeFrame).
+//
 // The reader keeps a reference to `aes`, which must outlive it. One thread at a time.
 class SecureFrameReader {
  public:
+  enum class StrayLines {
+    kLost,  // a frame that fails its check is dropped with everything held
+    kKept,  // its bytes stay until TakeStrayLine or Clear
+  };
+  // The longest line of plain text TakeStrayLine takes out of the bytes held.
+  static constexpr std::size_t kMaxStrayLine = 4096;
   enum class State {
     kIncomplete,  // no whole frame yet
     kComplete,    // a frame checked out; its text was handed over
     kCorrupt,     // a digest did not match or a frame grew past the limit; the stream is lost
+                  // (with StrayLines::kKept: until a stray line is taken out)
   };
 
   // `maxFrameBytes`: the largest frame accepted; a longer one counts as corrupt.
-  SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes);
+  SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes,
+                    StrayLines strays = StrayLines::kLost);
   SecureFrameReader(const SecureFrameReader&) = delete;
   SecureFrameReader& operator=(const SecureFrameReader&) = delete;
 
@@ -60,11 +74,27 @@ class SecureFrameReader {
   // Drops everything held.
   void Clear();
 
+  // Whether the bytes held hold a line end within their first kMaxStrayLine bytes.
+  bool HoldsLineEnd() const { return StrayLineEnd().has_value(); }
+  // Whether the bytes held hold a line end within their first kMaxStrayLine bytes and a whole
+  // frame that checks out follows it (looked at without a change).
+  bool StrayLineBeforeFrame() const;
+  // Takes the bytes held up to their first line end (within kMaxStrayLine) as a line of plain
+  // text, without its line end, and reads on after it, a corrupt stream as well: Next then
+  // scans what follows. False, with nothing changed, when no line end is held.
+  bool TakeStrayLine(std::string* line);
+
  private:
   State Scan(std::string* text);
+  // Where the first line end of the bytes held lies, if within kMaxStrayLine.
+  std::optional<std::size_t> StrayLineEnd() const;
+  // Forgets the frame under way, keeping the bytes held.
+  void RestartFrame();
 
   AesContext& aes_;
   std::size_t maxFrameBytes_;
+  StrayLines strays_;
+  bool corrupt_ = false;  // a frame failed its check and its bytes are kept
   std::vector<std::uint8_t> cipher_;  // received bytes; those before consumed_ are used up
   std::size_t consumed_ = 0;          // start of the current frame in cipher_
   std::size_t decryptedBlocks_ = 0;   // blocks of the current frame decrypted so far

@@ -9,6 +9,10 @@
 
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/wire/control/chap_digest.h"
+#include "platform/wire/control/secure_frame.h"
+#include "platform/wire/crypto/base64_0b.h"
+#include "platform/wire/crypto/crypto_provider.h"
 
 namespace storage_service::control {
 namespace {
@@ -237,6 +241,149 @@ TEST_F(ControlListenerTest, AKeptInterfaceThatCannotBeListenedOnGivesWayToTheSta
     ASSERT_FALSE(logged.empty()) << c.name;
     EXPECT_NE(logged[0].find("is not taken"), std::string::npos) << c.name << ": " << logged[0];
     listener.Stop();
+  }
+}
+
+}  // namespace
+}  // namespace storage_service::control
+
+namespace storage_service::control {
+namespace {
+
+// A client of the secure channel by hand: the CHAP login with "crypt", then frames both ways.
+class SecureClient {
+ public:
+  static constexpr char kName[] = "console";
+  static constexpr char kSecret[] = "a chap secret of the console";
+
+  explicit SecureClient(std::uint16_t port) : random_(NewCryptoProvider()) {
+    socket_.Create(os::SocketKind::kStream);
+    socket_.SetReceiveTimeout(5000);  // no reply in 5 s is a hang
+    connected_ = socket_.Connect(kLoopback, port) == os::kErrorSuccess;
+  }
+
+  // The greeting, the challenge and the checked response; true once the channel is keyed.
+  bool LogIn() {
+    if (!connected_ || PlainReply().empty()) return false;
+    const std::string start = Ask("auth start\r\n");
+    const std::size_t at = start.find("CHAP_C=");
+    if (at == std::string::npos) return false;
+    const std::string text = start.substr(at + 7, start.find("\r\n", at) - at - 7);
+    std::uint8_t challenge[64];
+    const std::size_t size = Base64Decode0b(text, challenge, sizeof challenge);
+    Md5::Value response, key;
+    if (size == 0 || !ChapResponse(kSecret, challenge, size, &response) ||
+        !SessionKey(challenge, size, kSecret, &key)) {
+      return false;
+    }
+    const std::string check = std::string("auth check -CHAP_N:\"") + kName + "\" -CHAP_R:\"" +
+                              Base64Encode0b(response.data(), response.size()) + "\" -crypt:\"yes\"\r\n";
+    if (Ask(check).rfind("200 ", 0) != 0) return false;
+    if (!aes_.SetKey(key.data(), 128)) return false;
+    frames_ = std::make_unique<SecureFrameReader>(aes_, 1u << 20);
+    return true;
+  }
+  bool SendPlain(const std::string& line) { return socket_.SendAll(line.data(), line.size()) >= 0; }
+  bool SendFrame(const std::string& text) {
+    const std::vector<std::uint8_t> frame = SealSecureFrame(aes_, *random_, text);
+    return !frame.empty() && socket_.SendAll(frame.data(), frame.size()) >= 0;
+  }
+  // The next framed reply (its frames' texts up to the empty line); "" when none came in 5 s.
+  std::string FramedReply() {
+    std::string text;
+    for (;;) {
+      const std::size_t end = replies_.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        std::string reply = replies_.substr(0, end + 4);
+        replies_.erase(0, end + 4);
+        return reply;
+      }
+      std::uint8_t buffer[4096];
+      const long got = socket_.Receive(buffer, sizeof buffer);
+      if (got <= 0) return "";
+      auto state = frames_->Add(buffer, static_cast<std::size_t>(got), &text);
+      while (state == SecureFrameReader::State::kComplete) {
+        replies_ += text;
+        state = frames_->Next(&text);
+      }
+      if (state == SecureFrameReader::State::kCorrupt) return "";
+    }
+  }
+
+ private:
+  std::string PlainReply() {
+    for (;;) {
+      const std::size_t end = replies_.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        std::string reply = replies_.substr(0, end + 4);
+        replies_.erase(0, end + 4);
+        return reply;
+      }
+      char buffer[4096];
+      const long got = socket_.Receive(buffer, sizeof buffer);
+      if (got <= 0) return "";
+      replies_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  std::string Ask(const std::string& line) { return SendPlain(line) ? PlainReply() : ""; }
+
+  os::Socket socket_;
+  bool connected_ = false;
+  std::unique_ptr<CryptoProvider> random_;
+  AesContext aes_;
+  std::unique_ptr<SecureFrameReader> frames_;
+  std::string replies_;
+};
+
+// A line in plain text on the secure channel gets the answer of an unreadable line, in its
+// place among the replies, and the channel reads on: the frame sent right after it with the
+// line, one sent after a pause, and a plain line alone, which is answered after a moment of
+// quiet. No reply takes more than 5 s.
+TEST_F(ControlListenerTest, APlainLineOnTheSecureChannelIsAnsweredAndTheChannelReadsOn) {
+  ControlListener listener(settings_);
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  ASSERT_TRUE(listener.Accounts()->Change(
+      [](ControlCredentials& credentials) {
+        credentials.chapClientName = SecureClient::kName;
+        credentials.chapClientSecret = SecureClient::kSecret;
+        return true;
+      },
+      &error))
+      << error;
+  const std::string unreadable = "103 Syntax error\r\n\r\n";
+  const std::string why =
+      "the line is not read: it came in plain text on the secure channel, where every command is a secure "
+      "frame\r\n\r\n";
+  const struct {
+    const char* what;
+    const char* plain;
+    bool frame_with_it;
+  } cases[] = {
+      {"a plain line and a frame in one send", "nop\r\n", true},
+      {"a plain login line, then a frame", "login root pass word\r\n", false},
+      {"a plain line alone", "serverinfo\n", false},
+      {"a line of one character", "x\n", true},
+  };
+  for (const auto& c : cases) {
+    SecureClient client(listener.ControlPort());
+    ASSERT_TRUE(client.LogIn()) << c.what;
+    ASSERT_TRUE(client.SendFrame("nop\r\n")) << c.what;
+    ASSERT_EQ(client.FramedReply(), "200 OK\r\n\r\n") << c.what;
+    if (c.frame_with_it) {
+      ASSERT_TRUE(client.SendPlain(c.plain));
+      ASSERT_TRUE(client.SendFrame("nop\r\n"));
+      EXPECT_EQ(client.FramedReply(), unreadable) << c.what;
+      EXPECT_EQ(client.FramedReply(), why) << c.what;
+    } else {
+      ASSERT_TRUE(client.SendPlain(c.plain));
+      EXPECT_EQ(client.FramedReply(), unreadable) << c.what;
+      EXPECT_EQ(client.FramedReply(), why) << c.what;
+      ASSERT_TRUE(client.SendFrame("nop\r\n"));
+    }
+    EXPECT_EQ(client.FramedReply(), "200 OK\r\n\r\n") << c.what << ": the channel reads on";
+    ASSERT_TRUE(client.SendFrame("nop\r\n"));
+    EXPECT_EQ(client.FramedReply(), "200 OK\r\n\r\n") << c.what;
   }
 }
 

@@ -125,6 +125,59 @@ TEST_F(SecureFrameTest, TamperedShortAndOversizedFramesNeverYieldText) {
   EXPECT_EQ(small.Pending(), 0u);
 }
 
+// A reader that keeps what fails: a plain line before a frame is found by the frame that checks
+// out after it, taken out, and the frame read on; a corrupt frame's bytes stay for that until
+// a line is taken; a reader that loses them drops everything.
+TEST_F(SecureFrameTest, APlainLineBeforeAFrameIsTakenOutAndTheFrameReadOn) {
+  const std::vector<std::uint8_t> frame = Seal("nop\r\n");
+  const std::string plain = "login root pass word\r\n";
+  std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
+  bytes.insert(bytes.end(), frame.begin(), frame.end());
+
+  SecureFrameReader reader(aes_, 1 << 20, SecureFrameReader::StrayLines::kKept);
+  std::string text;
+  const auto state = reader.Add(bytes.data(), bytes.size(), &text);
+  ASSERT_NE(state, SecureFrameReader::State::kComplete);
+  EXPECT_TRUE(reader.HoldsLineEnd());
+  if (state == SecureFrameReader::State::kIncomplete) {
+    EXPECT_TRUE(reader.StrayLineBeforeFrame());
+  }
+  std::string line;
+  ASSERT_TRUE(reader.TakeStrayLine(&line));
+  EXPECT_EQ(line, "login root pass word");
+  ASSERT_EQ(reader.Next(&text), SecureFrameReader::State::kComplete);
+  EXPECT_EQ(text, "nop\r\n");
+  EXPECT_EQ(reader.Pending(), 0u);
+  EXPECT_FALSE(reader.TakeStrayLine(&line)) << "nothing held";
+
+  // A frame alone never passes for a line before a frame, whatever bytes its cipher holds.
+  for (int seed = 0; seed < 64; ++seed) {
+    const std::vector<std::uint8_t> one = Seal("serverinfo " + std::to_string(seed) + "\r\n");
+    SecureFrameReader whole(aes_, 1 << 20, SecureFrameReader::StrayLines::kKept);
+    ASSERT_EQ(whole.Add(one.data(), one.size() - 1, &text), SecureFrameReader::State::kIncomplete);
+    EXPECT_FALSE(whole.StrayLineBeforeFrame()) << seed;
+    ASSERT_EQ(whole.Add(one.data() + one.size() - 1, 1, &text), SecureFrameReader::State::kComplete);
+  }
+
+  // Altered bytes ending a line: the frame fails, its bytes stay; taking the line reads on.
+  std::vector<std::uint8_t> garbled(32, '\n');
+  garbled.insert(garbled.end(), frame.begin(), frame.end());
+  SecureFrameReader kept(aes_, 1 << 20, SecureFrameReader::StrayLines::kKept);
+  auto seen = kept.Add(garbled.data(), garbled.size(), &text);
+  while (seen != SecureFrameReader::State::kComplete && kept.TakeStrayLine(&line)) seen = kept.Next(&text);
+  EXPECT_EQ(seen, SecureFrameReader::State::kComplete);
+  EXPECT_EQ(text, "nop\r\n");
+
+  std::vector<std::uint8_t> corrupt = frame;
+  corrupt[20] ^= 0x40;
+  SecureFrameReader lost(aes_, 1 << 20);
+  const auto lost_state = lost.Add(corrupt.data(), corrupt.size(), &text);
+  EXPECT_NE(lost_state, SecureFrameReader::State::kComplete);
+  if (lost_state == SecureFrameReader::State::kCorrupt) {
+    EXPECT_EQ(lost.Pending(), 0u);
+  }
+}
+
 TEST(ChapDigest, ConcatenatesSecretAndChallengeInTheProtocolsOrder) {
   // MD5("abc") = 900150983cd24fb0d6963f7d28e17f72
   const Md5::Value abc = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
