@@ -519,30 +519,12 @@ TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughEitherNode) {
   std::string error;
   ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
       << error << Output();
-  // Suites that find what they test answered otherwise, each with what the device does: its
-  // reservations answer PERSISTENT RESERVE IN with READ KEYS and READ RESERVATION only, take no
-  // All Registrants reservation, and report the unit attention RESERVATIONS PREEMPTED that a
-  // CLEAR or PREEMPT queues to the next reservation command of the sessions it concerns.
-  struct Deviation {
-    const char* suite;
-    const char* answer;  // what the tool's output shows of it
-  };
-  const Deviation deviations[] = {{"PrinServiceactionRange", "INVALID_FIELD_IN_CDB"},
-                                  {"PrinReportCapabilities", "INVALID_FIELD_IN_CDB"},
-                                  {"ProutReserve", "INVALID_FIELD_IN_CDB"},
-                                  {"ProutClear", "0x2a03"},
-                                  {"ProutPreempt", "0x2a03"}};
+  // Each node as the first path, the other as the second initiator's.
   for (size_t n = 1; n <= 2; ++n) {
-    const std::string lun = LunUrl(mirror_, n);
-    for (const char* suite : {"PrinReadKeys", "ProutRegister", "Reserve6"}) {
-      EXPECT_TRUE(conformance::Passed(conformance::RunSuite(lun, suite)))
-          << suite << " through node " << n;
-    }
-    for (const Deviation& deviation : deviations) {
-      const conformance::SuiteRun run = conformance::RunSuite(lun, deviation.suite);
-      EXPECT_GT(run.failed, 0) << deviation.suite << " passes now through node " << n;
-      EXPECT_NE(run.output.find(deviation.answer), std::string::npos)
-          << deviation.suite << " through node " << n << ": " << run.output;
+    const std::vector<std::string> paths{LunUrl(mirror_, n), LunUrl(mirror_, 3 - n)};
+    for (const char* suite : {"PrinReadKeys", "PrinServiceactionRange", "PrinReportCapabilities",
+                              "ProutRegister", "ProutReserve", "ProutClear", "ProutPreempt", "Reserve6"}) {
+      EXPECT_TRUE(conformance::Passed(conformance::RunSuite(paths, suite))) << suite << " through node " << n;
     }
   }
   // The two nodes as the two paths of one LUN: a LUN reset through either path is reported by

@@ -1,0 +1,205 @@
+// Persistent reservations of a two-node mirrored LUN through either node and across the loss
+// of one: the keys, the holder and the type read back the same through both nodes, and through
+// the survivor after node 1 is killed, where a registrant fences the gone holder off by PREEMPT;
+// node 1, started again, takes the survivor's state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+constexpr uint64_t kKeyA = 0xA0A0A0A0A0A0A0A0, kKeyB = 0xB0B0B0B0B0B0B0B0;
+constexpr int kWriteExclusiveRegistrantsOnly = 5;
+constexpr char kClientA[] = "iqn.2026-12.local.lumivane:fence-a";
+constexpr char kClientB[] = "iqn.2026-12.local.lumivane:fence-b";
+constexpr char kClientC[] = "iqn.2026-12.local.lumivane:fence-c";
+
+// What the reservations read back through one session.
+struct Readback {
+  std::vector<uint64_t> keys;          // READ KEYS, sorted
+  bool reserved = false;               // READ RESERVATION
+  uint64_t reservation_key = 0;
+  int type = 0;
+  std::vector<std::string> holders;    // READ FULL STATUS: the initiator ports with R_HOLDER
+  bool operator==(const Readback&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Readback& r) {
+  out << "keys";
+  for (const uint64_t key : r.keys) out << " " << std::hex << key << std::dec;
+  out << "; " << (r.reserved ? "reserved" : "not reserved") << " key " << std::hex << r.reservation_key << std::dec
+      << " type " << r.type << "; holders";
+  for (const std::string& holder : r.holders) out << " " << holder;
+  return out;
+}
+
+// A command of `session` that ended in a unit attention is sent again: the attention was for
+// the session, not the answer.
+template <typename Send>
+scsi_task* PastUnitAttentions(Send send) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    scsi_task* task = send();
+    if (task == nullptr || task->status != SCSI_STATUS_CHECK_CONDITION ||
+        task->sense.key != SCSI_SENSE_UNIT_ATTENTION) {
+      return task;
+    }
+    scsi_free_scsi_task(task);
+  }
+  return nullptr;
+}
+
+int ReserveOut(iscsi_context* session, int action, uint64_t key, uint64_t service_key, int type = 0) {
+  scsi_persistent_reserve_out_basic list{};
+  list.reservation_key = key;
+  list.service_action_reservation_key = service_key;
+  scsi_task* task = PastUnitAttentions(
+      [&] { return iscsi_persistent_reserve_out_sync(session, 0, action, 0, type, &list); });
+  const int status = task != nullptr ? task->status : -1;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return status;
+}
+
+// The parameter data of PERSISTENT RESERVE IN `action`; empty when it failed.
+std::vector<uint8_t> ReserveIn(iscsi_context* session, int action) {
+  scsi_task* task =
+      PastUnitAttentions([&] { return iscsi_persistent_reserve_in_sync(session, 0, action, 4096); });
+  std::vector<uint8_t> data;
+  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
+    data.assign(task->datain.data, task->datain.data + task->datain.size);
+  }
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return data;
+}
+
+uint64_t Big(const std::vector<uint8_t>& data, size_t at, size_t bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < bytes && at + i < data.size(); ++i) value = value << 8 | data[at + i];
+  return value;
+}
+
+Readback ReadBack(iscsi_context* session) {
+  Readback r;
+  const std::vector<uint8_t> keys = ReserveIn(session, SCSI_PERSISTENT_RESERVE_READ_KEYS);
+  for (size_t at = 8; at + 8 <= std::min<size_t>(keys.size(), 8 + Big(keys, 4, 4)); at += 8) {
+    r.keys.push_back(Big(keys, at, 8));
+  }
+  std::sort(r.keys.begin(), r.keys.end());
+  const std::vector<uint8_t> reservation = ReserveIn(session, SCSI_PERSISTENT_RESERVE_READ_RESERVATION);
+  r.reserved = Big(reservation, 4, 4) >= 16 && reservation.size() >= 24;
+  if (r.reserved) {
+    r.reservation_key = Big(reservation, 8, 8);
+    r.type = reservation[21] & 0x0F;
+  }
+  const std::vector<uint8_t> status = ReserveIn(session, 3);  // READ FULL STATUS
+  for (size_t at = 8; at + 24 <= status.size();) {
+    const size_t length = size_t(Big(status, at + 20, 4));
+    if ((status[at + 12] & 0x01) != 0 && at + 28 < status.size()) {
+      r.holders.emplace_back(reinterpret_cast<const char*>(&status[at + 28]));
+    }
+    at += 24 + length;
+  }
+  return r;
+}
+
+int Write(iscsi_context* session) {
+  std::vector<uint8_t> block(512, 0x5A);
+  scsi_task* task = PastUnitAttentions(
+      [&] { return iscsi_write10_sync(session, 0, 64, block.data(), 512, 512, 0, 0, 0, 0, 0); });
+  const int status = task != nullptr ? task->status : -1;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return status;
+}
+
+TEST(MirroredReservationsTest, KeysHoldersAndTypesReadBackTheSameThroughEitherNodeAndTheSurvivor) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(16, &error)) << error;
+  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+  IscsiContext a = ServingSession(mirror, 1, kClientA);
+  IscsiContext b = ServingSession(mirror, 2, kClientB);
+  IscsiContext c = ServingSession(mirror, 2, kClientC);
+  ASSERT_TRUE(a && b && c);
+
+  // Rows: who, through which node, what, and how it ends.
+  struct Row {
+    const char* what;
+    iscsi_context* session;
+    int (*act)(iscsi_context*);
+    int status;
+  };
+  const Row rows[] = {
+      {"A registers through node 1", a.get(),
+       [](iscsi_context* s) { return ReserveOut(s, SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyA); }, SCSI_STATUS_GOOD},
+      {"B registers through node 2", b.get(),
+       [](iscsi_context* s) { return ReserveOut(s, SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB); }, SCSI_STATUS_GOOD},
+      {"A reserves Write Exclusive, Registrants Only", a.get(),
+       [](iscsi_context* s) {
+         return ReserveOut(s, SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly);
+       },
+       SCSI_STATUS_GOOD},
+      {"B's reservation conflicts with A's", b.get(),
+       [](iscsi_context* s) {
+         return ReserveOut(s, SCSI_PERSISTENT_RESERVE_RESERVE, kKeyB, 0, kWriteExclusiveRegistrantsOnly);
+       },
+       SCSI_STATUS_RESERVATION_CONFLICT},
+      {"B, registered, writes through node 2", b.get(), Write, SCSI_STATUS_GOOD},
+      {"C, not registered, does not", c.get(), Write, SCSI_STATUS_RESERVATION_CONFLICT},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.act(row.session), row.status) << row.what;
+
+  const Readback through_1 = ReadBack(a.get()), through_2 = ReadBack(b.get());
+  std::cout << "through node 1: " << through_1 << "\nthrough node 2: " << through_2 << "\n";
+  EXPECT_EQ(through_1, through_2);
+  EXPECT_EQ(through_1.keys, (std::vector<uint64_t>{kKeyA, kKeyB}));
+  EXPECT_TRUE(through_1.reserved);
+  EXPECT_EQ(through_1.reservation_key, kKeyA);
+  EXPECT_EQ(through_1.type, kWriteExclusiveRegistrantsOnly);
+  ASSERT_EQ(through_1.holders.size(), 1u);
+  EXPECT_EQ(through_1.holders[0].rfind(std::string(kClientA) + ",i,0x", 0), 0u) << through_1.holders[0];
+
+  // Node 1 goes with A's session: node 2 reads back what both read.
+  a.reset();
+  mirror.nodes().Kill(1);
+  const Readback survivor = ReadBack(b.get());
+  std::cout << "through node 2, node 1 killed: " << survivor << "\n";
+  EXPECT_EQ(survivor, through_1);
+  EXPECT_EQ(Write(b.get()), SCSI_STATUS_GOOD);
+  EXPECT_EQ(Write(c.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+
+  // B fences the gone holder off: it takes the reservation and A's registration goes.
+  EXPECT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_PREEMPT, kKeyB, kKeyA, kWriteExclusiveRegistrantsOnly),
+            SCSI_STATUS_GOOD);
+  const Readback fenced = ReadBack(b.get());
+  std::cout << "through node 2 after B's PREEMPT: " << fenced << "\n";
+  EXPECT_EQ(fenced.keys, std::vector<uint64_t>{kKeyB});
+  EXPECT_EQ(fenced.reservation_key, kKeyB);
+  EXPECT_EQ(fenced.type, kWriteExclusiveRegistrantsOnly);
+  ASSERT_EQ(fenced.holders.size(), 1u);
+  EXPECT_EQ(fenced.holders[0].rfind(std::string(kClientB) + ",i,0x", 0), 0u) << fenced.holders[0];
+
+  // Node 1 started again takes node 2's state.
+  ASSERT_TRUE(mirror.Restart(1, &error)) << error;
+  ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
+  IscsiContext a_again = ServingSession(mirror, 1, kClientA);
+  ASSERT_TRUE(a_again);
+  const Readback restarted = ReadBack(a_again.get());
+  std::cout << "through node 1 started again: " << restarted << "\n";
+  EXPECT_EQ(restarted, fenced);
+  EXPECT_EQ(Write(a_again.get()), SCSI_STATUS_RESERVATION_CONFLICT) << "A is no registrant now";
+}
+
+}  // namespace
+}  // namespace duplane::e2e
