@@ -181,20 +181,20 @@ void RamDisk::Execute(ScsiTask& task) {
                       block->operation == BlockOperation::kWriteAndVerify ||
                       block->operation == BlockOperation::kWriteSame;
   if (writes && disk_.read_only) return Fail(task, ssc::kSenseWriteProtected);
-  if (block->operation == BlockOperation::kWriteSame && block->blocks == 0) {
-    // The Block Limits page says WSNZ: no WRITE SAME to the end of the medium.
-    return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{10});
-  }
   if (block->operation == BlockOperation::kWriteSame && block->unmap) {
     // Fully provisioned: there is nothing to unmap, and the VPD pages say so.
     return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{1, 3});
   }
-  if (block->operation == BlockOperation::kWriteSame && block->blocks > kMaxWriteSameBlocks) {
-    return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{10});
-  }
+  // A WRITE SAME or SYNCHRONIZE CACHE of 0 blocks reaches the last block (the Block Limits page
+  // has WSNZ off).
   uint64_t blocks = block->blocks;
-  if (block->operation == BlockOperation::kSynchronizeCache && blocks == 0) {
+  if ((block->operation == BlockOperation::kSynchronizeCache ||
+       block->operation == BlockOperation::kWriteSame) &&
+      blocks == 0) {
     blocks = block->lba <= disk_.blocks ? disk_.blocks - block->lba : 0;
+  }
+  if (block->operation == BlockOperation::kWriteSame && blocks > kMaxWriteSameBlocks) {
+    return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{10});
   }
   if (!image_device::WithinCapacity(block->lba, blocks, disk_.blocks)) {
     return Fail(task, ssc::kSenseLbaOutOfRange);
