@@ -13,6 +13,7 @@
 #include "mirror_plugin/filters/filter_command.h"
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/scsi_write_commands.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/waitable.h"
@@ -22,8 +23,7 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kOpWrite6 = 0x0A, kOpWrite10 = 0x2A, kOpWriteAndVerify10 = 0x2E,
-                  kOpWrite12 = 0xAA, kOpWriteAndVerify12 = 0xAE, kOpWrite16Watched = 0x8A,
-                  kOpWriteAndVerify16 = 0x8E;
+                  kOpWrite12 = 0xAA, kOpWriteAndVerify12 = 0xAE;
 constexpr uint8_t kActionLid1Copy = 0x00, kActionLid4Copy = 0x01, kActionPopulate = 0x10,
                   kActionWriteUsingToken = 0x11, kActionAbort = 0x1C;
 constexpr uint8_t kActionCopyStatus = 0x00, kActionOperatingParameters = 0x03,
@@ -49,9 +49,7 @@ SscFilterExtendedCopyODX::~SscFilterExtendedCopyODX() {
 }
 
 bool SscFilterExtendedCopyODX::IsWatchedWrite(uint8_t opcode) {
-  return opcode == kOpWrite6 || opcode == kOpWrite10 || opcode == kOpWriteAndVerify10 ||
-         opcode == kOpWrite12 || opcode == kOpWriteAndVerify12 || opcode == kOpWrite16Watched ||
-         opcode == kOpWriteAndVerify16;
+  return IsDataWriteCommand(opcode);
 }
 
 void SscFilterExtendedCopyODX::WrittenRange(const uint8_t* cdb, uint64_t* lba, uint64_t* count) {

@@ -1,5 +1,6 @@
 #include "mirror_plugin/core/client_write_blocker.h"
 
+#include "mirror_plugin/runtime/scsi_write_commands.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/clock.h"
@@ -9,19 +10,8 @@ namespace duplane {
 
 bool IsHeldKindOfWrite(uint32_t request_type, uint8_t opcode) {
   if (request_type != kSscRequestFromClient && request_type != kSscRequestInternal) return false;
-  switch (opcode) {
-    case 0x0A:  // WRITE(6)
-    case 0x2A:  // WRITE(10)
-    case 0x2E:  // WRITE AND VERIFY(10)
-    case 0xAA:  // WRITE(12)
-    case 0xAE:  // WRITE AND VERIFY(12)
-    case 0x8A:  // WRITE(16)
-    case 0x8E:  // WRITE AND VERIFY(16)
-      return true;
-    default:
-      // WRITE SAME and ORWRITE write through the device's own WRITEs, which are held.
-      return false;
-  }
+  // WRITE SAME and ORWRITE write through the device's own WRITEs, which are held.
+  return IsDataWriteCommand(opcode);
 }
 
 void ClientWriteBlocker::Block() {

@@ -78,7 +78,7 @@ bool ResLunReservation::persistentReservationIn(ssc::LUMIVANE_SCSI_COMMAND* comm
       }
       Append(answer, kReservationDescriptorLength, 4);
       // A reservation every registrant holds has no one key.
-      Append(answer, IsAllRegistrantsType(m_pres.m_type) ? 0 : m_pres.m_resKey, int(kKeyLength));
+      Append(answer, ssc::IsAllRegistrantsType(m_pres.m_type) ? 0 : m_pres.m_resKey, int(kKeyLength));
       answer.resize(kHeaderLength + kReservationDescriptorLength, 0);
       answer[kScopeTypeOffset] = uint8_t((m_pres.m_scope & 0x0F) << 4 | (m_pres.m_type & 0x0F));
       LogDetail("%s reported as Reserved. key %016" PRIX64 ", type %u.", target, m_pres.m_resKey,
@@ -119,7 +119,7 @@ bool ResLunReservation::ReadFullStatus(ssc::LUMIVANE_SCSI_COMMAND* command, uint
       const auto* entry = static_cast<const ResLunRegInit*>(at);
       const bool holder =
           m_isReserved && m_isPersistent &&
-          (IsAllRegistrantsType(m_pres.m_type) ||
+          (ssc::IsAllRegistrantsType(m_pres.m_type) ||
            (SameName(m_presHolder.m_initiatorNameIsid, entry->m_initiatorNameIsid.c_str()) &&
             SameName(m_presHolder.m_sessionTargetName, entry->m_targetName.c_str())));
       const auto port = relative_ports_.find(entry->m_targetName.c_str());

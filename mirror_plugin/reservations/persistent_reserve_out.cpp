@@ -42,7 +42,7 @@ bool Refuse(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t asc, uint8_t ascq = 0) 
 
 // Whether the type and scope of a RESERVE or PREEMPT can make a reservation; logged if not.
 bool TakesTypeAndScope(uint32_t type, uint32_t scope) {
-  if (!IsPersistentReservationType(type)) {
+  if (!ssc::IsReservationType(type)) {
     LogInfo("Unknown reservation type (%x)!", type);
     return false;
   }
@@ -163,7 +163,7 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       }
       ReleasePersistentReservation();
       // Those who may have been kept out by the reservation learn that they are no longer.
-      if (IsRegistrantsOnlyOrAllType(m_pres.m_type)) {
+      if (ssc::KeepsUnregisteredOut(m_pres.m_type)) {
         NotifyLocalSessions(unit_attention::kAscParametersChanged,
                             unit_attention::kAscqReservationsReleased, record, true,
                             "PR_RELEASE: session 0x%x is Notified (UA - Reservations released)");
@@ -195,7 +195,7 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     }
     if (!session->m_registered ||
         (service_action_key != 0 ? session->m_resKey != service_action_key
-                                 : !IsAllRegistrantsType(m_pres.m_type))) {
+                                 : !ssc::IsAllRegistrantsType(m_pres.m_type))) {
       LogDetail("PREEMPT_ABORT: skip aborting tasks for %s regKey %016" PRIX64,
                 session->m_initiatorNameIsid.c_str(), session->m_resKey);
       continue;
@@ -223,8 +223,8 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
   // Under a reservation that the key preempts, the issuer takes it with the CDB's type: the
   // holder's key under the single-holder types, 0 under the All Registrants ones.
   const bool takes_reservation =
-      m_isReserved && (IsAllRegistrantsType(m_pres.m_type) ? sark == 0 : sark == m_pres.m_resKey);
-  if (m_isReserved && !IsAllRegistrantsType(m_pres.m_type) && sark == 0) {
+      m_isReserved && (ssc::IsAllRegistrantsType(m_pres.m_type) ? sark == 0 : sark == m_pres.m_resKey);
+  if (m_isReserved && !ssc::IsAllRegistrantsType(m_pres.m_type) && sark == 0) {
     LogInfo("Lun %u: PREEMPT with empty ServiceActionReservationKey from %s!", m_lun, issuer);
     return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
   }
@@ -247,7 +247,7 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
   const uint32_t old_type = m_pres.m_type, old_scope = m_pres.m_scope;
   LogDetail("PREEMPT: Existing reservation type: %x, key %016" PRIX64 ".", old_type,
             m_pres.m_resKey);
-  if (IsAllRegistrantsType(old_type)) {
+  if (ssc::IsAllRegistrantsType(old_type)) {
     if (!unregisterKeys(true, record, nullptr, true)) LogDetail("No registrations preempted.");
   } else {
     unregisterKeys(false, record, &sark, true);

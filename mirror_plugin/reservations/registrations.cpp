@@ -138,13 +138,13 @@ bool ResLunReservation::unregisterKey(ResLunSession* record, bool release, bool 
   }
 
   if (release && held) {
-    if (IsAllRegistrantsType(m_pres.m_type) && m_pres.m_numRegs != 0) {
+    if (ssc::IsAllRegistrantsType(m_pres.m_type) && m_pres.m_numRegs != 0) {
       LogDetail("ALL REGISTRANTS Reservation is still held by %d regs.", int(m_pres.m_numRegs));
     } else {
       LogDetail("S[%x] Cleaning up Reservation of type %u with key %016" PRIX64,
                 record->m_sessionId, m_pres.m_type, m_pres.m_resKey);
       ReleasePersistentReservation();
-      if (IsRegistrantsOnlyOrAllType(m_pres.m_type)) {
+      if (ssc::KeepsUnregisteredOut(m_pres.m_type)) {
         NotifyLocalSessions(unit_attention::kAscParametersChanged,
                             unit_attention::kAscqReservationsReleased, record, true,
                             "Set UA - Reservations released for session [%x] from %s.");

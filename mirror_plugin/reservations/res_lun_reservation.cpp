@@ -8,30 +8,6 @@
 
 namespace duplane {
 
-bool IsPersistentReservationType(uint32_t type) {
-  switch (type) {
-    case reservation_type::kWriteExclusive:
-    case reservation_type::kExclusiveAccess:
-    case reservation_type::kWriteExclusiveRegistrantsOnly:
-    case reservation_type::kExclusiveAccessRegistrantsOnly:
-    case reservation_type::kWriteExclusiveAllRegistrants:
-    case reservation_type::kExclusiveAccessAllRegistrants:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsAllRegistrantsType(uint32_t type) {
-  return type == reservation_type::kWriteExclusiveAllRegistrants ||
-         type == reservation_type::kExclusiveAccessAllRegistrants;
-}
-
-bool IsRegistrantsOnlyOrAllType(uint32_t type) {
-  return type == reservation_type::kWriteExclusiveRegistrantsOnly ||
-         type == reservation_type::kExclusiveAccessRegistrantsOnly || IsAllRegistrantsType(type);
-}
-
 ResLunReservation::ResLunReservation(const char* target_name) : ResLunSessionEngine(target_name) {}
 
 ResLunReservation::~ResLunReservation() {
@@ -184,7 +160,7 @@ bool ResLunReservation::isReservationHolder(ResLunSession* record) {
   }
   if (m_isPersistent) {
     if (record->m_registered &&
-        (IsAllRegistrantsType(m_pres.m_type) || IsPersistentHolderNexus(*record))) {
+        (ssc::IsAllRegistrantsType(m_pres.m_type) || IsPersistentHolderNexus(*record))) {
       return true;
     }
     LogDetail("S[%x] LUN %u is PR reserved with key %016" PRIX64, record->m_sessionId, m_lun,
@@ -257,7 +233,7 @@ void ResLunReservation::ReleasePersistentReservation() {
 }
 
 bool ResLunReservation::IsPersistentHolderNexus(const ResLunSession& record) const {
-  return !IsAllRegistrantsType(m_pres.m_type) &&
+  return !ssc::IsAllRegistrantsType(m_pres.m_type) &&
          SameName(m_presHolder.m_initiatorNameIsid, record.m_initiatorNameIsid.c_str()) &&
          SameName(m_presHolder.m_sessionTargetName, record.m_sessionTargetName.c_str());
 }

@@ -24,6 +24,7 @@
 
 #include "mirror_plugin/reservations/registration_keys.h"
 #include "mirror_plugin/reservations/res_lun_session_engine.h"
+#include "platform/storage_service/plugin_api/reservation_answers.h"
 
 namespace duplane {
 
@@ -48,21 +49,6 @@ struct ResLunPersistentHolder {
   StringBuf m_initiatorNameIsid;
   StringBuf m_sessionTargetName;
 };
-
-// Persistent reservation types (the TYPE field).
-namespace reservation_type {
-inline constexpr uint32_t kWriteExclusive = 1, kExclusiveAccess = 3,
-                          kWriteExclusiveRegistrantsOnly = 5,
-                          kExclusiveAccessRegistrantsOnly = 6,
-                          kWriteExclusiveAllRegistrants = 7,
-                          kExclusiveAccessAllRegistrants = 8;
-}  // namespace reservation_type
-// Whether the TYPE is one a reservation may have.
-bool IsPersistentReservationType(uint32_t type);
-// Whether every registered nexus holds a reservation of the TYPE (7, 8).
-bool IsAllRegistrantsType(uint32_t type);
-// Whether unregistered nexuses are kept out of a reservation of the TYPE (5 to 8).
-bool IsRegistrantsOnlyOrAllType(uint32_t type);
 
 // A copy of the state for those who report it.
 struct ResLunReservationState {

@@ -200,7 +200,7 @@ bool ResLunReservationEx::importState_CMD_V1(uint8_t* buffer, uint32_t length) {
     }
   }
   m_pres.m_generation = generation;
-  if (m_isReserved && m_isPersistent && !IsAllRegistrantsType(m_pres.m_type) &&
+  if (m_isReserved && m_isPersistent && !ssc::IsAllRegistrantsType(m_pres.m_type) &&
       m_presHolder.m_initiatorNameIsid.c_str()[0] == '\0') {
     AdoptHolderByKey();
   }

@@ -52,33 +52,6 @@ constexpr Codes kAlwaysAllowed = {0x00, kRequestSense, kInquiry, 0x25, 0x4D, kRe
 // MODE SENSE, PRE-FETCH, and the SERVICE ACTION IN(16) commands (READ CAPACITY, GET LBA STATUS).
 constexpr Codes kReads = {0x08, 0x1A, 0x28, 0x2F, 0x34, 0x5A, 0x88, 0x8F, 0x90, 0x9E, 0xA8, 0xAF};
 
-bool IsAllRegistrants(uint8_t type) {
-  return type == ssc::kReservationWriteExclusiveAllRegistrants ||
-         type == ssc::kReservationExclusiveAccessAllRegistrants;
-}
-bool KeepsUnregisteredOut(uint8_t type) {
-  return type == ssc::kReservationWriteExclusiveRegistrantsOnly ||
-         type == ssc::kReservationExclusiveAccessRegistrantsOnly || IsAllRegistrants(type);
-}
-bool IsWriteExclusive(uint8_t type) {
-  return type == ssc::kReservationWriteExclusive ||
-         type == ssc::kReservationWriteExclusiveRegistrantsOnly ||
-         type == ssc::kReservationWriteExclusiveAllRegistrants;
-}
-bool IsType(uint8_t type) {
-  switch (type) {
-    case ssc::kReservationWriteExclusive:
-    case ssc::kReservationExclusiveAccess:
-    case ssc::kReservationWriteExclusiveRegistrantsOnly:
-    case ssc::kReservationExclusiveAccessRegistrantsOnly:
-    case ssc::kReservationWriteExclusiveAllRegistrants:
-    case ssc::kReservationExclusiveAccessAllRegistrants:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Conflict(ssc::LUMIVANE_SCSI_COMMAND& command) {
   command.m_ScsiStatus = ssc::kScsiReservationConflict;
   command.m_RequestStatus = ssc::kRequestBusy;
@@ -153,7 +126,7 @@ bool LunReservations::PassesUnitAttention(ssc::LUMIVANE_SCSI_COMMAND& command,
 
 bool LunReservations::Holds(const Nexus& nexus) const {
   if (!persistent_) return false;
-  if (IsAllRegistrants(persistent_->type)) return registrations_.contains(nexus);
+  if (ssc::IsAllRegistrantsType(persistent_->type)) return registrations_.contains(nexus);
   return persistent_->holder == nexus;
 }
 
@@ -161,8 +134,8 @@ bool LunReservations::Allowed(const ssc::LUMIVANE_SCSI_COMMAND& command, const N
   const uint8_t code = command.m_Cdb[0];
   if (kAlwaysAllowed.has(code)) return true;
   if (code == kServiceActionIn16 && (command.m_Cdb[1] & 0x1F) == kReadCapacity16) return true;
-  if (KeepsUnregisteredOut(persistent_->type) && registrations_.contains(nexus)) return true;
-  return IsWriteExclusive(persistent_->type) && kReads.has(code);
+  if (ssc::KeepsUnregisteredOut(persistent_->type) && registrations_.contains(nexus)) return true;
+  return ssc::IsWriteExclusiveType(persistent_->type) && kReads.has(code);
 }
 
 bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) {
@@ -248,7 +221,7 @@ void LunReservations::ReserveIn(ssc::LUMIVANE_SCSI_COMMAND& command) {
       }
       Append(answer, 16, 4);
       // A reservation every registrant holds has no one key.
-      Append(answer, IsAllRegistrants(persistent_->type) ? 0 : registrations_.at(persistent_->holder), 8);
+      Append(answer, ssc::IsAllRegistrantsType(persistent_->type) ? 0 : registrations_.at(persistent_->holder), 8);
       answer.resize(24, 0);
       answer[21] = uint8_t(persistent_->scope << 4 | persistent_->type);
       break;
@@ -278,10 +251,10 @@ void LunReservations::Unregister(const Nexus& nexus) {
   const bool held = Holds(nexus);
   registrations_.erase(nexus);
   std::erase(registration_order_, nexus);
-  if (!held || (IsAllRegistrants(persistent_->type) && !registrations_.empty())) return;
+  if (!held || (ssc::IsAllRegistrantsType(persistent_->type) && !registrations_.empty())) return;
   const uint8_t type = persistent_->type;
   persistent_.reset();
-  if (KeepsUnregisteredOut(type)) TellRegistrants(kAscReservations, kAscqReservationsReleased, nexus);
+  if (ssc::KeepsUnregisteredOut(type)) TellRegistrants(kAscReservations, kAscqReservationsReleased, nexus);
 }
 
 bool LunReservations::RemoveRegistrations(const uint64_t* key, const Nexus& issuer,
@@ -345,7 +318,7 @@ void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexu
       ++generation_;
       return ssc::CompleteGood(command, 0);
     case kReserve:
-      if (!IsType(type) || scope != 0) return refuse_type();
+      if (!ssc::IsReservationType(type) || scope != 0) return refuse_type();
       if (!persistent_) {
         persistent_ = Held{nexus, type, scope};
         return ssc::CompleteGood(command, 0);
@@ -359,7 +332,7 @@ void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexu
       if (persistent_->type != type || persistent_->scope != scope) {
         return ssc::CompleteWithSense(command, kSenseInvalidRelease);
       }
-      if (KeepsUnregisteredOut(persistent_->type)) {
+      if (ssc::KeepsUnregisteredOut(persistent_->type)) {
         TellRegistrants(kAscReservations, kAscqReservationsReleased, nexus);
       }
       persistent_.reset();
@@ -381,7 +354,7 @@ void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& 
                               uint64_t key) {
   const uint8_t type = command.m_Cdb[2] & 0x0F;
   const uint8_t scope = command.m_Cdb[2] >> 4;
-  const bool all_registrants = persistent_ && IsAllRegistrants(persistent_->type);
+  const bool all_registrants = persistent_ && ssc::IsAllRegistrantsType(persistent_->type);
   if (persistent_ && !all_registrants && key == 0) {
     return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
   }
@@ -389,7 +362,7 @@ void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& 
   // key under the single-holder types, 0 under the All Registrants ones.
   const bool takes = persistent_ && (all_registrants ? key == 0
                                                      : registrations_.at(persistent_->holder) == key);
-  if (takes && (!IsType(type) || scope != 0)) {
+  if (takes && (!ssc::IsReservationType(type) || scope != 0)) {
     const ssc::FieldPointer field{2, -1};
     return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInCdb, nullptr, &field);
   }

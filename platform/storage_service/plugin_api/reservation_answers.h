@@ -18,6 +18,28 @@ inline constexpr uint8_t kReservationWriteExclusive = 1, kReservationExclusiveAc
                          kReservationWriteExclusiveAllRegistrants = 7,
                          kReservationExclusiveAccessAllRegistrants = 8;
 
+// Whether the TYPE is one a persistent reservation may have (1, 3, 5 to 8).
+constexpr bool IsReservationType(uint32_t type) {
+  return type == kReservationWriteExclusive || type == kReservationExclusiveAccess ||
+         (type >= kReservationWriteExclusiveRegistrantsOnly &&
+          type <= kReservationExclusiveAccessAllRegistrants);
+}
+// Whether every registrant holds a reservation of the TYPE (the All Registrants types, 7 and 8).
+constexpr bool IsAllRegistrantsType(uint32_t type) {
+  return type == kReservationWriteExclusiveAllRegistrants ||
+         type == kReservationExclusiveAccessAllRegistrants;
+}
+// Whether a reservation of the TYPE keeps nexuses without a registration out (5 to 8).
+constexpr bool KeepsUnregisteredOut(uint32_t type) {
+  return type == kReservationWriteExclusiveRegistrantsOnly ||
+         type == kReservationExclusiveAccessRegistrantsOnly || IsAllRegistrantsType(type);
+}
+// Whether a reservation of the TYPE leaves reading to every nexus (Write Exclusive: 1, 5, 7).
+constexpr bool IsWriteExclusiveType(uint32_t type) {
+  return type == kReservationWriteExclusive || type == kReservationWriteExclusiveRegistrantsOnly ||
+         type == kReservationWriteExclusiveAllRegistrants;
+}
+
 // The 8 bytes of REPORT CAPABILITIES: LENGTH 8; CRH (RESERVE and RELEASE meet registrations
 // as the compatible handling has it), no SIP_C, ATP_C or PTPL_C; TMV with every type a device
 // takes: Write Exclusive and Exclusive Access, each Registrants Only and All Registrants.
