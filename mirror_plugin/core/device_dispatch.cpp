@@ -7,6 +7,7 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scsi_opcode_names.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/scsi_write_commands.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -158,21 +159,15 @@ bool CHADevice::AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
 uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::SscRequestTaskExecute";
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  // Every WRITE and WRITE AND VERIFY: the data that was written is what the medium holds, the
+  // verification adds nothing.
+  if (IsDataWriteCommand(command->m_Cdb[0])) return OnScsiOp_Write(task);
   switch (command->m_Cdb[0]) {
     case 0x08:  // READ(6)
     case 0x28:  // READ(10)
     case 0xA8:  // READ(12)
     case 0x88:  // READ(16)
       return OnScsiOp_Read(task);
-    case 0x0A:  // WRITE(6)
-    case 0x2A:  // WRITE(10)
-    case 0x2E:  // WRITE AND VERIFY(10)
-    case 0xAA:  // WRITE(12)
-    case 0xAE:  // WRITE AND VERIFY(12)
-    case 0x8A:  // WRITE(16)
-    case 0x8E:  // WRITE AND VERIFY(16)
-      // The data that was written is what the medium holds: the verification adds nothing.
-      return OnScsiOp_Write(task);
     case 0x35:  // SYNCHRONIZE CACHE(10)
     case 0x91:  // SYNCHRONIZE CACHE(16)
       return OnScsiOp_SynchronizeCache(task);
