@@ -22,15 +22,6 @@ constexpr uint8_t kReadWriteFlags = 0x18;  // DPO, FUA; no protection informatio
 constexpr uint8_t kVerifyFlags = 0x16;     // DPO, BYTCHK
 constexpr uint16_t kReportTargetPortGroups = 0x0A;
 
-// PERSISTENT RESERVE IN: the service action and the ALLOCATION LENGTH.
-std::vector<uint8_t> ReserveInUsage() {
-  return {0x5E, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00};
-}
-// PERSISTENT RESERVE OUT: the service action, SCOPE and TYPE, the PARAMETER LIST LENGTH.
-std::vector<uint8_t> ReserveOutUsage() {
-  return {0x5F, 0x1F, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-}
-
 // A third-party copy CDB whose one field is the length in bytes 10-13.
 std::vector<uint8_t> ThirdPartyCopyUsage(uint8_t opcode) {
   return {opcode, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
@@ -42,16 +33,13 @@ const std::vector<ssc::SupportedCommand>& MirroredCommands() {
   using ssc::BlockUsage10;
   using ssc::BlockUsage12;
   using ssc::BlockUsage16;
-  static const std::vector<ssc::SupportedCommand> commands = {
+  static const std::vector<ssc::SupportedCommand> commands = ssc::WithReservationCommands({
       {0x00, std::nullopt, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  // TEST UNIT READY
       {0x03, std::nullopt, {0x03, 0x01, 0x00, 0x00, 0xFF, 0x00}},  // REQUEST SENSE
       {0x08, std::nullopt, {0x08, 0x1F, 0xFF, 0xFF, 0xFF, 0x00}},  // READ(6)
       {0x0A, std::nullopt, {0x0A, 0x1F, 0xFF, 0xFF, 0xFF, 0x00}},  // WRITE(6)
       {0x12, std::nullopt, {0x12, 0x01, 0xFF, 0xFF, 0xFF, 0x00}},  // INQUIRY
       {0x13, std::nullopt, {0x13, 0x02, 0xFF, 0xFF, 0xFF, 0x00}},  // VERIFY(6)
-      // RESERVE(6) and RELEASE(6): the obsolete extent bit, which is refused.
-      {0x16, std::nullopt, {0x16, 0x01, 0x00, 0x00, 0x00, 0x00}},
-      {0x17, std::nullopt, {0x17, 0x01, 0x00, 0x00, 0x00, 0x00}},
       {0x1A, std::nullopt, {0x1A, 0x08, 0xFF, 0xFF, 0xFF, 0x00}},  // MODE SENSE(6)
       {0x1B, std::nullopt, {0x1B, 0x01, 0x00, 0x00, 0x03, 0x00}},  // START STOP UNIT
       {0x25, std::nullopt, {0x25, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}},
@@ -63,22 +51,6 @@ const std::vector<ssc::SupportedCommand>& MirroredCommands() {
       {0x35, std::nullopt, BlockUsage10(0x35, 0x02)},              // SYNCHRONIZE CACHE(10)
       {0x41, std::nullopt, BlockUsage10(0x41, 0x00)},  // WRITE SAME(10): no options
       {0x42, std::nullopt, {0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00}},  // UNMAP
-      // RESERVE(10) and RELEASE(10): the extent and third-party bits, which are refused.
-      {0x56, std::nullopt, {0x56, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-      {0x57, std::nullopt, {0x57, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-      // PERSISTENT RESERVE IN (READ KEYS, READ RESERVATION, REPORT CAPABILITIES, READ FULL
-      // STATUS) and OUT (REGISTER to REGISTER AND IGNORE EXISTING KEY): the reservation engine's.
-      {0x5E, 0x00, ReserveInUsage()},
-      {0x5E, 0x01, ReserveInUsage()},
-      {0x5E, 0x02, ReserveInUsage()},
-      {0x5E, 0x03, ReserveInUsage()},
-      {0x5F, 0x00, ReserveOutUsage()},
-      {0x5F, 0x01, ReserveOutUsage()},
-      {0x5F, 0x02, ReserveOutUsage()},
-      {0x5F, 0x03, ReserveOutUsage()},
-      {0x5F, 0x04, ReserveOutUsage()},
-      {0x5F, 0x05, ReserveOutUsage()},
-      {0x5F, 0x06, ReserveOutUsage()},
       // EXTENDED COPY (LID1, LID4) and COPY OPERATION ABORT; RECEIVE COPY STATUS (LID1) and
       // OPERATING PARAMETERS: the extended copy filter's.
       {0x83, 0x00, ThirdPartyCopyUsage(0x83)},
@@ -112,7 +84,7 @@ const std::vector<ssc::SupportedCommand>& MirroredCommands() {
       {0xAA, std::nullopt, BlockUsage12(0xAA, kReadWriteFlags)},   // WRITE(12)
       {0xAE, std::nullopt, BlockUsage12(0xAE, kVerifyFlags)},      // WRITE AND VERIFY(12)
       {0xAF, std::nullopt, BlockUsage12(0xAF, kVerifyFlags)},      // VERIFY(12)
-  };
+  });
   return commands;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/image_device/scsi/supported_commands.h"
 
-
 namespace image_device {
 namespace {
 
@@ -56,8 +55,13 @@ const std::vector<SupportedCommand>& SupportedCommands() {
   return commands;
 }
 
+const std::vector<SupportedCommand>& ReportedCommands() {
+  static const std::vector<SupportedCommand> commands = ssc::WithReservationCommands(SupportedCommands());
+  return commands;
+}
+
 OpcodesAnswer ReportSupportedOpcodes(std::span<const uint8_t> cdb) {
-  return ssc::ReportSupportedOpcodes(SupportedCommands(), cdb);
+  return ssc::ReportSupportedOpcodes(ReportedCommands(), cdb);
 }
 
 }  // namespace image_device

@@ -1,5 +1,7 @@
 #include "platform/storage_service/plugin_api/supported_opcodes.h"
 
+#include <algorithm>
+
 namespace ssc {
 namespace {
 
@@ -72,6 +74,22 @@ std::vector<uint8_t> BlockUsage12(uint8_t opcode, uint8_t flags) {
 std::vector<uint8_t> BlockUsage16(uint8_t opcode, uint8_t flags) {
   return {opcode, flags, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
           0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+}
+
+std::vector<SupportedCommand> WithReservationCommands(std::vector<SupportedCommand> commands) {
+  const std::vector<uint8_t> reserve_in = {0x5E, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00};
+  const std::vector<uint8_t> reserve_out = {0x5F, 0x1F, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  commands.push_back({0x16, std::nullopt, {0x16, 0x01, 0x00, 0x00, 0x00, 0x00}});
+  commands.push_back({0x17, std::nullopt, {0x17, 0x01, 0x00, 0x00, 0x00, 0x00}});
+  commands.push_back({0x56, std::nullopt, {0x56, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
+  commands.push_back({0x57, std::nullopt, {0x57, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
+  for (uint16_t action = 0; action <= 0x03; ++action) commands.push_back({0x5E, action, reserve_in});
+  for (uint16_t action = 0; action <= 0x06; ++action) commands.push_back({0x5F, action, reserve_out});
+  std::stable_sort(commands.begin(), commands.end(), [](const SupportedCommand& a, const SupportedCommand& b) {
+    if (a.opcode != b.opcode) return a.opcode < b.opcode;
+    return a.service_action.value_or(0) < b.service_action.value_or(0);
+  });
+  return commands;
 }
 
 OpcodesAnswer ReportSupportedOpcodes(std::span<const SupportedCommand> commands,

@@ -23,6 +23,14 @@ std::vector<uint8_t> BlockUsage10(uint8_t opcode, uint8_t flags);
 std::vector<uint8_t> BlockUsage12(uint8_t opcode, uint8_t flags);
 std::vector<uint8_t> BlockUsage16(uint8_t opcode, uint8_t flags);
 
+// `commands` with the entries of the reservation commands of a device that keeps its unit's
+// reservations added, all in order of operation code and service action: RESERVE(6/10) and
+// RELEASE(6/10) (the extent bit, and in the 10-byte forms the third-party bit: evaluated, and
+// refused), PERSISTENT RESERVE IN (READ KEYS to READ FULL STATUS: the service action and the
+// ALLOCATION LENGTH) and OUT (REGISTER to REGISTER AND IGNORE EXISTING KEY: the service action,
+// SCOPE and TYPE, the PARAMETER LIST LENGTH).
+std::vector<SupportedCommand> WithReservationCommands(std::vector<SupportedCommand> commands);
+
 // MAINTENANCE IN / REPORT SUPPORTED OPERATION CODES (0xA3, service action 0x0C).
 inline constexpr uint8_t kMaintenanceIn = 0xA3;
 inline constexpr uint16_t kReportSupportedOpcodes = 0x0C;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/image_device/scsi/block_cdb.h"
@@ -15,7 +17,7 @@ std::vector<uint8_t> Rsoc(uint8_t options, uint8_t opcode = 0, uint16_t service_
 }
 
 TEST(SupportedCommandsTest, AllCommandsListEveryEntryWithOrWithoutTimeouts) {
-  const size_t count = SupportedCommands().size();
+  const size_t count = ReportedCommands().size();
   for (bool timeouts : {false, true}) {
     auto answer = ReportSupportedOpcodes(Rsoc(timeouts ? 0x80 : 0x00));
     ASSERT_FALSE(answer.refused_byte);
@@ -34,6 +36,24 @@ TEST(SupportedCommandsTest, AllCommandsListEveryEntryWithOrWithoutTimeouts) {
     }
     EXPECT_EQ(actions, (std::vector<uint16_t>{0x10, 0x12}));
   }
+}
+
+// The reservation commands the unit's reservations answer are reported with the executor's, in
+// order: RESERVE and RELEASE, and each service action of PERSISTENT RESERVE IN and OUT.
+TEST(SupportedCommandsTest, TheReservationCommandsAreReportedBesideTheExecutorsCommands) {
+  std::vector<std::pair<uint8_t, uint16_t>> listed;
+  for (const SupportedCommand& command : ReportedCommands()) {
+    listed.emplace_back(command.opcode, command.service_action.value_or(0));
+  }
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  EXPECT_EQ(ReportedCommands().size(), SupportedCommands().size() + 4 + 4 + 7);
+  for (uint8_t opcode : {0x16, 0x17, 0x56, 0x57}) {
+    EXPECT_EQ(ReportSupportedOpcodes(Rsoc(1, opcode)).data[1] & 0x07, 3) << int(opcode);
+  }
+  EXPECT_EQ(ReportSupportedOpcodes(Rsoc(2, 0x5E, 0x03)).data[1] & 0x07, 3);  // READ FULL STATUS
+  EXPECT_EQ(ReportSupportedOpcodes(Rsoc(2, 0x5F, 0x06)).data[1] & 0x07, 3);  // REGISTER AND IGNORE
+  EXPECT_EQ(ReportSupportedOpcodes(Rsoc(2, 0x5F, 0x07)).data[1] & 0x07, 1);  // REGISTER AND MOVE
+  EXPECT_EQ(ReportSupportedOpcodes(Rsoc(2, 0x5F, 0xFFFF)).data[1] & 0x07, 1);
 }
 
 TEST(SupportedCommandsTest, OneCommandByTheReportingOptions) {
