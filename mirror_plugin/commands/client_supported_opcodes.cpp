@@ -103,7 +103,10 @@ void CHADevice::OnScsiOp_MaintenanceIn(ssc::LUMIVANE_SCSI_COMMAND* command) {
       ssc::ReportSupportedOpcodes(MirroredCommands(), std::span<const uint8_t>(cdb, 12));
   if (answer.refused_byte) {
     LogAlways("%s: reporting options 0x%x refused!", kName, cdb[2]);
-    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    // The sense points at the field refused: without the pointer the refusal reads as that of
+    // a command the device does not serve.
+    const ssc::FieldPointer field{*answer.refused_byte};
+    ssc::CompleteWithSense(*command, ssc::kSenseInvalidFieldInCdb, nullptr, &field);
     return;
   }
   const uint32_t allocation = static_cast<uint32_t>(BigEndian(cdb + 6, 4));

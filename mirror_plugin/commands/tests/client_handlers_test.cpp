@@ -315,6 +315,12 @@ TEST_F(ClientHandlersTest, SupportedOperationCodesAreTheMirroredDevicesOwn) {
        5, 0x24, 0},
   };
   for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  // A refused reporting option points at the REPORTING OPTIONS byte (SKSV, C/D, byte 2).
+  const Completed refused = Dispatch(device_, nullptr, rsoc(2, 0x28, 0, 64), {}, 64);
+  ASSERT_EQ(refused.scsi_status, 0x02);
+  EXPECT_EQ(refused.asc, 0x24);
+  EXPECT_EQ(refused.sense_key_specific[0] & 0xC0, 0xC0);
+  EXPECT_EQ(refused.sense_key_specific[1] << 8 | refused.sense_key_specific[2], 2);
 }
 
 // The initiator's expected transfer length other than the blocks' bytes: the command answers

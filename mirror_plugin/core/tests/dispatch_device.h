@@ -164,6 +164,7 @@ struct Completed {
   uint8_t request_status = 0;
   uint8_t scsi_status = 0;
   uint8_t key = 0, asc = 0, ascq = 0;
+  uint8_t sense_key_specific[3] = {};  // sense bytes 15-17: SKSV, C/D, the field pointer
   uint32_t transfer = 0;  // the command's transfer length on completion
   std::vector<uint8_t> data;
 };
@@ -204,6 +205,7 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   out.key = sense[2] & 0x0F;
   out.asc = sense[12];
   out.ascq = sense[13];
+  std::memcpy(out.sense_key_specific, sense + 15, 3);
   out.transfer = command.m_DataTransferLength;
   out.data = data;
   return out;
