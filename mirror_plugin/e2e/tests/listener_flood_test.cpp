@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,10 @@ struct FloodRow {
   bool greets;  // the node speaks first on it
   size_t per_source;  // more than the listener would take without its pool of those not logged in
 };
+
+void PrintTo(const FloodRow& row, std::ostream* out) {
+  *out << row.port_name << " (" << row.port << "), " << row.per_source << " clients from each of ten sources";
+}
 
 class ListenerFloodTest : public ::testing::TestWithParam<FloodRow> {};
 
