@@ -1,7 +1,8 @@
 // Floods of a mirror node's listeners: idle clients from ten loopback addresses hold as many
 // connections to one port of node 1 as they can, taking a new one for each that node 1 closes,
 // for as long as the row runs. Meanwhile an administrator logs in to node 1's control port
-// within 2 s, and node 2, killed and started again, links with node 1 again.
+// within 2 s, so does a new initiator to its iSCSI port with a write answered, and node 2,
+// killed and started again, links with node 1 again.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -125,7 +126,7 @@ void PrintTo(const FloodRow& row, std::ostream* out) {
 
 class ListenerFloodTest : public ::testing::TestWithParam<FloodRow> {};
 
-TEST_P(ListenerFloodTest, TheAdministratorLogsInAndARestartedPartnerRelinks) {
+TEST_P(ListenerFloodTest, TheAdministratorAndANewInitiatorGetInAndARestartedPartnerRelinks) {
   MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
   std::string error;
   ASSERT_TRUE(mirror.Start(&error)) << error;
@@ -141,6 +142,16 @@ TEST_P(ListenerFloodTest, TheAdministratorLogsInAndARestartedPartnerRelinks) {
   EXPECT_LT(took, 2s) << "the administrator's login took "
                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_NE(MirrorNodes::LineOn(*administrator, "nop").find("200"), std::string::npos);
+
+  // A new initiator logs in and its write is answered, within the same bound.
+  const auto client_started = std::chrono::steady_clock::now();
+  storage_service::testing::IscsiContext client = SessionTo(mirror, 1, "iqn.2026-12.local.lumivane:flood-client");
+  ASSERT_TRUE(client) << "a new initiator found no place";
+  std::vector<uint8_t> block = RandomBytes(4096, 132);
+  EXPECT_TRUE(WriteThrough(client.get(), 8, block));
+  const auto client_took = std::chrono::steady_clock::now() - client_started;
+  EXPECT_LT(client_took, 2s) << "the new initiator's login and write took "
+                             << std::chrono::duration_cast<std::chrono::milliseconds>(client_took).count() << " ms";
 
   mirror.nodes().Kill(2);
   ASSERT_TRUE(mirror.Restart(2, &error)) << error;
