@@ -1,6 +1,7 @@
 // Persistent reservations of a two-node mirrored LUN through either node and across the loss
-// of one: the keys, the holder and the type read back the same through both nodes, and through
-// the survivor after node 1 is killed, where a registrant fences the gone holder off by PREEMPT;
+// of one: the keys, the holder and the type read back the same through both nodes for every
+// type (the All Registrants types held by both registrants), and through the survivor after
+// node 1 is killed, where a registrant fences the gone holder off by PREEMPT;
 // node 1, started again, takes the survivor's state.
 #include <gtest/gtest.h>
 
@@ -140,11 +141,27 @@ TEST(MirroredReservationsTest, KeysHoldersAndTypesReadBackTheSameThroughEitherNo
     int (*act)(iscsi_context*);
     int status;
   };
+  EXPECT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyA), SCSI_STATUS_GOOD) << "A registers";
+  EXPECT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB), SCSI_STATUS_GOOD) << "B registers";
+
+  // Each other type, reserved by A through node 1 and released again: both nodes read back the
+  // same; an All Registrants type is held by every registrant, with key 0.
+  for (const int type : {1, 3, 6, 7, 8}) {
+    EXPECT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, type), SCSI_STATUS_GOOD) << type;
+    const Readback one = ReadBack(a.get()), two = ReadBack(b.get());
+    std::cout << "type " << type << " through node 1: " << one << "\ntype " << type << " through node 2: " << two
+              << "\n";
+    EXPECT_EQ(one, two) << type;
+    EXPECT_EQ(one.keys, (std::vector<uint64_t>{kKeyA, kKeyB})) << type;
+    EXPECT_EQ(one.type, type);
+    const bool all_registrants = type >= 7;
+    EXPECT_EQ(one.reservation_key, all_registrants ? 0 : kKeyA) << type;
+    EXPECT_EQ(one.holders.size(), all_registrants ? 2u : 1u) << type;
+    EXPECT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_RELEASE, kKeyA, 0, type), SCSI_STATUS_GOOD) << type;
+    EXPECT_FALSE(ReadBack(b.get()).reserved) << type;
+  }
+
   const Row rows[] = {
-      {"A registers through node 1", a.get(),
-       [](iscsi_context* s) { return ReserveOut(s, SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyA); }, SCSI_STATUS_GOOD},
-      {"B registers through node 2", b.get(),
-       [](iscsi_context* s) { return ReserveOut(s, SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB); }, SCSI_STATUS_GOOD},
       {"A reserves Write Exclusive, Registrants Only", a.get(),
        [](iscsi_context* s) {
          return ReserveOut(s, SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly);
