@@ -43,7 +43,7 @@ struct ControlSettings {
   // the peer's cap is closed at once, before the greeting; one that finds them all taken takes
   // the place of the oldest of the peer that holds the most (ConnectionAdmission).
   std::size_t maxPendingConnections = 64;
-  std::size_t maxPendingConnectionsPerPeer = 8;
+  std::size_t maxPendingConnectionsPerPeer = 16;
   // The time a connection has from its accept to a completed login, however it trickles its
   // bytes; a connection that has not logged in by then is closed.
   std::chrono::milliseconds loginTimeLimit{15000};

@@ -41,11 +41,11 @@ os::OptionReader DaemonOptions(NodeSettings* settings) {
   reader.Option("--max-pending-connections",
                 os::NumberValue<uint32_t>(&s.max_pending_connections, 1, kMaxBound),
                 "connections each listener holds at once before their login")
-      .Default("64, iSCSI 128");
+      .Default("64, iSCSI 256");
   reader.Option("--max-pending-connections-per-peer",
                 os::NumberValue<uint32_t>(&s.max_pending_connections_per_peer, 1, kMaxBound),
                 "connections each listener holds at once before their login from one peer address")
-      .Default("8, iSCSI 16");
+      .Default("16, iSCSI 64");
   reader.Option("--login-time-limit",
                 os::NumberValue(1, kMaxBound, "SECONDS",
                                 [&s](uint64_t seconds) { s.login_time_limit = std::chrono::seconds(seconds); }),

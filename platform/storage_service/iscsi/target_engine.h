@@ -47,8 +47,8 @@ struct EngineSettings {
   // and from one initiator address: a newcomer over its address's cap, or one whose thread
   // cannot be made, is closed at once (and logged); one that finds them all taken takes the
   // place of the oldest of the address that holds the most.
-  uint32_t max_pending_connections = 128;
-  uint32_t max_pending_connections_per_peer = 16;
+  uint32_t max_pending_connections = 256;
+  uint32_t max_pending_connections_per_peer = 64;
   // The time a connection has from its accept to the end of its login, however it trickles
   // its PDUs; a connection still logging in then is closed.
   std::chrono::milliseconds login_time_limit{15000};

@@ -41,7 +41,7 @@ const std::vector<Program> kPrograms = {
     {"bin/lumivane-storage-service",
      "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]\n",
      "  --max-pending-connections N           connections each listener holds at once before their login "
-     "(default 64, iSCSI 128)\n",
+     "(default 64, iSCSI 256)\n",
      {{{"--data"}, "option --data needs a value"},
       {{"--data", "/tmp/x", "--control-port", "65536"},
        "option --control-port takes a port from 0 to 65535, not '65536'"},
