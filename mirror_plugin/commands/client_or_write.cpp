@@ -16,13 +16,6 @@
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
-namespace {
-
-// The stretch read and written at a time.
-constexpr uint32_t kOrWriteChunkBytes = 256 * 1024;
-constexpr uint32_t kOrWriteAlignmentMask = 511;
-
-}  // namespace
 
 void CHADevice::OnScsiOp_OrWrite(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_OrWrite";
@@ -39,9 +32,9 @@ void CHADevice::OnScsiOp_OrWrite(ssc::LUMIVANE_SCSI_COMMAND* command) {
     LogAlways("%s: %u blocks came with %u bytes of data; %u blocks are written.", kName,
               range.blocks, command->m_DataTransferLength, blocks);
   }
-  const uint32_t chunk_blocks = std::max<uint32_t>(1, kOrWriteChunkBytes / block_size);
+  const uint32_t chunk_blocks = std::max<uint32_t>(1, kOwnCommandChunkBytes / block_size);
   DataBuffer chunk;
-  if (blocks != 0 && !chunk.Allocate(std::min(blocks, chunk_blocks) * block_size, kOrWriteAlignmentMask)) {
+  if (blocks != 0 && !chunk.Allocate(std::min(blocks, chunk_blocks) * block_size, kOwnCommandAlignmentMask)) {
     LogAlways("%s: Buffer allocation error!", kName);
     SscPort_BuildErrorSense(command, ssc::kSenseNotReady, 0, 0);
     return;

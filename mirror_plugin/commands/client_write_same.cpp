@@ -23,9 +23,6 @@ constexpr uint8_t kAnchor = 0x10;
 constexpr uint8_t kUnmap = 0x08;
 constexpr uint8_t kNoDataOut = 0x01;  // WRITE SAME(16) only
 constexpr uint8_t kWriteSame16 = 0x93;
-// The writes that carry the pattern: at most this many bytes each.
-constexpr uint32_t kWriteSameChunkBytes = 256 * 1024;
-constexpr uint32_t kWriteSameAlignmentMask = 511;
 
 }  // namespace
 
@@ -71,9 +68,9 @@ void CHADevice::OnScsiOp_WriteSame(ssc::LUMIVANE_SCSI_COMMAND* command) {
     return;
   }
   const uint32_t chunk_blocks =
-      static_cast<uint32_t>(std::min<uint64_t>(count, kWriteSameChunkBytes / block_size));
+      static_cast<uint32_t>(std::min<uint64_t>(count, kOwnCommandChunkBytes / block_size));
   DataBuffer chunk;
-  if (!chunk.Allocate(chunk_blocks * block_size, kWriteSameAlignmentMask)) {
+  if (!chunk.Allocate(chunk_blocks * block_size, kOwnCommandAlignmentMask)) {
     LogAlways("%s: Buffer allocation error!", kName);
     SscPort_BuildErrorSense(command, ssc::kSenseNotReady, 0, 0);
     return;

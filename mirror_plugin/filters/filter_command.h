@@ -33,6 +33,10 @@ void InitClientsOwnCommand(ssc::LUMIVANE_SCSI_COMMAND* own, const ssc::LUMIVANE_
 // client's command is answered from what went wrong (never GOOD), logged under `who`.
 bool RunClientsOwnCommand(SscScsiCommandExecutorEx* executor, ssc::LUMIVANE_SCSI_COMMAND* own,
                           ssc::LUMIVANE_SCSI_COMMAND* client, const char* who, uint32_t length);
+// The most bytes one such command moves where a client's command is carried out as several
+// (WRITE SAME, ORWRITE), and the alignment mask of the buffer they move through.
+inline constexpr uint32_t kOwnCommandChunkBytes = 256 * 1024;
+inline constexpr uint32_t kOwnCommandAlignmentMask = 511;
 
 // Whether `command` ended in CHECK CONDITION with at least 8 bytes of sense data.
 bool EndedWithSense(const ssc::LUMIVANE_SCSI_COMMAND& command);

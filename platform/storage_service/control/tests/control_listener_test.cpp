@@ -24,6 +24,28 @@ const std::string kLoginRefusedDescription =
 
 const os::Ipv4Address kLoopback = *os::ParseIpv4("127.0.0.1");
 
+// The reply at the head of `pending`, up to and including its empty line, taken out of it; none
+// while `pending` holds no whole reply.
+std::optional<std::string> TakeReply(std::string& pending) {
+  const std::size_t end = pending.find("\r\n\r\n");
+  if (end == std::string::npos) return std::nullopt;
+  std::string reply = pending.substr(0, end + 4);
+  pending.erase(0, end + 4);
+  return reply;
+}
+
+// The next reply in plain text on `socket`, what is read beyond it kept in `pending`; "" when
+// the connection closed first.
+std::string ReadPlainReply(os::Socket& socket, std::string& pending) {
+  for (;;) {
+    if (std::optional<std::string> reply = TakeReply(pending)) return *reply;
+    char buffer[4096];
+    const long got = socket.Receive(buffer, sizeof buffer);
+    if (got <= 0) return "";
+    pending.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 // A bare client that speaks the plain protocol by hand.
 class RawClient {
  public:
@@ -33,20 +55,7 @@ class RawClient {
   }
   bool connected() const { return connected_; }
   // The next reply, up to and including its empty line; "" when the connection closed first.
-  std::string Reply() {
-    for (;;) {
-      const std::size_t end = pending_.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        std::string reply = pending_.substr(0, end + 4);
-        pending_.erase(0, end + 4);
-        return reply;
-      }
-      char buffer[4096];
-      const long got = socket_.Receive(buffer, sizeof buffer);
-      if (got <= 0) return "";
-      pending_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
+  std::string Reply() { return ReadPlainReply(socket_, pending_); }
   std::string Ask(const std::string& line) {
     socket_.SendAll(line.data(), line.size());
     return Reply();
@@ -292,12 +301,7 @@ class SecureClient {
   std::string FramedReply() {
     std::string text;
     for (;;) {
-      const std::size_t end = replies_.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        std::string reply = replies_.substr(0, end + 4);
-        replies_.erase(0, end + 4);
-        return reply;
-      }
+      if (std::optional<std::string> reply = TakeReply(replies_)) return *reply;
       std::uint8_t buffer[4096];
       const long got = socket_.Receive(buffer, sizeof buffer);
       if (got <= 0) return "";
@@ -311,20 +315,7 @@ class SecureClient {
   }
 
  private:
-  std::string PlainReply() {
-    for (;;) {
-      const std::size_t end = replies_.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        std::string reply = replies_.substr(0, end + 4);
-        replies_.erase(0, end + 4);
-        return reply;
-      }
-      char buffer[4096];
-      const long got = socket_.Receive(buffer, sizeof buffer);
-      if (got <= 0) return "";
-      replies_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
+  std::string PlainReply() { return ReadPlainReply(socket_, replies_); }
   std::string Ask(const std::string& line) { return SendPlain(line) ? PlainReply() : ""; }
 
   os::Socket socket_;
