@@ -119,6 +119,10 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
                                static_cast<uint32_t>(std::min<uint64_t>(span_end - span_first, UINT32_MAX)),
                                false, false);
   auto barrier = ScopeGuard([this, command] { m_BlocksBarrier.LeaveBarrier(command); });
+  // An UNMAP is ordered among overlapping writes as a write is, on this node and the partners.
+  const uint32_t stamp = m_WriteOrder.EnterLocal(command, WriteOrigin(), first_block, blocks).clock;
+  auto ordered = ScopeGuard([this, command] { m_WriteOrder.Finish(command); });
+  m_WriteOrder.AwaitEarlier(command);
   bool carried_out = false;
   if (local) {
     if (m_StorageDevice.ForwardSscCommand(command, nullptr, nullptr) != 0) {
@@ -127,6 +131,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     }
     carried_out = command->m_ScsiStatus == ssc::kScsiGood;
   }
+  m_WriteOrder.Finish(command);
   bool asked = local;
   std::vector<CHAPartnerNode*> missed;
   for (CHAPartnerNode* partner : partners) {
@@ -137,7 +142,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     if (params.valid != 0 && !NodeUnmaps(params)) continue;
     uint8_t status = 0;
     uint8_t sense[ssc::kFixedSenseLength] = {};
-    if (partner->SendForwardClientDataOutCommand(command, &status, sense) != 0) {
+    if (partner->SendForwardClientDataOutCommand(command, &status, sense, stamp) != 0) {
       missed.push_back(partner);
       continue;
     }

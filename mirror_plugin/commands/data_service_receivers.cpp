@@ -8,20 +8,61 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/commands/receiver_regions.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/internal_scsi_command.h"
+#include "mirror_plugin/runtime/scope_guard.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/crypto.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
+namespace {
+
+constexpr uint8_t kUnmapOpcode = 0x42;
+// An UNMAP parameter list of one block descriptor: an 8-byte header and 16 bytes.
+constexpr uint32_t kUnmapDescriptorBytes = 16;
+constexpr uint32_t kUnmapOneDescriptorList = 8 + kUnmapDescriptorBytes;
+
+}  // namespace
+
+bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
+                                    CInternalScsiCommand* forwarded) {
+  ssc::LUMIVANE_SCSI_COMMAND& record = forwarded->record();
+  uint8_t* list = record.m_DataTransferLength >= kUnmapOneDescriptorList
+                      ? static_cast<uint8_t*>(forwarded->buffer().used())
+                      : nullptr;
+  // Only an UNMAP of one block descriptor, as a client's reaches the partners, is ordered.
+  if (stamp == 0 || stamp > UINT32_MAX || record.m_Cdb[0] != kUnmapOpcode || list == nullptr ||
+      BigEndian(list + 2, 2) != kUnmapDescriptorBytes) {
+    return m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) == 0;
+  }
+  const uint64_t first = BigEndian(list + 8, 8);
+  const uint32_t blocks = static_cast<uint32_t>(BigEndian(list + 16, 4));
+  const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
+      forwarded, WriteOrder::Stamp{static_cast<uint32_t>(stamp), WriteOrder::OriginOf(sender.c_str())},
+      first, blocks);
+  auto ordered = ScopeGuard([this, forwarded] { m_WriteOrder.Finish(forwarded); });
+  m_WriteOrder.AwaitEarlier(forwarded);
+  record.m_ScsiStatus = ssc::kScsiGood;
+  // Later writes keep the blocks they took: the rest is unmapped a piece at a time.
+  for (const WriteOrder::Range& piece : pieces) {
+    PutBigEndian(list + 8, piece.first, 8);
+    PutBigEndian(list + 16, piece.blocks, 4);
+    if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
+    if (record.m_ScsiStatus != ssc::kScsiGood) return true;
+  }
+  return true;
+}
 
 uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_ForwardClientScsi";
@@ -56,8 +97,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_
     record.m_DirectionFlags = ssc::kDataOut;
   }
   record.m_DataTransferLength = data_length;
-  if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0)
+  if (!ForwardInWriteOrder(receiver::SenderName(*command), receiver::CdbField(*command, 6, 8),
+                           &forwarded)) {
     return kPartnerResultFailed;
+  }
   if (record.m_ScsiStatus != ssc::kScsiGood) {
     const uint8_t* sense = forwarded.sense();
     SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -251,6 +252,23 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
                                &CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback,
                                p_pSscRequestTask);
   request->record.m_RequestStatus = ssc::kRequestSuccess;
+  // A client's write stamped by its node takes its place among the overlapping writes here as
+  // on every other node; the synchronisation's copies keep to the barrier alone.
+  if (write.stamp != 0 && write.write_type != kPartnerWriteSynchronization) {
+    const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
+        p_pSscRequestTask, WriteOrder::Stamp{write.stamp, WriteOrder::OriginOf(sender.c_str())},
+        write.first_block, write.blocks);
+    m_WriteOrder.AwaitEarlier(p_pSscRequestTask);
+    if (pieces.size() != 1 || pieces.front().blocks != write.blocks) {
+      LogDetail("%s: Later writes took part of the range; %zu pieces are written.", kName,
+                pieces.size());
+      request->record.m_ScsiStatus = ssc::kScsiGood;
+      WritePartnerPieces(&request->record, write.first_block, pieces);
+      m_WriteOrder.Finish(p_pSscRequestTask);
+      SscRequestScsiOpCustomWrite_Complete(p_pSscRequestTask);
+      return 997;
+    }
+  }
   if (m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
     SetStorageMediumError(request);
     SscRequestScsiOpCustomWrite_CompleteCallback(p_pSscRequestTask);
@@ -260,7 +278,32 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
 
 void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
   auto* request_task = static_cast<CSscRequestTask*>(task);
+  request_task->device()->m_WriteOrder.Finish(request_task);
   request_task->device()->SscRequestScsiOpCustomWrite_Complete(request_task);
+}
+
+bool CHADevice::WritePartnerPieces(ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t first_block,
+                                   const std::vector<WriteOrder::Range>& pieces) {
+  const uint32_t block_size = StorageBlockSize();
+  auto* data = static_cast<uint8_t*>(command->m_DataBuffers.Buffers[0].Ptr);
+  for (const WriteOrder::Range& piece : pieces) {
+    const uint32_t bytes = piece.blocks * block_size;
+    uint8_t status = ssc::kScsiGood;
+    const uint32_t sent = m_StorageDevice.SendReadWriteSscCommand(
+        piece.first, piece.blocks, block_size, data + (piece.first - first_block) * block_size,
+        bytes, &status, command->m_SenseInfoBuffer, true);
+    if (sent != 0 && status == ssc::kScsiGood) {
+      command->m_ScsiStatus = ssc::kScsiCheckCondition;
+      command->m_SenseInfoBufferLength = SscPort_BuildErrorSenseBuffer(
+          command->m_SenseInfoBuffer, ssc::kFixedSenseLength, ssc::kSenseMediumError, 0, 0);
+      return false;
+    }
+    if (status != ssc::kScsiGood) {
+      command->m_ScsiStatus = status;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace duplane

@@ -35,6 +35,7 @@
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
+#include "mirror_plugin/filters/write_order.h"
 #include "mirror_plugin/header/header_records.h"
 #include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_node_owner.h"
@@ -63,6 +64,7 @@ struct DeviceDescriptor;
 struct DeviceLocks;
 struct Lv_Partner_Info;
 class CAsyncTaskCustom;
+class CInternalScsiCommand;
 class CSscRequestTask;
 class HeaderDocument;
 struct HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST;
@@ -319,6 +321,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // (HARDWARE ERROR when no partner write record could be had; the node is then shut down).
   // Takes partner_lock as a reader itself.
   uint32_t SendMirroredWrite(CSscRequestTask* task, uint64_t first_block, uint32_t blocks);
+  // Writes a partner's data write that the write order left `pieces` of, one piece after the
+  // other from the command's buffer; false with the storage's sense in the command when one
+  // fails.
+  bool WritePartnerPieces(ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t first_block,
+                          const std::vector<WriteOrder::Range>& pieces);
+  // Runs a partner's forwarded client command on the storage (synchronously); an UNMAP that
+  // carries a write-order `stamp` takes its place among overlapping writes first and leaves
+  // alone the blocks later writes took. False when the storage could not be asked.
+  bool ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
+                           CInternalScsiCommand* forwarded);
   // The completion routines of the storage request (context: the request task) and of a partner
   // write record (context: the record) of a mirrored write; they hand the judging to the
   // device's SCSI completion thread.
@@ -833,6 +845,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CHADeviceSscFilterExtendedCopyODX* CopyOffloadFilter() const { return m_pExtendedCopyFilter.get(); }
   // The ranges of the writes in flight, against which the synchronisation serialises.
   CBlocksBarrier m_BlocksBarrier;
+  // The order of overlapping client writes, alike on every node; its entries are kept for
+  // twice the send time-out, so that a partner's write still on its way (sent once more at
+  // most) is ordered against them.
+  WriteOrder m_WriteOrder{2'000ull * 15};
+  // This node's identity in the stamps of the write order.
+  uint64_t WriteOrigin() const { return WriteOrder::OriginOf(TargetName().c_str()); }
   // Taken before the header document's lock wherever both are held (lock_order.h).
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};

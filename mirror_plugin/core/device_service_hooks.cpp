@@ -54,6 +54,7 @@ void CHADevice::UpdateServerSetupOptions() {
   command_warning_limit_s_ = options.CommandExecutionWarningLimitSeconds;
   auto_sync_period_min_ = options.AutoSyncPeriodForPerformanceDegradationMinutes;
   iscsi_send_timeout_s_ = options.ScsiCommandSendTimeoutSeconds;
+  m_WriteOrder.SetKeepMilliseconds(2'000ull * iscsi_send_timeout_s_);
   LogInfo("%s: m_ulCmdExecTimeWarningLimitInSec = %d, m_ulAutoSyncPeriodForPerfDegInMin = %d, "
           "m_uliScsiCmdSendTimeoutInSec = %d",
           kName, static_cast<int>(command_warning_limit_s_),

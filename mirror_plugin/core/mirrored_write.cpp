@@ -1,7 +1,10 @@
 // The mirrored write of a client WRITE: the same blocks go to every synchronous partner that can
 // take them as a partner data write, are marked in the bitmap of every other, and are written to
-// the local storage. Every part counts one reference of the request task; the last one to come
-// back finishes the command (write_completion.cpp).
+// the local storage. The write enters the device's write order first and carries its stamp to
+// every partner that reads stamps, so that overlapping writes entering through other nodes at
+// the same time land in the same order everywhere; the local storage write waits only for
+// earlier overlapping writes still being written here. Every part counts one reference of the
+// request task; the last one to come back finishes the command (write_completion.cpp).
 #include <cstring>
 #include <vector>
 
@@ -29,7 +32,8 @@ void* FirstBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command) {
 // A partner data write of the command's data to `partner` with `write_type`.
 void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* device,
                       CHAPartnerNode* partner, CSscRequestTask* task, uint64_t first_block,
-                      uint32_t blocks, uint8_t write_type, uint32_t timeout_seconds) {
+                      uint32_t blocks, uint8_t write_type, uint32_t stamp,
+                      uint32_t timeout_seconds) {
   const ssc::LUMIVANE_SCSI_COMMAND& command = *task->GetSsc();
   record->request = PartnerAsyncScsiRequest{};
   initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
@@ -38,7 +42,10 @@ void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* de
   scsi.DataTransferLength = command.m_DataTransferLength;
   scsi.TimeOutValue = timeout_seconds;
   scsi.DataBuffer = FirstBuffer(command);
-  EncodePartnerWriteCdb(PartnerWriteCdb{first_block, blocks, write_type}, scsi.Cdb);
+  // A partner of an older version would read the stamp as part of the block address.
+  const bool reads_stamps = partner->GetPartnerNodeVersion() >= kStampedWritesPartnerVersion;
+  EncodePartnerWriteCdb(PartnerWriteCdb{first_block, blocks, write_type, reads_stamps ? stamp : 0},
+                        scsi.Cdb);
   record->request.completion = &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback;
   record->request.context = record;
   record->device = device;
@@ -56,6 +63,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, SYNCH_MIRROR);
   m_BlocksBarrier.EnterBarrier(task, first_block, blocks, false, false);
+  const WriteOrder::Stamp stamp = m_WriteOrder.EnterLocal(task, WriteOrigin(), first_block, blocks);
   task->IncRefCount();  // the local write
   bool sent = false;
   for (CHAPartnerNode* partner : partners) {
@@ -70,6 +78,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       if (record == nullptr) {
         guard.release_reader();
         ShutdownCurrentNode(true, true, nullptr, true);
+        m_WriteOrder.Finish(task);
         if (!sent) {
           task->DecRefCount();
           m_BlocksBarrier.LeaveBarrier(task);
@@ -89,7 +98,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       FillPartnerWrite(record, this, partner, task, first_block, blocks,
                        status == HA_SYNC_STATUS_SYNCHRONIZED ? kPartnerWriteSynchronized
                                                              : kPartnerWriteRetransmitted,
-                       GetIScsiCmdSendTimeout());
+                       stamp.clock, GetIScsiCmdSendTimeout());
       LogDetail("%s: pPartnerReq = 0x%p", kWrite, static_cast<void*>(record));
       task->AddWriteRequestToList(record);
       partner->reference();
@@ -111,6 +120,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
                                task);
   LogDetail("%s: pStorageReq = 0x%p", kWrite, static_cast<void*>(storage));
   storage->record.m_RequestStatus = ssc::kRequestSuccess;
+  m_WriteOrder.AwaitEarlier(task);
   if (m_StorageDevice.SendAsyncReadWriteSscCommand(storage) != 0) {
     SetStorageMediumError(storage);
     SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(task);

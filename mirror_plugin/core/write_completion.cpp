@@ -94,8 +94,10 @@ void CHADevice::RunOnCompletionThread(CHADevice* device, void (*routine)(void*),
 }
 
 void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* task) {
-  RunOnCompletionThread(static_cast<CSscRequestTask*>(task)->device(),
-                        &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete, task);
+  CHADevice* device = static_cast<CSscRequestTask*>(task)->device();
+  // Later overlapping writes that wait for this one's storage write go on at once.
+  device->m_WriteOrder.Finish(task);
+  RunOnCompletionThread(device, &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete, task);
 }
 
 void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* record) {
@@ -158,7 +160,7 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     uint8_t sense[18] = {};
     const uint32_t resent = partner->SendSyncCustomWriteScsiCommand(
         &write.first_block, write.blocks, scsi.DataBuffer, scsi.DataTransferLength,
-        write.write_type, &status, sense);
+        write.write_type, &status, sense, write.stamp);
     if (resent != 0) {
       LogAlways("%s: The write to the partner '%s' could not be sent again (error code %u).",
                 kName, partner->Name(), resent);
@@ -331,6 +333,7 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, SYNCH_MIRROR);
   void* data = command.m_DataBuffers.Buffers[0].Ptr;
+  const PartnerWriteCdb received = *DecodePartnerWriteCdb(command.m_Cdb);
   for (CHAPartnerNode* partner : partners) {
     if (partner == sender) continue;
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
@@ -347,9 +350,12 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
         }
         uint8_t scsi_status = 0;
         uint8_t sense[18] = {};
+        // The write keeps the stamp it came with, so it is ordered there as everywhere else.
+        const uint32_t stamp =
+            partner->GetPartnerNodeVersion() >= kStampedWritesPartnerVersion ? received.stamp : 0;
         const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
             &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
-            &scsi_status, sense);
+            &scsi_status, sense, stamp);
         if (sent == 0 && scsi_status == ssc::kScsiGood) break;
         LogAlways("%s: Retransmission partner custom write to synchronizing partner was failed! "
                   "Synchronization will be canceled.",

@@ -338,7 +338,7 @@ uint32_t CHAPartnerISCSIChannelManager::SendAsyncScsiCommand(PartnerAsyncScsiReq
 
 uint32_t CHAPartnerISCSIChannelManager::SendSyncCustomWriteScsiCommand(
     const uint64_t* first_sector, uint32_t sectors, void* buffer, uint32_t buffer_size,
-    uint32_t write_type, uint8_t* status, uint8_t* sense) {
+    uint32_t write_type, uint8_t* status, uint8_t* sense, uint32_t stamp) {
   static const char kName[] = "CHAPartnerISCSIChannelManager::SendSyncCustomWriteScsiCommand";
   if (initialized_ == 0) {
     LogAlways(kManagerNotInitialised, kName);
@@ -349,7 +349,7 @@ uint32_t CHAPartnerISCSIChannelManager::SendSyncCustomWriteScsiCommand(
   for (const auto& channel : channels_) {
     if (!channel->IsConnectionToPartnerValid(false)) continue;
     result = channel->SendSyncCustomWriteScsiCommand(first_sector, sectors, buffer, buffer_size,
-                                                     write_type, status, sense);
+                                                     write_type, status, sense, stamp);
     if (result == os::kErrorSuccess) break;
   }
   if (result == os::kErrorNotFound) {

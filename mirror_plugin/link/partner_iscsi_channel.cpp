@@ -152,13 +152,14 @@ uint32_t CHAPartnerISCSIChannel::SendSyncCustomWriteScsiCommand(const uint64_t* 
                                                                 uint32_t sectors, void* buffer,
                                                                 uint32_t buffer_size,
                                                                 uint32_t write_type,
-                                                                uint8_t* status, uint8_t* sense) {
+                                                                uint8_t* status, uint8_t* sense,
+                                                                uint32_t stamp) {
   if (initialized_ == 0) {
     LogAlways(kChannelNotInitialised, "CHAPartnerISCSIChannel::SendSyncCustomWriteScsiCommand");
     return os::kErrorAppInitFailure;
   }
   return m_ISCSIDevice.SendSyncCustomWriteScsiCommand(first_sector, sectors, buffer, buffer_size,
-                                                      write_type, status, sense);
+                                                      write_type, status, sense, stamp);
 }
 
 uint32_t CHAPartnerISCSIChannel::SendCustomControlScsiCommand(uint8_t command, uint16_t version,

@@ -60,9 +60,10 @@ class CHAPartnerISCSIChannel {
   uint32_t GetID() const { return channel_id_; }
 
   uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+  // `stamp` orders the write among overlapping ones on the partner (0: none).
   uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
                                           void* buffer, uint32_t buffer_size, uint32_t write_type,
-                                          uint8_t* status, uint8_t* sense);
+                                          uint8_t* status, uint8_t* sense, uint32_t stamp = 0);
   uint32_t SendCustomControlScsiCommand(uint8_t command, uint16_t version, uint64_t parameter,
                                         uint8_t* buffer, uint32_t* length, bool to_partner,
                                         uint8_t* status, uint8_t* sense);

@@ -135,7 +135,7 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
                                                                uint32_t sectors, void* buffer,
                                                                uint32_t buffer_size,
                                                                uint32_t write_type, uint8_t* status,
-                                                               uint8_t* sense) {
+                                                               uint8_t* sense, uint32_t stamp) {
   static const char kName[] = "CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand";
   FunctionTracer trace(kName);
   LogDetail(
@@ -156,7 +156,7 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
   TransportUse use(this);
   if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request =
-      MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type);
+      MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type, stamp);
   request.TimeOutValue = timeout_seconds;
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) return result;

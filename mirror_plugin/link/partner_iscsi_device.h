@@ -30,9 +30,10 @@ class CHAPartnerISCSIDevice : public CISCSIDevice {
                                         uint8_t* buffer, uint32_t* length, bool to_partner,
                                         uint8_t* status, uint8_t* sense, bool all_sessions);
   // A data write of `sectors` at `*first_sector`, waited for.
+  // `stamp` orders the write among overlapping ones on the partner (0: none).
   uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
                                           void* buffer, uint32_t buffer_size, uint32_t write_type,
-                                          uint8_t* status, uint8_t* sense);
+                                          uint8_t* status, uint8_t* sense, uint32_t stamp = 0);
   // Submits the request; its completion routine reports the outcome (only when this returns 0).
   uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
 

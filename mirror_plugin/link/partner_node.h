@@ -273,9 +273,10 @@ class CHAPartnerNode final : public HANotificationSink {
                                         uint64_t parameter, uint8_t* buffer, uint32_t* length,
                                         bool to_partner, uint8_t* status, uint8_t* sense);
   uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+  // `stamp` orders the write among overlapping ones on the partner (0: none).
   uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
                                           void* buffer, uint32_t buffer_size, uint32_t write_type,
-                                          uint8_t* status, uint8_t* sense);
+                                          uint8_t* status, uint8_t* sense, uint32_t stamp = 0);
 
   uint32_t SendResRegUnregSessionCommand(bool register_session, const std::string& target_name,
                                          uint16_t session_id, const std::string& initiator_isid);
@@ -363,9 +364,11 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendGetNodeMajorityOwnershipCommand(uint32_t* ownership);
   uint32_t SendSetFailoverConfTypeCommand(uint8_t type);
   uint32_t SendPrepareBeforeSnapshotCommand(uint8_t flag, uint32_t* result);
-  // The forwarded command's status and sense go to `*status` and `sense` (18 bytes).
+  // The forwarded command's status and sense go to `*status` and `sense` (18 bytes). An UNMAP
+  // carries its write-order stamp in the parameter field (0: none), which nodes of older
+  // versions pass over.
   uint32_t SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCSI_COMMAND* command,
-                                           uint8_t* status, uint8_t* sense);
+                                           uint8_t* status, uint8_t* sense, uint32_t stamp = 0);
   uint32_t SendPartnerNetControlInterfacesRequestCommand(uint8_t* buffer, uint32_t* length);
   uint32_t SendGetReplicationStats(ReplicationStats* stats);
   uint32_t SendChangeSnapshotMetadata(uint32_t sync_id);

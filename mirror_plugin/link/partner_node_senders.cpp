@@ -175,13 +175,14 @@ uint32_t CHAPartnerNode::SendAsyncScsiCommand(PartnerAsyncScsiRequest* request) 
 uint32_t CHAPartnerNode::SendSyncCustomWriteScsiCommand(const uint64_t* first_sector,
                                                         uint32_t sectors, void* buffer,
                                                         uint32_t buffer_size, uint32_t write_type,
-                                                        uint8_t* status, uint8_t* sense) {
+                                                        uint8_t* status, uint8_t* sense,
+                                                        uint32_t stamp) {
   if (!IsInitialized()) {
     LogAlways(kNotInitialized, "CHAPartnerNode::SendSyncCustomWriteScsiCommand");
     return os::kErrorAppInitFailure;
   }
   return sync_manager_.SendSyncCustomWriteScsiCommand(first_sector, sectors, buffer, buffer_size,
-                                                      write_type, status, sense);
+                                                      write_type, status, sense, stamp);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,7 +559,8 @@ uint32_t CHAPartnerNode::SendSetFailoverConfTypeCommand(uint8_t type) {
 }
 
 uint32_t CHAPartnerNode::SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCSI_COMMAND* command,
-                                                         uint8_t* status, uint8_t* sense) {
+                                                         uint8_t* status, uint8_t* sense,
+                                                         uint32_t stamp) {
   static const char kName[] = "CHAPartnerNode::SendForwardClientDataOutCommand";
   uint32_t partner_version = 0;
   if (const uint32_t refused = Admit(kName, COMMAND_HA_FORWARD_CLIENT_SCSI, &partner_version); refused != os::kErrorSuccess) {
@@ -570,7 +572,7 @@ uint32_t CHAPartnerNode::SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCS
     return os::kErrorFunctionFailed;
   }
   // The forwarded command's own status and sense are the caller's answer.
-  const Exchange exchange = SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0,
+  const Exchange exchange = SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_FORWARD_CLIENT_SCSI, 1, stamp,
                                    record.data(), uint32_t(record.size()), true);
   if (status != nullptr) *status = exchange.status;
   if (sense != nullptr) std::memcpy(sense, exchange.sense, sizeof exchange.sense);

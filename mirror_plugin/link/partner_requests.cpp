@@ -30,10 +30,10 @@ initiator::ScsiPassThroughRequest MakeControlRequest(uint8_t lun, uint8_t comman
 
 initiator::ScsiPassThroughRequest MakeWriteRequest(uint8_t lun, uint64_t first_sector,
                                                    uint32_t sectors, void* buffer, uint32_t length,
-                                                   uint32_t write_type) {
+                                                   uint32_t write_type, uint32_t stamp) {
   initiator::ScsiPassThroughRequest request = Blank(lun);
-  EncodePartnerWriteCdb(PartnerWriteCdb{first_sector, sectors, static_cast<uint8_t>(write_type)},
-                        request.Cdb);
+  EncodePartnerWriteCdb(
+      PartnerWriteCdb{first_sector, sectors, static_cast<uint8_t>(write_type), stamp}, request.Cdb);
   request.DataIn = initiator::kDataOut;
   request.DataTransferLength = length;
   request.DataBuffer = buffer;

@@ -16,9 +16,9 @@ initiator::ScsiPassThroughRequest MakeControlRequest(uint8_t lun, uint8_t comman
                                                      uint32_t length, bool to_partner);
 
 // A data write of `sectors` at `first_sector` from `buffer` (data out, `length` bytes; the two
-// are not checked against each other); the write type's low byte is sent.
+// are not checked against each other); the write type's low byte is sent, with `stamp` unless 0.
 initiator::ScsiPassThroughRequest MakeWriteRequest(uint8_t lun, uint64_t first_sector,
                                                    uint32_t sectors, void* buffer, uint32_t length,
-                                                   uint32_t write_type);
+                                                   uint32_t write_type, uint32_t stamp = 0);
 
 }  // namespace duplane

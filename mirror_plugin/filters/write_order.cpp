@@ -1,0 +1,196 @@
+#include "mirror_plugin/filters/write_order.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/os/clock.h"
+
+namespace duplane {
+namespace {
+
+// Serial-number order of two clocks: `a` is after `b` when it lies less than half the range
+// ahead.
+bool ClockAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+
+uint32_t MicrosecondsNow() {
+  const auto since_epoch = os::CurrentClock().UtcNow().time_since_epoch();
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count());
+}
+
+bool Overlap(uint64_t first, uint32_t blocks, uint64_t other_first, uint32_t other_blocks) {
+  return other_first < first + blocks && first < other_first + other_blocks;
+}
+
+// `pieces` less [first, first + blocks).
+void CutOut(std::vector<WriteOrder::Range>* pieces, uint64_t first, uint32_t blocks) {
+  std::vector<WriteOrder::Range> left;
+  const uint64_t end = first + blocks;
+  for (const WriteOrder::Range& piece : *pieces) {
+    const uint64_t piece_end = piece.first + piece.blocks;
+    if (!Overlap(piece.first, piece.blocks, first, blocks)) {
+      left.push_back(piece);
+      continue;
+    }
+    if (piece.first < first) {
+      left.push_back({piece.first, static_cast<uint32_t>(first - piece.first)});
+    }
+    if (end < piece_end) left.push_back({end, static_cast<uint32_t>(piece_end - end)});
+  }
+  *pieces = std::move(left);
+}
+
+}  // namespace
+
+bool WriteOrder::Later(const Stamp& a, const Stamp& b) {
+  if (a.clock != b.clock) return ClockAfter(a.clock, b.clock);
+  return a.origin > b.origin;
+}
+
+uint64_t WriteOrder::OriginOf(const char* name) {
+  // FNV-1a: the same number for the same name on every node.
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char* c = name; c != nullptr && *c != '\0'; ++c) {
+    hash = (hash ^ static_cast<uint8_t>(*c)) * 0x100000001b3ull;
+  }
+  return hash;
+}
+
+void WriteOrder::SetKeepMilliseconds(uint64_t milliseconds) {
+  std::lock_guard hold(lock_);
+  keep_ms_ = milliseconds;
+}
+
+uint32_t WriteOrder::NextClock() {
+  const uint32_t now = MicrosecondsNow();
+  clock_ = ClockAfter(now, clock_) ? now : clock_ + 1;
+  if (clock_ == 0) clock_ = 1;  // 0 stands for no stamp
+  return clock_;
+}
+
+void WriteOrder::Observe(uint32_t clock) {
+  if (ClockAfter(clock, clock_)) clock_ = clock;
+}
+
+std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) const {
+  std::vector<uint64_t> found;
+  const uint64_t from = first >= kShortBlocks ? first - kShortBlocks + 1 : 0;
+  for (auto at = by_first_.lower_bound(from); at != by_first_.end() && at->first < first + blocks;
+       ++at) {
+    const Entry& entry = entries_.at(at->second);
+    if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(at->second);
+  }
+  for (uint64_t number : long_) {
+    const Entry& entry = entries_.at(number);
+    if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(number);
+  }
+  return found;
+}
+
+uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks,
+                            std::vector<Range>* pieces) {
+  Expire(os::CurrentClock().MonotonicMilliseconds());
+  *pieces = {Range{first, blocks}};
+  const std::vector<uint64_t> overlapping = Overlapping(first, blocks);
+  for (uint64_t number : overlapping) {
+    const Entry& other = entries_.at(number);
+    if (Later(other.stamp, stamp)) CutOut(pieces, other.first, other.blocks);
+  }
+  Entry entry;
+  entry.first = first;
+  entry.blocks = blocks;
+  entry.stamp = stamp;
+  for (uint64_t number : overlapping) {
+    const Entry& other = entries_.at(number);
+    if (!other.writing || Later(other.stamp, stamp)) continue;
+    const bool under_a_piece =
+        std::any_of(pieces->begin(), pieces->end(), [&other](const Range& piece) {
+          return Overlap(piece.first, piece.blocks, other.first, other.blocks);
+        });
+    if (under_a_piece) entry.awaited.push_back(number);
+  }
+  const uint64_t number = next_number_++;
+  auto placed = entries_.emplace(number, std::move(entry)).first;
+  if (blocks > kShortBlocks) {
+    long_.push_back(number);
+    placed->second.at = by_first_.end();
+  } else {
+    placed->second.at = by_first_.emplace(first, number);
+  }
+  writing_[id] = number;
+  return number;
+}
+
+WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64_t first,
+                                         uint32_t blocks) {
+  std::lock_guard hold(lock_);
+  const Stamp stamp{NextClock(), origin};
+  std::vector<Range> pieces;
+  Insert(id, stamp, first, blocks, &pieces);
+  return stamp;
+}
+
+std::vector<WriteOrder::Range> WriteOrder::Enter(const void* id, const Stamp& stamp,
+                                                 uint64_t first, uint32_t blocks) {
+  std::lock_guard hold(lock_);
+  Observe(stamp.clock);
+  std::vector<Range> pieces;
+  Insert(id, stamp, first, blocks, &pieces);
+  return pieces;
+}
+
+void WriteOrder::AwaitEarlier(const void* id) {
+  std::unique_lock hold(lock_);
+  const auto found = writing_.find(id);
+  if (found == writing_.end()) return;
+  const uint64_t number = found->second;
+  finished_.wait(hold, [this, number] {
+    const Entry& entry = entries_.at(number);
+    return std::none_of(entry.awaited.begin(), entry.awaited.end(), [this](uint64_t earlier) {
+      const auto other = entries_.find(earlier);
+      return other != entries_.end() && other->second.writing;
+    });
+  });
+}
+
+void WriteOrder::Finish(const void* id) {
+  {
+    std::lock_guard hold(lock_);
+    const auto found = writing_.find(id);
+    if (found == writing_.end()) return;
+    Entry& entry = entries_.at(found->second);
+    entry.writing = false;
+    entry.awaited.clear();
+    written_.emplace_back(os::CurrentClock().MonotonicMilliseconds(), found->second);
+    writing_.erase(found);
+  }
+  finished_.notify_all();
+}
+
+void WriteOrder::Expire(uint64_t now_ms) {
+  while (!written_.empty() &&
+         (now_ms - written_.front().first > keep_ms_ || written_.size() > kMaxKept)) {
+    const uint64_t number = written_.front().second;
+    written_.pop_front();
+    const auto entry = entries_.find(number);
+    if (entry == entries_.end()) continue;
+    if (entry->second.at != by_first_.end()) {
+      by_first_.erase(entry->second.at);
+    } else {
+      long_.erase(std::find(long_.begin(), long_.end(), number));
+    }
+    entries_.erase(entry);
+  }
+}
+
+size_t WriteOrder::in_flight() const {
+  std::lock_guard hold(lock_);
+  return writing_.size();
+}
+
+size_t WriteOrder::kept() const {
+  std::lock_guard hold(lock_);
+  return written_.size();
+}
+
+}  // namespace duplane

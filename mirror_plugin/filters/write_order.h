@@ -1,0 +1,107 @@
+// WriteOrder: the order in which the overlapping client writes of one mirrored device land on
+// this node's storage, the same on every node of the mirror. Each client write is stamped on
+// the node it enters by: a 32-bit clock of microseconds that never goes back and passes every
+// stamp the node has seen, with the identity of the write's node to break a tie. Of two writes
+// that overlap, the one with the later stamp lands last on every node: a write that meets a
+// later one (still being written, or written within the keeping time) leaves out the blocks that
+// one took, and a write that meets an earlier one still being written waits, before its own
+// storage write, until that one's has ended. Every node applies the rule to the same stamps, so
+// the images agree in whatever order the writes reach the nodes, and a write that overlaps
+// nothing neither waits nor sends anything more. Clocks compare within half their range (about
+// 35 minutes), far beyond any write in flight. Safe for concurrent use from any thread; the
+// keeping time runs on the current clock (os::CurrentClock).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace duplane {
+
+class WriteOrder {
+ public:
+  struct Stamp {
+    uint32_t clock = 0;   // 0: a write of a node that stamps nothing (it is not ordered)
+    uint64_t origin = 0;  // the node's identity (OriginOf)
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Range {
+    uint64_t first = 0;
+    uint32_t blocks = 0;
+    bool operator==(const Range&) const = default;
+  };
+
+  // Whether `a` is the later of two stamps of different writes.
+  static bool Later(const Stamp& a, const Stamp& b);
+  // The identity that stands for the node named `name` in every node's stamps.
+  static uint64_t OriginOf(const char* name);
+
+  // At most this many written entries are kept, however young: past it the oldest go first.
+  static constexpr size_t kMaxKept = size_t{1} << 18;
+
+  explicit WriteOrder(uint64_t keep_milliseconds) : keep_ms_(keep_milliseconds) {}
+  WriteOrder(const WriteOrder&) = delete;
+  WriteOrder& operator=(const WriteOrder&) = delete;
+
+  // How long a written entry is kept for writes stamped earlier that are still on their way.
+  void SetKeepMilliseconds(uint64_t milliseconds);
+
+  // Enters a write of this node under `id` with a fresh stamp of `origin`, later than every
+  // stamp entered or seen so far: it leaves nothing out. Returns the stamp.
+  Stamp EnterLocal(const void* id, uint64_t origin, uint64_t first, uint32_t blocks);
+  // Enters a write stamped on another node under `id` and returns the pieces of its range, in
+  // order, that no later write has taken (none when later ones cover it all).
+  std::vector<Range> Enter(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks);
+  // Returns once every earlier write that overlapped `id`'s pieces when it entered has ended
+  // its storage write. Nothing for an identity not entered.
+  void AwaitEarlier(const void* id);
+  // The storage write of `id` has ended (written, failed or left out): writes waiting for it go
+  // on, and its entry is kept for the keeping time. Nothing for an identity not entered.
+  void Finish(const void* id);
+
+  // The entries being written and those kept (for tests).
+  size_t in_flight() const;
+  size_t kept() const;
+
+ private:
+  // Entries longer than this are looked through one by one, so that one long UNMAP does not
+  // widen the search of every other write.
+  static constexpr uint32_t kShortBlocks = 1u << 16;
+
+  struct Entry {
+    uint64_t first = 0;
+    uint32_t blocks = 0;
+    Stamp stamp;
+    bool writing = true;
+    std::vector<uint64_t> awaited;  // numbers of earlier entries it waits for
+    std::multimap<uint64_t, uint64_t>::iterator at;  // in by_first_ (short entries)
+  };
+  using Entries = std::map<uint64_t, Entry>;  // by entry number, in the order they entered
+
+  uint32_t NextClock();  // with lock_ held
+  void Observe(uint32_t clock);
+  // Enters and returns the entry's number; fills `pieces` (with lock_ held).
+  uint64_t Insert(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks,
+                  std::vector<Range>* pieces);
+  // The numbers of the entries overlapping [first, first + blocks) (with lock_ held).
+  std::vector<uint64_t> Overlapping(uint64_t first, uint32_t blocks) const;
+  void Expire(uint64_t now_ms);
+
+  uint64_t keep_ms_;
+  mutable std::mutex lock_;
+  std::condition_variable finished_;
+  uint32_t clock_ = 0;
+  uint64_t next_number_ = 1;
+  Entries entries_;
+  std::multimap<uint64_t, uint64_t> by_first_;  // first block -> number, short entries
+  std::vector<uint64_t> long_;                  // numbers of the long entries
+  std::unordered_map<const void*, uint64_t> writing_;  // identity -> entry number
+  std::deque<std::pair<uint64_t, uint64_t>> written_;  // (finished at ms, entry number)
+};
+
+}  // namespace duplane
