@@ -1,0 +1,257 @@
+#include "mirror_plugin/e2e/tests/overlapping_writers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "mirror_plugin/runtime/big_endian.h"
+
+namespace duplane::e2e {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+namespace {
+
+// The address a WRITE SAME's block names: it stands for every block of the write.
+constexpr uint64_t kEveryBlock = UINT64_MAX;
+// A write that a node holds longer than this counts as failed: the client goes on elsewhere.
+constexpr int kCommandLimitSeconds = 30;
+constexpr uint8_t kSenseMiscompare = 0x0E;
+
+std::string ClientName(size_t client) {
+  return "iqn.2026-12.local.client:overlapping-" + std::to_string(client);
+}
+
+IscsiContext LogInTo(MirrorNodes& mirror, size_t n, size_t client) {
+  IscsiContext context = SessionTo(mirror, n, ClientName(client));
+  if (context) iscsi_set_timeout(context.get(), kCommandLimitSeconds);
+  return context;
+}
+
+std::vector<uint8_t> BlocksOf(uint64_t number, uint64_t first, uint32_t blocks) {
+  std::vector<uint8_t> data;
+  data.reserve(size_t{blocks} * OverlappingWriters::kBlockBytes);
+  for (uint32_t i = 0; i < blocks; ++i) {
+    const std::vector<uint8_t> block = WrittenBlock(number, first + i);
+    data.insert(data.end(), block.begin(), block.end());
+  }
+  return data;
+}
+
+// Whether `task` ended GOOD; a null task (no answer) did not. Frees the task.
+bool Good(scsi_task* task, bool* miscompared = nullptr) {
+  if (task == nullptr) return false;
+  const bool good = task->status == SCSI_STATUS_GOOD;
+  if (miscompared != nullptr) {
+    *miscompared = task->status == SCSI_STATUS_CHECK_CONDITION &&
+                   task->sense.key == kSenseMiscompare;
+  }
+  scsi_free_scsi_task(task);
+  return good;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WrittenBlock(uint64_t number, uint64_t lba) {
+  std::vector<uint8_t> block(OverlappingWriters::kBlockBytes);
+  PutBigEndian(block.data(), number, 8);
+  PutBigEndian(block.data() + 8, lba, 8);
+  for (size_t at = 16; at + 8 <= block.size(); at += 8) {
+    PutBigEndian(block.data() + at, number * 0x9E3779B97F4A7C15ull ^ (lba + at), 8);
+  }
+  return block;
+}
+
+size_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t differing = std::max(a.size(), b.size()) - common;
+  for (size_t i = 0; i < common; ++i) differing += a[i] != b[i] ? 1 : 0;
+  return differing;
+}
+
+OverlappingWriters::OverlappingWriters(MirrorNodes& mirror, std::vector<WriteKind> kinds,
+                                       uint32_t seed)
+    : mirror_(mirror), kinds_(std::move(kinds)), seed_(seed) {}
+
+OverlappingWriters::~OverlappingWriters() { Stop(); }
+
+void OverlappingWriters::Start(size_t writes_per_node) {
+  for (size_t client = 0; client < mirror_.count() * kClientsPerNode; ++client) {
+    clients_.emplace_back([this, client, writes_per_node] {
+      Run(client, writes_per_node / kClientsPerNode);
+    });
+  }
+}
+
+void OverlappingWriters::Join() {
+  for (std::thread& client : clients_) {
+    if (client.joinable()) client.join();
+  }
+}
+
+void OverlappingWriters::Stop() {
+  {
+    std::lock_guard hold(log_lock_);
+    stop_ = true;
+  }
+  logged_.notify_all();
+  Join();
+}
+
+bool OverlappingWriters::WaitForAcknowledged(size_t more, std::chrono::seconds limit) {
+  std::unique_lock hold(log_lock_);
+  const size_t goal = acknowledged_ + more;
+  return logged_.wait_for(hold, limit, [&] { return acknowledged_ >= goal; });
+}
+
+WriteKind OverlappingWriters::Pick(uint32_t random) const {
+  // Half of the writes are plain ones of either size, the rest of the kinds asked for.
+  if (random % 2 == 0 || kinds_.empty()) {
+    return random % 4 == 0 ? WriteKind::kWrite10 : WriteKind::kWrite16;
+  }
+  return kinds_[(random / 2) % kinds_.size()];
+}
+
+bool OverlappingWriters::Send(iscsi_context* session, Write* write) {
+  const uint64_t lba = write->first;
+  switch (write->kind) {
+    case WriteKind::kWrite10: {
+      std::vector<uint8_t> data = BlocksOf(write->number, lba, write->blocks);
+      return Good(iscsi_write10_sync(session, 0, static_cast<uint32_t>(lba), data.data(),
+                                     static_cast<uint32_t>(data.size()), kBlockBytes, 0, 0, 0, 0,
+                                     0));
+    }
+    case WriteKind::kWrite16: {
+      std::vector<uint8_t> data = BlocksOf(write->number, lba, write->blocks);
+      return Good(iscsi_write16_sync(session, 0, lba, data.data(),
+                                     static_cast<uint32_t>(data.size()), kBlockBytes, 0, 0, 0, 0,
+                                     0));
+    }
+    case WriteKind::kWriteSame: {
+      std::vector<uint8_t> block = WrittenBlock(write->number, kEveryBlock);
+      return Good(iscsi_writesame10_sync(session, 0, static_cast<uint32_t>(lba), block.data(),
+                                         kBlockBytes, static_cast<uint16_t>(write->blocks), 0, 0,
+                                         0, 0));
+    }
+    case WriteKind::kUnmap: {
+      unmap_list range{lba, write->blocks};
+      return Good(iscsi_unmap_sync(session, 0, 0, 0, &range, 1));
+    }
+    case WriteKind::kCompareAndWrite: {
+      std::vector<uint8_t> data = ReadThrough(session, lba, kBlockBytes);
+      if (data.empty()) return false;
+      const std::vector<uint8_t> next = WrittenBlock(write->number, lba);
+      data.insert(data.end(), next.begin(), next.end());
+      bool miscompared = false;
+      const bool good = Good(iscsi_compareandwrite_sync(session, 0, lba, data.data(),
+                                                        static_cast<uint32_t>(data.size()),
+                                                        kBlockBytes, 0, 0, 0, 0, 0),
+                             &miscompared);
+      // A write between the read and the comparison: nothing was written, and that is an answer.
+      if (miscompared) write->landed_maybe = false;
+      return good || miscompared;
+    }
+  }
+  return false;
+}
+
+void OverlappingWriters::Run(size_t client, size_t writes) {
+  std::mt19937 random(seed_ * 7919u + static_cast<uint32_t>(client));
+  size_t node = client / kClientsPerNode + 1;
+  IscsiContext session;
+  for (size_t i = 0; i < writes && !stop_;) {
+    if (!session) {
+      session = LogInTo(mirror_, node, client);
+      if (!session) {
+        node = node % mirror_.count() + 1;
+        // No node took the login (a killed one, one still rejoining): a short pause keeps the
+        // client from spinning on refused logins; Stop ends it at once.
+        std::unique_lock hold(log_lock_);
+        logged_.wait_for(hold, std::chrono::milliseconds(50), [this] { return stop_.load(); });
+        continue;
+      }
+    }
+    Write write;
+    write.number = (uint64_t{client} + 1) << 32 | (i + 1);
+    write.kind = Pick(random());
+    write.blocks = write.kind == WriteKind::kCompareAndWrite ? 1 : random() % kLongestWrite + 1;
+    write.first = random() % (kBlocks - write.blocks + 1);
+    write.start = std::chrono::steady_clock::now();
+    const bool answered = Send(session.get(), &write);
+    const auto end = std::chrono::steady_clock::now();
+    {
+      std::lock_guard hold(log_lock_);
+      if (answered && write.landed_maybe) write.acknowledged = end;
+      log_.push_back(write);
+      if (answered) ++acknowledged_;
+      else ++failed_;
+    }
+    logged_.notify_all();
+    ++i;
+    if (!answered) {
+      // The node is gone or turned the client away: the next one takes the writes.
+      session.reset();
+      node = node % mirror_.count() + 1;
+    }
+  }
+}
+
+std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
+  if (bytes.size() != kBlocks * kBlockBytes) {
+    return "the copy has " + std::to_string(bytes.size()) + " bytes";
+  }
+  std::lock_guard hold(log_lock_);
+  std::vector<std::vector<const Write*>> covering(kBlocks);
+  for (const Write& write : log_) {
+    if (!write.landed_maybe) continue;
+    for (uint64_t b = write.first; b < write.first + write.blocks; ++b) {
+      covering[b].push_back(&write);
+    }
+  }
+  std::map<uint64_t, const Write*> by_number;
+  for (const Write& write : log_) by_number[write.number] = &write;
+  const std::vector<uint8_t> zeros(kBlockBytes, 0);
+  for (uint64_t b = 0; b < kBlocks; ++b) {
+    // A write is overtaken where an acknowledged one over the block began after its
+    // acknowledgement; any other may stand last.
+    std::optional<std::chrono::steady_clock::time_point> latest_start;
+    for (const Write* write : covering[b]) {
+      if (write->acknowledged && (!latest_start || write->start > *latest_start)) {
+        latest_start = write->start;
+      }
+    }
+    auto may_stand_last = [&](const Write* write) {
+      return !latest_start || !write->acknowledged || *write->acknowledged >= *latest_start;
+    };
+    const std::vector<uint8_t> block(bytes.begin() + b * kBlockBytes,
+                                     bytes.begin() + (b + 1) * kBlockBytes);
+    if (block == zeros) {
+      const bool unmapped = !latest_start ||
+          std::any_of(covering[b].begin(), covering[b].end(), [&](const Write* write) {
+            return write->kind == WriteKind::kUnmap && may_stand_last(write);
+          });
+      if (unmapped) continue;
+      return "block " + std::to_string(b) + " holds zeros, which no UNMAP that may stand last left";
+    }
+    const uint64_t number = BigEndian(block.data(), 8);
+    const auto found = by_number.find(number);
+    const bool covers =
+        found != by_number.end() &&
+        std::find(covering[b].begin(), covering[b].end(), found->second) != covering[b].end();
+    const bool same = found != by_number.end() && found->second->kind == WriteKind::kWriteSame;
+    if (!covers || block != WrittenBlock(number, same ? kEveryBlock : b)) {
+      return "block " + std::to_string(b) + " holds bytes no write over it left (number " +
+             std::to_string(number) + ")";
+    }
+    if (!may_stand_last(found->second)) {
+      return "block " + std::to_string(b) + " holds write " + std::to_string(number) +
+             ", which an acknowledged later write overtook: that one is lost";
+    }
+  }
+  return "";
+}
+
+}  // namespace duplane::e2e

@@ -1,0 +1,138 @@
+// Writes that overlap each other sent at once through every node of a two- and a three-node
+// mirror, of each kind that changes data: afterwards the images agree byte for byte, every
+// portal reads those bytes, and every block holds what a write that may stand last left there.
+// The same under kill -9 of a node, which then rejoins by itself: no acknowledged write lost.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "mirror_plugin/e2e/tests/overlapping_writers.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using test_support::MirrorNodes;
+
+constexpr uint64_t kOverlapImageMib = 4;
+constexpr size_t kOverlapWritesPerNode = 3000;
+constexpr std::chrono::seconds kOverlapStepLimit{120};
+constexpr size_t kOverlapRangeBytes = OverlappingWriters::kBlocks * OverlappingWriters::kBlockBytes;
+
+class OverlappingWritesFixture {
+ protected:
+  void StartMirror(size_t nodes) {
+    mirror_ = std::make_unique<MirrorNodes>(nodes, MirrorNodes::FaultTimes::kShort);
+    std::string error;
+    ASSERT_TRUE(mirror_->Start(&error)) << error;
+    ASSERT_TRUE(mirror_->Create(kOverlapImageMib, &error)) << error;
+    ASSERT_TRUE(mirror_->Synchronize(MirrorNodes::kClear, kOverlapStepLimit, &error)) << error << Logs();
+    ASSERT_TRUE(mirror_->WaitServing(kOverlapStepLimit, &error)) << error << Logs();
+  }
+  std::string Logs() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
+
+  // The nodes in step and serving, their images' written range equal byte for byte, each
+  // node's portal reading those bytes, and what they hold passing `writers`' check.
+  void ExpectOneCopyEverywhere(const OverlappingWriters& writers) {
+    std::string error;
+    ASSERT_TRUE(mirror_->WaitInStep(kOverlapStepLimit, &error)) << error << Logs();
+    ASSERT_TRUE(mirror_->WaitServing(kOverlapStepLimit, &error)) << error << Logs();
+    const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), 0, kOverlapRangeBytes);
+    EXPECT_EQ(writers.Check(first), "") << "node 1's image";
+    for (size_t n = 2; n <= mirror_->count(); ++n) {
+      const std::vector<uint8_t> image = ImageBytes(mirror_->ImagePath(n), 0, kOverlapRangeBytes);
+      EXPECT_EQ(DifferingBytes(first, image), 0u) << "bytes differ between the images of nodes 1 and " << n;
+    }
+    for (size_t n = 1; n <= mirror_->count(); ++n) {
+      auto reader = ServingSession(*mirror_, n, "iqn.2026-12.local.client:overlap-reader");
+      ASSERT_TRUE(reader) << "node " << n << " takes no login" << Logs();
+      EXPECT_EQ(DifferingBytes(ReadThrough(reader.get(), 0, kOverlapRangeBytes), first), 0u)
+          << "bytes differ between node " << n << "'s portal and node 1's image";
+    }
+  }
+
+  std::unique_ptr<MirrorNodes> mirror_;
+};
+
+struct OverlapRun {
+  const char* name;
+  size_t nodes;
+  std::vector<WriteKind> kinds;  // beside plain WRITE(10) and WRITE(16)
+};
+
+class OverlappingWritesTest : public OverlappingWritesFixture,
+                              public ::testing::TestWithParam<OverlapRun> {
+ protected:
+  void SetUp() override { StartMirror(GetParam().nodes); }
+};
+
+TEST_P(OverlappingWritesTest, TheImagesAgreeByteForByteAndEveryPortalReadsThem) {
+  OverlappingWriters writers(*mirror_, GetParam().kinds, 130);
+  writers.Start(kOverlapWritesPerNode);
+  writers.Join();
+  EXPECT_EQ(writers.failed(), 0u) << Logs();
+  EXPECT_EQ(writers.acknowledged(), kOverlapWritesPerNode * mirror_->count());
+  ExpectOneCopyEverywhere(writers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OverlappingWritesTest,
+    ::testing::Values(OverlapRun{"TwoNodesWrite10And16", 2, {}},
+                      OverlapRun{"TwoNodesWriteSame", 2, {WriteKind::kWriteSame}},
+                      OverlapRun{"TwoNodesUnmap", 2, {WriteKind::kUnmap}},
+                      OverlapRun{"TwoNodesCompareAndWrite", 2, {WriteKind::kCompareAndWrite}},
+                      OverlapRun{"ThreeNodesWrite10And16", 3, {}},
+                      OverlapRun{"ThreeNodesWriteSame", 3, {WriteKind::kWriteSame}},
+                      OverlapRun{"ThreeNodesUnmap", 3, {WriteKind::kUnmap}},
+                      OverlapRun{"ThreeNodesCompareAndWrite", 3, {WriteKind::kCompareAndWrite}}),
+    [](const ::testing::TestParamInfo<OverlapRun>& run) { return std::string(run.param.name); });
+
+struct KillRun {
+  const char* name;
+  size_t nodes;
+  size_t killed;
+};
+
+class OverlappingWritesKillTest : public OverlappingWritesFixture,
+                                  public ::testing::TestWithParam<KillRun> {
+ protected:
+  void SetUp() override { StartMirror(GetParam().nodes); }
+};
+
+TEST_P(OverlappingWritesKillTest, NoAcknowledgedWriteIsLostAndTheImagesAgreeAfterTheRejoin) {
+  constexpr size_t kWritesBetweenSteps = 300;
+  const size_t killed = GetParam().killed;
+  OverlappingWriters writers(*mirror_,
+                             {WriteKind::kWriteSame, WriteKind::kUnmap, WriteKind::kCompareAndWrite},
+                             killed);
+  writers.Start(SIZE_MAX / 2);
+  ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kOverlapStepLimit)) << Logs();
+
+  mirror_->nodes().Kill(killed);
+  ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kOverlapStepLimit))
+      << "the writers stopped with node " << killed << " gone" << Logs();
+  std::string error;
+  ASSERT_TRUE(mirror_->Restart(killed, &error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kOverlapStepLimit, &error)) << error << Logs();
+  ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kOverlapStepLimit))
+      << "the writers stopped once node " << killed << " was back" << Logs();
+  writers.Stop();
+  ExpectOneCopyEverywhere(writers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, OverlappingWritesKillTest,
+                         ::testing::Values(KillRun{"TwoNodesNode1", 2, 1},
+                                           KillRun{"TwoNodesNode2", 2, 2},
+                                           KillRun{"ThreeNodesNode1", 3, 1},
+                                           KillRun{"ThreeNodesNode2", 3, 2},
+                                           KillRun{"ThreeNodesNode3", 3, 3}),
+                         [](const ::testing::TestParamInfo<KillRun>& run) {
+                           return std::string(run.param.name);
+                         });
+
+}  // namespace
+}  // namespace duplane::e2e
