@@ -3,6 +3,7 @@
 // synchronisation must copy, the partner's restore after its initial synchronisation, a unit
 // attention for every session, the client-write retransmission through a partner, and the
 // shadow-copy service's question whether the storage wants a snapshot.
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,11 +70,21 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
   if (partner == nullptr) return kPartnerResultFailed;
   if (node_type() != SYNCH_MIRROR) return kPartnerResultSuccess;
   const uint32_t sectors = static_cast<uint32_t>(LittleEndian(record + kRegionSectors, 4));
-  // A failed-write notice of no range only tells that the partner is out.
-  if (sectors != 0 || !failed_write) {
-    partner->MarkSyncStorageRegion(LittleEndian(record + kRegionFirst, 8), sectors,
-                                   failed_write || LittleEndian(record + kRegionMark, 4) != 0);
+  const uint64_t first = LittleEndian(record + kRegionFirst, 8);
+  const bool mark = failed_write || LittleEndian(record + kRegionMark, 4) != 0;
+  if (!mark && m_BlocksBarrier.Intersects(first, sectors)) {
+    // The partner took a copy of these blocks from its synchroniser, but a write of this node
+    // to them is still in flight: it was marked for the partner and may have reached the
+    // synchroniser only after the copy was read. The mark stays, and the blocks go to the
+    // partner once more rather than never.
+    LogDetail("%s: The region (0x%" PRIx64 ", %u) is not cleared for the partner '%s': a write "
+              "to it is in flight.",
+              "CHADevice::OnScsiOp_CustomControl_PartnerSyncBitmapUpdate", first, sectors,
+              partner->Name());
+    return kPartnerResultSuccess;
   }
+  // A failed-write notice of no range only tells that the partner is out.
+  if (sectors != 0 || !failed_write) partner->MarkSyncStorageRegion(first, sectors, mark);
   if (failed_write) partner->ShutdownNode();
   return kPartnerResultSuccess;
 }

@@ -67,6 +67,17 @@ void CBlocksBarrier::LeaveBarrier(const void* block) {
   }
 }
 
+bool CBlocksBarrier::Intersects(uint64_t start_sector, uint32_t length) const {
+  std::lock_guard hold(lock_);
+  for (const BARRIER_BLOCK& entry : entries_) {
+    if (entry.length != 0 && entry.start_sector < start_sector + length &&
+        start_sector < entry.start_sector + entry.length) {
+      return true;
+    }
+  }
+  return false;
+}
+
 size_t CBlocksBarrier::size() const {
   std::lock_guard hold(lock_);
   return entries_.size();

@@ -27,6 +27,8 @@ class CBlocksBarrier {
                     bool alertable);
   // Removes the earliest entry of `block`; nothing when it has none.
   void LeaveBarrier(const void* block);
+  // Whether an entry inside overlaps [start_sector, start_sector + length).
+  bool Intersects(uint64_t start_sector, uint32_t length) const;
   size_t size() const;
 
  private:
