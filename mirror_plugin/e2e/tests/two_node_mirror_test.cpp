@@ -173,7 +173,7 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
       {"lock 0xCCC1 is a section's", {COMMAND_HA_DIST_SWMR_CMD, 1, 0xCCC1 | 1u << 16}, none, 4,
        kGood, 0, 0, {{0, 4}}},
       {"version whatever the command's", {COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 7, 0}, none, 12,
-       kGood, 0, 0, {{0, 135}, {4, 0}, {8, 0}}},
+       kGood, 0, 0, {{0, kLocalPartnerProtocolVersion}, {4, 0}, {8, 0}}},
       {"version into 8 bytes", {COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 1, 0}, none, 8, kCheck,
        kIllegal, 0x21, {}},
       {"capacity reserved below the device's size", {COMMAND_HA_RESERVE_DISK_CAPACITY, 1, 1u << 20},

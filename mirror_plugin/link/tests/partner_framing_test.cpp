@@ -6,6 +6,7 @@
 
 #include "mirror_plugin/link/iscsi_device.h"
 #include "mirror_plugin/link/partner_requests.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/transport/session_checksum.h"
 
 namespace duplane {
@@ -57,6 +58,34 @@ TEST(PartnerFramingTest, DataWriteCarriesSectorAndCountBigEndianAndTypeLowByte) 
   EXPECT_EQ(request.DataIn, initiator::kDataOut);
   EXPECT_EQ(request.DataTransferLength, sizeof(buffer));
   EXPECT_EQ(request.Lun, 2);
+}
+
+TEST(PartnerFramingTest, AStampedDataWriteCarriesItsStampAroundA48BitAddress) {
+  uint8_t buffer[16 * 512] = {};
+  const auto request =
+      MakeWriteRequest(2, 0x010203040506ull, 16, buffer, sizeof(buffer), 1, 0xA1B2C3D4u);
+  EXPECT_EQ(Cdb(request), (std::vector<uint8_t>{0xF2, 0xA1, 0xB2, 0xC3, 1, 2, 3, 4, 5, 6, 0, 0,
+                                                0, 0x10, 0x81, 0xD4}));
+  EXPECT_EQ(DecodePartnerWriteCdb(request.Cdb),
+            (PartnerWriteCdb{0x010203040506ull, 16, 1, 0xA1B2C3D4u}));
+}
+
+TEST(PartnerFramingTest, WritesWithoutAStampDecodeAsOlderNodesSendThem) {
+  struct Case {
+    const char* what;
+    PartnerWriteCdb sent;
+    PartnerWriteCdb read;
+  };
+  for (const Case& c : {
+           Case{"no stamp", {0x0102030405060708ull, 16, 3, 0}, {0x0102030405060708ull, 16, 3, 0}},
+           // An address past 48 bits leaves no room: the write goes unstamped, unordered.
+           Case{"an address past 48 bits", {uint64_t{1} << 48, 1, 1, 7}, {uint64_t{1} << 48, 1, 1, 0}},
+           Case{"the synchronisation's copy", {5, 1, 2, 0}, {5, 1, 2, 0}},
+       }) {
+    uint8_t cdb[16];
+    EncodePartnerWriteCdb(c.sent, cdb);
+    EXPECT_EQ(DecodePartnerWriteCdb(cdb), c.read) << c.what;
+  }
 }
 
 TEST(PartnerFramingTest, SessionChecksumExamples) {

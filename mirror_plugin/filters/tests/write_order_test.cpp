@@ -1,0 +1,219 @@
+#include "mirror_plugin/filters/write_order.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/clock.h"
+
+namespace duplane {
+namespace {
+
+using Range = WriteOrder::Range;
+using Stamp = WriteOrder::Stamp;
+
+constexpr uint64_t kKeepMs = 30'000;
+
+TEST(WriteOrderTest, StampsCompareByClockWithinHalfTheRangeThenByNode) {
+  struct Case {
+    Stamp a, b;
+    bool later;
+  };
+  for (const Case& c : {Case{{2, 1}, {1, 9}, true}, Case{{1, 9}, {2, 1}, false},
+                        Case{{5, 2}, {5, 1}, true}, Case{{5, 1}, {5, 2}, false},
+                        // The clock wraps: just past 0 comes after just below 2^32.
+                        Case{{3, 1}, {0xFFFFFFF0u, 1}, true},
+                        Case{{0xFFFFFFF0u, 1}, {3, 1}, false}}) {
+    EXPECT_EQ(WriteOrder::Later(c.a, c.b), c.later) << c.a.clock << "/" << c.a.origin << " vs "
+                                                    << c.b.clock << "/" << c.b.origin;
+  }
+  EXPECT_EQ(WriteOrder::OriginOf("iqn.a:node1"), WriteOrder::OriginOf("iqn.a:node1"));
+  EXPECT_NE(WriteOrder::OriginOf("iqn.a:node1"), WriteOrder::OriginOf("iqn.a:node2"));
+}
+
+TEST(WriteOrderTest, AWriteLeavesOutWhatLaterWritesTookAndNothingOfEarlierOnes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Stamp, Range>> before;  // entered and written first
+    Stamp stamp;
+    Range range;
+    std::vector<Range> pieces;
+  };
+  const Stamp early{100, 1}, late{300, 1};
+  const std::vector<Case> cases = {
+      {"nothing else", {}, {200, 2}, {10, 8}, {{10, 8}}},
+      {"an earlier one over it all", {{early, {0, 100}}}, {200, 2}, {10, 8}, {{10, 8}}},
+      {"a later one over it all", {{late, {0, 100}}}, {200, 2}, {10, 8}, {}},
+      {"a later one in its middle", {{late, {12, 2}}}, {200, 2}, {10, 8}, {{10, 2}, {14, 4}}},
+      {"later ones at both ends", {{late, {8, 4}}, {{301, 3}, {16, 9}}}, {200, 2}, {10, 8},
+       {{12, 4}}},
+      {"a later one beside it", {{late, {18, 4}}}, {200, 2}, {10, 8}, {{10, 8}}},
+      {"the same clock of a later node", {{{200, 3}, {10, 8}}}, {200, 2}, {10, 8}, {}},
+      {"a long UNMAP that is later", {{late, {0, 1u << 20}}}, {200, 2}, {500'000, 8}, {}},
+  };
+  for (const Case& c : cases) {
+    WriteOrder order(kKeepMs);
+    std::vector<int> ids(c.before.size() + 1);
+    for (size_t i = 0; i < c.before.size(); ++i) {
+      order.Enter(&ids[i], c.before[i].first, c.before[i].second.first,
+                  c.before[i].second.blocks);
+      order.Finish(&ids[i]);
+    }
+    EXPECT_EQ(order.Enter(&ids.back(), c.stamp, c.range.first, c.range.blocks), c.pieces)
+        << c.what;
+    order.AwaitEarlier(&ids.back());  // nothing earlier is being written
+  }
+}
+
+TEST(WriteOrderTest, ALocalWriteIsLaterThanEverythingSeenAndLeavesNothingOut) {
+  WriteOrder order(kKeepMs);
+  int partner = 0, local = 0;
+  const Stamp seen{0x7FFFFFF0u, WriteOrder::OriginOf("node2")};
+  order.Enter(&partner, seen, 0, 16);
+  order.Finish(&partner);
+  const Stamp stamp = order.EnterLocal(&local, WriteOrder::OriginOf("node1"), 0, 16);
+  EXPECT_TRUE(WriteOrder::Later(stamp, seen));
+  EXPECT_NE(stamp.clock, 0u);
+}
+
+// Nodes that each take every write, their own as they issue them and the others' in whatever
+// order the network hands them over, applying each write's pieces to an image of their own.
+class SimulatedMirror {
+ public:
+  static constexpr uint64_t kBlocks = 64;
+  explicit SimulatedMirror(size_t nodes, uint32_t seed) : random_(seed) {
+    for (size_t n = 0; n < nodes; ++n) {
+      nodes_.push_back(std::make_unique<Node>());
+      nodes_.back()->image.assign(kBlocks, 0);
+      nodes_.back()->origin = WriteOrder::OriginOf(("node" + std::to_string(n + 1)).c_str());
+    }
+  }
+
+  // Runs `writes` writes issued at random nodes, each reaching the others at random later
+  // moments; returns the images.
+  std::vector<std::vector<uint64_t>> Run(size_t writes) {
+    struct Pending {
+      size_t write;
+      size_t node;
+    };
+    std::vector<Pending> in_transit;
+    size_t issued = 0;
+    while (issued < writes || !in_transit.empty()) {
+      const bool issue = issued < writes && (in_transit.empty() || random_() % 3 == 0);
+      if (issue) {
+        const size_t origin = random_() % nodes_.size();
+        Write write;
+        write.value = ++issued;
+        write.blocks = static_cast<uint32_t>(random_() % 8 + 1);
+        write.first = random_() % (kBlocks - write.blocks + 1);
+        Node& node = *nodes_[origin];
+        write.stamp = node.order.EnterLocal(&write, node.origin, write.first, write.blocks);
+        Apply(&node, write, {{write.first, write.blocks}}, &write);
+        writes_.push_back(write);
+        for (size_t n = 0; n < nodes_.size(); ++n) {
+          if (n != origin) in_transit.push_back({writes_.size() - 1, n});
+        }
+        continue;
+      }
+      const size_t at = random_() % in_transit.size();
+      const Pending pending = in_transit[at];
+      in_transit.erase(in_transit.begin() + static_cast<std::ptrdiff_t>(at));
+      const Write& write = writes_[pending.write];
+      Node& node = *nodes_[pending.node];
+      int id = 0;
+      Apply(&node, write, node.order.Enter(&id, write.stamp, write.first, write.blocks), &id);
+    }
+    std::vector<std::vector<uint64_t>> images;
+    for (const auto& node : nodes_) images.push_back(node->image);
+    return images;
+  }
+
+ private:
+  struct Write {
+    uint64_t value = 0;
+    uint64_t first = 0;
+    uint32_t blocks = 0;
+    Stamp stamp;
+  };
+  struct Node {
+    WriteOrder order{kKeepMs};
+    std::vector<uint64_t> image;
+    uint64_t origin = 0;
+  };
+  static void Apply(Node* node, const Write& write, const std::vector<Range>& pieces,
+                    const void* id) {
+    node->order.AwaitEarlier(id);
+    for (const Range& piece : pieces) {
+      for (uint64_t b = piece.first; b < piece.first + piece.blocks; ++b) {
+        node->image[b] = write.value;
+      }
+    }
+    node->order.Finish(id);
+  }
+
+  std::mt19937 random_;
+  std::vector<std::unique_ptr<Node>> nodes_;
+  std::vector<Write> writes_;
+};
+
+TEST(WriteOrderTest, NodesAgreeInWhateverOrderTheWritesReachThem) {
+  os::ManualClock clock;  // every stamp from the counter alone: ties between nodes happen
+  os::ScopedClockOverride use_clock(clock);
+  for (size_t nodes : {2u, 3u}) {
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
+      SimulatedMirror mirror(nodes, seed);
+      const auto images = mirror.Run(400);
+      for (size_t n = 1; n < images.size(); ++n) {
+        ASSERT_EQ(images[n], images[0]) << nodes << " nodes, seed " << seed << ", node " << n + 1;
+      }
+    }
+  }
+}
+
+TEST(WriteOrderTest, AWriteWaitsForAnEarlierOneStillBeingWrittenUnderItsPieces) {
+  WriteOrder order(kKeepMs);
+  int earlier = 0, beside = 0, later = 0;
+  order.Enter(&earlier, {100, 1}, 0, 8);
+  order.Enter(&beside, {101, 1}, 40, 8);  // overlaps nothing of the later write
+  order.Enter(&later, {200, 2}, 4, 8);
+  std::atomic<bool> earlier_finished{false}, later_saw_it{false};
+  std::thread writer([&] {
+    order.AwaitEarlier(&later);
+    later_saw_it = earlier_finished.load();
+  });
+  earlier_finished = true;
+  order.Finish(&earlier);
+  writer.join();
+  EXPECT_TRUE(later_saw_it) << "the later write went on before the earlier one had ended";
+  EXPECT_EQ(order.in_flight(), 2u);
+  order.Finish(&beside);
+  order.Finish(&later);
+  EXPECT_EQ(order.in_flight(), 0u);
+  EXPECT_EQ(order.kept(), 3u);
+}
+
+TEST(WriteOrderTest, WrittenEntriesAreKeptForTheKeepingTimeOnly) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use_clock(clock);
+  WriteOrder order(kKeepMs);
+  int later = 0, late_arrival = 0, after_keep = 0;
+  order.Enter(&later, {300, 1}, 0, 8);
+  order.Finish(&later);
+  clock.Advance(kKeepMs);
+  // Still kept: an earlier write arriving now leaves the blocks alone.
+  EXPECT_EQ(order.Enter(&late_arrival, {200, 2}, 0, 8), std::vector<Range>{});
+  order.Finish(&late_arrival);
+  clock.Advance(1);
+  // Past the keeping time the entry is gone: the sender has given such a write up long since.
+  EXPECT_EQ(order.Enter(&after_keep, {200, 2}, 0, 8), (std::vector<Range>{{0, 8}}));
+  order.Finish(&after_keep);
+  EXPECT_EQ(order.kept(), 2u);
+}
+
+}  // namespace
+}  // namespace duplane
