@@ -850,7 +850,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // most) is ordered against them.
   WriteOrder m_WriteOrder{2'000ull * 15};
   // This node's identity in the stamps of the write order.
-  uint64_t WriteOrigin() const { return WriteOrder::OriginOf(TargetName().c_str()); }
+  uint64_t WriteOrigin() const { return WriteOrder::OriginOf(own_target_name_.c_str()); }
   // Taken before the header document's lock wherever both are held (lock_order.h).
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};

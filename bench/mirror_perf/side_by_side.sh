@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Measures the mirrored writes of two builds side by side: a two-node mirror of each build
+# (lumivane-mirror-nodes on a free loopback block of its own), and the same load as run.sh's
+# (bench-iscsi-load: 4 KiB random requests, 32 in flight) against both mirrors at the same
+# moment, ROUNDS times, so that the machine's other work weighs on both alike. Prints each
+# round's write IOPS of both builds with the load average, then their sums and the ratio.
+#
+#   bench/mirror_perf/side_by_side.sh BUILD_A BUILD_B [SECONDS] [ROUNDS] [SIZE_MIB]
+set -euo pipefail
+
+[ $# -ge 2 ] || { echo "usage: bench/mirror_perf/side_by_side.sh BUILD_A BUILD_B [SECONDS] [ROUNDS] [SIZE_MIB]" >&2; exit 2; }
+builds=("$1" "$2")
+seconds=${3:-10}
+rounds=${4:-5}
+size_mib=${5:-256}
+for number in "$seconds" "$rounds" "$size_mib"; do
+  case $number in
+    '' | *[!0-9]* | 0) echo "side_by_side: '$number' is not a positive whole number" >&2; exit 2 ;;
+  esac
+done
+for build in "${builds[@]}"; do
+  for program in lumivane-mirror-nodes bench-iscsi-load; do
+    [ -x "$build/bin/$program" ] || { echo "side_by_side: '$build/bin/$program' is not built" >&2; exit 1; }
+  done
+done
+
+work=$(mktemp -d /tmp/mirror-side-by-side-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for i in 0 1; do
+  "${builds[$i]}/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --block auto \
+    > "$work/mirror$i.out" 2>&1 &
+  pids+=($!)
+done
+for i in 0 1; do
+  while ! grep -q '^mirror ready' "$work/mirror$i.out"; do
+    kill -0 "${pids[$i]}" 2>/dev/null || { echo "side_by_side: mirror $i did not start:" >&2; cat "$work/mirror$i.out" >&2; exit 1; }
+    sleep 0.2
+  done
+done
+
+blocks=$(( size_mib * 2048 ))
+sum=(0 0)
+echo "4 KiB random writes, 32 in flight, ${seconds} s a round, both builds at once:"
+for round in $(seq 1 "$rounds"); do
+  load_pids=()
+  for i in 0 1; do
+    portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/mirror$i.out")
+    target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/mirror$i.out")
+    "${builds[$i]}/bin/bench-iscsi-load" "${portal%:*}" "${portal##*:}" "$target" 0 "$blocks" \
+      "$seconds" > "$work/load$i.out" &
+    load_pids+=($!)
+  done
+  for pid in "${load_pids[@]}"; do wait "$pid"; done
+  figures=()
+  for i in 0 1; do
+    writes=$(awk '$1 == "writes" { print $2 }' "$work/load$i.out")
+    [ -n "$writes" ] || { echo "side_by_side: round $round of build $i gave no figure" >&2; exit 1; }
+    figures+=("$writes")
+    sum[$i]=$(( ${sum[$i]} + ${writes%.*} ))
+  done
+  echo "  round $round: A ${figures[0]} IOPS, B ${figures[1]} IOPS (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+done
+echo "  A: ${builds[0]}"
+echo "  B: ${builds[1]}"
+python3 -c "print(f'  mean A {${sum[0]} / $rounds:.0f} IOPS, mean B {${sum[1]} / $rounds:.0f} IOPS, B over A {${sum[1]} / ${sum[0]}:.3f}')"
