@@ -18,6 +18,15 @@ uint32_t MicrosecondsNow() {
       std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count());
 }
 
+// The longest entry of length class `c`: 16 blocks, 256, 4,096, ..., the last class the rest.
+uint64_t ClassLongest(int c) { return uint64_t{16} << (4 * c); }
+
+int LengthClassOf(uint32_t blocks, int classes) {
+  int c = 0;
+  while (c + 1 < classes && blocks > ClassLongest(c)) ++c;
+  return c;
+}
+
 bool Overlap(uint64_t first, uint32_t blocks, uint64_t other_first, uint32_t other_blocks) {
   return other_first < first + blocks && first < other_first + other_blocks;
 }
@@ -74,15 +83,16 @@ void WriteOrder::Observe(uint32_t clock) {
 
 std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) const {
   std::vector<uint64_t> found;
-  const uint64_t from = first >= kShortBlocks ? first - kShortBlocks + 1 : 0;
-  for (auto at = by_first_.lower_bound(from); at != by_first_.end() && at->first < first + blocks;
-       ++at) {
-    const Entry& entry = entries_.at(at->second);
-    if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(at->second);
-  }
-  for (uint64_t number : long_) {
-    const Entry& entry = entries_.at(number);
-    if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(number);
+  for (int c = 0; c < kLengthClasses; ++c) {
+    const ByFirst& by_first = by_first_[c];
+    if (by_first.empty()) continue;
+    const uint64_t reach = c + 1 < kLengthClasses ? ClassLongest(c) : UINT32_MAX;
+    const uint64_t from = first >= reach ? first - reach + 1 : 0;
+    for (auto at = by_first.lower_bound(from); at != by_first.end() && at->first < first + blocks;
+         ++at) {
+      const Entry& entry = entries_.at(at->second);
+      if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(at->second);
+    }
   }
   return found;
 }
@@ -110,13 +120,9 @@ uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, 
     if (under_a_piece) entry.awaited.push_back(number);
   }
   const uint64_t number = next_number_++;
-  auto placed = entries_.emplace(number, std::move(entry)).first;
-  if (blocks > kShortBlocks) {
-    long_.push_back(number);
-    placed->second.at = by_first_.end();
-  } else {
-    placed->second.at = by_first_.emplace(first, number);
-  }
+  entry.length_class = LengthClassOf(blocks, kLengthClasses);
+  entry.at = by_first_[entry.length_class].emplace(first, number);
+  entries_.emplace(number, std::move(entry));
   writing_[id] = number;
   return number;
 }
@@ -174,11 +180,7 @@ void WriteOrder::Expire(uint64_t now_ms) {
     written_.pop_front();
     const auto entry = entries_.find(number);
     if (entry == entries_.end()) continue;
-    if (entry->second.at != by_first_.end()) {
-      by_first_.erase(entry->second.at);
-    } else {
-      long_.erase(std::find(long_.begin(), long_.end(), number));
-    }
+    by_first_[entry->second.length_class].erase(entry->second.at);
     entries_.erase(entry);
   }
 }

@@ -69,9 +69,11 @@ class WriteOrder {
   size_t kept() const;
 
  private:
-  // Entries longer than this are looked through one by one, so that one long UNMAP does not
-  // widen the search of every other write.
-  static constexpr uint32_t kShortBlocks = 1u << 16;
+  // Entries are looked up by their first block in classes of length (at most 16 blocks, 256,
+  // 4,096, ...), so that a search looks back only as far as its class's longest entry reaches,
+  // and one long UNMAP does not widen the search of every short write.
+  static constexpr int kLengthClasses = 8;
+  using ByFirst = std::multimap<uint64_t, uint64_t>;  // first block -> entry number
 
   struct Entry {
     uint64_t first = 0;
@@ -79,7 +81,8 @@ class WriteOrder {
     Stamp stamp;
     bool writing = true;
     std::vector<uint64_t> awaited;  // numbers of earlier entries it waits for
-    std::multimap<uint64_t, uint64_t>::iterator at;  // in by_first_ (short entries)
+    int length_class = 0;
+    ByFirst::iterator at;  // in by_first_[length_class]
   };
   using Entries = std::map<uint64_t, Entry>;  // by entry number, in the order they entered
 
@@ -98,8 +101,7 @@ class WriteOrder {
   uint32_t clock_ = 0;
   uint64_t next_number_ = 1;
   Entries entries_;
-  std::multimap<uint64_t, uint64_t> by_first_;  // first block -> number, short entries
-  std::vector<uint64_t> long_;                  // numbers of the long entries
+  ByFirst by_first_[kLengthClasses];
   std::unordered_map<const void*, uint64_t> writing_;  // identity -> entry number
   std::deque<std::pair<uint64_t, uint64_t>> written_;  // (finished at ms, entry number)
 };

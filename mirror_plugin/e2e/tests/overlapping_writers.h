@@ -32,7 +32,7 @@ class OverlappingWriters {
  public:
   static constexpr uint64_t kBlocks = 2048;  // the range written: the device's first MiB
   static constexpr uint32_t kBlockBytes = 512;
-  static constexpr uint32_t kLongestWrite = 16;
+  static constexpr uint32_t kLongestWrite = 32;
   static constexpr size_t kClientsPerNode = 2;
 
   // Writes of `kinds` (each as often), plain writes of both sizes among them whatever is asked.
