@@ -90,7 +90,7 @@ std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) c
     const uint64_t from = first >= reach ? first - reach + 1 : 0;
     for (auto at = by_first.lower_bound(from); at != by_first.end() && at->first < first + blocks;
          ++at) {
-      const Entry& entry = entries_.at(at->second);
+      const Entry& entry = entries_[at->second - first_number_];
       if (Overlap(first, blocks, entry.first, entry.blocks)) found.push_back(at->second);
     }
   }
@@ -103,7 +103,7 @@ uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, 
   *pieces = {Range{first, blocks}};
   const std::vector<uint64_t> overlapping = Overlapping(first, blocks);
   for (uint64_t number : overlapping) {
-    const Entry& other = entries_.at(number);
+    const Entry& other = entries_[number - first_number_];
     if (Later(other.stamp, stamp)) CutOut(pieces, other.first, other.blocks);
   }
   Entry entry;
@@ -111,7 +111,7 @@ uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, 
   entry.blocks = blocks;
   entry.stamp = stamp;
   for (uint64_t number : overlapping) {
-    const Entry& other = entries_.at(number);
+    const Entry& other = entries_[number - first_number_];
     if (!other.writing || Later(other.stamp, stamp)) continue;
     const bool under_a_piece =
         std::any_of(pieces->begin(), pieces->end(), [&other](const Range& piece) {
@@ -119,10 +119,10 @@ uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, 
         });
     if (under_a_piece) entry.awaited.push_back(number);
   }
-  const uint64_t number = next_number_++;
+  const uint64_t number = first_number_ + entries_.size();
   entry.length_class = LengthClassOf(blocks, kLengthClasses);
   entry.at = by_first_[entry.length_class].emplace(first, number);
-  entries_.emplace(number, std::move(entry));
+  entries_.push_back(std::move(entry));
   writing_[id] = number;
   return number;
 }
@@ -151,10 +151,10 @@ void WriteOrder::AwaitEarlier(const void* id) {
   if (found == writing_.end()) return;
   const uint64_t number = found->second;
   finished_.wait(hold, [this, number] {
-    const Entry& entry = entries_.at(number);
+    const Entry& entry = *Find(number);
     return std::none_of(entry.awaited.begin(), entry.awaited.end(), [this](uint64_t earlier) {
-      const auto other = entries_.find(earlier);
-      return other != entries_.end() && other->second.writing;
+      const Entry* other = Find(earlier);
+      return other != nullptr && other->writing;
     });
   });
 }
@@ -164,7 +164,7 @@ void WriteOrder::Finish(const void* id) {
     std::lock_guard hold(lock_);
     const auto found = writing_.find(id);
     if (found == writing_.end()) return;
-    Entry& entry = entries_.at(found->second);
+    Entry& entry = *Find(found->second);
     entry.writing = false;
     entry.awaited.clear();
     written_.emplace_back(os::CurrentClock().MonotonicMilliseconds(), found->second);
@@ -178,11 +178,22 @@ void WriteOrder::Expire(uint64_t now_ms) {
          (now_ms - written_.front().first > keep_ms_ || written_.size() > kMaxKept)) {
     const uint64_t number = written_.front().second;
     written_.pop_front();
-    const auto entry = entries_.find(number);
-    if (entry == entries_.end()) continue;
-    by_first_[entry->second.length_class].erase(entry->second.at);
-    entries_.erase(entry);
+    Entry* entry = Find(number);
+    if (entry == nullptr) continue;
+    by_first_[entry->length_class].erase(entry->at);
+    entry->gone = true;
+    entry->awaited = {};
   }
+  while (!entries_.empty() && entries_.front().gone) {
+    entries_.pop_front();
+    ++first_number_;
+  }
+}
+
+WriteOrder::Entry* WriteOrder::Find(uint64_t number) {
+  if (number < first_number_ || number - first_number_ >= entries_.size()) return nullptr;
+  Entry& entry = entries_[number - first_number_];
+  return entry.gone ? nullptr : &entry;
 }
 
 size_t WriteOrder::in_flight() const {

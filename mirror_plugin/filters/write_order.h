@@ -83,8 +83,8 @@ class WriteOrder {
     std::vector<uint64_t> awaited;  // numbers of earlier entries it waits for
     int length_class = 0;
     ByFirst::iterator at;  // in by_first_[length_class]
+    bool gone = false;     // expired; its slot goes once the slots before it have gone
   };
-  using Entries = std::map<uint64_t, Entry>;  // by entry number, in the order they entered
 
   uint32_t NextClock();  // with lock_ held
   void Observe(uint32_t clock);
@@ -94,13 +94,15 @@ class WriteOrder {
   // The numbers of the entries overlapping [first, first + blocks) (with lock_ held).
   std::vector<uint64_t> Overlapping(uint64_t first, uint32_t blocks) const;
   void Expire(uint64_t now_ms);
+  // The entry of `number`, or null once it has expired (with lock_ held).
+  Entry* Find(uint64_t number);
 
   uint64_t keep_ms_;
   mutable std::mutex lock_;
   std::condition_variable finished_;
   uint32_t clock_ = 0;
-  uint64_t next_number_ = 1;
-  Entries entries_;
+  std::deque<Entry> entries_;  // entry numbers first_number_ and on, in the order they entered
+  uint64_t first_number_ = 1;
   ByFirst by_first_[kLengthClasses];
   std::unordered_map<const void*, uint64_t> writing_;  // identity -> entry number
   std::deque<std::pair<uint64_t, uint64_t>> written_;  // (finished at ms, entry number)
