@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Measures the mirrored writes of two builds side by side: a two-node mirror of each build
-# (lumivane-mirror-nodes on a free loopback block of its own), and the same load as run.sh's
-# (bench-iscsi-load: 4 KiB random requests, 32 in flight) against both mirrors at the same
-# moment, ROUNDS times, so that the machine's other work weighs on both alike. Prints each
-# round's write IOPS of both builds with the load average, then their sums and the ratio.
+# Measures the mirrored writes of two builds side by side: a two-node mirror of each build up
+# at once (lumivane-mirror-nodes on a free loopback block of its own), and the same load as
+# run.sh's (bench-iscsi-load: 4 KiB random requests, 32 in flight) against each mirror in turn,
+# ROUNDS times, A then B in odd rounds and B then A in even ones, so that the machine's other
+# work weighs on both alike. (Both loads at the same moment favour one mirror over the other
+# even when the builds are the same: 11 % at a load average of 100.) Prints each round's write
+# IOPS of both builds with the load average, then the means and their ratio.
 #
 #   bench/mirror_perf/side_by_side.sh BUILD_A BUILD_B [SECONDS] [ROUNDS] [SIZE_MIB]
 set -euo pipefail
@@ -46,17 +48,19 @@ done
 
 blocks=$(( size_mib * 2048 ))
 sum=(0 0)
-echo "4 KiB random writes, 32 in flight, ${seconds} s a round, both builds at once:"
+echo "4 KiB random writes, 32 in flight, ${seconds} s a build and round, the builds in turn:"
 for round in $(seq 1 "$rounds"); do
-  load_pids=()
-  for i in 0 1; do
+  order="0 1"
+  [ $(( round % 2 )) -eq 0 ] && order="1 0"
+  for i in $order; do
     portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/mirror$i.out")
     target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/mirror$i.out")
     "${builds[$i]}/bin/bench-iscsi-load" "${portal%:*}" "${portal##*:}" "$target" 0 "$blocks" \
       "$seconds" > "$work/load$i.out" &
-    load_pids+=($!)
+    pids+=($!)
+    wait "${pids[-1]}"
+    unset 'pids[-1]'
   done
-  for pid in "${load_pids[@]}"; do wait "$pid"; done
   figures=()
   for i in 0 1; do
     writes=$(awk '$1 == "writes" { print $2 }' "$work/load$i.out")
