@@ -77,8 +77,8 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record = task->PopRequestFromFreePool();
       if (record == nullptr) {
         guard.release_reader();
+        m_WriteOrder.Finish(task);  // this node's storage is not written
         ShutdownCurrentNode(true, true, nullptr, true);
-        m_WriteOrder.Finish(task);
         if (!sent) {
           task->DecRefCount();
           m_BlocksBarrier.LeaveBarrier(task);
