@@ -11,6 +11,7 @@
 #include "mirror_plugin/copy_offload/token_parameters.h"
 #include "mirror_plugin/copy_offload/write_using_token_operation.h"
 #include "mirror_plugin/filters/filter_command.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/scsi_write_commands.h"
@@ -68,7 +69,14 @@ void SscFilterExtendedCopyODX::WrittenRange(const uint8_t* cdb, uint64_t* lba, u
       *lba = BigEndian(cdb + 2, 4);
       *count = BigEndian(cdb + 6, 4);
       return;
-    default:  // WRITE(16), WRITE AND VERIFY(16) and the partner write
+    case kOpPartnerWrite: {
+      // A stamped partner write keeps its address elsewhere: the partner wire reads it.
+      const PartnerWriteCdb write = *DecodePartnerWriteCdb(cdb);
+      *lba = write.first_block;
+      *count = write.blocks;
+      return;
+    }
+    default:  // WRITE(16) and WRITE AND VERIFY(16)
       *lba = BigEndian(cdb + 2, 8);
       *count = BigEndian(cdb + 10, 4);
       return;

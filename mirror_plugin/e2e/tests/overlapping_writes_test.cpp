@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct OverlapRun {
   std::vector<WriteKind> kinds;  // beside plain WRITE(10) and WRITE(16)
 };
 
+void PrintTo(const OverlapRun& run, std::ostream* out) { *out << run.name; }
+
 class OverlappingWritesTest : public OverlappingWritesFixture,
                               public ::testing::TestWithParam<OverlapRun> {
  protected:
@@ -96,6 +99,8 @@ struct KillRun {
   size_t nodes;
   size_t killed;
 };
+
+void PrintTo(const KillRun& run, std::ostream* out) { *out << run.name; }
 
 class OverlappingWritesKillTest : public OverlappingWritesFixture,
                                   public ::testing::TestWithParam<KillRun> {
