@@ -130,7 +130,19 @@ uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, 
 WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64_t first,
                                          uint32_t blocks) {
   std::lock_guard hold(lock_);
-  const Stamp stamp{NextClock(), origin};
+  Stamp stamp{NextClock(), origin};
+  // The fresh stamp passes every stamp seen; one that a partner's clock set more than half the
+  // range ahead was not taken as seen, so the stamp passes what it overlaps here explicitly
+  // (a few rounds at most: stamps spread over the whole range can have no latest).
+  for (int round = 0, passed = 0; passed == 0 && round < 4; ++round) {
+    passed = 1;
+    for (uint64_t number : Overlapping(first, blocks)) {
+      const Stamp& other = entries_[number - first_number_].stamp;
+      if (!Later(other, stamp)) continue;
+      stamp.clock = clock_ = other.clock + 1 == 0 ? 1 : other.clock + 1;
+      passed = 0;
+    }
+  }
   std::vector<Range> pieces;
   Insert(id, stamp, first, blocks, &pieces);
   return stamp;

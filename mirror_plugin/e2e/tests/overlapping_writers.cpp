@@ -108,11 +108,7 @@ bool OverlappingWriters::WaitForAcknowledged(size_t more, std::chrono::seconds l
 }
 
 WriteKind OverlappingWriters::Pick(uint32_t random) const {
-  // Half of the writes are plain ones of either size, the rest of the kinds asked for.
-  if (random % 2 == 0 || kinds_.empty()) {
-    return random % 4 == 0 ? WriteKind::kWrite10 : WriteKind::kWrite16;
-  }
-  return kinds_[(random / 2) % kinds_.size()];
+  return kinds_.empty() ? WriteKind::kWrite16 : kinds_[random % kinds_.size()];
 }
 
 bool OverlappingWriters::Send(iscsi_context* session, Write* write) {

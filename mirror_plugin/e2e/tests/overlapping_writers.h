@@ -33,9 +33,9 @@ class OverlappingWriters {
   static constexpr uint64_t kBlocks = 2048;  // the range written: the device's first MiB
   static constexpr uint32_t kBlockBytes = 512;
   static constexpr uint32_t kLongestWrite = 32;
-  static constexpr size_t kClientsPerNode = 2;
+  static constexpr size_t kClientsPerNode = 4;
 
-  // Writes of `kinds` (each as often), plain writes of both sizes among them whatever is asked.
+  // Writes of `kinds`, each kind as often as it stands in the list.
   OverlappingWriters(test_support::MirrorNodes& mirror, std::vector<WriteKind> kinds,
                      uint32_t seed);
   ~OverlappingWriters();  // stops the clients

@@ -62,8 +62,17 @@ class OverlappingWritesFixture {
 struct OverlapRun {
   const char* name;
   size_t nodes;
-  std::vector<WriteKind> kinds;  // beside plain WRITE(10) and WRITE(16)
+  std::vector<WriteKind> kinds;  // the mix, each kind as often as it stands there
 };
+
+using enum WriteKind;
+// Plain writes of both sizes in every row; COMPARE AND WRITE, which takes the mirror's block
+// lock and a read before it, one write in six.
+const std::vector<WriteKind> kPlain = {kWrite10, kWrite16};
+const std::vector<WriteKind> kWithWriteSame = {kWrite10, kWrite16, kWriteSame, kWriteSame};
+const std::vector<WriteKind> kWithUnmap = {kWrite10, kWrite16, kUnmap, kUnmap};
+const std::vector<WriteKind> kWithCompareAndWrite = {kWrite10, kWrite16, kWrite10,
+                                                     kWrite16, kWrite16, kCompareAndWrite};
 
 void PrintTo(const OverlapRun& run, std::ostream* out) { *out << run.name; }
 
@@ -84,14 +93,14 @@ TEST_P(OverlappingWritesTest, TheImagesAgreeByteForByteAndEveryPortalReadsThem) 
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, OverlappingWritesTest,
-    ::testing::Values(OverlapRun{"TwoNodesWrite10And16", 2, {}},
-                      OverlapRun{"TwoNodesWriteSame", 2, {WriteKind::kWriteSame}},
-                      OverlapRun{"TwoNodesUnmap", 2, {WriteKind::kUnmap}},
-                      OverlapRun{"TwoNodesCompareAndWrite", 2, {WriteKind::kCompareAndWrite}},
-                      OverlapRun{"ThreeNodesWrite10And16", 3, {}},
-                      OverlapRun{"ThreeNodesWriteSame", 3, {WriteKind::kWriteSame}},
-                      OverlapRun{"ThreeNodesUnmap", 3, {WriteKind::kUnmap}},
-                      OverlapRun{"ThreeNodesCompareAndWrite", 3, {WriteKind::kCompareAndWrite}}),
+    ::testing::Values(OverlapRun{"TwoNodesWrite10And16", 2, kPlain},
+                      OverlapRun{"TwoNodesWriteSame", 2, kWithWriteSame},
+                      OverlapRun{"TwoNodesUnmap", 2, kWithUnmap},
+                      OverlapRun{"TwoNodesCompareAndWrite", 2, kWithCompareAndWrite},
+                      OverlapRun{"ThreeNodesWrite10And16", 3, kPlain},
+                      OverlapRun{"ThreeNodesWriteSame", 3, kWithWriteSame},
+                      OverlapRun{"ThreeNodesUnmap", 3, kWithUnmap},
+                      OverlapRun{"ThreeNodesCompareAndWrite", 3, kWithCompareAndWrite}),
     [](const ::testing::TestParamInfo<OverlapRun>& run) { return std::string(run.param.name); });
 
 struct KillRun {
@@ -111,9 +120,8 @@ class OverlappingWritesKillTest : public OverlappingWritesFixture,
 TEST_P(OverlappingWritesKillTest, NoAcknowledgedWriteIsLostAndTheImagesAgreeAfterTheRejoin) {
   constexpr size_t kWritesBetweenSteps = 300;
   const size_t killed = GetParam().killed;
-  OverlappingWriters writers(*mirror_,
-                             {WriteKind::kWriteSame, WriteKind::kUnmap, WriteKind::kCompareAndWrite},
-                             killed);
+  OverlappingWriters writers(
+      *mirror_, {kWrite10, kWrite16, kWrite16, kWriteSame, kUnmap, kCompareAndWrite}, killed);
   writers.Start(SIZE_MAX / 2);
   ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kOverlapStepLimit)) << Logs();
 

@@ -81,6 +81,19 @@ TEST(WriteOrderTest, ALocalWriteIsLaterThanEverythingSeenAndLeavesNothingOut) {
   EXPECT_NE(stamp.clock, 0u);
 }
 
+TEST(WriteOrderTest, ALocalWriteAfterTheWallClockJumpedStillPassesWhatItOverlaps) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use_clock(clock);
+  WriteOrder order(kKeepMs);
+  int before = 0, after = 0;
+  const Stamp first = order.EnterLocal(&before, WriteOrder::OriginOf("node1"), 0, 16);
+  order.Finish(&before);
+  // Set on by a little more than half the clock's range, the time alone would look earlier.
+  clock.SetUtc(clock.UtcNow() + std::chrono::microseconds((uint64_t{1} << 31) + 1000));
+  const Stamp second = order.EnterLocal(&after, WriteOrder::OriginOf("node1"), 8, 16);
+  EXPECT_TRUE(WriteOrder::Later(second, first));
+}
+
 // Nodes that each take every write, their own as they issue them and the others' in whatever
 // order the network hands them over, applying each write's pieces to an image of their own.
 class SimulatedMirror {
