@@ -24,6 +24,8 @@
 
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
+struct iscsi_context;
+
 namespace duplane::e2e {
 
 enum class WriteKind { kWrite10, kWrite16, kWriteSame, kUnmap, kCompareAndWrite };
@@ -69,7 +71,7 @@ class OverlappingWriters {
   void Run(size_t client, size_t writes);
   // Sends `write` through `session`: whether it was acknowledged; clears landed_maybe when the
   // node refused it without writing.
-  bool Send(struct iscsi_context* session, Write* write);
+  bool Send(iscsi_context* session, Write* write);
   WriteKind Pick(uint32_t random) const;
 
   test_support::MirrorNodes& mirror_;
