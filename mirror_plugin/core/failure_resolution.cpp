@@ -4,6 +4,7 @@
 // connections, else the better priority stays) or by node majority (the node stays when it reaches and is granted a majority of
 // the synchronous mirrors and witnesses). The node that loses stops; a partner that loses is
 // marked shut down and not synchronized.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -37,8 +38,13 @@ constexpr uint16_t IDS_EVENT_CODE_HA_OFF_AUTO_SYNC_ATTEMPTS_PERIOD_BECAUSE_STORA
 constexpr uint8_t kReasonLostConnection = 1;
 constexpr uint8_t kReasonStorageTimeout = 2;
 
-// How long a portal of a partner that did not answer is given to take or refuse a connection.
+// How long a portal of a partner that did not answer is given to take or refuse a connection,
+// and the least it is given once the decision's time is spent: a host whose service is gone
+// refuses within a round trip, and without that look a node whose partner was killed while
+// one of its writes waited out the time-out could not tell the partner gone from one behind a
+// cut network, and the node of lower priority stopped, leaving the mirror down.
 constexpr uint32_t kPortalProbeMs = 3000;
+constexpr uint32_t kPortalProbeLeastMs = 200;
 
 // Whether every portal of the partner refuses a connection: its host answers and nothing
 // listens there, so the partner's service is gone and takes no writes. A portal that connects,
@@ -57,7 +63,8 @@ bool PartnerServiceGone(CHAPartnerNode* partner) {
       }
       const os::ErrorCode started = socket.Connect(*address, endpoint.port);
       if (started == os::kErrorSuccess) return false;
-      const uint32_t wait_ms = PartnerCommandBudget::CapMilliseconds(kPortalProbeMs);
+      const uint32_t wait_ms =
+          std::max(PartnerCommandBudget::CapMilliseconds(kPortalProbeMs), kPortalProbeLeastMs);
       const bool refused =
           started == os::kErrorConnectionRefused ||
           (started == os::kErrorSocketWouldBlock && wait_ms != 0 &&

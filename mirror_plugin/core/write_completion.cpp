@@ -158,16 +158,9 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     const PartnerCommandBudget budget(GetIScsiCmdSendTimeout() * 500);
     uint8_t status = 0;
     uint8_t sense[18] = {};
-    uint32_t resent = 0;
-    {
-      // The resend takes half of that at most: a resend held for a partner killed a moment
-      // ago would otherwise spend it all, and the decision, left no time to probe the
-      // partner's portals, could not tell the dead partner from a silent one and stop this node.
-      const PartnerCommandBudget resend_budget(GetIScsiCmdSendTimeout() * 250);
-      resent = partner->SendSyncCustomWriteScsiCommand(
-          &write.first_block, write.blocks, scsi.DataBuffer, scsi.DataTransferLength,
-          write.write_type, &status, sense, write.stamp);
-    }
+    const uint32_t resent = partner->SendSyncCustomWriteScsiCommand(
+        &write.first_block, write.blocks, scsi.DataBuffer, scsi.DataTransferLength,
+        write.write_type, &status, sense, write.stamp);
     if (resent != 0) {
       LogAlways("%s: The write to the partner '%s' could not be sent again (error code %u).",
                 kName, partner->Name(), resent);
