@@ -44,7 +44,7 @@ constexpr uint8_t kReasonStorageTimeout = 2;
 // one of its writes waited out the time-out could not tell the partner gone from one behind a
 // cut network, and the node of lower priority stopped, leaving the mirror down.
 constexpr uint32_t kPortalProbeMs = 3000;
-constexpr uint32_t kPortalProbeLeastMs = 200;
+constexpr uint32_t kPortalProbeLeastMs = 100;
 
 // Whether every portal of the partner refuses a connection: its host answers and nothing
 // listens there, so the partner's service is gone and takes no writes. A portal that connects,
