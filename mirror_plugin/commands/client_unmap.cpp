@@ -28,11 +28,6 @@ constexpr uint8_t kAscLbaOutOfRange = 0x21;
 constexpr uint32_t kUnmapHeaderLength = 8;
 constexpr uint32_t kUnmapDescriptorLength = 16;
 
-struct UnmapRange {
-  uint64_t first_block;
-  uint32_t blocks;
-};
-
 }  // namespace
 
 void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -84,14 +79,15 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     return;
   }
   // Every range is checked before any is unmapped.
-  std::vector<UnmapRange> ranges;
+  std::vector<WriteOrder::Range> ranges;
   uint64_t span_first = UINT64_MAX, span_end = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* descriptor = list + kUnmapHeaderLength + i * kUnmapDescriptorLength;
-    const UnmapRange range{BigEndian(descriptor, 8), static_cast<uint32_t>(BigEndian(descriptor + 8, 4))};
-    if (RangeBeyond(BlockRange{range.first_block, range.blocks}, m_ullCapacityInBlocks)) {
+    const WriteOrder::Range range{BigEndian(descriptor, 8),
+                                  static_cast<uint32_t>(BigEndian(descriptor + 8, 4))};
+    if (RangeBeyond(BlockRange{range.first, range.blocks}, m_ullCapacityInBlocks)) {
       LogAlways("%s: Unmap: range (0x%" PRIx64 ", %u) is beyond the device!", kName,
-                range.first_block, range.blocks);
+                range.first, range.blocks);
       SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
       return;
     }
@@ -102,11 +98,11 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
       return;
     }
     if (range.blocks == 0) continue;
-    LogDetail("%s: SCSIOP_UNMAP - Offset: 0x%" PRIx64 ", Length: %u\n", kName, range.first_block,
+    LogDetail("%s: SCSIOP_UNMAP - Offset: 0x%" PRIx64 ", Length: %u\n", kName, range.first,
               range.blocks);
     ranges.push_back(range);
-    span_first = std::min(span_first, range.first_block);
-    span_end = std::max(span_end, range.first_block + range.blocks);
+    span_first = std::min(span_first, range.first);
+    span_end = std::max(span_end, range.first + range.blocks);
   }
   if (ranges.empty()) {
     LogDetail("%s: Unmap: no blocks named.", kName);
@@ -119,8 +115,10 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
                                static_cast<uint32_t>(std::min<uint64_t>(span_end - span_first, UINT32_MAX)),
                                false, false);
   auto barrier = ScopeGuard([this, command] { m_BlocksBarrier.LeaveBarrier(command); });
-  // An UNMAP is ordered among overlapping writes as a write is, on this node and the partners.
-  const uint32_t stamp = m_WriteOrder.EnterLocal(command, WriteOrigin(), first_block, blocks).clock;
+  // An UNMAP is ordered among overlapping writes as a write is, on this node and the partners:
+  // each descriptor's range, not the stretch between them, whose blocks it leaves alone (an
+  // earlier write there, reaching a partner after the UNMAP, must still be written).
+  const uint32_t stamp = m_WriteOrder.EnterLocal(command, WriteOrigin(), ranges).clock;
   auto ordered = ScopeGuard([this, command] { m_WriteOrder.Finish(command); });
   m_WriteOrder.AwaitEarlier(command);
   bool carried_out = false;
@@ -168,10 +166,10 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The client is told the blocks are unmapped, so a partner that still holds the old data
   // must get the range with its next synchronisation, as after a missed write.
   for (CHAPartnerNode* partner : missed) {
-    for (const UnmapRange& range : ranges) {
+    for (const WriteOrder::Range& range : ranges) {
       LogAlways("%s: Unmap failed on the partner '%s'; the range (0x%" PRIx64 ", %u) is marked for it.",
-                kName, partner->Name(), range.first_block, range.blocks);
-      partner->MarkSyncStorageRegion(range.first_block, range.blocks);
+                kName, partner->Name(), range.first, range.blocks);
+      partner->MarkSyncStorageRegion(range.first, range.blocks);
     }
   }
 }

@@ -29,35 +29,57 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kUnmapOpcode = 0x42;
-// An UNMAP parameter list of one block descriptor: an 8-byte header and 16 bytes.
+// An UNMAP parameter list: an 8-byte header (UNMAP DATA LENGTH, BLOCK DESCRIPTOR DATA LENGTH),
+// then block descriptors of 16 bytes (the first block, 8 bytes, and the count, 4).
+constexpr uint32_t kUnmapHeaderBytes = 8;
 constexpr uint32_t kUnmapDescriptorBytes = 16;
-constexpr uint32_t kUnmapOneDescriptorList = 8 + kUnmapDescriptorBytes;
+
+// The ranges of the block descriptors that the UNMAP's list holds whole (its parameter list
+// length within the data sent), as its node read them: none of no blocks.
+std::vector<WriteOrder::Range> UnmapRanges(const ssc::LUMIVANE_SCSI_COMMAND& unmap,
+                                           const uint8_t* list) {
+  std::vector<WriteOrder::Range> ranges;
+  const uint32_t length = std::min(static_cast<uint32_t>(BigEndian(unmap.m_Cdb + 7, 2)),
+                                   unmap.m_DataTransferLength);
+  if (list == nullptr || length < kUnmapHeaderBytes) return ranges;
+  const uint32_t descriptors =
+      std::min<uint32_t>(static_cast<uint32_t>(BigEndian(list + 2, 2)), length - kUnmapHeaderBytes) /
+      kUnmapDescriptorBytes;
+  for (uint32_t i = 0; i < descriptors; ++i) {
+    const uint8_t* descriptor = list + kUnmapHeaderBytes + i * kUnmapDescriptorBytes;
+    const WriteOrder::Range range{BigEndian(descriptor, 8),
+                                  static_cast<uint32_t>(BigEndian(descriptor + 8, 4))};
+    if (range.blocks != 0) ranges.push_back(range);
+  }
+  return ranges;
+}
 
 }  // namespace
 
 bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
                                     CInternalScsiCommand* forwarded) {
   ssc::LUMIVANE_SCSI_COMMAND& record = forwarded->record();
-  uint8_t* list = record.m_DataTransferLength >= kUnmapOneDescriptorList
-                      ? static_cast<uint8_t*>(forwarded->buffer().used())
-                      : nullptr;
-  // Only an UNMAP of one block descriptor, as a client's reaches the partners, is ordered.
-  if (stamp == 0 || stamp > UINT32_MAX || record.m_Cdb[0] != kUnmapOpcode || list == nullptr ||
-      BigEndian(list + 2, 2) != kUnmapDescriptorBytes) {
+  auto* list = static_cast<uint8_t*>(forwarded->buffer().used());
+  const std::vector<WriteOrder::Range> ranges = record.m_Cdb[0] == kUnmapOpcode
+                                                     ? UnmapRanges(record, list)
+                                                     : std::vector<WriteOrder::Range>{};
+  // Only a stamped UNMAP is ordered; other forwarded commands write nothing of the client's.
+  if (stamp == 0 || stamp > UINT32_MAX || ranges.empty()) {
     return m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) == 0;
   }
-  const uint64_t first = BigEndian(list + 8, 8);
-  const uint32_t blocks = static_cast<uint32_t>(BigEndian(list + 16, 4));
   const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
       forwarded, WriteOrder::Stamp{static_cast<uint32_t>(stamp), WriteOrder::OriginOf(sender.c_str())},
-      first, blocks);
+      ranges);
   auto ordered = ScopeGuard([this, forwarded] { m_WriteOrder.Finish(forwarded); });
   m_WriteOrder.AwaitEarlier(forwarded);
   record.m_ScsiStatus = ssc::kScsiGood;
-  // Later writes keep the blocks they took: the rest is unmapped a piece at a time.
+  // Later writes keep the blocks they took: the rest is unmapped a piece at a time, the list
+  // made one of a single descriptor.
+  PutBigEndian(list, kUnmapHeaderBytes - 2 + kUnmapDescriptorBytes, 2);
+  PutBigEndian(list + 2, kUnmapDescriptorBytes, 2);
   for (const WriteOrder::Range& piece : pieces) {
-    PutBigEndian(list + 8, piece.first, 8);
-    PutBigEndian(list + 16, piece.blocks, 4);
+    PutBigEndian(list + kUnmapHeaderBytes, piece.first, 8);
+    PutBigEndian(list + kUnmapHeaderBytes + 8, piece.blocks, 4);
     if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
     if (record.m_ScsiStatus != ssc::kScsiGood) return true;
   }

@@ -97,38 +97,47 @@ std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) c
   return found;
 }
 
-uint64_t WriteOrder::Insert(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks,
-                            std::vector<Range>* pieces) {
+void WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
+                        std::vector<Range>* pieces) {
   Expire(os::CurrentClock().MonotonicMilliseconds());
-  *pieces = {Range{first, blocks}};
-  const std::vector<uint64_t> overlapping = Overlapping(first, blocks);
-  for (uint64_t number : overlapping) {
-    const Entry& other = entries_[number - first_number_];
-    if (Later(other.stamp, stamp)) CutOut(pieces, other.first, other.blocks);
+  const uint64_t first_number = first_number_ + entries_.size();
+  for (const Range& range : ranges) {
+    std::vector<Range> left = {range};
+    const std::vector<uint64_t> overlapping = Overlapping(range.first, range.blocks);
+    for (uint64_t number : overlapping) {
+      const Entry& other = entries_[number - first_number_];
+      if (Later(other.stamp, stamp)) CutOut(&left, other.first, other.blocks);
+    }
+    Entry entry;
+    entry.first = range.first;
+    entry.blocks = range.blocks;
+    entry.stamp = stamp;
+    for (uint64_t number : overlapping) {
+      const Entry& other = entries_[number - first_number_];
+      // An entry of the same stamp is another range of this very write.
+      if (!other.writing || other.stamp == stamp || Later(other.stamp, stamp)) continue;
+      const bool under_a_piece = std::any_of(left.begin(), left.end(), [&other](const Range& piece) {
+        return Overlap(piece.first, piece.blocks, other.first, other.blocks);
+      });
+      if (under_a_piece) entry.awaited.push_back(number);
+    }
+    const uint64_t number = first_number_ + entries_.size();
+    entry.length_class = LengthClassOf(range.blocks, kLengthClasses);
+    entry.at = by_first_[entry.length_class].emplace(range.first, number);
+    entries_.push_back(std::move(entry));
+    pieces->insert(pieces->end(), left.begin(), left.end());
   }
-  Entry entry;
-  entry.first = first;
-  entry.blocks = blocks;
-  entry.stamp = stamp;
-  for (uint64_t number : overlapping) {
-    const Entry& other = entries_[number - first_number_];
-    if (!other.writing || Later(other.stamp, stamp)) continue;
-    const bool under_a_piece =
-        std::any_of(pieces->begin(), pieces->end(), [&other](const Range& piece) {
-          return Overlap(piece.first, piece.blocks, other.first, other.blocks);
-        });
-    if (under_a_piece) entry.awaited.push_back(number);
-  }
-  const uint64_t number = first_number_ + entries_.size();
-  entry.length_class = LengthClassOf(blocks, kLengthClasses);
-  entry.at = by_first_[entry.length_class].emplace(first, number);
-  entries_.push_back(std::move(entry));
-  writing_[id] = number;
-  return number;
+  writing_[id] = Run{first_number, ranges.size()};
 }
 
 WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64_t first,
                                          uint32_t blocks) {
+  const Range range{first, blocks};
+  return EnterLocal(id, origin, std::span<const Range>(&range, 1));
+}
+
+WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin,
+                                         std::span<const Range> ranges) {
   std::lock_guard hold(lock_);
   Stamp stamp{NextClock(), origin};
   // The fresh stamp passes every stamp seen; one that a partner's clock set more than half the
@@ -136,24 +145,32 @@ WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64
   // (a few rounds at most: stamps spread over the whole range can have no latest).
   for (int round = 0, passed = 0; passed == 0 && round < 4; ++round) {
     passed = 1;
-    for (uint64_t number : Overlapping(first, blocks)) {
-      const Stamp& other = entries_[number - first_number_].stamp;
-      if (!Later(other, stamp)) continue;
-      stamp.clock = clock_ = other.clock + 1 == 0 ? 1 : other.clock + 1;
-      passed = 0;
+    for (const Range& range : ranges) {
+      for (uint64_t number : Overlapping(range.first, range.blocks)) {
+        const Stamp& other = entries_[number - first_number_].stamp;
+        if (!Later(other, stamp)) continue;
+        stamp.clock = clock_ = other.clock + 1 == 0 ? 1 : other.clock + 1;
+        passed = 0;
+      }
     }
   }
   std::vector<Range> pieces;
-  Insert(id, stamp, first, blocks, &pieces);
+  Insert(id, stamp, ranges, &pieces);
   return stamp;
 }
 
 std::vector<WriteOrder::Range> WriteOrder::Enter(const void* id, const Stamp& stamp,
                                                  uint64_t first, uint32_t blocks) {
+  const Range range{first, blocks};
+  return Enter(id, stamp, std::span<const Range>(&range, 1));
+}
+
+std::vector<WriteOrder::Range> WriteOrder::Enter(const void* id, const Stamp& stamp,
+                                                 std::span<const Range> ranges) {
   std::lock_guard hold(lock_);
   Observe(stamp.clock);
   std::vector<Range> pieces;
-  Insert(id, stamp, first, blocks, &pieces);
+  Insert(id, stamp, ranges, &pieces);
   return pieces;
 }
 
@@ -161,13 +178,17 @@ void WriteOrder::AwaitEarlier(const void* id) {
   std::unique_lock hold(lock_);
   const auto found = writing_.find(id);
   if (found == writing_.end()) return;
-  const uint64_t number = found->second;
-  finished_.wait(hold, [this, number] {
-    const Entry& entry = *Find(number);
-    return std::none_of(entry.awaited.begin(), entry.awaited.end(), [this](uint64_t earlier) {
-      const Entry* other = Find(earlier);
-      return other != nullptr && other->writing;
-    });
+  const Run run = found->second;
+  finished_.wait(hold, [this, run] {
+    for (uint64_t number = run.first_number; number < run.first_number + run.count; ++number) {
+      const Entry& entry = *Find(number);
+      const bool waits = std::any_of(entry.awaited.begin(), entry.awaited.end(), [this](uint64_t earlier) {
+        const Entry* other = Find(earlier);
+        return other != nullptr && other->writing;
+      });
+      if (waits) return false;
+    }
+    return true;
   });
 }
 
@@ -176,10 +197,14 @@ void WriteOrder::Finish(const void* id) {
     std::lock_guard hold(lock_);
     const auto found = writing_.find(id);
     if (found == writing_.end()) return;
-    Entry& entry = *Find(found->second);
-    entry.writing = false;
-    entry.awaited.clear();
-    written_.emplace_back(os::CurrentClock().MonotonicMilliseconds(), found->second);
+    const Run run = found->second;
+    const uint64_t now_ms = os::CurrentClock().MonotonicMilliseconds();
+    for (uint64_t number = run.first_number; number < run.first_number + run.count; ++number) {
+      Entry& entry = *Find(number);
+      entry.writing = false;
+      entry.awaited.clear();
+      written_.emplace_back(now_ms, number);
+    }
     writing_.erase(found);
   }
   finished_.notify_all();

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -54,17 +55,23 @@ class WriteOrder {
   // Enters a write of this node under `id` with a fresh stamp of `origin`, later than every
   // stamp entered or seen so far: it leaves nothing out. Returns the stamp.
   Stamp EnterLocal(const void* id, uint64_t origin, uint64_t first, uint32_t blocks);
+  // The same for a write of several ranges (an UNMAP's block descriptors, which may overlap
+  // each other), each entered as it is and none as the stretch between them, which the write
+  // leaves alone.
+  Stamp EnterLocal(const void* id, uint64_t origin, std::span<const Range> ranges);
   // Enters a write stamped on another node under `id` and returns the pieces of its range, in
   // order, that no later write has taken (none when later ones cover it all).
   std::vector<Range> Enter(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks);
+  // The same for a write of several ranges: the pieces of each range in turn.
+  std::vector<Range> Enter(const void* id, const Stamp& stamp, std::span<const Range> ranges);
   // Returns once every earlier write that overlapped `id`'s pieces when it entered has ended
   // its storage write. Nothing for an identity not entered.
   void AwaitEarlier(const void* id);
   // The storage write of `id` has ended (written, failed or left out): writes waiting for it go
-  // on, and its entry is kept for the keeping time. Nothing for an identity not entered.
+  // on, and its entries are kept for the keeping time. Nothing for an identity not entered.
   void Finish(const void* id);
 
-  // The entries being written and those kept (for tests).
+  // The writes being written and the entries kept (for tests).
   size_t in_flight() const;
   size_t kept() const;
 
@@ -88,9 +95,10 @@ class WriteOrder {
 
   uint32_t NextClock();  // with lock_ held
   void Observe(uint32_t clock);
-  // Enters and returns the entry's number; fills `pieces` (with lock_ held).
-  uint64_t Insert(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks,
-                  std::vector<Range>* pieces);
+  // Enters one entry of each range under `id`, their numbers one run; appends each range's
+  // pieces to `pieces` (with lock_ held).
+  void Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
+              std::vector<Range>* pieces);
   // The numbers of the entries overlapping [first, first + blocks) (with lock_ held).
   std::vector<uint64_t> Overlapping(uint64_t first, uint32_t blocks) const;
   void Expire(uint64_t now_ms);
@@ -104,7 +112,11 @@ class WriteOrder {
   std::deque<Entry> entries_;  // entry numbers first_number_ and on, in the order they entered
   uint64_t first_number_ = 1;
   ByFirst by_first_[kLengthClasses];
-  std::unordered_map<const void*, uint64_t> writing_;  // identity -> entry number
+  struct Run {
+    uint64_t first_number = 0;
+    size_t count = 0;
+  };
+  std::unordered_map<const void*, Run> writing_;  // identity -> its entries' numbers
   std::deque<std::pair<uint64_t, uint64_t>> written_;  // (finished at ms, entry number)
 };
 

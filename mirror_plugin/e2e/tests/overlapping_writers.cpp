@@ -133,8 +133,8 @@ bool OverlappingWriters::Send(iscsi_context* session, Write* write) {
                                          0, 0));
     }
     case WriteKind::kUnmap: {
-      unmap_list range{lba, write->blocks};
-      return Good(iscsi_unmap_sync(session, 0, 0, 0, &range, 1));
+      unmap_list ranges[2] = {{lba, write->blocks}, {write->second_first, write->second_blocks}};
+      return Good(iscsi_unmap_sync(session, 0, 0, 0, ranges, write->second_blocks != 0 ? 2 : 1));
     }
     case WriteKind::kCompareAndWrite: {
       std::vector<uint8_t> data = ReadThrough(session, lba, kBlockBytes);
@@ -175,6 +175,10 @@ void OverlappingWriters::Run(size_t client, size_t writes) {
     write.kind = Pick(random());
     write.blocks = write.kind == WriteKind::kCompareAndWrite ? 1 : random() % kLongestWrite + 1;
     write.first = random() % (kBlocks - write.blocks + 1);
+    if (write.kind == WriteKind::kUnmap && random() % 2 == 0) {
+      write.second_blocks = random() % kLongestWrite + 1;
+      write.second_first = random() % (kBlocks - write.second_blocks + 1);
+    }
     write.start = std::chrono::steady_clock::now();
     const bool answered = Send(session.get(), &write);
     const auto end = std::chrono::steady_clock::now();
@@ -203,8 +207,10 @@ std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
   std::vector<std::vector<const Write*>> covering(kBlocks);
   for (const Write& write : log_) {
     if (!write.landed_maybe) continue;
-    for (uint64_t b = write.first; b < write.first + write.blocks; ++b) {
-      covering[b].push_back(&write);
+    for (uint64_t b = 0; b < kBlocks; ++b) {
+      const bool in_first = b >= write.first && b < write.first + write.blocks;
+      const bool in_second = b >= write.second_first && b < write.second_first + write.second_blocks;
+      if (in_first || in_second) covering[b].push_back(&write);
     }
   }
   std::map<uint64_t, const Write*> by_number;

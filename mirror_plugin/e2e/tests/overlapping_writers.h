@@ -1,7 +1,7 @@
 // Clients that write one small range of a mirrored device through every node of MirrorNodes at
 // once, so that their writes overlap each other's all the time: WRITE(10), WRITE(16), WRITE
-// SAME(10), UNMAP and COMPARE AND WRITE, of the kinds a test asks for, at random places and
-// lengths. Every block a write leaves names the write (its number and the block's address), so a
+// SAME(10), UNMAP (of one block descriptor or of two) and COMPARE AND WRITE, of the kinds a test
+// asks for, at random places and lengths. Every block a write leaves names the write (its number and the block's address), so a
 // block read back tells which write left it, and Check judges a node's copy: every block holds
 // what a write that may stand last left there (one that no acknowledged write over the block
 // began after), or zeros where an UNMAP may stand last or nothing acknowledged covers it. An
@@ -64,6 +64,9 @@ class OverlappingWriters {
     WriteKind kind = WriteKind::kWrite16;
     uint64_t first = 0;
     uint32_t blocks = 0;
+    // An UNMAP's second block descriptor (none: 0 blocks), apart from the first or over it.
+    uint64_t second_first = 0;
+    uint32_t second_blocks = 0;
     std::chrono::steady_clock::time_point start;
     std::optional<std::chrono::steady_clock::time_point> acknowledged;
     bool landed_maybe = true;  // false when refused as a whole (a miscompare)

@@ -122,11 +122,16 @@ class SimulatedMirror {
         const size_t origin = random_() % nodes_.size();
         Write write;
         write.value = ++issued;
-        write.blocks = static_cast<uint32_t>(random_() % 8 + 1);
-        write.first = random_() % (kBlocks - write.blocks + 1);
+        // One write in four has several ranges, as an UNMAP of several block descriptors, which
+        // may overlap each other and leave the blocks between them alone.
+        const size_t ranges = random_() % 4 == 0 ? random_() % 3 + 2 : 1;
+        for (size_t r = 0; r < ranges; ++r) {
+          const auto blocks = static_cast<uint32_t>(random_() % 8 + 1);
+          write.ranges.push_back({random_() % (kBlocks - blocks + 1), blocks});
+        }
         Node& node = *nodes_[origin];
-        write.stamp = node.order.EnterLocal(&write, node.origin, write.first, write.blocks);
-        Apply(&node, write, {{write.first, write.blocks}}, &write);
+        write.stamp = node.order.EnterLocal(&write, node.origin, write.ranges);
+        Apply(&node, write, write.ranges, &write);
         writes_.push_back(write);
         for (size_t n = 0; n < nodes_.size(); ++n) {
           if (n != origin) in_transit.push_back({writes_.size() - 1, n});
@@ -139,7 +144,7 @@ class SimulatedMirror {
       const Write& write = writes_[pending.write];
       Node& node = *nodes_[pending.node];
       int id = 0;
-      Apply(&node, write, node.order.Enter(&id, write.stamp, write.first, write.blocks), &id);
+      Apply(&node, write, node.order.Enter(&id, write.stamp, write.ranges), &id);
     }
     std::vector<std::vector<uint64_t>> images;
     for (const auto& node : nodes_) images.push_back(node->image);
@@ -149,8 +154,7 @@ class SimulatedMirror {
  private:
   struct Write {
     uint64_t value = 0;
-    uint64_t first = 0;
-    uint32_t blocks = 0;
+    std::vector<Range> ranges;
     Stamp stamp;
   };
   struct Node {
@@ -208,6 +212,27 @@ TEST(WriteOrderTest, AWriteWaitsForAnEarlierOneStillBeingWrittenUnderItsPieces) 
   order.Finish(&later);
   EXPECT_EQ(order.in_flight(), 0u);
   EXPECT_EQ(order.kept(), 3u);
+}
+
+TEST(WriteOrderTest, AWriteOfSeveralRangesOrdersEachAndNotTheStretchBetween) {
+  WriteOrder order(kKeepMs);
+  int unmap = 0, between = 0, under = 0;
+  const std::vector<Range> descriptors = {{0, 8}, {4, 8}, {100, 8}};  // the first two overlap
+  const Stamp stamp = order.EnterLocal(&unmap, WriteOrder::OriginOf("node1"), descriptors);
+  // Its own overlapping ranges neither wait for each other nor cut each other.
+  order.AwaitEarlier(&unmap);
+  // An earlier write between the ranges reaching this node now is written whole.
+  EXPECT_EQ(order.Enter(&between, {stamp.clock - 1, WriteOrder::OriginOf("node2")}, 50, 8),
+            (std::vector<Range>{{50, 8}}));
+  order.AwaitEarlier(&between);
+  // One under the ranges leaves out what they and the later write between them took.
+  EXPECT_EQ(order.Enter(&under, {stamp.clock - 2, WriteOrder::OriginOf("node2")}, 10, 92),
+            (std::vector<Range>{{12, 38}, {58, 42}}));
+  order.Finish(&unmap);
+  order.Finish(&between);
+  order.Finish(&under);
+  EXPECT_EQ(order.in_flight(), 0u);
+  EXPECT_EQ(order.kept(), 5u);
 }
 
 TEST(WriteOrderTest, WrittenEntriesAreKeptForTheKeepingTimeOnly) {
