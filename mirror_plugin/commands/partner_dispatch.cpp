@@ -263,7 +263,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
       LogDetail("%s: Later writes took part of the range; %zu pieces are written.", kName,
                 pieces.size());
       request->record.m_ScsiStatus = ssc::kScsiGood;
-      WritePartnerPieces(&request->record, write.first_block, pieces);
+      WritePartnerPieces(&request->record, write.first_block, pieces);  // journals each piece
       m_WriteOrder.Finish(p_pSscRequestTask);
       SscRequestScsiOpCustomWrite_Complete(p_pSscRequestTask);
       return 997;
@@ -278,7 +278,14 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
 
 void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
   auto* request_task = static_cast<CSscRequestTask*>(task);
-  request_task->device()->m_WriteOrder.Finish(request_task);
+  CHADevice* device = request_task->device();
+  const StorageReadWriteRequest* storage = request_task->GetStorageReadWriteRequest();
+  // A synchronous partner's write changed this node's data as a client's write does: the
+  // replicator ships it to the asynchronous replica all the same.
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood && device->node_type() == SYNCH_MIRROR) {
+    device->TrackWrite_i(storage->record);
+  }
+  device->m_WriteOrder.Finish(request_task);
   request_task->device()->SscRequestScsiOpCustomWrite_Complete(request_task);
 }
 
@@ -301,6 +308,10 @@ bool CHADevice::WritePartnerPieces(ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t
     if (status != ssc::kScsiGood) {
       command->m_ScsiStatus = status;
       return false;
+    }
+    // Only what was written goes to the journal: the blocks a later write took hold its data.
+    if (node_type() == SYNCH_MIRROR) {
+      TrackWrite_i(piece.first, piece.blocks, data + (piece.first - first_block) * block_size, bytes);
     }
   }
   return true;

@@ -888,8 +888,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void SetCmdExecTimeWarningLimit(uint32_t seconds) { command_warning_limit_s_ = seconds; }
   // Records a client write (a WRITE(16) to the storage) that completed in the change tracker
   // (none over a storage that keeps snapshots); a failure other than 6643 reports event 806 and
-  // stops and resets the tracker.
+  // stops and resets the tracker. Called before the write leaves the write order, so that
+  // overlapping writes reach the journal in the order they reached the storage.
   void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
+  // The same for `blocks` at `first_block` written from `data` (`length` bytes).
+  void TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data, uint32_t length);
   void set_device_handle(void* handle) { device_handle_ = handle; }
   void set_node(uint32_t number, uint32_t type) {
     node_number_ = number;

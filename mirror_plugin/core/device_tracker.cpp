@@ -101,12 +101,16 @@ void CHADevice::CloseTracker_i() {
 }
 
 void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write) {
+  const void* data = write.m_DataBuffers.Count > 0 ? write.m_DataBuffers.Buffers[0].Ptr : nullptr;
+  TrackWrite_i(BigEndian(write.m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(write.m_Cdb + 10, 4)),
+               data, write.m_DataTransferLength);
+}
+
+void CHADevice::TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data,
+                             uint32_t length) {
   if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
   if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) return;
-  const void* data = write.m_DataBuffers.Count > 0 ? write.m_DataBuffers.Buffers[0].Ptr : nullptr;
-  const uint32_t recorded = change_tracker->RecordWrite(
-      BigEndian(write.m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(write.m_Cdb + 10, 4)), data,
-      write.m_DataTransferLength, 0);
+  const uint32_t recorded = change_tracker->RecordWrite(first_block, blocks, data, length, 0);
   if (recorded == os::kErrorSuccess || recorded == kTrackerNotRunning) return;
   ReportEventA(kEventTrackerFailed,
                {TargetName(), os::ErrorText(static_cast<os::ErrorCode>(recorded))});

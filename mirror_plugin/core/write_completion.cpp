@@ -94,7 +94,10 @@ void CHADevice::RunOnCompletionThread(CHADevice* device, void (*routine)(void*),
 }
 
 void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* task) {
-  CHADevice* device = static_cast<CSscRequestTask*>(task)->device();
+  auto* request_task = static_cast<CSscRequestTask*>(task);
+  CHADevice* device = request_task->device();
+  const StorageReadWriteRequest* storage = request_task->GetStorageReadWriteRequest();
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood) device->TrackWrite_i(storage->record);
   // Later overlapping writes that wait for this one's storage write go on at once.
   device->m_WriteOrder.Finish(task);
   RunOnCompletionThread(device, &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete, task);
@@ -122,10 +125,7 @@ void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* context) {
 uint32_t CHADevice::HandleCompletionWriteToStorage(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::HandleCompletionWriteToStorage";
   const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
-  if (storage->record.m_ScsiStatus == ssc::kScsiGood) {
-    TrackWrite_i(storage->record);
-    return 0;
-  }
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood) return 0;  // journaled at its completion
   const SenseFields sense = FieldsOf(storage->sense);
   LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
             "AdSenseQualifier = 0x%X",
@@ -292,9 +292,6 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
       SscScsi_CopySenseData(command, storage->sense, storage->record.m_SenseInfoBufferLength);
     }
   } else {
-    // A synchronous partner's write changed this node's data as a client's write does: the
-    // replicator ships it to the asynchronous replica all the same.
-    if (node_type() == SYNCH_MIRROR) TrackWrite_i(storage->record);
     command->m_ScsiStatus = ssc::kScsiGood;
     command->m_RequestStatus = ssc::kRequestSuccess;
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);

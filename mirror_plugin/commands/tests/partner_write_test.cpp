@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "build_tree_paths.h"
@@ -13,6 +14,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_nodes.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
 #include "platform/os/windows_path.h"
@@ -80,30 +82,31 @@ class PartnerWrites : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // Binds `device` to the image device.
-  void Open(ReplicaDevice& device) {
+  // Binds `device` to the image device named `name`.
+  void Open(ReplicaDevice& device, const char* name = "disk") {
     ssc::StorageDeviceInterface* storage = nullptr;
-    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name("disk", &storage), 0u);
+    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name(name, &storage), 0u);
     ASSERT_EQ(device.BindStorage(storage), 0u);
   }
-  // A partner data write of `type` of one block at `lba` filled with `fill`, sent by the partner
-  // and run to its end: the SCSI status it completed with.
-  uint8_t Send(CHADevice& device, uint64_t lba, uint8_t type, uint8_t fill) {
+  // A partner data write of `type` of `blocks` at `lba` filled with `fill` (with a write-order
+  // `stamp` unless 0), sent by the partner and run to its end: the SCSI status it completed with.
+  uint8_t Send(CHADevice& device, uint64_t lba, uint8_t type, uint8_t fill, uint32_t blocks = 1,
+               uint32_t stamp = 0) {
     ssc::SessionInfoList session{};
     const std::string name = kPartnerIqn;
     session.TotalLength = sizeof session;
     session.Session.EntrySize = sizeof session.Session;
     session.Session.EntryKind = ssc::kSessionEntry;
     session.Session.InitiatorName = name.c_str();
-    std::vector<uint8_t> data(512, fill);
+    std::vector<uint8_t> data(size_t{blocks} * 512, fill);
     uint8_t sense[18] = {};
-    ssc::BufferDescriptor buffer{512, 0, data.data()};
+    ssc::BufferDescriptor buffer{static_cast<uint32_t>(data.size()), 0, data.data()};
     ssc::LUMIVANE_SCSI_COMMAND command{};
     command.m_Length = ssc::kScsiCommandLength;
     command.CdbLength = 16;
-    EncodePartnerWriteCdb({lba, 1, type}, command.m_Cdb);
+    EncodePartnerWriteCdb({lba, blocks, type, stamp}, command.m_Cdb);
     command.m_DirectionFlags = ssc::kDataOut;
-    command.m_DataTransferLength = 512;
+    command.m_DataTransferLength = static_cast<uint32_t>(data.size());
     command.m_DataBuffers = {1, 0, &buffer};
     command.m_SenseInfoBuffer = sense;
     command.m_SenseInfoBufferLength = sizeof sense;
@@ -122,8 +125,8 @@ class PartnerWrites : public ::testing::Test {
     EXPECT_EQ(device.m_BlocksBarrier.size(), 0u);
     return command.m_ScsiStatus;
   }
-  uint8_t ImageByte(uint64_t offset) {
-    std::ifstream in(image_, std::ios::binary);
+  uint8_t ImageByte(uint64_t offset, const fs::path& image = {}) {
+    std::ifstream in(image.empty() ? image_ : image, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     return static_cast<uint8_t>(in.get());
   }
@@ -158,6 +161,49 @@ TEST_F(PartnerWrites, WriteTypesOnEachKindOfNode) {
   EXPECT_EQ(Send(replica, 31, 3, 0x67), ssc::kScsiGood);
   EXPECT_EQ(ImageByte(31 * 512), 0x67);
   EXPECT_EQ(replica.CloseDevice(nullptr, 0), 0u);
+}
+
+// The journal of a replicator: the writes recorded, as "first block, blocks, first byte".
+struct RecordingTracker final : CChangedBlockTracker {
+  std::vector<std::string> records;
+  uint32_t RecordWrite(uint64_t lba, uint32_t sectors, const void* data, uint32_t,
+                       uint64_t) override {
+    records.push_back(std::to_string(lba) + "," + std::to_string(sectors) + "," +
+                      std::to_string(*static_cast<const uint8_t*>(data)));
+    return 0;
+  }
+};
+
+TEST_F(PartnerWrites, AStampedWriteJournalsOnlyWhatALaterWriteLeftIt) {
+  // The journal is kept over a storage without snapshots of its own.
+  const fs::path plain = root_ / "volumes" / "C" / "plain.img";
+  std::ofstream(plain).put('\0');
+  fs::resize_file(plain, 1 << 20);
+  std::string error;
+  ASSERT_TRUE(host_->CreateDevice("Vorlanset", "plain",
+                                  {{"file", "C:\\plain.img"}, {"snapshots", "no"}}, &error))
+      << error;
+  ReplicaDevice mirror(SYNCH_MIRROR);
+  Open(mirror, "plain");
+  RecordingTracker journal;
+  mirror.change_tracker = &journal;
+  mirror.tracker_state = 1;
+  // A later write of block 11, written here already: the earlier one arriving now leaves it.
+  int later = 0;
+  mirror.m_WriteOrder.Enter(&later, {500, WriteOrder::OriginOf("iqn.2026-12.local:node-c")}, 11, 1);
+  mirror.m_WriteOrder.Finish(&later);
+  EXPECT_EQ(Send(mirror, 10, kPartnerWriteSynchronized, 0x5A, 3, 400), ssc::kScsiGood);
+  EXPECT_EQ(ImageByte(10 * 512, plain), 0x5A);
+  EXPECT_EQ(ImageByte(11 * 512, plain), 0);
+  EXPECT_EQ(ImageByte(12 * 512, plain), 0x5A);
+  // Journaled whole, the replica would take the earlier write's block 11 after the later one's.
+  EXPECT_EQ(journal.records, (std::vector<std::string>{"10,1,90", "12,1,90"}));
+  // One that nothing later overlaps is journaled as it came.
+  EXPECT_EQ(Send(mirror, 20, kPartnerWriteSynchronized, 0x5B, 2, 600), ssc::kScsiGood);
+  EXPECT_EQ(journal.records, (std::vector<std::string>{"10,1,90", "12,1,90", "20,2,91"}));
+  mirror.change_tracker = nullptr;
+  mirror.tracker_state = 0;
+  EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 }
 
 }  // namespace
