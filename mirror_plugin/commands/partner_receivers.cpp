@@ -218,6 +218,15 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
   } else if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) {
     LogAlways("%s: Unable to start a synchronization, the local node is not synchronized!", kName);
     return kPartnerResultFailed;
+  } else if (requester->MarksLost() && sync_type != HA_SYNC_TYPE_FULL) {
+    // Writes the requester missed lie past what this node's bitmap holds: synchronised from
+    // it, the requester would count itself in step without them. Not now: another partner
+    // that holds them is asked at the next attempt, or a full copy is.
+    LogAlways("%s: The writes the partner %s missed are not all marked here; only a full "
+              "synchronisation is taken from this node.",
+              kName, requester->Name());
+    SscPort_BuildErrorSense(command, kSenseNotReady, kAscNotReadyToReadyChange, 0);
+    return receiver::kSetStatus;
   }
   if (replica_requester) {
     if (const uint32_t prepared = PrepareReplicaRequester(kName, requester, restart);

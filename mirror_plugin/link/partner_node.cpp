@@ -229,6 +229,7 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   if (status == 1) {
     NoteCountedInStep();
     given_up_ = false;
+    marks_lost_ = false;
   }
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
@@ -315,6 +316,7 @@ uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t s
   region.ullRegionStartSectorNumber = first_sector;
   region.ulRegionSizeInSectors = sectors;
   const uint32_t marked = m_SyncBitMap.MarkRegion(region, changed);
+  if (marked != os::kErrorSuccess && changed) marks_lost_ = true;
   if (marked != os::kErrorSuccess) {
     LogAlways("%s: Unable to %s the region (0x%llx, %u) for the partner '%s', error code %u!",
               "CHAPartnerNode::MarkSyncStorageRegion", changed ? "mark" : "clear",

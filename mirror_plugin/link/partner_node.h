@@ -170,6 +170,10 @@ class CHAPartnerNode final : public HANotificationSink {
   // Marks (or with `changed` false clears) the blocks of `sectors` sectors at `first_sector` as
   // to be copied to the partner by its next synchronisation: 0, or the bitmap's error (logged).
   uint32_t MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors, bool changed = true);
+  // Whether a mark for the partner could not be kept since it was last in step (a write past
+  // this node's device, which a resize grew on the partners only): the bitmap does not hold
+  // all it missed, so only a whole-range copy from here brings it in step.
+  bool MarksLost() const { return marks_lost_.load(); }
   // 575 before Initialize, else the bitmap's result: from then on only a whole-range type can
   // synchronise the partner, until a new bitmap is built.
   uint32_t DeinitializeSyncStorageBitMap();
@@ -468,6 +472,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint32_t> sync_status_{3};
   // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
   std::atomic<bool> given_up_{false};
+  std::atomic<bool> marks_lost_{false};  // MarksLost
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};
