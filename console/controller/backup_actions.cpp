@@ -2,7 +2,35 @@
 
 #include <utility>
 
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/tree/snapin_item.h"
 #include "foundation/sync/critical_section_owner.h"
+
+BackupActions::BackupActions(ConsoleFrontController& controller) : controller_(controller) {}
+
+void BackupActions::OnRefreshMessage() {
+  CMainFrame* frame = controller_.GetMainFrame();
+  if (frame == nullptr) return;
+  frame->SetStatusPaneText(kActionPaneId, "");
+  RefreshTreeAndPages();
+}
+
+void BackupActions::RefreshTreeAndPages() {
+  CMainFrame* frame = controller_.GetMainFrame();
+  if (frame == nullptr) return;
+  if (IConsoleTreeViewController* tree = frame->GetTreeView()) tree->RefreshTree();
+  if (IConsoleSnapInsViewController* details = frame->GetDetailsView()) details->UpdatePages();
+}
+
+void BackupActions::ReselectTreeSelection() {
+  CMainFrame* frame = controller_.GetMainFrame();
+  if (frame == nullptr) return;
+  IConsoleTreeViewController* tree = frame->GetTreeView();
+  IConsoleSnapInsViewController* details = frame->GetDetailsView();
+  if (tree == nullptr || details == nullptr) return;
+  details->SelectItem(tree->GetSelectedItem(), SharedPtr<SnapinItem>(), true);
+}
 
 void BackupActions::RefreshStorageServers() {
   CCriticalSectionOwner guard(&lock_);

@@ -2,16 +2,25 @@
 
 #include <functional>
 
+#include "foundation/memory/shared_ptr.h"
 #include "foundation/sync/critical_section.h"
+
+class ConsoleFrontController;
 
 // The console's actions on the backup product's servers, reached through
 // ConsoleFrontController::GetBackupActions. The backup console installs what each action does;
-// until then an action does nothing. Owned by the front controller; any thread may call it.
+// until then an action does nothing. Owned by the front controller; any thread may call the
+// actions, the UI thread alone the view refreshes (workers reach them through the posted
+// kRefreshMessage).
 class BackupActions {
  public:
   using Work = std::function<void()>;
+  // The module id of the backup product's console plug-in in the plug-ins manager.
+  static constexpr int kPluginModuleId = 11126;
+  // The main window's status-bar pane that the refresh clears.
+  static constexpr int kActionPaneId = 4030;
 
-  BackupActions() = default;
+  explicit BackupActions(ConsoleFrontController& controller);
   BackupActions(const BackupActions&) = delete;
   BackupActions& operator=(const BackupActions&) = delete;
   virtual ~BackupActions() = default;
@@ -27,11 +36,36 @@ class BackupActions {
   // lock, so the refreshes go on meanwhile.
   void AddBackupServers();
 
+  static int GetPluginModuleID() { return kPluginModuleId; }
+
+  // The main window's answer to kRefreshMessage (0x8011): clears the action pane's text, then
+  // refreshes the tree and the details view. Nothing without a main window. UI thread.
+  void OnRefreshMessage();
+  // Refreshes the tree (when the main window has one) and the details view's pages; `item`, the
+  // model object the action worked on, is only released. UI thread.
+  template <class T>
+  void RefreshViews(SharedPtr<T> item) {
+    item.Reset();
+    RefreshTreeAndPages();
+  }
+  // As RefreshViews, then shows the tree's selection again in the details view, so that its
+  // pages are rebuilt from the refreshed model. UI thread.
+  template <class T>
+  void RefreshViewsAndReselect(SharedPtr<T> item) {
+    item.Reset();
+    RefreshTreeAndPages();
+    ReselectTreeSelection();
+  }
+
   void SetStorageServersRefresh(Work work);
   void SetJobsRefresh(Work work);
   void SetBackupServersAddition(Work work);
 
  private:
+  void RefreshTreeAndPages();
+  void ReselectTreeSelection();
+
+  ConsoleFrontController& controller_;
   CriticalSection lock_;
   Work storageServersRefresh_;  // guarded by lock_
   Work jobsRefresh_;            // guarded by lock_

@@ -38,7 +38,7 @@ void SetFrontController(ConsoleFrontController* controller) {
 }
 
 ConsoleFrontController::ConsoleFrontController()
-    : backupActions_(new BackupActions()), backgroundRefresh_(new BackgroundRefresh(*this)) {
+    : backupActions_(new BackupActions(*this)), backgroundRefresh_(new BackgroundRefresh(*this)) {
   // The lost-connection message's Reconnect connects as the server's Connect command does.
   reconnect_ = [this](const HostID& server) { ConnectToHost(server, false, 1); };
 }

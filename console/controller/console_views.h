@@ -123,6 +123,11 @@ class CMainFrame {
   // The main window's window (ui::WindowHandle), which receives the workers' posted messages;
   // 0 while it has none.
   virtual std::uint64_t GetMainWindowHandle() const { return 0; }
+  // Sets the text of the status bar's pane `paneId`; nothing when there is no such pane.
+  virtual void SetStatusPaneText(int paneId, const std::string& text) {
+    (void)paneId;
+    (void)text;
+  }
   // The page shown; empty when none.
   virtual SharedPtr<ConsolePage> GetActivePage() const = 0;
   virtual void AddNotificationView(IConsoleNotificationView* view) = 0;

@@ -8,7 +8,7 @@
 #include "console/shell/command_table.h"
 #include "console/shell/log_search_state.h"
 #include "console/shell/lumivane_management_console_app.h"
-#include "console/shell/lv_ostwain.h"
+#include "console/backup/client/transport/lv_ostwain.h"
 #include "console/shell/panes/markup_radio_button.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -48,7 +48,7 @@ ConsoleGlobals::ConsoleGlobals(std::vector<std::string> arguments, Trace trace)
   }
   g_current = this;
   transportCallbackLock_ = Make<CriticalSection>("transport-callback lock");
-  backupTransport_ = Make<LVOstwain>("backup transport binding");
+  backupTransport_ = Make<LVOstwain>("backup transport binding", *transportCallbackLock_);
   Note("create", kEnableIscsiBootMessageName);
   enableIscsiBootMessage_ = ui::RegisterWindowMessage(kEnableIscsiBootMessageName);
   macEditMask_ = Make<std::string>("MAC edit mask", kMacAddressEditMask);

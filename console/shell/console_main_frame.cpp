@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/backup/client/brevisk_command_manager.h"
+#include "console/backup/client/transport/backup_product_switch.h"
+#include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/refresh_hosts_worker.h"
 #include "console/model/configuration_manager.h"
@@ -78,6 +81,11 @@ ConsoleMainFrame::ConsoleMainFrame(ConsoleFrontController& controller)
     OnHostsRefreshed(job);
     return 0;
   });
+  // Posted by the backup client when a command leaves the pending table or a server asks for it.
+  OnMessage(BreviskCommandManager::kRefreshMessage, [this](uintptr_t, intptr_t) {
+    controller_.GetBackupActions().OnRefreshMessage();
+    return 0;
+  });
   OnMessage(kShowErrorMessage, [this](uintptr_t record, intptr_t) {
     if (const auto* text = reinterpret_cast<const ErrorText*>(record)) {
       GetNotificationManager().ShowError(text->caption, text->message, this);
@@ -109,6 +117,9 @@ bool ConsoleMainFrame::CreateFrame() {
   // The log pages register with the window through the controller as the details view makes
   // them.
   controller_.SetMainFrame(this);
+  // The backup client's command manager tells this window when pinged commands leave it; it
+  // exists only while the backup product is enabled.
+  if (IsBackupProductEnabled()) GetBreviskCommandManager().SetMainWindow(handle());
   if (!CreateDetailsView()) return false;
   const std::string layout = ui::GetProfileString(kCommandBarsProfile, kLayoutEntry);
   if (!layout.empty() && !RestoreLayout(layout)) {
@@ -339,6 +350,7 @@ void ConsoleMainFrame::OnUpdateCommand(ui::CommandUpdate& update) {
 
 void ConsoleMainFrame::OnDestroy() {
   if (controller_.GetMainFrame() == this) controller_.SetMainFrame(nullptr);
+  if (IsBackupProductEnabled()) GetBreviskCommandManager().SetMainWindow(0);
   FrameWindow::OnDestroy();
   if (ui::Application* application = ui::Application::Current()) application->Quit(0);
 }
@@ -351,4 +363,8 @@ void ConsoleMainFrame::OnHostsRefreshed(uintptr_t record) {
       controller_.UpdateHostInTree(job->connections[i]->GetHostID());
     }
   }
+}
+
+void ConsoleMainFrame::SetStatusPaneText(int paneId, const std::string& text) {
+  status_bar().SetPaneText(paneId, text);
 }

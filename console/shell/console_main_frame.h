@@ -70,6 +70,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   IConsoleTreeViewController* GetTreeView() override { return treeView_.get(); }
   IConsoleSnapInsViewController* GetDetailsView() override;
   std::uint64_t GetMainWindowHandle() const override;
+  void SetStatusPaneText(int paneId, const std::string& text) override;
   SharedPtr<ConsolePage> GetActivePage() const override;
   void AddNotificationView(IConsoleNotificationView* view) override;
   void UpdateForItem(const SharedPtr<SnapinItem>& item) override;

@@ -1,3 +1,4 @@
+#include "console/backup/client/transport/lv_ostwain.h"
 #include "console/shell/lumivane_management_console_app.h"
 
 #include <execinfo.h>
@@ -102,6 +103,7 @@ bool LumivaneManagementConsoleApp::InitInstance() {
   GetUpdateManager();
   if (!LoadResourcesBehindSplash()) return false;
   LumivaneFacade::Initialise(Profile::kConsole);
+  if (ConsoleGlobals* globals = ConsoleGlobals::Current()) BindBackupTransport(globals->BackupTransport());
 
   if (!CreateMainWindow()) return false;
   AsynchronousOperationsWatchManager::Create(mainFrame_.get());
@@ -225,6 +227,8 @@ int LumivaneManagementConsoleApp::ExitInstance() {
 
 void LumivaneManagementConsoleApp::ReleaseServices() {
   controller_.StopBackgroundRefresh();
+  // Before the backup servers go: the library's callbacks deliver into them until it is freed.
+  if (ConsoleGlobals* globals = ConsoleGlobals::Current()) ReleaseBackupTransport(globals->BackupTransport());
   ReleaseJobManager();
   AsynchronousOperationsWatchManager::Destroy();
   DestroyScheduler();

@@ -7,6 +7,7 @@
 // client (console/backup/client) defines.
 enum EQuarlenResponse : int32_t {
   kQuarlenResponseOk = 0,
+  kQuarlenResponseFailed = 1,
 };
 
 class QuarlenResponse;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/backup/frame.h"
+#include "platform/backup/server/inventory.h"
 
 struct BackupServerOptions {
   std::string dataFolder;
@@ -18,16 +20,29 @@ struct BackupServerOptions {
 };
 
 // The local backup server: accepts the transport's connections and answers, per connection on
-// its own thread, the commands it knows:
-// - 0x2001 ping: a status message with status 0;
-// - 0x5005 set mail notification rule (the 1581-byte rule): kept in DATA/mail-rule.bin, status 0;
-//   a rule of another size: status 1, code 87;
-// - 0x5006 get mail notification rule: 0x5007 with the rule kept (all zero before the first);
-// - 0x700B get volumes: 0x700C with one volume record of the data folder's file system;
-// - any other code: status 1 with code 1 and "unsupported command 0x...".
-// Answers carry the command's context, the server's id 1 as sender and the command's sender as
-// addressee. A connection that sends a frame beyond the framing's limit is closed. Start and
-// Stop belong to one owner thread.
+// its own thread, the console's commands from its inventory (inventory.h, DIR/inventory), which
+// it rewrites after every change it is told:
+// - 0x3002 login (the 608-byte client info, login at 96, password at 224): 0x3003 with the
+//   server's id 1 as sender and the connection's session id as addressee; a wrong login or a
+//   malformed request: status 1. Every other command but the ping needs a login first (status
+//   1, code 5).
+// - 0x2001 ping: 0x2002 echo. 0x5001 clients (selector 1 pools, 2 agents): 0x5002. 0x5003: the
+//   version 0x5004. 0x5005 / 0x5006: the mail rule kept in DATA/mail-rule.bin (0x5007). 0x6006
+//   the console login (512 bytes): kept, status 0.
+// - Pools, addressed by their client id: 0x7001 its record 0x7002; 0x7003 create (2481 bytes:
+//   name, path; the pool becomes active); 0x7010 clear (its archives go); 0x700B the volumes
+//   0x700C; 0x7013 its archives 0x7014; 0x7011 attach (808 bytes: address, target, port) 0x7012.
+//   0x700E delete object (a UTF-16 path with its NUL): the archive of that path goes.
+// - Agents, addressed by their id: 0x8015 their servers 0x8016; 0x8005 their Hyper-V host's
+//   record 0x8006; 0x800F (the 177-byte host query) the machines of the Hyper-V host or of the
+//   ESX host of the query's address, 0x8010; 0x8011 enumerate 0x8012; 0x8014 (a 64-byte name)
+//   unregisters that ESX host.
+// - A payload malformed at its record's offsets, an unknown pool, agent or host, or a text that
+//   cannot be kept (a tab or line break): status 1 with code 87 or 2 and a description; any
+//   other code: status 1, code 1, "unsupported command 0x...".
+// Answers carry the command's context. PushMessages sends the lines of DATA/push to every
+// logged-in connection. A connection that sends a frame beyond the framing's limit is closed.
+// Start, Stop and PushMessages belong to one owner thread.
 class BackupServer {
  public:
   explicit BackupServer(BackupServerOptions options);
@@ -35,8 +50,12 @@ class BackupServer {
   BackupServer(const BackupServer&) = delete;
   BackupServer& operator=(const BackupServer&) = delete;
 
-  // Listens; false with `error` naming what failed.
+  // Reads the inventory and listens; false with `error` naming what failed.
   bool Start(std::string* error);
+  // Sends each line "CODE KIND TEXT" of DATA/push (CODE hex or decimal) to every logged-in
+  // connection as an unsolicited message: the event record (kind at 4, text from 340). Returns
+  // the number of messages sent.
+  int PushMessages();
   uint16_t Port() const { return port_; }
   // Closes the listener and every connection and waits for their threads.
   void Stop();
@@ -49,12 +68,20 @@ class BackupServer {
     int socket = -1;
     std::thread thread;
     std::atomic<bool> done{false};
+    std::atomic<bool> loggedIn{false};
+    uint32_t session = 0;
+    std::mutex writeLock;  // a push and an answer never interleave their frames
   };
   void Accept();
   void Serve(Client& client);
   // With lock_ held: joins and forgets the connections that have ended.
   void ReapEnded();
-  void Answer(int socket, const backup_transport::Frame& command);
+  void Answer(Client& client, const backup_transport::Frame& command);
+  // With inventoryLock_ held: the answer to a command of a logged-in connection.
+  void AnswerInventory(const backup_transport::Frame& command,
+                       const std::function<void(uint32_t, const std::vector<uint8_t>&)>& reply);
+  // With inventoryLock_ held: keeps the changed inventory; false when it could not be written.
+  bool Keep();
   std::vector<uint8_t> MailRule();
   std::vector<uint8_t> Volumes() const;
 
@@ -66,4 +93,7 @@ class BackupServer {
   std::mutex lock_;
   std::list<Client> clients_;  // guarded by lock_
   std::mutex ruleLock_;        // the stored rule's file
+  std::mutex inventoryLock_;
+  Inventory inventory_;  // guarded by inventoryLock_
+  uint32_t nextSession_ = 100;  // guarded by lock_
 };

@@ -4,7 +4,8 @@
 //
 // It listens on ADDR (127.0.0.1 by default) and port N (0, the default, for an ephemeral one),
 // prints "ready port=N" when it accepts connections, and answers each connection's messages on a
-// thread of its own (see backup_server.h). SIGTERM or SIGINT ends it.
+// thread of its own from DIR/inventory (see backup_server.h). SIGUSR1 sends the messages of
+// DIR/push to every logged-in connection and prints "pushed N"; SIGTERM or SIGINT ends it.
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // the threads it starts inherit the mask
 
   BackupServer server(options);
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
   std::printf("ready port=%u\n", server.Port());
   std::fflush(stdout);
   int signal = 0;
-  sigwait(&stopSignals, &signal);
+  while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1) {
+    std::printf("pushed %d\n", server.PushMessages());
+    std::fflush(stdout);
+  }
   server.Stop();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +28,18 @@ constexpr uint32_t kBadArguments = 87;
 constexpr uint32_t kNoConnection = 1168;
 constexpr uint32_t kCannotConnect = 1225;
 constexpr uint32_t kSendFailed = 64;
+
+// The backup server's port when the connect text names none; the environment's
+// OSTWAIN_DEFAULT_PORT (a number from 1 to 65535) replaces it.
+constexpr const char* kDefaultPort = "9090";
+
+// The interface this library speaks; test builds of it change one part to be refused.
+#ifndef OSTWAIN_INTERFACE_RESERVED
+#define OSTWAIN_INTERFACE_RESERVED 0
+#endif
+#ifndef OSTWAIN_INTERFACE_BUILD
+#define OSTWAIN_INTERFACE_BUILD 2227
+#endif
 
 std::atomic<OstwainCallback> receiveCallback{nullptr};
 std::atomic<OstwainCallback> newClientCallback{nullptr};
@@ -88,12 +101,22 @@ Connections& AllConnections() {
   return connections;
 }
 
-// "host:port" to a connected TCP socket; -1 when it cannot be reached.
+std::string DefaultPort() {
+  const char* setting = std::getenv("OSTWAIN_DEFAULT_PORT");
+  if (setting == nullptr) return kDefaultPort;
+  char* end = nullptr;
+  const long port = std::strtol(setting, &end, 10);
+  return *setting != '\0' && *end == '\0' && port >= 1 && port <= 65535 ? setting : kDefaultPort;
+}
+
+// "host:port", or a bare host with the default port, to a connected TCP socket; -1 when it
+// cannot be reached.
 int Connect(const std::string& address) {
   const std::size_t colon = address.rfind(':');
-  if (colon == std::string::npos || colon == 0) return -1;
-  const std::string host = address.substr(0, colon);
-  const std::string port = address.substr(colon + 1);
+  if (colon == 0 || address.empty()) return -1;
+  const std::string host = colon == std::string::npos ? address : address.substr(0, colon);
+  const std::string port = colon == std::string::npos ? DefaultPort() : address.substr(colon + 1);
+  if (port.empty()) return -1;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -156,8 +179,10 @@ uint32_t ConnectToServer(uint32_t context, const void* buffer, uint32_t size) {
 
 extern "C" __attribute__((visibility("default"))) uint32_t pluginInfo(void* record, uint32_t size) {
   if (record == nullptr || size < 16) return 1;
-  static constexpr uint8_t kInfo[16] = {2, 3, 1, 0, 0xAF, 0x09, 0, 0,   // 2.3.1.0 build 2479
-                                        2, 3, 1, 0, 0xB3, 0x08, 0, 0};  // 2.3.1.0 build 2227
+  static constexpr uint8_t kInfo[16] = {
+      2, 3, 1, 0, 0xAF, 0x09, 0, 0,  // 2.3.1.0 build 2479
+      2, 3, 1, OSTWAIN_INTERFACE_RESERVED, OSTWAIN_INTERFACE_BUILD & 0xFF,
+      (OSTWAIN_INTERFACE_BUILD >> 8) & 0xFF, 0, 0};  // 2.3.1.0 build 2227
   std::memset(record, 0, size);
   std::memcpy(record, kInfo, sizeof kInfo);
   return 0;

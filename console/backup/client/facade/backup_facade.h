@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/delegates/quarlen_response.h"
+#include "foundation/memory/shared_ptr.h"
+
+class BackupServer;
+class ESXServer;
+class QuarlenResponse;
+class ServerEventRuleAction;
+class ServerEventRuleFilter;
+class StoragePoolInfo;
+struct _ROOTINFO;
+struct AttachTargetRequest;
+
+// Each request to a backup server as one blocking call: the method builds the payload, sends a
+// command through the transport binding (SendQuarlenCommand), waits on the command's completion
+// event for the console's command time-out (OptionsApplication::GetCommandTimeout, read at each
+// wait, on the current clock) and leaves the outcome in the caller's response: delivery status
+// 0 answered, 1 answered and not successful (ConnectAndLogin), 2 timed out, 3 not sent; the
+// result and message are the receiver's (the model object that parses the answer). Every
+// method returns kQuarlenResponseOk (0) or kQuarlenResponseFailed (1).
+//
+// Static methods only; they run on worker threads (each may block for the whole time-out, per
+// item in the per-item methods) and may run concurrently for one server, each with its own
+// commands. A text that does not fit its field whole (logins, passwords, names, addresses) is
+// refused unsent: status 3, result 1 and a message that names the field; nothing is cut. A
+// method that gets an empty server or pool fails the same way.
+class BackupFacade {
+ public:
+  enum TestConnectivityStatus : int32_t {
+    kConnected = 0,
+    kNotFound = 1,
+    kAccessDenied = 2,
+    kLogonFailed = 3,
+  };
+
+  virtual ~BackupFacade() = default;
+
+  // Connection and keep-alive.
+  // Connects the transport to the server's address (blanks removed, the library's default
+  // port); fails unless the server took the connection with result 0 and a connection handle.
+  static EQuarlenResponse Connect(const SharedPtr<BackupServer>& server,
+                                  const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse Ping(const SharedPtr<BackupServer>& server, bool notifyOnRemoval,
+                               const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse UnregisterESXServer(const SharedPtr<BackupServer>& server,
+                                              const SharedPtr<ESXServer>& esxServer,
+                                              const SharedPtr<QuarlenResponse>& response);
+  // Send nothing: result 0, status 0.
+  static EQuarlenResponse GetStoragePools(const SharedPtr<BackupServer>& server, bool flag,
+                                          const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse ConfirmClientsList(const SharedPtr<BackupServer>& server, int value,
+                                             const SharedPtr<QuarlenResponse>& response);
+
+  // Per-item methods: one command per item, one after the other. With `privateResponse` each
+  // command has a response of its own and each item is judged by its own answer; otherwise the
+  // commands share the caller's response.
+  static EQuarlenResponse GetStoragePoolsInfo(const SharedPtr<BackupServer>& server,
+                                              bool privateResponse,
+                                              const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetArchives(const SharedPtr<BackupServer>& server, bool privateResponse,
+                                      const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetAgentsServers(const SharedPtr<BackupServer>& server,
+                                           bool privateResponse,
+                                           const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetHypervisorsInfo(const SharedPtr<BackupServer>& server,
+                                             bool privateResponse,
+                                             const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetHyperVVirtualMachines(const SharedPtr<BackupServer>& server,
+                                                   bool privateResponse, bool extended,
+                                                   const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse EnumerateESXServersOnAgents(const SharedPtr<BackupServer>& server,
+                                                      bool privateResponse,
+                                                      const SharedPtr<QuarlenResponse>& response);
+  // Every ESX server at once: all commands are sent, then waited for together.
+  static EQuarlenResponse GetESXVirtualMachines(const SharedPtr<BackupServer>& server,
+                                                bool privateResponse,
+                                                const SharedPtr<QuarlenResponse>& response);
+
+  // The server's own login and settings.
+  // Connects to the server's "address:port", then logs in; the login's answer (the server's
+  // ids) ends the second wait. Status 1 when the login was answered with a failure.
+  static EQuarlenResponse ConnectAndLogin(const SharedPtr<BackupServer>& server,
+                                          const std::string& login, const std::string& password,
+                                          const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse SetLogin(const SharedPtr<BackupServer>& server, const std::string& login,
+                                   const std::string& password,
+                                   const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetVersion(const SharedPtr<BackupServer>& server,
+                                     const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetClients(const SharedPtr<BackupServer>& server, bool ignored,
+                                     bool privateResponse,
+                                     const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetMailNotificationRule(const SharedPtr<BackupServer>& server,
+                                                  bool ignored, bool notifyOnRemoval,
+                                                  const SharedPtr<QuarlenResponse>& response);
+  // The SMTP host, sender, recipient and port of the action's plug-in ("smtpHost", "mailFrom",
+  // "recepient", "smtpPort", 25 when empty); `filter` is not read.
+  static EQuarlenResponse SetMailNotificationRule(const SharedPtr<BackupServer>& server,
+                                                  const SharedPtr<ServerEventRuleFilter>& filter,
+                                                  const SharedPtr<ServerEventRuleAction>& action,
+                                                  const SharedPtr<QuarlenResponse>& response);
+
+  // Storage pools and the objects stored in them.
+  static EQuarlenResponse CreateStoragePool(const SharedPtr<StoragePoolInfo>& pool,
+                                            const _ROOTINFO& record,
+                                            const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse ClearStoragePool(const SharedPtr<StoragePoolInfo>& pool,
+                                           const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse GetStoragePoolVolumes(const SharedPtr<BackupServer>& server,
+                                                const SharedPtr<StoragePoolInfo>& pool,
+                                                const SharedPtr<QuarlenResponse>& response);
+  // `path` travels as UTF-16 with its NUL; a path that is no valid UTF-8 is refused unsent.
+  static EQuarlenResponse DeleteObject(const SharedPtr<BackupServer>& server, uint32_t targetId,
+                                       const std::string& path,
+                                       const SharedPtr<QuarlenResponse>& response);
+  static EQuarlenResponse AttachTarget(const SharedPtr<StoragePoolInfo>& pool,
+                                       const AttachTargetRequest& request,
+                                       const SharedPtr<QuarlenResponse>& response);
+
+  // Whether the credentials open the host's administrative share (remote_installer.h); the
+  // status says why not. Returns 0 when they do.
+  static EQuarlenResponse TestConnectivity(const std::string& host, const std::string& user,
+                                           const std::string& password, const std::string& domain,
+                                           TestConnectivityStatus& status);
+};

@@ -1,0 +1,141 @@
+#include "platform/backup/server/inventory.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+bool Number(const std::string& text, uint32_t* value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool Online(const std::string& text, bool* online) {
+  if (text != "online" && text != "offline") return false;
+  *online = text == "online";
+  return true;
+}
+
+// One line into the inventory; false when it does not read.
+bool Read(const std::vector<std::string>& f, Inventory& inventory) {
+  const std::string& kind = f[0];
+  if (kind == "login" && f.size() == 3) {
+    inventory.login = f[1];
+    inventory.password = f[2];
+    return true;
+  }
+  if (kind == "agent" && f.size() == 3) {
+    Inventory::Agent agent;
+    if (!Number(f[1], &agent.id) || !Online(f[2], &agent.online)) return false;
+    inventory.agents.push_back(agent);
+    return true;
+  }
+  if ((kind == "hyperv" || kind == "esx") && f.size() == 4) {
+    Inventory::Host host{0, kind == "esx", f[2], f[3]};
+    if (!Number(f[1], &host.agent)) return false;
+    inventory.hosts.push_back(host);
+    return true;
+  }
+  if (kind == "machine" && f.size() == 3) {
+    inventory.machines.push_back({f[1], f[2]});
+    return true;
+  }
+  if (kind == "pool" && f.size() == 6) {
+    Inventory::Pool pool;
+    if (!Number(f[1], &pool.id) || !Online(f[2], &pool.online) || !Number(f[3], &pool.state)) {
+      return false;
+    }
+    pool.name = f[4];
+    pool.path = f[5];
+    inventory.pools.push_back(pool);
+    return true;
+  }
+  if (kind == "archive" && f.size() == 5) {
+    Inventory::Archive archive{0, f[2], f[3], f[4]};
+    if (!Number(f[1], &archive.pool)) return false;
+    inventory.archives.push_back(archive);
+    return true;
+  }
+  if (kind == "attached" && f.size() == 5) {
+    Inventory::Attachment attachment{0, f[2], 0, f[4]};
+    if (!Number(f[1], &attachment.pool) || !Number(f[3], &attachment.port)) return false;
+    inventory.attachments.push_back(attachment);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Inventory> Inventory::Load(const std::string& path, std::string* error) {
+  Inventory inventory;
+  std::ifstream file(path);
+  if (!file) return inventory;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (!Read(Fields(line), inventory)) {
+      *error = path + ":" + std::to_string(number) + ": not an inventory line";
+      return std::nullopt;
+    }
+  }
+  return inventory;
+}
+
+bool Inventory::Save(const std::string& path) const {
+  std::ostringstream text;
+  text << "login\t" << login << '\t' << password << '\n';
+  for (const Agent& agent : agents) {
+    text << "agent\t" << agent.id << '\t' << (agent.online ? "online" : "offline") << '\n';
+  }
+  for (const Host& host : hosts) {
+    text << (host.esx ? "esx\t" : "hyperv\t") << host.agent << '\t' << host.name << '\t'
+         << host.host << '\n';
+  }
+  for (const Machine& machine : machines) text << "machine\t" << machine.host << '\t' << machine.name << '\n';
+  for (const Pool& pool : pools) {
+    text << "pool\t" << pool.id << '\t' << (pool.online ? "online" : "offline") << '\t'
+         << pool.state << '\t' << pool.name << '\t' << pool.path << '\n';
+  }
+  for (const Archive& archive : archives) {
+    text << "archive\t" << archive.pool << '\t' << archive.machine << '\t' << archive.key << '\t'
+         << archive.path << '\n';
+  }
+  for (const Attachment& attachment : attachments) {
+    text << "attached\t" << attachment.pool << '\t' << attachment.address << '\t'
+         << attachment.port << '\t' << attachment.target << '\n';
+  }
+  const std::string written = path + ".new";
+  std::ofstream file(written, std::ios::trunc);
+  file << text.str();
+  file.close();
+  return file && std::rename(written.c_str(), path.c_str()) == 0;
+}
+
+Inventory::Pool* Inventory::FindPool(uint32_t id) {
+  for (Pool& pool : pools) {
+    if (pool.id == id) return &pool;
+  }
+  return nullptr;
+}
+
+bool Inventory::HasAgent(uint32_t id) const {
+  for (const Agent& agent : agents) {
+    if (agent.id == id) return true;
+  }
+  return false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the local backup server keeps: its console login, its agents with their Hyper-V and ESX
+// hosts and their machines, its storage pools with their archives, and the targets attached to
+// pools. It lives in DIR/inventory, a text file of tab-separated lines that tests write and that
+// the server rewrites whole (through a new file moved over the old one) after every change, so
+// a restart on DIR finds what it was told:
+//
+//   login     NAME  PASSWORD
+//   agent     ID    online|offline
+//   hyperv    AGENT NAME  HOST
+//   esx       AGENT NAME  HOST
+//   machine   HOST  NAME               (a machine of the Hyper-V or ESX host of that HOST)
+//   pool      ID    online|offline  STATE  NAME  PATH
+//   archive   POOL  MACHINE  KEY  PATH
+//   attached  POOL  ADDRESS  PORT  TARGET
+//
+// Lines that begin with "#" and empty lines are skipped; any other line that does not read is
+// an error named with its line number. A plain value; its owner guards it.
+struct Inventory {
+  struct Host {
+    uint32_t agent = 0;
+    bool esx = false;
+    std::string name;
+    std::string host;
+  };
+  struct Pool {
+    uint32_t id = 0;
+    bool online = true;
+    uint32_t state = 0;
+    std::string name;
+    std::string path;
+  };
+  struct Archive {
+    uint32_t pool = 0;
+    std::string machine;
+    std::string key;
+    std::string path;
+  };
+  struct Machine {
+    std::string host;
+    std::string name;
+  };
+  struct Attachment {
+    uint32_t pool = 0;
+    std::string address;
+    uint32_t port = 0;
+    std::string target;
+  };
+  struct Agent {
+    uint32_t id = 0;
+    bool online = true;
+  };
+
+  std::string login = "admin";
+  std::string password = "admin";
+  std::vector<Agent> agents;
+  std::vector<Host> hosts;
+  std::vector<Machine> machines;
+  std::vector<Pool> pools;
+  std::vector<Archive> archives;
+  std::vector<Attachment> attachments;
+
+  // The inventory of `path`; a missing file gives the empty inventory with the default login.
+  // Nothing, with `error` naming the line, for a file that does not read.
+  static std::optional<Inventory> Load(const std::string& path, std::string* error);
+  // Writes the whole inventory to `path`; false when it could not be written.
+  bool Save(const std::string& path) const;
+
+  Pool* FindPool(uint32_t id);
+  bool HasAgent(uint32_t id) const;
+};

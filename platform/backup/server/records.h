@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backup/server/inventory.h"
+
+// The records the local backup server sends and reads, at the offsets the console's model
+// parses them from: little-endian integers, texts NUL-terminated in fixed fields. Pure functions.
+namespace backup_records {
+
+using Bytes = std::vector<uint8_t>;
+
+// A status message: status at 4, code at 8, the description from 12 with its NUL.
+Bytes Status(uint32_t status, uint32_t code, const std::string& description);
+// The version record (88 bytes): library 2.3.1.0 build 2479, interface 2.3.1.0 build 2227.
+Bytes Version();
+// The client list: the count, then 97-byte entries (type at 0: 1 pool, 2 agent; id at 4;
+// online at 8).
+Bytes Clients(const Inventory& inventory, uint32_t selector);
+// The pool record (2481 bytes): id, name, path, type, size, used size, state.
+Bytes PoolRecord(const Inventory::Pool& pool);
+// The pool's archives: machines with their base images (no increments).
+Bytes Archives(const Inventory& inventory, uint32_t pool);
+// An agent's server list: the count, then 136-byte entries (type 1 Hyper-V or 10 ESX, name at
+// 4, host at 68, connected at 132).
+Bytes Servers(const Inventory& inventory, uint32_t agent);
+// The Hyper-V host record (1001 bytes): the server's name at 132, no volumes.
+Bytes HostInfo(const Inventory::Host& host);
+// The machines of a host: 1508-byte records (host type at 0, name at 4, state at 1136, host name
+// at 1148).
+Bytes Machines(const Inventory& inventory, const Inventory::Host& host);
+// An agent's enumeration answer: status 0 and no machines.
+Bytes EnumerateResult();
+
+// Reading the console's requests. The text of [offset, offset + span) up to its NUL; false when
+// the field lies outside the payload or has no NUL.
+bool ReadText(const std::vector<uint8_t>& payload, std::size_t offset, std::size_t span,
+              std::string* text);
+uint32_t ReadU32(const std::vector<uint8_t>& payload, std::size_t offset);
+// A UTF-16LE text with its NUL as UTF-8; false for an odd size, no NUL at the end or a code unit
+// beyond the Basic Multilingual Plane's single units.
+bool ReadWideText(const std::vector<uint8_t>& payload, std::string* text);
+
+}  // namespace backup_records
