@@ -11,8 +11,11 @@
 // "ostwain" sends one command or configures the library; 0 on success. Codes it acts on itself:
 // 0x1004 and 0x1005 register the receive and new-connection callbacks (the buffer points to a
 // variable holding the callback's address, size 4 or more); 0x1003 connects to the backup server
-// whose "host:port" the buffer holds and reports the new connection to the new-connection
-// callback with the command's context; 0x1008 closes `connection`. Every other code goes to the
+// that the connect record names (a 32-bit word, then "host:port" or a bare host with its NUL
+// from offset 4; a bare host means the default port 9090, or the environment's
+// OSTWAIN_DEFAULT_PORT) and reports the new connection to the new-connection callback with the
+// command's context; 0x1008 closes `connection`. A send to a connection whose server has closed
+// its side fails at once. Every other code goes to the
 // server of `connection` as it stands. Callbacks run on the library's own threads, one per
 // connection, and the buffer they are handed is valid only during the call.
 extern "C" {

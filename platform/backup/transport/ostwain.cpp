@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -137,6 +138,12 @@ int Connect(const std::string& address) {
   return connected;
 }
 
+// The server has ended its side of the stream (or the socket failed): a send would be lost.
+bool PeerHasClosed(int socket) {
+  pollfd state{socket, POLLRDHUP, 0};
+  return poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void ReadMessages(uint32_t handle, Connection* connection, uint32_t context) {
   { std::lock_guard<std::mutex> started(connection->startLock); }
   if (OstwainCallback announce = newClientCallback.load()) {
@@ -154,10 +161,16 @@ void ReadMessages(uint32_t handle, Connection* connection, uint32_t context) {
   connection->closed = true;
 }
 
+// The connect record: a 32-bit word at 0, then the address text with its NUL from 4.
+constexpr uint32_t kConnectTextOffset = 4;
+
 uint32_t ConnectToServer(uint32_t context, const void* buffer, uint32_t size) {
-  if (buffer == nullptr || size == 0) return kBadArguments;
-  const int s = Connect(std::string(static_cast<const char*>(buffer),
-                                    strnlen(static_cast<const char*>(buffer), size)));
+  if (buffer == nullptr || size <= kConnectTextOffset) return kBadArguments;
+  const char* text = static_cast<const char*>(buffer) + kConnectTextOffset;
+  const std::size_t span = size - kConnectTextOffset;
+  const std::size_t length = strnlen(text, span);
+  if (length == span) return kBadArguments;  // no NUL within the record
+  const int s = Connect(std::string(text, length));
   if (s < 0) return kCannotConnect;
   auto connection = std::make_shared<Connection>(s);
   Connections& connections = AllConnections();
@@ -208,7 +221,7 @@ extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t conn
       return AllConnections().Take(connection) != nullptr ? 0 : kNoConnection;
     default: {
       const std::shared_ptr<Connection> found = AllConnections().Find(connection);
-      if (found == nullptr || found->closed) return kNoConnection;
+      if (found == nullptr || found->closed || PeerHasClosed(found->socket)) return kNoConnection;
       std::lock_guard<std::mutex> hold(found->writeLock);
       return backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer,
                                           size)

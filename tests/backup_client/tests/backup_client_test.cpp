@@ -1,5 +1,5 @@
-// Backup commands through the transport library to a local backup server on a loopback
-// ephemeral port, and the answers back into the model.
+// Backup commands through the console's transport binding and the library to a local backup
+// server on a loopback ephemeral port, and the answers back into the model.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,18 +9,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "build_tree_paths.h"
 #include "console/backup/client/brevisk_command_manager.h"
+#include "console/backup/client/facade/backup_facade.h"
+#include "console/backup/client/facade/request_records.h"
+#include "console/backup/client/transport/lv_ostwain.h"
 #include "console/backup/client/client_entries.h"
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/quarlen_command.h"
 #include "console/backup/client/status_message.h"
 #include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/hypervisor.h"
 #include "console/backup/model/mail_notification_rule.h"
 #include "console/backup/model/storage_pool_info.h"
@@ -28,116 +31,38 @@
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "console/dialogs/events/rules/server_event_rule_descriptor.h"
 #include "console/services/localization/localization_manager.h"
+#include "foundation/sync/critical_section_owner.h"
 #include "platform/backup/frame.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/waitable.h"
+#include "tests/backup_client/tests/backup_transport_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
-using OstwainCallback = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
-                                     uint32_t);
 using OstwainEntry = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
                                   uint32_t);
-using PluginInfoEntry = uint32_t (*)(void*, uint32_t);
 
-// What the console's transport binding does with the library's callbacks, for these tests: a
-// delivery (a new connection or a message) finds its command in the manager under one lock,
-// hands it to the command's receiver and takes a handled command out of the table.
-// A message that answers no command goes to the model that the test names, as the binding
-// hands an unsolicited message to the server of its connection.
-std::mutex callbackLock;
-BreviskCommandManager* manager = nullptr;
-ICallbackNotify* unsolicited = nullptr;  // guarded by callbackLock
-
-uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t context, uint32_t,
-                     const void*, uint32_t) {
-  std::lock_guard<std::mutex> hold(callbackLock);
-  if (manager == nullptr) return 0;  // between tests
-  const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
-  if (command.Get() == nullptr || command->GetReceiver() == nullptr) return 0;
-  command->GetReceiver()->OnConnection(connection, command);
-  if (command->IsHandled()) manager->RemoveCommand(command);
-  return 0;
-}
-
-uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32_t context,
-                   uint32_t code, const void* buffer, uint32_t size) {
-  std::lock_guard<std::mutex> hold(callbackLock);
-  (void)connection;
-  if (manager == nullptr) return 0;  // between tests
-  const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
-  if (command.Get() == nullptr) {
-    if (unsolicited != nullptr) unsolicited->Notify(code, value3, value2, buffer, size, command);
-    return 0;
-  }
-  if (command->GetReceiver() == nullptr) return 0;
-  command->GetReceiver()->Notify(code, value3, value2, buffer, size, command);
-  if (command->IsHandled()) manager->RemoveCommand(command);
-  return 0;
-}
-
-class BackupClientThroughTheTransport : public ::testing::Test {
+class BackupClientThroughTheTransport : public backup_transport_testing::BackupTransportTest {
  protected:
-  static void SetUpTestSuite() {
-    static test_support::TemporaryFolder home;
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    GetLocalizationManager().SetLanguage("en-us");
-  }
+  static void SetUpTestSuite() { BackupTransportTest::SetUpTestSuite(); }
 
   void SetUp() override {
-    manager = &manager_;
-    ASSERT_EQ(library_.Open(LUMIVANE_BINARY_DIR "/lib/ostwain.so"), 0u) << library_.error_text();
+    BackupTransportTest::SetUp();
+    // The library's entry itself, for the tests of what it does on its own.
+    ASSERT_EQ(library_.Open(backup_transport_testing::kLibrary), 0u) << library_.error_text();
     send_ = library_.FunctionNamed<OstwainEntry>("ostwain");
-    const auto info = library_.FunctionNamed<PluginInfoEntry>("pluginInfo");
     ASSERT_NE(send_, nullptr);
-    ASSERT_NE(info, nullptr);
-    uint8_t record[108];
-    ASSERT_EQ(info(record, sizeof record), 0u);
-    const uint8_t interfaceVersion[8] = {2, 3, 1, 0, 0xB3, 0x08, 0, 0};  // 2.3.1.0 build 2227
-    EXPECT_EQ(std::memcmp(record + 8, interfaceVersion, 8), 0);
-    OstwainCallback newClient = &OnConnected;
-    OstwainCallback receive = &OnReceive;
-    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_SET_NEW_CLIENT_CALLBACK, &newClient, 4), 0u);
-    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_SET_RETRIEVE_CALLBACK, &receive, 4), 0u);
-    StartServer();
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   }
 
-  void TearDown() override {
-    if (connection_ != 0) send_(connection_, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
-    server_.Stop(SIGTERM);
-    manager = nullptr;
-  }
-
-  // Registers the connect command of `model` and asks the library to connect to `address`;
-  // waits for the connection to reach the model.
-  void ConnectModel(const SharedPtr<BackupServer>& model, const std::string& address) {
-    const SharedPtr<QuarlenCommand> connect(new QuarlenCommand());
-    connect->SetCode(OSQ_CONNECT_TO_SERVER);
-    connect->SetReceiver(new CallbackBaseDelegate<BackupServer>(model));
-    manager_.RegisterCommand(connect);
-    ASSERT_EQ(send_(0, 0, 0, connect->GetContext(), OSQ_CONNECT_TO_SERVER, address.c_str(),
-                    static_cast<uint32_t>(address.size())),
-              0u);
-    // The library reports the connection from its own thread.
-    ASSERT_EQ(os::WaitForOne(connect->GetCompletionEvent(), 10000), os::kWaitObject0);
-    EXPECT_TRUE(connect->GetResponse()->IsSucceeded());
-    ASSERT_NE(model->GetConnection(), 0u);
-  }
-
-  // Starts the server on the data folder and connects to it.
-  void StartServer() {
-    std::string error;
-    ASSERT_TRUE(server_.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-backup-server",
-                              {"--data", data_.path(), "--listen", "127.0.0.1", "--port", "0"},
-                              &error))
-        << error;
-    const std::optional<std::string> ready = server_.WaitForLine("ready port=", 10000);
-    ASSERT_TRUE(ready.has_value()) << server_.output();
-    port_ = std::stoi(ready->substr(std::strlen("ready port=")));
-    ASSERT_NO_FATAL_FAILURE(ConnectModel(serverModel_, "127.0.0.1:" + std::to_string(port_)));
+  // Starts the server on the data folder, connects to it and logs in.
+  void StartAndLogIn() {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    serverModel_ = LoggedIn();
     connection_ = serverModel_->GetConnection();
+    ASSERT_NE(connection_, 0u);
   }
 
   IDelegateBase* ToServer() { return new CallbackBaseDelegate<BackupServer>(serverModel_); }
@@ -147,40 +72,30 @@ class BackupClientThroughTheTransport : public ::testing::Test {
     const SharedPtr<QuarlenCommand> command(new QuarlenCommand());
     command->SetCode(code);
     command->SetReceiver(receiver);
-    manager_.RegisterCommand(command);
+    GetBreviskCommandManager().RegisterCommand(command);
     return command;
   }
 
-  // Registers the command, sends it on the connection the library reported and waits for its
+  // Sends the command through the binding on the server's connection and waits for its
   // completion; an empty pointer when it was not sent or not completed in time.
   SharedPtr<QuarlenCommand> Send(uint32_t code, const void* payload, uint32_t size,
                                  IDelegateBase* receiver) {
     const SharedPtr<QuarlenCommand> command(new QuarlenCommand());
     command->SetCode(code);
     command->SetBuffer(payload, size);
-    command->SetValue2(0x77);
+    command->SetConnection(connection_);
+    command->SetValue2(serverModel_->GetSessionID());
     command->SetReceiver(receiver);
-    manager_.RegisterCommand(command);
-    command->SetSendTick();
-    const uint32_t result = send_(connection_, command->GetValue2(), command->GetTarget(),
-                                  command->GetContext(), code, payload, size);
-    if (result != 0) {
-      manager_.RemoveCommand(command);
-      return SharedPtr<QuarlenCommand>();
-    }
+    if (SendQuarlenCommand(command) != 0) return SharedPtr<QuarlenCommand>();
     if (os::WaitForOne(command->GetCompletionEvent(), 10000) != os::kWaitObject0)
       return SharedPtr<QuarlenCommand>();
     return command;
   }
 
-  BreviskCommandManager manager_;
   os::DynamicLibrary library_;
   OstwainEntry send_ = nullptr;
-  test_support::TemporaryFolder data_;
-  test_support::ChildProcess server_;
   uint32_t connection_ = 0;
-  int port_ = 0;
-  SharedPtr<BackupServer> serverModel_{new BackupServer(HostID("", "127.0.0.1", "0"))};
+  SharedPtr<BackupServer> serverModel_;
 };
 
 TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
@@ -189,8 +104,8 @@ TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
   EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
   // The receiver signals before the delivery takes the handled command out of the table; the
   // delivery holds the callback lock to its end.
-  { std::lock_guard<std::mutex> delivered(callbackLock); }
-  EXPECT_EQ(manager_.GetCount(), 0u) << "a handled command leaves the table";
+  { CCriticalSectionOwner delivered(&callbackLock_); }
+  EXPECT_EQ(GetBreviskCommandManager().GetCount(), 0u) << "a handled command leaves the table";
 }
 
 TEST_F(BackupClientThroughTheTransport, ThePoolsVolumesComeFromTheServersFileSystem) {
@@ -224,7 +139,7 @@ TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhat
   // kill -9 and a new start on the same data folder, on a new port.
   send_(connection_, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
   server_.Stop(SIGKILL);
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   const SharedPtr<QuarlenCommand> get =
       Send(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, nullptr, 0, ToServer());
   ASSERT_NE(get.Get(), nullptr);
@@ -250,11 +165,11 @@ TEST_F(BackupClientThroughTheTransport, AFailedStatusReachesTheCallerWithTheServ
   BACKUP_SERVER_CLIENT_INFO agent;
   SharedPtr<Hypervisor> hypervisor(new Hypervisor(entry, agent));
   const SharedPtr<QuarlenCommand> command =
-      Send(OSQ_CLIENT_GET_INFO, nullptr, 0, new CallbackBaseDelegate<Hypervisor>(hypervisor));
+      Send(OSQ_CLIENT_START_JOB, nullptr, 0, new CallbackBaseDelegate<Hypervisor>(hypervisor));
   ASSERT_NE(command.Get(), nullptr);
   const QuarlenResponse::Snapshot response = command->GetResponse()->Read();
   EXPECT_EQ(response.result, QuarlenResponse::kResultFailed);
-  EXPECT_EQ(response.message, "The operation failed! unsupported command 0x8005");
+  EXPECT_EQ(response.message, "The operation failed! unsupported command 0x8001");
   EXPECT_EQ(hypervisor->GetVolumes().Get(), nullptr);
 }
 
@@ -264,10 +179,15 @@ TEST_F(BackupClientThroughTheTransport, ACommandOnAClosedConnectionIsNotSent) {
   connection_ = 0;
   EXPECT_NE(send_(closed, 0x77, 0, 5, OSQ_TEST_PING, nullptr, 0), 0u);
   EXPECT_NE(send_(closed, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0), 0u);
-  const std::string nowhere = "127.0.0.1:1";
-  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.c_str(),
+  // Connect records: nobody listens, no NUL within the record, too short, none.
+  const std::vector<uint8_t> nowhere = backup_requests::ConnectRequest("127.0.0.1:1");
+  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.data(),
                   static_cast<uint32_t>(nowhere.size())),
             0u);
+  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.data(),
+                  static_cast<uint32_t>(nowhere.size() - 1)),
+            0u);
+  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.data(), 4), 0u);
   EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nullptr, 0), 0u);
 }
 
@@ -319,19 +239,18 @@ class BackupServerModelAgainstAHostilePeer : public BackupClientThroughTheTransp
     ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(listener_, 1), 0);
     ASSERT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    // The library connects before the test accepts: the backlog holds the connection.
-    ASSERT_NO_FATAL_FAILURE(ConnectModel(hostile_, target));
+    // The plain connect names no port: the library's default one, here the peer's. The library
+    // connects before the test accepts: the backlog holds the connection.
+    setenv("OSTWAIN_DEFAULT_PORT", std::to_string(ntohs(address.sin_port)).c_str(), 1);
+    const SharedPtr<QuarlenResponse> connected(new QuarlenResponse());
+    ASSERT_EQ(BackupFacade::Connect(hostile_, connected), 0);
+    unsetenv("OSTWAIN_DEFAULT_PORT");
     peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     ASSERT_GE(peer_, 0);
-    std::lock_guard<std::mutex> hold(callbackLock);
-    unsolicited = hostile_.Get();
+    // Events that answer no command reach the server of their connection in the storage.
+    ASSERT_TRUE(GetBackupServersStorage().AddServer(hostile_));
   }
   void TearDown() override {
-    {
-      std::lock_guard<std::mutex> hold(callbackLock);
-      unsolicited = nullptr;
-    }
     send_(hostile_->GetConnection(), 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
     if (peer_ >= 0) close(peer_);
     close(listener_);

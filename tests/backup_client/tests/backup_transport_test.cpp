@@ -1,0 +1,288 @@
+// The backup facade's methods through the real transport library against the local backup
+// server: each reads or changes what the server keeps, also after a restart on its data folder.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "console/backup/client/command_codes.h"
+#include "console/backup/client/facade/request_records.h"
+#include "console/backup/client/quarlen_command.h"
+#include "console/backup/model/agent_info.h"
+#include "console/backup/model/archive.h"
+#include "console/backup/model/esx_server.h"
+#include "console/backup/model/hypervisor.h"
+#include "console/backup/model/storage_pool_info.h"
+#include "console/backup/model/storage_pool_records.h"
+#include "console/backup/model/virtual_host_info.h"
+#include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
+#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
+#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
+#include "foundation/security/installation_settings.h"
+#include "platform/os/clock.h"
+#include "tests/backup_client/tests/backup_transport_fixture.h"
+
+namespace {
+
+using backup_transport_testing::BackupTransportTest;
+using backup_transport_testing::kLibrary;
+
+class BackupTransportBinding : public BackupTransportTest {};
+
+TEST_F(BackupTransportBinding, OnlyTheLibraryOfInterface231Build2227IsBound) {
+  EXPECT_TRUE(binding_.IsBound());
+  EXPECT_EQ(binding_.GetPluginInfo().InterfaceBuild(), 2227u);
+  binding_.UnloadOstwainLibrary();
+  EXPECT_FALSE(binding_.IsBound());
+  struct Refused {
+    const char* why;
+    std::string path;
+  };
+  const Refused refused[] = {
+      {"reserved byte 11 set", LUMIVANE_BINARY_DIR "/tests/ostwain_variants/ostwain_reserved_byte.so"},
+      {"interface build 2228", LUMIVANE_BINARY_DIR "/tests/ostwain_variants/ostwain_build_2228.so"},
+      {"a relative path, which a search would resolve", "lib/ostwain.so"},
+      {"a bare name", "ostwain.so"},
+      {"no such file", LUMIVANE_BINARY_DIR "/lib/no-ostwain.so"},
+  };
+  for (const Refused& row : refused) {
+    EXPECT_FALSE(binding_.LoadOstwainLibrary(row.path)) << row.why;
+    EXPECT_FALSE(binding_.IsBound()) << row.why;
+    // Unbound: a send returns non-zero and nothing stays pending.
+    const std::size_t pending = GetBreviskCommandManager().GetCount();
+    SharedPtr<QuarlenCommand> ping(new QuarlenCommand());
+    ping->SetCode(OSQ_TEST_PING);
+    EXPECT_NE(SendQuarlenCommand(ping), 0u) << row.why;
+    EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending) << row.why;
+  }
+  EXPECT_TRUE(binding_.LoadOstwainLibrary(kLibrary));
+  EXPECT_FALSE(binding_.LoadOstwainLibrary(kLibrary)) << "a second binding while one is bound";
+  EXPECT_TRUE(binding_.IsBound());
+}
+
+TEST_F(BackupTransportBinding, TheStartUpHookBindsFromTheProgramsLibraryFolderOnlyWhenSwitchedOn) {
+  binding_.UnloadOstwainLibrary();
+  const InstallationSettings before = GetInstallationSettings();
+  ReplaceInstallationSettings(InstallationSettings::Parse("BackupProduct=0\n"));
+  BindBackupTransport(binding_);
+  EXPECT_FALSE(IsBackupTransportLoaded());
+  EXPECT_FALSE(binding_.IsBound());
+  // The test program lives in build/tests: its library folder is build/lib.
+  ReplaceInstallationSettings(InstallationSettings::Parse("BackupProduct=1\n"));
+  BindBackupTransport(binding_);
+  EXPECT_TRUE(IsBackupTransportLoaded());
+  EXPECT_TRUE(binding_.IsBound());
+  ReleaseBackupTransport(binding_);
+  EXPECT_FALSE(IsBackupTransportLoaded());
+  EXPECT_FALSE(binding_.IsBound());
+  ReplaceInstallationSettings(before);
+  ASSERT_TRUE(binding_.LoadOstwainLibrary(kLibrary));
+}
+
+class BackupTransportLogin : public BackupTransportTest {
+ protected:
+  void SetUp() override {
+    BackupTransportTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+};
+
+TEST_F(BackupTransportLogin, AWrongPasswordIsAnsweredWithResult1AndTheRightOneWithTheIds) {
+  const SharedPtr<BackupServer> refused = ServerModel();
+  const SharedPtr<QuarlenResponse> wrong = Fresh();
+  EXPECT_EQ(BackupFacade::ConnectAndLogin(refused, "admin", "Secret2", wrong), 1);
+  EXPECT_EQ(wrong->GetStatus(), QuarlenResponse::kStatusNotSucceeded);
+  EXPECT_EQ(wrong->GetResult(), QuarlenResponse::kResultFailed);
+  EXPECT_EQ(wrong->GetMessage(), "The operation failed! wrong login or password");
+  EXPECT_NE(refused->GetConnection(), 0u) << "connected, not logged in";
+  EXPECT_EQ(refused->GetSessionID(), 0u);
+  // A connection that did not log in gets nothing but refusals.
+  const SharedPtr<QuarlenResponse> version = Fresh();
+  EXPECT_EQ(BackupFacade::GetVersion(refused, version), 1);
+  EXPECT_EQ(version->GetMessage(), "The operation failed! log in first");
+
+  const std::size_t pending = GetBreviskCommandManager().GetCount();
+  const SharedPtr<BackupServer> accepted = LoggedIn();
+  EXPECT_NE(accepted->GetConnection(), 0u);
+  EXPECT_GE(accepted->GetSessionID(), 100u) << "the server's id for this console";
+  EXPECT_EQ(accepted->GetTargetID(), 1u) << "the server's own id";
+  EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending) << "answered commands leave the table";
+}
+
+TEST_F(BackupTransportLogin, TextsTooLongForTheirFieldsAreRefusedUnsentAndNeverCut) {
+  const std::string longest(127, 'p');
+  const std::string tooLong(128, 'p');
+  const SharedPtr<BackupServer> server = ServerModel();
+  const SharedPtr<QuarlenResponse> response = Fresh();
+  EXPECT_EQ(BackupFacade::ConnectAndLogin(server, "admin", tooLong, response), 1);
+  EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusNotSent);
+  EXPECT_EQ(server->GetConnection(), 0u) << "nothing was sent, not even the connect";
+  EXPECT_EQ(response->GetMessage().find(tooLong), std::string::npos) << "no password in a text";
+
+  const SharedPtr<BackupServer> logged = LoggedIn();
+  // The longest password that fits is kept whole: the next login with it succeeds.
+  const SharedPtr<QuarlenResponse> set = Fresh();
+  EXPECT_EQ(BackupFacade::SetLogin(logged, "admin", tooLong, set), 1);
+  EXPECT_EQ(set->GetStatus(), QuarlenResponse::kStatusNotSent);
+  ASSERT_EQ(BackupFacade::SetLogin(logged, "admin", longest, Fresh()), 0);
+  EXPECT_NE(ReadInventory().find("login\tadmin\t" + longest + "\n"), std::string::npos);
+  const SharedPtr<QuarlenResponse> again = Fresh();
+  EXPECT_EQ(BackupFacade::ConnectAndLogin(ServerModel(), "admin", longest, again), 0)
+      << again->GetMessage();
+}
+
+class BackupTransportServerCommands : public BackupTransportLogin {};
+
+TEST_F(BackupTransportServerCommands, LoginVersionClientsAndMailRuleReadAndChangeTheServer) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  ASSERT_EQ(BackupFacade::GetVersion(server, Fresh()), 0);
+  EXPECT_TRUE(server->GetVersionInfo().IsAccepted());
+  const SharedPtr<QuarlenResponse> clients = Fresh();
+  ASSERT_EQ(BackupFacade::GetClients(server, false, false, clients), 0);
+  EXPECT_EQ(clients->GetStatus(), QuarlenResponse::kStatusAnswered);
+  // Online clients only: pools 21 and 22, agent 11.
+  ASSERT_EQ(server->GetStoragePoolCount(), 2);
+  EXPECT_EQ(server->GetStoragePool(0)->GetClientID(), 21u);
+  ASSERT_EQ(server->GetAgentCount(), 1);
+  EXPECT_EQ(server->GetAgent(0)->GetClientID(), 11u);
+
+  // The mail rule from an e-mail action's properties; an empty port travels as 25.
+  const SharedPtr<ServerEventRuleDescriptor> rule = server->GetEventRuleDescriptor();
+  const SharedPtr<ServerEventRuleActionPlugin> mail = rule->GetAction()->GetPlugin();
+  mail->SetPropertyValue("smtpHost", "smtp.example.org");
+  mail->SetPropertyValue("mailFrom", "backup@example.org");
+  mail->SetPropertyValue("recepient", "ops@example.org");
+  mail->SetPropertyValue("smtpPort", "");
+  ASSERT_EQ(BackupFacade::SetMailNotificationRule(server, {}, rule->GetAction(), Fresh()), 0);
+  ASSERT_EQ(BackupFacade::SetLogin(server, "operator", "Secret9", Fresh()), 0);
+
+  // kill -9 and a start on the same data folder: what it was told is still there.
+  server_.Stop(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const SharedPtr<QuarlenResponse> oldLogin = Fresh();
+  EXPECT_EQ(BackupFacade::ConnectAndLogin(ServerModel(), "admin", "Secret1", oldLogin), 1);
+  const SharedPtr<BackupServer> again = ServerModel();
+  const SharedPtr<QuarlenResponse> newLogin = Fresh();
+  ASSERT_EQ(BackupFacade::ConnectAndLogin(again, "operator", "Secret9", newLogin), 0)
+      << newLogin->GetMessage();
+  ASSERT_EQ(BackupFacade::GetMailNotificationRule(again, false, false, Fresh()), 0);
+  const SharedPtr<ServerEventRuleActionPlugin> read =
+      again->GetEventRuleDescriptor()->GetAction()->GetPlugin();
+  EXPECT_EQ(read->GetPropertyValue("smtpHost"), "smtp.example.org");
+  EXPECT_EQ(read->GetPropertyValue("recepient"), "ops@example.org");
+  EXPECT_EQ(read->GetPropertyValue("smtpPort"), "25");
+}
+
+TEST_F(BackupTransportServerCommands, PoolsAndArchivesAreReadCreatedClearedAndDeleted) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  ASSERT_EQ(BackupFacade::GetClients(server, false, false, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetStoragePoolsInfo(server, false, Fresh()), 0);
+  const SharedPtr<StoragePoolInfo> active = server->GetStoragePool(0);
+  const SharedPtr<StoragePoolInfo> fresh = server->GetStoragePool(1);
+  EXPECT_EQ(active->GetName(), "Pool A");
+  EXPECT_TRUE(active->IsActive());
+  EXPECT_FALSE(fresh->IsActive());
+
+  // Archives are asked of active pools only.
+  ASSERT_EQ(BackupFacade::GetArchives(server, false, Fresh()), 0);
+  ASSERT_EQ(active->GetArchives()->size(), 2u);
+  EXPECT_EQ(fresh->GetArchives()->size(), 0u);
+
+  // The volumes: the pool's client id, the server's connection values.
+  ASSERT_EQ(BackupFacade::GetStoragePoolVolumes(server, fresh, Fresh()), 0);
+  EXPECT_EQ(fresh->GetVolumes()->size(), 1u);
+
+  _ROOTINFO record;
+  backup_wire::WriteText(record.bytes, _ROOTINFO::kNameOffset, _ROOTINFO::kNameSpan, "Pool B");
+  backup_wire::WriteText(record.bytes, _ROOTINFO::kPathOffset, _ROOTINFO::kPathSpan, "D:\\b");
+  const SharedPtr<QuarlenResponse> created = Fresh();
+  ASSERT_EQ(BackupFacade::CreateStoragePool(fresh, record, created), 0);
+  EXPECT_TRUE(created->IsSucceeded()) << created->GetMessage();
+
+  const SharedPtr<QuarlenResponse> deleted = Fresh();
+  ASSERT_EQ(BackupFacade::DeleteObject(server, 21, "C:\\pools\\a\\db.vhd", deleted), 0)
+      << deleted->GetMessage();
+  const SharedPtr<QuarlenResponse> missing = Fresh();
+  EXPECT_EQ(BackupFacade::DeleteObject(server, 21, "C:\\pools\\a\\db.vhd", missing), 1);
+  EXPECT_EQ(missing->GetStatus(), QuarlenResponse::kStatusAnswered);
+  EXPECT_EQ(missing->GetResult(), QuarlenResponse::kResultFailed);
+
+  const std::optional<AttachTargetRequest> attach =
+      AttachTargetRequest::Make("127.0.0.1", "iqn.2026-12.local.lumivane:t1", "3260");
+  ASSERT_TRUE(attach.has_value());
+  const SharedPtr<QuarlenResponse> attached = Fresh();
+  ASSERT_EQ(BackupFacade::AttachTarget(active, *attach, attached), 0);
+  EXPECT_TRUE(attached->IsSucceeded());
+  EXPECT_FALSE(AttachTargetRequest::Make(std::string(32, '1'), "t", "3260").has_value());
+  EXPECT_FALSE(AttachTargetRequest::Make("127.0.0.1", "t", "65536").has_value());
+
+  // After a restart the server still knows the new pool, the deleted archive and the target.
+  server_.Stop(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const SharedPtr<BackupServer> again = LoggedIn();
+  ASSERT_EQ(BackupFacade::GetClients(again, false, false, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetStoragePoolsInfo(again, false, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetArchives(again, false, Fresh()), 0);
+  EXPECT_EQ(again->GetStoragePool(1)->GetName(), "Pool B");
+  EXPECT_TRUE(again->GetStoragePool(1)->IsActive());
+  ASSERT_EQ(again->GetStoragePool(0)->GetArchives()->size(), 1u);
+  EXPECT_EQ((*again->GetStoragePool(0)->GetArchives())[0]->GetPath(), "C:\\pools\\a\\web.vhd");
+  EXPECT_NE(ReadInventory().find("attached\t21\t127.0.0.1\t3260\tiqn.2026-12.local.lumivane:t1"),
+            std::string::npos);
+
+  ASSERT_EQ(BackupFacade::ClearStoragePool(again->GetStoragePool(0), Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetArchives(again, false, Fresh()), 0);
+  EXPECT_EQ(again->GetStoragePool(0)->GetArchives()->size(), 0u);
+}
+
+TEST_F(BackupTransportServerCommands, AgentsHostsAndMachinesAreReadAndAnEsxHostUnregistered) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  ASSERT_EQ(BackupFacade::GetClients(server, false, true, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetAgentsServers(server, true, Fresh()), 0);
+  const SharedPtr<HypervisorList> hypervisors = server->GetHypervisors();
+  ASSERT_EQ(hypervisors->size(), 1u);
+  ASSERT_NE((*hypervisors)[0].Get(), nullptr);
+  EXPECT_EQ((*hypervisors)[0]->GetName(), "HV1");
+  ASSERT_EQ(server->GetESXServers()->size(), 1u);
+
+  ASSERT_EQ(BackupFacade::GetHypervisorsInfo(server, false, Fresh()), 0);
+  EXPECT_EQ((*hypervisors)[0]->GetServerName(), "HV1");
+  ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
+  const SharedPtr<VirtualMachineList> machines = (*hypervisors)[0]->GetVirtualMachines();
+  ASSERT_EQ(machines->size(), 2u);
+  EXPECT_EQ((*machines)[0]->GetName(), "web");
+
+  ASSERT_EQ(BackupFacade::EnumerateESXServersOnAgents(server, false, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetESXVirtualMachines(server, false, Fresh()), 0);
+  const SharedPtr<ESXServer> esx = (*server->GetESXServers())[0];
+  ASSERT_EQ(esx->GetVirtualMachines()->size(), 1u);
+  EXPECT_EQ((*esx->GetVirtualMachines())[0]->GetName(), "vm-esx");
+
+  const SharedPtr<QuarlenResponse> removed = Fresh();
+  ASSERT_EQ(BackupFacade::UnregisterESXServer(server, esx, removed), 0) << removed->GetMessage();
+  server_.Stop(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const SharedPtr<BackupServer> again = LoggedIn();
+  ASSERT_EQ(BackupFacade::GetClients(again, false, false, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetAgentsServers(again, false, Fresh()), 0);
+  EXPECT_EQ(again->GetESXServers()->size(), 0u) << "the unregistered host stays gone";
+  EXPECT_EQ(BackupFacade::GetESXVirtualMachines(again, false, Fresh()), 0) << "none: nothing sent";
+}
+
+TEST_F(BackupTransportServerCommands, APingAndAPlainConnectToTheDefaultPort) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  const SharedPtr<QuarlenResponse> ping = Fresh();
+  ASSERT_EQ(BackupFacade::Ping(server, false, ping), 0);
+  EXPECT_TRUE(ping->IsSucceeded());
+  // A bare address connects to the library's default port, here the server's.
+  setenv("OSTWAIN_DEFAULT_PORT", std::to_string(port_).c_str(), 1);
+  const SharedPtr<BackupServer> plain(new BackupServer(HostID("", "127.0.0.1", "1")));
+  const SharedPtr<QuarlenResponse> connected = Fresh();
+  EXPECT_EQ(BackupFacade::Connect(plain, connected), 0);
+  unsetenv("OSTWAIN_DEFAULT_PORT");
+  EXPECT_NE(plain->GetConnection(), 0u);
+}
+
+}  // namespace
