@@ -8,9 +8,11 @@
 namespace backup_transport {
 namespace {
 
-bool WriteAll(int socket, const uint8_t* bytes, std::size_t count) {
+// `flags` may add MSG_MORE: the bytes wait for the ones that follow, so that a frame leaves as
+// one segment instead of a header that waits for the peer's delayed acknowledgement.
+bool WriteAll(int socket, const uint8_t* bytes, std::size_t count, int flags = 0) {
   while (count > 0) {
-    const ssize_t written = send(socket, bytes, count, MSG_NOSIGNAL);
+    const ssize_t written = send(socket, bytes, count, MSG_NOSIGNAL | flags);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes += written;
@@ -49,7 +51,7 @@ bool WriteFrame(int socket, uint32_t sender, uint32_t addressee, uint32_t contex
   PutLittleEndian(header + 8, addressee, 4);
   PutLittleEndian(header + 12, context, 4);
   PutLittleEndian(header + 16, code, 4);
-  return WriteAll(socket, header, kHeaderSize) &&
+  return WriteAll(socket, header, kHeaderSize, size > 0 ? MSG_MORE : 0) &&
          WriteAll(socket, static_cast<const uint8_t*>(payload), size);
 }
 
