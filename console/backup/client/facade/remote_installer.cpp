@@ -47,8 +47,35 @@ bool RemoteInstaller::IsLocalHost(const std::string& host) {
   return false;
 }
 
+namespace {
+
+// Four decimal numbers from 0 to 255 with three dots between them, nothing else (the short
+// forms the system's parser takes, such as "1.2.3", are not addresses here).
+bool IsDottedQuad(const std::string& text) {
+  int parts = 0;
+  std::size_t at = 0;
+  while (parts < 4) {
+    std::size_t digits = 0;
+    unsigned value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 3) {
+      value = value * 10 + static_cast<unsigned>(text[at] - '0');
+      ++at;
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return false;
+    ++parts;
+    if (parts < 4) {
+      if (at >= text.size() || text[at] != '.') return false;
+      ++at;
+    }
+  }
+  return at == text.size();
+}
+
+}  // namespace
+
 bool RemoteInstaller::IsValidHost(const std::string& host) {
-  if (os::ParseIpv4(host)) return true;
+  if (IsDottedQuad(host)) return true;
   if (host.empty() || host.size() > 253) return false;
   // A text of digits and dots that is no address is no host name either.
   if (host.find_first_not_of("0123456789.") == std::string::npos) return false;
