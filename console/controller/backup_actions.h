@@ -45,14 +45,14 @@ class BackupActions {
   // model object the action worked on, is only released. UI thread.
   template <class T>
   void RefreshViews(SharedPtr<T> item) {
-    item.Reset();
+    item = SharedPtr<T>();
     RefreshTreeAndPages();
   }
   // As RefreshViews, then shows the tree's selection again in the details view, so that its
   // pages are rebuilt from the refreshed model. UI thread.
   template <class T>
   void RefreshViewsAndReselect(SharedPtr<T> item) {
-    item.Reset();
+    item = SharedPtr<T>();
     RefreshTreeAndPages();
     ReselectTreeSelection();
   }

@@ -122,6 +122,16 @@ TEST(ConsoleFrontController, RefreshOfJobsReturnsAtOnceWhileAnotherRefreshHoldsT
   EXPECT_EQ(jobRefreshes, 1);
 }
 
+TEST(ConsoleFrontController, BackupViewRefreshesWithoutAMainWindowDoNothing) {
+  ConsoleFrontController controller;
+  BackupActions& actions = controller.GetBackupActions();
+  ASSERT_EQ(controller.GetMainFrame(), nullptr);
+  actions.OnRefreshMessage();
+  actions.RefreshViews(SharedPtr<std::string>(new std::string("worked on")));
+  actions.RefreshViewsAndReselect(SharedPtr<std::string>(new std::string("worked on")));
+  EXPECT_EQ(BackupActions::GetPluginModuleID(), 11126);
+}
+
 namespace {
 
 // A command whose handler waits for its release and records what it was given.
