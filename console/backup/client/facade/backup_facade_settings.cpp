@@ -11,8 +11,10 @@
 #include "console/backup/client/facade/request_records.h"
 #include "console/backup/client/quarlen_response.h"
 #include "console/backup/model/backup_server.h"
+#include "console/backup/model/mail_notification_rule.h"
 #include "console/dialogs/events/rules/server_event_rule_action.h"
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
+#include "foundation/text/number_text.h"
 #include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
 
 using namespace backup_blocking;
@@ -21,6 +23,7 @@ namespace {
 
 // The server's "login" target of the client-info request.
 constexpr uint32_t kLoginTarget = 1;
+constexpr int32_t kDefaultSmtpPort = 25;
 
 }  // namespace
 
@@ -128,10 +131,11 @@ EQuarlenResponse BackupFacade::SetMailNotificationRule(
   const SharedPtr<ServerEventRuleActionPlugin> plugin =
       action.Get() != nullptr ? action->GetPlugin() : SharedPtr<ServerEventRuleActionPlugin>();
   if (plugin.Get() == nullptr) return Refuse(response, "The e-mail action has no settings.");
-  const std::optional<backup_requests::MailRuleRequest> rule =
-      backup_requests::MailRuleRequest::Make(
-          plugin->GetPropertyValue("smtpHost"), plugin->GetPropertyValue("mailFrom"),
-          plugin->GetPropertyValue("recepient"), plugin->GetPropertyValue("smtpPort"));
+  // A port that is empty or no number travels as 25.
+  const std::optional<MailNotificationRule> rule = MailNotificationRule::Make(
+      plugin->GetPropertyValue("smtpHost"), plugin->GetPropertyValue("mailFrom"),
+      plugin->GetPropertyValue("recepient"),
+      static_cast<uint32_t>(StrToInt(plugin->GetPropertyValue("smtpPort"), kDefaultSmtpPort)));
   if (!rule) {
     return Refuse(response, backup_requests::TooLongMessage("SMTP host, sender or recipient", 259));
   }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/text/number_text.h"
 #include "platform/os/text.h"
 
 namespace backup_requests {
@@ -75,23 +74,6 @@ std::optional<HostQueryRequest> HostQueryRequest::Esx(std::string_view address) 
   backup_wire::WriteU32(request.bytes, kKindOffset, kKindEsx);
   backup_wire::WriteU32(request.bytes, kExtendedOffset, 1);
   backup_wire::WriteText(request.bytes, kAddressOffset, kAddressSpan, address);
-  return request;
-}
-
-std::optional<MailRuleRequest> MailRuleRequest::Make(std::string_view host, std::string_view from,
-                                                     std::string_view recipient,
-                                                     std::string_view port) {
-  if (!Fits(host, kTextSpan) || !Fits(from, kTextSpan) || !Fits(recipient, kTextSpan)) {
-    return std::nullopt;
-  }
-  MailRuleRequest request;
-  backup_wire::WriteText(request.bytes, kHostOffset, kTextSpan, host);
-  backup_wire::WriteText(request.bytes, kFromOffset, kTextSpan, from);
-  backup_wire::WriteText(request.bytes, kRecipientOffset, kTextSpan, recipient);
-  backup_wire::WriteU32(request.bytes, kPortOffset,
-                        static_cast<uint32_t>(StrToInt(port, static_cast<int32_t>(kDefaultPort))));
-  backup_wire::WriteU32(request.bytes, kKindOffset, 2);
-  backup_wire::WriteU32(request.bytes, kReservedOffset, 0);
   return request;
 }
 

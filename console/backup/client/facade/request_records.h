@@ -56,22 +56,6 @@ struct HostQueryRequest : backup_wire::Record<177> {
   static std::optional<HostQueryRequest> Esx(std::string_view address);
 };
 
-// The mail notification rule the console sends (1581 bytes): SMTP host at 4, sender at 264,
-// recipient at 524 (260 bytes each), port at 784, the two fixed words at 1317 (2) and 1321 (0).
-struct MailRuleRequest : backup_wire::Record<1581> {
-  static constexpr std::size_t kHostOffset = 4;
-  static constexpr std::size_t kFromOffset = 264;
-  static constexpr std::size_t kRecipientOffset = 524;
-  static constexpr std::size_t kTextSpan = 260;
-  static constexpr std::size_t kPortOffset = 784;
-  static constexpr std::size_t kKindOffset = 1317;
-  static constexpr std::size_t kReservedOffset = 1321;
-  static constexpr uint32_t kDefaultPort = 25;
-  // `port` read as a decimal number, 25 when empty or no number.
-  static std::optional<MailRuleRequest> Make(std::string_view host, std::string_view from,
-                                             std::string_view recipient, std::string_view port);
-};
-
 // The object path of OSQ_STORAGE_DELETE_OBJECT: UTF-16LE code units with their NUL (2 * length
 // + 2 bytes); nothing for a text that is no valid UTF-8 or holds a NUL.
 std::optional<std::vector<uint8_t>> ObjectPath(std::string_view path);

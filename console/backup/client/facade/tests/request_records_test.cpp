@@ -58,7 +58,6 @@ TEST(BackupTransportRequests, TextsThatDoNotFitWholeAreRefused) {
       {"a 64-byte ESX name", !EsxNameRequest::Make(std::string(64, 'e')).has_value()},
       {"a 15-byte ESX address fits", HostQueryRequest::Esx("255.255.255.255").has_value()},
       {"a 16-byte ESX address", !HostQueryRequest::Esx("255.255.255.2555").has_value()},
-      {"a 260-byte SMTP host", !MailRuleRequest::Make(std::string(260, 'h'), "", "", "").has_value()},
       {"a path that is no UTF-8", !ObjectPath("C:\\\xff").has_value()},
       {"a 32-byte target address", !AttachTargetRequest::Make(std::string(32, '1'), "t", "1").has_value()},
       {"a 512-byte target name", !AttachTargetRequest::Make("a", std::string(512, 't'), "1").has_value()},
@@ -68,7 +67,7 @@ TEST(BackupTransportRequests, TextsThatDoNotFitWholeAreRefused) {
   for (const Row& row : rows) EXPECT_TRUE(row.made) << row.what;
 }
 
-TEST(BackupTransportRequests, HostQueriesMailRulesPathsAndAttachments) {
+TEST(BackupTransportRequests, HostQueriesPathsAndAttachments) {
   const HostQueryRequest hyperV = HostQueryRequest::HyperV(true);
   EXPECT_EQ(hyperV.U32(0), 1u);
   EXPECT_EQ(hyperV.U32(4), 1u);
@@ -79,16 +78,6 @@ TEST(BackupTransportRequests, HostQueriesMailRulesPathsAndAttachments) {
   EXPECT_EQ(esx->U32(0), 10u);
   EXPECT_EQ(esx->U32(4), 1u);
   EXPECT_EQ(esx->Text(12, 16), "10.0.0.7");
-
-  const std::optional<MailRuleRequest> rule =
-      MailRuleRequest::Make("smtp.example.org", "from@example.org", "to@example.org", "");
-  ASSERT_TRUE(rule.has_value());
-  EXPECT_EQ(rule->Text(4, 260), "smtp.example.org");
-  EXPECT_EQ(rule->Text(264, 260), "from@example.org");
-  EXPECT_EQ(rule->Text(524, 260), "to@example.org");
-  EXPECT_EQ(rule->U32(784), 25u) << "an empty port";
-  EXPECT_EQ(rule->U32(1317), 2u);
-  EXPECT_EQ(MailRuleRequest::Make("h", "f", "t", "2525")->U32(784), 2525u);
 
   EXPECT_EQ(*ObjectPath(""), std::vector<uint8_t>(2, 0));
   EXPECT_EQ(*ObjectPath("C:\xc3\xa9"), (std::vector<uint8_t>{'C', 0, ':', 0, 0xE9, 0, 0, 0}));
