@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_tree_paths.h"
@@ -273,6 +274,15 @@ class BackupServerModelAgainstAHostilePeer : public BackupClientThroughTheTransp
   }
   IDelegateBase* ToHostile() { return new CallbackBaseDelegate<BackupServer>(hostile_); }
 
+  // A status message: status at 4, code at 8, the description from 12 with its NUL.
+  static std::vector<uint8_t> QuarlenStatus(uint32_t status, uint32_t code, const std::string& text) {
+    std::vector<uint8_t> payload(12);
+    backup_transport::PutLittleEndian(payload.data() + 4, status, 4);
+    backup_transport::PutLittleEndian(payload.data() + 8, code, 4);
+    payload.insert(payload.end(), text.begin(), text.end());
+    payload.push_back(0);
+    return payload;
+  }
   static std::vector<uint8_t> ClientList(uint32_t announced, uint32_t entries) {
     std::vector<uint8_t> list(4 + 97 * entries);
     backup_transport::PutLittleEndian(list.data(), announced, 4);
@@ -374,6 +384,35 @@ TEST_F(BackupServerModelAgainstAHostilePeer, APeerThatDiesMidFrameLeavesTheModel
   EXPECT_EQ(hostile_->GetSessionID(), 5u);
   const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
   ASSERT_NE(ping.Get(), nullptr) << "the real server's connection goes on";
+}
+
+TEST_F(BackupServerModelAgainstAHostilePeer, APrivateItemIsJudgedByItsOwnAnswerNotTheCallers) {
+  // Two online pools of the peer's.
+  const SharedPtr<QuarlenCommand> clients = Registered(OSQ_BACKUP_SERVER_GET_CLIENTS, ToHostile());
+  std::vector<uint8_t> list = ClientList(2, 2);
+  for (uint32_t i = 0; i < 2; ++i) backup_transport::PutLittleEndian(list.data() + 4 + 97 * i, 1, 4);
+  Write(clients->GetContext(), OSQ_BACKUP_SERVER_CLIENTS_LIST, list);
+  ASSERT_EQ(os::WaitForOne(clients->GetCompletionEvent(), 10000), os::kWaitObject0);
+  ASSERT_EQ(hostile_->GetStoragePoolCount(), 2);
+
+  // The caller's response reports success before the call; the first pool's own answer is a
+  // failure, which ends the loop: the second pool is never asked.
+  const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
+  response->SetResult(QuarlenResponse::kResultSuccess);
+  EQuarlenResponse result = kQuarlenResponseOk;
+  std::thread worker([&] { result = BackupFacade::GetStoragePoolsInfo(hostile_, true, response); });
+  const std::optional<backup_transport::Frame> first = backup_transport::ReadFrame(peer_);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->code, OSQ_STORAGE_GET_INFO);
+  EXPECT_EQ(first->addressee, 100u) << "the first pool's client id";
+  Write(first->context, OSQ_STATUS_MSG, QuarlenStatus(1, 2, "pool 100 is broken"));
+  worker.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusAnswered);
+  EXPECT_EQ(response->GetMessage(), "") << "the private answer's text stays its own";
+  uint8_t byte = 0;
+  EXPECT_EQ(recv(peer_, &byte, 1, MSG_DONTWAIT), -1) << "nothing more was sent";
+  EXPECT_EQ(errno, EAGAIN);
 }
 
 }  // namespace
