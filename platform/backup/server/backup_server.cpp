@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,7 @@ constexpr std::size_t kEventTextOffset = 340;
 constexpr uint32_t kBadRequest = 87;
 constexpr uint32_t kNotFound = 2;
 constexpr uint32_t kNotLoggedIn = 5;
+constexpr time_t kSendLimitSeconds = 5;
 
 void Put32(std::vector<uint8_t>& to, std::size_t offset, uint32_t value) {
   backup_transport::PutLittleEndian(to.data() + offset, value, 4);
@@ -141,6 +143,10 @@ void BackupServer::Accept() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // the listener was shut down
     }
+    // A peer that stops reading holds a write (a push under the connections' lock, an answer)
+    // only this long; then its connection is closed.
+    const timeval sendLimit{kSendLimitSeconds, 0};
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     std::lock_guard<std::mutex> hold(lock_);
     ReapEnded();
     if (stopping_ || clients_.size() >= kMaxClients) {
@@ -410,10 +416,12 @@ int BackupServer::PushMessages() {
     if (client.done || !client.loggedIn) continue;
     for (const auto& [code, record] : messages) {
       std::lock_guard<std::mutex> writing(client.writeLock);
-      if (backup_transport::WriteFrame(client.socket, kServerId, client.session, 0, code,
-                                       record.data(), static_cast<uint32_t>(record.size()))) {
-        ++sent;
+      if (!backup_transport::WriteFrame(client.socket, kServerId, client.session, 0, code,
+                                        record.data(), static_cast<uint32_t>(record.size()))) {
+        shutdown(client.socket, SHUT_RDWR);  // its reader ends and the connection is reaped
+        break;
       }
+      ++sent;
     }
   }
   return sent;

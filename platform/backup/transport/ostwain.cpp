@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@ constexpr uint32_t kBadArguments = 87;
 constexpr uint32_t kNoConnection = 1168;
 constexpr uint32_t kCannotConnect = 1225;
 constexpr uint32_t kSendFailed = 64;
+constexpr time_t kSendLimitSeconds = 10;
 
 // The backup server's port when the connect text names none; the environment's
 // OSTWAIN_DEFAULT_PORT (a number from 1 to 65535) replaces it.
@@ -129,10 +131,14 @@ int Connect(const std::string& address) {
     const int s =
         socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
     if (s < 0) continue;
-    if (connect(s, candidate->ai_addr, candidate->ai_addrlen) == 0)
+    if (connect(s, candidate->ai_addr, candidate->ai_addrlen) == 0) {
+      // A server that stops reading fails a send after this long instead of holding it.
+      const timeval sendLimit{kSendLimitSeconds, 0};
+      setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
       connected = s;
-    else
+    } else {
       close(s);
+    }
   }
   freeaddrinfo(found);
   return connected;
@@ -223,10 +229,12 @@ extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t conn
       const std::shared_ptr<Connection> found = AllConnections().Find(connection);
       if (found == nullptr || found->closed || PeerHasClosed(found->socket)) return kNoConnection;
       std::lock_guard<std::mutex> hold(found->writeLock);
-      return backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer,
-                                          size)
-                 ? 0
-                 : kSendFailed;
+      if (backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer, size))
+        return 0;
+      // A frame cut short leaves the stream unreadable: the connection sends nothing more.
+      found->closed = true;
+      shutdown(found->socket, SHUT_RDWR);
+      return kSendFailed;
     }
   }
 }

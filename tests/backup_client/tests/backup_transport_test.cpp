@@ -5,6 +5,13 @@
 #include <csignal>
 #include <fstream>
 #include <thread>
+#include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/backup/frame.h"
 
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/facade/request_records.h"
@@ -283,6 +290,114 @@ TEST_F(BackupTransportServerCommands, APingAndAPlainConnectToTheDefaultPort) {
   EXPECT_EQ(BackupFacade::Connect(plain, connected), 0);
   unsetenv("OSTWAIN_DEFAULT_PORT");
   EXPECT_NE(plain->GetConnection(), 0u);
+}
+
+class BackupTransportAttack : public BackupTransportLogin {};
+
+TEST_F(BackupTransportAttack, TextsThatWouldBreakTheServersRecordsAreRefusedAndNothingChanges) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  const std::string before = ReadInventory();
+  // A line break or a tab in a kept text would add lines of its own to the inventory.
+  const SharedPtr<QuarlenResponse> login = Fresh();
+  EXPECT_EQ(BackupFacade::SetLogin(server, "admin\nagent\t99\tonline", "x", login), 0);
+  EXPECT_EQ(login->GetResult(), QuarlenResponse::kResultFailed);
+  ASSERT_EQ(BackupFacade::GetClients(server, false, false, Fresh()), 0);
+  _ROOTINFO record;
+  backup_wire::WriteText(record.bytes, _ROOTINFO::kNameOffset, _ROOTINFO::kNameSpan, "B\tC");
+  const SharedPtr<QuarlenResponse> pool = Fresh();
+  EXPECT_EQ(BackupFacade::CreateStoragePool(server->GetStoragePool(1), record, pool), 0);
+  EXPECT_EQ(pool->GetResult(), QuarlenResponse::kResultFailed);
+  const std::optional<AttachTargetRequest> attach = AttachTargetRequest::Make("127.0.0.1", "t\nlogin\tx\ty", "3260");
+  ASSERT_TRUE(attach.has_value());
+  const SharedPtr<QuarlenResponse> attached = Fresh();
+  EXPECT_EQ(BackupFacade::AttachTarget(server->GetStoragePool(0), *attach, attached), 0);
+  EXPECT_EQ(attached->GetResult(), QuarlenResponse::kResultFailed);
+  // Addressed to what the server does not have.
+  const SharedPtr<QuarlenResponse> nowhere = Fresh();
+  EXPECT_EQ(BackupFacade::DeleteObject(server, 99, "C:\\pools\\a\\web.vhd\\..\\..\\x", nowhere), 1);
+  EXPECT_EQ(ReadInventory(), before);
+  server_.Stop(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  EXPECT_NE(LoggedIn()->GetSessionID(), 0u) << "the old login still holds";
+}
+
+TEST_F(BackupTransportAttack, ManyWorkersOnOneServerEachGetTheirOwnAnswer) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  constexpr int kWorkers = 24;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      for (int round = 0; round < 20; ++round) {
+        const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
+        const EQuarlenResponse result = w % 3 == 0   ? BackupFacade::Ping(server, true, response)
+                                        : w % 3 == 1 ? BackupFacade::GetVersion(server, response)
+                                                     : BackupFacade::GetMailNotificationRule(
+                                                           server, false, false, response);
+        if (result != 0 || response->GetStatus() != QuarlenResponse::kStatusAnswered) ++failures;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(server->GetVersionInfo().IsAccepted());
+}
+
+TEST_F(BackupTransportAttack, RawFramesOutsideTheRecordsAreRefusedOneByOne) {
+  // A client of its own, speaking the framing directly.
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port_));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const auto ask = [&](uint32_t code, const std::vector<uint8_t>& payload, uint32_t target = 1) {
+    EXPECT_TRUE(backup_transport::WriteFrame(s, 0, target, 7, code, payload.data(),
+                                             static_cast<uint32_t>(payload.size())));
+    return backup_transport::ReadFrame(s);
+  };
+  const auto statusOf = [](const std::optional<backup_transport::Frame>& answer) {
+    return answer && answer->code == OSQ_STATUS_MSG && answer->payload.size() >= 12
+               ? static_cast<int>(answer->payload[4])
+               : -1;
+  };
+  // Before a login nothing but the ping is answered.
+  EXPECT_EQ(statusOf(ask(OSQ_BACKUP_SERVER_GET_VERSION, {})), 1);
+  EXPECT_EQ(ask(OSQ_TEST_PING, {})->code, OSQ_TEST_ECHO);
+  // A login whose login field has no NUL, a short one, then the right one.
+  std::vector<uint8_t> login(608, 'a');
+  EXPECT_EQ(statusOf(ask(OSQ_CLIENT_CONNECT_CLIENT_INFO, login)), 1);
+  EXPECT_EQ(statusOf(ask(OSQ_CLIENT_CONNECT_CLIENT_INFO, std::vector<uint8_t>(607))), 1);
+  const std::optional<backup_requests::ClientInfoRequest> right =
+      backup_requests::ClientInfoRequest::Make("admin", "Secret1");
+  EXPECT_EQ(ask(OSQ_CLIENT_CONNECT_CLIENT_INFO,
+                std::vector<uint8_t>(right->bytes.begin(), right->bytes.end()))->code,
+            OSQ_CLIENT_CONNECT_CLIENT_ACCEPTED);
+  struct Row {
+    const char* what;
+    uint32_t code;
+    std::vector<uint8_t> payload;
+    uint32_t target;
+  };
+  const Row rows[] = {
+      {"a selector of 3", OSQ_BACKUP_SERVER_GET_CLIENTS, {3, 0, 0, 0}, 1},
+      {"a selector of 5 bytes", OSQ_BACKUP_SERVER_GET_CLIENTS, {1, 0, 0, 0, 0}, 1},
+      {"a lone surrogate in a path", OSQ_STORAGE_DELETE_OBJECT, {0x00, 0xD8, 0, 0}, 21},
+      {"a path of an odd size", OSQ_STORAGE_DELETE_OBJECT, {'C', 0, 0}, 21},
+      {"a path without its NUL", OSQ_STORAGE_DELETE_OBJECT, {'C', 0}, 21},
+      {"a pool record cut short", OSQ_STORAGE_CREATE_POOL, std::vector<uint8_t>(2480), 22},
+      {"an unknown pool", OSQ_STORAGE_GET_INFO, {}, 4000000000u},
+      {"an unknown agent", OSQ_CLIENT_GET_SERVERS, {}, 77},
+      {"a host query cut short", OSQ_CLIENT_GET_VIRTUAL_MACHINES, std::vector<uint8_t>(176), 11},
+      {"an ESX name without its NUL", OSQ_CLIENT_UNREGISTER_ESXI, std::vector<uint8_t>(64, 'e'), 11},
+      {"an attach cut short", OSQ_STORAGE_ATTACH_LV_TARGET, std::vector<uint8_t>(807), 21},
+      {"a login change of 511 bytes", OSQ_CONSOLE_SET_LOGIN, std::vector<uint8_t>(511), 1},
+      {"an empty new login", OSQ_CONSOLE_SET_LOGIN, std::vector<uint8_t>(512), 1},
+      {"a code it does not know", 0x9999, {}, 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(statusOf(ask(row.code, row.payload, row.target)), 1) << row.what;
+  close(s);
+  EXPECT_NE(ReadInventory().find("login\tadmin\tSecret1\n"), std::string::npos);
 }
 
 }  // namespace
