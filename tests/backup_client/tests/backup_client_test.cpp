@@ -100,13 +100,11 @@ class BackupClientThroughTheTransport : public backup_transport_testing::BackupT
 };
 
 TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
+  const std::size_t pending = SettledPendingCount();
   const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
   ASSERT_NE(ping.Get(), nullptr);
   EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
-  // The receiver signals before the delivery takes the handled command out of the table; the
-  // delivery holds the callback lock to its end.
-  { CCriticalSectionOwner delivered(&callbackLock_); }
-  EXPECT_EQ(GetBreviskCommandManager().GetCount(), 0u) << "a handled command leaves the table";
+  EXPECT_EQ(SettledPendingCount(), pending) << "a handled command leaves the table";
 }
 
 TEST_F(BackupClientThroughTheTransport, ThePoolsVolumesComeFromTheServersFileSystem) {

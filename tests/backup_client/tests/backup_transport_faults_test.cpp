@@ -2,6 +2,7 @@
 // answering or goes away: the time-out moved on the manual clock, never waited out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <thread>
@@ -60,6 +61,14 @@ TEST_F(BackupTransportEvents, AnUnaskedEventReachesItsServerAndOtherCodesAreDrop
 
 class BackupTransportFaults : public BackupTransportEvents {
  protected:
+  // Stops the server and waits until the system has stopped it: a request sent right after the
+  // signal is then never answered before SIGCONT.
+  void Freeze() {
+    ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
+    ASSERT_EQ(info.si_code, CLD_STOPPED);
+  }
   // Runs `call` on a worker while the manual clock moves past the command time-out.
   template <class Call>
   EQuarlenResponse TimedOut(Call call) {
@@ -76,17 +85,17 @@ class BackupTransportFaults : public BackupTransportEvents {
 
 TEST_F(BackupTransportFaults, AStoppedServerTimesOutWithStatus2AndItsLateAnswerStillCounts) {
   const SharedPtr<BackupServer> server = LoggedIn();
-  const std::size_t pending = GetBreviskCommandManager().GetCount();
-  ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
+  const std::size_t pending = SettledPendingCount();
+  ASSERT_NO_FATAL_FAILURE(Freeze());
   const SharedPtr<QuarlenResponse> response = Fresh();
   EXPECT_EQ(TimedOut([&] { return BackupFacade::GetVersion(server, response); }), 1);
   EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusTimedOut);
   EXPECT_FALSE(server->GetVersionInfo().IsAccepted());
-  EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending + 1) << "pending for a late answer";
+  EXPECT_EQ(SettledPendingCount(), pending + 1) << "pending for a late answer";
   ASSERT_EQ(kill(server_.pid(), SIGCONT), 0);
   ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);
   EXPECT_TRUE(server->GetVersionInfo().IsAccepted()) << "the late answer reached the model";
-  EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending);
+  EXPECT_EQ(SettledPendingCount(), pending);
 }
 
 TEST_F(BackupTransportFaults, AClosedServerGivesStatus3AndARestartOnItsPortAndDataServesAgain) {
@@ -94,11 +103,11 @@ TEST_F(BackupTransportFaults, AClosedServerGivesStatus3AndARestartOnItsPortAndDa
   ASSERT_EQ(BackupFacade::SetLogin(server, "admin", "Secret7", Fresh()), 0);
   const int port = port_;
   server_.Stop(SIGKILL);
-  const std::size_t pending = GetBreviskCommandManager().GetCount();
+  const std::size_t pending = SettledPendingCount();
   const SharedPtr<QuarlenResponse> response = Fresh();
   EXPECT_EQ(BackupFacade::GetVersion(server, response), 1);
   EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusNotSent);
-  EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending) << "a command not sent is not pending";
+  EXPECT_EQ(SettledPendingCount(), pending) << "a command not sent is not pending";
   const SharedPtr<QuarlenResponse> refused = Fresh();
   EXPECT_EQ(BackupFacade::ConnectAndLogin(ServerModel(), "admin", "Secret1", refused), 1);
   EXPECT_EQ(refused->GetStatus(), QuarlenResponse::kStatusNotSent) << "nobody listens";

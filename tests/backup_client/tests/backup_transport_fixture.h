@@ -20,6 +20,7 @@
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/services/localization/localization_manager.h"
 #include "foundation/sync/critical_section.h"
+#include "foundation/sync/critical_section_owner.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -103,6 +104,13 @@ class BackupTransportTest : public ::testing::Test {
         << response->GetMessage();
     EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusAnswered);
     return server;
+  }
+
+  // The number of pending commands once every delivery under way has ended: a receiver signals
+  // its command before the delivery takes it out of the table, under the callback lock.
+  std::size_t SettledPendingCount() {
+    CCriticalSectionOwner delivered(&callbackLock_);
+    return GetBreviskCommandManager().GetCount();
   }
 
   static SharedPtr<QuarlenResponse> Fresh() { return SharedPtr<QuarlenResponse>(new QuarlenResponse()); }

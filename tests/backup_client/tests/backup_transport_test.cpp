@@ -58,11 +58,11 @@ TEST_F(BackupTransportBinding, OnlyTheLibraryOfInterface231Build2227IsBound) {
     EXPECT_FALSE(binding_.LoadOstwainLibrary(row.path)) << row.why;
     EXPECT_FALSE(binding_.IsBound()) << row.why;
     // Unbound: a send returns non-zero and nothing stays pending.
-    const std::size_t pending = GetBreviskCommandManager().GetCount();
+    const std::size_t pending = SettledPendingCount();
     SharedPtr<QuarlenCommand> ping(new QuarlenCommand());
     ping->SetCode(OSQ_TEST_PING);
     EXPECT_NE(SendQuarlenCommand(ping), 0u) << row.why;
-    EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending) << row.why;
+    EXPECT_EQ(SettledPendingCount(), pending) << row.why;
   }
   EXPECT_TRUE(binding_.LoadOstwainLibrary(kLibrary));
   EXPECT_FALSE(binding_.LoadOstwainLibrary(kLibrary)) << "a second binding while one is bound";
@@ -110,12 +110,12 @@ TEST_F(BackupTransportLogin, AWrongPasswordIsAnsweredWithResult1AndTheRightOneWi
   EXPECT_EQ(BackupFacade::GetVersion(refused, version), 1);
   EXPECT_EQ(version->GetMessage(), "The operation failed! log in first");
 
-  const std::size_t pending = GetBreviskCommandManager().GetCount();
+  const std::size_t pending = SettledPendingCount();
   const SharedPtr<BackupServer> accepted = LoggedIn();
   EXPECT_NE(accepted->GetConnection(), 0u);
   EXPECT_GE(accepted->GetSessionID(), 100u) << "the server's id for this console";
   EXPECT_EQ(accepted->GetTargetID(), 1u) << "the server's own id";
-  EXPECT_EQ(GetBreviskCommandManager().GetCount(), pending) << "answered commands leave the table";
+  EXPECT_EQ(SettledPendingCount(), pending) << "answered commands leave the table";
 }
 
 TEST_F(BackupTransportLogin, TextsTooLongForTheirFieldsAreRefusedUnsentAndNeverCut) {
