@@ -321,6 +321,20 @@ TEST_F(BackupTransportAttack, TextsThatWouldBreakTheServersRecordsAreRefusedAndN
   EXPECT_NE(LoggedIn()->GetSessionID(), 0u) << "the old login still holds";
 }
 
+TEST_F(BackupTransportAttack, LoginsTriedAgainAndAgainLeaveNoConnectionsBehind) {
+  // The server serves 64 connections at once; a console that kept every failed attempt's
+  // connection would be locked out after as many.
+  const SharedPtr<BackupServer> server = ServerModel();
+  for (int attempt = 0; attempt < 80; ++attempt) {
+    const SharedPtr<QuarlenResponse> wrong = Fresh();
+    ASSERT_EQ(BackupFacade::ConnectAndLogin(server, "admin", "guess" + std::to_string(attempt), wrong), 1);
+    ASSERT_EQ(wrong->GetStatus(), QuarlenResponse::kStatusNotSucceeded) << attempt;
+  }
+  const SharedPtr<QuarlenResponse> right = Fresh();
+  EXPECT_EQ(BackupFacade::ConnectAndLogin(server, "admin", "Secret1", right), 0) << right->GetMessage();
+  EXPECT_EQ(BackupFacade::GetVersion(server, Fresh()), 0);
+}
+
 TEST_F(BackupTransportAttack, ManyWorkersOnOneServerEachGetTheirOwnAnswer) {
   const SharedPtr<BackupServer> server = LoggedIn();
   constexpr int kWorkers = 24;

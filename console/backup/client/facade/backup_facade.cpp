@@ -23,6 +23,7 @@ using namespace backup_blocking;
 EQuarlenResponse BackupFacade::Connect(const SharedPtr<BackupServer>& server,
                                        const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
+  CloseHeldConnection(*server);
   const std::vector<uint8_t> request =
       backup_requests::ConnectRequest(backup_requests::WithoutBlanks(AddressText(server->GetHostID())));
   const SharedPtr<QuarlenCommand> command =

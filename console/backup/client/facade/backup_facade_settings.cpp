@@ -38,6 +38,7 @@ EQuarlenResponse BackupFacade::ConnectAndLogin(const SharedPtr<BackupServer>& se
   if (!loginRequest) {
     return Refuse(response, backup_requests::TooLongMessage("login or the password", 127));
   }
+  CloseHeldConnection(*server);
   const HostID host = server->GetHostID();
   const std::string address = AddressText(host) + ":" + host.GetPort().GetValueText();
   {

@@ -230,6 +230,13 @@ uint32_t SendQuarlenCommand(const SharedPtr<QuarlenCommand>& command) {
   return r;
 }
 
+uint32_t CloseQuarlenConnection(uint32_t connection) {
+  const OstwainEntry entry = g_ostwain.load();
+  if (entry == nullptr || connection == 0) return 1;
+  GetLogManager().LogInfo("Close connection=0x%x", connection);
+  return entry(connection, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
+}
+
 void BindBackupTransport(LVOstwain& binding) { g_transportLoaded = binding.InitOstwainLibrary(); }
 
 void ReleaseBackupTransport(LVOstwain& binding) {

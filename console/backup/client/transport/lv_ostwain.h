@@ -92,6 +92,11 @@ class LVOstwain {
 // Any thread.
 uint32_t SendQuarlenCommand(const SharedPtr<QuarlenCommand>& command);
 
+// Closes a connection of the bound library (its reader ends; commands pending on it are left to
+// their time-outs). 0 on success; non-zero when nothing is bound or the library knows no such
+// connection. Any thread.
+uint32_t CloseQuarlenConnection(uint32_t connection);
+
 // The application's start-up and exit steps: bind through the start-up hook (the outcome is kept
 // in IsBackupTransportLoaded) and release the library.
 void BindBackupTransport(LVOstwain& binding);

@@ -234,11 +234,13 @@ TEST_F(LocalValidatorsTest, ConnectivityAgainstThePeer) {
   context_.SetParameterValue("port", "1");
   EXPECT_FALSE(Passes(plain, &message));
   EXPECT_EQ(message, "Waiting...") << "an unreachable host";
-  // The remote administration check has nothing to reach here: a logon failure.
+  // The remote administration check has nothing to reach here: the platform's layer answers
+  // that it is not supported, which is no logon failure but the general error.
   context_.SetParameterValue("userName", "admin@corp");
-  EXPECT_FALSE(Passes("<serverConnectivityValidator useWMICheck='yes' errorMessageAuthFailed='IDS_PLEASE_WAIT'><host/></serverConnectivityValidator>",
+  EXPECT_FALSE(Passes("<serverConnectivityValidator useWMICheck='yes' errorMessage='IDS_MSG_ERR_FILE_ACCESS_DENY' "
+                      "errorMessageAuthFailed='IDS_PLEASE_WAIT'><host/></serverConnectivityValidator>",
                       &message));
-  EXPECT_EQ(message, "Waiting...");
+  EXPECT_EQ(message, "Access to the specified File is denied");
   SetFrontController(nullptr);
   peer.Stop();
   LumivaneFacade::Shutdown();
