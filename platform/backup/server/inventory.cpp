@@ -1,5 +1,7 @@
 #include "platform/backup/server/inventory.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -82,8 +84,17 @@ bool Read(const std::vector<std::string>& f, Inventory& inventory) {
 
 std::optional<Inventory> Inventory::Load(const std::string& path, std::string* error) {
   Inventory inventory;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return inventory;  // none yet: the default login
+  if (!S_ISREG(status.st_mode)) {
+    *error = path + ": not a regular file";
+    return std::nullopt;
+  }
   std::ifstream file(path);
-  if (!file) return inventory;
+  if (!file) {
+    *error = path + ": cannot be read";
+    return std::nullopt;
+  }
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -67,7 +67,8 @@ struct Inventory {
   std::vector<Attachment> attachments;
 
   // The inventory of `path`; a missing file gives the empty inventory with the default login.
-  // Nothing, with `error` naming the line, for a file that does not read.
+  // Nothing, with `error` naming the line or the reason, for a file that does not read or is no
+  // regular file.
   static std::optional<Inventory> Load(const std::string& path, std::string* error);
   // Writes the whole inventory to `path`; false when it could not be written.
   bool Save(const std::string& path) const;

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/backup/frame.h"
@@ -290,6 +291,31 @@ TEST_F(BackupTransportServerCommands, APingAndAPlainConnectToTheDefaultPort) {
   EXPECT_EQ(BackupFacade::Connect(plain, connected), 0);
   unsetenv("OSTWAIN_DEFAULT_PORT");
   EXPECT_NE(plain->GetConnection(), 0u);
+}
+
+TEST_F(BackupTransportTest, AnInventoryThatDoesNotReadStopsTheServersStartWithItsPlace) {
+  struct Row {
+    const char* inventory;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"login\tadmin\n", "inventory:1: not an inventory line"},
+      {"# a comment\n\npool\t-1\tonline\t3\tA\tB\n", "inventory:3: not an inventory line"},
+      {"agent\t11\tsometimes\n", "inventory:1: not an inventory line"},
+  };
+  for (const Row& row : rows) {
+    WriteInventory(row.inventory);
+    const test_support::ChildProcess::RunResult run = test_support::ChildProcess::Run(
+        backup_transport_testing::kServerProgram, {"--data", data_.path(), "--port", "0"});
+    EXPECT_EQ(run.exit_status, 1) << row.inventory;
+    EXPECT_NE(run.output.find(row.error), std::string::npos) << run.output;
+  }
+  std::remove((data_.path() + "/inventory").c_str());
+  ASSERT_EQ(mkdir((data_.path() + "/inventory").c_str(), 0700), 0);
+  const test_support::ChildProcess::RunResult folder = test_support::ChildProcess::Run(
+      backup_transport_testing::kServerProgram, {"--data", data_.path(), "--port", "0"});
+  EXPECT_EQ(folder.exit_status, 1);
+  EXPECT_NE(folder.output.find("inventory: not a regular file"), std::string::npos) << folder.output;
 }
 
 class BackupTransportAttack : public BackupTransportLogin {};
