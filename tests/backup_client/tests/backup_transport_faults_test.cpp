@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "console/backup/client/command_codes.h"
+#include "console/backup/client/quarlen_command.h"
 #include "console/backup/model/event_notification.h"
 #include "platform/os/clock.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
@@ -44,6 +45,10 @@ TEST_F(BackupTransportEvents, AnUnaskedEventReachesItsServerAndOtherCodesAreDrop
   ASSERT_TRUE(GetBackupServersStorage().AddServer(server));
   SharedPtr<BackupServer> elsewhere(new BackupServer(HostID("", "127.0.0.2", "1")));
   ASSERT_TRUE(GetBackupServersStorage().AddServer(elsewhere));
+  // A later server of the storage that holds the same connection handle gets nothing.
+  SharedPtr<BackupServer> twin(new BackupServer(HostID("", "127.0.0.3", "1")));
+  twin->OnConnection(server->GetConnection(), SharedPtr<QuarlenCommand>());
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(twin));
   ASSERT_NO_FATAL_FAILURE(Push(
       "0x4002 3 Disk D: of the pool is full\n"
       "0x4001 3 a status nobody asked for\n"
@@ -57,6 +62,7 @@ TEST_F(BackupTransportEvents, AnUnaskedEventReachesItsServerAndOtherCodesAreDrop
   EXPECT_EQ(server->GetAgentCount(), 0) << "the unasked client list was dropped";
   EXPECT_EQ(other->GetEvents()->size(), 0u) << "not in the storage: nobody receives for it";
   EXPECT_EQ(elsewhere->GetEvents()->size(), 0u);
+  EXPECT_EQ(twin->GetEvents()->size(), 0u) << "only the first holder in storage order";
 }
 
 class BackupTransportFaults : public BackupTransportEvents {

@@ -15,7 +15,6 @@ class QuarlenCommand;
 // read. The console's expected record has the same shape.
 struct OstwainPluginInfo {
   static constexpr std::size_t kSize = 108;
-  static constexpr std::size_t kExpectedSize = 88;
   std::array<uint8_t, kSize> bytes{};
 
   uint8_t Byte(std::size_t offset) const { return bytes[offset]; }
