@@ -131,4 +131,35 @@ TEST_F(BackupTransportFaults, AClosedServerGivesStatus3AndARestartOnItsPortAndDa
   EXPECT_EQ(BackupFacade::GetVersion(server, Fresh()), 0);
 }
 
+TEST_F(BackupTransportFaults, AServerKilledWhileACommandWaitsEndsItByItsTimeOutAndServesAfterARestart) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  const int port = port_;
+  ASSERT_NO_FATAL_FAILURE(Freeze());
+  const SharedPtr<QuarlenResponse> response = Fresh();
+  {
+    os::ManualClock clock;
+    os::ScopedClockOverride override(clock);
+    EQuarlenResponse result = kQuarlenResponseOk;
+    std::thread worker([&] { result = BackupFacade::SetLogin(server, "admin", "Secret3", response); });
+    clock.AwaitBlockedWaiters(1);
+    // The command is on the wire; its server dies before it reads it.
+    server_.Stop(SIGKILL);
+    clock.Advance(60000);
+    worker.join();
+    EXPECT_EQ(result, 1);
+  }
+  EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusTimedOut);
+  std::string error;
+  ASSERT_TRUE(server_.Start(backup_transport_testing::kServerProgram,
+                            {"--data", data_.path(), "--listen", "127.0.0.1", "--port",
+                             std::to_string(port)},
+                            &error))
+      << error;
+  ASSERT_TRUE(server_.WaitForLine("ready port=", 10000).has_value()) << server_.output();
+  const SharedPtr<QuarlenResponse> again = Fresh();
+  ASSERT_EQ(BackupFacade::ConnectAndLogin(server, "admin", "Secret1", again), 0)
+      << "the login the killed server never took: " << again->GetMessage();
+  EXPECT_EQ(BackupFacade::GetVersion(server, Fresh()), 0);
+}
+
 }  // namespace
