@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -398,17 +399,19 @@ int BackupServer::PushMessages() {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> messages;
   std::string line;
   while (std::getline(file, line)) {
-    unsigned code = 0;
-    unsigned kind = 0;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "%i %u %n", reinterpret_cast<int*>(&code), &kind, &consumed) < 2) {
-      continue;
-    }
+    // "CODE KIND TEXT": the code in hex ("0x...") or decimal, the kind in decimal.
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(line.c_str(), &end, 0);
+    if (end == line.c_str() || *end != ' ') continue;
+    const char* kindText = end + 1;
+    const unsigned long kind = std::strtoul(kindText, &end, 10);
+    if (end == kindText || (*end != ' ' && *end != '\0') || code > 0xFFFFFFFFul) continue;
+    const std::string text = *end == ' ' ? std::string(end + 1) : std::string();
     std::vector<uint8_t> record(kEventTextOffset);
-    Put32(record, 4, kind);
-    record.insert(record.end(), line.begin() + consumed, line.end());
+    Put32(record, 4, static_cast<uint32_t>(kind));
+    record.insert(record.end(), text.begin(), text.end());
     record.push_back(0);
-    messages.emplace_back(code, std::move(record));
+    messages.emplace_back(static_cast<uint32_t>(code), std::move(record));
   }
   int sent = 0;
   std::lock_guard<std::mutex> hold(lock_);

@@ -27,17 +27,11 @@ using OstwainCallback = uint32_t (*)(uint32_t connection, uint32_t value2, uint3
                                      uint32_t context, uint32_t code, const void* buffer,
                                      uint32_t size);
 
-// The process-wide entry points and the binding whose callbacks the library holds; null while
-// nothing is bound.
-std::atomic<PluginInfoEntry> g_pluginInfo{nullptr};
+// The process-wide main entry point and the binding whose callbacks the library holds; null
+// while nothing is bound.
 std::atomic<OstwainEntry> g_ostwain{nullptr};
 std::atomic<LVOstwain*> g_bound{nullptr};
 std::atomic<bool> g_transportLoaded{false};
-
-uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t context, uint32_t code,
-                     const void*, uint32_t);
-uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32_t context,
-                   uint32_t code, const void* buffer, uint32_t size);
 
 // A receiver's failure never reaches the library: it is dropped, and the callback still
 // releases its lock and returns 0.
@@ -136,7 +130,6 @@ bool LVOstwain::FailBinding(uint32_t code, const std::string& text) {
 void LVOstwain::Forget() {
   // The library joins its reader threads as it unloads; their callbacks run to their end first.
   g_ostwain = nullptr;
-  g_pluginInfo = nullptr;
   module_.Close();
   LVOstwain* self = this;
   g_bound.compare_exchange_strong(self, nullptr);
@@ -159,7 +152,6 @@ bool LVOstwain::LoadOstwainLibrary(const std::string& absolutePath) {
   if (info == nullptr) {
     return FailBinding(os::kErrorProcNotFound, "LoadOstwainLibrary FAILED!pluginInfo function doesn't found.");
   }
-  g_pluginInfo = info;
   pluginInfo_ = OstwainPluginInfo();
   if (const uint32_t r = info(pluginInfo_.bytes.data(), OstwainPluginInfo::kSize); r != 0) {
     return FailBinding(r, "LoadOstwainLibrary FAILED!PluginInfo return error");
