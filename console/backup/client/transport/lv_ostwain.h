@@ -35,7 +35,7 @@ OstwainPluginInfo GetExpectedOstwainVersion();
 // One per process (the console's globals make it with the transport-callback lock); its binding
 // state is process-wide, since the library calls back into plain functions. Load and Unload
 // belong to the application's start-up and exit thread; while bound, the library calls back on
-// its own threads, one delivery at a time under the callback lock (see OnReceive), and any
+// its own threads, one delivery at a time under the callback lock, and any
 // thread may send (SendQuarlenCommand).
 class LVOstwain {
  public:
