@@ -28,6 +28,7 @@
 #include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "console/dialogs/events/rules/server_event_rule_descriptor.h"
+#include "console/services/log_manager.h"
 #include "foundation/security/installation_settings.h"
 #include "platform/os/clock.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
@@ -139,6 +140,22 @@ TEST_F(BackupTransportLogin, TextsTooLongForTheirFieldsAreRefusedUnsentAndNeverC
   const SharedPtr<QuarlenResponse> again = Fresh();
   EXPECT_EQ(BackupFacade::ConnectAndLogin(ServerModel(), "admin", longest, again), 0)
       << again->GetMessage();
+}
+
+TEST_F(BackupTransportLogin, NoPasswordReachesTheConsoleLog) {
+  test_support::TemporaryFolder logs;
+  GetLogManager().Open("lvconsolelog.backup.log", logs.path() + "/", false);
+  const std::string secrets[] = {"Wrong-Xq7!", "Secret1", "Next-Zr9?"};
+  EXPECT_EQ(BackupFacade::ConnectAndLogin(ServerModel(), "admin", secrets[0], Fresh()), 1);
+  const SharedPtr<BackupServer> server = LoggedIn(secrets[1]);
+  EXPECT_EQ(BackupFacade::SetLogin(server, "admin", secrets[2], Fresh()), 0);
+  EXPECT_EQ(BackupFacade::SetLogin(server, "admin", std::string(200, 'L'), Fresh()), 1);
+  GetLogManager().Stop();
+  std::ifstream file(logs.path() + "/lvconsolelog.backup.log");
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_NE(log.find("OSQ_CLIENT_CONNECT_CLIENT_INFO"), std::string::npos) << "the log was written";
+  for (const std::string& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(log.find(std::string(200, 'L')), std::string::npos);
 }
 
 class BackupTransportServerCommands : public BackupTransportLogin {};
