@@ -413,4 +413,54 @@ TEST_F(BackupServerModelAgainstAHostilePeer, APrivateItemIsJudgedByItsOwnAnswerN
   EXPECT_EQ(errno, EAGAIN);
 }
 
+TEST_F(BackupServerModelAgainstAHostilePeer, AHypervisorThatTimesOutAfterAnAnsweredOneLetsTheLoopGoOn) {
+  // Two online agents, each with a Hyper-V server.
+  const SharedPtr<QuarlenCommand> clients = Registered(OSQ_BACKUP_SERVER_GET_CLIENTS, ToHostile());
+  Write(clients->GetContext(), OSQ_BACKUP_SERVER_CLIENTS_LIST, ClientList(2, 2));
+  ASSERT_EQ(os::WaitForOne(clients->GetCompletionEvent(), 10000), os::kWaitObject0);
+  EQuarlenResponse servers = kQuarlenResponseFailed;
+  std::thread asking([&] {
+    servers = BackupFacade::GetAgentsServers(hostile_, false, SharedPtr<QuarlenResponse>(new QuarlenResponse()));
+  });
+  for (int agent = 0; agent < 2; ++agent) {
+    const std::optional<backup_transport::Frame> ask = backup_transport::ReadFrame(peer_);
+    ASSERT_TRUE(ask.has_value());
+    ASSERT_EQ(ask->code, OSQ_CLIENT_GET_SERVERS);
+    std::vector<uint8_t> list(4 + 136);
+    backup_transport::PutLittleEndian(list.data(), 1, 4);
+    backup_transport::PutLittleEndian(list.data() + 4, 1, 4);  // a Hyper-V server
+    const std::string name = "HV" + std::to_string(agent);
+    std::memcpy(list.data() + 8, name.data(), name.size());
+    Write(ask->context, OSQ_CLIENT_GET_SERVERS_RESULT, list);
+  }
+  asking.join();
+  ASSERT_EQ(servers, 0);
+  ASSERT_EQ(hostile_->GetHypervisors()->size(), 2u);
+
+  // The first hypervisor answers, the second never does: with the shared response already
+  // reporting success the loop goes on past the time-out and ends with status 0.
+  const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
+  EQuarlenResponse result = kQuarlenResponseFailed;
+  {
+    os::ManualClock clock;
+    os::ScopedClockOverride override(clock);
+    std::thread worker([&] { result = BackupFacade::GetHypervisorsInfo(hostile_, false, response); });
+    const std::optional<backup_transport::Frame> first = backup_transport::ReadFrame(peer_);
+    ASSERT_TRUE(first.has_value());
+    std::vector<uint8_t> host(1001);
+    std::memcpy(host.data() + 132, "HV0", 3);
+    Write(first->context, OSQ_CLIENT_INFO, host);
+    const std::optional<backup_transport::Frame> second = backup_transport::ReadFrame(peer_);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->code, OSQ_CLIENT_GET_INFO);
+    clock.AwaitBlockedWaiters(1);
+    clock.Advance(60000);
+    worker.join();
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusAnswered);
+  EXPECT_EQ((*hostile_->GetHypervisors())[0]->GetServerName(), "HV0");
+  EXPECT_EQ((*hostile_->GetHypervisors())[1]->GetServerName(), "");
+}
+
 }  // namespace

@@ -298,6 +298,14 @@ TEST_F(BackupTransportServerCommands, AgentsHostsAndMachinesAreReadAndAnEsxHostU
 
 TEST_F(BackupTransportServerCommands, APingAndAPlainConnectToTheDefaultPort) {
   const SharedPtr<BackupServer> server = LoggedIn();
+  // Two methods that send nothing: success at once, nothing pending.
+  const std::size_t pending = SettledPendingCount();
+  const SharedPtr<QuarlenResponse> pools = Fresh();
+  EXPECT_EQ(BackupFacade::GetStoragePools(server, true, pools), 0);
+  EXPECT_TRUE(pools->IsSucceeded());
+  EXPECT_EQ(pools->GetStatus(), QuarlenResponse::kStatusAnswered);
+  EXPECT_EQ(BackupFacade::ConfirmClientsList(server, 7, Fresh()), 0);
+  EXPECT_EQ(SettledPendingCount(), pending);
   const SharedPtr<QuarlenResponse> ping = Fresh();
   ASSERT_EQ(BackupFacade::Ping(server, false, ping), 0);
   EXPECT_TRUE(ping->IsSucceeded());
