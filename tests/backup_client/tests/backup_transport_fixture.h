@@ -18,6 +18,7 @@
 #include "console/backup/client/transport/lv_ostwain.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"
+#include "console/backup/model/esx_host_resolver.h"
 #include "console/services/localization/localization_manager.h"
 #include "foundation/sync/critical_section.h"
 #include "foundation/sync/critical_section_owner.h"
@@ -55,6 +56,10 @@ class BackupTransportTest : public ::testing::Test {
     GetLocalizationManager().SetLanguage("en-us");
     // Made before any test moves a clock: its sweeper waits on the system clock.
     GetBreviskCommandManager();
+    // ESX hosts' names and addresses come from the test, never from the network's resolver.
+    SetEsxHostResolver(EsxHostResolver{
+        [](std::string_view address) { return std::string(address == "10.0.0.7" ? "esx1.test" : ""); },
+        [](std::string_view) { return std::string(); }});
   }
 
   void SetUp() override {

@@ -408,6 +408,29 @@ TEST_F(BackupTransportAttack, ManyWorkersOnOneServerEachGetTheirOwnAnswer) {
   EXPECT_TRUE(server->GetVersionInfo().IsAccepted());
 }
 
+TEST_F(BackupTransportAttack, ManyServerModelsLogInAndAskAtOnce) {
+  constexpr int kModels = 16;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> workers;
+  for (int m = 0; m < kModels; ++m) {
+    workers.emplace_back([&] {
+      for (int round = 0; round < 5; ++round) {
+        const SharedPtr<BackupServer> model = ServerModel();
+        const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
+        if (BackupFacade::ConnectAndLogin(model, "admin", "Secret1", response) != 0 ||
+            BackupFacade::GetClients(model, false, true, response) != 0 ||
+            BackupFacade::GetAgentsServers(model, true, response) != 0 ||
+            model->GetESXServers()->size() != 1u) {
+          ++failures;
+        }
+        CloseQuarlenConnection(model->GetConnection());
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(failures, 0);
+}
+
 TEST_F(BackupTransportAttack, RawFramesOutsideTheRecordsAreRefusedOneByOne) {
   // A client of its own, speaking the framing directly.
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
