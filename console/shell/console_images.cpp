@@ -114,6 +114,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33664, "view-process-system"},  // a Hyper-V server's processor usage
     {33666, "media-flash"},          // a Hyper-V server's memory
     {33950, "dialog-password"},      // a target's CHAP permissions panel
+    {33630, "dialog-question"},      // the choice of a synchronisation's source
     {155, "network-connect"},        // a target's iSCSI sessions panel
     {33938, "go-up"},                // collapse a target's panel
     {33937, "go-down"},              // expand a target's panel

@@ -10,9 +10,10 @@ namespace {
 
 // Captions and texts are placeholders: each dialog sets them from the console's language.
 constexpr const char* kTemplates = R"(<dialogs>
-  <dialog id="4101" width="260" height="82" font="MS Shell Dlg" size="8" caption="">
-    <control type="static" id="1001" x="7" y="7" width="246" height="26"/>
-    <control type="combobox" id="1002" x="7" y="38" width="246" height="80" style="tabstop dropdownlist"/>
+  <dialog id="33840" width="260" height="82" font="MS Shell Dlg" size="8" caption="">
+    <control type="picture" id="33841" x="7" y="7" width="21" height="20"/>
+    <control type="static" id="33842" x="35" y="7" width="218" height="26"/>
+    <control type="combobox" id="3347" x="35" y="38" width="218" height="80" style="tabstop dropdownlist sort"/>
     <control type="button" id="1" text="OK" x="149" y="62" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="203" y="62" width="50" height="14" style="tabstop"/>
   </dialog>

@@ -6,7 +6,6 @@
 // call does it. Any thread.
 void RegisterReplicationDialogTemplates();
 
-inline constexpr int kSynchronizeDialogTemplate = 4101;
 inline constexpr int kReplicationManagerTemplate = 33832;
 inline constexpr int kReplicationInterfacesTemplate = 33952;
 inline constexpr int kModifyNetworkInterfaceTemplate = 33942;

@@ -103,11 +103,11 @@ void RunFullSynchronisation(const HostID& server, IDevice& device) {
   SynchronizeDialog choice;
   std::map<std::string, SyncSource> byShownName;
   for (const auto& [shown, source] : sources) {
-    choice.AddNode(shown);
+    choice.AddEntry(shown);
     byShownName.emplace(shown, source);
   }
   if (choice.DoModal() != ui::id::kOk) return;
-  const auto chosen = byShownName.find(choice.GetSelectedNode());
+  const auto chosen = byShownName.find(choice.GetResult());
   if (chosen == byShownName.end()) return;
   const SyncSource& source = chosen->second;
 

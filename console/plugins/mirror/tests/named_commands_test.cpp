@@ -71,7 +71,7 @@ class NamedMenuCommands : public DescriptionsOverPeer {
   // Answers the source choice with the entry `index` and records what it offered.
   void ChooseSource(int index, std::vector<std::string>& offered, int& preselected) {
     script_.AnswerDialog([&offered, &preselected, index](ui::Dialog& dialog) {
-      auto* list = dialog.GetControl<ui::ComboBox>(SynchronizeDialog::kNodes);
+      auto* list = dialog.GetControl<ui::ComboBox>(SynchronizeDialog::kEntries);
       for (int i = 0; list != nullptr && i < list->GetCount(); ++i) offered.push_back(list->GetLBText(i));
       preselected = list != nullptr ? list->GetCurSel() : -1;
       if (list != nullptr) list->SetCurSel(index);
@@ -283,6 +283,12 @@ TEST_F(NamedMenuCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOut
   LetWaitsRun(1);
   Run("runFullSynchronize", *device);
   EXPECT_EQ(Sent(R"(control dev1 -RestoreCurrentNode:"")"), 1u);
+
+  // Cancel at the choice sends nothing.
+  const size_t sentBeforeCancel = SentToDevice();
+  script_.AnswerDialog([](ui::Dialog& dialog) { dialog.PressButton(ui::id::kCancel); });
+  Run("runFullSynchronize", *device);
+  EXPECT_EQ(SentToDevice(), sentBeforeCancel);
 
   // Not all out of synchronisation, or three partners: no choice, the plain full synchronisation.
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
