@@ -3,6 +3,28 @@
 #include "console/services/log_manager.h"
 #include "foundation/values/text_compare.h"
 
+HANodesDescription HANodesDescription::Copy() const {
+  HANodesDescription copy;
+  copy.localNodeId_ = localNodeId_;
+  for (const auto& [id, properties] : nodes_) {
+    copy.nodes_[id] = properties.Get() != nullptr ? SharedPtr<NodeProperties>(new NodeProperties(*properties))
+                                                  : SharedPtr<NodeProperties>();
+  }
+  for (const auto& [id, channels] : channels_) {
+    if (channels.Get() == nullptr) {
+      copy.channels_[id] = {};
+      continue;
+    }
+    SharedPtr<NodeChannels> kinds(new NodeChannels());
+    for (const auto& [kind, list] : *channels) {
+      (*kinds)[kind] = list.Get() != nullptr ? SharedPtr<std::vector<channel_info>>(new std::vector<channel_info>(*list))
+                                             : SharedPtr<std::vector<channel_info>>();
+    }
+    copy.channels_[id] = kinds;
+  }
+  return copy;
+}
+
 void HANodesDescription::AddNode(const std::string& id, const SharedPtr<NodeProperties>& properties) {
   nodes_[id] = properties;
 }

@@ -18,6 +18,9 @@ struct NodeIdOrder {
   }
 };
 
+// The partner table: partner node id to its target name, partners only.
+using PartnerTargets = std::map<std::string, std::string, NodeIdOrder>;
+
 // The text properties of one node, by the keys the server sends.
 using NodeProperties = std::map<std::string, std::string>;
 // The channels of one node by kind ("sync_channels", "heartbeat_channels").
@@ -32,6 +35,10 @@ using NodeChannels = std::map<std::string, SharedPtr<std::vector<channel_info>>>
 class HANodesDescription {
  public:
   virtual ~HANodesDescription() = default;
+
+  // A model of its own with the same local node id, nodes and channels: a change to either no
+  // longer reaches the other.
+  HANodesDescription Copy() const;
 
   const std::string& GetLocalNodeId() const { return localNodeId_; }
   void SetLocalNodeId(const std::string& id) { localNodeId_ = id; }

@@ -9,6 +9,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/partners/partner_connection_rules.h"
 #include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/mirror_wizard_nodes.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/partner_state_texts.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
@@ -28,15 +29,6 @@
 #include "platform/os/sync.h"
 
 namespace {
-
-constexpr char kStandardControlPort[] = "3261";
-
-// A port a server reports is used only when it is one: 1 to 65535 in decimal digits.
-bool IsPortNumber(const std::string& text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const int port = std::stoi(text);
-  return port >= 1 && port <= 65535;
-}
 
 bool IsAmong(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& each : names) {
@@ -58,21 +50,9 @@ std::vector<HostID> ReplicationManagerDialog::PartnerServers(const std::string& 
     for (const channel_info& channel : *channels) addresses.push_back(channel.ip);
   }
   SplitString(nodes_.GetControlInterfaces(nodeId), addresses, ";");
-  // On each, the port the partner's server reports for its control service before the standard one.
-  std::vector<std::string> ports;
-  const std::string reported = nodes_.GetControlPort(nodeId);
-  if (IsPortNumber(reported) && reported != kStandardControlPort) ports.push_back(reported);
-  ports.push_back(kStandardControlPort);
   std::vector<HostID> servers;
-  for (const std::string& address : addresses) {
-    for (const std::string& port : ports) {
-      const HostID server(address, port);
-      if (address.empty() || std::any_of(servers.begin(), servers.end(),
-                                         [&](const HostID& tried) { return tried.GetKey() == server.GetKey(); })) {
-        continue;
-      }
-      servers.push_back(server);
-    }
+  for (const NodeControlServer& each : NodeControlServers(addresses, nodes_.GetControlPort(nodeId))) {
+    servers.push_back(each.server);
   }
   return servers;
 }

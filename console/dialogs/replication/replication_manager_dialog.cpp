@@ -7,6 +7,7 @@
 #include "console/controller/console_views.h"
 #include "console/controller/window_manager.h"
 #include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/mirror_wizard_nodes.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_dialog_templates.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
@@ -209,12 +210,6 @@ bool ReplicationManagerDialog::ExecuteCommand(int id) {
     default: break;
   }
   return true;
-}
-
-void ReplicationManagerDialog::RunMirrorWizard() {
-  // Adding a partner through the mirror wizard comes with the console's replica flow; until
-  // then the command is offered and says in the log that it did nothing.
-  GetLogManager().LogInfo("ReplicationManagerDialog>> adding a replica to %s is not available", deviceName_.c_str());
 }
 
 bool ReplicationManagerDialog::OnCommand(int id, int code, ui::Window* control) {

@@ -20,6 +20,9 @@ class MarkupStatic;
 class PartnerRefresh;
 class ReplicationListCtrl;
 struct DeviceInfoDocument;
+struct MirrorWizardNodes;
+struct WDResult;
+struct WizardAddDeviceSettings;
 struct PartnerRefreshReply;
 namespace ui {
 class ImageManager;
@@ -97,8 +100,21 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
 
   // Commands. Runs the handler of 33837, 33838 or 33839; other ids do nothing. Always true.
   bool ExecuteCommand(int id);
-  // Add Replica: the mirror wizard, which is not part of the console yet; it only logs.
+  // Add Replica: with the refresh paused and a copy of the node model taken, checks that
+  // every partner is linked and that no chained value holds a ";", gathers the mirror wizard's
+  // parameters (the channels between the nodes and a reachable control address of every
+  // partner behind wait dialogs), chooses the synchronisation source of an asynchronous node,
+  // and runs the wizard "WzHA_SWITCH_PARTNER" through the controller's add-device operation;
+  // then the dialog follows the created device and shows the next refresh. Every stop shows
+  // its reason and resumes the refresh.
   void RunMirrorWizard();
+  // The two worker steps, on the copy the flow took (nothing without one): the partners'
+  // control addresses behind a "Please Wait..." dialog (FindPartnerControlInterfaces), and the
+  // channels between the nodes (CollectNodeChannels), code 0.
+  bool ResolvePartnerControlInterfaces(const SharedPtr<WizardAddDeviceSettings>& settings, std::string& error);
+  WDResult CollectNodeChannelsStep(std::string& synchronous, std::string& asynchronous, std::string& heartbeat);
+  // The copy of the node model a running Add Replica reads; null otherwise.
+  const MirrorWizardNodes* GetWizardNodes() const { return wizardNodes_.get(); }
 
   // The refresh. The device to manage in the console's model of the server (the device itself
   // or its "parent"), kept as the managed device; its "DeviceId", empty when none was found.
@@ -144,7 +160,7 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   const std::string& GetDeviceName() const { return deviceName_; }
   const SharedPtr<Device>& GetManagedDevice() const { return device_; }
   const HANodesDescription& GetNodesDescription() const { return nodes_; }
-  const std::map<std::string, std::string, NodeIdOrder>& GetPartnerTargets() const { return partnerTargets_; }
+  const PartnerTargets& GetPartnerTargets() const { return partnerTargets_; }
   const std::string& GetLocalNodeId() const { return nodeId_; }
   ReplicationListCtrl* GetList() const { return list_.get(); }
   MarkupStatic* GetPropertiesPane() const { return properties_.get(); }
@@ -179,6 +195,9 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   // ParseDeviceInfo of a document read already.
   bool ParseDocument(const DeviceInfoDocument& document, const std::optional<PartnerControlInterfaces>* fetched);
   void FillLocalNodeFromDevice();
+  // The mirror wizard's synchronisation source (an asynchronous local node's questions and
+  // snapshot); false when the user declined or the mount failed.
+  bool ChooseSynchronisationSource(WizardAddDeviceSettings& settings);
   // The focused row's target name, kept for the next rebuild.
   void KeepFocusedTarget();
   ControlListRecord* FocusedRecord() const;
@@ -196,9 +215,10 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   HANodesDescription nodes_;
   std::map<const ui::ReportRecord*, SharedPtr<NodeProperties>> recordProperties_;
   std::map<const ui::ReportRecord*, std::string> recordNodeIds_;
-  std::map<std::string, std::string, NodeIdOrder> partnerTargets_;
+  PartnerTargets partnerTargets_;
   std::string nodeId_;
   std::unique_ptr<PartnerRefresh> refresh_;
   // A removal runs (its questions and waits serve the window's messages).
   bool removing_ = false;
+  std::unique_ptr<MirrorWizardNodes> wizardNodes_;
 };

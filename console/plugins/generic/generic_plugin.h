@@ -25,7 +25,9 @@ class DialogDescriptor;
 class DeviceContextMenuSpecification;
 class DeviceStateSpecification;
 class DeviceViewSpecification;
+class WizardCommandDescriptor;
 class WizardDescriptor;
+struct WizardStepResult;
 
 // The plug-in that a plug-in description becomes: it keeps what the description declares (icons,
 // device types, creation steps, states, views, context menus, wizards) and answers the console
@@ -131,7 +133,12 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
   IConsoleNotificationsController* GetNotificationsController() override;
   int GetGenericExtension(IPluginGenericExtension** extension) override;
 
-  // IPluginGenericExtension.
+  // IPluginGenericExtension. For the mirrored-device plug-in both wizard turns also write the
+  // partner access rules of the wizard's nodes (GenericPluginExtensions::HA::ConfigureReplicationRules):
+  // at the end of the turn before the addition, where a failure of it is the turn's result, and
+  // at the start of the finished wizard's, where its result is not used.
+  void OnWizardFinished(IWizardExecutionController* controller) override;
+  WizardStepResult OnWizardBeforeAddDevice(IWizardExecutionController* controller) override;
   void ReleasePages() override;
   // The handler of the device's module number: RAM disks 11111, image files 11115, REZ 11117,
   // mirrored devices 11121 and 11124, deduplicated disks 11122, 11125 and 11126; other numbers
@@ -193,6 +200,13 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
                      IDeviceSpecificationsRegistrator* registrator, int group, bool testGroup,
                      bool wizardStepsOnly);
   const DeviceInfo* FindDeviceInfoOfWizard(IWizardExecutionContext* context) const;
+  // Runs the console command a wizard command names, with its parameters read from the
+  // wizard's context, on the context's server and device; false when this plug-in has no such
+  // console command (then nothing runs).
+  bool RunWizardCommand(const WizardCommandDescriptor& descriptor, IWizardExecutionContext& context,
+                        IConsoleCommandResult& result);
+  // The mirrored-device plug-in's own turn of either wizard turn; success for every other one.
+  WizardStepResult MirrorWizardTurn(IWizardExecutionController& controller);
 
   IConsole* console_ = nullptr;
   std::map<std::string, ui::Image> icons_;

@@ -4,7 +4,7 @@
 #include "console/dialogs/replication/synchronize_dialog.h"
 #include "console/model/device_interfaces.h"
 #include "console/model/snapshot.h"
-#include "console/plugins/mirror/snapshot_mount.h"
+#include "console/dialogs/replication/snapshot_mount.h"
 #include "console/plugins/named_commands/server_command.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"

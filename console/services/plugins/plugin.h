@@ -24,6 +24,7 @@ class IWizardDialog;
 class IWizardExecutionContext;
 class IWizardExecutionController;
 struct OperationRemoteHostParameters;
+struct WizardStepResult;
 class IWizardPagesRegistrator;
 class LVCommandBuilder;
 class CLVResponse;
@@ -71,6 +72,13 @@ class IConsoleNotificationsController {
 class IPluginGenericExtension {
  public:
   virtual ~IPluginGenericExtension() = default;
+  // The wizard of `controller` has finished: runs the first console command its
+  // "onWizardFinished" section selects (a failure is shown); nothing for a null controller.
+  virtual void OnWizardFinished(IWizardExecutionController* controller) = 0;
+  // The wizard of `controller` is about to add its device: its "onWizardBeforeAddDevice"
+  // validators and commands (a command's result values go into the wizard's parameters), then
+  // the plug-in's own check. A failure carries step -1 (stay on the page) or 98 (the error page).
+  virtual WizardStepResult OnWizardBeforeAddDevice(IWizardExecutionController* controller) = 0;
   // Destroys the windows of the pages the plug-in built last and forgets them.
   virtual void ReleasePages() = 0;
   // Runs the named command `name` (a context-menu item's callback id) for the device of

@@ -22,7 +22,9 @@ constexpr char kSecretShown[] = "***";
 
 bool IsSecretName(const std::string& name) {
   const std::string lower = LowerCaseAscii(name);
-  return lower.find("password") != std::string::npos || lower.find("secret") != std::string::npos;
+  // The mirror wizard's CHAP chains carry every node's logins and secrets in one text.
+  return lower.find("password") != std::string::npos || lower.find("secret") != std::string::npos ||
+         lower.rfind("_chap", 0) == 0;
 }
 
 // Replaces the texts of `element` and of the elements below it whose names are secret's: the

@@ -108,6 +108,7 @@ bool WizardFormTemplate::ValidateActivePage() {
   WizardStepResult result = page->ValidateControls();
   if (!result.succeeded) return false;
   page->StoreControlValues();
+  if (!BeforePageValidators(GetActiveIndex())) return false;
   result = page->RunPageValidators();
   if (!result.succeeded) return false;
   return page->RunNextStepOperations().succeeded;

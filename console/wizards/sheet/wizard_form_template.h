@@ -112,6 +112,10 @@ class WizardFormTemplate : public CLVPropertySheet,
   void OnHelpCommand() override;
   // Sheets whose final page keeps Back and Next usable (the device-command sheet).
   void SetKeepNavigationOnFinal(bool keep) { keepNavigationOnFinal_ = keep; }
+  // Runs while the active page is left, after its controls' values were stored and before its
+  // validators (which may create on the server what the page describes); false keeps the
+  // page. Nothing in this sheet.
+  virtual bool BeforePageValidators(int /*index*/) { return true; }
 
  private:
   WizardPageTemplate* PageAt(int index) const;

@@ -7,7 +7,7 @@
 
 #include "console/model/device.h"
 #include "console/model/device_info.h"
-#include "console/plugins/mirror/snapshot_mount.h"
+#include "console/dialogs/replication/snapshot_mount.h"
 #include "console/plugins/mirror/tests/descriptions_over_peer.h"
 
 namespace {

@@ -240,3 +240,27 @@ void WizardAddLSFSDevice::RegisterPluginPages() {
   AddPage(&error_);
   context.ApplyInitialParameters();
 }
+
+namespace {
+
+IPluginGenericExtension* ExtensionOf(IPlugin* plugin) {
+  IPluginGenericExtension* extension = nullptr;
+  if (plugin != nullptr) plugin->GetGenericExtension(&extension);
+  return extension;
+}
+
+}  // namespace
+
+bool WizardAddLSFSDevice::BeforePageValidators(int index) {
+  // The page before the finish page is the plug-in wizard's last.
+  if (GetPage(index + 1) != &finish_) return true;
+  IPluginGenericExtension* extension = ExtensionOf(GetExecutionContext()->GetPlugin());
+  return extension == nullptr || extension->OnWizardBeforeAddDevice(this).succeeded;
+}
+
+void WizardAddLSFSDevice::OnExecutionStep() {
+  CodedWizardSheet::OnExecutionStep();
+  if (IPluginGenericExtension* extension = ExtensionOf(GetExecutionContext()->GetPlugin())) {
+    extension->OnWizardFinished(this);
+  }
+}

@@ -40,6 +40,9 @@ class WizardAddLSFSDevice : public CodedWizardSheet {
   // code -1.
   int ResolveNextStep(int step) override;
 
+  // Finish: the plug-in's finished-wizard turn (IPluginGenericExtension::OnWizardFinished).
+  void OnExecutionStep() override;
+
   WizardPageSelectDeviceGroup& group_page() { return groupPage_; }
   WizardPageAddLSFSDeviceFinish& finish_page() { return finish_; }
   WizardPageAddDeviceError& error_page() { return error_; }
@@ -56,6 +59,10 @@ class WizardAddLSFSDevice : public CodedWizardSheet {
   SharedPtr<LumivaneProductInfo> BeginPageList();
   // The page names the plug-in leaves out: the settings', none without settings.
   virtual const std::vector<std::string>* HiddenPageNames() const;
+  // Leaving the last page of the plug-in's wizard, whose validators add the device: the
+  // plug-in's turn before the addition (IPluginGenericExtension::OnWizardBeforeAddDevice) comes
+  // first; a failure keeps the page, its reason shown by the plug-in.
+  bool BeforePageValidators(int index) override;
 
  private:
   void BuildPageList();

@@ -1,4 +1,4 @@
-#include "console/plugins/mirror/snapshot_mount.h"
+#include "console/dialogs/replication/snapshot_mount.h"
 
 #include <string>
 
