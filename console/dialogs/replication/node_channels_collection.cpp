@@ -91,12 +91,10 @@ void CollectNodeChannels(const MirrorWizardNodes& model, std::string& synchronou
     if (id.empty()) continue;
     const bool partnerAsynchronous = model.nodes.GetNodeType(id) == kAsynchronousNode;
     const std::string host = model.nodes.GetHostName(id);
-    const auto own = [&](const char* kind) {
-      const SharedPtr<std::vector<channel_info>> channels = model.nodes.GetNodeChannels(id, kind);
-      return channels.Get();
-    };
-    AppendChannels(own("heartbeat_channels"), host, heartbeat);
-    AppendChannels(own("sync_channels"), host, localAsynchronous || partnerAsynchronous ? asynchronous : synchronous);
+    const SharedPtr<std::vector<channel_info>> heartbeats = model.nodes.GetNodeChannels(id, "heartbeat_channels");
+    const SharedPtr<std::vector<channel_info>> syncs = model.nodes.GetNodeChannels(id, "sync_channels");
+    AppendChannels(heartbeats.Get(), host, heartbeat);
+    AppendChannels(syncs.Get(), host, localAsynchronous || partnerAsynchronous ? asynchronous : synchronous);
     if (target.empty()) continue;
     AppendPartnersView(model, id, partnerAsynchronous, synchronous, asynchronous, heartbeat);
   }

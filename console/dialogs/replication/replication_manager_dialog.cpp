@@ -193,15 +193,20 @@ bool ReplicationManagerDialog::CheckOpening() {
 bool ReplicationManagerDialog::ExecuteCommand(int id) {
   switch (id) {
     case kRemoveReplicaCommand:
-      // A removal's questions serve the window's messages: a second request then waits its turn
-      // as none at all, rather than asking over the first.
-      if (!removing_) {
-        removing_ = true;
-        RemoveSelectedPartners();
-        removing_ = false;
+    case kAddReplicaCommand:
+      // A removal's questions and Add Replica's waits and wizard serve the window's messages: a
+      // second request of either while one runs is dropped, rather than run over the first
+      // (a removal under the wizard, or a second run taking the first one's copy of the nodes).
+      if (!changingPartners_) {
+        changingPartners_ = true;
+        if (id == kRemoveReplicaCommand) {
+          RemoveSelectedPartners();
+        } else {
+          RunMirrorWizard();
+        }
+        changingPartners_ = false;
       }
       break;
-    case kAddReplicaCommand: RunMirrorWizard(); break;
     case kRefreshCommand: {
       const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_);
       if (connection.Get() != nullptr && connection->GetState() == Connection::kConnected) RefreshNow();

@@ -218,7 +218,7 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   PartnerTargets partnerTargets_;
   std::string nodeId_;
   std::unique_ptr<PartnerRefresh> refresh_;
-  // A removal runs (its questions and waits serve the window's messages).
-  bool removing_ = false;
+  // A removal or Add Replica runs (its questions and waits serve the window's messages).
+  bool changingPartners_ = false;
   std::unique_ptr<MirrorWizardNodes> wizardNodes_;
 };

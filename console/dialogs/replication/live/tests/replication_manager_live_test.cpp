@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/controller/operations/partners/partner_nodes.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/control_list_record.h"
@@ -33,11 +34,14 @@
 #include "console/pages/controls/markup_static.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/shell/console_images.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/xml/node_list.h"
+#include "platform/os/dynamic_library.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
@@ -277,6 +281,117 @@ TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBou
   GetLogManager().SetTraceEnabled(false);
   GetLogManager().Stop();
   EXPECT_EQ(log().find("Failed to stop background refresh thread"), std::string::npos);
+}
+
+
+// Add Replica over live mirrors: node 1's one-time logins reach the partners, whose own views
+// and control addresses go into the wizard's parameters; the add-device call stands in for the
+// wizard (scripted device wizards) and is cancelled.
+class AddReplicaOnMirror : public ReplicationManagerOnMirror {
+ protected:
+  void SetUp() override {
+    GetPluginsManager().AddBuiltInPlugin();
+    std::unique_ptr<os::DynamicLibrary> none;
+    ASSERT_NE(GetPluginsManager().AddPlugin(new device_wizards_testing::DevicePlugin(), none), 0u);
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetDeviceWizards(nullptr);
+    GetPluginsManager().UnloadAll();
+    ReplicationManagerOnMirror::TearDown();
+  }
+  // Runs Add Replica in the manager; `duringChannels` runs inside the wait of the channel
+  // collection. The settings the wizard was started with, none when it was not.
+  SharedPtr<WizardAddDeviceSettings> AddReplicaIn(ReplicationManagerDialog& manager,
+                                                  std::function<void(ui::Dialog&)> duringChannels = [](ui::Dialog&) {}) {
+    const size_t made = wizards_.settingsGiven.size();
+    script_.AnswerDialog(std::move(duringChannels));
+    script_.AnswerDialog([](ui::Dialog&) {});
+    script_.AnswerDialog([](ui::Dialog&) {});  // the wait for the next refresh, which ends it
+    manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
+    return wizards_.settingsGiven.size() == made ? SharedPtr<WizardAddDeviceSettings>() : wizards_.settingsGiven.back();
+  }
+  std::string CapturedLog() {
+    GetLogManager().SetTraceEnabled(false);
+    GetLogManager().Stop();
+    std::ifstream file(logs_.Path("console.log"));
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  void CaptureLog() {
+    GetLogManager().Open("console.log", logs_.path() + "/", false);
+    GetLogManager().SetTraceEnabled(true);
+  }
+
+  device_wizards_testing::ScriptedDeviceWizards wizards_;
+  test_support::TemporaryFolder logs_{"add-replica-live-log"};
+};
+
+TEST_F(AddReplicaOnMirror, TwoNodesGiveTheWizardBothViewsOfTheChannelsAndThePartnersControlAddress) {
+  StartMirror(2);
+  CaptureLog();
+  SharedPtr<WizardAddDeviceSettings> settings;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_EQ(RowTargets(manager), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+    settings = AddReplicaIn(manager);
+  });
+  ASSERT_NE(settings.Get(), nullptr) << Logs();
+  const auto parameter = [&](const char* name) { return settings->GetParameter(name); };
+  EXPECT_EQ(parameter("partnerNode2ControlInterface"), StorageNodes::AddressOf(2));
+  // Node 1's view of its partner and the partner's own view of node 1, read on node 2 with the
+  // one-time login node 1 handed out.
+  const std::string sync = parameter("_deviceSynchChannel");
+  EXPECT_TRUE(Has(sync, ";" + StorageNodes::AddressOf(2) + "#")) << sync;
+  EXPECT_TRUE(Has(sync, ";" + StorageNodes::AddressOf(1) + "#")) << "node 2's own view: " << sync;
+  EXPECT_TRUE(Has(parameter("_deviceHearbeatChannel"), StorageNodes::AddressOf(1))) << parameter("_deviceHearbeatChannel");
+  EXPECT_EQ(parameter("_deviceTargetName"), "#p1=" + MirrorNodes::TargetOf(1) + ";#p2=" + MirrorNodes::TargetOf(2));
+  EXPECT_TRUE(Has(parameter("_CHAPLogin"), std::string(";#p2=") + kChapLogin)) << "the partner's CHAP value in its chain";
+  EXPECT_TRUE(Has(parameter("_CHAPPassword"), std::string(";#p2=") + kChapSecret));
+  EXPECT_EQ(parameter("_partnersPriority"), "#p0=3;#p1=1;#p2=2");
+  EXPECT_EQ(parameter("_numSyncNodes"), "2");
+  EXPECT_EQ(parameter("_deviceID"), MirrorNodes::kDeviceName);
+  const std::string log = CapturedLog();
+  EXPECT_FALSE(Has(log, kChapSecret)) << "no CHAP secret reaches the console log";
+  EXPECT_FALSE(Has(log, kChapLogin)) << "nor a CHAP chain";
+}
+
+TEST_F(AddReplicaOnMirror, ThreeNodesGiveEveryPartnerItsPlaceInEachChain) {
+  StartMirror(3);
+  SharedPtr<WizardAddDeviceSettings> settings;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager).size() == 2; })) << Logs();
+    settings = AddReplicaIn(manager);
+  });
+  ASSERT_NE(settings.Get(), nullptr) << Logs();
+  const auto parameter = [&](const char* name) { return settings->GetParameter(name); };
+  EXPECT_EQ(parameter("_deviceTargetName"), "#p1=" + MirrorNodes::TargetOf(1) + ";#p2=" + MirrorNodes::TargetOf(2) +
+                                                ";#p3=" + MirrorNodes::TargetOf(3));
+  EXPECT_EQ(parameter("_partnersPriority"), "#p0=4;#p1=1;#p2=2;#p3=3");
+  EXPECT_EQ(parameter("_addHBNodeType"), "#p1=2;#p2=4;#p3=4");
+  EXPECT_EQ(parameter("_replicatorPriority0"), "#p0=1;#p1=1;#p2=1");
+  EXPECT_EQ(parameter("_nodesId"), "1;2;3");
+  EXPECT_EQ(parameter("_numSyncNodes"), "3");
+  EXPECT_EQ(parameter("_disableWitnessNode"), "yes");
+  EXPECT_EQ(parameter("partnerNode2ControlInterface"), StorageNodes::AddressOf(2));
+  EXPECT_EQ(parameter("partnerNode3ControlInterface"), StorageNodes::AddressOf(3));
+  // Each partner's own view names the other partner: node 3's channels come from node 2 too.
+  const std::string sync = parameter("_deviceSynchChannel");
+  for (size_t n = 1; n <= 3; ++n) EXPECT_TRUE(Has(sync, ";" + StorageNodes::AddressOf(n) + "#")) << n << ": " << sync;
+}
+
+// A partner killed while Add Replica gathers the channels: its control address no longer
+// answers, the flow stops with its reason, no wizard starts and the refresh resumes.
+TEST_F(AddReplicaOnMirror, APartnerKilledWhileTheChannelsAreGatheredStopsTheFlowWithItsReason) {
+  StartMirror(2);
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_EQ(RowTargets(manager), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+    const auto kill = [&](ui::Dialog&) { mirror_->nodes().Kill(2); };
+    EXPECT_EQ(AddReplicaIn(manager, kill).Get(), nullptr);
+    EXPECT_FALSE(manager.GetRefresh().IsPaused());
+  });
+  EXPECT_TRUE(wizards_.made.empty());
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Unable to retrieve partner's control interfaces!");
 }
 
 }  // namespace
