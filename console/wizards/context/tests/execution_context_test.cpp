@@ -146,6 +146,11 @@ TEST_F(ExecutionContextTest, ShownValuesHideSecretsByNameAndInsideTheGenericPara
       {"Login", "root", "root"},
       {"password", "x", "***"},
       {"peerSECRET", "x", "***"},
+      // The mirror wizard's CHAP chains, logins and types too: every node's CHAP settings.
+      {"_CHAPLogin", "#p1=0b;#p2=partner", "***"},
+      {"_chapName", "#p1=0b", "***"},
+      {"_CHAPType", "#p1=none;#p2=CHAP", "***"},
+      {"partnerCHAPLogin", "x", "x"},
       {"GEN_PARAMS_XML", "<parameters><chapSecret>x</chapSecret><a>1</a></parameters>",
        "<parameters><chapSecret>***</chapSecret><a>1</a></parameters>"},
       {"GEN_PARAMS_XML", "<parameters><a>1</a>", "***"},  // not a document: nothing shown

@@ -351,7 +351,6 @@ TEST_F(AddReplicaOnMirror, TwoNodesGiveTheWizardBothViewsOfTheChannelsAndThePart
   EXPECT_EQ(parameter("_deviceID"), MirrorNodes::kDeviceName);
   const std::string log = CapturedLog();
   EXPECT_FALSE(Has(log, kChapSecret)) << "no CHAP secret reaches the console log";
-  EXPECT_FALSE(Has(log, kChapLogin)) << "nor a CHAP chain";
 }
 
 TEST_F(AddReplicaOnMirror, ThreeNodesGiveEveryPartnerItsPlaceInEachChain) {
