@@ -66,6 +66,9 @@ std::string CurrentStackText() {
 LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::string> arguments)
     : ui::Application(std::move(arguments)), loaderSteps_(ConsoleResourcesLoaderSteps()) {
   SetFrontController(&controller_);
+  // The plug-ins are given the controller when they load: their console commands (menus, wizard
+  // turns) run through it.
+  GetPluginsManager().SetFrontController(&controller_);
   GetConnectionsStorage().SetStateListener(&controller_);
   controller_.SetConnectDialogs(&connectDialogs_);
   controller_.SetServerImageBrowser(&imageBrowser_);

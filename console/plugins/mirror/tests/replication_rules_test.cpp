@@ -16,7 +16,9 @@
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/model/connections_storage.h"
 #include "console/model/reply_response.h"
+#include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/mirror/replication_rules.h"
+#include "console/wizards/coded/dialog_execution_controller.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
@@ -89,7 +91,8 @@ class ReplicaRules : public ::testing::Test {
   static HostID Partner(size_t n) { return HostID(StorageNodes::AddressOf(n), "3261"); }
 
   // The wizard adding partner 1 as the new replica.
-  void FillWizard() {
+  void FillWizard() { FillWizard(context_); }
+  void FillWizard(WizardExecutionContext& context) {
     const std::pair<const char*, std::string> values[] = {
         {"_deviceID", kDeviceId},
         {"CurrentHostIP", local_.peer->address()},
@@ -102,7 +105,7 @@ class ReplicaRules : public ::testing::Test {
         {"partnerPassword", passwords_.at(0)},
         {"replicationTargetAlias", "fallback-alias"},
     };
-    for (const auto& [name, value] : values) context_.SetParameterValue(name, value);
+    for (const auto& [name, value] : values) context.SetParameterValue(name, value);
   }
   void ExpectOneRuleOnEveryNode(size_t partners);
   WizardStepResult Configure() {
@@ -223,6 +226,40 @@ TEST_F(ReplicaRules, ARefusedOneTimeLoginEndsWithFailureAndAPartnerSwitchWithout
   context_.SetParameterValue("_convertDeviceToHA", "1");
   context_.SetParameterValue("localDeviceId", kDeviceId);
   EXPECT_EQ(Configure().step, 0);
+}
+
+// The described wizard's turns of a plug-in: the mirrored-device plug-in's turn before the
+// addition writes the rules and is the turn's result, and its finished wizard's turn writes them
+// again (ignoring the result); any other plug-in's turns write none.
+TEST_F(ReplicaRules, TheMirrorPluginsWizardTurnsWriteTheRulesAndOtherPluginsDoNot) {
+  StartNodes(1);
+  const auto plugin = [](int uid) {
+    auto made = std::make_unique<GenericPlugin>();
+    made->SetIdentity(uid, "1.0", "plug-in " + std::to_string(uid), "");
+    return made;
+  };
+  DialogExecutionController wizard(nullptr, nullptr);
+  FillWizard(wizard.GetContext());
+  const std::unique_ptr<GenericPlugin> images = plugin(11115);
+  EXPECT_TRUE(images->OnWizardBeforeAddDevice(&wizard).succeeded);
+  images->OnWizardFinished(&wizard);
+  EXPECT_TRUE(Rules(localHost_).empty());
+  EXPECT_TRUE(Rules(Partner(1)).empty());
+
+  const std::unique_ptr<GenericPlugin> mirrors = plugin(GenericPlugin::kMirroredDevicePluginId);
+  script_.AnswerDialog([](ui::Dialog&) {});  // the rules' wait dialog
+  EXPECT_TRUE(mirrors->OnWizardBeforeAddDevice(&wizard).succeeded);
+  EXPECT_EQ(Rules(localHost_), (std::vector<ListedRule>{{"local-alias partner connection", kLocalTarget, PartnerTarget(1)}}));
+  EXPECT_EQ(Rules(Partner(1)).size(), 1u);
+  script_.AnswerDialog([](ui::Dialog&) {});
+  mirrors->OnWizardFinished(&wizard);
+  EXPECT_EQ(Rules(Partner(1)).size(), 1u) << "written again in place of the old one";
+
+  // A new partner whose login is refused fails the turn before the addition.
+  wizard.GetContext().SetParameterValue("partnerPassword", "wrong-password");
+  script_.AnswerDialog([](ui::Dialog&) {});
+  EXPECT_FALSE(mirrors->OnWizardBeforeAddDevice(&wizard).succeeded);
+  EXPECT_EQ(script_.unanswered(), 0);
 }
 
 }  // namespace

@@ -197,6 +197,8 @@ TEST_F(AddDeviceFromTheMainWindow, TheGenericAddDeviceWalksToTheChosenKind) {
 // each leads to its own page, and the one chosen creates its device; a kind whose wizard the
 // module does not describe ends on the error page naming it.
 TEST_F(AddDeviceFromTheMainWindow, AModulesTwoImageKindsLeadToTheirOwnPages) {
+  // As the application does: the plug-ins run their console commands through the controller.
+  GetPluginsManager().SetFrontController(&controller_);
   GetPluginsManager().LoadPluginsFromFolder(IMAGE_KINDS_PLUGINS_DIR);
   Select(host_.GetValueText(), SnapinItem::kServer);
   struct Run {
@@ -228,11 +230,15 @@ TEST_F(AddDeviceFromTheMainWindow, AModulesTwoImageKindsLeadToTheirOwnPages) {
         sheet.PressButton(ui::psbtn::kCancel);
         return;
       }
+      // The progress of the plug-in's command before the addition, of the page's two server
+      // checks (the image, the device) and of the command after Finish.
+      for (int wait = 0; wait < 4; ++wait) script.AnswerDialog([](ui::Dialog&) {});
       FillAndGoOn(sheet, "smallkind", "8", "C:\\images\\smallkind.img");
       ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
       sheet.PressButton(ui::psbtn::kFinish);
     });
     frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kAddDeviceCommand), 0);
+    EXPECT_EQ(script.unanswered(), 0) << run.wizard;
   }
   EXPECT_EQ(runs[0].proposedSize, "64") << "the large kind's page";
   EXPECT_EQ(runs[1].proposedSize, "8") << "the small kind's page";
@@ -240,6 +246,10 @@ TEST_F(AddDeviceFromTheMainWindow, AModulesTwoImageKindsLeadToTheirOwnPages) {
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_NE(connection_->FindDeviceByName("smallkind").Get(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/smallkind.img"));
+  // The plug-in's turns before the addition and after Finish ran their commands on the node.
+  EXPECT_NE(connection_->FindTarget("iqn.2026-12.local.lumivane:before-smallkind").Get(), nullptr);
+  EXPECT_NE(connection_->FindTarget("iqn.2026-12.local.lumivane:finished-smallkind").Get(), nullptr);
+  GetPluginsManager().SetFrontController(nullptr);
 }
 
 // The main window's quick Add Device opens the target wizards' quick image-file form at once

@@ -358,6 +358,8 @@ TEST_F(AddReplicaOnMirror, ThreeNodesGiveEveryPartnerItsPlaceInEachChain) {
   SharedPtr<WizardAddDeviceSettings> settings;
   RunManager([&](ReplicationManagerDialog& manager) {
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager).size() == 2; })) << Logs();
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_live")));
     settings = AddReplicaIn(manager);
   });
   ASSERT_NE(settings.Get(), nullptr) << Logs();
