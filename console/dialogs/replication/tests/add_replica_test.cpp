@@ -12,12 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/dialogs/replication/mirror_wizard_nodes.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/tests/manager_over_peer.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/coded/target/wizard_page_add_device_error.h"
+#include "platform/ui/testing/screenshot.h"
 #include "foundation/delegates/wd_result.h"
 #include "platform/os/clock.h"
 #include "platform/os/dynamic_library.h"
@@ -256,6 +262,26 @@ TEST_F(AddReplica, AMirroredDeviceReachesTheAddDeviceCallWithItsParameters) {
   EXPECT_EQ(log.find(peer().password()), std::string::npos);
 }
 
+// A partner's server that refuses the one-time login, or a local server that hands none out,
+// leaves that partner's own view out; the flow goes on with the local view, and the refused
+// credential reaches no log.
+TEST_F(AddReplica, ARefusedOrMissingOneTimeLoginLeavesOnlyTheLocalView) {
+  for (const ControlReply& credentials :
+       {ControlReply::Ok().Field("login", "root").Field("password", "wrong-one-time-secret"),
+        ControlReply::Ok().Field("GetOneTimeAuthToPartner", "Failed: no such partner")}) {
+    TwoNodeMirror();
+    peer().Reply(Match::kPrefix, std::string("control ") + kDeviceId + " -GetOneTimeAuthToPartner:", credentials);
+    CaptureLog();
+    SharedPtr<WizardAddDeviceSettings> settings;
+    RunManager([&](ReplicationManagerDialog& manager) { settings = AddReplicaIn(manager); });
+    ASSERT_NE(settings.Get(), nullptr);
+    EXPECT_EQ(settings->GetParameter("_deviceSynchChannel"), ";" + SyncOf(2) + "#" + Nowhere() + "$3260");
+    EXPECT_EQ(settings->GetParameter("partnerNode2ControlInterface"), peer().address());
+    EXPECT_EQ(Sent(std::string("control ") + kPartnerCopyId + " -GetDeviceInfoInXML"), 0u);
+    EXPECT_EQ(Log().find("wrong-one-time-secret"), std::string::npos);
+  }
+}
+
 // The wizard that made a device: the manager follows the device it names.
 TEST_F(AddReplica, AFinishedWizardIsFollowedByTheDeviceItNames) {
   TwoNodeMirror();
@@ -435,6 +461,61 @@ TEST_F(AddReplica, ASecondRequestWhileOneRunsIsDropped) {
   });
   EXPECT_EQ(wizards_.made.size(), 1u);
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "no removal was asked";
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+// With the shipped descriptions Add Replica opens the real add-device wizard on the mirror
+// wizard, titled as the Replication Wizard; its description has no pages yet, so it shows the
+// error page naming it, and Cancel there changes nothing and resumes the refresh.
+TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
+  GetPluginsManager().UnloadAll();
+  GetPluginsManager().SetFrontController(&controller_);
+  GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+  ConsoleAddDeviceWizards wizards;
+  controller_.SetDeviceWizards(&wizards);
+  TwoNodeMirror();
+  std::string title, error;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    // The waits before the wizard run to their end; the one after it ends with the next poll.
+    bool wizardShown = false;
+    const auto answer = [&](ui::Dialog& dialog) {
+      auto* sheet = dynamic_cast<WizardAddLSFSDevice*>(&dialog);
+      if (sheet == nullptr) {
+        // After the wizard: polls come until the wait has seen one (at most its limit).
+        for (uint32_t waited = 0; wizardShown && waited <= ReplicationManagerDialog::kRefreshWaitMs &&
+                                  !manager.GetRefresh().refreshed().IsSet();
+             waited += PartnerRefresh::kPollMs) {
+          clock_.Advance(PartnerRefresh::kPollMs);
+          ui::testing::PumpUntil([&] { return manager.GetRefresh().refreshed().IsSet(); }, 200);
+        }
+        return;
+      }
+      wizardShown = true;
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet->GetActiveTemplateId() == target_wizard_template::kError; }));
+      title = sheet->GetText();
+      error = sheet->GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+      EXPECT_EQ(sheet->GetExecutionContext()->GetParameterValue("_partnersPriority"), "#p0=3;#p1=1;#p2=2")
+          << "the wizard's context holds the parameters";
+      EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ui::testing::ScreenshotPath("dialogs", "mirror_wizard")));
+      sheet->PressButton(ui::psbtn::kCancel);
+    };
+    for (int dialog = 0; dialog < 8; ++dialog) script_.AnswerDialog(answer);
+    const size_t sent = peer().Lines().size();
+    manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
+    EXPECT_FALSE(manager.GetRefresh().IsPaused());
+    EXPECT_EQ(manager.GetDeviceName(), kDeviceName);
+    const std::vector<std::string> lines = peer().Lines();
+    for (size_t i = sent; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      EXPECT_TRUE(line.rfind("add", 0) != 0 && line.find("-AddPartner") == std::string::npos &&
+                  line.find("CreateHeader") == std::string::npos)
+          << "Cancel changes nothing on the server: " << line;
+    }
+  });
+  controller_.SetDeviceWizards(&wizards_);
+  GetPluginsManager().SetFrontController(nullptr);
+  EXPECT_EQ(title, "Replication Wizard");
+  EXPECT_NE(error.find("WzHA_SWITCH_PARTNER"), std::string::npos) << error;
   EXPECT_EQ(script_.unanswered(), 0);
 }
 
