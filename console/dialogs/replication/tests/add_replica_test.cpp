@@ -23,6 +23,7 @@
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
+#include "console/wizards/controls/wizard_page_control.h"
 #include "platform/ui/testing/screenshot.h"
 #include "foundation/delegates/wd_result.h"
 #include "platform/os/clock.h"

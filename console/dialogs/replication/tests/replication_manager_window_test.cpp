@@ -103,22 +103,16 @@ class ReplicationManagerWindow : public ManagerOverPeer {
     const ui::Rect first = list.GetRowRect(0);
     return {first.left + text.left + 6, first.top + (text.top + text.bottom) / 2};
   }
-  // The log so far, the file kept open.
-  std::string ReadLog() {
-    std::ifstream file(logs_.Path("console.log"));
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  }
   // A point of the tool bar's first button, Refresh, in the bar's client pixels.
   static ui::Point RefreshButtonPoint(ReplicationManagerDialog& manager) {
     EXPECT_EQ(manager.GetToolBar()->GetControlId(0), ReplicationManagerDialog::kRefreshCommand);
     return {30, manager.GetToolBar()->GetClientSize().height / 2};
   }
-  // The "Add Replica" seat's trace: how many adds were asked for.
-  size_t AddsAsked(const std::string& log) const {
+  // How many Add Replica runs were asked for: each one of the test below stops at its first
+  // check, a value that holds ";", with its message.
+  size_t AddsAsked() const {
     size_t count = 0;
-    for (size_t at = log.find("adding a replica"); at != std::string::npos; at = log.find("adding a replica", at + 1)) {
-      ++count;
-    }
+    for (const auto& shown : script_.task_dialogs_shown()) count += Has(shown.content, "holds a \";\"") ? 1 : 0;
     return count;
   }
 };
@@ -192,7 +186,7 @@ TEST_F(ReplicationManagerWindow, RowsShowEachPartnersStateAndThePaneThePropertie
 }
 
 TEST_F(ReplicationManagerWindow, WithoutPartnersOnlyThePlaceholderShowsAndItsLinkAsksForAReplica) {
-  AnswerDeviceInfo(Document({}, {}));
+  AnswerDeviceInfo(Document({{"host_name", "node;1"}}, {}));
   CaptureLog();
   RunManager([&](ReplicationManagerDialog& manager) {
     ReplicationListCtrl& list = *manager.GetList();
@@ -217,19 +211,20 @@ TEST_F(ReplicationManagerWindow, WithoutPartnersOnlyThePlaceholderShowsAndItsLin
 
     // The link asks for a replica, so does Insert; the menu below the rows offers Add and
     // Refresh only.
+    for (int add = 0; add < 3; ++add) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
     ui::testing::Click(list, LinkPoint(list, 0, ControlListRecord::kAddPartnerTag));
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked(ReadLog()) == 1; })) << ReadLog();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked() == 1; }));
     EXPECT_TRUE(list.GetSelectedRows().empty());
     ui::testing::PressKey(list, ui::testing::Key::kInsert);
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked(ReadLog()) == 2; })) << ReadLog();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked() == 2; }));
     const ui::Rect below = list.GetRowRect(0);
     script_.AnswerMenu(ReplicationManagerDialog::kAddReplicaCommand);
     ui::testing::Click(list, {below.left + 30, below.bottom + 40}, ui::testing::MouseButton::kRight);
     ASSERT_EQ(script_.menus_shown().size(), 1u);
     EXPECT_EQ(script_.menus_shown()[0], (std::vector<std::string>{"Add Replica", "Refresh"}));
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked(ReadLog()) == 3; })) << "the menu's choice runs once";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return AddsAsked() == 3; })) << "the menu's choice runs once";
     ui::testing::PumpUntil([] { return false; }, 50);
-    EXPECT_EQ(AddsAsked(ReadLog()), 3u);
+    EXPECT_EQ(AddsAsked(), 3u);
   });
   Log();
   EXPECT_EQ(script_.unanswered(), 0);
