@@ -17,6 +17,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "control_client/facade/facade.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/sync.h"
@@ -141,7 +142,8 @@ void ReplicationManagerDialog::RunMirrorWizard() {
   }
   RefreshNow();
   PauseRefresh(false);
-  WaitForRefresh();
+  // A server lost meanwhile was reported by the refresh: no refresh will come to wait for.
+  if (LumivaneFacade::IsConnected(server_)) WaitForRefresh();
 }
 
 bool ReplicationManagerDialog::ChooseSynchronisationSource(WizardAddDeviceSettings& settings) {

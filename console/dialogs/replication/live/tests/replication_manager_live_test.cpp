@@ -395,4 +395,22 @@ TEST_F(AddReplicaOnMirror, APartnerKilledWhileTheChannelsAreGatheredStopsTheFlow
   EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Unable to retrieve partner's control interfaces!");
 }
 
+// The managed device's own server killed while Add Replica gathers the channels: the flow
+// ends without hanging, the lost server is reported, and the window closes.
+TEST_F(AddReplicaOnMirror, TheLocalServerKilledDuringTheFlowEndsItAndIsReportedLost) {
+  StartMirror(2);
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_EQ(RowTargets(manager), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+    bool waitedForRefresh = false;
+    script_.AnswerDialog([&](ui::Dialog&) { mirror_->nodes().Kill(1); });
+    script_.AnswerDialog([](ui::Dialog&) {});
+    script_.AnswerDialog([&](ui::Dialog&) { waitedForRefresh = true; });
+    manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
+    EXPECT_FALSE(waitedForRefresh) << "no wait for a refresh that cannot come";
+    EXPECT_FALSE(manager.GetRefresh().IsPaused());
+  });
+  EXPECT_FALSE(LumivaneFacade::IsConnected(NodeHost(1)));
+  EXPECT_FALSE(script_.task_dialogs_shown().empty()) << "the lost server is reported";
+}
+
 }  // namespace
