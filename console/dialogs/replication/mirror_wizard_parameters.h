@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/dialogs/replication/mirror_wizard_nodes.h"
@@ -79,6 +80,6 @@ class MirrorWizardParameters {
 // "My Computer", a "\" and `path` with every ":" removed: a server path as the console's
 // browsers write it (D:\journal gives My Computer\D\journal).
 std::string JoinServerPath(const std::string& root, const std::string& path);
-// Bytes as whole MiB the console's size texts use: (truncate(bytes / 1 MiB x 100) + 1) / 100 in
-// 32 bits, so 99 per cent of a MiB or more gives 1.
-int ScaleSizeToMiB(uint64_t bytes);
+// Bytes as whole MiB the console's size texts use: (truncate(bytes / 1 MiB x 100) + 1) / 100, so
+// 99 per cent of a MiB or more gives 1; exact for every 64-bit size.
+uint64_t ScaleSizeToMiB(uint64_t bytes);

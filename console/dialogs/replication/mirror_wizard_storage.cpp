@@ -32,9 +32,11 @@ std::string JoinServerPath(const std::string& root, const std::string& path) {
   return joined;
 }
 
-int ScaleSizeToMiB(uint64_t bytes) {
-  const double mib = static_cast<double>(bytes) / 1048576.0;
-  return (static_cast<int32_t>(mib * 100) + 1) / 100;
+uint64_t ScaleSizeToMiB(uint64_t bytes) {
+  constexpr uint64_t kMiB = 1048576;
+  // In whole hundredths of a MiB, without overflow for any size a server may report.
+  const uint64_t hundredths = bytes / kMiB * 100 + bytes % kMiB * 100 / kMiB;
+  return (hundredths + 1) / 100;
 }
 
 SharedPtr<Device> MirrorWizardParameters::UnderlyingDevice() const {

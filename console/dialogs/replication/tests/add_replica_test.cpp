@@ -15,6 +15,8 @@
 #include "build_tree_paths.h"
 #include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/dialogs/replication/mirror_wizard_nodes.h"
+#include "console/dialogs/replication/mirror_wizard_parameters.h"
+#include "foundation/text/number_text.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/tests/manager_over_peer.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -518,6 +520,29 @@ TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
   EXPECT_EQ(title, "Replication Wizard");
   EXPECT_NE(error.find("WzHA_SWITCH_PARTNER"), std::string::npos) << error;
   EXPECT_EQ(script_.unanswered(), 0);
+}
+
+// The sizes and server paths the storage parameters are written in.
+TEST(AddReplicaParameters, SizesInMiBAndServerPaths) {
+  const struct {
+    const char* low;
+    const char* high;
+    uint64_t mib;
+  } sizes[] = {
+      {"0", "1", 4096},           // 4294967296 bytes
+      {"1048576", "0", 1},
+      {"1038091", "0", 1},        // 99 per cent of a MiB
+      {"1037041", "0", 0},        // just under
+      {"", "1", 0},               // a text missing: no size
+      {"4294967295", "", 0},
+      {"123", "4294967297", 4096},  // the high part kept to 32 bits
+      {"4294967295", "4294967295", 17592186044416},  // the largest size, whole
+  };
+  for (const auto& c : sizes) {
+    EXPECT_EQ(ScaleSizeToMiB(ParseUInt64Pair(c.low, c.high)), c.mib) << c.low << " " << c.high;
+  }
+  EXPECT_EQ(JoinServerPath("My Computer", "D:\\journal"), "My Computer\\D\\journal");
+  EXPECT_EQ(JoinServerPath("My Computer", ""), "My Computer\\");
 }
 
 }  // namespace
