@@ -522,6 +522,31 @@ TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
   EXPECT_EQ(script_.unanswered(), 0);
 }
 
+// The control services a node's addresses give: each address once per port, the port its server
+// reports first when it is another real port, empty addresses and repeats left out.
+TEST(AddReplicaParameters, ANodesControlServicesAreItsAddressesAtTheReportedPortThenTheStandardOne) {
+  const std::vector<std::string> addresses{"127.0.0.1", "", "NODE2", "127.0.0.1"};
+  const struct {
+    const char* reported;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {"4000", {"127.0.0.1:4000", "127.0.0.1:3261", "NODE2:4000", "NODE2:3261"}},
+      {"3261", {"127.0.0.1:3261", "NODE2:3261"}},
+      {"", {"127.0.0.1:3261", "NODE2:3261"}},
+      {"0", {"127.0.0.1:3261", "NODE2:3261"}},
+      {"65536", {"127.0.0.1:3261", "NODE2:3261"}},
+      {"40x", {"127.0.0.1:3261", "NODE2:3261"}},
+      {"-1", {"127.0.0.1:3261", "NODE2:3261"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> tried;
+    for (const NodeControlServer& server : NodeControlServers(addresses, c.reported)) {
+      tried.push_back(server.address + ":" + server.port);
+    }
+    EXPECT_EQ(tried, c.tried) << c.reported;
+  }
+}
+
 // The sizes and server paths the storage parameters are written in.
 TEST(AddReplicaParameters, SizesInMiBAndServerPaths) {
   const struct {
