@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <queue>
 #include <set>
 
 #include "platform/image_device/scsi/disk_description.h"
@@ -361,33 +363,43 @@ os::ErrorCode SnapshotStore::ForEachChunk(const Difference& d, uint64_t from,
       smallest = std::min(smallest, snapshots_[i].chunks);
     }
   }
-  uint64_t end = 0;
-  for (const ChunkMap* map : maps) end = std::max(end, map->chunks());
-  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage), merged(ChunkMap::kEntriesPerPage);
-  uint64_t at = from - from % ChunkMap::kEntriesPerPage;
-  while (at < end) {
-    // The next page that any of the maps holds entries in.
-    uint64_t page = end;
-    for (const ChunkMap* map : maps) {
-      uint64_t first = 0;
-      if (const os::ErrorCode error = map->NextPage(at, &first); error != os::kErrorSuccess) {
-        return error;
-      }
-      page = std::min(page, first);
+  // The maps are walked together, each from its own next page that holds entries, the nearest
+  // first: a page costs only the maps that hold it, so a difference over many sparse snapshots
+  // costs the pages they hold (times the log of their number), not those pages times the maps.
+  using Next = std::pair<uint64_t, size_t>;  // a map's next page, and the map
+  std::priority_queue<Next, std::vector<Next>, std::greater<>> nearest;
+  const uint64_t start = from - from % ChunkMap::kEntriesPerPage;
+  const auto enter = [&](size_t m, uint64_t at) -> os::ErrorCode {
+    uint64_t page = 0;
+    if (const os::ErrorCode error = maps[m]->NextPage(at, &page); error != os::kErrorSuccess) {
+      return error;
     }
-    if (page >= end) break;
+    if (page < maps[m]->chunks()) nearest.emplace(page, m);
+    return os::kErrorSuccess;
+  };
+  for (size_t m = 0; m < maps.size(); ++m) {
+    if (const os::ErrorCode error = enter(m, start); error != os::kErrorSuccess) return error;
+  }
+  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage), merged(ChunkMap::kEntriesPerPage);
+  while (!nearest.empty()) {
+    const uint64_t page = nearest.top().first;
     std::fill(merged.begin(), merged.end(), 0);
-    for (const ChunkMap* map : maps) {
-      if (const os::ErrorCode error = map->PageEntries(page, entries.data());
+    while (!nearest.empty() && nearest.top().first == page) {
+      const size_t m = nearest.top().second;
+      nearest.pop();
+      if (const os::ErrorCode error = maps[m]->PageEntries(page, entries.data());
           error != os::kErrorSuccess) {
         return error;
       }
       for (size_t i = 0; i < entries.size(); ++i) merged[i] |= entries[i] & mask;
+      if (const os::ErrorCode error = enter(m, page + ChunkMap::kEntriesPerPage);
+          error != os::kErrorSuccess) {
+        return error;
+      }
     }
     for (size_t i = 0; i < merged.size(); ++i) {
       if (merged[i] != 0 && page + i >= from && !take(page + i)) return os::kErrorSuccess;
     }
-    at = page + ChunkMap::kEntriesPerPage;
   }
   // Chunks past the smallest snapshot of the range were no part of it: written since, they
   // are part of the difference to the image.
