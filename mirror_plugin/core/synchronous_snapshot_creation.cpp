@@ -141,6 +141,10 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
     }
     if (tracker_mode || (replica_in_header && !storage_snapshots)) return os::kErrorSuccess;
   }
+  // A replicator (its tracker runs) ships its own copy as soon as it is there: a sealed journal,
+  // or a storage snapshot its sender finds in the storage's list. That copy is made only once
+  // every partner's is, so that a snapshot a partner failed never reaches the replica.
+  const bool shipped_when_made = tracking == 1 || tracking == 2;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
@@ -281,9 +285,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       }
       copies.push_back({partner, task_id});
     }
-    // A replicator's tracker ships a journal as soon as it is sealed: its copy is made only
-    // once every partner's is, so that a snapshot a partner failed never reaches the replica.
-    if (tracker_mode) {
+    if (shipped_when_made) {
       if (const uint32_t confirmed = confirm_partners(); confirmed != os::kErrorSuccess) {
         return confirmed;
       }
@@ -313,7 +315,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
       SetLastSyncSnapshotId(id, true);
       SendLastSynchronousSnapshotIdNotifyToPartners(id);
     }
-    return tracker_mode ? os::kErrorSuccess : confirm_partners();
+    return shipped_when_made ? os::kErrorSuccess : confirm_partners();
   };
   const uint32_t result = create();
   if (result != os::kErrorSuccess && !vss_only) {

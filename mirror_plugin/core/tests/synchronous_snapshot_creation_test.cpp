@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/core/little_endian.h"
@@ -303,6 +304,39 @@ TEST_F(SynchronousSnapshotCreationTest, ASnapshotAPartnerFailedIsNeverSealedForT
                                                0, 0, &sync_id, 0, 0, 1, 1),
             0u);
   EXPECT_EQ(tracker.sealed, std::vector<std::string>{"scheduled 13 1"});
+}
+
+// A replicator over a storage that keeps snapshots ships each snapshot its storage lists: its
+// own copy is taken only once every partner's is made, so that while a partner is still at work
+// (and when it fails) there is nothing in the list for the sender to find and ship.
+TEST_F(SynchronousSnapshotCreationTest, AReplicatorsStorageSnapshotIsTakenOnlyOnceThePartnersCopiesAre) {
+  device_->tracker_state = 1;  // its tracker runs: this node replicates
+  Link(1);
+  for (const uint32_t partners_status : {31u, 0u}) {
+    SCOPED_TRACE(partners_status);
+    ScriptedLun& partner = partners_.back()->lun();
+    partner.ScriptControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, {TaskStatus(partners_status)});
+    partner.HoldControl(COMMAND_HA_GET_ASYNC_TASK_STATUS);
+    uint32_t sync_id = partners_status == 0 ? 22 : 21;
+    uint32_t result = 0;
+    std::thread creation([&] { result = Create(*device_, kSnapshotTypeUser, &sync_id); });
+    const bool asked = Eventually([&] { return partner.Held() == 1; });
+    const std::vector<uint32_t> while_at_work = SyncIds();
+    partner.ReleaseHeld();
+    creation.join();
+    ASSERT_TRUE(asked) << "the partner's copy was never asked about";
+    EXPECT_TRUE(while_at_work.empty()) << "listed before the partner's copy was made";
+    if (partners_status != 0) {
+      EXPECT_EQ(result, 4351u);
+      EXPECT_TRUE(SyncIds().empty());
+      EXPECT_EQ(partner.ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 1u);
+      Link(1);  // the failed partner was shut down
+    } else {
+      EXPECT_EQ(result, 0u);
+      EXPECT_EQ(SyncIds(), std::vector<uint32_t>{22});
+    }
+    EXPECT_FALSE(device_->write_blocker().blocked());
+  }
 }
 
 // The tracker's journal is sealed at the moment the partners' copies carry, the caller's when
