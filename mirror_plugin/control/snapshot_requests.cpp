@@ -150,7 +150,7 @@ ScanResult GetSnapshotsList(DeviceRequestScan& s) {
     return {ScanNext::kAnswered, ssc::kStatusBufferTooSmall};
   }
   AnswerCursor cursor = StartAnswer(s.answer, *s.length, 9 * static_cast<uint32_t>(list.size()) + 1);
-  const uint32_t node_bit = 1u << (s.device.node_number() & 31);
+  const uint32_t node_bit = s.device.OwnNodeBit();
   bool ok = true;
   for (const SnapshotRecord& r : list) {
     ok = ok && AddAnswerPair(cursor, "id", 0, "%u", r.id) &&

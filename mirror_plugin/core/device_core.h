@@ -878,6 +878,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // save in progress, and the journal storages its header names.
   std::vector<std::string> UsedFiles();
   uint32_t node_number() const { return node_number_; }
+  // This node's bit in a snapshot's node mask (which nodes hold it): its priority's.
+  uint32_t OwnNodeBit() const { return priority_ < 32 ? 1u << priority_ : 0; }
   uint32_t node_type() const override { return node_type_; }
   bool ServesClients() const override { return get_is_node_active(); }
   uint16_t lun() const { return m_uLun; }

@@ -98,7 +98,7 @@ struct SnapshotRecord {
   std::string description;
   std::string date;  // decimal seconds since 1970
   uint32_t flags = 0;
-  uint32_t location = 0;  // bit n: node n holds it
+  uint32_t location = 0;  // bit p: the node of priority p holds it
   uint32_t last_error = 0;
   int32_t state = 0;
   int32_t type = 0;

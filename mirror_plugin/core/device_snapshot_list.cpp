@@ -177,7 +177,7 @@ uint32_t CHADevice::GetSnapshots_i(std::vector<SnapshotInformation>* out, bool l
       return marked;
     }
   }
-  const uint32_t own_bit = priority_ < 32 ? 1u << priority_ : 0;
+  const uint32_t own_bit = OwnNodeBit();
   for (SnapshotInformation& snapshot : *out) {
     snapshot.node_mask |= own_bit;
     bool stays = false;

@@ -21,7 +21,7 @@ struct SnapshotInformation {
   uint32_t error;
   uint32_t reserved;
   uint32_t flags;      // bit 0: failed
-  uint32_t node_mask;  // bit n: node n holds it
+  uint32_t node_mask;  // bit p: the node of priority p holds it
   uint8_t final_byte;
 };
 #pragma pack(pop)

@@ -79,7 +79,7 @@ uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotInformation>* out,
       continue;
     }
     running.internal_id = 0;
-    running.node_mask = priority_ < 32 ? 1u << priority_ : 0;
+    running.node_mask = OwnNodeBit();
     running.status = kSnapshotPending;
     LogDetail(global ? "%s: Add snapshot from global creation task: sync ID = 0x%x, int ID = 0x%x, "
                        "type = 0x%x, name = '%s', des = '%s', time = %" PRIu64 ", serialId = %.20s"

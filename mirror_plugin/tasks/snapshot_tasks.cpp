@@ -183,7 +183,7 @@ void CAsyncTaskGlobalCreateSnapshot::GetSnapshotInfo(SnapshotInformation* record
   CopyText(record->description, description_);
   std::snprintf(record->creation_time, sizeof record->creation_time, "%" PRId64, StartTime());
   record->final_byte = 255;
-  if (device_ != nullptr) record->node_mask = 1u << (device_->node_number() & 31);
+  if (device_ != nullptr) record->node_mask = device_->OwnNodeBit();
   FillState(record, status, error);
 }
 

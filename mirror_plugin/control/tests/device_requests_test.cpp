@@ -96,8 +96,8 @@ TEST_F(DeviceRequestTest, SnapshotCommandsReportPendingAndFailuresByDetail) {
 
 TEST_F(DeviceRequestTest, TheSnapshotListAnswersItsPairsOrAGrownLength) {
   device_.snapshots.resize(3);
-  device_.snapshots[0] = {7, "first", "one", "1700000000", 0, 1, 0, 0, 1, 0xFF};
-  device_.snapshots[1] = {8, "second", "", "5", 1, 2, 31, 2, 0, 40};
+  device_.snapshots[0] = {7, "first", "one", "1700000000", 0, 1u << 1, 0, 0, 1, 0xFF};  // held here: its priority bit
+  device_.snapshots[1] = {8, "second", "", "5", 1, 1u << 2, 31, 2, 0, 40};  // another node's
   Ask({{"GetSnapshotsList", ""}}, 2000, ssc::kStatusBufferTooSmall);
   EXPECT_EQ(length_, 4096u);
   const ssc::Pairs list = Ask({{"GetSnapshotsList", ""}}, 4096);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
@@ -40,6 +41,18 @@ class ScheduledSnapshotTest : public ::testing::Test {
     return true;
   }
 
+  // The Location of the scheduled snapshot in a snapshot list's reply; empty when not listed.
+  static std::string ScheduledSnapshotLocation(const std::string& reply) {
+    std::istringstream lines(reply);
+    bool scheduled = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("name=", 0) == 0) scheduled = line.rfind("name=ScheduledTask ", 0) == 0;
+      if (scheduled && line.rfind("Location=", 0) == 0) return line.substr(9);
+    }
+    return {};
+  }
+
   MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
 };
 
@@ -64,6 +77,15 @@ TEST_F(ScheduledSnapshotTest, AScheduledSnapshotOfAMirroredDeviceIsTakenOnEveryN
     }
     EXPECT_NE(text.find(" x5363686564756c65645461736b20"), std::string::npos)
         << "node " << n << ": " << text << NodeLogs(mirror_);
+  }
+  // Each node lists the copy its own image holds as local (node 2 said "remote").
+  for (size_t n : {1u, 2u}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string list, location;
+    while ((location = ScheduledSnapshotLocation(list = Control(n, "-GetSnapshotsList:\"\""))) != "local" &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_EQ(location, "local") << "node " << n << ": " << list;
   }
   EXPECT_TRUE(ShowsEventually(1, "-TaskScheduler:\"list\"", "<device name=\"mirror\"></device>"))
       << Control(1, "-TaskScheduler:\"list\"");
