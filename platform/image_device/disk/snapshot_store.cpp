@@ -22,11 +22,18 @@ bool AllZero(const std::vector<uint8_t>& data) {
   return std::all_of(data.begin(), data.end(), [](uint8_t b) { return b == 0; });
 }
 
+// The pages of entries of a map of `chunks` chunks.
+uint64_t PagesOf(uint64_t chunks) {
+  return (chunks + ChunkMap::kEntriesPerPage - 1) / ChunkMap::kEntriesPerPage;
+}
+
 // Whether every record the map covers is named by one entry and by no other: an entry cleared
 // or changed by damage would have the chunk read through newer data (at last the live image's)
 // as if it were the snapshot's, and a write save the chunk's newer content as the snapshot's.
-os::ErrorCode NamesEachCoveredRecordOnce(const ChunkMap& map, bool* once) {
+// Notes the pages that name records on the way.
+os::ErrorCode NamesEachCoveredRecordOnce(const ChunkMap& map, bool* once, PageSet* saved_pages) {
   *once = false;
+  saved_pages->Reset(PagesOf(map.chunks()));
   std::vector<bool> named(map.covered(), false);
   uint64_t count = 0;
   std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage);
@@ -42,6 +49,7 @@ os::ErrorCode NamesEachCoveredRecordOnce(const ChunkMap& map, bool* once) {
     for (const uint32_t entry : entries) {
       // Entries of records past the covered ones are entered again from the records.
       const uint32_t record = entry & ChunkMap::kRecordMask;
+      if (record != 0) saved_pages->Add(first / ChunkMap::kEntriesPerPage);
       if (record == 0 || record > map.covered()) continue;
       if (named[record - 1]) return os::kErrorSuccess;
       named[record - 1] = true;
@@ -147,7 +155,8 @@ void SnapshotStore::LoadSnapshot(const ListedSnapshot& listed, Snapshot* snapsho
     return Damaged(*snapshot, cow_name + " is shorter than its map says");
   }
   bool once = false;
-  if ((error = NamesEachCoveredRecordOnce(*snapshot->map, &once)) != os::kErrorSuccess) {
+  if ((error = NamesEachCoveredRecordOnce(*snapshot->map, &once, &snapshot->saved_pages)) !=
+      os::kErrorSuccess) {
     return Damaged(*snapshot, "its map cannot be read: " + os::ErrorText(error));
   }
   if (!once) return Damaged(*snapshot, "its map does not name each of its saved chunks once");
@@ -171,6 +180,7 @@ void SnapshotStore::LoadSnapshot(const ListedSnapshot& listed, Snapshot* snapsho
                                                static_cast<uint32_t>(n + 1))) != os::kErrorSuccess) {
       return Damaged(*snapshot, "its map cannot be written: " + os::ErrorText(error));
     }
+    snapshot->saved_pages.Add(chunk / ChunkMap::kEntriesPerPage);
   }
   // What a crash left after the whole records is cut, so that the next record follows them.
   if (size != snapshot->records * kCowRecordBytes) snapshot->file.SetEnd(snapshot->records * kCowRecordBytes);
@@ -296,6 +306,7 @@ os::ErrorCode SnapshotStore::AppendChunk(Snapshot* snapshot, uint64_t chunk,
     return error;
   }
   ++snapshot->records;
+  snapshot->saved_pages.Add(chunk / ChunkMap::kEntriesPerPage);
   return os::kErrorSuccess;
 }
 
@@ -350,61 +361,74 @@ os::ErrorCode SnapshotStore::ForEachLiveDataChunk(uint64_t from,
 os::ErrorCode SnapshotStore::ForEachChunk(const Difference& d, uint64_t from,
                                           const std::function<bool(uint64_t)>& take) const {
   if (d.allocated && d.high == snapshots_.size()) return ForEachLiveDataChunk(from, take);
-  // The maps of the difference: one snapshot's allocated chunks, or what [low, high) saved.
-  std::vector<const ChunkMap*> maps;
-  uint32_t mask = ChunkMap::kRecordMask;
-  uint64_t smallest = UINT64_MAX;
-  if (d.allocated) {
-    maps.push_back(snapshots_[d.high].map.get());
-    mask = ChunkMap::kAllocated;
-  } else {
-    for (size_t i = d.low; i < d.high; ++i) {
-      maps.push_back(snapshots_[i].map.get());
-      smallest = std::min(smallest, snapshots_[i].chunks);
-    }
-  }
-  // The maps are walked together, each from its own next page that holds entries, the nearest
-  // first: a page costs only the maps that hold it, so a difference over many sparse snapshots
-  // costs the pages they hold (times the log of their number), not those pages times the maps.
-  using Next = std::pair<uint64_t, size_t>;  // a map's next page, and the map
-  std::priority_queue<Next, std::vector<Next>, std::greater<>> nearest;
-  const uint64_t start = from - from % ChunkMap::kEntriesPerPage;
-  const auto enter = [&](size_t m, uint64_t at) -> os::ErrorCode {
-    uint64_t page = 0;
-    if (const os::ErrorCode error = maps[m]->NextPage(at, &page); error != os::kErrorSuccess) {
-      return error;
-    }
-    if (page < maps[m]->chunks()) nearest.emplace(page, m);
-    return os::kErrorSuccess;
-  };
-  for (size_t m = 0; m < maps.size(); ++m) {
-    if (const os::ErrorCode error = enter(m, start); error != os::kErrorSuccess) return error;
-  }
-  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage), merged(ChunkMap::kEntriesPerPage);
-  while (!nearest.empty()) {
-    const uint64_t page = nearest.top().first;
-    std::fill(merged.begin(), merged.end(), 0);
-    while (!nearest.empty() && nearest.top().first == page) {
-      const size_t m = nearest.top().second;
-      nearest.pop();
-      if (const os::ErrorCode error = maps[m]->PageEntries(page, entries.data());
-          error != os::kErrorSuccess) {
-        return error;
-      }
-      for (size_t i = 0; i < entries.size(); ++i) merged[i] |= entries[i] & mask;
-      if (const os::ErrorCode error = enter(m, page + ChunkMap::kEntriesPerPage);
-          error != os::kErrorSuccess) {
-        return error;
-      }
-    }
-    for (size_t i = 0; i < merged.size(); ++i) {
-      if (merged[i] != 0 && page + i >= from && !take(page + i)) return os::kErrorSuccess;
-    }
+  if (d.allocated) return ForEachAllocatedChunk(snapshots_[d.high], from, take);
+  bool went_on = true;
+  if (const os::ErrorCode error = ForEachSavedChunk(d.low, d.high, from, [&](uint64_t chunk) {
+        return went_on = take(chunk);
+      });
+      error != os::kErrorSuccess || !went_on) {
+    return error;
   }
   // Chunks past the smallest snapshot of the range were no part of it: written since, they
   // are part of the difference to the image.
-  if (!d.allocated && d.high == snapshots_.size() && smallest != UINT64_MAX) {
+  if (d.high == snapshots_.size() && d.low < d.high) {
+    uint64_t smallest = UINT64_MAX;
+    for (size_t i = d.low; i < d.high; ++i) smallest = std::min(smallest, snapshots_[i].chunks);
     return ForEachLiveDataChunk(std::max(from, smallest), take);
+  }
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::ForEachSavedChunk(size_t low, size_t high, uint64_t from,
+                                               const std::function<bool(uint64_t)>& take) const {
+  // The snapshots' pages that name records are walked together, the nearest first: a page
+  // costs only the maps that save chunks in it, so the difference costs the pages the range
+  // saved in (times the log of the number of snapshots), whatever else the maps hold.
+  using Next = std::pair<uint64_t, size_t>;  // a snapshot's next page of records, the snapshot
+  std::priority_queue<Next, std::vector<Next>, std::greater<>> nearest;
+  const auto enter = [&](size_t i, uint64_t page) {
+    const uint64_t next = snapshots_[i].saved_pages.NextFrom(page);
+    if (next != PageSet::kNone) nearest.emplace(next, i);
+  };
+  for (size_t i = low; i < high; ++i) enter(i, from / ChunkMap::kEntriesPerPage);
+  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage), merged(ChunkMap::kEntriesPerPage);
+  while (!nearest.empty()) {
+    const uint64_t page = nearest.top().first;
+    const uint64_t first = page * ChunkMap::kEntriesPerPage;
+    std::fill(merged.begin(), merged.end(), 0);
+    while (!nearest.empty() && nearest.top().first == page) {
+      const size_t i = nearest.top().second;
+      nearest.pop();
+      if (const os::ErrorCode error = snapshots_[i].map->PageEntries(first, entries.data());
+          error != os::kErrorSuccess) {
+        return error;
+      }
+      for (size_t e = 0; e < entries.size(); ++e) merged[e] |= entries[e] & ChunkMap::kRecordMask;
+      enter(i, page + 1);
+    }
+    for (size_t e = 0; e < merged.size(); ++e) {
+      if (merged[e] != 0 && first + e >= from && !take(first + e)) return os::kErrorSuccess;
+    }
+  }
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::ForEachAllocatedChunk(const Snapshot& snapshot, uint64_t from,
+                                                   const std::function<bool(uint64_t)>& take) const {
+  const ChunkMap& map = *snapshot.map;
+  std::vector<uint32_t> entries(ChunkMap::kEntriesPerPage);
+  for (uint64_t at = from - from % ChunkMap::kEntriesPerPage; at < map.chunks();
+       at += ChunkMap::kEntriesPerPage) {
+    if (const os::ErrorCode error = map.NextPage(at, &at); error != os::kErrorSuccess) return error;
+    if (at >= map.chunks()) break;
+    if (const os::ErrorCode error = map.PageEntries(at, entries.data()); error != os::kErrorSuccess) {
+      return error;
+    }
+    for (size_t e = 0; e < entries.size(); ++e) {
+      if ((entries[e] & ChunkMap::kAllocated) != 0 && at + e >= from && !take(at + e)) {
+        return os::kErrorSuccess;
+      }
+    }
   }
   return os::kErrorSuccess;
 }
@@ -437,6 +461,7 @@ os::ErrorCode SnapshotStore::Create(const SnapshotEntry& entry, uint32_t* id) {
   snapshot.entry.id = next_id_;
   snapshot.chunks = ChunkCount();
   snapshot.map = std::make_unique<ChunkMap>();
+  snapshot.saved_pages.Reset(PagesOf(snapshot.chunks));
   const uint32_t made = next_id_;
   auto undo = [&](os::ErrorCode error) {
     snapshot.map->Close();

@@ -29,6 +29,7 @@
 #include "platform/image_device/disk/chunk_map.h"
 #include "platform/image_device/disk/cow_record.h"
 #include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/disk/page_set.h"
 #include "platform/image_device/disk/snapshot_list_file.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
@@ -107,6 +108,7 @@ class SnapshotStore final : public ImageWriteObserver {
     std::unique_ptr<ChunkMap> map;     // its address names its pages: never moved
     os::File file;                     // the copy-on-write records
     uint64_t records = 0;              // whole records in the file
+    PageSet saved_pages;               // the pages of its map that name a record
     mutable os::ErrorCode damage = os::kErrorSuccess;
     mutable int holders = 0;
   };
@@ -139,6 +141,12 @@ class SnapshotStore final : public ImageWriteObserver {
   // false.
   os::ErrorCode ForEachChunk(const Difference& difference, uint64_t from,
                              const std::function<bool(uint64_t)>& take) const;
+  // The same for the chunks saved in snapshots [low, high) alone.
+  os::ErrorCode ForEachSavedChunk(size_t low, size_t high, uint64_t from,
+                                  const std::function<bool(uint64_t)>& take) const;
+  // The same for the chunks that held data when the snapshot was taken.
+  os::ErrorCode ForEachAllocatedChunk(const Snapshot& snapshot, uint64_t from,
+                                      const std::function<bool(uint64_t)>& take) const;
   os::ErrorCode ForEachLiveDataChunk(uint64_t from,
                                      const std::function<bool(uint64_t)>& take) const;
   uint64_t ChunkCount() const;

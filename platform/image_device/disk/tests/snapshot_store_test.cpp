@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "platform/image_device/disk/map_page_cache.h"
@@ -443,6 +444,59 @@ TEST_F(SnapshotStoreTest, DifferencesListExactlyTheChangedChunks) {
                                                        3 * kChunkSectors, 7 * kChunkSectors}));
   EXPECT_EQ(ChangedError(second, first), os::kErrorNotFound);
   EXPECT_EQ(ChangedError(99, 0xFFFFFFFFu), os::kErrorNotFound);
+}
+
+// Differences over snapshots whose saved chunks lie on many pages of their maps, checked
+// against a model of what each snapshot saved, through deletions (the chunks a deleted snapshot
+// saved go to its older neighbour) and after a restart (which finds the saved pages again).
+TEST_F(SnapshotStoreTest, DifferencesOfManySnapshotsFollowAModelAcrossDeletionsAndARestart) {
+  store_.reset();
+  file_.reset();
+  constexpr uint64_t kPages = 5;  // of map entries: 5,120 chunks, 320 MiB (sparse)
+  constexpr uint64_t kManyChunks = kPages * 1024;
+  fs::resize_file(path_, kManyChunks * kSnapshotChunkBytes);
+  Open();
+  std::mt19937 random(134);
+  std::vector<uint32_t> ids;
+  std::vector<std::set<uint64_t>> saved;  // by snapshot, oldest first
+  const std::vector<uint8_t> block(512, 7);
+  for (int step = 0; step < 400; ++step) {
+    if (step % 16 == 0) {
+      uint32_t id = 0;
+      SnapshotEntry entry;
+      entry.name = "m";
+      ASSERT_EQ(store_->Create(entry, &id), os::kErrorSuccess);
+      ids.push_back(id);
+      saved.emplace_back();
+    } else if (step % 37 == 0 && ids.size() > 2) {
+      const size_t gone = random() % ids.size();
+      ASSERT_EQ(store_->Delete(ids[gone]), os::kErrorSuccess);
+      if (gone > 0) saved[gone - 1].insert(saved[gone].begin(), saved[gone].end());
+      ids.erase(ids.begin() + static_cast<ptrdiff_t>(gone));
+      saved.erase(saved.begin() + static_cast<ptrdiff_t>(gone));
+    } else {
+      const uint64_t chunk = random() % kManyChunks;
+      ASSERT_EQ(file_->Write(chunk * kSnapshotChunkBytes + 512 * (random() % 128), block.data(),
+                             block.size()),
+                os::kErrorSuccess);
+      if (!saved.empty()) saved.back().insert(chunk);
+    }
+  }
+  const auto expect_model = [&](const char* when) {
+    for (size_t low = 0; low < ids.size(); ++low) {
+      std::set<uint64_t> to_image;
+      for (size_t high = low; high <= ids.size(); ++high) {
+        std::vector<uint64_t> sectors;
+        for (const uint64_t chunk : to_image) sectors.push_back(chunk * kChunkSectors);
+        const uint32_t high_id = high == ids.size() ? kCurrentData : ids[high];
+        EXPECT_EQ(Changed(ids[low], high_id), sectors) << when << ": " << low << " to " << high;
+        if (high < ids.size()) to_image.insert(saved[high].begin(), saved[high].end());
+      }
+    }
+  };
+  expect_model("after the run");
+  Open();
+  expect_model("after a restart");
 }
 
 TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
