@@ -1,0 +1,179 @@
+// A mirror of two synchronous nodes and an asynchronous replica (node 3), made through the
+// control protocol and set up until the replica's first whole copy has ended: node 1 then
+// tracks the clients' writes and ships them to the replica, in journals over images without
+// snapshots of their own, or as the differences of snapshots over images that keep them. The
+// fixture of the tests that drive the replication through real nodes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+inline constexpr uint64_t kReplicaImageMib = 16;
+inline constexpr size_t kReplicaNode = 3;
+inline constexpr uint32_t kReplicaFullSynchronization = 1;
+inline constexpr std::chrono::seconds kReplicaLimit{120};
+inline constexpr size_t kReplicaChunk = 1 << 20;
+inline constexpr uint64_t kReplicaChunkBlocks = kReplicaChunk / 512;
+inline constexpr char kReplicaInitiator[] = "iqn.2026-12.local.lumivane:replica-test";
+inline constexpr char kReplicaPointTarget[] = "iqn.2026-12.local.lumivane:replica-point";
+
+// The trackers' pace on every node (20 s and 20 s by default): a write reaches the replica
+// about a page age and a timer period after it was made. The page age stays long enough that a
+// kill or a close right after a write comes before its page reaches the journal.
+inline constexpr uint32_t kTrackerTimerMilliseconds = 500;
+inline constexpr uint32_t kTrackerPageAgeSeconds = 3;
+
+inline std::string TrackerSettings(uint32_t timer_milliseconds) {
+  return "tracker_timer_ms=" + std::to_string(timer_milliseconds) +
+         "\ntracker_page_age_s=" + std::to_string(kTrackerPageAgeSeconds) + "\n";
+}
+
+class AsynchronousReplicaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.SetPluginSettings(plugin_settings_, &error)) << error;
+    ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error, synchronous_)) << error;
+    ASSERT_TRUE(mirror_.Start(&error)) << error;
+    ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
+    ASSERT_TRUE(mirror_.StartSynchronization(kReplicaFullSynchronization, &error)) << error;
+    ASSERT_TRUE(mirror_.WaitLinked(kReplicaLimit, &error)) << error << Output();
+    // Node 1 takes a replica's request only once its own initial synchronisation is over. Node 2
+    // is not waited for: its first copy from node 1 may run while the replica is fed and written.
+    ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_synch_status") == "1"; }))
+        << "node 1 did not come in step" << Output();
+    // Over storage snapshots the replica's copy is taken from a snapshot of both synchronous
+    // nodes, which is not taken while one of them synchronizes, and node 1 takes the replica's
+    // request only while it holds a snapshot.
+    if (synchronous_ == MirrorNodes::SynchronousStorage::kSnapshots) {
+      ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+          << "node 2 did not come in step" << Output();
+      const std::string base = TakeSnapshot("base");
+      ASSERT_NE(base.find("CreateSnapshot="), std::string::npos) << base << Output();
+    }
+    // The replica asks its replicator for its data; from then on node 1 tracks its writes. It is
+    // refused while node 2's first copy still runs, and while node 1's copy of the base snapshot
+    // is still being taken, and asked again. Node 1, whose journals began empty, also starts the
+    // replica's whole copy by itself at an expiry of its tracker's timer: a request that meets
+    // that copy is refused, and the copy under way is the one asked for.
+    const auto copyStarted = [&] {
+      return Occurrences(mirror_.LogTail(1, 1 << 24), "full synchronisation of the asynchronous replica '" +
+                                                          MirrorNodes::TargetOf(kReplicaNode) + "' has started") != 0;
+    };
+    std::string asked;
+    ASSERT_TRUE(Eventually([&] {
+      if (copyStarted()) return true;
+      asked = mirror_.Line(kReplicaNode, "control mirror -Synchronize:\"\" -SynchronizationType:\"1\" "
+                                         "-SynchronizerTargetName:\"" +
+                                             MirrorNodes::TargetOf(1) + "\"");
+      return asked.find("Synchronize=Completed") != std::string::npos || copyStarted();
+    })) << asked << Output();
+    // "Completed" says only that node 1 took the request: the copy runs on node 1 afterwards, and
+    // a write during it can reach the replica by the copy and by a journal alike. A replica never
+    // reports itself synchronized; it is through when it leaves its synchronizing state.
+    ASSERT_TRUE(Eventually([&] {
+      return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24), "own sync status to 3 from 2") != 0;
+    })) << "the replica's first copy did not end" << Output();
+    setup_requests_ = ReplicaRequests();
+    Connect();
+  }
+  // How often node 1 was asked by the replica for a synchronisation.
+  size_t ReplicaRequests() {
+    return Occurrences(mirror_.LogTail(1, 1 << 24),
+                       MirrorNodes::TargetOf(kReplicaNode) + " has requested the");
+  }
+  void Connect() {
+    client_ = ServingSession(mirror_, 1, kReplicaInitiator);
+    ASSERT_TRUE(client_) << Output();
+  }
+  std::string Output() { return NodeLogs(mirror_); }
+  // Both ends' snapshot lists, which a round compares.
+  std::string SnapshotLists() {
+    const std::string list = "control mirror -GetSnapshotsList:\"\"";
+    return "node 1's snapshots:\n" + mirror_.Line(1, list) + "the replica's snapshots:\n" +
+           mirror_.Line(kReplicaNode, list);
+  }
+
+  // Writes `data` at `first_block` through node 1 and keeps it in the expected image.
+  void Write(uint64_t first_block, std::vector<uint8_t> data) {
+    ASSERT_TRUE(WriteThrough(client_.get(), first_block, data)) << Output();
+    std::copy(data.begin(), data.end(), expected_.begin() + first_block * 512);
+    last_block_ = first_block;
+    last_length_ = data.size();
+  }
+  // Whether `done` holds, asked again after a round trip to node 1 until `kReplicaLimit` is up: the
+  // replication runs on the nodes' own timers.
+  bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kReplicaLimit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      mirror_.Description(1);
+    }
+    return true;
+  }
+  // The replica's image holds every write, and node 1 has nothing left to send. Journals go in
+  // order: the whole image is read back only once the newest write is there (read at every ask,
+  // it kept a loaded machine busy and the nodes waiting).
+  bool Replicated() {
+    const auto newest = expected_.begin() + static_cast<std::ptrdiff_t>(last_block_ * 512);
+    const std::vector<uint8_t> last(newest, newest + static_cast<std::ptrdiff_t>(last_length_));
+    return Eventually([&] {
+      return mirror_.DescriptionValue(1, "ha_tracker_status") == "2" &&
+             mirror_.DescriptionValue(1, "ha_tracker_pending") == "0" &&
+             ImageBytes(mirror_.ImagePath(kReplicaNode), last_block_, last_length_) == last &&
+             ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) == expected_;
+    });
+  }
+  // A snapshot named `name` taken at node 1 (on both synchronous nodes): the reply.
+  std::string TakeSnapshot(const std::string& name) {
+    return mirror_.Line(1, "control mirror -CreateSnapshot:\"\" -SnapshotName:\"" + name +
+                               "\" -SnapshotDescription:\"a point\"");
+  }
+  // Logs in to `target` at the replica, where a snapshot is mounted.
+  IscsiContext ReplicaPoint(const char* target) {
+    IscsiContext point(iscsi_create_context(kReplicaInitiator));
+    iscsi_set_targetname(point.get(), target);
+    iscsi_set_session_type(point.get(), ISCSI_SESSION_NORMAL);
+    const std::string portal = test_support::StorageNodes::AddressOf(kReplicaNode) + ":" +
+                               std::to_string(test_support::StorageNodes::kIscsiPort);
+    if (iscsi_full_connect_sync(point.get(), portal.c_str(), 0) != 0) point.reset();
+    return point;
+  }
+  // The sync id of the replica's snapshot named `name`; empty while it has none.
+  std::string ReplicaSnapshot(const std::string& name) {
+    std::istringstream lines(mirror_.Line(kReplicaNode, "control mirror -GetSnapshotsList:\"\""));
+    std::string id;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("id=", 0) == 0) id = line.substr(3);
+      if (line == "name=" + name) return id;
+    }
+    return {};
+  }
+
+  MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;
+  std::string plugin_settings_ = TrackerSettings(kTrackerTimerMilliseconds);  // every node's
+  MirrorNodes mirror_{3};
+  IscsiContext client_;
+  std::vector<uint8_t> expected_ = std::vector<uint8_t>(kReplicaImageMib << 20, 0);
+  uint64_t last_block_ = 0;
+  size_t last_length_ = 0;
+  size_t setup_requests_ = 0;  // the replica's requests until its first copy ended
+};
+
+}  // namespace duplane::e2e
