@@ -92,7 +92,10 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
             device->snapshots_->store().Open(host.path, device->file_.get());
         read != os::kErrorSuccess) {
       *error = "cannot read the snapshots of image file '" + keys.file + "': " +
-               os::ErrorText(read);
+               (read == os::kErrorTooManyOpenFiles
+                    ? "the service has no room to keep their files open (raise its limit of "
+                      "open files)"
+                    : os::ErrorText(read));
       return nullptr;
     }
     device->file_->SetWriteObserver(&device->snapshots_->store());

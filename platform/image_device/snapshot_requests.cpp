@@ -46,6 +46,10 @@ std::string Failed(os::ErrorCode error) {
     return "Failed: the snapshot's saved data is missing or damaged (error " +
            std::to_string(error) + ").";
   }
+  if (error == os::kErrorTooManyOpenFiles) {
+    return "Failed: the service has no room for more open files; a snapshot keeps its files "
+           "open (error " + std::to_string(error) + ").";
+  }
   return "Failed: operation cannot be completed (error " + std::to_string(error) + ").";
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/image_device/scsi/disk_description.h"
+#include "platform/os/open_file_limit.h"
 
 namespace image_device {
 namespace {
@@ -17,6 +18,13 @@ constexpr char kListName[] = "list";
 constexpr size_t kRevertBatch = 4096;
 // How much of the image one look for data spans.
 constexpr uint64_t kDataWindow = uint64_t{1} << 30;
+
+// Each snapshot keeps its two files open. The descriptors left below the process's limit when
+// the snapshots' are taken: the service's sockets, settings and other devices need them, so a
+// snapshot that would leave fewer is refused (and a store that would is not opened) rather than
+// have the node run out of descriptors and, restarted, fail to start.
+constexpr size_t kSpareDescriptors = 256;
+constexpr size_t kSnapshotDescriptors = 2;
 
 bool AllZero(const std::vector<uint8_t>& data) {
   return std::all_of(data.begin(), data.end(), [](uint8_t b) { return b == 0; });
@@ -216,6 +224,11 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
   std::set<std::string> named;
   if (ours) {
     next_id_ = content.next_id;
+    // Without room for every snapshot's files the store does not open, and changes nothing: a
+    // snapshot left out would no longer save what writes replace, and read wrong once back.
+    if (os::OpenFileRoom(kSpareDescriptors) / kSnapshotDescriptors < content.snapshots.size()) {
+      return os::kErrorTooManyOpenFiles;
+    }
     snapshots_.reserve(content.snapshots.size());
     for (const ListedSnapshot& s : content.snapshots) {
       next_id_ = std::max(next_id_, s.entry.id + 1);
@@ -455,6 +468,7 @@ os::ErrorCode SnapshotStore::DifferenceOf(uint32_t low, uint32_t high, Differenc
 
 os::ErrorCode SnapshotStore::Create(const SnapshotEntry& entry, uint32_t* id) {
   std::lock_guard hold(lock_);
+  if (os::OpenFileRoom(kSpareDescriptors) < kSnapshotDescriptors) return os::kErrorTooManyOpenFiles;
   if (const os::ErrorCode flushed = file_->Flush(); flushed != os::kErrorSuccess) return flushed;
   Snapshot snapshot;
   snapshot.entry = entry;

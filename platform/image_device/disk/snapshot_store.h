@@ -63,14 +63,16 @@ class SnapshotStore final : public ImageWriteObserver {
   // the files of snapshots the list does not name and any torn record at a file's end; a store
   // left by another file of that name (removed and made again) is dropped whole. A list that
   // cannot be read or is damaged fails with kErrorFileCorrupt or the read's error, and leaves
-  // every file of the store as it was. A list of the first stores is written anew.
+  // every file of the store as it was; so does one whose snapshots' files the process has no
+  // room to keep open (kErrorTooManyOpenFiles). A list of the first stores is written anew.
   os::ErrorCode Open(const std::string& image_path, const ImageFile* file);
 
   // Saves the old content of the chunks that [offset, offset + size) touches into the newest
   // snapshot, unless saved there already.
   os::ErrorCode BeforeWrite(uint64_t offset, uint64_t size) override;
 
-  // Takes a snapshot of the image as it is now (the image flushed first).
+  // Takes a snapshot of the image as it is now (the image flushed first); kErrorTooManyOpenFiles
+  // when the process has no room for its files to stay open.
   os::ErrorCode Create(const SnapshotEntry& entry, uint32_t* id);
   // Deletes the snapshot, handing the chunks its older neighbour needs to that one first.
   // kErrorSharingViolation while a device shows it (Hold).

@@ -22,6 +22,7 @@
 #include "platform/image_device/disk/map_page_cache.h"
 #include "platform/image_device/scsi/disk_description.h"
 #include "platform/os/crypto.h"
+#include "platform/os/open_file_limit.h"
 #include "platform/os/tests/file_size_limit.h"
 
 namespace image_device {
@@ -497,6 +498,61 @@ TEST_F(SnapshotStoreTest, DifferencesOfManySnapshotsFollowAModelAcrossDeletionsA
   expect_model("after the run");
   Open();
   expect_model("after a restart");
+}
+
+// Every snapshot keeps its two files open: one that would leave the process short of
+// descriptors is refused, and a store whose snapshots' files have no room to stay open does
+// not open and changes nothing, so that a node never runs out of them (and once restarted
+// cannot read its own settings); with room again every snapshot is there.
+TEST_F(SnapshotStoreTest, SnapshotsAreRefusedBeforeTheProcessRunsShortOfOpenFiles) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const auto room_for = [&](size_t snapshots) {
+    // The room of the store's spare (256) plus two files a snapshot, and one more.
+    rlimit fewer{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &fewer), 0);
+    const size_t room = os::OpenFileRoom(256);
+    ASSERT_NE(room, SIZE_MAX);
+    ASSERT_GT(fewer.rlim_cur, room);
+    fewer.rlim_cur = fewer.rlim_cur - room + 2 * snapshots + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(room_for(3));
+  uint32_t made = 0;
+  os::ErrorCode refused = os::kErrorSuccess;
+  for (uint8_t value = 1; value < 10 && refused == os::kErrorSuccess; ++value) {
+    Write(value * kSnapshotChunkBytes / 2, 4096, value);
+    uint32_t id = 0;
+    SnapshotEntry entry;
+    entry.name = "s";
+    refused = store_->Create(entry, &id);
+    if (refused == os::kErrorSuccess) {
+      taken_[id] = model_;
+      ++made;
+    }
+  }
+  EXPECT_EQ(refused, os::kErrorTooManyOpenFiles);
+  EXPECT_EQ(made, 3u);
+  ExpectPointInTime("after the refusal");
+  // Closed and opened again under a lower limit: refused, nothing changed.
+  store_.reset();
+  file_.reset();
+  const std::string list = ListText();
+  const auto files = std::distance(fs::directory_iterator(SnapshotFolderOf(path_)), {});
+  ASSERT_NO_FATAL_FAILURE(room_for(2));
+  file_ = std::make_unique<ImageFile>();
+  ASSERT_EQ(file_->Open({path_, 0, false, false}), os::kErrorSuccess);
+  store_ = std::make_unique<SnapshotStore>();
+  EXPECT_EQ(store_->Open(path_, file_.get()), os::kErrorTooManyOpenFiles);
+  store_.reset();
+  file_.reset();
+  EXPECT_EQ(ListText(), list);
+  EXPECT_EQ(std::distance(fs::directory_iterator(SnapshotFolderOf(path_)), {}), files);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  Open();
+  EXPECT_EQ(store_->List().size(), 3u);
+  ExpectPointInTime("with room again");
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
 TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {

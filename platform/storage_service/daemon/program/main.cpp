@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/storage_service/daemon/command_line.h"
+#include "platform/os/open_file_limit.h"
 #include "platform/storage_service/node/storage_node.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a peer that goes away is an error on its socket, not a signal
 
+  // Images keep their snapshots' files open: the node takes all the open files it may.
+  os::RaiseOpenFileLimit();
   storage_service::StorageNode node(settings);
   std::string error;
   if (!node.Start(&error)) {
