@@ -869,7 +869,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t ScsiCommandTimeoutSeconds() const override { return GetIScsiCmdSendTimeout(); }
   // Takes a started task into the device's list.
   void AddAsyncTask(CAsyncTaskCustom* task);
-  // Stops and destroys every task of the list, finished or not (the device closes or goes).
+  // Stops and destroys every task of the list, finished or not (the device closes or goes);
+  // the list is not held while a task's thread is waited for.
   void DeleteAsyncTasks();
 
   // The resolved Windows path of the image the device was created on.

@@ -64,15 +64,25 @@ CHADevice::~CHADevice() {
 }
 
 void CHADevice::DeleteAsyncTasks() {
-  std::lock_guard hold(tasks_lock_);
-  for (CAsyncTaskCustom* task : tasks_) {
-    if (task == nullptr) {
-      LogAssertFailed("HADevice", __LINE__, "pTask != NULL");
-      continue;
+  // The tasks are taken out of the list and then stopped, without the list's lock: a task's end
+  // waits for its thread, which may be about to ask the list itself (a snapshot creation asks
+  // whether another is pending as it begins), and the close then waited for ever. A task added
+  // meanwhile goes in the next round.
+  for (;;) {
+    std::vector<CAsyncTaskCustom*> tasks;
+    {
+      std::lock_guard hold(tasks_lock_);
+      tasks.swap(tasks_);
     }
-    delete task;
+    if (tasks.empty()) return;
+    for (CAsyncTaskCustom* task : tasks) {
+      if (task == nullptr) {
+        LogAssertFailed("HADevice", __LINE__, "pTask != NULL");
+        continue;
+      }
+      delete task;
+    }
   }
-  tasks_.clear();
 }
 
 uint32_t CHADevice::GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out,

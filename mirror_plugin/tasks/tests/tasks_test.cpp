@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -64,6 +65,40 @@ class SnapshotStorage final : public CHAStorageDevice {
     return 0;
   }
 };
+
+// A task stopped as its device closes whose thread asks the device's task list on its way (as
+// a snapshot creation asks whether another is pending as it begins): the close stops the tasks
+// without holding the list, so the two do not wait for each other (a node could not be
+// stopped while a scheduled snapshot was just starting).
+class ListAskingTask final : public CAsyncTaskCustom {
+ public:
+  ListAskingTask(CHADevice& device, std::atomic<bool>& asked)
+      : CAsyncTaskCustom(1, kTaskGlobalCreateSnapshot), device_(device), asked_(asked) {}
+  ~ListAskingTask() override { Stop(); }
+
+ protected:
+  uint32_t ExecuteTask() override {
+    os::WaitForOne(*stop_event(), os::kInfinite);
+    asked_ = !device_.IsSnapshotTaskPending();  // the list is empty by now
+    SetStatusError(kTaskDone, 0);
+    return 0;
+  }
+
+ private:
+  CHADevice& device_;
+  std::atomic<bool>& asked_;
+};
+
+TEST(AsyncTaskListTest, ADeviceClosingStopsATaskThatAsksTheTaskList) {
+  TaskDevice device;
+  std::atomic<bool> asked{false};
+  auto* task = new ListAskingTask(device, asked);
+  ASSERT_EQ(task->Run(), 0u);
+  device.AddAsyncTask(task);
+  device.DeleteAsyncTasks();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(device.IsSnapshotTaskPending());
+}
 
 TEST(SnapshotTaskTest, ALocalSnapshotGoesWhereTheNodeCanTakeIt) {
   TaskDevice device;
