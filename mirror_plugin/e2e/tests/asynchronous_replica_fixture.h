@@ -155,8 +155,10 @@ class AsynchronousReplicaTest : public ::testing::Test {
     return point;
   }
   // The sync id of the replica's snapshot named `name`; empty while it has none.
-  std::string ReplicaSnapshot(const std::string& name) {
-    std::istringstream lines(mirror_.Line(kReplicaNode, "control mirror -GetSnapshotsList:\"\""));
+  std::string ReplicaSnapshot(const std::string& name) { return SnapshotOn(kReplicaNode, name); }
+  // The same of node `n`'s snapshot.
+  std::string SnapshotOn(size_t n, const std::string& name) {
+    std::istringstream lines(mirror_.Line(n, "control mirror -GetSnapshotsList:\"\""));
     std::string id;
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -43,13 +43,23 @@ TEST_P(ShippingKillTest, TheReplicaComesBackWithEveryWriteByItself) {
   // Writes (and, over snapshots, a snapshot of each) until node 1 is seen sending them: the
   // kill follows at once, while the transfer is under way.
   std::string newest;
-  for (uint32_t round = 0; mirror_.DescriptionValue(1, "ha_tracker_status") != "1"; ++round) {
+  // A round already under way when the loop begins ships nothing of it: the kill waits for one
+  // after the first write (over snapshots, after the first snapshot taken here).
+  const auto shipping = [&](uint32_t round) {
+    return round > 0 && (!OverSnapshots() || !newest.empty()) &&
+           mirror_.DescriptionValue(1, "ha_tracker_status") == "1";
+  };
+  for (uint32_t round = 0; !shipping(round); ++round) {
     ASSERT_LT(round, 200u) << "node 1 was never seen shipping" << Output();
     ASSERT_NO_FATAL_FAILURE(
         Write((1 + round % 12) * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 41 + round)));
+    // A snapshot asked for while the last one is still being taken is refused; one taken is
+    // the newest once node 1 lists it.
     if (OverSnapshots()) {
-      newest = "round " + std::to_string(round);
-      ASSERT_NE(TakeSnapshot(newest).find("CreateSnapshot="), std::string::npos) << Output();
+      const std::string name = "round " + std::to_string(round);
+      if (TakeSnapshot(name).find("Failed") != std::string::npos) continue;
+      ASSERT_TRUE(Eventually([&] { return !SnapshotOn(1, name).empty(); })) << Output();
+      newest = name;
     }
   }
   mirror_.nodes().Kill(killed);
@@ -61,6 +71,7 @@ TEST_P(ShippingKillTest, TheReplicaComesBackWithEveryWriteByItself) {
     ASSERT_NO_FATAL_FAILURE(Connect());
   }
   if (OverSnapshots()) {
+    ASSERT_FALSE(newest.empty()) << "node 1 took no snapshot" << Output();
     ASSERT_TRUE(Eventually([&] { return !ReplicaSnapshot(newest).empty(); }))
         << SnapshotLists() << Output();
   } else {
