@@ -206,9 +206,13 @@ TEST_F(MirrorFaultTest, APartitionIsDecidedWithinATimeOutAndAHalfWithTheStatusTr
     }
   }
   ASSERT_TRUE(writer.WaitForAcknowledged(kFaultWrites, kDecisionLimit)) << "no writes in the partition" << Output();
+  // The slack for a loaded machine's scheduling stays under half a time-out, so that a write
+  // held for two whole time-outs (a decision that waits a time-out of its own) still fails.
   const auto bound =
       std::chrono::milliseconds(test_support::ShortFaultTimes::kScsiSendTimeoutSeconds * 1500);
-  EXPECT_LE(writer.LongestWrite(), bound + std::chrono::seconds(1)) << Output();
+  const auto slack =
+      std::chrono::milliseconds(test_support::ShortFaultTimes::kScsiSendTimeoutSeconds * 440);
+  EXPECT_LE(writer.LongestWrite(), bound + slack) << Output();
   writer.Stop();
   ASSERT_TRUE(bed_->Heal(&error)) << error;
   ExpectEveryWriteEverywhere(writer);
