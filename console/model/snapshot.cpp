@@ -1,32 +1,16 @@
 #include "console/model/snapshot.h"
 
+#include "foundation/text/number_text.h"
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
 
-void SnapShot::Load(const xml::XmlElement& e) {
-  if (!e.IsValid()) return;
-  id_ = e.GetChildInt("id", 0);
-  parent_ = e.GetChildInt("parent", 0);
-  type_ = e.GetChildInt("type", 0);
-  state_ = e.GetChildInt("state", 0);
-  flags_ = e.GetChildInt("Flags", 0);
-  lastErr_ = e.GetChildInt("lastErr", 0);
-  lastErrOpType_ = e.GetChildInt("lastErrOpType", 0);
-  name_ = e.GetChildText("name", "");
-  date_ = e.GetChildText("date", "");
-  description_ = e.GetChildText("description", "");
-  filename_ = e.GetChildText("filename", "");
-  serialid_ = e.GetChildText("serialid", "");
-  cpmapoffset_ = e.GetChildText("cpmapoffset", "");
-  timestamp_ = e.GetChildText("timestamp", "");
-  inprogress_ = e.GetChildText("inprogress", "");
-  location_ = e.GetChildText("Location", "");
-  mountedAsDevice_ = e.GetChildText("mountedAsDevice", "");
-  snapshotOffset_ = e.GetChildText("SnapshotOffset", "");
-}
-
 namespace {
+
+int32_t ChildNumber(const xml::XmlElement& e, const char* name) {
+  return StrToInt(e.GetChildText(name, ""), 0);
+}
 
 // Depth-first through `first` in order, each snapshot before its children, without recursion:
 // a reply may nest snapshots as deep as its size allows.
@@ -45,8 +29,61 @@ SharedPtr<SnapShot> FindDepthFirst(const std::vector<SharedPtr<SnapShot>>& first
 
 }  // namespace
 
-SharedPtr<SnapShot> SnapShot::FindDescendant(int32_t id) const {
-  return FindDepthFirst(children_, id);
+SnapShot::SnapShot(const xml::XmlElement& element) { ReadFromXml(element); }
+
+bool SnapShot::ReadFromXml(const xml::XmlElement& e) {
+  if (!e.IsValid()) return true;
+  id_ = ChildNumber(e, "id");
+  name_ = e.GetChildText("name", "");
+  parentId_ = ChildNumber(e, "parent");
+  date_ = e.GetChildText("date", "");
+  description_ = e.GetChildText("description", "");
+  fileName_ = e.GetChildText("filename", "");
+  serialId_ = e.GetChildText("serialid", "");
+  offset_ = e.GetChildText("cpmapoffset", "");
+  timestamp_ = e.GetChildText("timestamp", "");
+  inProgress_ = ParseBool(e.GetChildText("inprogress", ""), false);
+  type_ = ChildNumber(e, "type");
+  state_ = ChildNumber(e, "state");
+  flags_ = static_cast<uint32_t>(ChildNumber(e, "Flags"));
+  location_ = e.GetChildText("Location", "");
+  if (!inProgress_) inProgress_ = state_ == kCreating;
+  lastError_ = ChildNumber(e, "lastErr");
+  lastErrorOperation_ = ChildNumber(e, "lastErrOpType");
+  mountedAsDevice_ = e.GetChildText("mountedAsDevice", "");
+  if (offset_.empty()) {
+    const std::string both = e.GetChildText("SnapshotOffset", "");
+    const size_t first = both.find(':');
+    offset_ = both.substr(0, first);
+    if (first != std::string::npos) {
+      const size_t second = both.find(':', first + 1);
+      offsetSecond_ = both.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    }
+  }
+  return true;
+}
+
+bool SnapShot::IsLocal() const { return location_.empty() || EqualsIgnoringCase(location_, "local"); }
+
+void SnapShot::CopyChildren(std::vector<SharedPtr<SnapShot>>& children) const {
+  children.assign(children_.begin(), children_.end());
+}
+
+SharedPtr<SnapShot> SnapShot::AddChild(const SharedPtr<SnapShot>& child) {
+  children_.push_back(child);
+  return child;
+}
+
+SharedPtr<SnapShot> SnapShot::FindChildById(int32_t id) const { return FindDepthFirst(children_, id); }
+
+int GetSnapshotStatus(const SharedPtr<SnapShot>& snapshot) {
+  if (snapshot.Get() == nullptr) return SnapShot::kNormal;
+  const int32_t state = snapshot->GetState();
+  if (state == SnapShot::kCreating || state == SnapShot::kFailed || state == SnapShot::kDeleting) return state;
+  const uint32_t flags = snapshot->GetFlags();
+  if ((flags & SnapShot::kMountedFlag) != 0) return SnapShot::kMounted;
+  if ((flags & SnapShot::kMountingFlag) != 0) return SnapShot::kMounting;
+  return SnapShot::kNormal;
 }
 
 SnapShotsTree::~SnapShotsTree() {
@@ -64,14 +101,13 @@ bool SnapShotsTree::Load(const std::string& replyText) {
   if (!document.LoadXml(replyText)) return true;
   const xml::XmlElement response = document.GetChild("response");
   if (!response.IsValid()) return true;
-  const bool busy = response.GetChildInt("is_device_busy", 0) != 0;
+  const int32_t busy = ChildNumber(response, "is_device_busy");
   const xml::XmlElement snapshots = response.GetChild("snapshots");
   if (!snapshots.IsValid()) return true;
   const xml::XmlNodeList list = snapshots.GetChildren("snapshot");
   for (int i = 0; i < list.GetCount(); ++i) {
-    SharedPtr<SnapShot> snapshot(new SnapShot());
-    snapshot->Load(list.GetItem(i));
-    snapshot->SetBusy(busy);
+    SharedPtr<SnapShot> snapshot(new SnapShot(list.GetItem(i)));
+    snapshot->SetDeviceBusy(busy);
     AddSnapshot(snapshot);
   }
   return true;
@@ -79,18 +115,18 @@ bool SnapShotsTree::Load(const std::string& replyText) {
 
 SharedPtr<SnapShot> SnapShotsTree::AddSnapshot(const SharedPtr<SnapShot>& snapshot) {
   if (snapshot.Get() == nullptr) return snapshot;
-  if (snapshot->GetParent() == 0) {
+  if (snapshot->GetParentId() == 0) {
     roots_.push_back(snapshot);
     return snapshot;
   }
-  SharedPtr<SnapShot> parent = FindById(snapshot->GetParent());
+  SharedPtr<SnapShot> parent = FindById(snapshot->GetParentId());
   if (parent.Get() != nullptr) parent->AddChild(snapshot);
   return snapshot;
 }
 
 SharedPtr<SnapShot> SnapShotsTree::FindById(int32_t id) const { return FindDepthFirst(roots_, id); }
 
-SharedPtr<SnapShot> SnapShotsTree::FindRootByName(const std::string& name) const {
+SharedPtr<SnapShot> SnapShotsTree::FindByName(const std::string& name) const {
   if (name.empty()) return {};
   for (const SharedPtr<SnapShot>& root : roots_) {
     if (root->GetName() == name) return root;

@@ -164,6 +164,33 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33874, "application-x-raw-disk-image"},  // an image file of the image browser
     {33877, "drive-harddisk"},       // a disk tile of the image browser
     {33878, "drive-harddisk"},       // a disk tile of an image folder's disk
+    // The snapshot manager: its toolbar, its rows (a local snapshot's icon, then a replica's)
+    // and its panel.
+    {33846, "camera-photo"},         // create a snapshot
+    {33849, "media-mount"},          // mount a snapshot
+    {33848, "merge"},                // merge two snapshots
+    {33847, "edit-delete"},          // delete a snapshot
+    {34125, "view-calendar-timeline"},  // the snapshot schedule
+    {33965, "camera-photo"},         // the snapshot manager's window
+    {427, "chronometer"},            // a snapshot being created
+    {34150, "chronometer"},
+    {426, "dialog-error"},           // a snapshot whose creation failed
+    {34151, "dialog-error"},
+    {429, "edit-delete"},            // a snapshot being deleted
+    {34152, "edit-delete"},
+    {431, "process-working"},        // a snapshot being mounted
+    {34153, "process-working"},
+    {432, "emblem-mounted"},         // a mounted snapshot
+    {34154, "emblem-mounted"},
+    {428, "document-import"},        // a snapshot of type 4
+    {33821, "document-import"},
+    {433, "edit-copy"},              // a snapshot of type 8
+    {34149, "edit-copy"},
+    {418, "camera-photo"},           // any other snapshot
+    {34147, "folder-sync"},
+    {434, "emblem-locked"},          // a protected snapshot
+    {33912, "go-next"},              // expand a snapshot's children
+    {33913, "go-down"},              // collapse them
 };
 
 }  // namespace

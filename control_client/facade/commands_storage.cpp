@@ -82,7 +82,7 @@ int GetStorageConstraints(const HostID& host, CLVResponse* response,
                   channel, Carried::kConsoleOnly);
 }
 
-int TaskScheduler(const HostID& host, CLVResponse* response, const std::string& device) {
+int ListScheduledTasks(const HostID& host, CLVResponse* response, const std::string& device) {
   return Exchange(host, response,
                   Command{"cmdTaskScheduler"}.Param("task", "list").Param("device", device), kMain,
                   Carried::kConsoleOnly);

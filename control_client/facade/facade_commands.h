@@ -38,7 +38,8 @@ int GetDeviceOperationStatus(const HostID& host, CLVResponse* response,
                              const std::string& deviceId, const std::string& operationId);
 int GetStorageConstraints(const HostID& host, CLVResponse* response,
                           const std::string& deviceName, unsigned channel);
-int TaskScheduler(const HostID& host, CLVResponse* response, const std::string& device);
+// The scheduled tasks of the device ("cmdTaskScheduler", task "list").
+int ListScheduledTasks(const HostID& host, CLVResponse* response, const std::string& device);
 // "add", "change" or "remove" of a task of the device's schedule, with the task's fields ("id",
 // "type", "time", "period", "iterations", "preserve"); "add" answers the new task's "Id".
 int ScheduleTask(const HostID& host, CLVResponse* response, const std::string& device,

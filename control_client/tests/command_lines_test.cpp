@@ -74,6 +74,16 @@ TEST(CommandLines, ConsoleTable) {
        R"(auth check -CHAP_N:"n" -CHAP_R:"r" -crypt:1 -CHAP_C:"c")"},
       {"auth ok", "", {{"crypt", "0"}}, "auth ok -crypt:0"},
       {"GetDeviceInfoInXML", "", {{"deviceID", "dev1"}}, R"(control dev1 -GetDeviceInfoInXML:"")"},
+      // The snapshot manager's creations, with the names the device plug-ins read; an empty
+      // name or description is left out.
+      {"createSnapshot", "", {{"deviceID", "img1"}}, R"(control img1 -CreateSnapshot:"")"},
+      {"createSnapshot", "Duplane",
+       {{"snapshotName", "n"}, {"snapshotDescription", "d e"}, {"deviceID", "ha1"}, {"LUN", "0"}, {"Async", "yes"}},
+       R"(control ha1 -CreateSnapshot:"" -SnapshotName:"n" -SnapshotDescription:"d e" -VLun:"0" -Async:"yes")"},
+      {"createSnapshot", "Duplane", {{"deviceID", "ha1"}, {"LUN", "0"}, {"Async", "yes"}},
+       R"(control ha1 -CreateSnapshot:"" -VLun:"0" -Async:"yes")"},
+      {"createSnapshot", "lsfs", {{"snapshotName", "n"}, {"deviceID", "ls1"}, {"Async", "yes"}},
+       R"(control ls1 -CreateSnapshot:"" -SnapshotName:"n" -Async:"yes")"},
       {"GetDeviceInfoInXML", "", {{"DEVICEid", "dev1"}}, R"(control dev1 -GetDeviceInfoInXML:"")"},
       {"cmdRemovePartner", "", {{"deviceID", "dev1"}, {"partnetTargetName", "iqn.t"}},
        R"(control dev1 -RemovePartner:"iqn.t")"},

@@ -28,12 +28,12 @@ bool ReadDeviceSchedule(const HostID& host, const std::string& device, DeviceSch
                         std::string* error) {
   *schedule = DeviceSchedule{};
   CLVResponse response;
-  if (LumivaneFacade::TaskScheduler(host, &response, device) != 0 || !response.IsOK()) {
+  if (LumivaneFacade::ListScheduledTasks(host, &response, device) != 0 || !response.IsOK()) {
     *error = response.GetDescription();
     return false;
   }
   std::vector<SharedPtr<ReplicationTask>> tasks;
-  ParseReplicationTaskList(response.GetXmlText(), tasks);
+  ParseScheduledTasks(response.GetXmlText(), tasks);
   for (const SharedPtr<ReplicationTask>& task : tasks) {
     if (task->type == "snap_create" && schedule->createTaskId.empty()) {
       schedule->createTaskId = task->id;

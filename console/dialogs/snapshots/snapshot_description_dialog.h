@@ -1,32 +1,45 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "foundation/values/host_id/host_id.h"
+#include "foundation/memory/shared_ptr.h"
 #include "platform/ui/dialog/dialog.h"
 
-// The modal dialog for the name and description of a new snapshot of one device of one server.
-// OK is taken only with a name that no snapshot of the device carries (read from the server
-// when OK is pressed; "IDS_SNAPSHOT_ADD_ERROR_NAME_IS_NOT_UNIQUE" otherwise, and the dialog
-// stays open). The texts are read after DoModal gave 1. It creates nothing. UI thread.
+class ConsoleEditToolTip;
+class SnapShotsTree;
+
+// Asks for the name and the description of a snapshot about to be taken. It proposes
+// "Snapshot #N", the first N after `counter` that no top-level snapshot of `snapshots` is named,
+// limits the name to 127 and the description to 255 characters (refusing any more with a
+// balloon) and refuses, on Create, a name that a top-level snapshot already has (exactly; no
+// tree: any name). The texts are read after DoModal gave IDOK; it sends nothing. UI thread.
 class SnapShotDescriptionDialog : public ui::Dialog {
  public:
-  static constexpr int kName = 1006;
-  static constexpr int kDescription = 1008;
+  static constexpr int kTemplateId = 33397;
+  static constexpr int kNameEdit = 3371;
+  static constexpr int kDescriptionEdit = 3369;
+  static constexpr int kCreateButton = 3370;
+  static constexpr int kMaxNameLength = 127;
+  static constexpr int kMaxDescriptionLength = 255;
 
-  // `moduleId` is the module identifier text of the device's type.
-  SnapShotDescriptionDialog(const HostID& server, std::string deviceId, std::string deviceName,
-                            std::string moduleId, ui::Window* parent = nullptr);
+  // `snapshots` may be empty: the proposal then takes the next number and any name passes.
+  SnapShotDescriptionDialog(const SharedPtr<SnapShotsTree>& snapshots, uint32_t counter, ui::Window* parent = nullptr);
 
   const std::string& GetName() const { return name_; }
   const std::string& GetDescription() const { return description_; }
+  // No tree, or no top-level snapshot named `name`.
+  bool IsNameUnique(const std::string& name) const;
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override;
+  void OnDestroy() override;
+  bool OnCommand(int id, int code, ui::Window* control) override;
 
  private:
-  HostID server_;
-  std::string deviceId_, deviceName_, moduleId_;
+  void OnCreate();
+
+  SharedPtr<SnapShotsTree> snapshots_;
+  uint32_t counter_;
   std::string name_, description_;
 };

@@ -6,6 +6,4 @@
 // first call does it. Any thread.
 void RegisterSnapshotDialogTemplates();
 
-inline constexpr int kSnapshotManagerTemplate = 4104;
-inline constexpr int kSnapshotDescriptionTemplate = 4105;
 inline constexpr int kDeviceStatisticsTemplate = 4106;

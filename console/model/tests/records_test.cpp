@@ -125,19 +125,19 @@ TEST(SnapShots, AForestFromTheReply) {
   ASSERT_EQ(tree.GetRoots().size(), 3u);
   ASSERT_NE(tree.FindById(4).Get(), nullptr);
   EXPECT_EQ(tree.FindById(4)->GetName(), "deeper");
-  EXPECT_TRUE(tree.FindById(4)->IsBusy());
+  EXPECT_EQ(tree.FindById(4)->GetDeviceBusy(), 1);
   EXPECT_EQ(tree.FindById(2)->GetChildren().size(), 1u);
   EXPECT_EQ(tree.FindById(6).Get(), nullptr) << "a child before its parent is left out";
-  EXPECT_EQ(tree.FindRootByName("second")->GetId(), 2);
-  EXPECT_EQ(tree.FindRootByName("deeper").Get(), nullptr) << "only roots";
-  EXPECT_EQ(tree.FindRootByName("").Get(), nullptr);
+  EXPECT_EQ(tree.FindByName("second")->GetId(), 2);
+  EXPECT_EQ(tree.FindByName("deeper").Get(), nullptr) << "only roots";
+  EXPECT_EQ(tree.FindByName("").Get(), nullptr);
 
   SnapShotsTree unchanged;
   for (const char* reply : {"not xml", "<other/>", "<response/>", ""}) EXPECT_TRUE(unchanged.Load(reply));
   EXPECT_TRUE(unchanged.GetRoots().empty());
   SnapShotsTree idle;
   idle.Load("<response><snapshots>" + Snapshot(1, 0, "a") + "</snapshots></response>");
-  EXPECT_FALSE(idle.FindById(1)->IsBusy());
+  EXPECT_EQ(idle.FindById(1)->GetDeviceBusy(), 0);
 }
 
 TEST(SnapShots, ADeepChainIsSearchedAndReleasedWithoutRecursion) {
@@ -154,7 +154,7 @@ TEST(SnapShots, ADeepChainIsSearchedAndReleasedWithoutRecursion) {
     last = next;
   }
   SharedPtr<SnapShot> deepest(new SnapShot());
-  deepest->Load(Parse(document, Snapshot(7, 1, "deepest")));
+  deepest->ReadFromXml(Parse(document, Snapshot(7, 1, "deepest")));
   last->AddChild(deepest);
   last = SharedPtr<SnapShot>();
   ASSERT_NE(tree.FindById(7).Get(), nullptr);

@@ -30,7 +30,8 @@ void OpenSnapshotManager(const HostID& server, const IDevice& device, unsigned m
 
 // True when the snapshot was taken or the question cancelled.
 bool TakeSnapshot(const HostID& server, IDevice& device) {
-  SnapShotDescriptionDialog question(server, device.GetDeviceId(), device.GetDeviceName(), device.GetModuleIdText());
+  // The generic handler proposes the first name and leaves the name's check to the server.
+  SnapShotDescriptionDialog question({}, 0);
   if (question.DoModal() != ui::id::kOk) return true;
   LVCommandBuilder command("createDDSnapshot");
   command.AddParam("deviceID", device.GetDeviceId());

@@ -2,20 +2,10 @@
 
 #include <cctype>
 
-#include "console/controller/console_front_controller.h"
-#include "console/controller/iconsole.h"
-#include "console/controller/wait_dialogs/wait_for_completion.h"
-#include "control_client/command_builder.h"
-#include "control_client/facade/facade.h"
-#include "control_client/response.h"
-#include "foundation/values/host_id/host_id.h"
+#include "console/controller/waited_command.h"
 #include "foundation/values/text_compare.h"
 
 namespace NamedCommands {
-namespace {
-constexpr int kWaitSeconds = 30;
-}
-
 bool Is(std::string_view name, std::string_view known) { return EqualsIgnoringCase(name, known); }
 
 const Entry* Find(Table table, std::string_view name) {
@@ -35,14 +25,12 @@ unsigned LeadingNumber(const std::string& text) {
 }
 
 Outcome Send(const HostID& server, const LVCommandBuilder& command, const std::string& text, CLVResponse& reply) {
-  CWaitForCompletion2 wait(kWaitSeconds, nullptr, &LumivaneFacade::SendCommandRaw, server, &reply, command.GetXml(),
-                           text, "", true, 0);
-  wait.DoModal();
-  if (wait.GetResult() == LumivaneFacade::kResponseFailed) {
-    if (ConsoleFrontController* controller = GetFrontController()) controller->OnHostLoseConnection(server, true, 0);
-    return Outcome::kConnectionLost;
+  switch (SendWaitedCommand(server, command, text, reply)) {
+    case WaitedCommandOutcome::kSucceeded: return Outcome::kSucceeded;
+    case WaitedCommandOutcome::kConnectionLost: return Outcome::kConnectionLost;
+    case WaitedCommandOutcome::kRefused: break;
   }
-  return reply.IsSucceeded() && reply.IsOK() ? Outcome::kSucceeded : Outcome::kRefused;
+  return Outcome::kRefused;
 }
 
 }  // namespace NamedCommands

@@ -20,7 +20,7 @@ SharedPtr<ReplicationTask> ReadReplicationTask(const xml::XmlElement& element) {
   return task;
 }
 
-int ParseReplicationTaskList(const std::string& body, std::vector<SharedPtr<ReplicationTask>>& tasks) {
+int ParseScheduledTasks(const std::string& body, std::vector<SharedPtr<ReplicationTask>>& tasks) {
   xml::XmlDocument document;
   document.Create();
   if (!document.LoadXml(body)) return static_cast<int>(tasks.size());

@@ -32,4 +32,4 @@ SharedPtr<ReplicationTask> ReadReplicationTask(const xml::XmlElement& element);
 // Appends the tasks of a reply body (the elements three levels below its "response" root) to
 // `tasks` and returns how many `tasks` then holds; a body that does not parse or has no
 // "response" adds nothing.
-int ParseReplicationTaskList(const std::string& body, std::vector<SharedPtr<ReplicationTask>>& tasks);
+int ParseScheduledTasks(const std::string& body, std::vector<SharedPtr<ReplicationTask>>& tasks);

@@ -323,7 +323,7 @@ TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
       {"GetDDDeviceStatistic", false, [&](CLVResponse* r) { return GetDDDeviceStatistic(h, r, d, 0); }},
       {"GetDeviceOperationStatus", false, [&](CLVResponse* r) { return GetDeviceOperationStatus(h, r, d, "1"); }},
       {"GetStorageConstraints", false, [&](CLVResponse* r) { return GetStorageConstraints(h, r, d, 0); }},
-      {"TaskScheduler", false, [&](CLVResponse* r) { return TaskScheduler(h, r, d); }},
+      {"ListScheduledTasks", false, [&](CLVResponse* r) { return ListScheduledTasks(h, r, d); }},
       {"GetListTargets", true, [&](CLVResponse* r) { return GetListTargets(h, r, 0); }},
       {"AddTarget", false, [&](CLVResponse* r) { return AddTarget(h, r, t, "all", false, "", 0); }},
       {"AddDeviceToTarget", false, [&](CLVResponse* r) { return AddDeviceToTarget(h, r, t, d, 0); }},

@@ -62,7 +62,7 @@ class NodeTaskScheduleTest : public ::testing::Test {
   }
   std::string TaskList() {
     CLVResponse response;
-    EXPECT_EQ(LumivaneFacade::TaskScheduler(host_, &response, kDevice), 0);
+    EXPECT_EQ(LumivaneFacade::ListScheduledTasks(host_, &response, kDevice), 0);
     EXPECT_TRUE(response.IsOK()) << response.GetDescription();
     return response.GetXmlText();
   }

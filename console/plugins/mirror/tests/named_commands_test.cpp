@@ -103,17 +103,17 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       {11111, "RUNreplicationMANAGER", {}, kReplicationManagerTemplate, false},
       {11111, "runsnapshotmanager", {}, 0, false},
       {11115, "runReplicationManager", {}, kReplicationManagerTemplate, false},
-      {11117, "RunSnapshotManager", {{"CurrentMode", "4"}}, kSnapshotManagerTemplate, true},
-      {11117, "runsnapshotmanager", {{"CurrentMode", "6x"}}, kSnapshotManagerTemplate, true},
-      {11117, "runsnapshotmanager", {{"CurrentMode", "2"}}, kSnapshotManagerTemplate, false},
-      {11117, "runsnapshotmanager", {}, kSnapshotManagerTemplate, false},
+      {11117, "RunSnapshotManager", {{"CurrentMode", "4"}}, SnapShotManagerDialog::kTemplateId, true},
+      {11117, "runsnapshotmanager", {{"CurrentMode", "6x"}}, SnapShotManagerDialog::kTemplateId, true},
+      {11117, "runsnapshotmanager", {{"CurrentMode", "2"}}, SnapShotManagerDialog::kTemplateId, false},
+      {11117, "runsnapshotmanager", {}, SnapShotManagerDialog::kTemplateId, false},
       {11117, "runReplicationManager", {}, 0, false},
       {11122, "rundevicestatistics", {}, kDeviceStatisticsTemplate, false},
-      {11125, "runsnapshotmanager", {{"CurrentMode", "4"}}, kSnapshotManagerTemplate, false},
+      {11125, "runsnapshotmanager", {{"CurrentMode", "4"}}, SnapShotManagerDialog::kTemplateId, false},
       {11126, "runReplicationManager", {}, kReplicationManagerTemplate, false},
       {11121, "RUNSWITCHPARTNER", {}, kReplicationManagerTemplate, false},
       {11121, "addreplica", {}, kReplicationManagerTemplate, false},
-      {11124, "runsnapshotmanager", {}, kSnapshotManagerTemplate, false},
+      {11124, "runsnapshotmanager", {}, SnapShotManagerDialog::kTemplateId, false},
       {11121, "runinterfacemanager", {}, kReplicationInterfacesTemplate, false},
       {11121, "runReplicationManager", {}, 0, false},
       {4242, "runReplicationManager", {}, 0, false},
@@ -131,7 +131,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       script.AnswerDialog([&](ui::Dialog& dialog) {
         if (auto* snapshots = dynamic_cast<SnapShotManagerDialog*>(&dialog)) {
           readOnly = snapshots->IsReadOnly();
-          module = snapshots->GetModule();
+          module = snapshots->GetKind();
         }
         dialog.EndDialog(ui::id::kCancel);
       });
@@ -146,7 +146,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
     EXPECT_EQ(script.dialogs_shown(), c.dialog != 0 ? std::vector<int>{c.dialog} : std::vector<int>{})
         << c.module << " " << c.name;
     EXPECT_EQ(readOnly, c.readOnly) << c.module << " " << c.name;
-    if (c.dialog == kSnapshotManagerTemplate) {
+    if (c.dialog == SnapShotManagerDialog::kTemplateId) {
       EXPECT_EQ(module, c.module == 11124 ? 11121u : c.module) << c.name;
     }
   }

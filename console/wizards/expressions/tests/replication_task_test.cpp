@@ -23,10 +23,10 @@ TEST(ReplicationTaskTest, TasksAreReadThreeLevelsBelowTheResponse) {
   };
   for (const Case& c : cases) {
     std::vector<SharedPtr<ReplicationTask>> tasks(1);  // one record from before
-    EXPECT_EQ(ParseReplicationTaskList(c.body, tasks), 1 + c.added) << c.body;
+    EXPECT_EQ(ParseScheduledTasks(c.body, tasks), 1 + c.added) << c.body;
   }
   std::vector<SharedPtr<ReplicationTask>> tasks;
-  ParseReplicationTaskList(
+  ParseScheduledTasks(
       "<response><d><l><t id='1' type='x' time='3600' period='60' iterations='3'><preserve>5</preserve></t>"
       "<t id='2' preserve='7' time='99999999999999999999' period='x'/></l></d></response>",
       tasks);

@@ -95,7 +95,7 @@ class SchedulePageOnNodeTest : public ::testing::Test {
   }
   std::string Tasks() {
     CLVResponse response;
-    EXPECT_EQ(LumivaneFacade::TaskScheduler(node_.host(), &response, kDevice), 0);
+    EXPECT_EQ(LumivaneFacade::ListScheduledTasks(node_.host(), &response, kDevice), 0);
     return response.GetXmlText();
   }
   std::vector<std::string> Snapshots() {
