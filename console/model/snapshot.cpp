@@ -12,9 +12,16 @@ int32_t ChildNumber(const xml::XmlElement& e, const char* name) {
   return StrToInt(e.GetChildText(name, ""), 0);
 }
 
+// An id: its leading decimal digits as an unsigned 32-bit number; a larger number is no id a
+// server gives and reads as 0.
+uint32_t ChildId(const xml::XmlElement& e, const char* name) {
+  const uint64_t id = StrToUInt64(e.GetChildText(name, ""));
+  return id <= UINT32_MAX ? static_cast<uint32_t>(id) : 0;
+}
+
 // Depth-first through `first` in order, each snapshot before its children, without recursion:
 // a reply may nest snapshots as deep as its size allows.
-SharedPtr<SnapShot> FindDepthFirst(const std::vector<SharedPtr<SnapShot>>& first, int32_t id) {
+SharedPtr<SnapShot> FindDepthFirst(const std::vector<SharedPtr<SnapShot>>& first, uint32_t id) {
   std::vector<const SharedPtr<SnapShot>*> pending;
   for (auto it = first.rbegin(); it != first.rend(); ++it) pending.push_back(&*it);
   while (!pending.empty()) {
@@ -33,9 +40,9 @@ SnapShot::SnapShot(const xml::XmlElement& element) { ReadFromXml(element); }
 
 bool SnapShot::ReadFromXml(const xml::XmlElement& e) {
   if (!e.IsValid()) return true;
-  id_ = ChildNumber(e, "id");
+  id_ = ChildId(e, "id");
   name_ = e.GetChildText("name", "");
-  parentId_ = ChildNumber(e, "parent");
+  parentId_ = ChildId(e, "parent");
   date_ = e.GetChildText("date", "");
   description_ = e.GetChildText("description", "");
   fileName_ = e.GetChildText("filename", "");
@@ -74,7 +81,7 @@ SharedPtr<SnapShot> SnapShot::AddChild(const SharedPtr<SnapShot>& child) {
   return child;
 }
 
-SharedPtr<SnapShot> SnapShot::FindChildById(int32_t id) const { return FindDepthFirst(children_, id); }
+SharedPtr<SnapShot> SnapShot::FindChildById(uint32_t id) const { return FindDepthFirst(children_, id); }
 
 int GetSnapshotStatus(const SharedPtr<SnapShot>& snapshot) {
   if (snapshot.Get() == nullptr) return SnapShot::kNormal;
@@ -124,7 +131,7 @@ SharedPtr<SnapShot> SnapShotsTree::AddSnapshot(const SharedPtr<SnapShot>& snapsh
   return snapshot;
 }
 
-SharedPtr<SnapShot> SnapShotsTree::FindById(int32_t id) const { return FindDepthFirst(roots_, id); }
+SharedPtr<SnapShot> SnapShotsTree::FindById(uint32_t id) const { return FindDepthFirst(roots_, id); }
 
 SharedPtr<SnapShot> SnapShotsTree::FindByName(const std::string& name) const {
   if (name.empty()) return {};

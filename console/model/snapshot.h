@@ -29,13 +29,15 @@ class SnapShot {
   SnapShot& operator=(const SnapShot&) = delete;
 
   // Reads one "snapshot" element: every value is the text of a child element (numbers as their
-  // leading decimal digits, 0 when missing or no number; texts empty when missing). In progress
+  // leading decimal digits, 0 when missing or no number, the ids unsigned; texts empty when
+  // missing). In progress
   // when "inprogress" is a true text or "state" is 1. The offset is "cpmapoffset", else the part
   // of "SnapshotOffset" before its first ":" (the part after it the second offset). True.
   bool ReadFromXml(const xml::XmlElement& element);
 
-  int32_t GetId() const { return id_; }
-  int32_t GetParentId() const { return parentId_; }
+  // Servers number their snapshots with unsigned 32-bit ids.
+  uint32_t GetId() const { return id_; }
+  uint32_t GetParentId() const { return parentId_; }
   int32_t GetDeviceBusy() const { return deviceBusy_; }
   int32_t GetLastError() const { return lastError_; }
   int32_t GetLastErrorOperation() const { return lastErrorOperation_; }
@@ -71,10 +73,11 @@ class SnapShot {
   std::vector<SharedPtr<SnapShot>> TakeChildren() { return std::move(children_); }
   // The descendant with that id, depth-first through the children in order (a child before its
   // own descendants, those before the next sibling); empty when none.
-  SharedPtr<SnapShot> FindChildById(int32_t id) const;
+  SharedPtr<SnapShot> FindChildById(uint32_t id) const;
 
  private:
-  int32_t id_ = 0, parentId_ = 0, deviceBusy_ = 0, lastError_ = 0, lastErrorOperation_ = 0, state_ = 0;
+  uint32_t id_ = 0, parentId_ = 0;
+  int32_t deviceBusy_ = 0, lastError_ = 0, lastErrorOperation_ = 0, state_ = 0;
   uint32_t flags_ = 0;
   int32_t type_ = 0;
   std::string location_, name_, date_, description_, fileName_, typeText_, serialId_, offset_, offsetSecond_,
@@ -107,7 +110,7 @@ class SnapShotsTree {
   SharedPtr<SnapShot> AddSnapshot(const SharedPtr<SnapShot>& snapshot);
   // The snapshot with that id anywhere in the forest (each root, then its descendants, then the
   // next root); empty when none.
-  SharedPtr<SnapShot> FindById(int32_t id) const;
+  SharedPtr<SnapShot> FindById(uint32_t id) const;
   // The root whose name equals `name` exactly; empty for an empty name.
   SharedPtr<SnapShot> FindByName(const std::string& name) const;
   const std::vector<SharedPtr<SnapShot>>& GetRoots() const { return roots_; }

@@ -266,12 +266,17 @@ void SnapShotManagerDialog::ReloadTree() {
   deviceRow_->BuildMarkup(kind_);
   ConsoleFrontController* controller = GetFrontController();
   if (controller != nullptr &&
-      controller->GetSnapshotsInfo(server_, deviceId_, storageType_, snapshots_, false, showInternal_)) {
+      controller->GetSnapshotsInfo(server_, deviceId_, ListingModule(), snapshots_, false, showInternal_)) {
     if (snapshots_.Get() != nullptr) AddSnapshotRows(snapshots_->GetRoots(), deviceRow_);
     deviceRow_->SetExpanded(true);
   }
   tree_->EndUpdate();
   tree_->Populate();
+}
+
+std::string SnapShotManagerDialog::ListingModule() const {
+  // An image-based volume's commands go without a module, but its list has one of its own.
+  return kind_ == kRezKind && storageType_ == "Unknown" ? "REZ" : storageType_;
 }
 
 void SnapShotManagerDialog::AddSnapshotRows(const std::vector<SharedPtr<SnapShot>>& list, SnapshotRecord* parent) {
@@ -287,7 +292,7 @@ void SnapShotManagerDialog::AddSnapshotRows(const std::vector<SharedPtr<SnapShot
     const Pending next = pending.back();
     pending.pop_back();
     const SnapShot& snapshot = *next.snapshot;
-    highestSnapshotId_ = std::max(highestSnapshotId_, static_cast<uint32_t>(std::max(snapshot.GetId(), 0)));
+    highestSnapshotId_ = std::max(highestSnapshotId_, snapshot.GetId());
     if (snapshot.IsInProgress()) {
       creating_ = true;
     } else if (snapshot.GetState() == SnapShot::kDeleting) {

@@ -146,6 +146,8 @@ class SnapShotManagerDialog : public ui::ResizeDialog {
   void UpdateToolBar();
   void UpdateMirrorState();
   void ReloadTree();
+  // The module the snapshot list is asked of.
+  std::string ListingModule() const;
   // Adds the rows of `list` under `parent`, the children below their parents, gathering the
   // highest id and the busy flags (without recursion: a reply may nest deeply).
   void AddSnapshotRows(const std::vector<SharedPtr<SnapShot>>& list, SnapshotRecord* parent);

@@ -76,10 +76,10 @@ std::string SnapshotPropertiesMarkup(const SharedPtr<SnapShot>& snapshot, bool b
   } else {
     if (!shown->GetName().empty()) m += PropertyRow(0, "IDS_SNAPSHOT_NAME", shown->GetName());
     m += PropertyRow(1, "IDS_SNAPSHOT_CREATION_DATE", SnapshotDateText(shown->GetDate()));
-    m += PropertyRow(2, "IDS_SNAPSHOT_ID", std::to_string(static_cast<uint32_t>(shown->GetId())));
+    m += PropertyRow(2, "IDS_SNAPSHOT_ID", std::to_string(shown->GetId()));
     if (!shown->GetFileName().empty()) m += PropertyRow(3, "IDS_SNAPSHOT_FILE_NAME", shown->GetFileName());
     if (shown->GetParentId() != 0) {
-      m += PropertyRow(4, "IDS_SNAPSHOT_PARENT", std::to_string(static_cast<uint32_t>(shown->GetParentId())));
+      m += PropertyRow(4, "IDS_SNAPSHOT_PARENT", std::to_string(shown->GetParentId()));
     }
     if (!shown->GetTypeText().empty()) m += PropertyRow(5, "IDS_SNAPSHOT_TYPE", shown->GetTypeText());
     if (!shown->GetSerialId().empty()) m += PropertyRow(6, "IDS_SNAPSHOT_SERIAL_ID", shown->GetSerialId());

@@ -1,13 +1,25 @@
+// The automatic snapshot schedule page in a real wizard sheet under the offscreen platform, its
+// tasks read from the storage service's handlers behind the scripted peer: the repeat period
+// split into the largest unit, the layouts of a synchronous node, a replica and a device over an
+// image file, the check box's enabling, and the out-parameters that Next and Finish hand on.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/service_behind_peer.h"
 #include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/services/notifications/notification_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
+#include "control_client/facade/facade.h"
 #include "foundation/xml/document.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
@@ -16,118 +28,295 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
 
-namespace {
+namespace schedule_page {
+
+using storage_service::control::ControlReply;
+using Match = test_support::ScriptedControlPeer::Match;
+using Page = WizardPageSnapshotsScheduler;
+
+constexpr char kDeviceId[] = "dev1";
 
 class ScheduleWizard : public WizardFormTemplate {
  public:
   ScheduleWizard() : WizardFormTemplate(281, false) {}
 };
 
-SharedPtr<WizardPageDescriptor> ReadSchedulePage() {
-  // "taskId" has no saveIn: it is not wanted, so the page writes no task id.
+SharedPtr<WizardPageDescriptor> SchedulePage() {
   xml::XmlDocument document;
   document.Create();
   SharedPtr<WizardPageDescriptor> descriptor(new WizardPageDescriptor());
   if (document.LoadXml(R"(
       <page name="schedule" className="WizardPageSnapshotsScheduler">
-        <parameters><out>
-          <snapshotsEnabled saveIn="Enabled"/>
-          <repeatPeriod saveIn="Period"/>
-          <syncSnapshotsMaxCount saveIn="SyncCount"/>
-          <asyncSnapshotsMaxCount saveIn="AsyncCount"/>
-          <autoSnapshotsStartTime saveIn="Start"/>
-          <partnerDeviceType saveIn="PartnerType"/>
-          <taskId/>
-        </out></parameters>
+        <parameters>
+          <in><partnerDeviceType saveIn="PartnerType"/></in>
+          <out>
+            <snapshotsEnabled saveIn="Enabled"/>
+            <repeatPeriod saveIn="Period"/>
+            <syncSnapshotsMaxCount saveIn="SyncCount"/>
+            <asyncSnapshotsMaxCount saveIn="AsyncCount"/>
+            <autoSnapshotsStartTime saveIn="Start"/>
+            <taskId saveIn="Task"/>
+          </out>
+        </parameters>
       </page>)")) {
     descriptor->Load(document.GetRoot());
   }
   return descriptor;
 }
 
-class SnapshotsSchedulerPageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    sheet = std::make_unique<ScheduleWizard>();
-    page = std::make_unique<WizardPageSnapshotsScheduler>(ReadSchedulePage(), nullptr);
-    next = std::make_unique<WizardPageGeneric>(SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()),
-                                               nullptr, kTestPageTemplate);
-    sheet->AddPage(page.get());
-    sheet->AddPage(next.get());
-  }
-  std::unique_ptr<ScheduleWizard> sheet;
-  std::unique_ptr<WizardPageSnapshotsScheduler> page;
-  std::unique_ptr<WizardPageGeneric> next;
-};
-
-TEST_F(SnapshotsSchedulerPageTest, NextEmptiesTheOutParametersThenStoresTheWantedResults) {
-  WizardExecutionContext& context = *sheet->GetExecutionContext();
-  context.SetParameterValue("PartnerType", "replica");
-  context.SetParameterValue("Start", "stale");
-  ui::testing::ModalScript script;
-  script.AnswerDialog([&](ui::Dialog&) {
-    EXPECT_EQ(page->GetPartnerDeviceType(), "replica");
-    EXPECT_FALSE(page->GetDlgItem(WizardPageSnapshotsScheduler::kRepeatCount)->IsEnabled())
-        << "the schedule waits for the check box";
-    auto* check = page->GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck);
-    check->SetCheck(1);
-    page->Send(ui::msg::kCommand,
-               ui::MakeParam(WizardPageSnapshotsScheduler::kEnabledCheck, ui::cmd::kButtonClicked));
-    EXPECT_TRUE(page->GetDlgItem(WizardPageSnapshotsScheduler::kRepeatCount)->IsEnabled());
-    page->SetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount, "3");
-    page->GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kRepeatUnit)->SetCurSel(2);
-    page->GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->SetText("Maximum");
-    page->GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kAsyncCount)->SetText("7");
-    EXPECT_TRUE(ui::testing::SaveScreenshot(
-        *sheet, ui::testing::ScreenshotPath("snapshots", "schedule_page")));
-    sheet->PressButton(ui::psbtn::kNext);
-    EXPECT_EQ(sheet->GetActiveIndex(), 1);
-    sheet->PressButton(ui::psbtn::kCancel);
-  });
-  sheet->DoModal();
-  EXPECT_EQ(context.GetParameterValue("Enabled"), "Yes");
-  EXPECT_EQ(context.GetParameterValue("Period"), "259200") << "3 days";
-  EXPECT_EQ(context.GetParameterValue("SyncCount"), "64") << "Maximum";
-  EXPECT_EQ(context.GetParameterValue("AsyncCount"), "7");
-  EXPECT_NE(context.GetParameterValue("Start"), "stale");
-  EXPECT_FALSE(context.GetParameterValue("Start").empty());
-  EXPECT_EQ(context.GetParameterValue("PartnerType"), "replica") << "an input, never emptied";
+std::string TasksXml(const std::string& tasks) {
+  return "<response><tasks><device name=\"dev1\">" + tasks + "</device></tasks></response>";
 }
 
-TEST_F(SnapshotsSchedulerPageTest, AWrongFieldKeepsThePageWithTheOutParametersEmptied) {
+class SnapshotManagerSchedulePage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
+    ASSERT_TRUE(service_.LogIn(host_, connection_));
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    // The schedule written back on Next and Finish.
+    ControlReply written = ControlReply::Ok();
+    written.Field("Id", "9");
+    service_.peer->Reply(Match::kPrefix, std::string("control ") + kDeviceId + " -TaskScheduler:", written);
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+  void AnswerTasks(const std::string& tasks) {
+    ControlReply reply = ControlReply::Ok();
+    reply.xmlBody = TasksXml(tasks);
+    service_.peer->Reply(Match::kPrefix, std::string("control ") + kDeviceId + " -TaskScheduler:\"list\"", reply);
+  }
+  // The page for the device `parameters` describe in a sheet; `act` runs while it shows.
+  template <typename Act>
+  void WithPage(const std::vector<std::pair<std::string, std::string>>& parameters, Act act,
+                const std::string& wizardName = "") {
+    ScheduleWizard sheet;
+    Page page(SchedulePage(), nullptr);
+    WizardPageGeneric next(SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()), nullptr, kTestPageTemplate);
+    sheet.AddPage(&page);
+    sheet.AddPage(&next);
+    context_ = sheet.GetExecutionContext();
+    context_->SetHost(host_);
+    if (!wizardName.empty()) context_->SetRunWizardName(wizardName);
+    SharedPtr<Device> device(new Device());
+    device->SetParameter("DeviceId", kDeviceId);
+    for (const auto& [name, value] : parameters) device->SetParameter(name, value);
+    context_->SetDevice(device, false);
+    context_->SetParameterValue("PartnerType", partnerType_);
+    script_.AnswerDialog([&](ui::Dialog&) { act(sheet, page); });
+    sheet.DoModal();
+  }
+  std::string Value(const char* name) const { return context_->GetParameterValue(name); }
+  static std::string Text(Page& page, int id) { return page.GetDlgItemText(id); }
+  static std::string Box(Page& page, int id) { return page.GetControl<ui::ComboBox>(id)->GetText(); }
+  static bool Shown(Page& page, int id) { return page.GetDlgItem(id)->IsVisible(); }
+  static bool Enabled(Page& page, int id) { return page.GetDlgItem(id)->IsEnabled(); }
+  static void Finish(ScheduleWizard& sheet) { sheet.PressButton(ui::psbtn::kFinish); }
+
+  ServiceBehindPeer service_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ui::testing::ModalScript script_;
+  WizardExecutionContext* context_ = nullptr;
+  std::string partnerType_;
+};
+
+TEST(SnapshotManagerSchedulePeriod, APeriodSplitsIntoTheLargestUnitThatDividesIt) {
+  struct Case {
+    int32_t period, count, unit;
+  };
+  const Case cases[] = {{7200, 2, 2}, {90, 90, 0},    {604800, 1, 4}, {1209600, 2, 4}, {259200, 3, 3},
+                        {90000, 25, 2}, {0, 0, 0},    {-5, -5, 0},    {60, 1, 1},      {2147483647, 2147483647, 0}};
+  for (const Case& c : cases) {
+    int32_t unit = -1;
+    EXPECT_EQ(SplitPeriodIntoUnit(c.period, &unit), c.count) << c.period;
+    EXPECT_EQ(unit, c.unit) << c.period;
+  }
+}
+
+TEST_F(SnapshotManagerSchedulePage, TheTasksRepeatPeriodShowsInTheLargestUnitOrAsOneHour) {
+  struct Case {
+    const char* period;
+    const char* count;
+    const char* unit;
+  };
+  const Case cases[] = {{"7200", "2", "Hours"},  {"604800", "1", "Weeks"}, {"90", "1", "Hours"},
+                        {"1209600", "2", "Weeks"}, {"259200", "3", "Days"}, {"90000", "25", "Hours"},
+                        {"0", "1", "Hours"},     {"-5", "1", "Hours"},     {"600", "10", "Minutes"}};
+  for (const Case& c : cases) {
+    AnswerTasks(std::string("<task id=\"5\" type=\"snap_create\" time=\"1700000000\" period=\"") + c.period + "\"/>");
+    WithPage({{"ha_node_type", "1"}}, [&](ScheduleWizard& sheet, Page& page) {
+      EXPECT_EQ(Text(page, Page::kRepeatCount), c.count) << c.period;
+      EXPECT_EQ(Box(page, Page::kRepeatUnit), c.unit) << c.period;
+      EXPECT_EQ(page.GetTaskId(), "5");
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+  }
+}
+
+TEST_F(SnapshotManagerSchedulePage, NoTasksLeaveTheDefaultsAndFinishHandsOnTheResults) {
+  AnswerTasks("");
+  WithPage({{"ha_node_type", "1"}}, [&](ScheduleWizard& sheet, Page& page) {
+    EXPECT_EQ(page.GetControl<ui::CheckBox>(Page::kEnabledCheck)->GetCheck(), 1);
+    EXPECT_EQ(Text(page, Page::kRepeatCount), "1");
+    EXPECT_EQ(Box(page, Page::kRepeatUnit), "Hours");
+    EXPECT_EQ(Box(page, Page::kSyncCount), "3");
+    EXPECT_EQ(Box(page, Page::kAsyncCount), "20");
+    EXPECT_FALSE(Shown(page, Page::kAsyncGroup)) << "a synchronous node";
+    EXPECT_FALSE(Shown(page, Page::kAsyncCount));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("dialogs", "snapshot_schedule_page")));
+    page.SetDlgItemText(Page::kRepeatCount, "08");
+    page.GetControl<ui::ComboBox>(Page::kRepeatUnit)->SetCurSel(2);
+    page.GetControl<ui::ComboBox>(Page::kSyncCount)->SetText("Maximum");
+    Finish(sheet);
+  });
+  EXPECT_EQ(Value("Enabled"), "Yes");
+  EXPECT_EQ(Value("Period"), "691200") << "8 days, the count read in decimal";
+  EXPECT_EQ(Value("SyncCount"), "64") << "Maximum";
+  EXPECT_EQ(Value("AsyncCount"), "") << "a synchronous node hands on no replica count";
+  EXPECT_FALSE(Value("Start").empty());
+  EXPECT_EQ(Value("Task"), "") << "no task to edit";
+  EXPECT_EQ(Value("PartnerType"), "") << "an input, never written";
+}
+
+TEST_F(SnapshotManagerSchedulePage, WrongFieldsKeepThePageWithTheOutParametersEmptied) {
   struct Case {
     const char* what;
+    const char* nodeType;
     const char* count;
     const char* syncCount;
-    const char* message;
+    const char* asyncCount;
+    const char* message;  // empty: accepted
   };
+  const char* kRange = "Maximum number of stored snapshots must be in range [2, 64]";
   const Case cases[] = {
-      {"a zero period", "0", "2", "Period cannot be zero!"},
-      {"an empty period", "", "2", "Period cannot be zero!"},
-      {"a count past the maximum", "1", "65", "Maximum number of stored snapshots must be in range 1 - 64"},
-      {"a count that is no number", "1", "x1", "Maximum number of stored snapshots must be in range 1 - 64"},
+      {"a zero period", "1", "0", "2", "2", "Period cannot be zero!"},
+      {"an empty period", "1", "", "2", "2", "Period cannot be zero!"},
+      {"past the maximum", "1", "1", "65", "2", kRange},
+      {"below the minimum", "1", "1", "1", "2", kRange},
+      {"no number", "1", "1", "x1", "2", kRange},
+      {"a replica count past the maximum on a synchronous node", "1", "1", "2", "65", kRange},
+      {"a replica count below the minimum, not handed on", "1", "1", "2", "1", ""},
+      {"both counts of an unknown node", "x", "1", "2", "1", kRange},
   };
-  WizardExecutionContext& context = *sheet->GetExecutionContext();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    context.SetParameterValue("Period", "old");
-    ui::testing::ModalScript script;
-    ui::testing::TaskDialogAnswer ok;
-    ok.button = 1;
-    script.AnswerTaskDialog(ok);
-    script.AnswerDialog([&](ui::Dialog&) {
-      page->SetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount, c.count);
-      page->GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->SetText(c.syncCount);
-      sheet->PressButton(ui::psbtn::kNext);
-      EXPECT_EQ(sheet->GetActiveIndex(), 0);
-      sheet->PressButton(ui::psbtn::kCancel);
+    AnswerTasks("");
+    const size_t boxes = script_.task_dialogs_shown().size();
+    if (*c.message != '\0') script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    bool stayed = false;
+    WithPage({{"ha_node_type", c.nodeType}}, [&](ScheduleWizard& sheet, Page& page) {
+      context_->SetParameterValue("Period", "old");
+      page.SetDlgItemText(Page::kRepeatCount, c.count);
+      page.GetControl<ui::ComboBox>(Page::kSyncCount)->SetText(c.syncCount);
+      page.GetControl<ui::ComboBox>(Page::kAsyncCount)->SetText(c.asyncCount);
+      sheet.PressButton(ui::psbtn::kNext);
+      stayed = sheet.GetActiveIndex() == 0;
+      sheet.PressButton(ui::psbtn::kCancel);
     });
-    sheet->DoModal();
-    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
-    EXPECT_EQ(script.task_dialogs_shown()[0].content, c.message);
-    EXPECT_EQ(context.GetParameterValue("Period"), "");
+    EXPECT_EQ(stayed, *c.message != '\0');
+    if (*c.message != '\0') {
+      ASSERT_EQ(script_.task_dialogs_shown().size(), boxes + 1);
+      EXPECT_EQ(script_.task_dialogs_shown().back().content, c.message);
+      EXPECT_EQ(Value("Period"), "");
+    }
   }
+}
+
+TEST_F(SnapshotManagerSchedulePage, AReplicaShowsOnlyTheCountOfOldSnapshotsItKeeps) {
+  AnswerTasks("<task id=\"5\" type=\"snap_create\" time=\"1\" period=\"3600\"/>"
+              "<task id=\"6\" type=\"snap_remove\"><preserve>7</preserve></task>");
+  WithPage({{"ha_node_type", "2"}}, [&](ScheduleWizard& sheet, Page& page) {
+    EXPECT_EQ(Text(page, Page::kEnabledCheck), "Delete old automatic snapshots");
+    EXPECT_EQ(Text(page, Page::kSyncGroup), "Snapshots on asynchronous replica");
+    for (int id : {Page::kStartOnLabel, Page::kStartDate, Page::kStartTime, Page::kRepeatEveryLabel, Page::kRepeatCount,
+                   Page::kRepeatSpin, Page::kRepeatUnit, Page::kSyncCountLabel, Page::kSyncCount, Page::kAsyncGroup}) {
+      EXPECT_FALSE(Shown(page, id)) << id;
+    }
+    EXPECT_TRUE(Shown(page, Page::kAsyncCount));
+    EXPECT_TRUE(Shown(page, Page::kAsyncCountLabel));
+    const ui::Rect box = page.GetDlgItem(Page::kAsyncCount)->GetRect();
+    EXPECT_LT(box.bottom, page.GetDlgItem(Page::kSyncGroup)->GetRect().bottom) << "inside the group that remains";
+    EXPECT_EQ(Box(page, Page::kAsyncCount), "7") << "the kept count";
+    EXPECT_EQ(page.GetTaskId(), "6");
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("snapshots", "schedule_page_replica")));
+    Finish(sheet);
+  });
+  EXPECT_EQ(Value("AsyncCount"), "7");
+  EXPECT_EQ(Value("Task"), "6");
+  EXPECT_EQ(Value("Enabled"), "Yes");
+  for (const char* unwritten : {"Period", "Start", "SyncCount"}) EXPECT_EQ(Value(unwritten), "") << unwritten;
+  EXPECT_EQ(service_.peer->CountLines(std::string("control ") + kDeviceId + " -TaskScheduler:\"change\""), 0u);
+}
+
+TEST_F(SnapshotManagerSchedulePage, ADeviceOverAnImageFileHasNoSynchronousCount) {
+  SharedPtr<Device> storage(new Device());
+  storage->SetParameter("DeviceName", "img1");
+  storage->SetParameter("DeviceType", "Image File");
+  connection_->AddDevice(storage);
+  for (const bool viaPartner : {false, true}) {
+    SCOPED_TRACE(viaPartner ? "a Vorlanset partner" : "an image-file storage");
+    AnswerTasks("<task id=\"6\" type=\"snap_remove\"><preserve>9</preserve></task>");
+    partnerType_ = viaPartner ? "VORLANSET" : "";
+    std::vector<std::pair<std::string, std::string>> device = {{"ha_node_type", "1"}};
+    if (!viaPartner) device.insert(device.end(), {{"DeviceType", "Du Plane"}, {"storage", "img1"}});
+    WithPage(device, [&](ScheduleWizard& sheet, Page& page) {
+      EXPECT_EQ(Box(page, Page::kSyncCount), "N/A");
+      EXPECT_FALSE(Enabled(page, Page::kSyncCount));
+      EXPECT_EQ(page.GetOutFlags() & Page::kSyncCountOut, 0u);
+      EXPECT_EQ(Box(page, Page::kAsyncCount), "9") << "the kept count goes to the replica's box";
+      EXPECT_EQ(page.GetPartnerDeviceType(), partnerType_);
+      Finish(sheet);
+    });
+    EXPECT_EQ(Value("SyncCount"), "");
+    EXPECT_EQ(Value("Enabled"), "Yes");
+  }
+}
+
+TEST_F(SnapshotManagerSchedulePage, TheCheckBoxEnablesTheScheduleButNeverTheSynchronousCountAgain) {
+  AnswerTasks("");
+  WithPage({{"ha_node_type", "1"}}, [&](ScheduleWizard& sheet, Page& page) {
+    const int schedule[] = {Page::kStartDate, Page::kStartTime, Page::kRepeatCount, Page::kRepeatUnit};
+    for (int id : schedule) EXPECT_TRUE(Enabled(page, id)) << id;
+    EXPECT_TRUE(Enabled(page, Page::kSyncCount));
+    auto* check = page.GetControl<ui::CheckBox>(Page::kEnabledCheck);
+    const auto click = [&](int state) {
+      check->SetCheck(state);
+      page.Send(ui::msg::kCommand, ui::MakeParam(Page::kEnabledCheck, ui::cmd::kButtonClicked));
+    };
+    click(0);
+    for (int id : schedule) EXPECT_FALSE(Enabled(page, id)) << id;
+    EXPECT_FALSE(Enabled(page, Page::kSyncCount));
+    EXPECT_TRUE(Enabled(page, Page::kAsyncCount)) << "not touched";
+    click(1);
+    for (int id : schedule) EXPECT_TRUE(Enabled(page, id)) << id;
+    EXPECT_FALSE(Enabled(page, Page::kSyncCount)) << "left disabled";
+    click(0);
+    Finish(sheet);
+  });
+  EXPECT_EQ(Value("Enabled"), "No");
+  EXPECT_EQ(Value("Period"), "");
+  EXPECT_EQ(Value("Start"), "");
+  EXPECT_EQ(Value("SyncCount"), "3") << "the counts are still checked and handed on";
+}
+
+TEST_F(SnapshotManagerSchedulePage, ANamedWizardKeepsTheLayoutAndHandsOnNoTask) {
+  AnswerTasks("<task id=\"5\" type=\"snap_create\" time=\"1\" period=\"7200\"/>");
+  WithPage(
+      {{"ha_node_type", "2"}},
+      [&](ScheduleWizard& sheet, Page& page) {
+        EXPECT_TRUE(Shown(page, Page::kRepeatCount));
+        EXPECT_TRUE(Shown(page, Page::kAsyncGroup));
+        EXPECT_EQ(Text(page, Page::kRepeatCount), "2");
+        Finish(sheet);
+      },
+      "WzSchedule");
+  EXPECT_EQ(Value("Task"), "");
+  EXPECT_EQ(Value("Period"), "7200");
 }
 
 }  // namespace

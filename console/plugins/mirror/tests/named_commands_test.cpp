@@ -137,6 +137,9 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       });
     }
     const SharedPtr<Device> device = DeviceOf(c.module, "Kind", c.parameters);
+    // The snapshot manager opens for a device its server's connection holds.
+    connection_->SetDevices("<response/>");
+    if (c.dialog == SnapShotManagerDialog::kTemplateId) connection_->AddDevice(device);
     EXPECT_EQ(Run(c.name, *device), c.dialog != 0) << c.module << " " << c.name;
     if (manager) {
       ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << c.module << " " << c.name;
@@ -147,7 +150,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
         << c.module << " " << c.name;
     EXPECT_EQ(readOnly, c.readOnly) << c.module << " " << c.name;
     if (c.dialog == SnapShotManagerDialog::kTemplateId) {
-      EXPECT_EQ(module, c.module == 11124 ? 11121u : c.module) << c.name;
+      EXPECT_EQ(module, c.module) << "the device's own kind: " << c.name;
     }
   }
   // Opening the dialogs changes nothing on the device: the interfaces dialog only reads it.
@@ -170,9 +173,9 @@ TEST_F(NamedMenuCommands, ASnapshotOfADeduplicatedDiskSendsOnlyTheTextsGiven) {
   for (const auto& c : cases) {
     service_.peer->Reply(Match::kExact, c.line, ControlReply::Ok());
     script_.AnswerDialog([&](ui::Dialog& dialog) {
-      dialog.SetDlgItemText(SnapShotDescriptionDialog::kName, c.name);
-      dialog.SetDlgItemText(SnapShotDescriptionDialog::kDescription, c.description);
-      dialog.PressButton(ui::id::kOk);
+      dialog.SetDlgItemText(SnapShotDescriptionDialog::kNameEdit, c.name);
+      dialog.SetDlgItemText(SnapShotDescriptionDialog::kDescriptionEdit, c.description);
+      dialog.Send(ui::msg::kCommand, ui::MakeParam(SnapShotDescriptionDialog::kCreateButton, 0));
     });
     LetWaitsRun(1);
     EXPECT_TRUE(Run("TakeSnapshot", *device)) << c.line;
@@ -193,8 +196,8 @@ TEST_F(NamedMenuCommands, ACancelledOrRefusedSnapshotOfADeduplicatedDisk) {
   service_.peer->Reply(Match::kPrefix, R"(control dev1 -CreateSnapshot)",
                        ControlReply::Ok().Field("FlushSnapshot", "Failed: no space"));
   script_.AnswerDialog([](ui::Dialog& dialog) {
-    dialog.SetDlgItemText(SnapShotDescriptionDialog::kName, "snap1");
-    dialog.PressButton(ui::id::kOk);
+    dialog.SetDlgItemText(SnapShotDescriptionDialog::kNameEdit, "snap1");
+    dialog.Send(ui::msg::kCommand, ui::MakeParam(SnapShotDescriptionDialog::kCreateButton, 0));
   });
   LetWaitsRun(1);
   EXPECT_FALSE(Run("takesnapshot", *device));
@@ -203,30 +206,23 @@ TEST_F(NamedMenuCommands, ACancelledOrRefusedSnapshotOfADeduplicatedDisk) {
   EXPECT_NE(Shown(0).find("Failed: no space"), std::string::npos) << Shown(0);
 }
 
-// The new snapshot's name must be unique among the device's snapshots, which the dialog reads
-// from the server when OK is pressed.
-TEST_F(NamedMenuCommands, ASnapshotNameTheDeviceHoldsKeepsTheQuestionOpen) {
+// The generic handler gives its question no snapshots: it proposes the first name and takes any
+// name, which the server then judges, and it reads nothing from the server for it.
+TEST_F(NamedMenuCommands, TheGenericSnapshotQuestionProposesTheFirstNameAndTakesAny) {
   const SharedPtr<Device> device = DeviceOf(11125, "DDDiskEx");
-  ControlReply snapshots;
-  snapshots.xmlBody = "<response><snapshots><snapshot><id>1</id><parent>0</parent><name>base</name></snapshot>"
-                      "<snapshot><id>2</id><parent>1</parent><name>daily</name></snapshot></snapshots></response>";
-  service_.peer->Reply(Match::kPrefix, "control dev1 -GetSnapshots:", snapshots);
   service_.peer->Reply(Match::kPrefix, "control dev1 -CreateSnapshot:", ControlReply::Ok());
-  bool stayedOpen = false;
+  std::string proposed;
   script_.AnswerDialog([&](ui::Dialog& dialog) {
-    dialog.SetDlgItemText(SnapShotDescriptionDialog::kName, "daily");  // a child snapshot's name
-    dialog.PressButton(ui::id::kOk);
-    stayedOpen = dialog.IsModal();
-    dialog.SetDlgItemText(SnapShotDescriptionDialog::kName, "weekly");
-    dialog.PressButton(ui::id::kOk);
+    proposed = dialog.GetDlgItemText(SnapShotDescriptionDialog::kNameEdit);
+    dialog.SetDlgItemText(SnapShotDescriptionDialog::kNameEdit, "daily");
+    dialog.Send(ui::msg::kCommand, ui::MakeParam(SnapShotDescriptionDialog::kCreateButton, 0));
   });
   LetWaitsRun(1);
   EXPECT_TRUE(Run("takesnapshot", *device));
-  EXPECT_TRUE(stayedOpen);
-  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
-  EXPECT_NE(Shown(0).find("Snapshot name is not unique!"), std::string::npos) << Shown(0);
-  EXPECT_EQ(SentExactly(R"(control dev1 -CreateSnapshot:"" -SnapshotName:"weekly")"), 1u);
-  EXPECT_EQ(Sent("control dev1 -CreateSnapshot:"), 1u);
+  EXPECT_EQ(proposed, "Snapshot #1");
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(SentExactly(R"(control dev1 -CreateSnapshot:"" -SnapshotName:"daily")"), 1u);
+  EXPECT_EQ(Sent("control dev1 -GetSnapshots:"), 0u);
 }
 
 // The management device of a deduplicated disk: its dialog creates it with its target, then
