@@ -134,8 +134,8 @@ class SnapshotManagerPeer : public ::testing::Test {
   }
   static void Select(Manager& manager, const std::vector<std::string>& names) {
     manager.GetTree()->ClearSelection();
-    for (const std::string& name : names) manager.GetTree()->SelectRow(RowOf(manager, name), true);
     manager.GetTree()->SetFocusedRow(RowOf(manager, names.front()));
+    for (const std::string& name : names) manager.GetTree()->SelectRow(RowOf(manager, name), true);
   }
   static std::vector<SnapshotRecord*> Records(Manager& manager, const std::vector<std::string>& names) {
     std::vector<SnapshotRecord*> records;
@@ -225,7 +225,8 @@ TEST_F(SnapshotManagerPeer, OnlyAdjacentSiblingsWithoutChildrenBeforeTheLastMerg
     };
     const Case cases[] = {
         {{"s3", "s4"}, true},    {{"s1", "s3"}, false}, {{"s2", "s4"}, false}, {{"s3", "s2"}, false},
-        {{"s4", "s21"}, false},  {{"s10", "s20"}, true}, {{"s2", "s3"}, false},  // s2 has a child
+        {{"s4", "s21"}, false},  {{"s10", "s20"}, false},  // s10 has children
+        {{"s2", "s3"}, false},   // s2 has a child
         {{"s21"}, true},
     };
     for (const Case& c : cases) {

@@ -56,12 +56,12 @@ bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::
 }
 
 bool IscsiSession::Write(uint32_t lba, const std::vector<uint8_t>& data) {
-  return Good(iscsi_write10_sync(context_, 0, lba, const_cast<unsigned char*>(data.data()),
+  return Good(iscsi_write10_sync(context_, lun_, lba, const_cast<unsigned char*>(data.data()),
                                  uint32_t(data.size()), kBlockSize, 0, 0, 0, 0, 0));
 }
 
 bool IscsiSession::Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data) {
-  scsi_task* task = iscsi_read10_sync(context_, 0, lba, bytes, kBlockSize, 0, 0, 0, 0, 0);
+  scsi_task* task = iscsi_read10_sync(context_, lun_, lba, bytes, kBlockSize, 0, 0, 0, 0, 0);
   if (task == nullptr || task->status != SCSI_STATUS_GOOD) {
     if (task != nullptr) scsi_free_scsi_task(task);
     return false;
@@ -72,7 +72,7 @@ bool IscsiSession::Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data
 }
 
 bool IscsiSession::SynchronizeCache() {
-  return Good(iscsi_synchronizecache10_sync(context_, 0, 0, 0, 0, 0));
+  return Good(iscsi_synchronizecache10_sync(context_, lun_, 0, 0, 0, 0));
 }
 
 bool IscsiSession::ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length,
@@ -80,7 +80,7 @@ bool IscsiSession::ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length,
   scsi_task* task = scsi_create_task(int(cdb.size()), const_cast<unsigned char*>(cdb.data()),
                                      SCSI_XFER_READ, int(length));
   if (task == nullptr) return false;
-  if (iscsi_scsi_command_sync(context_, 0, task, nullptr) == nullptr ||
+  if (iscsi_scsi_command_sync(context_, lun_, task, nullptr) == nullptr ||
       task->status != SCSI_STATUS_GOOD) {
     scsi_free_scsi_task(task);
     return false;
@@ -114,7 +114,7 @@ IscsiSession::Outcome IscsiSession::Command(const std::vector<uint8_t>& cdb,
                                      int(writes ? data_out.size() : read_length));
   if (task == nullptr) return outcome;
   iscsi_data out{data_out.size(), const_cast<unsigned char*>(data_out.data())};
-  if (iscsi_scsi_command_sync(context_, 0, task, writes ? &out : nullptr) != nullptr) {
+  if (iscsi_scsi_command_sync(context_, lun_, task, writes ? &out : nullptr) != nullptr) {
     outcome.status = task->status;
     if (task->status == SCSI_STATUS_CHECK_CONDITION) {
       outcome.key = uint8_t(task->sense.key);

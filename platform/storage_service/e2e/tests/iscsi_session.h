@@ -29,6 +29,9 @@ class IscsiSession {
                std::string* error, const Chap* chap = nullptr,
                const std::string& address = "127.0.0.1");
 
+  // The LUN the commands below address (0 until set); the reset always addresses LUN 0.
+  void UseLun(int lun) { lun_ = lun; }
+
   // The commands succeed only with status GOOD.
   bool Write(uint32_t lba, const std::vector<uint8_t>& data);
   bool Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data);
@@ -53,6 +56,7 @@ class IscsiSession {
 
  private:
   iscsi_context* context_ = nullptr;
+  int lun_ = 0;
 };
 
 }  // namespace storage_service::e2e
