@@ -171,6 +171,10 @@ void SnapShotManagerDialog::InitControls() {
                 ui::Rect::FromSize(2, kToolBarHeight + checkHeight + 7, panel.Width() - 1, kTreeHeight - checkHeight),
                 ui::cs::kTabStop);
   tree_->ShowHeader(false);
+  tree_->SetRowHeightHook([](const ui::ReportRow& row) {
+    const auto* record = dynamic_cast<const SnapshotRecord*>(row.record);
+    return record != nullptr ? record->GetMarkupHeight() : SnapshotRecord::kDeviceRowHeight;
+  });
   ui::ImageManager& markupImages = tree_->markup_context().OwnImageManager();
   for (const uint32_t icon : kRowIcons) markupImages.SetIcon(icon, ui::ResourceIcons().Get(icon, kRowIconSize));
   // Merge needs two rows; the other kinds keep one selected.

@@ -92,6 +92,17 @@ uint32_t SnapshotRecord::ChooseIcon(int status, int kind, bool local) {
   return local ? 418 : 34147;
 }
 
+int SnapshotRecord::GetMarkupHeight() const {
+  // The name's and the status's lines are 14 points high, the date's and the description's 12.
+  constexpr int kLargeLine = 20, kSmallLine = 17, kMargin = 6;
+  if (isDeviceRow_) return kDeviceRowHeight;
+  int height = kMargin + kLargeLine;
+  if (StatusLineOf(status_, failedOperation_).key != nullptr) height += kLargeLine;
+  if (!dateText_.empty()) height += kSmallLine;
+  if (!descriptionText_.empty()) height += kSmallLine;
+  return height;
+}
+
 void SnapshotRecord::SetStatus(int status, int failedOperation) {
   status_ = status;
   failedOperation_ = failedOperation;

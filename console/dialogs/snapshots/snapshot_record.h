@@ -21,6 +21,7 @@ class SnapshotRecord : public ui::ReportRecord {
   static constexpr unsigned kMirroredDeviceKind = 11121;
   // The longest description a row shows whole; a longer one is cut and followed by "...".
   static constexpr size_t kRowDescriptionLength = 56;
+  static constexpr int kDeviceRowHeight = 36;
 
   // An empty row.
   SnapshotRecord();
@@ -34,6 +35,9 @@ class SnapshotRecord : public ui::ReportRecord {
   void SetStatus(int status, int failedOperation);
   // Builds the row's markup for a device of `deviceKind` and sets it on its first item.
   void BuildMarkup(unsigned deviceKind);
+
+  // The height in pixels the row's markup takes: its lines of text, or the device row's.
+  int GetMarkupHeight() const;
 
   // The icon of the rule: by status first (1 to 5), else by kind (type 4, type 8), else the
   // plain snapshot's; the replica's icon when `local` is false.

@@ -387,6 +387,68 @@ TEST_F(SnapshotManagerPeer, ALogStructuredDeletionSendsTheOffsetAndTheDeviceId) 
       << peer().Lines().back();
 }
 
+TEST_F(SnapshotManagerPeer, HostileRepliesShowAsTextAndADeepChainStaysWhole) {
+  AddDevice(Manager::kMirroredKind, "Duplane");
+  // Markup and a description that would break out of its element, a reply cut part-way, and a
+  // chain of children deeper than any recursion would survive.
+  std::vector<Snap> snapshots = {
+      {1, 0, "<description>&lt;/TextBlock&gt;&lt;Image Source='434'/&gt;</description>"},
+      {2, 0, "<name>&lt;Hyperlink&gt;x</name>"}};
+  constexpr int kDepth = 3000;
+  for (int id = 3; id < 3 + kDepth; ++id) snapshots.push_back({static_cast<int>(id), id == 3 ? 0 : id - 1});
+  AnswerSnapshots(snapshots);
+  RunManager([&](Manager& manager) {
+    ASSERT_EQ(manager.GetTree()->GetRowCount(), 1 + 2 + kDepth);
+    const std::string first = manager.RecordAt(1)->GetItem(0)->markup;
+    EXPECT_FALSE(Has(first, "<Image Source='434'/>")) << first;
+    EXPECT_TRUE(Has(first, "&lt;/TextBlock&gt;")) << first;
+    EXPECT_EQ(manager.GetHighestSnapshotId(), static_cast<uint32_t>(2 + kDepth));
+  });
+  // A reply that does not parse leaves only the device row.
+  ControlReply broken = ControlReply::Ok();
+  broken.xmlBody = "<response><snapshots><snapshot><id>1</id>";
+  peer().Reply(Match::kPrefix, ListLine(), broken);
+  RunManager([&](Manager& manager) { EXPECT_EQ(Rows(manager), std::vector<std::string>{kDeviceName}); });
+}
+
+TEST_F(SnapshotManagerPeer, ANameTheLineCannotCarryIsRefusedWithoutLosingTheServer) {
+  AddDevice(Manager::kMirroredKind, "Duplane");
+  AnswerSnapshots({{1, 0}});
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  RunManager([&](Manager& manager) {
+    script_.AnswerDialog([](ui::Dialog& shown) {
+      shown.SetDlgItemText(3371, "a\" -Hide:\"yes");
+      shown.Send(ui::msg::kCommand, ui::MakeParam(3370, 0));
+    });
+    script_.AnswerDialog([](ui::Dialog&) {});
+    manager.ExecuteCommand(Manager::kCreateCommand);
+    EXPECT_EQ(Rows(manager), (std::vector<std::string>{kDeviceName, " s1"})) << "the tree as it was";
+  });
+  EXPECT_EQ(peer().CountLines(std::string("control ") + kDeviceId + " -CreateSnapshot"), 0u) << "nothing sent";
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Snapshot Creation failed");
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), Connection::kConnected);
+}
+
+TEST_F(SnapshotManagerPeer, AServerLostMidDeletionEmptiesTheTreeAndMarksTheServerLost) {
+  AddDevice(Manager::kMirroredKind, "Duplane");
+  AnswerSnapshots({{1, 0}, {2, 1}});
+  const std::string deletion = std::string("control ") + kDeviceId + " -DeleteSnapshot:";
+  peer().CloseAt(Match::kPrefix, deletion, 1);
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  RunManager([&](Manager& manager) {
+    Select(manager, {"s1"});
+    script_.AnswerDialog([](ui::Dialog&) {});
+    manager.ExecuteCommand(Manager::kDeleteCommand);
+    EXPECT_EQ(peer().CountLines(deletion), 1u) << "the descendants are not sent to a lost server";
+    EXPECT_EQ(Rows(manager), std::vector<std::string>{}) << "not connected: an empty tree";
+    EXPECT_FALSE(manager.CanExecute(Manager::kCreateCommand) && manager.GetTree()->GetRowCount() > 0);
+    manager.RefreshSnapshots();
+    EXPECT_EQ(Rows(manager), std::vector<std::string>{});
+  });
+  EXPECT_NE(GetConnectionsStorage().FindConnection(host_)->GetState(), Connection::kConnected);
+}
+
 TEST_F(SnapshotManagerPeer, TheClonePathOfASnapshotFile) {
   struct Case {
     const char* file;

@@ -248,6 +248,31 @@ TEST_F(SnapshotManagerOnMirror, AMountedSnapshotIsATargetWhoseLunReadsTheOldData
   EXPECT_TRUE(read == after) << "the device itself goes on";
 }
 
+TEST_F(SnapshotManagerOnMirror, AKilledNodeEmptiesTheTreeAndTheRestartedNodeShowsItsSnapshotsAgain) {
+  RunManager([&](SnapShotManagerDialog& manager) {
+    AnswerDescription("kept", "across a restart");
+    manager.ExecuteCommand(SnapShotManagerDialog::kCreateCommand);
+    ASSERT_TRUE(SettleRefreshes(manager)) << Logs();
+    ASSERT_EQ(Names(manager), std::vector<std::string>{"kept"}) << SnapshotsAt(1);
+    // The node dies under the window: the refresh finds the server lost and shows nothing.
+    mirror_.nodes().Kill(1);
+    manager.RefreshSnapshots();
+    manager.RefreshSnapshots();
+    EXPECT_EQ(manager.GetTree()->GetRowCount(), 0);
+    EXPECT_NE(GetConnectionsStorage().FindConnection(NodeHost(1))->GetState(), Connection::kConnected);
+    EXPECT_FALSE(manager.CanExecute(SnapShotManagerDialog::kDeleteCommand) && manager.GetTree()->GetRowCount() > 0);
+    // Back and logged in again: the node's snapshot is shown as it kept it.
+    std::string error;
+    ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::Login(NodeHost(1), &reply, "root", Password(1)), 0);
+    GetConnectionsStorage().SetConnectionState(NodeHost(1), Connection::kConnected, "", "");
+    ASSERT_TRUE(SettleRefreshes(manager, [&] { return !Names(manager).empty(); })) << Logs();
+    EXPECT_EQ(Names(manager), std::vector<std::string>{"kept"});
+    EXPECT_EQ(manager.GetSnapshots()->GetRoots()[0]->GetDescription(), "across a restart");
+  });
+}
+
 TEST_F(SnapshotManagerOnMirror, AReadOnlyDeviceRefusesToCreateASnapshot) {
   script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   RunManager(
