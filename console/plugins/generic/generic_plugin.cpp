@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/controller/operations/wizard_execution_context.h"
+#include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
 #include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/states/device_state_specification.h"
 #include "console/plugins/views/device_view.h"
@@ -16,6 +17,9 @@
 #include "foundation/values/text_compare.h"
 
 namespace {
+
+// The class name of a described page that the snapshot schedule page stands in for.
+constexpr char kSnapshotSchedulerClass[] = "WizardPageSnapshotsScheduler";
 
 constexpr const char* kFallbackLanguage = "en-us";
 PluginLookup installedLookup = nullptr;
@@ -86,7 +90,12 @@ int GenericPlugin::RegisterWizardPages(const std::string& wizardName, IWizardExe
                     [&](const std::string& hidden) { return EqualsIgnoringCase(hidden, page->GetName()); })) {
       continue;
     }
-    pages_.push_back(std::make_unique<WizardPageGeneric>(page, this, context->GetPageTemplateId()));
+    // A page with a coded body of the console's own stands in for the plain generic page.
+    if (page->GetClassName() == kSnapshotSchedulerClass) {
+      pages_.push_back(std::make_unique<WizardPageSnapshotsScheduler>(page, this));
+    } else {
+      pages_.push_back(std::make_unique<WizardPageGeneric>(page, this, context->GetPageTemplateId()));
+    }
     registrator->RegisterPage(pages_.back().get());
   }
   return 0;

@@ -57,7 +57,10 @@ bool OpenReplicationManager(const HostID& server, IDevice& device) {
 }
 
 bool OpenSnapshotManager(const HostID& server, IDevice& device) {
-  SnapShotManagerDialog(server, device.GetDeviceId(), device.GetDeviceName(), kMirroredModule, false).DoModal();
+  // A device in a read-only operation mode takes no new snapshots.
+  const unsigned mode = NamedCommands::LeadingNumber(device.GetParameter("CurrentMode"));
+  SnapShotManagerDialog(server, device.GetDeviceId(), device.GetDeviceName(), kMirroredModule, mode >= 3 && mode <= 6)
+      .DoModal();
   return true;
 }
 

@@ -1,12 +1,13 @@
 // The pages a plug-in builds for one of its described wizards: one generic page per page
-// description, in order, without those the caller hides, and none for a name it does not
-// describe.
+// description (the schedule page for its class name), in order, without those the caller
+// hides, and none for a name it does not describe.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/tests/description_files_test_base.h"
 #include "console/wizards/context/wizard_execution_context.h"
@@ -20,6 +21,8 @@ constexpr const char* kWizardDescription =
     "<?xml version='1.0'?><lumiVanePlugin name='T' version='1.5' uid='502' description='d'>"
     "<resources><icons><icon id='I' sourceLink='i.png' width='16' height='16'/></icons></resources><devices/><deviceCreation/><wizards>"
     "<wizard name='WzAddEmptyTarget'><page name='first'/><page name='Second'/><page name='third'/></wizard>"
+    "<wizard name='WzSchedule'><page name='when' className='WizardPageSnapshotsScheduler'/>"
+    "<page name='other' className='wizardpagesnapshotsscheduler'/></wizard>"
     "</wizards></lumiVanePlugin>";
 
 class DescribedWizardPagesTest : public plugins_testing::DescriptionFilesTest {};
@@ -49,6 +52,12 @@ TEST_F(DescribedWizardPagesTest, PagesInOrderWithoutTheHiddenOnes) {
     for (IWizardPage* page : pages.GetPages()) names.push_back(page->GetPageName());
     EXPECT_EQ(names, c.pages) << c.wizard;
   }
+  // The schedule page's class name, as it stands, gets the coded page; any other the generic one.
+  WizardPagesRegistrator pages;
+  ASSERT_EQ(plugin->RegisterWizardPages("WzSchedule", &context, &pages, nullptr), 0);
+  ASSERT_EQ(pages.GetPages().size(), 2u);
+  EXPECT_NE(dynamic_cast<WizardPageSnapshotsScheduler*>(pages.GetPages()[0]), nullptr);
+  EXPECT_EQ(dynamic_cast<WizardPageSnapshotsScheduler*>(pages.GetPages()[1]), nullptr);
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       {11121, "RUNSWITCHPARTNER", {}, kReplicationManagerTemplate, false},
       {11121, "addreplica", {}, kReplicationManagerTemplate, false},
       {11124, "runsnapshotmanager", {}, SnapShotManagerDialog::kTemplateId, false},
+      {11121, "runsnapshotmanager", {{"CurrentMode", "5"}}, SnapShotManagerDialog::kTemplateId, true},
       {11121, "runinterfacemanager", {}, kReplicationInterfacesTemplate, false},
       {11121, "runReplicationManager", {}, 0, false},
       {4242, "runReplicationManager", {}, 0, false},
