@@ -36,7 +36,12 @@ int KindOf(int32_t type) { return type == 4 ? 1 : type == 8 ? 2 : 0; }
 
 }  // namespace
 
-std::string SnapshotDateText(const std::string& date) { return FormatLocalDateTime(StrToInt64(date, 0)); }
+std::string SnapshotDateText(const std::string& date) {
+  // The dates the calendar can show (years 1601 to 30827); any other a server gives counts as 0.
+  constexpr int64_t kEarliest = -11644473600, kLatest = 910692730085;
+  const int64_t seconds = StrToInt64(date, 0);
+  return FormatLocalDateTime(seconds < kEarliest || seconds > kLatest ? 0 : seconds);
+}
 
 std::string ShortenedText(const std::string& text, size_t length) {
   size_t characters = 0;

@@ -62,8 +62,8 @@ class SnapshotRecord : public ui::ReportRecord {
   int failedOperation_ = 0;
 };
 
-// A snapshot's creation date (decimal seconds since 1970, 0 when empty) as local time,
-// "YYYY-MM-DD hh:mm:ss".
+// A snapshot's creation date (decimal seconds since 1970, 0 when empty or past what a calendar
+// shows) as local time, "YYYY-MM-DD hh:mm:ss".
 std::string SnapshotDateText(const std::string& date);
 // The first `length` characters of `text` (UTF-8 characters, never a part of one) followed by
 // "..." when `text` is longer; `text` itself otherwise.

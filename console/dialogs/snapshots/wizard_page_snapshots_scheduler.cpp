@@ -1,5 +1,6 @@
 #include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <map>
@@ -245,7 +246,8 @@ void WizardPageSnapshotsScheduler::LoadSchedule() {
     for (const char* choice : kCountChoices) box->AddString(choice);
     box->AddString(maximum);
     box->SelectString(-1, id == kSyncCount ? kDefaultSyncCount : kDefaultAsyncCount);
-    box->LimitText(kCountDigits);
+    // Typed numbers have three digits; the limit still lets the "Maximum" choice show whole.
+    box->LimitText(std::max<int>(kCountDigits, static_cast<int>(maximum.size())));
   }
   const std::string preserve = schedule_.preserve > 0 ? std::to_string(schedule_.preserve) : std::string();
   auto* sync = GetControl<ui::ComboBox>(kSyncCount);

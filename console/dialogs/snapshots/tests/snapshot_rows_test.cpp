@@ -93,6 +93,11 @@ TEST_F(SnapshotManagerRows, ARowShowsTheNameOrTheIdAndCutsALongDescription) {
   EXPECT_FALSE(Has(markup, std::string(57, 'x'))) << markup;
   EXPECT_TRUE(Has(markup, "Creation Date " + SnapshotDateText("0"))) << markup;
   EXPECT_EQ(SnapshotDateText("").size(), 19u) << SnapshotDateText("");
+  // A date no calendar shows reads as none.
+  for (const char* far : {"9223372036854775807", "-9223372036854775808", "910692730086", "-11644473601"}) {
+    EXPECT_EQ(SnapshotDateText(far), SnapshotDateText("0")) << far;
+  }
+  EXPECT_NE(SnapshotDateText("910692730085"), SnapshotDateText("0"));
   // A cut never splits a character: 60 two-byte letters keep 56 whole ones.
   std::string umlauts;
   for (int i = 0; i < 60; ++i) umlauts += "\xc3\xa4";

@@ -98,7 +98,8 @@ class SnapshotManagerSchedulePage : public ::testing::Test {
     Page page(SchedulePage(), nullptr);
     WizardPageGeneric next(SharedPtr<WizardPageDescriptor>(new WizardPageDescriptor()), nullptr, kTestPageTemplate);
     sheet.AddPage(&page);
-    sheet.AddPage(&next);
+    // Finish ends a wizard on its last page; Next needs a page after it.
+    if (!pageIsLast_) sheet.AddPage(&next);
     context_ = sheet.GetExecutionContext();
     context_->SetHost(host_);
     if (!wizardName.empty()) context_->SetRunWizardName(wizardName);
@@ -115,7 +116,16 @@ class SnapshotManagerSchedulePage : public ::testing::Test {
   static std::string Box(Page& page, int id) { return page.GetControl<ui::ComboBox>(id)->GetText(); }
   static bool Shown(Page& page, int id) { return page.GetDlgItem(id)->IsVisible(); }
   static bool Enabled(Page& page, int id) { return page.GetDlgItem(id)->IsEnabled(); }
-  static void Finish(ScheduleWizard& sheet) { sheet.PressButton(ui::psbtn::kFinish); }
+  // Finish as a described wizard offers it on its last page; a refusal shows a message, after
+  // which the wizard is cancelled.
+  void Finish(ScheduleWizard& sheet) {
+    const size_t shown = script_.task_dialogs_shown().size();
+    sheet.SetWizardButtons(ui::pswizb::kFinish);
+    sheet.PressButton(ui::psbtn::kFinish);
+    if (script_.task_dialogs_shown().size() == shown) return;
+    ADD_FAILURE() << "the wizard did not finish: " << script_.task_dialogs_shown().back().content;
+    sheet.PressButton(ui::psbtn::kCancel);
+  }
 
   ServiceBehindPeer service_;
   HostID host_;
@@ -123,6 +133,7 @@ class SnapshotManagerSchedulePage : public ::testing::Test {
   ui::testing::ModalScript script_;
   WizardExecutionContext* context_ = nullptr;
   std::string partnerType_;
+  bool pageIsLast_ = false;
 };
 
 TEST(SnapshotManagerSchedulePeriod, APeriodSplitsIntoTheLargestUnitThatDividesIt) {
@@ -159,6 +170,7 @@ TEST_F(SnapshotManagerSchedulePage, TheTasksRepeatPeriodShowsInTheLargestUnitOrA
 }
 
 TEST_F(SnapshotManagerSchedulePage, NoTasksLeaveTheDefaultsAndFinishHandsOnTheResults) {
+  pageIsLast_ = true;
   AnswerTasks("");
   WithPage({{"ha_node_type", "1"}}, [&](ScheduleWizard& sheet, Page& page) {
     EXPECT_EQ(page.GetControl<ui::CheckBox>(Page::kEnabledCheck)->GetCheck(), 1);
@@ -171,7 +183,9 @@ TEST_F(SnapshotManagerSchedulePage, NoTasksLeaveTheDefaultsAndFinishHandsOnTheRe
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("dialogs", "snapshot_schedule_page")));
     page.SetDlgItemText(Page::kRepeatCount, "08");
     page.GetControl<ui::ComboBox>(Page::kRepeatUnit)->SetCurSel(2);
-    page.GetControl<ui::ComboBox>(Page::kSyncCount)->SetText("Maximum");
+    // The last choice, as a user picks it from the list.
+    page.GetControl<ui::ComboBox>(Page::kSyncCount)->SetCurSel(7);
+    EXPECT_EQ(Box(page, Page::kSyncCount), "Maximum");
     Finish(sheet);
   });
   EXPECT_EQ(Value("Enabled"), "Yes");
@@ -228,6 +242,7 @@ TEST_F(SnapshotManagerSchedulePage, WrongFieldsKeepThePageWithTheOutParametersEm
 }
 
 TEST_F(SnapshotManagerSchedulePage, AReplicaShowsOnlyTheCountOfOldSnapshotsItKeeps) {
+  pageIsLast_ = true;
   AnswerTasks("<task id=\"5\" type=\"snap_create\" time=\"1\" period=\"3600\"/>"
               "<task id=\"6\" type=\"snap_remove\"><preserve>7</preserve></task>");
   WithPage({{"ha_node_type", "2"}}, [&](ScheduleWizard& sheet, Page& page) {
@@ -254,6 +269,7 @@ TEST_F(SnapshotManagerSchedulePage, AReplicaShowsOnlyTheCountOfOldSnapshotsItKee
 }
 
 TEST_F(SnapshotManagerSchedulePage, ADeviceOverAnImageFileHasNoSynchronousCount) {
+  pageIsLast_ = true;
   SharedPtr<Device> storage(new Device());
   storage->SetParameter("DeviceName", "img1");
   storage->SetParameter("DeviceType", "Image File");
@@ -278,6 +294,7 @@ TEST_F(SnapshotManagerSchedulePage, ADeviceOverAnImageFileHasNoSynchronousCount)
 }
 
 TEST_F(SnapshotManagerSchedulePage, TheCheckBoxEnablesTheScheduleButNeverTheSynchronousCountAgain) {
+  pageIsLast_ = true;
   AnswerTasks("");
   WithPage({{"ha_node_type", "1"}}, [&](ScheduleWizard& sheet, Page& page) {
     const int schedule[] = {Page::kStartDate, Page::kStartTime, Page::kRepeatCount, Page::kRepeatUnit};
@@ -305,6 +322,7 @@ TEST_F(SnapshotManagerSchedulePage, TheCheckBoxEnablesTheScheduleButNeverTheSync
 }
 
 TEST_F(SnapshotManagerSchedulePage, ANamedWizardKeepsTheLayoutAndHandsOnNoTask) {
+  pageIsLast_ = true;
   AnswerTasks("<task id=\"5\" type=\"snap_create\" time=\"1\" period=\"7200\"/>");
   WithPage(
       {{"ha_node_type", "2"}},

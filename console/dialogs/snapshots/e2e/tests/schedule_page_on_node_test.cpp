@@ -85,6 +85,8 @@ class SchedulePageOnNodeTest : public ::testing::Test {
     context.SetHost(node_.host());
     SharedPtr<Device> device(new Device());
     device->SetParameter(GetDeviceParameterName(DeviceParameter::kDeviceId), kDevice);
+    // The page shows a kept count in the box of the device's node: the synchronous one here.
+    device->SetParameter("ha_node_type", "1");
     context.SetDevice(device, false);
     // One script at a time observes the runs: the caller's, when it has answers of its own.
     std::optional<ui::testing::ModalScript> own;
