@@ -5,6 +5,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/selected_product_help.h"
 #include "console/controller/window_manager.h"
 #include "console/dialogs/replication/control_list_record.h"
 #include "console/dialogs/replication/mirror_wizard_nodes.h"
@@ -16,15 +17,12 @@
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/device_interfaces.h"
-#include "console/model/lumivane_product_descriptor.h"
-#include "console/model/lumivane_product_info.h"
 #include "console/model/target.h"
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/desktop/help.h"
@@ -239,19 +237,7 @@ void ReplicationManagerDialog::OnCloseButton() {
 void ReplicationManagerDialog::OnCancel() { EndDialog(ui::id::kCancel); }
 
 void ReplicationManagerDialog::ShowHelp() {
-  ConsoleFrontController* controller = GetFrontController();
-  IConsoleTreeViewController* tree = controller != nullptr ? controller->GetTreeViewController() : nullptr;
-  const SharedPtr<SnapinItem> selected = tree != nullptr ? tree->GetSelectedItem() : SharedPtr<SnapinItem>();
-  const Connection* connection = selected.Get() != nullptr ? selected->GetConnection().Get() : nullptr;
-  const SharedPtr<LumivaneProductDescriptor> descriptor =
-      connection != nullptr ? connection->GetProductDescriptor() : SharedPtr<LumivaneProductDescriptor>();
-  const SharedPtr<LumivaneProductInfo> product =
-      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>();
-  std::string file = product.Get() != nullptr ? product->GetHelpFile() : std::string();
-  // The catalogue names its files with or without the extension; the topic adds it.
-  if (file.size() >= 4 && EqualsIgnoringCase(std::string_view(file).substr(file.size() - 4), ".chm")) {
-    file.resize(file.size() - 4);
-  }
+  const std::string file = SelectedProductHelpFile();
   if (file.empty()) return;
   ui::ShowHelpTopic(GetConfigurationManager().GetHelpFolder() + file + ".chm::/replicationmanager.htm");
 }

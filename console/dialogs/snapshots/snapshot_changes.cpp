@@ -52,6 +52,10 @@ void SnapShotManagerDialog::CreatePlainSnapshot() {
   LVCommandBuilder command("createSnapshot");
   command.AddParam("deviceID", deviceId_);
   CLVResponse reply;
+  SendCreation(command, reply);
+}
+
+void SnapShotManagerDialog::SendCreation(const LVCommandBuilder& command, CLVResponse& reply) {
   switch (SendWaitedCommand(server_, command, ChangeText("IDS_CREATE_SNAPSHOT_TEXT"), reply, this)) {
     case WaitedCommandOutcome::kConnectionLost: return;
     case WaitedCommandOutcome::kSucceeded: SelectLastRowAfterCreate(); return;
@@ -89,14 +93,7 @@ void SnapShotManagerDialog::CreateDescribedSnapshot() {
       reply.SetAcceptedStatus("Pending");
     }
   }
-  switch (SendWaitedCommand(server_, command, ChangeText("IDS_CREATE_SNAPSHOT_TEXT"), reply, this)) {
-    case WaitedCommandOutcome::kConnectionLost: return;
-    case WaitedCommandOutcome::kSucceeded: SelectLastRowAfterCreate(); return;
-    case WaitedCommandOutcome::kRefused:
-      GetNotificationManager().ShowErrorEx("", ChangeText("IDS_ERR_MSG_CREATE_SNAPSHOT_FAILED"), reply.GetDescription(),
-                                           false, nullptr);
-      return;
-  }
+  SendCreation(command, reply);
 }
 
 void SnapShotManagerDialog::DeleteSelectedSnapshots() {

@@ -4,7 +4,7 @@
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/console_views.h"
+#include "console/controller/selected_product_help.h"
 #include "console/controller/window_manager.h"
 #include "console/dialogs/snapshots/refresh_snapshot_task.h"
 #include "console/dialogs/snapshots/snapshot_dialog_templates.h"
@@ -14,15 +14,12 @@
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
-#include "console/model/lumivane_product_descriptor.h"
-#include "console/model/lumivane_product_info.h"
 #include "console/model/snapshot.h"
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_application.h"
 #include "console/services/scheduler/scheduler.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/clock.h"
 #include "platform/ui/controls/check_box.h"
@@ -464,20 +461,7 @@ void SnapShotManagerDialog::ShowContextMenu(int row, ui::Point client) {
 }
 
 void SnapShotManagerDialog::ShowHelp() {
-  ConsoleFrontController* controller = GetFrontController();
-  IConsoleTreeViewController* treeView = controller != nullptr ? controller->GetTreeViewController() : nullptr;
-  const SharedPtr<SnapinItem> selected = treeView != nullptr ? treeView->GetSelectedItem() : SharedPtr<SnapinItem>();
-  const Connection* connection = selected.Get() != nullptr ? selected->GetConnection().Get() : nullptr;
-  const SharedPtr<LumivaneProductDescriptor> descriptor =
-      connection != nullptr ? connection->GetProductDescriptor() : SharedPtr<LumivaneProductDescriptor>();
-  const SharedPtr<LumivaneProductInfo> product =
-      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>();
-  std::string file = product.Get() != nullptr ? product->GetHelpFile() : std::string();
-  // The catalogue names its files with or without the extension; the topic adds it.
-  if (file.size() >= 4 && EqualsIgnoringCase(std::string_view(file).substr(file.size() - 4), ".chm")) {
-    file.resize(file.size() - 4);
-  }
-  ui::ShowHelpTopic(GetConfigurationManager().GetHelpFolder() + file + ".chm::/operationswithsnapshots.htm");
+  ui::ShowHelpTopic(GetConfigurationManager().GetHelpFolder() + SelectedProductHelpFile() + ".chm::/operationswithsnapshots.htm");
 }
 
 void SnapShotManagerDialog::OnCloseButton() {

@@ -9,7 +9,9 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/resizable/resize_dialog.h"
 
+class CLVResponse;
 class ConsoleContextHelpBtn;
+class LVCommandBuilder;
 class Device;
 class MarkupStatic;
 class SnapShot;
@@ -170,6 +172,8 @@ class SnapShotManagerDialog : public ui::ResizeDialog {
   // Creation with the name and description asked for first (kinds 11121, 11122, 11125, 11126).
   void CreateDescribedSnapshot();
   void CreatePlainSnapshot();
+  // A creation's command behind the wait dialog: the refresh that shows it, or the refusal.
+  void SendCreation(const LVCommandBuilder& command, CLVResponse& reply);
   void StopRefreshTask();
 
   HostID server_;
