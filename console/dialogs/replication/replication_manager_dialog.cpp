@@ -19,6 +19,7 @@
 #include "console/model/device_interfaces.h"
 #include "console/model/target.h"
 #include "console/pages/controls/console_context_help_btn.h"
+#include "console/pages/controls/dialog_tool_bar.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
@@ -37,19 +38,12 @@ namespace {
 
 std::string ManagerText(const char* key) { return GetLocalizationManager().GetText(key); }
 
-struct ToolBarButton {
-  int command;
-  uint32_t icon;
-  const char* caption;
-};
-constexpr ToolBarButton kToolBarButtons[] = {
+constexpr DialogToolBarButton kToolBarButtons[] = {
     {ReplicationManagerDialog::kRefreshCommand, 226, "IDS_REFRESH_BUTTON"},
     {ReplicationManagerDialog::kAddReplicaCommand, 33951, "IDS_ADD_BUTTON"},
     {ReplicationManagerDialog::kRemoveReplicaCommand, 222, "IDS_REMOVE_BUTTON"},
 };
-constexpr int kToolBarIconSize = 32;
-// The bar's height: its 32-pixel icons with their captions below.
-constexpr int kToolBarHeight = 58;
+constexpr int kToolBarHeight = kDialogToolBarHeight;
 constexpr int kListHeight = 239;
 
 // The device kinds a replica turns into a mirrored device.
@@ -101,17 +95,7 @@ bool ReplicationManagerDialog::OnInitDialog() {
 }
 
 void ReplicationManagerDialog::CreateToolBar() {
-  for (const ToolBarButton& button : kToolBarButtons) {
-    toolImages_->SetIcon(button.icon, ui::ResourceIcons().Get(button.icon, kToolBarIconSize));
-  }
-  toolBar_ = std::make_unique<ui::ToolBar>();
-  toolBar_->CreateIn(this, kToolBar, ui::Rect::FromSize(0, 0, GetClientSize().width, kToolBarHeight),
-                     toolImages_.get());
-  toolBar_->SetIconSize(kToolBarIconSize);
-  toolBar_->SetTextBelowIcons(true);
-  for (const ToolBarButton& button : kToolBarButtons) {
-    toolBar_->AddButton(button.command, ManagerText(button.caption), button.icon, ui::ButtonStyle::kIconAndCaption);
-  }
+  toolBar_ = CreateDialogToolBar(*this, kToolBar, kToolBarButtons, *toolImages_);
   SetResize(kToolBar, {0, 0, 1, 0});
 }
 
@@ -145,11 +129,7 @@ void ReplicationManagerDialog::CreatePartnerList() {
 
 void ReplicationManagerDialog::UpdateToolBar() {
   if (toolBar_ == nullptr) return;
-  for (const ToolBarButton& button : kToolBarButtons) {
-    ui::CommandUpdate update(button.command);
-    OnUpdateCommand(update);
-    toolBar_->ApplyUpdate(update);
-  }
+  UpdateDialogToolBar(*toolBar_, kToolBarButtons, [this](ui::CommandUpdate& update) { OnUpdateCommand(update); });
 }
 
 void ReplicationManagerDialog::OnUpdateCommand(ui::CommandUpdate& update) {

@@ -16,6 +16,7 @@
 #include "console/model/device.h"
 #include "console/model/snapshot.h"
 #include "console/pages/controls/console_context_help_btn.h"
+#include "console/pages/controls/dialog_tool_bar.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_application.h"
@@ -36,12 +37,7 @@ namespace {
 
 std::string ManagerText(const char* key) { return GetLocalizationManager().GetText(key); }
 
-struct ToolBarButton {
-  int command;
-  uint32_t icon;
-  const char* caption;
-};
-constexpr ToolBarButton kToolBarButtons[] = {
+constexpr DialogToolBarButton kToolBarButtons[] = {
     {SnapShotManagerDialog::kRefreshCommand, 226, "IDS_SNAPSHOT_REFRESH"},
     {SnapShotManagerDialog::kCreateCommand, 33846, "IDS_SNAPSHOT_CREATE"},
     {SnapShotManagerDialog::kMountCommand, 33849, "IDS_SNAPSHOT_GOTO"},
@@ -49,9 +45,7 @@ constexpr ToolBarButton kToolBarButtons[] = {
     {SnapShotManagerDialog::kDeleteCommand, 33847, "IDS_SNAPSHOT_DELETE"},
     {SnapShotManagerDialog::kSchedulerCommand, 34125, "IDS_SNAPSHOTS_SCHEDULER"},
 };
-constexpr int kToolBarIconSize = 32;
-// The bar's height: its 32-pixel icons with their captions below.
-constexpr int kToolBarHeight = 58;
+constexpr int kToolBarHeight = kDialogToolBarHeight;
 constexpr int kTreeHeight = 250;
 constexpr int kRowIconSize = 24;
 // The row icons of the markup rows (SnapshotRecord), the protected mark and the tree's glyphs.
@@ -124,17 +118,7 @@ bool SnapShotManagerDialog::OnInitDialog() {
 }
 
 void SnapShotManagerDialog::CreateToolBar() {
-  for (const ToolBarButton& button : kToolBarButtons) {
-    toolImages_->SetIcon(button.icon, ui::ResourceIcons().Get(button.icon, kToolBarIconSize));
-  }
-  toolBar_ = std::make_unique<ui::ToolBar>();
-  toolBar_->CreateIn(this, kToolBar, ui::Rect::FromSize(0, 0, GetClientSize().width, kToolBarHeight),
-                     toolImages_.get());
-  toolBar_->SetIconSize(kToolBarIconSize);
-  toolBar_->SetTextBelowIcons(true);
-  for (const ToolBarButton& button : kToolBarButtons) {
-    toolBar_->AddButton(button.command, ManagerText(button.caption), button.icon, ui::ButtonStyle::kIconAndCaption);
-  }
+  toolBar_ = CreateDialogToolBar(*this, kToolBar, kToolBarButtons, *toolImages_);
   if (HidesMerge(kind_)) toolBar_->SetControlVisible(kMergeCommand, false);
   SetResize(kToolBar, {0, 0, 1, 0});
   UpdateToolBar();
@@ -200,15 +184,11 @@ void SnapShotManagerDialog::InitControls() {
 
 void SnapShotManagerDialog::UpdateToolBar() {
   if (toolBar_ == nullptr) return;
-  for (const ToolBarButton& button : kToolBarButtons) {
-    ui::CommandUpdate update(button.command);
-    OnUpdateCommand(update);
-    toolBar_->ApplyUpdate(update);
-  }
+  UpdateDialogToolBar(*toolBar_, kToolBarButtons, [this](ui::CommandUpdate& update) { OnUpdateCommand(update); });
 }
 
 void SnapShotManagerDialog::OnUpdateCommand(ui::CommandUpdate& update) {
-  for (const ToolBarButton& button : kToolBarButtons) {
+  for (const DialogToolBarButton& button : kToolBarButtons) {
     if (button.command == update.id()) {
       update.Enable(CanExecute(update.id()));
       return;
