@@ -53,13 +53,23 @@ void CWaitForCompletion2::OnCloseRequest() {
   LumivaneFacade::AbortReceive(host_, 0);
 }
 
+namespace {
+std::atomic<uint32_t> pauseMs{CWaitForCompletion3::kPauseMs};
+}  // namespace
+
+CWaitForCompletion3::ScopedPause::ScopedPause(uint32_t shortened) { pauseMs = shortened; }
+
+CWaitForCompletion3::ScopedPause::~ScopedPause() { pauseMs = kPauseMs; }
+
+uint32_t CWaitForCompletion3::PauseMs() { return pauseMs; }
+
 CWaitForCompletion3::~CWaitForCompletion3() { JoinWorker(); }
 
 int CWaitForCompletion3::DoWork() {
   if (function() == nullptr) return 0;
   int result = 0;
   for (int call = 0; call < kMaxCalls; ++call) {
-    if (call > 0) os::Sleep(kPauseMs);
+    if (call > 0) os::Sleep(PauseMs());
     result = Call();
     if (userData() != nullptr && userData()->GetResultValue() == userData()->GetAcceptedStatus()) {
       break;

@@ -72,6 +72,20 @@ class CWaitForCompletion3 : public CWaitForCompletion2 {
   static constexpr int kMaxCalls = 60;
   static constexpr uint32_t kPauseMs = 500;
 
+  // Puts `pauseMs` in place of the 500 ms between two calls, for its lifetime and in every
+  // repeating wait of the process: for tests whose peer refuses the status on purpose, which
+  // would otherwise wait out the 30 s of the limit they do not measure, and whose facade's own
+  // receive limits must stay on the real clock. Not nested.
+  class ScopedPause {
+   public:
+    explicit ScopedPause(uint32_t pauseMs);
+    ~ScopedPause();
+    ScopedPause(const ScopedPause&) = delete;
+    ScopedPause& operator=(const ScopedPause&) = delete;
+  };
+  // The pause in force: kPauseMs unless a ScopedPause is.
+  static uint32_t PauseMs();
+
   using CWaitForCompletion2::CWaitForCompletion2;
   ~CWaitForCompletion3() override;
 

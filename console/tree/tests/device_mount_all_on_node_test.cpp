@@ -10,6 +10,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
+#include "console/controller/wait_dialogs/wait_for_completion.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
@@ -53,6 +54,8 @@ class DeviceMountAllOnNode : public ::testing::Test {
     FreeDeviceTypesRegistry();
   }
 
+  // The plug-in's refused status is asked its 60 times without waiting out the 30 s between them.
+  CWaitForCompletion3::ScopedPause shortPauses_{1};
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   HostID host_;

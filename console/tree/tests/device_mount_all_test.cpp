@@ -8,6 +8,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/wait_dialogs/wait_for_completion.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
@@ -72,6 +73,8 @@ class DeviceMountAllTest : public ::testing::Test {
     return shown;
   }
 
+  // The refused status is asked its 60 times without waiting out the 30 s between them.
+  CWaitForCompletion3::ScopedPause shortPauses_{1};
   ScriptedControlPeer peer_;
   HostID host_;
   ConsoleFrontController controller_;
@@ -109,6 +112,9 @@ TEST_F(DeviceMountAllTest, ARefusalShowsTheServersDescription) {
   peer_.Reply(Match::kPrefix, kStatus, ControlReply::Ok().Field("Status", "Failed. Mount point is busy"));
   ui::testing::ModalScript again;
   EXPECT_EQ(MountAll(again, 2), std::vector<std::string>{"Failed. Mount point is busy"});
+  EXPECT_EQ(peer_.CountLines(std::string(kStatus) + " -CmdId:\"9\""),
+            static_cast<size_t>(CWaitForCompletion3::kMaxCalls))
+      << "a status other than Completed is asked again up to the limit";
 }
 
 TEST_F(DeviceMountAllTest, AClosedConnectionIsReportedOnce) {
