@@ -15,19 +15,24 @@
 
 namespace ssc {
 
-// One data buffer of a command.
+using CompletionRoutine = void (*)(void* context);
+
+#pragma pack(push, 1)
+
+// One data buffer of a command. Packed like the record: the record keeps one at offset 84,
+// which is no multiple of a pointer's alignment, and m_DataBuffers.Buffers often points at it,
+// so every read and write through a descriptor pointer must be one that any address allows.
 struct BufferDescriptor {
   uint32_t Size;
   uint32_t Flags;  // kBufferOwnedByPlugin: allocated by the executing plug-in
   void* Ptr;
 };
 static_assert(sizeof(BufferDescriptor) == 16);
+static_assert(alignof(BufferDescriptor) == 1);
+static_assert(offsetof(BufferDescriptor, Flags) == 4);
+static_assert(offsetof(BufferDescriptor, Ptr) == 8);
 
 inline constexpr uint32_t kBufferOwnedByPlugin = 0x1;
-
-using CompletionRoutine = void (*)(void* context);
-
-#pragma pack(push, 1)
 
 struct DataBufferList {
   uint32_t Count;     // number of descriptors Buffers points to
