@@ -27,6 +27,11 @@ class LoopbackBlock {
   static unsigned Number();
   // "127.B.0.<n>" of this process's block.
   static std::string Address(size_t n);
+  // An address of this process's block where nothing of the suite listens (no group of nodes
+  // comes near this node number), for a partner or server that must never answer: a test's
+  // connections to it stay inside its own block.
+  static constexpr size_t kSilentNode = 200;
+  static std::string SilentAddress() { return Address(kSilentNode); }
 
   // Claims `block` for this process before anything asked for one (a program that places its
   // nodes where its user says). False with `error` when another process holds it, something

@@ -24,6 +24,7 @@
 #include "control_client/response.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/support/loopback_block.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(DeviceMountAllTest, AClusteredStorageConnectsItsFirstNodesDevice) {
   // The partner's copy, on a server nobody listens for, is not asked.
   SharedPtr<Device> partner(new Device());
   partner->SetParameter("DeviceId", "ha8");
-  const SharedPtr<Connection> elsewhere(new Connection(HostID("", "127.1.0.99", "3261"), {}, "", {}, true));
+  const SharedPtr<Connection> elsewhere(new Connection(HostID("", test_support::LoopbackBlock::SilentAddress(), "3261"), {}, "", {}, true));
   storage->AddNode(SharedPtr<StorageNodeDescriptor>(new StorageNodeDescriptor(elsewhere, target, partner)));
   ui::testing::ModalScript script;
   EXPECT_EQ(MountAllFrom(GetSnapinsStorage().CreateClusterDeviceItem(cluster, storage),

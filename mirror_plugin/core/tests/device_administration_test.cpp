@@ -24,6 +24,7 @@
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/host.h"
+#include "tests/support/loopback_block.h"
 
 namespace duplane {
 namespace administration_tests {
@@ -34,6 +35,9 @@ namespace fs = std::filesystem;
 constexpr uint64_t kMiB = 1u << 20;
 constexpr char kHeader[] = "C:\\images\\m.lvdsk";
 constexpr char kTarget[] = "iqn.2026-12.local.lumivane:m";
+
+// Where the links that must never connect go: nothing listens there.
+std::string Nowhere() { return test_support::LoopbackBlock::SilentAddress(); }
 
 class HeaderDeviceTest : public testing::ImageDeviceHostTest {
  protected:
@@ -58,8 +62,8 @@ class HeaderDeviceTest : public testing::ImageDeviceHostTest {
                         {"PartnerTargetName", std::string("#p0=") + kTarget + ";#p1=" + kPartnerTarget},
                         {"NodeType", types},
                         {"Priority", priorities},
-                        {"PartnerIP", "#p0=127.1.0.9:sync:3260:1;#p1=" + partner_ip +
-                                          ",127.1.0.9:heartbeat:3260:2"},
+                        {"PartnerIP", "#p0=" + Nowhere() + ":sync:3260:1;#p1=" + partner_ip + "," +
+                                          Nowhere() + ":heartbeat:3260:2"},
                         {"AuthChapType", partner_chap_.first.empty() ? "#p0=None;#p1=None"
                                                                      : "#p0=None;#p1=CHAP"},
                         {"AuthChapLogin", "#p0=;#p1=" + partner_chap_.first},
@@ -163,8 +167,8 @@ TEST_F(HeaderDeviceTest, TheInformationDocumentReportsAPartnerThatDoesNotAnswer)
            "<auth_chap_password>" + partner_chap_.second + "</auth_chap_password>",
            "<sync_channels>\n          <channel ip=\"127.0.0.1\" port=\"" + port +
                "\" valid=\"yes\"/>\n        </sync_channels>",
-           std::string("<heartbeat_channels>\n          <channel ip=\"127.1.0.9\" port=\"3260\" "
-                       "valid=\"no\"/>\n        </heartbeat_channels>"),
+           "<heartbeat_channels>\n          <channel ip=\"" + Nowhere() +
+               "\" port=\"3260\" valid=\"no\"/>\n        </heartbeat_channels>",
        }) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
   }
@@ -255,7 +259,7 @@ TEST_F(HeaderDeviceTest, ThePrimaryMirrorIsTheLowestSynchronousPriority) {
                         {"#p0=1;#p1=4", "#p0=5;#p1=3", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.types) + " " + c.priorities);
-    ASSERT_NO_FATAL_FAILURE(Create(c.types, c.priorities, "127.1.0.9:sync:3260:1"));
+    ASSERT_NO_FATAL_FAILURE(Create(c.types, c.priorities, Nowhere() + ":sync:3260:1"));
     EXPECT_EQ(device_->PrimaryMirror(), c.primary) << c.types << " " << c.priorities;
     EXPECT_EQ(device_->CloseDevice(nullptr, 0), 0u);
     device_.reset();
@@ -264,7 +268,7 @@ TEST_F(HeaderDeviceTest, ThePrimaryMirrorIsTheLowestSynchronousPriority) {
 }
 
 TEST_F(HeaderDeviceTest, TheLastSynchronousSnapshotIdIsWrittenWhenAsked) {
-  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", Nowhere() + ":sync:3260:1"));
   device_->SetLastSyncSnapshotId(0x1234, true);
   EXPECT_EQ(device_->GetLastSyncSnapshotId(), 0x1234u);
   EXPECT_EQ(HeaderNumber(kLocalNodeName, "last_sync_snap_id"), 0x1234u);
@@ -278,7 +282,7 @@ TEST_F(HeaderDeviceTest, TheLastSynchronousSnapshotIdIsWrittenWhenAsked) {
 // new part while a partner is away are marked for its fast synchronisation; a repeat after a
 // later node failed completes; a partner without a bitmap stops the resize with the header kept.
 TEST_F(HeaderDeviceTest, AResizeGrowsThePartnersBitmapsBeforeTheHeader) {
-  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", Nowhere() + ":sync:3260:1"));
   std::vector<CHAPartnerNode*> partners;
   device_->GetPartnerNodes(&partners, kNodesAll);
   ASSERT_EQ(partners.size(), 1u);
@@ -308,7 +312,7 @@ TEST_F(HeaderDeviceTest, AResizeGrowsThePartnersBitmapsBeforeTheHeader) {
 // The information shows the node removed from its partners once a partner's abandon notice has
 // cleared the header's membership flag, and not before.
 TEST_F(HeaderDeviceTest, TheInformationShowsTheNodeAbandonedByItsPartner) {
-  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", Nowhere() + ":sync:3260:1"));
   DeviceInformation info;
   ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
   EXPECT_FALSE(info.node_removed_from_partners);
@@ -330,7 +334,7 @@ TEST_F(HeaderDeviceTest, TheInformationShowsTheNodeAbandonedByItsPartner) {
 // information reports the state of this node's own group (priority 1: group 2) from that filter:
 // active/optimised as created, then what the notices made of it; a partner's group leaves it.
 TEST_F(HeaderDeviceTest, TheInformationReportsTheOwnPortGroupStateThePartnersNoticesSet) {
-  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", Nowhere() + ":sync:3260:1"));
   DeviceInformation info;
   ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
   EXPECT_EQ(info.alua_group_node_state, 0u);

@@ -16,6 +16,7 @@
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "tests/support/loopback_block.h"
 
 namespace duplane {
 namespace {
@@ -37,14 +38,15 @@ class DeviceCreationTest : public testing::ImageDeviceHostTest {
   void MakeHeader(const std::string& types, const std::string& size_mb = "4",
                   ssc::Pairs more = {}) {
     // The partner's links go to an address where nothing listens.
+    const std::string nowhere = test_support::LoopbackBlock::SilentAddress();
     ssc::Pairs pairs = {{"name", "m"},
                         {"file", "plain1"},
                         {"size", size_mb},
                         {"PartnerTargetName", std::string("#p0=") + kTarget + ";#p1=" + kPartner},
                         {"NodeType", types},
                         {"Priority", "#p0=1;#p1=2"},
-                        {"PartnerIP", "#p0=127.1.0.9:sync:3260:1;#p1=127.1.0.9:sync:3260:1,"
-                                      "127.1.0.9:heartbeat:3260:2"},
+                        {"PartnerIP", "#p0=" + nowhere + ":sync:3260:1;#p1=" + nowhere + ":sync:3260:1," +
+                                      nowhere + ":heartbeat:3260:2"},
                         {"AuthChapType", "#p0=None;#p1=None"},
                         {"AuthChapLogin", "#p0=;#p1="},
                         {"AuthChapPassword", "#p0=;#p1="},

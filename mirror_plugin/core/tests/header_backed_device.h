@@ -18,6 +18,7 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "tests/support/loopback_block.h"
 
 namespace duplane::testing {
 
@@ -65,7 +66,7 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
   // once every link of every partner is valid.
   void Create(const std::vector<std::string>& names) {
     std::string targets = std::string("#p0=") + kOwnTarget, types = "#p0=1", priorities = "#p0=1",
-                links = "#p0=127.1.0.9:sync:3260:1", chap = "#p0=None", empty = "#p0=";
+                links = "#p0=" + test_support::LoopbackBlock::SilentAddress() + ":sync:3260:1", chap = "#p0=None", empty = "#p0=";
     for (size_t i = 0; i < names.size(); ++i) {
       partners_.push_back(std::make_unique<ScriptedPartner>(names[i]));
       partners_.back()->lun().AnswerLinkProbes();

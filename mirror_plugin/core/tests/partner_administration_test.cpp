@@ -16,6 +16,7 @@
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "tests/support/loopback_block.h"
 
 namespace duplane::testing {
 namespace {
@@ -29,7 +30,7 @@ Lv_Partner_Info Described(uint32_t type, uint32_t priority, const char* name = k
   description.node_type = type;
   description.priority = priority;
   ChannelAddress channel{};
-  std::strcpy(channel.partner_address, "127.1.0.9");
+  std::strcpy(channel.partner_address, test_support::LoopbackBlock::SilentAddress().c_str());
   channel.partner_port = 3260;
   if (type == SYNCH_MIRROR || type == ASYNCH_REPLICA) description.sync_channels.push_back(channel);
   if (type == SYNCH_MIRROR || type == HEARTBEAT_NODE) {
