@@ -128,11 +128,14 @@ uint32_t BindImageDevice(os::DynamicLibrary& library, ssc::StorageDeviceInterfac
   return os::kErrorSuccess;
 }
 
-// Everything one creation holds until it has succeeded or given back all of it.
+// Everything one creation holds until it has succeeded or given back all of it. The list's
+// lock is held only to look at and change the list: the creation's own work runs under its
+// reservation of the name and the file, so that requests for other devices are not held.
 struct Attempt {
   explicit Attempt(DeviceList& devices) : list(devices) {}
   DeviceList& list;
   std::unique_lock<CriticalSection> locked{list.lock(), std::defer_lock};
+  std::string reserved;                    // the name reserved in the list, while it is
   std::unique_ptr<DeviceDescriptor> made;  // a new descriptor, not yet in the list
   DeviceDescriptor* reused = nullptr;      // a listed descriptor without device, kept
   std::unique_ptr<CHADevice> device;
@@ -156,9 +159,13 @@ uint32_t Fail(Attempt& a, uint32_t status, const std::string& path, ssc::DeviceH
   } else if (a.inner != nullptr) {
     a.entry.m_funcSscPort_Close(a.inner);
   }
-  if (a.reused != nullptr) a.reused->device.reset();
   a.made.reset();
   a.image.Close();
+  if (!a.reserved.empty()) {
+    if (!a.locked.owns_lock()) a.locked.lock();
+    a.list.EndReservation(a.reserved);
+    a.reserved.clear();
+  }
   if (handle != nullptr) *handle = nullptr;
   return status;
 }
@@ -319,6 +326,10 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
 
   a.locked.lock();
   DeviceList& list = a.list;
+  if (list.IsNameReserved(device_name) || (p.has_file && list.IsFileReserved(p.file))) {
+    LogAlways("Device '%s' or its file '%s' is being opened already.", name, p.file.c_str());
+    return Fail(a, ssc::kStatusDeviceBusy, p.file, handle);
+  }
   DeviceDescriptor** by_name = list.FindByName(device_name);
   DeviceDescriptor** by_file = p.has_file ? list.FindByParameter("file", p.file) : nullptr;
   if (by_name != nullptr && by_file != nullptr && *by_name == *by_file) {
@@ -351,6 +362,9 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
       return Fail(a, ssc::kStatusNoMemory, p.file, handle);
     }
   }
+  list.Reserve(device_name, p.has_file ? p.file : std::string(), resolved);
+  a.reserved = device_name;
+  a.locked.unlock();
   LogInfo("Opening device '%s', image file '%s', buffering=%u, async=%u, readonly=%u, "
           "highavailability=%u, alua='%s', storage='%s'.",
           name, p.file.c_str(), p.flags.buffering, p.flags.asyncmode, p.flags.readonly,
@@ -397,8 +411,11 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
   }
   a.device->SetFlag(kFlagSmisHidden, p.smis_hidden);
   DeviceDescriptor* descriptor = a.descriptor();
+  a.locked.lock();
   descriptor->device = std::move(a.device);
   if (a.made) list.PushFront(std::move(a.made));
+  list.EndReservation(device_name);
+  a.reserved.clear();
   *handle = descriptor;
   return ssc::kStatusSuccess;
 }

@@ -123,6 +123,36 @@ DeviceDescriptor** DeviceList::FindByParameter(const std::string& key, const std
   return nullptr;
 }
 
+bool DeviceList::Reserve(const std::string& name, const std::string& file,
+                         const std::string& resolved) {
+  if (IsNameReserved(name) || (!file.empty() && IsFileReserved(file))) return false;
+  reserved_.push_back({name, file, resolved});
+  return true;
+}
+
+void DeviceList::EndReservation(const std::string& name) {
+  std::erase_if(reserved_, [&](const Reservation& r) { return ssc::EqualsNoCase(r.name, name); });
+}
+
+bool DeviceList::IsNameReserved(const std::string& name) const {
+  return std::any_of(reserved_.begin(), reserved_.end(),
+                     [&](const Reservation& r) { return ssc::EqualsNoCase(r.name, name); });
+}
+
+bool DeviceList::IsFileReserved(const std::string& file) const {
+  return std::any_of(reserved_.begin(), reserved_.end(), [&](const Reservation& r) {
+    return !r.file.empty() && ssc::EqualsNoCase(r.file, file);
+  });
+}
+
+std::vector<std::string> DeviceList::ReservedFiles() const {
+  std::vector<std::string> files;
+  for (const Reservation& r : reserved_) {
+    if (!r.resolved.empty()) files.push_back(r.resolved);
+  }
+  return files;
+}
+
 DeviceList& Devices() {
   static DeviceList list;
   return list;
@@ -180,6 +210,8 @@ bool IsOpenImage(const std::string& host_path) {
       if (!d->device) continue;
       for (std::string& file : d->device->UsedFiles()) files.push_back(std::move(file));
     }
+    // A device being created opens its file before it is listed as open.
+    for (std::string& file : list.ReservedFiles()) files.push_back(std::move(file));
   }
   for (const std::string& file : files) {
     const os::HostPath host = os::ToHostPath(file);

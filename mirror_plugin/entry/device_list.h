@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/runtime/locks.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
@@ -87,10 +88,29 @@ class DeviceList {
   // without regard to case, or null.
   DeviceDescriptor** FindByParameter(const std::string& key, const std::string& value);
 
+  // A creation works outside the lock, so that requests for other devices are answered while
+  // it runs; it reserves its name and its file (given and host form) under the lock first.
+  // All four with the lock held. Reserve is false, reserving nothing, when another creation
+  // under way has the name or the file (an empty file is none).
+  bool Reserve(const std::string& name, const std::string& file, const std::string& resolved);
+  void EndReservation(const std::string& name);
+  // Whether a creation under way has reserved the name, or the file in its given form.
+  bool IsNameReserved(const std::string& name) const;
+  bool IsFileReserved(const std::string& file) const;
+  // The resolved files of the creations under way: in use as much as an open device's.
+  std::vector<std::string> ReservedFiles() const;
+
  private:
+  struct Reservation {
+    std::string name;
+    std::string file;
+    std::string resolved;
+  };
+
   CriticalSection lock_;
   std::condition_variable_any released_;  // signalled when a descriptor's in_use drops
   DeviceDescriptor* head_ = nullptr;
+  std::vector<Reservation> reserved_;
 };
 
 // The module's one list.

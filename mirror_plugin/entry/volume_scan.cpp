@@ -38,11 +38,11 @@ std::vector<Volume> ListVolumes(VolumeSource& source) {
   return volumes;
 }
 
-// The lowest number n for which "<prefix>n" names no descriptor.
+// The lowest number n for which "<prefix>n" names no descriptor and no creation under way.
 std::string FreeVolumeName(DeviceList& list, const std::string& prefix) {
   for (unsigned number = 0;; ++number) {
     std::string name = prefix + std::to_string(number);
-    if (list.FindByName(name) == nullptr) return name;
+    if (list.FindByName(name) == nullptr && !list.IsNameReserved(name)) return name;
   }
 }
 
@@ -70,7 +70,10 @@ void ScanVolumes(DeviceList& list, VolumeSource& source, const std::string& syml
       continue;
     }
     const bool mounted = source.IsMounted(volume.device_path);
-    if (list.FindByParameter("file", volume.device_path) != nullptr) continue;
+    if (list.FindByParameter("file", volume.device_path) != nullptr ||
+        list.IsFileReserved(volume.device_path)) {
+      continue;  // listed, or a device is being created over it
+    }
     const std::string name = FreeVolumeName(list, symlink_prefix);
     LogInfo("Adding device '%s' for volume '%s'.", name.c_str(), volume.name.c_str());
     constexpr uint64_t kUnmountedHeader = 65536;
@@ -85,8 +88,10 @@ void RescanDevices(DeviceList& list, VolumeSource* source, const std::string& sy
   for (DeviceDescriptor* d = list.head(); d != nullptr; d = d->next) {
     if (d->scan_mark != 0) continue;
     const std::string* file = d->Value("file");
-    if (d->device || (file != nullptr && IsRawDevicePath(*file) && source != nullptr &&
-                      source->OpenForAttributes(*file) == os::kErrorSuccess)) {
+    // An open device stays, and so does a listed one a creation under way is reusing.
+    if (d->device || list.IsNameReserved(d->name) ||
+        (file != nullptr && IsRawDevicePath(*file) && source != nullptr &&
+         source->OpenForAttributes(*file) == os::kErrorSuccess)) {
       d->scan_mark = 1;
     }
   }
