@@ -45,7 +45,9 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
   constexpr char kCannot[] = "Failed: operation cannot be completed.";
   constexpr char kNoPartner[] = "Failed: can't find available or valid partner for synchronization.";
   // The first initial synchronisation request starts it, the later ones answer its state:
-  // running, or done once the single node has declared itself synchronized.
+  // running, or done once the single node has declared itself synchronized. The clearing comes
+  // first: once the node has gone into service a plain clearing is refused, and the first
+  // request puts it there at a moment of its own.
   constexpr char kStarted[] = "Pending or Completed";
   const struct {
     const char* command;
@@ -62,8 +64,8 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"fastSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
       // Without a partner the request still names itself: the handler picks the partner.
       {"fullSyncImageWithHAPartner", {}, "Synchronize", kNoPartner},
-      {"notSyncDuplanes", {}, "InitSynchronize", kStarted},
       {"clearDuplanes", {}, "InitSynchronize", kStarted},
+      {"notSyncDuplanes", {}, "InitSynchronize", kStarted},
       {"syncDuplanesFrom", {{"TargetName", "iqn.local"}, {"SynchType", "1"}}, "InitSynchronize", kStarted},
       {"syncDuplanesFromSource", {{"sourceTargetName", "iqn.local"}}, "InitSynchronize", kStarted},
       // The partner named is not one of the device's.
@@ -97,7 +99,8 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
     ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, command.GetXml()), 0) << c.command;
     if (c.answer == kStarted) {
       EXPECT_TRUE(reply.GetResultValue() == "Pending" || reply.GetResultValue() == "Completed")
-          << c.command << ": " << reply.GetCode() << " " << reply.GetRawBody();
+          << c.command << ": " << reply.GetCode() << " '" << reply.GetResultValue() << "' "
+          << reply.GetDescription() << reply.GetRawBody();
       continue;
     }
     EXPECT_EQ(reply.GetResultValue(), c.answer) << c.command << ": " << reply.GetCode() << " " << reply.GetRawBody();
