@@ -12,6 +12,13 @@
 namespace duplane {
 namespace {
 
+// The record's pointer fields by value: they lie at offsets no pointer may be read at by
+// reference, as EXPECT_EQ would.
+ssc::BufferDescriptor* BuffersOf(CInternalScsiCommand& command) {
+  return command.record().m_DataBuffers.Buffers;
+}
+uint8_t* SenseOf(CInternalScsiCommand& command) { return command.record().m_SenseInfoBuffer; }
+
 TEST(AddAnswerPairTest, WritesPairsBehindTheirSlotsAndRefusesTextsThatDoNotFit) {
   std::vector<char> area(64, '#');
   AnswerCursor cursor = StartAnswer(area.data(), 64, 2);  // texts from byte 32
@@ -57,7 +64,7 @@ TEST(DataBufferTest, AllocationRoundsReusesAndAligns) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(command.buffer().data()) % c.alignment, 0u) << c.length;
     EXPECT_EQ(command.buffer().alignment(), c.alignment);
     EXPECT_EQ(command.record().m_InlineBuffer.Size, c.length);
-    EXPECT_EQ(command.record().m_DataBuffers.Buffers, &command.record().m_InlineBuffer);
+    EXPECT_EQ(BuffersOf(command), &command.record().m_InlineBuffer);
   }
   buffer.Free();
   EXPECT_EQ(buffer.data(), nullptr);
@@ -79,13 +86,13 @@ TEST(InternalScsiCommandTest, LoadsAPartnersHeaderAndRefusesOverlongCdbs) {
   EXPECT_EQ(command.record().CdbLength, 16u);
   EXPECT_EQ(command.record().m_Cdb[0], 0x83);
   EXPECT_EQ(command.record().m_SenseInfoBufferLength, 18u);
-  EXPECT_EQ(command.record().m_SenseInfoBuffer, command.sense());
+  EXPECT_EQ(SenseOf(command), command.sense());
 
   header[10] = 17;
   CInternalScsiCommand refused;
   EXPECT_FALSE(refused.LoadSerialized(header, sizeof header));
   EXPECT_FALSE(refused.LoadSerialized(header, sizeof header - 1));
-  EXPECT_EQ(refused.record().m_SenseInfoBuffer, nullptr);
+  EXPECT_EQ(SenseOf(refused), nullptr);
 
   // Buffers that are not the command's own stay with their owner.
   uint8_t foreign[8];
@@ -93,10 +100,10 @@ TEST(InternalScsiCommandTest, LoadsAPartnersHeaderAndRefusesOverlongCdbs) {
   command.AttachDataBuffer(64);
   command.record().m_DataBuffers.Buffers = &descriptor;
   command.ReleaseDataBuffers();
-  EXPECT_EQ(command.record().m_DataBuffers.Buffers, &descriptor);
+  EXPECT_EQ(BuffersOf(command), &descriptor);
   command.record().m_DataBuffers.Buffers = &command.record().m_InlineBuffer;
   command.ReleaseDataBuffers();
-  EXPECT_EQ(command.record().m_DataBuffers.Buffers, nullptr);
+  EXPECT_EQ(BuffersOf(command), nullptr);
   EXPECT_EQ(command.buffer().data(), nullptr);
 }
 
