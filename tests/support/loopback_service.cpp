@@ -2,10 +2,16 @@
 
 #include <fstream>
 
+#include "tests/support/loopback_block.h"
+#include "tests/support/storage_nodes.h"
+
 namespace test_support {
 namespace {
 
 constexpr uint32_t kReadyTimeoutMs = 60000;
+// The node of the block a restartable service takes: clear of the groups of nodes, which
+// number theirs from 1, and of the block's silent address.
+constexpr size_t kRestartableNode = 100;
 
 uint16_t PortAfter(const std::string& line, const std::string& key) {
   const size_t at = line.find(key);
@@ -14,9 +20,17 @@ uint16_t PortAfter(const std::string& line, const std::string& key) {
 
 }  // namespace
 
+LoopbackServicePorts RestartablePorts() {
+  LoopbackServicePorts ports;
+  ports.address = LoopbackBlock::Address(kRestartableNode);
+  ports.control = StorageNodes::kControlPort;
+  ports.iscsi = StorageNodes::kIscsiPort;
+  return ports;
+}
+
 bool StartLoopbackService(ChildProcess& process, const std::string& data, LoopbackServicePorts* ports,
                           std::string* error, const std::vector<std::string>& more) {
-  std::vector<std::string> arguments = {"--data", data, "--listen", "127.0.0.1", "--control-port",
+  std::vector<std::string> arguments = {"--data", data, "--listen", ports->address, "--control-port",
                                         std::to_string(ports->control), "--service-port", "0", "--iscsi-port",
                                         std::to_string(ports->iscsi)};
   arguments.insert(arguments.end(), more.begin(), more.end());

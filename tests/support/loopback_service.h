@@ -15,9 +15,17 @@ struct LoopbackServicePorts {
   uint16_t control = 0;  // 0: an ephemeral port
   uint16_t iscsi = 0;
   std::string password;  // the login "root"'s, once started
+  std::string address = "127.0.0.1";  // where the service listens
 };
 
-// Starts build/bin/lumivane-storage-service in `process` on `data`, listening on 127.0.0.1 on
+// The ports of a service that a test stops and starts again on the same ports: an address of
+// this process's loopback block with the standard ports. An ephemeral port of the first start
+// is free for anyone once the service stops (another test's listener, any connection's own
+// end), so a restart on it can find it taken; the standard ports lie outside the ephemeral
+// range and the block is this process's alone.
+LoopbackServicePorts RestartablePorts();
+
+// Starts build/bin/lumivane-storage-service in `process` on `data`, listening on the address and
 // the control and iSCSI ports `ports` holds (0: ephemeral; the service channel's is always
 // ephemeral), with `more` arguments, and waits for its ready line; `ports` then holds the
 // ports it printed and the control password. False with `error` naming what failed and what the

@@ -98,13 +98,13 @@ class ModuleIndications : public ::testing::Test {
     ASSERT_EQ(hive_.Register(com::testing::RegisteredHive::LibraryPath("LumivaneX.so")), 0);
     ASSERT_TRUE(test_support::SetProviderTimings(0, kRefreshPeriodMs));
     std::filesystem::create_directories(data_.Path("volumes/C/images"));
-    // The first start gives the ports; the service is away while the module loads, so its first
-    // pass finds nothing and the passes the test starts report everything.
+    // The first start makes the password; the service is away while the module loads, so its
+    // first pass finds nothing and the passes the test starts report everything.
     ASSERT_NO_FATAL_FAILURE(StartService());
     service_.Stop(SIGTERM);
     ASSERT_TRUE(test_support::WriteProviderConfiguration(
         home_.folder().Path(ConfigurationManager::kConfigFileName),
-        {"Node_A1", ports_.control, ports_.password, 3, true, "C:\\images", {}}));
+        {"Node_A1", ports_.control, ports_.password, 3, true, "C:\\images", {}, ports_.address}));
 
     override_ = std::make_unique<os::ScopedClockOverride>(clock_);
     ASSERT_EQ(library_.Open(LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so"), 0u) << library_.error_text();
@@ -155,7 +155,7 @@ class ModuleIndications : public ::testing::Test {
   std::string Line(const std::string& line) {
     if (!logged_in_) {
       std::string error;
-      logged_in_ = control_.Login(ports_.control, ports_.password, &error);
+      logged_in_ = control_.Login(ports_.address, ports_.control, ports_.password, &error);
       EXPECT_TRUE(logged_in_) << error;
     }
     return control_.Line(line);
@@ -175,7 +175,8 @@ class ModuleIndications : public ::testing::Test {
   test_support::ProviderModuleHome home_;
   test_support::TemporaryFolder data_{"lumivane-indications-service"};
   test_support::ChildProcess service_;
-  test_support::LoopbackServicePorts ports_;
+  // Stopped and started again: on ports no one else is handed meanwhile.
+  test_support::LoopbackServicePorts ports_ = test_support::RestartablePorts();
   os::ManualClock clock_;
   std::unique_ptr<os::ScopedClockOverride> override_;
   os::DynamicLibrary library_;
