@@ -38,6 +38,7 @@ void ResourceOnService::SetUp() {
   test_support::ProviderServiceSettings service;
   service.host = kSystem;
   service.port = ports_.control;
+  service.address = ports_.address;
   service.password = ports_.password;
   ASSERT_TRUE(test_support::WriteProviderConfiguration(home_.folder().Path(ConfigurationManager::kConfigFileName),
                                                        service));
@@ -57,7 +58,7 @@ void ResourceOnService::SetUp() {
 
   control_ = std::make_unique<test_support::ControlLineSession>();
   std::string error;
-  ASSERT_TRUE(control_->Login(ports_.control, ports_.password, &error)) << error;
+  ASSERT_TRUE(control_->Login(ports_.address, ports_.control, ports_.password, &error)) << error;
 }
 
 void ResourceOnService::TearDown() {
@@ -128,7 +129,7 @@ com::Ptr<ILumivaneServer> ResourceOnService::ConnectedServer(const std::string& 
 }
 
 com::Ptr<ILumivaneServer> ResourceOnService::Observer() {
-  if (!observer_) observer_ = ConnectedServer("127.0.0.1", ports_.control, ports_.password);
+  if (!observer_) observer_ = ConnectedServer(ports_.address, ports_.control, ports_.password);
   EXPECT_EQ(observer_->Refresh(), S_OK);
   return observer_;
 }
@@ -153,14 +154,16 @@ bool ResourceOnService::ReadsFirstBlock(const std::string& target) {
   storage_service::e2e::IscsiSession session;
   std::string error;
   std::vector<uint8_t> block;
-  return session.Connect(ports_.iscsi, target, "iqn.2026-12.local.lumivane:provider-test", &error) &&
+  return session.Connect(ports_.iscsi, target, "iqn.2026-12.local.lumivane:provider-test", &error, nullptr,
+                         ports_.address) &&
          session.Read(0, 512, &block);
 }
 
 bool ResourceOnService::LogsIn(const std::string& target) {
   storage_service::e2e::IscsiSession session;
   std::string error;
-  return session.Connect(ports_.iscsi, target, "iqn.2026-12.local.lumivane:provider-test", &error);
+  return session.Connect(ports_.iscsi, target, "iqn.2026-12.local.lumivane:provider-test", &error, nullptr,
+                         ports_.address);
 }
 
 std::string ResourceOnService::LogText() const {

@@ -1,7 +1,7 @@
 // A provider resource built in the test's process as the module builds it (its log under a
 // PEGASUS_HOME of the test's own, its refresh thread stopped at once so that the test runs the
 // passes), configured for the storage service that runs beside it as a child process on
-// 127.0.0.1 with ephemeral ports. LumivaneX is registered in a hive of the suite's own. The test
+// 127.0.0.1 with ephemeral ports (or where a suite's ports_ put it). LumivaneX is registered in a hive of the suite's own. The test
 // prepares the service's state through the control-protocol client of its own and reads it
 // back through an automation server object of its own.
 #pragma once

@@ -11,6 +11,8 @@ namespace {
 
 class ServerTargets : public ResourceOnService {
  protected:
+  // A test stops the service and starts it again on the same ports.
+  ServerTargets() { ports_ = test_support::RestartablePorts(); }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ResourceOnService::SetUp());
     for (const char* name : {"vol1", "vol2"}) ASSERT_NO_FATAL_FAILURE(MakeImageDevice(name, 8));
