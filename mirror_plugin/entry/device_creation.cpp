@@ -326,10 +326,11 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
 
   a.locked.lock();
   DeviceList& list = a.list;
-  if (list.IsNameReserved(device_name) || (p.has_file && list.IsFileReserved(p.file))) {
+  if (!list.Reserve(device_name, p.has_file ? p.file : std::string(), resolved)) {
     LogAlways("Device '%s' or its file '%s' is being opened already.", name, p.file.c_str());
     return Fail(a, ssc::kStatusDeviceBusy, p.file, handle);
   }
+  a.reserved = device_name;
   DeviceDescriptor** by_name = list.FindByName(device_name);
   DeviceDescriptor** by_file = p.has_file ? list.FindByParameter("file", p.file) : nullptr;
   if (by_name != nullptr && by_file != nullptr && *by_name == *by_file) {
@@ -362,8 +363,6 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
       return Fail(a, ssc::kStatusNoMemory, p.file, handle);
     }
   }
-  list.Reserve(device_name, p.has_file ? p.file : std::string(), resolved);
-  a.reserved = device_name;
   a.locked.unlock();
   LogInfo("Opening device '%s', image file '%s', buffering=%u, async=%u, readonly=%u, "
           "highavailability=%u, alua='%s', storage='%s'.",

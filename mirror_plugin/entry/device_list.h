@@ -89,10 +89,11 @@ class DeviceList {
   DeviceDescriptor** FindByParameter(const std::string& key, const std::string& value);
 
   // A creation works outside the lock, so that requests for other devices are answered while
-  // it runs; it reserves its name and its file (given and host form) under the lock first.
-  // All four with the lock held. Reserve is false, reserving nothing, when another creation
-  // under way has the name or the file (an empty file is none).
-  bool Reserve(const std::string& name, const std::string& file, const std::string& resolved);
+  // it runs; it reserves its name and its file (given and resolved form) under the lock first.
+  // All with the lock held. Reserve is false, reserving nothing, when another creation under
+  // way has the name or the file (an empty file is none).
+  [[nodiscard]] bool Reserve(const std::string& name, const std::string& file,
+                             const std::string& resolved);
   void EndReservation(const std::string& name);
   // Whether a creation under way has reserved the name, or the file in its given form.
   bool IsNameReserved(const std::string& name) const;
