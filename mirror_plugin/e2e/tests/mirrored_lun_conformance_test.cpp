@@ -39,6 +39,8 @@ TEST_P(MirroredLunConformance, TheWholeSuitePassesThroughTheNodeButForTheDeviati
   ASSERT_TRUE(mirror.Start(&error)) << error;
   ASSERT_TRUE(mirror.Create(kSizeMib, &error)) << error;
   ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+  // In step a moment before it lets clients log in: the suite's first login waits for that.
+  ASSERT_TRUE(mirror.WaitServing(std::chrono::seconds(60), &error)) << error;
   const std::string output = conformance::RunWholeSuite(LunUrl(mirror, path), LunUrl(mirror, 3 - path), &error);
   ASSERT_FALSE(output.empty()) << "through node " << path << ": " << error;
   const auto outcomes = conformance::ReadOutcomes(output);

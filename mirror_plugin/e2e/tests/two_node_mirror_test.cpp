@@ -519,6 +519,9 @@ TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughEitherNode) {
   std::string error;
   ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
       << error << Output();
+  // A node reports itself in step a moment before it lets clients log in; the suites' first
+  // login must not fall in that moment.
+  ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error << Output();
   // Each node as the first path, the other as the second initiator's.
   for (size_t n = 1; n <= 2; ++n) {
     const std::vector<std::string> paths{LunUrl(mirror_, n), LunUrl(mirror_, 3 - n)};
