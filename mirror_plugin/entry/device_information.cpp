@@ -1,7 +1,7 @@
 #include "mirror_plugin/entry/device_information.h"
 
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "mirror_plugin/control/device_info_pairs.h"
@@ -23,15 +23,24 @@ const char* PutText(char*& at, const std::string& text) {
   return placed;
 }
 
+// Ends an Acquire of the list when the hold goes.
+struct ReleaseIn {
+  DeviceList* list;
+  void operator()(DeviceDescriptor* descriptor) const { list->Release(descriptor); }
+};
+
 }  // namespace
 
 ssc::Status GetDeviceInfo(const void* handle, void* buffer, uint32_t* length) {
   if (length == nullptr) return ssc::kStatusInvalidParameter;
   DeviceList& list = Devices();
-  std::lock_guard hold(list.lock());
-  DeviceDescriptor** link = handle != nullptr ? list.FindByHandle(handle) : nullptr;
-  if (link == nullptr || !(*link)->device) return List_GetDeviceInfo(handle, buffer, length);
-  const DeviceDescriptor& d = **link;
+  // The information asks each partner for its own, up to a partner command's time-out each: the
+  // device is held in use meanwhile, not the list's lock, so requests for other devices go on.
+  // Its name and pairs do not change while it is open.
+  DeviceDescriptor* held = list.Acquire(handle);
+  if (held == nullptr) return List_GetDeviceInfo(handle, buffer, length);
+  const std::unique_ptr<DeviceDescriptor, ReleaseIn> release(held, ReleaseIn{&list});
+  const DeviceDescriptor& d = *held;
   // The entry, the device's pairs, then the information pairs with their own texts, and the
   // texts of the name and the device's pairs at the end.
   const uint32_t n = static_cast<uint32_t>(d.pairs.size());

@@ -1,5 +1,6 @@
 // SscPort_GetDeviceInfo: one device's entry with its pairs and, for an open mirrored device, its
-// device information pairs behind them. Takes the device list's lock.
+// device information pairs behind them. Holds the device in use while its information is
+// gathered (its partners are asked), the device list's lock only to find it.
 #pragma once
 
 #include <cstdint>
