@@ -176,7 +176,8 @@ ssc::Pairs CacheSettings(const ImageDevice& device, const char* level) {
           {"StorageCacheMode", mode},
           {"StorageCacheSize", "0"},
           {"StorageCacheBlockExpiryPeriod", "0"},
-          {"StorageCurrentCacheSizeMB", "0"}};
+          {"StorageCurrentCacheSizeMB", "0"},
+          {"StorageFlushes", std::to_string(device.flushes())}};
 }
 
 std::string SwitchCache(ImageDevice& device, bool on) {

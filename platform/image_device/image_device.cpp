@@ -155,8 +155,19 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   command->m_CompletionRoutine = routine;
   command->m_CompletionContext = context;
   command->m_RequestStatus = ssc::kRequestPending;
-  if (workers_ == nullptr || !workers_->Post(&ImageDevice::RunQueued, this, command)) Run(command);
+  // A read the system's cache holds is answered on the caller's thread: a hand-over to a worker
+  // costs more than the read. One that would wait for the disk goes to the workers, so that
+  // the caller's next commands do not wait behind it.
+  if (workers_ != nullptr && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
+    Complete(command);
+  } else if (workers_ == nullptr || !workers_->Post(&ImageDevice::RunQueued, this, command)) {
+    Run(command);
+  }
   return ssc::kStatusSuccess;
+}
+
+bool ImageDevice::Screened(const ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  return ssc::FindSessionEntry(command.m_SessionInfo) != nullptr && reservations_.Concerns(command);
 }
 
 void ImageDevice::RunQueued(void* device, void* command) {
@@ -170,9 +181,14 @@ void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
   if (reset) reservations_.Reset();
   if (IsSnapshotExposure(*command)) {
     ExposeSnapshot(*this, *command);
-  } else if (reset || session == nullptr || !reservations_.Screen(*command, NexusOf(*session))) {
+  } else if (reset || session == nullptr || !reservations_.Concerns(*command) ||
+             !reservations_.Screen(*command, NexusOf(*session))) {
     executor_->Execute(*command);
   }
+  Complete(command);
+}
+
+void ImageDevice::Complete(ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The record belongs to its issuer again once the routine runs; read nothing of it after.
   const ssc::CompletionRoutine routine = command->m_CompletionRoutine;
   void* const context = command->m_CompletionContext;

@@ -88,6 +88,8 @@ class ImageDevice {
   }
   // Puts what the system's cache holds of the image on the disk.
   os::ErrorCode Flush() const { return file_->Flush(); }
+  // How often the image has been put on stable storage since it was opened.
+  uint64_t flushes() const { return file_->flushes(); }
   // The device's snapshots; null for a read-only image, one made with "snapshots" "no" and a
   // snapshot device.
   SnapshotRequests* snapshots() { return snapshots_.get(); }
@@ -100,6 +102,10 @@ class ImageDevice {
                                   bool read_only);
   static void RunQueued(void* device, void* command);
   void Run(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Calls the command's completion routine and counts it landed.
+  void Complete(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Whether the unit's reservations must see the command before it runs.
+  bool Screened(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
 
   const std::string name_;
   const CreationKeys keys_;

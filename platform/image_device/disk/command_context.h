@@ -40,6 +40,8 @@ void ExecuteGetLbaStatus(const CommandContext& context);
 void ExecuteVssCommand(const CommandContext& context);
 void ExecuteInquiry(const CommandContext& context);
 void ExecuteModeSense(const CommandContext& context, bool ten);
+// MODE SELECT(6) or (10): switches `file` between write-back and write-through by WCE.
+void ExecuteModeSelect(const CommandContext& context, ImageFile& file);
 void ExecuteReadCapacity10(const CommandContext& context);
 void ExecuteServiceActionIn16(const CommandContext& context);
 void ExecuteRequestSense(const CommandContext& context);

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "platform/image_device/disk/command_context.h"
+#include "platform/storage_service/plugin_api/command_data.h"
+#include "platform/storage_service/plugin_api/mode_select.h"
 #include "platform/wire/vss/vss_command.h"
 
 namespace image_device {
 
-DiskExecutor::DiskExecutor(const ImageFile& file, DiskDescription description,
+DiskExecutor::DiskExecutor(ImageFile& file, DiskDescription description,
                            const BlockReader* reader)
     : file_(file), reader_(reader != nullptr ? *reader : file), description_(std::move(description)) {}
 
@@ -16,7 +18,37 @@ DiskDescription DiskExecutor::Current() const {
   disk.blocks = reader_.blocks();
   disk.read_only = description_.read_only || file_.options().read_only;
   disk.write_back_cache = file_.write_back();
+  // A snapshot shown read-only has no cache of its own to switch.
+  disk.write_cache_changeable = !disk.read_only && !file_.options().write_through &&
+                                &reader_ == static_cast<const BlockReader*>(&file_);
   return disk;
+}
+
+bool DiskExecutor::ExecuteCachedRead(ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  if (command.m_Function != ssc::kFunctionExecute ||
+      &reader_ != static_cast<const BlockReader*>(&file_)) {
+    return false;
+  }
+  const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
+  const auto block = DecodeBlockCommand({command.m_Cdb, cdb_length});
+  // What is refused, and reads of no block, take the full path.
+  if (!block || block->operation != BlockOperation::kRead || block->protect != 0 ||
+      block->blocks == 0 || block->blocks > description_.max_transfer_blocks ||
+      !WithinCapacity(block->lba, block->blocks, file_.blocks())) {
+    return false;
+  }
+  const uint64_t bytes = block->blocks * kBlockSize;
+  const ssc::CommandData data(command);
+  bool cached = true;
+  data.ForEachSegment(0, std::min<uint64_t>(bytes, data.size()),
+                      [&](std::span<uint8_t> segment, size_t offset) {
+                        cached = file_.ReadCached(block->lba * kBlockSize + offset, segment.data(),
+                                                  segment.size());
+                        return cached;
+                      });
+  if (!cached) return false;
+  ssc::CompleteGood(command, static_cast<uint32_t>(bytes));
+  return true;
 }
 
 void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
@@ -38,6 +70,8 @@ void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
     case 0x00: return ssc::CompleteGood(command, 0);  // TEST UNIT READY
     case 0x03: return ExecuteRequestSense(context);
     case 0x12: return ExecuteInquiry(context);
+    case ssc::kModeSelect6:
+    case ssc::kModeSelect10: return ExecuteModeSelect(context, file_);
     case 0x1A: return ExecuteModeSense(context, false);
     case 0x25: return ExecuteReadCapacity10(context);
     case 0x42: return ExecuteUnmap(context);

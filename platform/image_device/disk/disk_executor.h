@@ -3,7 +3,9 @@
 // in the record (it does not call the record's completion routine).
 //
 // Commands: TEST UNIT READY, REQUEST SENSE, INQUIRY (standard and the pages of
-// disk_description.h), MODE SENSE(6) and (10), READ CAPACITY(10) and (16), READ, WRITE, WRITE
+// disk_description.h), MODE SENSE(6) and (10), MODE SELECT(6) and (10) of the Caching page's WCE
+// (a file opened without write-through switches between write-back and write-through with it),
+// READ CAPACITY(10) and (16), READ, WRITE, WRITE
 // AND VERIFY and VERIFY (6, 10, 12, 16), WRITE SAME(10) and (16) (with UNMAP), UNMAP,
 // SYNCHRONIZE CACHE(10) and (16), REPORT SUPPORTED OPERATION CODES, the vendor shadow-copy
 // command 0xF1 (vss_command.h), and the logical unit and target resets (the table of
@@ -25,12 +27,16 @@ class DiskExecutor {
  public:
   // `description` without the capacity, which comes from `reader` at each command. READ and
   // VERIFY read through `reader` (the file itself when null). Both must outlive the executor.
-  DiskExecutor(const ImageFile& file, DiskDescription description,
+  DiskExecutor(ImageFile& file, DiskDescription description,
                const BlockReader* reader = nullptr);
   DiskExecutor(const DiskExecutor&) = delete;
   DiskExecutor& operator=(const DiskExecutor&) = delete;
 
   void Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const;
+  // Carries out a READ of the image whose blocks the system's cache holds, without waiting for
+  // the disk, and true; false, with the record untouched but for its buffers, for any other
+  // command or when some block would have to come from the disk (Execute then takes it).
+  bool ExecuteCachedRead(ssc::LUMIVANE_SCSI_COMMAND& command) const;
 
   // Whether writes may sit in the system's cache until SYNCHRONIZE CACHE (shown as WCE).
   bool write_back() const { return description_.write_back_cache; }
@@ -38,7 +44,7 @@ class DiskExecutor {
  private:
   DiskDescription Current() const;
 
-  const ImageFile& file_;
+  ImageFile& file_;
   const BlockReader& reader_;
   const DiskDescription description_;
 };

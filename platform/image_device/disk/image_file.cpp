@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -36,6 +37,7 @@ os::ErrorCode ImageFile::Open(const ImageFileOptions& options) {
 
 void ImageFile::Close() {
   file_.Close();
+  flushes_.store(0, std::memory_order_relaxed);
   write_back_.store(false, std::memory_order_release);
   blocks_.store(0, std::memory_order_release);
 }
@@ -48,6 +50,14 @@ os::ErrorCode ImageFile::Read(uint64_t offset, void* buffer, size_t size) const 
   return done == size ? os::kErrorSuccess : os::kErrorHandleEof;
 }
 
+bool ImageFile::ReadCached(uint64_t offset, void* buffer, size_t size) const {
+  iovec piece{buffer, size};
+  // RWF_NOWAIT answers EAGAIN, or a short count, where the data is not in the page cache.
+  const ssize_t got = preadv2(file_.native_handle(), &piece, 1,
+                              static_cast<off_t>(options_.header_bytes + offset), RWF_NOWAIT);
+  return got >= 0 && static_cast<size_t>(got) == size;
+}
+
 os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) const {
   if (options_.read_only) return os::kErrorWriteProtect;
   if (observer_ != nullptr) {
@@ -56,7 +66,7 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) c
   const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
   // A file opened for caching that has been switched to write-through flushes each write.
   if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
-  return file_.Flush();
+  return Sync();
 }
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
@@ -66,18 +76,23 @@ os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
   }
   const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + offset, size);
   if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
-  return file_.Flush();
+  return Sync();
 }
 
 os::ErrorCode ImageFile::SetWriteBack(bool on) {
   if (options_.read_only || options_.write_through) return os::kErrorNotSupported;
   // Writes that start after the switch flush themselves; the flush takes those before it.
   write_back_.store(on, std::memory_order_release);
-  return on ? os::kErrorSuccess : file_.Flush();
+  return on ? os::kErrorSuccess : Sync();
 }
 
 os::ErrorCode ImageFile::Flush() const {
   if (options_.read_only) return os::kErrorSuccess;
+  return Sync();
+}
+
+os::ErrorCode ImageFile::Sync() const {
+  flushes_.fetch_add(1, std::memory_order_relaxed);
   return file_.Flush();
 }
 

@@ -69,6 +69,9 @@ class ImageFile final : public BlockReader {
   // `size` bytes at byte `offset` of the blocks (0 is the first block's first byte); the range
   // must lie within blocks().
   os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const override;
+  // Read as far as the system's cache holds the range, without waiting for the disk: false
+  // (the buffer's content undefined) when any of it would have to be read from the disk.
+  bool ReadCached(uint64_t offset, void* buffer, size_t size) const;
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size) const;
   os::ErrorCode Flush() const;
   // Makes `size` bytes at `offset` read back as zeros and frees their space where the file
@@ -77,6 +80,9 @@ class ImageFile final : public BlockReader {
 
   // Whether writes may stay in the system's cache until Flush.
   bool write_back() const { return write_back_.load(std::memory_order_acquire); }
+  // How often the file's data has been put on stable storage (fdatasync) since it was opened:
+  // each Flush, and each write since write-back was switched off.
+  uint64_t flushes() const { return flushes_.load(std::memory_order_relaxed); }
   // Switches a file opened without write-through between write-back and write-through; turning
   // write-back off flushes what the cache holds. kErrorNotSupported for a file opened
   // write-through (or read-only).
@@ -101,6 +107,9 @@ class ImageFile final : public BlockReader {
   std::atomic<uint64_t> blocks_{0};
   std::atomic<bool> write_back_{false};
   ImageWriteObserver* observer_ = nullptr;
+  mutable std::atomic<uint64_t> flushes_{0};
+
+  os::ErrorCode Sync() const;
 };
 
 }  // namespace image_device

@@ -1,9 +1,12 @@
-// The commands that describe the disk: INQUIRY, MODE SENSE, READ CAPACITY and REQUEST SENSE.
+// The commands that describe the disk: INQUIRY, MODE SENSE and MODE SELECT, READ CAPACITY and
+// REQUEST SENSE.
 #include <algorithm>
+#include <vector>
 
 #include "platform/image_device/disk/command_context.h"
 #include "platform/image_device/scsi/supported_commands.h"
 #include "platform/storage_service/plugin_api/command_data.h"
+#include "platform/storage_service/plugin_api/mode_select.h"
 
 namespace image_device {
 
@@ -37,6 +40,22 @@ void ExecuteModeSense(const CommandContext& context, bool ten) {
     return ssc::CompleteWithSense(context.command, *answer.refusal, nullptr, &field);
   }
   FinishDataIn(context.command, answer.data, allocation);
+}
+
+void ExecuteModeSelect(const CommandContext& context, ImageFile& file) {
+  std::vector<uint8_t> list(ssc::ModeSelectListLength(context.cdb));
+  list.resize(ssc::CommandData(context.command).CopyOut(0, list));
+  const ssc::ModeSelectRequest request = ssc::ReadModeSelect(
+      context.cdb, list, {CurrentModePages(context.disk), context.disk.write_cache_changeable});
+  if (request.refusal) return ssc::RefuseModeSelect(context.command, request);
+  if (request.write_cache && *request.write_cache != context.disk.write_back_cache) {
+    // Turning the cache off flushes what it holds before the command completes.
+    if (const os::ErrorCode error = file.SetWriteBack(*request.write_cache);
+        error != os::kErrorSuccess) {
+      return context.Refuse(ssc::kSenseWriteError);
+    }
+  }
+  ssc::CompleteGood(context.command, uint32_t(list.size()));
 }
 
 void ExecuteReadCapacity10(const CommandContext& context) {

@@ -89,12 +89,14 @@ std::vector<uint8_t> BlockDeviceCharacteristics() {
   return page;
 }
 
-// Mode pages, each in its current form; the changeable form has the same header and no bits.
+// Mode pages, each in its current form; the changeable form has the same header and the bits
+// that MODE SELECT may change (WCE alone, where the cache can be switched).
 std::vector<uint8_t> CachingPage(const DiskDescription& disk, bool changeable) {
   std::vector<uint8_t> page(20, 0);
   page[0] = 0x08;
   page[1] = 0x12;
-  if (!changeable && disk.write_back_cache) page[2] = 0x04;  // WCE
+  const bool wce = changeable ? disk.write_cache_changeable : disk.write_back_cache;
+  if (wce) page[2] = 0x04;  // WCE
   return page;
 }
 
@@ -175,6 +177,10 @@ std::vector<uint8_t> ReadCapacity16(const DiskDescription& disk) {
   // LBPME: blocks can be freed; LBPRZ: freed blocks read as zeros.
   if (IsThin(disk)) data[14] = 0x80 | 0x40;
   return data;
+}
+
+std::vector<std::vector<uint8_t>> CurrentModePages(const DiskDescription& disk) {
+  return {CachingPage(disk, false), ControlPage(false)};
 }
 
 ModeSenseRequest DecodeModeSense(const uint8_t* cdb, bool ten) {

@@ -31,6 +31,7 @@ struct DiskDescription {
   uint32_t max_unmap_descriptors = 0;  // most block descriptors one UNMAP carries
   bool read_only = false;
   bool write_back_cache = false;  // writes may stay volatile until SYNCHRONIZE CACHE
+  bool write_cache_changeable = false;  // MODE SELECT may switch write_back_cache (WCE)
 };
 
 // Whether the disk frees blocks: one that gives no unmap limits is fully provisioned, and claims
@@ -73,5 +74,8 @@ struct ModeSenseAnswer {
   uint16_t refused_byte = 2;  // the CDB byte the refusal points at
 };
 ModeSenseAnswer ModeSense(const ModeSenseRequest& request, const DiskDescription& disk);
+
+// The pages MODE SENSE reports in their current form, as MODE SELECT holds a list to them.
+std::vector<std::vector<uint8_t>> CurrentModePages(const DiskDescription& disk);
 
 }  // namespace image_device

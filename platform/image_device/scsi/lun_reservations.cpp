@@ -85,18 +85,36 @@ void LunReservations::SessionEnded(const Nexus& nexus) {
   if (standard_ == nexus) standard_.reset();
   // What a nexus that holds nothing was to be told goes with its session.
   if (!registrations_.contains(nexus)) attentions_.erase(nexus);
+  NoteQuiet();
 }
 
 void LunReservations::Reset() {
   std::lock_guard<std::mutex> hold(lock_);
   standard_.reset();
   for (const Nexus& nexus : live_) Queue(nexus, kAscReset, kAscqBusDeviceReset);
+  NoteQuiet();
+}
+
+bool LunReservations::Concerns(const ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  if (!quiet_.load(std::memory_order_acquire)) return true;
+  const uint8_t code = command.m_Cdb[0];
+  return code == kReserve6 || code == kRelease6 || code == kReserve10 || code == kRelease10 ||
+         code == kReserveIn || code == kReserveOut;
 }
 
 bool LunReservations::Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!live_.contains(nexus)) return false;
-  return ScreenLocked(command, nexus);
+  const bool answered = ScreenLocked(command, nexus);
+  NoteQuiet();
+  return answered;
+}
+
+void LunReservations::NoteQuiet() {
+  const bool waiting = std::any_of(attentions_.begin(), attentions_.end(),
+                                   [](const auto& entry) { return !entry.second.empty(); });
+  quiet_.store(!waiting && registrations_.empty() && !persistent_ && !standard_,
+               std::memory_order_release);
 }
 
 void LunReservations::Queue(const Nexus& nexus, uint8_t asc, uint8_t ascq) {

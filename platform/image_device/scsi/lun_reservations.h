@@ -12,6 +12,7 @@
 // guards the state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -51,6 +52,10 @@ class LunReservations {
   // device carries it out. A command of a nexus without a session (one a device above this
   // one forwards) passes.
   bool Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus);
+  // Whether Screen has anything to do with the command: false while no reservation is held, no
+  // key registered and no unit attention waits, for every command but the reservation
+  // commands. Takes no lock, so the I/O path of a unit nobody reserves meets none.
+  bool Concerns(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
 
  private:
   struct Held {
@@ -77,6 +82,9 @@ class LunReservations {
   // Queues a unit attention on every registered nexus but `except`.
   void TellRegistrants(uint8_t asc, uint8_t ascq, const Nexus& except);
   void Queue(const Nexus& nexus, uint8_t asc, uint8_t ascq);
+  // Records whether the state holds anything for Screen to act on; called under the lock after
+  // every change.
+  void NoteQuiet();
 
   std::mutex lock_;
   std::set<Nexus> live_;                    // the nexuses with a session
@@ -86,6 +94,7 @@ class LunReservations {
   std::optional<Held> persistent_;
   std::optional<Nexus> standard_;           // the holder of a RESERVE(6/10)
   std::map<Nexus, std::deque<std::pair<uint8_t, uint8_t>>> attentions_;  // ASC, ASCQ
+  std::atomic<bool> quiet_{true};           // nothing held, registered or waiting
 };
 
 }  // namespace image_device

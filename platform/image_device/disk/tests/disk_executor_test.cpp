@@ -85,9 +85,9 @@ class DiskExecutorTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  void Open(bool read_only) {
+  void Open(bool read_only, bool write_through = true) {
     executor_.reset();
-    ASSERT_EQ(file_.Open({path_.string(), kHeader, read_only, true}), os::kErrorSuccess);
+    ASSERT_EQ(file_.Open({path_.string(), kHeader, read_only, write_through}), os::kErrorSuccess);
     DiskDescription disk;
     disk.vendor = "LUMIVANE";
     disk.product = "Image device";
@@ -521,6 +521,90 @@ TEST_F(DiskExecutorTest, ExecutesExactlyTheCommandsItReports) {
     }
     const Issued issued = Execute(cdb, std::vector<uint8_t>(kBlockSize));
     EXPECT_EQ(issued.sense_code() != ssc::kSenseInvalidOpcode, listed) << "opcode " << opcode;
+  }
+}
+
+
+// MODE SELECT(6) of the Caching page with WCE as `on`, its list made from what MODE SENSE(6)
+// reported (header, no block descriptor, the page).
+std::vector<uint8_t> CachingSelectList(bool on) {
+  std::vector<uint8_t> list(4 + 20, 0);
+  list[4] = 0x08;
+  list[5] = 0x12;
+  if (on) list[6] = 0x04;
+  return list;
+}
+
+TEST_F(DiskExecutorTest, TheWriteCacheIsTheInitiatorsAndOnlyFuaAndSynchronizeCacheFlushIt) {
+  Open(false, /*write_through=*/false);
+  const auto caching_byte = [&](uint8_t page_control) {
+    Issued sense = Execute({0x1A, 0x08, uint8_t(page_control << 6 | 0x08), 0, 255, 0},
+                           std::vector<uint8_t>(255));
+    EXPECT_TRUE(sense.good());
+    return sense.data[4 + 2];
+  };
+  EXPECT_EQ(caching_byte(1) & 0x04, 0x04) << "WCE is changeable";
+  const auto select = [&](bool on) {
+    return Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(on));
+  };
+  // Each row: WCE, the command, the flushes it makes.
+  const std::vector<uint8_t> block(kBlockSize, 0x5A);
+  struct Row {
+    const char* what;
+    bool wce;
+    std::vector<uint8_t> cdb;
+    uint64_t flushes;
+  } rows[] = {
+      {"a write with the cache on", true, Cdb10(0x2A, 1, 1), 0},
+      {"a write with FUA", true, Cdb10(0x2A, 2, 1, 0x08), 1},
+      {"a WRITE(16) with FUA", true, Cdb16(0x8A, 3, 1, 0x08), 1},
+      {"a WRITE AND VERIFY", true, Cdb10(0x2E, 4, 1), 1},
+      {"SYNCHRONIZE CACHE(10)", true, Cdb10(0x35, 0, 0), 1},
+      {"SYNCHRONIZE CACHE(16)", true, Cdb16(0x91, 0, 0), 1},
+      {"a write with the cache off", false, Cdb10(0x2A, 5, 1), 1},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(select(row.wce).good()) << row.what;
+    EXPECT_EQ(caching_byte(0) & 0x04, row.wce ? 0x04 : 0) << row.what;
+    const uint64_t before = file_.flushes();
+    const bool data_out = row.cdb[0] != 0x35 && row.cdb[0] != 0x91;
+    EXPECT_TRUE(Execute(row.cdb, data_out ? block : std::vector<uint8_t>{}).good()) << row.what;
+    EXPECT_EQ(file_.flushes() - before, row.flushes) << row.what;
+  }
+  // Switching the cache off puts what it holds on the disk first.
+  ASSERT_TRUE(select(true).good());
+  const uint64_t before = file_.flushes();
+  ASSERT_TRUE(select(false).good());
+  EXPECT_EQ(file_.flushes() - before, 1u);
+  EXPECT_EQ(FileBytes(kHeader + kBlockSize, kBlockSize), block);
+}
+
+TEST_F(DiskExecutorTest, AFileWrittenThroughKeepsItsWriteCacheOff) {
+  EXPECT_FALSE(executor_->write_back());
+  Issued changeable = Execute({0x1A, 0x08, 0x48, 0, 255, 0}, std::vector<uint8_t>(255));
+  ASSERT_TRUE(changeable.good());
+  EXPECT_EQ(changeable.data[4 + 2] & 0x04, 0) << "WCE is not changeable";
+  Issued on = Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(true));
+  EXPECT_EQ(on.sense_code(), ssc::kSenseInvalidFieldInParameterList);
+  // Asking for what it is already is no change, and GOOD.
+  EXPECT_TRUE(Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(false)).good());
+}
+
+TEST_F(DiskExecutorTest, ACachedReadReadsWhatTheFullPathReadsAndLeavesTheRestToIt) {
+  Open(false, /*write_through=*/false);
+  const auto data = Pattern(4 * kBlockSize, 3);
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 8, 4), data).good());
+  Issued cached(Cdb10(0x28, 8, 4), std::vector<uint8_t>(data.size()));
+  ASSERT_TRUE(executor_->ExecuteCachedRead(cached.command));
+  EXPECT_TRUE(cached.good());
+  EXPECT_EQ(cached.command.m_DataTransferLength, data.size());
+  EXPECT_EQ(cached.data, data);
+  // What the full path refuses or answers otherwise is not taken.
+  for (const auto& cdb : {Cdb10(0x28, kBlocks, 1), Cdb10(0x28, 0, 0), Cdb10(0x28, 0, 33),
+                          Cdb10(0x28, 0, 1, 0x20), Cdb10(0x2A, 0, 1)}) {
+    Issued other(cdb, std::vector<uint8_t>(kBlockSize));
+    EXPECT_FALSE(executor_->ExecuteCachedRead(other.command));
+    EXPECT_EQ(other.command.m_ScsiStatus, 0) << "untouched";
   }
 }
 
