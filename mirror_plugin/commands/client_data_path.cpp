@@ -1,4 +1,4 @@
-// The clients' READ, WRITE and SYNCHRONIZE CACHE on a mirrored device: the range checked
+// The clients' READ and WRITE on a mirrored device: the range checked
 // against the device's size under the size-change gate, the client's share of the traffic
 // while this node synchronizes a partner, reads from the local storage alone and writes to the
 // local storage and the synchronous partners (the mirrored write).
@@ -150,12 +150,6 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
   const uint32_t result = SendMirroredWrite(task, range.first_block, blocks);
   LogDetail("<<< %s ", kName);
   return result;
-}
-
-uint32_t CHADevice::OnScsiOp_SynchronizeCache(CSscRequestTask* task) {
-  FunctionTracer trace("CHADevice::OnScsiOp_SynchronizeCache");
-  // The partners flush their own caches: the command goes to the local storage alone.
-  return ExecuteOnStorage(task);
 }
 
 }  // namespace duplane

@@ -23,6 +23,7 @@ constexpr uint32_t kControlPageLength = 12;
 constexpr uint32_t kExceptionsPageLength = 12;
 constexpr uint8_t kAllPages = 0x3F;
 constexpr uint8_t kDpoFua = 0x10;
+constexpr uint8_t kWriteCacheEnable = 0x04;  // byte 2 of the Caching page
 constexpr uint8_t kWriteProtect = 0x80;
 constexpr uint8_t kAscMediumFormatCorrupted = 0x30;
 
@@ -107,6 +108,10 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
                 static_cast<int>(asked != 0 ? asked : status));
       SscPort_BuildErrorSense(command, ssc::kSenseMediumError, kAscMediumFormatCorrupted, 0);
       return;
+    }
+    // A node that keeps its own cache rule does not let the initiator change WCE.
+    if (storage_page == 0x08 && page_control == 1 && node_cache_rule_) {
+      storage[kModeHeaderLength + 2] &= uint8_t(~kWriteCacheEnable);
     }
     answer.Add(storage + kModeHeaderLength, length);
   }

@@ -251,6 +251,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
                                command->m_DataTransferLength,
                                &CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback,
                                p_pSscRequestTask);
+  if (write.force_unit_access) SetForceUnitAccess(request);
   request->record.m_RequestStatus = ssc::kRequestSuccess;
   // A client's write stamped by its node takes its place among the overlapping writes here as
   // on every other node; the synchronisation's copies keep to the barrier alone.

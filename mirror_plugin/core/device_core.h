@@ -98,6 +98,10 @@ struct DeviceCreation {
   // The module's INQUIRY identification (its vendorid and productid keys), empty when unset.
   std::string module_vendor_id;
   std::string module_product_id;
+  // "buffering" "yes": the storage's write-back cache is on only while a synchronous partner is
+  // in step, by the node's own rule, and not the initiator's to change. Otherwise the device's
+  // write cache (WCE, kept in the header) switches it.
+  bool node_cache_rule = false;
 };
 
 // The name of the access record that admits the partners' initiators to `target`.
@@ -411,7 +415,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // now; UNMAP and the reset (command-record functions 2 and 3) finish it on return.
   uint32_t OnScsiOp_Read(CSscRequestTask* task);
   uint32_t OnScsiOp_Write(CSscRequestTask* task);
+  // SYNCHRONIZE CACHE(10) and (16) of a client: every synchronized partner's storage flushed
+  // (waited for), then the local one; a partner's reaches the local storage alone.
   uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
+  // MODE SELECT(6) and (10), finished on return: the device's write cache (WCE of the Caching
+  // page, the one changeable parameter) switched on every synchronized partner, then here, and
+  // kept in the header; a partner's switches this node alone.
+  void OnScsiOp_ModeSelect(CSscRequestTask* task);
+  // Switches the storage's cache to the write cache the header keeps (off when it keeps none),
+  // unless the node keeps its own cache rule; 0 or the storage's error.
+  uint32_t ApplyStoredWriteCache();
   void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
   // WRITE SAME(10) and (16), finished on return: the block over the range as the device's own
   // WRITEs of the client's session, one after the other.
@@ -1270,6 +1283,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<PartnerInformation> partners_;  // from the header, unchanged while open
   uint32_t priority_ = 1;
   bool auto_sync_ = false;
+  // "buffering" "yes": the storage's cache follows the node's own rule (cache control thread),
+  // not the initiator's write cache.
+  bool node_cache_rule_ = false;
   bool replicator_ = false;  // the header makes this node replicate to an asynchronous replica
   // On a replica, the priority of the mirror its header names as its replicator (unset: none).
   uint32_t replica_replicator_ = UINT32_MAX;

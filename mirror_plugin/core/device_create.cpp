@@ -84,9 +84,16 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
   if (const uint32_t opened = OpenHeader(creation.header_path); opened != 0) return opened;
 
   const bool keeps_data = (node_type_ & kNodesWithStorage) != 0;
+  node_cache_rule_ = creation.node_cache_rule;
   if (keeps_data) {
     const uint32_t storage = InitStorage_i(creation, &storage_taken);
     if (storage != 0) return storage;
+    // Before any write: the storage opens with its cache on.
+    if (const uint32_t cache = ApplyStoredWriteCache(); cache != 0) {
+      LogAlways("%s: EXITing with failure, unable to set the storage's write cache(%u)!", kCreate,
+                cache);
+      return cache;
+    }
   }
   // The event thread runs before the partners exist, so that none of their notices waits.
   if (const uint32_t events = RunWaitEventThread(); events != 0) {
@@ -114,7 +121,7 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
                 static_cast<int>(scheduled));
       return scheduled;
     }
-    if (const uint32_t cache = RunThreadControlCache(); cache != 0) {
+    if (const uint32_t cache = node_cache_rule_ ? RunThreadControlCache() : 0; cache != 0) {
       LogAlways("%s: EXITing with failure, unable to launch the cache control thread(%d)!",
                 kCreate, static_cast<int>(cache));
       return cache;

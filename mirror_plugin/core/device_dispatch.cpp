@@ -11,6 +11,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/mode_select.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/status.h"
 #include "platform/wire/vss/vss_command.h"
@@ -188,6 +189,10 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       return 0;
     case 0x13:
       OnScsiOp_Verify6(command);
+      return 0;
+    case ssc::kModeSelect6:
+    case ssc::kModeSelect10:
+      OnScsiOp_ModeSelect(task);
       return 0;
     case 0x1A:
       OnScsiOp_ModeSense(command);

@@ -28,6 +28,7 @@ constexpr uint8_t kWrite10 = 0x2A;
 constexpr uint8_t kRead16 = 0x88;
 constexpr uint8_t kWrite16 = 0x8A;
 constexpr uint8_t kSenseKeyMediumError = 3;
+constexpr uint8_t kForceUnitAccess = 0x08;  // byte 1 of WRITE(16)
 // How long one round of waiting for a command lasts before it is logged and waited again.
 constexpr uint32_t kWaitRoundMs = 1000;
 
@@ -59,6 +60,10 @@ void BuildStorageReadWriteRequest(StorageReadWriteRequest* request, bool write, 
   PutBigEndian(r.m_Cdb + 10, blocks, 4);
   request->completion = completion;
   request->context = context;
+}
+
+void SetForceUnitAccess(StorageReadWriteRequest* request) {
+  request->record.m_Cdb[1] |= kForceUnitAccess;
 }
 
 void SetStorageMediumError(StorageReadWriteRequest* request) {

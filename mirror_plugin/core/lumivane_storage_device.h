@@ -54,6 +54,9 @@ static_assert(offsetof(StorageReadWriteRequest, record) == 0);
 void BuildStorageReadWriteRequest(StorageReadWriteRequest* request, bool write, uint64_t lba,
                                   uint32_t blocks, void* data, uint32_t length,
                                   StorageRequestCompletion completion, void* context);
+// Sets FUA in the write `request` built above: the storage puts its blocks on stable storage
+// before it completes it, whatever its write cache holds.
+void SetForceUnitAccess(StorageReadWriteRequest* request);
 // Marks `request` as failed the way a request the storage would not take is reported: CHECK
 // CONDITION with fixed-format MEDIUM ERROR sense.
 void SetStorageMediumError(StorageReadWriteRequest* request);

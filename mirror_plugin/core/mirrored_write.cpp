@@ -33,7 +33,7 @@ void* FirstBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command) {
 void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* device,
                       CHAPartnerNode* partner, CSscRequestTask* task, uint64_t first_block,
                       uint32_t blocks, uint8_t write_type, uint32_t stamp,
-                      uint32_t timeout_seconds) {
+                      bool force_unit_access, uint32_t timeout_seconds) {
   const ssc::LUMIVANE_SCSI_COMMAND& command = *task->GetSsc();
   record->request = PartnerAsyncScsiRequest{};
   initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
@@ -42,15 +42,31 @@ void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* de
   scsi.DataTransferLength = command.m_DataTransferLength;
   scsi.TimeOutValue = timeout_seconds;
   scsi.DataBuffer = FirstBuffer(command);
-  // A partner of an older version would read the stamp as part of the block address.
-  const bool reads_stamps = partner->GetPartnerNodeVersion() >= kStampedWritesPartnerVersion;
-  EncodePartnerWriteCdb(PartnerWriteCdb{first_block, blocks, write_type, reads_stamps ? stamp : 0},
+  // A partner of an older version would read the stamp as part of the block address, and FUA
+  // as a write type.
+  const uint32_t version = partner->GetPartnerNodeVersion();
+  const bool reads_stamps = version >= kStampedWritesPartnerVersion;
+  const bool reads_fua = version >= kDurableWritesPartnerVersion;
+  EncodePartnerWriteCdb(PartnerWriteCdb{first_block, blocks, write_type, reads_stamps ? stamp : 0,
+                                        force_unit_access && reads_fua},
                         scsi.Cdb);
   record->request.completion = &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback;
   record->request.context = record;
   record->device = device;
   record->partner = partner;
   record->task = task;
+}
+
+// Whether the client's write must be on stable storage before GOOD: FUA (byte 1, bit 3, of
+// every form but WRITE(6)), and every WRITE AND VERIFY, whose verification means the medium.
+bool ForcesUnitAccess(const uint8_t* cdb) {
+  switch (cdb[0]) {
+    case 0x0A: return false;
+    case 0x2E:
+    case 0xAE:
+    case 0x8E: return true;
+    default: return (cdb[1] & 0x08) != 0;
+  }
 }
 
 }  // namespace
@@ -62,6 +78,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, SYNCH_MIRROR);
+  const bool force_unit_access = ForcesUnitAccess(command->m_Cdb);
   m_BlocksBarrier.EnterBarrier(task, first_block, blocks, false, false);
   const WriteOrder::Stamp stamp = m_WriteOrder.EnterLocal(task, WriteOrigin(), first_block, blocks);
   task->IncRefCount();  // the local write
@@ -98,7 +115,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       FillPartnerWrite(record, this, partner, task, first_block, blocks,
                        status == HA_SYNC_STATUS_SYNCHRONIZED ? kPartnerWriteSynchronized
                                                              : kPartnerWriteRetransmitted,
-                       stamp.clock, GetIScsiCmdSendTimeout());
+                       stamp.clock, force_unit_access, GetIScsiCmdSendTimeout());
       LogDetail("%s: pPartnerReq = 0x%p", kWrite, static_cast<void*>(record));
       task->AddWriteRequestToList(record);
       partner->reference();
@@ -118,6 +135,7 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
                                command->m_DataTransferLength,
                                &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback,
                                task);
+  if (force_unit_access) SetForceUnitAccess(storage);
   LogDetail("%s: pStorageReq = 0x%p", kWrite, static_cast<void*>(storage));
   storage->record.m_RequestStatus = ssc::kRequestSuccess;
   m_WriteOrder.AwaitEarlier(task);

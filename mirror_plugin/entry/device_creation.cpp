@@ -225,6 +225,15 @@ uint32_t OpenImageDevice(Attempt& a, const std::string& name, const std::string&
     inner_pairs.push_back(pair);
   }
   if (!p.has_header) inner_pairs.push_back({"header", header_text.c_str()});
+  // The storage is opened buffered, so that the device's write cache (WCE) can switch it
+  // between write-back and write-through; "buffering" "yes" leaves the switch to the node's own
+  // rule instead.
+  if (!p.flags.buffering) {
+    std::erase_if(inner_pairs, [](const ssc::NameValuePair& pair) {
+      return ssc::EqualsNoCase(pair.name, "buffering");
+    });
+    inner_pairs.push_back({"buffering", "yes"});
+  }
   if (!p.has_internal_session) inner_pairs.push_back({"InternalSession", "yes"});
   const uint32_t status = a.entry.m_funcSscPort_Create(
       &a.inner, name.c_str(), inner_pairs.data(), static_cast<uint32_t>(inner_pairs.size()));
@@ -405,6 +414,7 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
   creation.inner_device = a.inner;
   creation.entry_points = bound ? &a.entry : nullptr;
   creation.alua_states = p.alua_states;
+  creation.node_cache_rule = p.flags.buffering;
   if (a.device->CreateDevice(a.descriptor(), creation) != 0) {
     return Fail(a, ssc::kStatusUnsuccessful, p.file, handle);
   }

@@ -5,8 +5,9 @@
 // may carry the 32-bit stamp that orders overlapping writes alike on every node (WriteOrder):
 // bit 7 of the write type says so, the stamp's bytes are then CDB bytes 1, 2, 3 and 15 (most
 // significant first) and the block address has the 48 bits of bytes 4-9. A node of an older
-// protocol version reads those bytes as part of the address, so it is sent no stamp. Pure
-// functions.
+// protocol version reads those bytes as part of the address, so it is sent no stamp. Bit 6 of
+// the write type asks for the blocks on stable storage before GOOD, as FUA of WRITE(16) does;
+// an older node would read it as a type of its own, so it is sent none. Pure functions.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +20,19 @@ inline constexpr uint8_t SCSIOP_LV_HA_WRITE_COMMAND = 0xF2;
 inline constexpr uint8_t kPartnerCdbLength = 16;
 
 // The partner protocol version of this node.
-inline constexpr uint32_t kLocalPartnerProtocolVersion = 0x88;
+inline constexpr uint32_t kLocalPartnerProtocolVersion = 0x89;
 // The first version that reads the stamp of a partner data write.
 inline constexpr uint32_t kStampedWritesPartnerVersion = 0x88;
+// The first version that reads FUA of a partner data write.
+inline constexpr uint32_t kDurableWritesPartnerVersion = 0x89;
 
 // The write types of a partner data write (byte 14).
 inline constexpr uint8_t kPartnerWriteSynchronized = 1;   // a client write to a synchronized node
 inline constexpr uint8_t kPartnerWriteSynchronization = 2;  // a block the synchronisation copies
 inline constexpr uint8_t kPartnerWriteRetransmitted = 3;  // a client write to a node in sync
-// Byte 14's bit that marks a stamped write; the type is in the bits below it.
+// Byte 14's bits that mark a stamped write and one with FUA; the type is in the bits below.
 inline constexpr uint8_t kPartnerWriteStamped = 0x80;
+inline constexpr uint8_t kPartnerWriteFua = 0x40;
 // The block addresses a stamped write can carry.
 inline constexpr uint64_t kStampedWriteBlockLimit = uint64_t{1} << 48;
 
@@ -52,6 +56,7 @@ struct PartnerWriteCdb {
   uint32_t blocks = 0;
   uint8_t write_type = 0;
   uint32_t stamp = 0;  // 0: none (sent so also when the address lies past the 48 bits)
+  bool force_unit_access = false;
   bool operator==(const PartnerWriteCdb&) const = default;
 };
 

@@ -88,26 +88,45 @@ class PartnerWrites : public ::testing::Test {
     ASSERT_EQ(CHADevice::get_storage_device_interface_by_name(name, &storage), 0u);
     ASSERT_EQ(device.BindStorage(storage), 0u);
   }
+  // How often the image device `name` has put its image on stable storage.
+  uint64_t Flushes(const char* name) {
+    ssc::Pairs answer;
+    const auto device = host_->FindDevice(name);
+    EXPECT_EQ(host_->ControlRequest("Vorlanset", device.get(), {{"StorageGetCacheSettings", ""}},
+                                    &answer),
+              ssc::kStatusSuccess);
+    for (const auto& [key, value] : answer) {
+      if (key == "StorageFlushes") return std::stoull(value);
+    }
+    ADD_FAILURE() << "no StorageFlushes";
+    return 0;
+  }
   // A partner data write of `type` of `blocks` at `lba` filled with `fill` (with a write-order
-  // `stamp` unless 0), sent by the partner and run to its end: the SCSI status it completed with.
+  // `stamp` unless 0, and FUA when `fua`), sent by the partner and run to its end: the SCSI
+  // status it completed with.
   uint8_t Send(CHADevice& device, uint64_t lba, uint8_t type, uint8_t fill, uint32_t blocks = 1,
-               uint32_t stamp = 0) {
+               uint32_t stamp = 0, bool fua = false) {
+    uint8_t cdb[16];
+    EncodePartnerWriteCdb({lba, blocks, type, stamp, fua}, cdb);
+    return Run(device, {cdb, cdb + 16}, std::vector<uint8_t>(size_t{blocks} * 512, fill));
+  }
+  // A command of the partner's session with `data` out, run to its end: its SCSI status.
+  uint8_t Run(CHADevice& device, const std::vector<uint8_t>& cdb, std::vector<uint8_t> data) {
     ssc::SessionInfoList session{};
     const std::string name = kPartnerIqn;
     session.TotalLength = sizeof session;
     session.Session.EntrySize = sizeof session.Session;
     session.Session.EntryKind = ssc::kSessionEntry;
     session.Session.InitiatorName = name.c_str();
-    std::vector<uint8_t> data(size_t{blocks} * 512, fill);
     uint8_t sense[18] = {};
-    ssc::BufferDescriptor buffer{static_cast<uint32_t>(data.size()), 0, data.data()};
+    ssc::BufferDescriptor buffer{uint32_t(data.size()), 0, data.data()};
     ssc::LUMIVANE_SCSI_COMMAND command{};
     command.m_Length = ssc::kScsiCommandLength;
-    command.CdbLength = 16;
-    EncodePartnerWriteCdb({lba, blocks, type, stamp}, command.m_Cdb);
-    command.m_DirectionFlags = ssc::kDataOut;
-    command.m_DataTransferLength = static_cast<uint32_t>(data.size());
-    command.m_DataBuffers = {1, 0, &buffer};
+    command.CdbLength = uint8_t(cdb.size());
+    std::copy(cdb.begin(), cdb.end(), command.m_Cdb);
+    command.m_DirectionFlags = data.empty() ? 0 : ssc::kDataOut;
+    command.m_DataTransferLength = uint32_t(data.size());
+    command.m_DataBuffers = {data.empty() ? 0u : 1u, 0, &buffer};
     command.m_SenseInfoBuffer = sense;
     command.m_SenseInfoBufferLength = sizeof sense;
     command.m_SessionInfo = &session;
@@ -203,6 +222,51 @@ TEST_F(PartnerWrites, AStampedWriteJournalsOnlyWhatALaterWriteLeftIt) {
   EXPECT_EQ(journal.records, (std::vector<std::string>{"10,1,90", "12,1,90", "20,2,91"}));
   mirror.change_tracker = nullptr;
   mirror.tracker_state = 0;
+  EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
+}
+
+// A partner's writes on a node whose storage caches them (WCE on): a partner write with FUA and
+// a SYNCHRONIZE CACHE of the partner's session reach fdatasync on this node's image, a plain one
+// stays in the page cache; a MODE SELECT of the partner's session switches this node's cache.
+TEST_F(PartnerWrites, FuaAndSynchronizeCacheOfAPartnerReachStableStorageAndPlainWritesDoNot) {
+  std::string error;
+  const fs::path cached = root_ / "volumes" / "C" / "cached.img";
+  std::ofstream(cached).put('\0');
+  fs::resize_file(cached, 1 << 20);
+  ASSERT_TRUE(host_->CreateDevice("Vorlanset", "cached",
+                                  {{"file", "C:\\cached.img"}, {"buffering", "yes"}}, &error))
+      << error;
+  ReplicaDevice mirror(SYNCH_MIRROR);
+  Open(mirror, "cached");
+  std::vector<uint8_t> wce_off(24, 0);
+  wce_off[4] = 0x08;
+  wce_off[5] = 0x12;
+  ASSERT_EQ(Run(mirror, {0x15, 0x10, 0, 0, 24, 0}, wce_off), ssc::kScsiGood);
+  uint64_t before = Flushes("cached");
+  EXPECT_EQ(Send(mirror, 1, kPartnerWriteSynchronized, 0x11), ssc::kScsiGood);
+  EXPECT_EQ(Flushes("cached") - before, 1u) << "written through with WCE off";
+  std::vector<uint8_t> wce_on = wce_off;
+  wce_on[6] = 0x04;
+  ASSERT_EQ(Run(mirror, {0x15, 0x10, 0, 0, 24, 0}, wce_on), ssc::kScsiGood);
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    bool data;
+    uint64_t flushes;
+  } rows[] = {
+      {"a plain partner write", {}, true, 0},
+      {"a partner write with FUA", {}, true, 1},
+      {"SYNCHRONIZE CACHE(10)", {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 1},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    before = Flushes("cached");
+    const uint8_t status = rows[i].cdb.empty()
+                               ? Send(mirror, 2 + i, kPartnerWriteSynchronized, 0x20, 1, 0, i == 1)
+                               : Run(mirror, rows[i].cdb, {});
+    EXPECT_EQ(status, ssc::kScsiGood) << rows[i].what;
+    EXPECT_EQ(Flushes("cached") - before, rows[i].flushes) << rows[i].what;
+  }
+  EXPECT_EQ(ImageByte(3 * 512, cached), 0x20);
   EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 }
 

@@ -81,11 +81,23 @@ TEST(PartnerFramingTest, WritesWithoutAStampDecodeAsOlderNodesSendThem) {
            // An address past 48 bits leaves no room: the write goes unstamped, unordered.
            Case{"an address past 48 bits", {uint64_t{1} << 48, 1, 1, 7}, {uint64_t{1} << 48, 1, 1, 0}},
            Case{"the synchronisation's copy", {5, 1, 2, 0}, {5, 1, 2, 0}},
+           Case{"FUA", {9, 2, 1, 0, true}, {9, 2, 1, 0, true}},
+           Case{"FUA with a stamp", {9, 2, 1, 77, true}, {9, 2, 1, 77, true}},
+           Case{"FUA past 48 bits", {uint64_t{1} << 48, 1, 3, 7, true}, {uint64_t{1} << 48, 1, 3, 0, true}},
        }) {
     uint8_t cdb[16];
     EncodePartnerWriteCdb(c.sent, cdb);
     EXPECT_EQ(DecodePartnerWriteCdb(cdb), c.read) << c.what;
   }
+}
+
+TEST(PartnerFramingTest, FuaIsBitSixOfTheWriteTypeBesideTheStampsBit) {
+  uint8_t cdb[16];
+  EncodePartnerWriteCdb({9, 2, kPartnerWriteRetransmitted, 0, true}, cdb);
+  EXPECT_EQ(cdb[14], 0x43);
+  EXPECT_EQ(cdb[1], 0) << "byte 1 is the stamp's";
+  EncodePartnerWriteCdb({9, 2, kPartnerWriteSynchronized, 0x01020304u, true}, cdb);
+  EXPECT_EQ(cdb[14], 0xC1);
 }
 
 TEST(PartnerFramingTest, SessionChecksumExamples) {
