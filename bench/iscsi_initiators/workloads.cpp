@@ -23,14 +23,25 @@ using Clock = std::chrono::steady_clock;
 using initiator::testing::ScsiCommand;
 constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:bench";
 
-// The next LBA of a load, cycling through the LUN.
+// The next LBA of a load, cycling through the LUN in requests of `request_blocks`, or at random
+// places aligned to them.
 class Cursor {
  public:
-  explicit Cursor(uint64_t blocks) : slots_(std::max<uint64_t>(blocks / kRequestBlocks, 1)) {}
-  uint64_t Next() { return (next_++ % slots_) * kRequestBlocks; }
+  explicit Cursor(uint64_t blocks, uint32_t request_blocks = kRequestBlocks, bool random = false)
+      : request_blocks_(request_blocks),
+        slots_(std::max<uint64_t>(blocks / request_blocks, 1)),
+        random_(random) {}
+  uint64_t Next() {
+    const uint64_t n = next_++;
+    // A multiplicative hash spreads the turns over the slots without a shared generator.
+    const uint64_t slot = random_ ? (n * 0x9E3779B97F4A7C15ull >> 17) % slots_ : n % slots_;
+    return slot * request_blocks_;
+  }
 
  private:
+  uint32_t request_blocks_;
   uint64_t slots_;
+  bool random_;
   std::atomic<uint64_t> next_{0};
 };
 
@@ -183,7 +194,7 @@ struct LibiscsiLoad {
   const LoadSettings* settings = nullptr;
   Cursor* cursor = nullptr;
   Window* window = nullptr;
-  std::vector<uint8_t> data = std::vector<uint8_t>(kRequestBlocks * 512, 0xA5);
+  std::vector<uint8_t> data;
   uint32_t in_flight = 0;
   uint32_t failures = 0;
 
@@ -256,8 +267,9 @@ double LibiscsiIops(const LoadSettings& settings, std::string* error) {
   LibiscsiLoad load;
   load.context = LoggedIn(settings, error);
   if (load.context == nullptr) return 0;
-  Cursor cursor(settings.blocks);
+  Cursor cursor(settings.blocks, settings.request_blocks, settings.random);
   Window window(settings.seconds);
+  load.data.assign(size_t(settings.request_blocks) * 512, 0xA5);
   load.settings = &settings;
   load.cursor = &cursor;
   load.window = &window;
@@ -273,6 +285,33 @@ double LibiscsiIops(const LoadSettings& settings, std::string* error) {
   iscsi_destroy_context(load.context);
   if (load.failures > 0) *error = "libiscsi: " + std::to_string(load.failures) + " requests failed";
   return load.failures > 0 || !error->empty() ? 0 : window.PerSecond(settings.seconds);
+}
+
+bool SetWriteCache(const LoadSettings& settings, bool on, std::string* error) {
+  iscsi_context* context = LoggedIn(settings, error);
+  if (context == nullptr) return false;
+  // The mode parameter header without block descriptors, then the Caching page.
+  std::vector<uint8_t> list(4 + 20, 0);
+  list[4] = 0x08;
+  list[5] = 0x12;
+  list[6] = on ? 0x04 : 0x00;
+  uint8_t cdb[6] = {0x15, 0x10, 0, 0, uint8_t(list.size()), 0};
+  scsi_task* task = scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()));
+  iscsi_data data{list.size(), list.data()};
+  scsi_task* selected = iscsi_scsi_command_sync(context, int(settings.lun), task, &data);
+  bool set = selected != nullptr && selected->status == SCSI_STATUS_GOOD;
+  scsi_free_scsi_task(task);
+  if (set) {
+    scsi_task* sense = iscsi_modesense6_sync(context, int(settings.lun), 1, SCSI_MODESENSE_PC_CURRENT,
+                                             0x08, 0, 255);
+    set = sense != nullptr && sense->status == SCSI_STATUS_GOOD && sense->datain.size > 6 &&
+          ((sense->datain.data[6] & 0x04) != 0) == on;
+    if (sense != nullptr) scsi_free_scsi_task(sense);
+  }
+  if (!set) *error = std::string("the LUN did not take WCE ") + (on ? "1" : "0");
+  iscsi_logout_sync(context);
+  iscsi_destroy_context(context);
+  return set;
 }
 
 }  // namespace bench

@@ -62,4 +62,5 @@ tgtd_iops=$(measure "$seconds" "$tgtd_url")
 echo "iscsi-perf, 4 KiB reads, 32 in flight, ${seconds} s, ${image_mib} MiB sparse image:"
 echo "  storage service: $node_iops IOPS"
 echo "  tgtd:            $tgtd_iops IOPS"
-python3 -c "print(f'  ratio:           {$node_iops / $tgtd_iops:.2f} (goal >= 1.00)')"
+python3 -c "print(f'  ratio:           {$node_iops / $tgtd_iops:.2f} (goal >= 2.00)')"
+echo "  load:            $(uptime)"

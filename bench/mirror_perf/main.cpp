@@ -1,8 +1,10 @@
 // bench-iscsi-load: the libiscsi loads of bench/iscsi_initiators against one LUN: the LUN
-// filled once, then 4 KiB writes and 4 KiB reads with 32 in flight for a fixed time each.
+// filled once (unless --no-fill), its write cache set when asked, then writes and reads with 32
+// in flight for a fixed time each, 4 KiB in turn through the LUN unless told otherwise.
 // Prints "writes N" and "reads N" (IOPS).
 //
-//   bench-iscsi-load ADDRESS PORT TARGET LUN BLOCKS SECONDS
+//   bench-iscsi-load [--request-kib N] [--random] [--write-cache on|off] [--no-fill]
+//                    ADDRESS PORT TARGET LUN BLOCKS SECONDS
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,9 +22,22 @@ int main(int argc, char** argv) {
   reader.Operand(os::NumberValue<uint64_t>(&settings.blocks, 1, UINT64_MAX / 512, "BLOCKS"),
                  "the LUN's 512-byte blocks");
   reader.Operand(os::NumberValue<uint32_t>(&settings.seconds, 1, 3600, "SECONDS"), "how long each load runs");
+  uint32_t request_kib = 4;
+  reader.Option("--request-kib", os::NumberValue<uint32_t>(&request_kib, 1, 1024, "N"),
+                "the size of each request in KiB");
+  reader.Flag("--random", &settings.random, "requests at random places (else in turn)");
+  std::string write_cache;
+  reader.Option("--write-cache",
+                os::TextValue(&write_cache, "on|off", "on or off",
+                              [](const std::string& value) { return value == "on" || value == "off"; }),
+                "set the LUN's write cache (WCE) first");
+  bool no_fill = false;
+  reader.Flag("--no-fill", &no_fill, "do not write the whole LUN first");
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
+  settings.request_blocks = request_kib * 2;
   std::string error;
-  if (!bench::FillLun(settings, &error)) {
+  if ((!write_cache.empty() && !bench::SetWriteCache(settings, write_cache == "on", &error)) ||
+      (!no_fill && !bench::FillLun(settings, &error))) {
     std::fprintf(stderr, "bench-iscsi-load: %s\n", error.c_str());
     return 1;
   }

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Measures 4 KiB writes and 4 KiB reads with 32 in flight (bench-iscsi-load, the libiscsi loads
-# of bench/iscsi_initiators), a fixed time each, in one run against the mirrored LUN of two
-# local nodes (lumivane-mirror-nodes, through node 1), the plain image LUN of one storage node,
-# and tgtd on a sparse file of the same size; prints the six IOPS figures and the ratios of
-# the mirrored LUN over tgtd, and before them tgtd's writes once more with its file written
-# through, as the service writes its image files, and the ratios of the mirrored and of the
-# one node's writes over those (the one node's is the like-for-like figure: both durable, one
-# copy each). Then the delayed-link row: the two nodes on the network bed (root only), their
-# synchronisation link through a wire that delays each packet, the mirrored writes against the
-# round-trip time the wire adds (LINK_DELAYS, one-way milliseconds).
+# Measures writes and reads with 32 in flight (bench-iscsi-load, the libiscsi loads of
+# bench/iscsi_initiators), 4 KiB at random places and 64 KiB in turn, a fixed time each, in one
+# run against the mirrored LUN of two local nodes (lumivane-mirror-nodes, through node 1) with
+# its write cache on (WCE 1: a write is held once both nodes' page caches have it) and off
+# (WCE 0: durable on both nodes before GOOD), the plain image LUN of one storage node (written
+# through), and tgtd on a sparse file of the same size in its default mode (its writes cached
+# until SYNCHRONIZE CACHE) and written through; prints the table, the ratios against the goals
+# and the load average before and after. Then the delayed-link row: the two nodes on the network
+# bed (root only), their synchronisation link through a wire that delays each packet, the
+# mirrored writes with WCE 1 against the round-trip time the wire adds (LINK_DELAYS, one-way
+# milliseconds).
 #
 #   bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]
 #
@@ -64,13 +65,17 @@ wait_for_line "$work/node.out" "demo " "$node_pid" "the storage service"
 tgtd_start "$work" "$size_mib"
 
 blocks=$(( size_mib * 2048 ))
-# Runs the load against ADDRESS PORT TARGET LUN and sets `writes` and `reads` to its figures.
+# Runs the load against ADDRESS PORT TARGET LUN [LOAD OPTIONS] and sets `writes` and `reads` to
+# its figures.
 measure() {
-  "$build/bin/bench-iscsi-load" "$1" "$2" "$3" "$4" "$blocks" "$seconds" > "$work/load.out" &
+  "$build/bin/bench-iscsi-load" "${@:5}" "$1" "$2" "$3" "$4" "$blocks" "$seconds" > "$work/load.out" &
   load_pid=$!
   wait "$load_pid" || true
   load_pid=""
   read -r writes reads < <(awk '$1 == "writes" { w = $2 } $1 == "reads" { r = $2 } END { print w, r }' "$work/load.out")
+  for figure in "$writes" "$reads"; do
+    [ -n "$figure" ] && [ "${figure%.*}" -gt 0 ] || { echo "mirror_perf: a run gave no figure:" >&2; cat "$work/load.out" >&2; exit 1; }
+  done
 }
 mirror_portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/mirror.out")
 mirror_target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/mirror.out")
@@ -80,32 +85,51 @@ node_target=$(sed -n 's/^demo target=\([^ ]*\).*/\1/p' "$work/node.out")
 tgtd_rest=${tgtd_url#iscsi://}
 tgtd_portal=${tgtd_rest%%/*}
 tgtd_target=$(echo "$tgtd_rest" | cut -d/ -f2)
+mirror_lun=("${mirror_portal%:*}" "${mirror_portal##*:}" "$mirror_target" 0)
+node_lun=(127.0.0.1 "$node_port" "$node_target" 0)
+tgtd_lun=("${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1)
 
-measure "${mirror_portal%:*}" "${mirror_portal##*:}" "$mirror_target" 0
-mirror_writes=$writes mirror_reads=$reads
-measure 127.0.0.1 "$node_port" "$node_target" 0
-node_writes=$writes node_reads=$reads
-measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1
-tgtd_writes=$writes tgtd_reads=$reads
-# The service's image files are written through (each write durable before it completes), tgtd's
-# file by default is not: its writes are measured once more with the same durability.
+echo "load before: $(uptime)"
+# Each row: the LUN, its mode, then the 4 KiB random load and the 64 KiB sequential one; every LUN
+# is filled once, by its first row. tgtd's default caches its writes (WCE 1) until SYNCHRONIZE
+# CACHE; written through, each write is durable before it completes, as the service's image
+# LUN writes and the mirror with WCE 0.
+random4=(--random)
+sequential64=(--request-kib 64 --no-fill)
+measure "${mirror_lun[@]}" --write-cache on "${random4[@]}"
+m1_w=$writes m1_r=$reads
+measure "${mirror_lun[@]}" "${sequential64[@]}"
+m1_sw=$writes m1_sr=$reads
+measure "${mirror_lun[@]}" --write-cache off --no-fill "${random4[@]}"
+m0_w=$writes m0_r=$reads
+measure "${mirror_lun[@]}" "${sequential64[@]}"
+m0_sw=$writes
+measure "${node_lun[@]}" "${random4[@]}"
+n_w=$writes n_r=$reads
+measure "${tgtd_lun[@]}" "${random4[@]}"
+t_w=$writes t_r=$reads
+measure "${tgtd_lun[@]}" "${sequential64[@]}"
+t_sw=$writes t_sr=$reads
 tgtd_write_through "$work"
-measure "${tgtd_portal%:*}" "${tgtd_portal##*:}" "$tgtd_target" 1
-tgtd_durable_writes=$writes
-for figure in "$mirror_writes" "$mirror_reads" "$node_writes" "$node_reads" "$tgtd_writes" "$tgtd_reads" \
-  "$tgtd_durable_writes"; do
-  [ -n "$figure" ] && [ "${figure%.*}" -gt 0 ] || { echo "mirror_perf: a run gave no figure" >&2; exit 1; }
-done
+measure "${tgtd_lun[@]}" --no-fill "${random4[@]}"
+tw_w=$writes
+measure "${tgtd_lun[@]}" "${sequential64[@]}"
+tw_sw=$writes
+echo "load after:  $(uptime)"
 
-echo "4 KiB requests, 32 in flight, ${seconds} s each, ${size_mib} MiB LUNs:"
-echo "  mirrored LUN (two nodes): writes $mirror_writes IOPS, reads $mirror_reads IOPS"
-echo "  image LUN (one node):     writes $node_writes IOPS, reads $node_reads IOPS"
-echo "  tgtd:                     writes $tgtd_writes IOPS, reads $tgtd_reads IOPS"
-echo "  tgtd, written through:    writes $tgtd_durable_writes IOPS"
-python3 -c "print(f'ratio writes over tgtd written through {$mirror_writes / $tgtd_durable_writes:.2f}')"
-python3 -c "print(f'ratio image LUN writes over tgtd written through {$node_writes / $tgtd_durable_writes:.2f}')"
-python3 -c "print(f'ratio writes {$mirror_writes / $tgtd_writes:.2f} (goal >= 0.50)')"
-python3 -c "print(f'ratio reads {$mirror_reads / $tgtd_reads:.2f} (goal >= 1.00)')"
+ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+echo "32 in flight, ${seconds} s each, ${size_mib} MiB LUNs (IOPS; 4 KiB random, 64 KiB sequential):"
+printf '  %-34s %9s %9s %9s %9s\n' "" "4K write" "4K read" "64K write" "64K read"
+printf '  %-34s %9s %9s %9s %9s\n' "mirrored LUN, WCE 1 (two nodes)" "$m1_w" "$m1_r" "$m1_sw" "$m1_sr"
+printf '  %-34s %9s %9s %9s %9s\n' "mirrored LUN, WCE 0 (two nodes)" "$m0_w" "$m0_r" "$m0_sw" "-"
+printf '  %-34s %9s %9s %9s %9s\n' "image LUN, written through" "$n_w" "$n_r" "-" "-"
+printf '  %-34s %9s %9s %9s %9s\n' "tgtd, its default (WCE 1)" "$t_w" "$t_r" "$t_sw" "$t_sr"
+printf '  %-34s %9s %9s %9s %9s\n' "tgtd, written through" "$tw_w" "-" "$tw_sw" "-"
+echo "ratio mirrored writes WCE 1 over tgtd's default     4K $(ratio "$m1_w" "$t_w"), 64K $(ratio "$m1_sw" "$t_sw") (goal >= 0.50)"
+echo "ratio mirrored writes WCE 0 over tgtd written through 4K $(ratio "$m0_w" "$tw_w"), 64K $(ratio "$m0_sw" "$tw_sw") (goal >= 0.80)"
+echo "ratio mirrored reads over tgtd's                      4K $(ratio "$m1_r" "$t_r"), 64K $(ratio "$m1_sr" "$t_sr") (goal >= 1.50)"
+echo "ratio image LUN writes over tgtd written through      4K $(ratio "$n_w" "$tw_w")"
+echo "ratio image LUN reads over tgtd's                     4K $(ratio "$n_r" "$t_r")"
 
 # The loopback mirror holds the nodes' addresses lock, which the bed's mirror takes too.
 kill -TERM "$mirror_pid" && wait "$mirror_pid" || true
@@ -114,16 +138,15 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "delayed link: skipped (the network bed needs root)"
   exit 0
 fi
-echo "delayed synchronisation link (mirrored writes, 4 KiB, 32 in flight):"
+echo "delayed synchronisation link (mirrored writes with WCE 1, 4 KiB random, 32 in flight):"
 for one_way in ${LINK_DELAYS:-0 1 5 20}; do
   "$build/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --delay "$one_way" > "$work/delayed.out" 2>&1 &
   mirror_pid=$!
   wait_for_line "$work/delayed.out" "mirror ready" "$mirror_pid" "the mirror on the network bed"
   portal=$(sed -n 's/^node 1 portal=\([^ ]*\).*/\1/p' "$work/delayed.out")
   target=$(sed -n 's/^node 1 .* target=\([^ ]*\).*/\1/p' "$work/delayed.out")
-  measure "${portal%:*}" "${portal##*:}" "$target" 0
+  measure "${portal%:*}" "${portal##*:}" "$target" 0 --write-cache on "${random4[@]}"
   kill -TERM "$mirror_pid" && wait "$mirror_pid" || true
   mirror_pid=""
-  [ -n "$writes" ] || { echo "mirror_perf: the delayed run gave no figure" >&2; exit 1; }
   echo "  round trip +$(( 2 * one_way )) ms: writes $writes IOPS"
 done

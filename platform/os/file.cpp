@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,6 +234,16 @@ ErrorCode File::WriteAt(std::uint64_t offset, const void* data, std::size_t size
   std::size_t written = 0;
   return TransferAll(Transfer::kWrite, size, &written, [&](std::size_t at, std::size_t count) {
     return pwrite(fd_, in + at, count, static_cast<off_t>(offset + at));
+  });
+}
+
+ErrorCode File::WriteAtDurably(std::uint64_t offset, const void* data, std::size_t size) const {
+  if (ErrorCode error = Require(kAccessWrite)) return error;
+  const auto* in = static_cast<const char*>(data);
+  std::size_t written = 0;
+  return TransferAll(Transfer::kWrite, size, &written, [&](std::size_t at, std::size_t count) {
+    iovec piece{const_cast<char*>(in + at), count};
+    return pwritev2(fd_, &piece, 1, static_cast<off_t>(offset + at), RWF_DSYNC);
   });
 }
 

@@ -86,6 +86,9 @@ class File {
   ErrorCode ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* done) const;
   // Writes all `size` bytes at `offset` (or fails: kErrorDiskFull when the disk is full).
   ErrorCode WriteAt(std::uint64_t offset, const void* data, std::size_t size) const;
+  // WriteAt whose bytes are on stable storage when it returns, as a write-through file's are:
+  // the written range alone, not the rest of the file's cached data.
+  ErrorCode WriteAtDurably(std::uint64_t offset, const void* data, std::size_t size) const;
   // Sequential forms at the file pointer, which they move.
   ErrorCode Read(void* buffer, std::size_t size, std::size_t* done);
   ErrorCode Write(const void* data, std::size_t size);

@@ -74,12 +74,9 @@ bool WriteBlocks(const CommandContext& context, const BlockCommand& block, bool 
   const size_t whole = std::min<uint64_t>(Bytes(block.blocks), data.size()) / kBlockSize * kBlockSize;
   os::ErrorCode error = os::kErrorSuccess;
   data.ForEachSegment(0, whole, [&](std::span<uint8_t> segment, size_t offset) {
-    error = context.file.Write(start + offset, segment.data(), segment.size());
+    error = context.file.Write(start + offset, segment.data(), segment.size(), force_unit);
     return error == os::kErrorSuccess;
   });
-  if (error == os::kErrorSuccess && force_unit && context.file.write_back()) {
-    error = context.file.Flush();
-  }
   if (error != os::kErrorSuccess) {
     context.Refuse(WriteFailure(error));
     return false;
@@ -198,15 +195,11 @@ void OrWrite(const CommandContext& context, const BlockCommand& block) {
     }
     data.CopyOut(done, {mask.data(), n});
     for (size_t i = 0; i < n; ++i) medium[i] |= mask[i];
-    if (const os::ErrorCode error = context.file.Write(at, medium.data(), n); error != os::kErrorSuccess) {
+    if (const os::ErrorCode error = context.file.Write(at, medium.data(), n, block.fua);
+        error != os::kErrorSuccess) {
       return context.Refuse(WriteFailure(error));
     }
     done += n;
-  }
-  if (block.fua && context.file.write_back()) {
-    if (const os::ErrorCode error = context.file.Flush(); error != os::kErrorSuccess) {
-      return context.Refuse(WriteFailure(error));
-    }
   }
   ssc::CompleteGood(context.command, Bytes(block.blocks));
 }
@@ -232,14 +225,10 @@ void CompareAndWrite(const CommandContext& context, const BlockCommand& block) {
     return ssc::CompleteWithSense(context.command, ssc::kSenseMiscompareDuringVerify, &information);
   }
   data.CopyOut(half, written);
-  if (const os::ErrorCode error = context.file.Write(block.lba * kBlockSize, written.data(), half);
+  if (const os::ErrorCode error =
+          context.file.Write(block.lba * kBlockSize, written.data(), half, block.fua);
       error != os::kErrorSuccess) {
     return context.Refuse(WriteFailure(error));
-  }
-  if (block.fua && context.file.write_back()) {
-    if (const os::ErrorCode error = context.file.Flush(); error != os::kErrorSuccess) {
-      return context.Refuse(WriteFailure(error));
-    }
   }
   ssc::CompleteGood(context.command, uint32_t(2 * half));
 }

@@ -58,15 +58,17 @@ bool ImageFile::ReadCached(uint64_t offset, void* buffer, size_t size) const {
   return got >= 0 && static_cast<size_t>(got) == size;
 }
 
-os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) const {
+os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, bool durable) const {
   if (options_.read_only) return os::kErrorWriteProtect;
   if (observer_ != nullptr) {
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
-  const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
-  // A file opened for caching that has been switched to write-through flushes each write.
-  if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
-  return Sync();
+  const uint64_t at = options_.header_bytes + offset;
+  // A file opened for caching that has been switched to write-through makes each write durable
+  // on its own range, as a file opened write-through does.
+  if (options_.write_through || (write_back() && !durable)) return file_.WriteAt(at, data, size);
+  flushes_.fetch_add(1, std::memory_order_relaxed);
+  return file_.WriteAtDurably(at, data, size);
 }
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {

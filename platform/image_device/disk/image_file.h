@@ -72,7 +72,8 @@ class ImageFile final : public BlockReader {
   // Read as far as the system's cache holds the range, without waiting for the disk: false
   // (the buffer's content undefined) when any of it would have to be read from the disk.
   bool ReadCached(uint64_t offset, void* buffer, size_t size) const;
-  os::ErrorCode Write(uint64_t offset, const void* data, size_t size) const;
+  // `durable`: on stable storage when it returns whatever the cache does (FUA).
+  os::ErrorCode Write(uint64_t offset, const void* data, size_t size, bool durable = false) const;
   os::ErrorCode Flush() const;
   // Makes `size` bytes at `offset` read back as zeros and frees their space where the file
   // system holds holes.
@@ -80,8 +81,9 @@ class ImageFile final : public BlockReader {
 
   // Whether writes may stay in the system's cache until Flush.
   bool write_back() const { return write_back_.load(std::memory_order_acquire); }
-  // How often the file's data has been put on stable storage (fdatasync) since it was opened:
-  // each Flush, and each write since write-back was switched off.
+  // How often the file's data has been put on stable storage since it was opened: each Flush
+  // (fdatasync), each durable write and each write since write-back was switched off (each
+  // synchronised on its own range).
   uint64_t flushes() const { return flushes_.load(std::memory_order_relaxed); }
   // Switches a file opened without write-through between write-back and write-through; turning
   // write-back off flushes what the cache holds. kErrorNotSupported for a file opened

@@ -535,7 +535,7 @@ std::vector<uint8_t> CachingSelectList(bool on) {
   return list;
 }
 
-TEST_F(DiskExecutorTest, TheWriteCacheIsTheInitiatorsAndOnlyFuaAndSynchronizeCacheFlushIt) {
+TEST_F(DiskExecutorTest, TheWriteCacheIsTheInitiatorsAndOnlyFuaAndSynchronizeCacheMakeWritesDurable) {
   Open(false, /*write_through=*/false);
   const auto caching_byte = [&](uint8_t page_control) {
     Issued sense = Execute({0x1A, 0x08, uint8_t(page_control << 6 | 0x08), 0, 255, 0},
