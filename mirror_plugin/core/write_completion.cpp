@@ -158,9 +158,11 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     const PartnerCommandBudget budget(GetIScsiCmdSendTimeout() * 500);
     uint8_t status = 0;
     uint8_t sense[18] = {};
+    // The write type's byte carries FUA beside the type, as the write first went.
     const uint32_t resent = partner->SendSyncCustomWriteScsiCommand(
         &write.first_block, write.blocks, scsi.DataBuffer, scsi.DataTransferLength,
-        write.write_type, &status, sense, write.stamp);
+        write.write_type | (write.force_unit_access ? kPartnerWriteFua : 0), &status, sense,
+        write.stamp);
     if (resent != 0) {
       LogAlways("%s: The write to the partner '%s' could not be sent again (error code %u).",
                 kName, partner->Name(), resent);
