@@ -147,7 +147,9 @@ TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAn
              std::string("<alua_group_node_state>0</alua_group_node_state>"),
              "<host_name>" + host + "</host_name>",
              std::string("<device_size>16777216</device_size>"),
-             std::string("<cache_mode>none</cache_mode>"),
+             // The storage is buffered for the device's write cache, which is off until an
+             // initiator sets WCE.
+             std::string("<cache_mode>wt</cache_mode>"),
          }) {
       EXPECT_NE(document.find(part), std::string::npos) << part << "\nin\n" << document;
     }

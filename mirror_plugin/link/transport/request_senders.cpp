@@ -16,16 +16,17 @@ uint32_t RequestSenders::Submit(ScsiPassThroughRequest* request, ScsiCompletionC
     std::lock_guard<std::mutex> hold(lock_);
     if (!stopping_) {
       queue_.push_back({request, completion, context});
-      if (idle_ >= queue_.size() || senders_.size() >= most_senders_) {
+      if (idle_ >= queue_.size() || running_ >= most_senders_) {
         work_.notify_one();
         return 0;
       }
       try {
-        senders_.emplace_back([this] { Run(); });
+        std::thread([this] { Run(); }).detach();
+        ++running_;
         return 0;
       } catch (const std::system_error&) {
         // No thread: a busy sender takes it in turn, or, with none, it is sent here.
-        if (!senders_.empty()) {
+        if (running_ > 0) {
           work_.notify_one();
           return 0;
         }
@@ -38,29 +39,31 @@ uint32_t RequestSenders::Submit(ScsiPassThroughRequest* request, ScsiCompletionC
 }
 
 void RequestSenders::Stop() {
-  std::vector<std::thread> senders;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    stopping_ = true;
-    senders.swap(senders_);
-  }
+  std::unique_lock<std::mutex> hold(lock_);
+  stopping_ = true;
   work_.notify_all();
-  for (std::thread& sender : senders) sender.join();
+  ended_.wait(hold, [this] { return running_ == 0; });
 }
 
 void RequestSenders::Run() {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
     ++idle_;
-    work_.wait(hold, [this] { return !queue_.empty() || stopping_; });
+    const bool woken = work_.wait_for(hold, kIdleEnd, [this] { return !queue_.empty() || stopping_; });
     --idle_;
-    if (queue_.empty()) return;  // stopping, and nothing left to send
+    // Stopping with nothing left, or idle for a while: the sender ends (one starts again when
+    // the link gets busy).
+    if (queue_.empty() && (stopping_ || !woken)) break;
+    if (queue_.empty()) continue;
     const Queued next = queue_.front();
     queue_.pop_front();
     hold.unlock();
     next.completion(next.context, send_(next.request));
     hold.lock();
   }
+  // The last touch of the object, under its lock: Stop returns only after it.
+  --running_;
+  ended_.notify_all();
 }
 
 }  // namespace duplane
