@@ -36,15 +36,11 @@ uint32_t AddSendPortal(const LoginOptionSet& discovery, const os::Event& interru
 
 }  // namespace
 
-CMSInitiatorISCSITransport::CMSInitiatorISCSITransport()
-    : CISCSITransport(0),
-      senders_([this](ScsiPassThroughRequest* request) { return SendCDB2Target(request); },
-               kAsyncRequestSenders) {}
+CMSInitiatorISCSITransport::CMSInitiatorISCSITransport() : CISCSITransport(0) {}
 
 CMSInitiatorISCSITransport::~CMSInitiatorISCSITransport() {
   // A mounted target is unmounted by the device's Deinitialize before the transport goes.
   FunctionTracer trace("CMSInitiatorISCSITransport::~CMSInitiatorISCSITransport");
-  senders_.Stop();
 }
 
 uint32_t CMSInitiatorISCSITransport::CoreInitialization() {
@@ -307,7 +303,8 @@ uint32_t CMSInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest*
               "CMSInitiatorISCSITransport::SendCDB2TargetAsync");
     return os::kErrorInvalidParameter;
   }
-  return senders_.Submit(request, completion, context);
+  completion(context, SendCDB2Target(request));
+  return os::kErrorSuccess;
 }
 
 }  // namespace duplane
