@@ -582,9 +582,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Adds the edited permission (new credentials), then removes the one of its identifier; the
   // partners of a mirrored target are left with the new credentials.
   bool EditPermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission);
-  // Removes every permission the target held when called (force no, plug-ins not told, the
-  // caller holding the exclusive access), each followed by the permissions' refresh, then the
-  // server's full refresh. A failed removal does not stop the walk.
+  // After the server removed the target: removes every permission of the target that the
+  // server still lists (a server that takes them along with the target lists none), force no,
+  // plug-ins not told, the caller holding the exclusive access, each followed by the
+  // permissions' refresh, then the server's full refresh. A failed removal does not stop the walk.
   void RemoveTargetPermissions(const HostID* server, const SharedPtr<Target>& target);
 
   // Removals (operations/removals), on the UI thread; their commands wait behind the modal wait

@@ -103,8 +103,10 @@ TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestar
   SendBuilt(host_, &response, permission);
   const std::string permissionId = response.GetParam("Id");
   ASSERT_FALSE(permissionId.empty());
-  ASSERT_TRUE(service_->config().Target(kServiceTarget)->initiator_chap);
-  EXPECT_EQ(service_->config().Target(kServiceTarget)->initiator_chap->secret, "chapsecret12");
+  const auto held = service_->config().FindChapPermission(permissionId);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->target, kServiceTarget);
+  EXPECT_EQ(held->local.secret, "chapsecret12");
 
   Restart();
   ASSERT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
@@ -122,7 +124,7 @@ TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestar
   LVCommandBuilder removal("removePermission");
   removal.AddParam("Id", permissionId);
   SendBuilt(host_, &response, removal);
-  EXPECT_FALSE(service_->config().Target(kServiceTarget)->initiator_chap);
+  EXPECT_FALSE(service_->config().FindChapPermission(permissionId));
   ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kServiceTarget, kServiceDevice, 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   EXPECT_TRUE(service_->config().Target(kServiceTarget)->luns.empty());
@@ -164,17 +166,23 @@ TEST_P(FacadeServiceTest, AQuotedValueIsTakenWholeOrTheLineIsRefused) {
       {head + "-chapName:\"u1", nullptr},
       {head + "-chapName:\"u 1\"", "u 1"},
   };
+  // The CHAP names the target's permissions hold.
+  const auto names = [this] {
+    std::vector<std::string> held;
+    for (const auto& permission : service_->config().ChapPermissions()) {
+      if (permission.CoversTarget(kServiceTarget)) held.push_back(permission.local.name);
+    }
+    return held;
+  };
   for (const Case& c : cases) {
     ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, c.line), 0) << c.line;
-    const auto chap = service_->config().Target(kServiceTarget)->initiator_chap;
     if (c.stored == nullptr) {
       EXPECT_EQ(response.GetCode(), 103) << c.line;
       EXPECT_NE(response.GetDescription().find("'-chapName'"), std::string::npos) << response.GetDescription();
-      EXPECT_FALSE(chap) << c.line << " kept " << chap->name;
+      EXPECT_TRUE(names().empty()) << c.line << " kept " << names().front();
     } else {
       EXPECT_TRUE(response.IsOK()) << c.line << ": " << response.GetDescription();
-      ASSERT_TRUE(chap) << c.line;
-      EXPECT_EQ(chap->name, c.stored);
+      EXPECT_EQ(names(), std::vector<std::string>{c.stored}) << c.line;
     }
   }
   // The client itself sends no such value: it refuses the command before anything goes out.
@@ -184,7 +192,7 @@ TEST_P(FacadeServiceTest, AQuotedValueIsTakenWholeOrTheLineIsRefused) {
   quoted.AddParam("chapName", "u\"1");
   quoted.AddParam("chapSecret", "chapsecret12");
   EXPECT_EQ(LumivaneFacade::SendCommand(host_, &response, quoted.GetXml()), LumivaneFacade::kResponseRefused);
-  EXPECT_NE(service_->config().Target(kServiceTarget)->initiator_chap->name, "u\"1");
+  EXPECT_EQ(names(), std::vector<std::string>{"u 1"});
 }
 
 // The library's CHAP permission, of one target or of every one: the service checks its values

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
@@ -60,6 +61,17 @@ class NodeServiceTest : public ::testing::Test {
     EXPECT_TRUE(config) << error;
     return config ? config->Target(kNodeTarget) : std::nullopt;
   }
+  // The CHAP names the configuration lets in to the node's target.
+  std::vector<std::string> ChapNames() {
+    std::string error;
+    auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
+    EXPECT_TRUE(config) << error;
+    std::vector<std::string> names;
+    for (const auto& permission : config ? config->ChapPermissions() : std::vector<storage_service::ChapPermission>{}) {
+      if (permission.CoversTarget(kNodeTarget)) names.push_back(permission.local.name);
+    }
+    return names;
+  }
 
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
@@ -86,8 +98,7 @@ TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
   Restart();
   ASSERT_TRUE(Target());
   EXPECT_EQ(Target()->luns.at(0), "demo");
-  ASSERT_TRUE(Target()->initiator_chap);
-  EXPECT_EQ(Target()->initiator_chap->name, "nodeuser");
+  EXPECT_EQ(ChapNames(), std::vector<std::string>{"nodeuser"});
   ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
   EXPECT_EQ(response.GetParam("Permission/chapName"), "nodeuser");
 
@@ -97,7 +108,7 @@ TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kNodeTarget, "demo", 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  EXPECT_FALSE(Target()->initiator_chap);
+  EXPECT_TRUE(ChapNames().empty());
   EXPECT_TRUE(Target()->luns.empty());
 }
 

@@ -62,6 +62,11 @@ std::unique_ptr<ServiceConfig> ServiceConfig::Open(const std::string& data_folde
   config->targets_path_ = folder + "/targets.conf";
   config->permissions_path_ = folder + "/permissions.conf";
   if (!config->LoadDevices(error) || !config->LoadTargets(error) || !config->LoadPermissions(error)) return nullptr;
+  // A permission of a target that is gone (a removal cut short between its two saves) would
+  // let a later target of that name in under it: it is dropped, and the next save leaves it out.
+  std::erase_if(config->permissions_, [&](const ChapPermission& p) {
+    return !p.target.empty() && FindNamed(config->targets_, p.target) == config->targets_.end();
+  });
   return config;
 }
 
@@ -331,8 +336,14 @@ bool ServiceConfig::DefineTarget(std::string_view name, Definition definition,
 }
 
 bool ServiceConfig::RemoveTarget(std::string_view name, std::string* error) {
-  return ChangeTarget(name, [&](std::vector<TargetRecord>& targets, auto it) {
+  // The target goes first: a crash before its permissions follow leaves permissions of no
+  // target, which the next start drops, never a target without the permissions it had.
+  const bool removed = ChangeTarget(name, [&](std::vector<TargetRecord>& targets, auto it) {
     targets.erase(it);
+  }, error);
+  return removed && Change(permissions_, [&](std::vector<ChapPermission>& permissions) {
+    std::erase_if(permissions, [&](const ChapPermission& p) { return !p.target.empty() && p.CoversTarget(name); });
+    return true;
   }, error);
 }
 

@@ -110,6 +110,7 @@ class ServiceConfig {
   bool DefineTarget(std::string_view name, Definition definition,
                     const std::function<void(TargetRecord&)>& define, TargetRecord* defined,
                     std::string* error);
+  // Removes the target with the CHAP permissions of that target (those of every target stay).
   bool RemoveTarget(std::string_view name, std::string* error);
   // Adds initiators to, or takes them out of, the access record `record` of a target; an
   // emptied record goes. False for an unknown target.

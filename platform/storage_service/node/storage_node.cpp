@@ -436,10 +436,25 @@ std::optional<TargetChap> StorageNode::ChapForTarget(std::string_view target_nam
   if (target->initiator_chap) {
     chap.name = target->initiator_chap->name;
     chap.secret = target->initiator_chap->secret;
+    if (target->target_chap) {
+      chap.mutual_name = target->target_chap->name;
+      chap.mutual_secret = target->target_chap->secret;
+    }
+    return chap;
   }
-  if (target->target_chap) {
-    chap.mutual_name = target->target_chap->name;
-    chap.mutual_secret = target->target_chap->secret;
+  // The latest permission of the target itself, else the latest of every target.
+  const std::vector<ChapPermission> permissions = config_->ChapPermissions();
+  const ChapPermission* chosen = nullptr;
+  for (auto p = permissions.rbegin(); p != permissions.rend() && (chosen == nullptr || chosen->target.empty()); ++p) {
+    if (p->CoversTarget(target->name) && (chosen == nullptr || !p->target.empty())) chosen = &*p;
+  }
+  if (chosen != nullptr) {
+    chap.name = chosen->local.name;
+    chap.secret = chosen->local.secret;
+    if (chosen->peer) {
+      chap.mutual_name = chosen->peer->name;
+      chap.mutual_secret = chosen->peer->secret;
+    }
   }
   return chap;
 }
@@ -547,7 +562,7 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
   };
   if (target_too) {
     // Out of the catalogue first, so that no new login reaches the target.
-    if (!config_->RemoveTarget(target->name, &error)) failed(error);
+    if (!control::RemoveTargetWithPermissions(*command_services_, target->name, &error)) failed(error);
     catalogue_->Rebuild();
   }
   for (const auto& [lun, device_name] : target->luns) {

@@ -44,7 +44,8 @@ class ServiceHooks {
   virtual std::optional<uint16_t> IscsiPortFor(std::string_view) { return std::nullopt; }
   virtual uint16_t ControlPort() { return 0; }
 
-  // The CHAP credentials with which a target accepts logins; none for an unknown target.
+  // The CHAP credentials with which a target accepts logins (of several permissions, the latest
+  // of the target itself, else the latest of every target); none for an unknown target.
   virtual std::optional<TargetChap> ChapForTarget(std::string_view) { return std::nullopt; }
   // The target that holds a device as a LUN; empty when none does.
   virtual std::string TargetOfDevice(std::string_view) { return {}; }

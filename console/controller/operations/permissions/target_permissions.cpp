@@ -160,6 +160,9 @@ void ConsoleFrontController::RemoveTargetPermissions(const HostID* server, const
 }
 
 void ConsoleFrontController::RemoveEachPermission(const HostID& server, const SharedPtr<Target>& target) {
+  // A server takes a removed target's permissions along; one that kept them lists them still,
+  // and only what it lists now is removed.
+  RefreshPermissions(server);
   const Target::Permissions permissions = *target->GetPermissions();
   for (const SharedPtr<Permission>& permission : permissions) {
     RemovePermission(server, target, permission, false, false, true);

@@ -270,7 +270,7 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   std::string error;
   if (!record && services.config.Target(name)) {
     // A target is removed by its id (its name) the same way; its devices stay.
-    if (!services.config.RemoveTarget(name, &error)) return ErrorReply(kStatusFailed, error);
+    if (!RemoveTargetWithPermissions(services, name, &error)) return ErrorReply(kStatusFailed, error);
     services.TargetsChanged();
     RecordEvent(services, EventCode::kTargetRemoved, EventSeverity::kInformation, name);
     return ControlReply::Ok();

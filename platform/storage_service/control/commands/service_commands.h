@@ -81,6 +81,12 @@ struct CommandServices {
 // address the listener is bound to now) and its no-listen list does not.
 bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::string_view localAddress);
 
+// Removes the target `name` from the configuration together with its permissions: the CHAP
+// permissions of that target and its rows of the permission list (those of every target stay),
+// so that a later target of the same name starts with none. False with `error` when a file
+// cannot be saved.
+bool RemoveTargetWithPermissions(CommandServices& services, std::string_view name, std::string* error);
+
 // Adds the handler of every command the console's facade sends, one per command, to `table`.
 // Commands on state the service keeps change it for real and persist; a command for a feature
 // this service does not have answers the protocol's error form (101) naming the feature.

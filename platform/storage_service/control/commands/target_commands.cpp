@@ -235,8 +235,10 @@ ControlReply AddChapPermission(CommandServices& services, const CommandLine& lin
 }
 
 // A permission lets one initiator (or "*") use a target, with CHAP credentials when given; the
-// credentials become the target's initiator CHAP (with a peer name and secret, the target's own
-// for mutual CHAP), the initiator joins its access list.
+// credentials are the permission's own (with a peer name and secret, the target proves itself
+// under them to whoever logs in with them), so that each permission's initiators log in with
+// their own secret whatever other permissions the target has; the initiator joins its access
+// list.
 ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
   if (line.Option("target")) return AddChapPermission(services, line);
   ControlReply reply;
@@ -266,17 +268,24 @@ ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
     return ErrorReply(kStatusParameterError, "mutual CHAP needs the initiator's CHAP name and secret");
   }
   std::string error;
+  const std::string id = NewPermissionId(services);
   if (!chapName.empty()) {
-    target->initiator_chap = ChapCredential{chapName, chapSecret};
-    if (!peerName.empty()) target->target_chap = ChapCredential{peerName, peerSecret};
-    if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
+    ChapPermission permission{id, target->name, {chapName, chapSecret}, std::nullopt};
+    if (!peerName.empty()) permission.peer = ChapCredential{peerName, peerSecret};
+    if (!services.config.AddChapPermission(permission, &error)) return ErrorReply(kStatusFailed, error);
   }
   const bool saved = access == "allow"
                          ? services.config.Allow(targetName, kTargetAccess, {initiator}, &error)
                          : services.config.Disallow(targetName, kTargetAccess, {initiator}, &error);
-  if (!saved) return ErrorReply(kStatusFailed, error);
+  if (!saved) {
+    std::string ignored;
+    if (!chapName.empty()) services.config.RemoveChapPermission(id, &ignored);
+    return ErrorReply(kStatusFailed, error);
+  }
+  // The row keeps the initiator: a CHAP permission saved without its row lists without it.
   auto rows = Permissions(services);
-  const std::string id = NewPermissionId(services);
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& row) { return row[kPermissionId] == id; }),
+             rows.end());
   rows.push_back({id, target->name, initiator, access, chapName});
   services.TargetsChanged();
   return Saved(services.store.SetRows(kPermissions, rows, &error), error,
@@ -293,20 +302,26 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   const ControlStore::Row removed = *found;
   rows.erase(found);
   std::string error;
-  if (services.config.FindChapPermission(id)) {
+  const bool ownCredentials = services.config.FindChapPermission(id).has_value();
+  if (ownCredentials) {
     if (!services.config.RemoveChapPermission(id, &error)) return ErrorReply(kStatusFailed, error);
     services.TargetsChanged();
-  } else if (auto target = services.config.Target(removed[1]); target && !removed[kPermissionInitiator].empty()) {
-    // A row of an initiator (a CHAP permission's has none, and one left by a kill between the
-    // saves of its removal goes alone).
-    if (!services.config.Disallow(removed[1], kTargetAccess, {removed[2]}, &error)) {
+  }
+  if (auto target = services.config.Target(removed[kPermissionTarget]);
+      target && !removed[kPermissionInitiator].empty()) {
+    // A row of an initiator (a CHAP permission of the automation library's form has none).
+    if (!services.config.Disallow(removed[kPermissionTarget], kTargetAccess, {removed[kPermissionInitiator]},
+                                  &error)) {
       return ErrorReply(kStatusFailed, error);
     }
+    // An older file kept the CHAP of such rows as the target's one credential: it goes with
+    // the last row that named a CHAP user.
     const bool chapLeft = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
-      return row[1] == removed[1] && !row[4].empty();
+      return row[kPermissionTarget] == removed[kPermissionTarget] && !row[kPermissionChapName].empty() &&
+             !services.config.FindChapPermission(row[kPermissionId]);
     });
-    target = services.config.Target(removed[1]);
-    if (!removed[4].empty() && !chapLeft && target) {
+    target = services.config.Target(removed[kPermissionTarget]);
+    if (!ownCredentials && !removed[kPermissionChapName].empty() && !chapLeft && target) {
       target->initiator_chap.reset();
       target->target_chap.reset();
       if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
@@ -344,6 +359,18 @@ ControlReply Disconnect(CommandServices& services, const CommandLine& line) {
 }
 
 }  // namespace
+
+bool RemoveTargetWithPermissions(CommandServices& services, std::string_view name, std::string* error) {
+  const auto hold = services.store.HoldForChange();
+  if (!services.config.RemoveTarget(name, error)) return false;
+  auto rows = services.store.Rows(kPermissions);
+  const auto before = rows.size();
+  std::erase_if(rows, [&](const ControlStore::Row& row) {
+    return !row.empty() && row.size() > kPermissionTarget && !row[kPermissionTarget].empty() &&
+           ssc::EqualsNoCase(row[kPermissionTarget], name);
+  });
+  return rows.size() == before || services.store.SetRows(kPermissions, rows, error);
+}
 
 ControlReply ListTargets(CommandServices& services) {
   ControlReply reply;
