@@ -73,8 +73,9 @@ void ExposeSnapshot(ImageDevice& device, ssc::LUMIVANE_SCSI_COMMAND& command) {
   device.name().copy(request.DeviceName, sizeof request.DeviceName - 1);
   device.keys().file.copy(request.StoragePath, sizeof request.StoragePath - 1);
   const uint32_t served = Module().AskService(ssc::LV_EXPOSE_SNAPSHOT, &request, sizeof request);
-  if (served == ssc::kCallbackInvalidParameter) {
-    return RefuseParameter(command, exposure::kTargetName);  // a name the service cannot take
+  if (served == ssc::kCallbackInvalidParameter || served == ssc::kCallbackAccessDenied) {
+    // A name the service cannot take, or a target whose initiators the device's may not be.
+    return RefuseParameter(command, exposure::kTargetName);
   }
   if (served != 0) {
     Module().Log(ssc::kLogAlways, "cannot serve snapshot %u of device '%s' on target '%s' (%u)",

@@ -468,6 +468,19 @@ std::string StorageNode::TargetOfDevice(std::string_view device) {
   return {};
 }
 
+// Whether `target` serves snapshots of the image at `storage_path` and nothing else: a target
+// an earlier exposure of that image made.
+bool StorageNode::ServesOnlySnapshotsOf(const TargetRecord& target, std::string_view storage_path) {
+  if (target.luns.empty()) return false;
+  return std::all_of(target.luns.begin(), target.luns.end(), [&](const auto& lun) {
+    const auto device = config_->Device(lun.second);
+    if (!device) return false;
+    const auto path = std::find_if(device->pairs.begin(), device->pairs.end(),
+                                   [](const auto& pair) { return ssc::EqualsNoCase(pair.first, "StoragePath"); });
+    return path != device->pairs.end() && ssc::EqualsNoCase(path->second, storage_path);
+  });
+}
+
 uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view device_name,
                                      std::string_view storage_path, uint32_t snapshot_id,
                                      std::string_view target_name) {
@@ -489,20 +502,33 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
                 error.c_str());
     return os::kErrorFunctionFailed;
   };
+  // The snapshot holds the device's data: it is served only where the device's own target's
+  // permissions hold. It joins that target, a target an earlier snapshot of the device made, or
+  // a target made for it, which lets in whom the device's target lets in under the same CHAP
+  // credentials; another target would hand the data to whoever that target lets in.
+  const std::optional<TargetRecord> guarding = config_->Target(TargetOfDevice(device_name));
+  const std::optional<TargetRecord> existing = config_->Target(target_name);
+  if (existing && !(guarding && ssc::EqualsNoCase(existing->name, guarding->name)) &&
+      !ServesOnlySnapshotsOf(*existing, storage_path)) {
+    error = "the target serves other devices than this device's snapshots, whose initiators the device's own target may not let in";
+    failed();
+    return ssc::kCallbackAccessDenied;
+  }
   if (!host_->FindDevice(record.name) &&
       (!host_->CreateDevice(record.type, record.name, record.pairs, &error) ||
        !config_->PutDevice(record, &error))) {
     return failed();
   }
-  // A target made for the snapshot lets in whom the device's own target lets in, under the
-  // same CHAP credentials: the snapshot holds the device's data.
-  const std::optional<TargetRecord> guarding = config_->Target(TargetOfDevice(device_name));
-  const bool made = !config_->Target(target_name);
+  // The permissions come before the target: a crash between the two leaves permissions of no
+  // target, which the next start drops, never a target open to anyone.
+  if (!existing && guarding && !control::CopyTargetPermissions(*command_services_, guarding->name, target_name, &error)) {
+    return failed();
+  }
   TargetRecord served;
   const bool defined = config_->DefineTarget(
-      target_name, ServiceConfig::Definition::kNewOrExisting,
+      target_name, existing ? ServiceConfig::Definition::kExisting : ServiceConfig::Definition::kNew,
       [&](TargetRecord& target) {
-        if (made && target.luns.empty() && guarding) {
+        if (!existing && guarding) {
           target.initiator_chap = guarding->initiator_chap;
           target.target_chap = guarding->target_chap;
           target.allow_by_default = guarding->allow_by_default;

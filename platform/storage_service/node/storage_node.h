@@ -25,6 +25,7 @@ class TargetEngine;
 }
 class DeviceHost;
 struct DeviceRecord;
+struct TargetRecord;
 class DiscoveryResponder;
 class InitiatorHost;
 class ServiceCatalogue;
@@ -131,6 +132,7 @@ class StorageNode final : public ServiceHooks {
  private:
   // The device `record` is stacked over (its "storage" pair), empty for none.
   static std::string StorageBeneath(const DeviceRecord& record);
+  bool ServesOnlySnapshotsOf(const TargetRecord& target, std::string_view storage_path);
   // Removes for good the device `name` another device was stacked over: closed as removed, its
   // record gone and, with `stored_data`, its image and header deleted. True when it is gone
   // (also when it was gone already); false with `error` naming what failed.

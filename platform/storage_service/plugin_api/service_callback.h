@@ -59,6 +59,7 @@ inline constexpr uint32_t kCallbackOutputTooSmall = 122;   // ERROR_INSUFFICIENT
 inline constexpr uint32_t kCallbackBusy = 170;             // ERROR_BUSY: try again later
 inline constexpr uint32_t kCallbackStopping = 1223;        // ERROR_CANCELLED: service stopping
 inline constexpr uint32_t kCallbackNotSupported = 50;      // ERROR_NOT_SUPPORTED
+inline constexpr uint32_t kCallbackAccessDenied = 5;        // ERROR_ACCESS_DENIED
 
 #pragma pack(push, 1)
 
@@ -199,10 +200,12 @@ static_assert(sizeof(RemoveTargetRequest) == 32);
 // Code 0x100: open a read-only device of plug-in type `DeviceType` over snapshot `SnapshotId` of
 // the image at the Windows path `StoragePath` (held open by the calling plug-in's device
 // `DeviceName`) and serve it as the next free LUN of target `TargetName`, which is made when
-// there is none (with the CHAP credentials and access list of the target serving `DeviceName`).
-// The device is named after `DeviceName` and the snapshot, and kept with the service's devices.
-// No output. kCallbackInvalidParameter for a target name that is not a plain name (printable,
-// no blank or quote, at most 223 characters).
+// there is none (with the CHAP credentials, CHAP permissions and access list of the target
+// serving `DeviceName`). The device is named after `DeviceName` and the snapshot, and kept with
+// the service's devices. No output. kCallbackInvalidParameter for a target name that is not a
+// plain name (printable, no blank or quote, at most 223 characters); kCallbackAccessDenied for
+// an existing target other than the one serving `DeviceName` or one serving only snapshots of
+// the same image (its initiators are not those the device's target lets in).
 struct ExposeSnapshotRequest {
   uint32_t Size;  // 1080
   uint32_t SnapshotId;

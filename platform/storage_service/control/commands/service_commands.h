@@ -87,6 +87,12 @@ bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::s
 // cannot be saved.
 bool RemoveTargetWithPermissions(CommandServices& services, std::string_view name, std::string* error);
 
+// Gives the target `to` a copy of each CHAP permission of the target `from` (those of every
+// target cover both already): whoever may log in to `from` under CHAP may log in to `to`, and
+// no one else. False with `error` when a file cannot be saved (the copies made so far stay).
+bool CopyTargetPermissions(CommandServices& services, std::string_view from, std::string_view to,
+                           std::string* error);
+
 // Adds the handler of every command the console's facade sends, one per command, to `table`.
 // Commands on state the service keeps change it for real and persist; a command for a feature
 // this service does not have answers the protocol's error form (101) naming the feature.

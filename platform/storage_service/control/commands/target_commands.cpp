@@ -372,6 +372,18 @@ bool RemoveTargetWithPermissions(CommandServices& services, std::string_view nam
   return rows.size() == before || services.store.SetRows(kPermissions, rows, error);
 }
 
+bool CopyTargetPermissions(CommandServices& services, std::string_view from, std::string_view to,
+                           std::string* error) {
+  const auto hold = services.store.HoldForChange();
+  for (ChapPermission permission : services.config.ChapPermissions()) {
+    if (permission.target.empty() || !permission.CoversTarget(from)) continue;
+    permission.id = NewPermissionId(services);
+    permission.target = std::string(to);
+    if (!services.config.AddChapPermission(permission, error)) return false;
+  }
+  return true;
+}
+
 ControlReply ListTargets(CommandServices& services) {
   ControlReply reply;
   for (const TargetRecord& target : services.config.Targets()) {

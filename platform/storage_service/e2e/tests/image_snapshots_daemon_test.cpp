@@ -505,37 +505,56 @@ TEST_F(ImageSnapshotsDaemonTest, AnExposedSnapshotIsServedReadOnlyWithItsOldCont
 }
 
 // A snapshot of a device whose target asks for CHAP is served on a target made for it under the
-// same credentials: its data is the device's.
+// same credentials, each of the target's permissions with its own secret: its data is the
+// device's. A further snapshot of the device joins that target; a target that serves anything
+// else is refused, since whoever it lets in would read the device's data.
 TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredentials) {
   ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x6B));
   const uint32_t id = Snapshot("guarded", (uint64_t{4} << 32) | 1);
   const test_support::StorageNode& node = nodes_.node(1);
-  std::string reply;
-  storage_service::e2e::SendLine(host_,
-                                 "permission -cmd:add -TargetName:\"" + node.demo_target +
-                                     "\" -initiator:\"iqn.2026-12.local.reader\" "
-                                     "-chapName:\"reader\" -chapSecret:\"reader-secret-12\"",
-                                 "", &reply);
-  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  for (const std::string line :
+       {"permission -cmd:add -TargetName:\"" + node.demo_target +
+            "\" -initiator:\"iqn.2026-12.local.reader\" -chapName:\"reader\" -chapSecret:\"reader-secret-12\"",
+        "permission -cmd:add -target:\"" + node.demo_target + "\" -chapName:\"carol\" -chapSecret:\"carol-secret-12\"",
+        std::string("addtarget -name:\"iqn.2026-12.local.lumivane:open\" -devices:\"demo\"")}) {
+    std::string reply;
+    storage_service::e2e::SendLine(host_, line, "", &reply);
+    ASSERT_EQ(reply.rfind("200", 0), 0u) << line << ": " << reply;
+  }
   const std::string exposed_target = "iqn.2026-12.local.lumivane:guarded-snapshot";
   ASSERT_EQ(Expose(*session_, id, exposed_target).status, 0);
+  ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x6C));
+  const uint32_t second = Snapshot("guarded again", (uint64_t{4} << 32) | 2);
+  EXPECT_EQ(Expose(*session_, second, exposed_target).status, 0) << "a target of the device's snapshots";
+  const auto refused = Expose(*session_, second, "iqn.2026-12.local.lumivane:open");
+  EXPECT_EQ(refused.status, 2) << "a target that serves another device";
+  EXPECT_EQ(refused.key, 0x05);
+  EXPECT_EQ(refused.asc, 0x26);  // INVALID FIELD IN PARAMETER LIST
+  std::string targets;
+  storage_service::e2e::SendLine(host_, "list -what:\"targets\"", "", &targets);
+  EXPECT_NE(targets.find("TargetLuns=0-demo\r\n"), std::string::npos) << "the open target kept its LUNs: " << targets;
 
-  const storage_service::e2e::IscsiSession::Chap chap{"reader", "reader-secret-12", "", ""};
+  using Chap = storage_service::e2e::IscsiSession::Chap;
+  const Chap reader{"reader", "reader-secret-12", "", ""}, carol{"carol", "carol-secret-12", "", ""};
+  const Chap crossed{"reader", "carol-secret-12", "", ""};
   struct Login {
-    const storage_service::e2e::IscsiSession::Chap* chap;
+    const char* what;
+    const Chap* chap;
     bool admitted;
   };
-  for (const Login& login : {Login{nullptr, false}, Login{&chap, true}}) {
+  for (const Login& login : {Login{"no CHAP", nullptr, false}, Login{"the initiator's permission", &reader, true},
+                             Login{"the target's permission", &carol, true},
+                             Login{"one name with the other's secret", &crossed, false}}) {
     storage_service::e2e::IscsiSession snapshot;
     std::string error;
     ASSERT_EQ(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader",
                                &error, login.chap, node.address),
               login.admitted)
-        << error;
+        << login.what << ": " << error;
     if (login.admitted) {
       std::vector<uint8_t> read;
       ASSERT_TRUE(snapshot.Read(0, kModelBlocks * 512, &read));
-      EXPECT_TRUE(read == model_);
+      EXPECT_TRUE(read == taken_.at(id)) << login.what;
     }
   }
 }
