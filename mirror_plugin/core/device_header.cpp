@@ -16,6 +16,7 @@
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
+#include "platform/os/starred_secret.h"
 
 namespace duplane {
 namespace {
@@ -45,9 +46,10 @@ PartnerInformation PartnerOf(const Lv_Partner_Info& node) {
   partner.heartbeat_channels = Channels(node.heartbeat_channels);
   partner.auth_chap_type = node.auth_type;
   partner.auth_chap_login = FieldText(node.chap_login);
-  partner.auth_chap_password = FieldText(node.chap_password);
+  // Only for display: the secrets show as stars.
+  partner.auth_chap_password = os::StarredSecret(FieldText(node.chap_password));
   partner.auth_mutual_chap_name = FieldText(node.mchap_name);
-  partner.auth_mutual_chap_secret = FieldText(node.mchap_secret);
+  partner.auth_mutual_chap_secret = os::StarredSecret(FieldText(node.mchap_secret));
   return partner;
 }
 

@@ -18,6 +18,7 @@
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/os/error.h"
 #include "platform/os/host.h"
+#include "platform/os/starred_secret.h"
 
 namespace duplane {
 namespace {
@@ -115,11 +116,13 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
       if (manager->GetFirstChannelCHAPAuthParams(&chap) == os::kErrorSuccess) {
         p.auth_chap_type = chap.ChapAuthType;
         p.auth_chap_login = FieldText(chap.szChapLogin, sizeof chap.szChapLogin);
-        p.auth_chap_password = FieldText(chap.szChapPassword, sizeof chap.szChapPassword);
+        // The secrets show as stars: they leave this node only for the partner that needs
+        // them, over its authenticated link, never to a control client.
+        p.auth_chap_password = os::StarredSecret(FieldText(chap.szChapPassword, sizeof chap.szChapPassword));
         p.auth_mutual_chap_name =
             FieldText(chap.szMChapInitiatorName, sizeof chap.szMChapInitiatorName);
         p.auth_mutual_chap_secret =
-            FieldText(chap.szMChapInitiatorSecret, sizeof chap.szMChapInitiatorSecret);
+            os::StarredSecret(FieldText(chap.szMChapInitiatorSecret, sizeof chap.szMChapInitiatorSecret));
         std::memset(&chap, 0, sizeof chap);
       }
     }

@@ -41,9 +41,9 @@ struct PartnerInformation {
   std::string tracker_mount_snapshot;
   uint32_t auth_chap_type = 0;  // 0 none, 1 CHAP, 2 mutual CHAP
   std::string auth_chap_login;
-  std::string auth_chap_password;  // secret
+  std::string auth_chap_password;  // starred (os::StarredSecret), never the secret
   std::string auth_mutual_chap_name;
-  std::string auth_mutual_chap_secret;  // secret
+  std::string auth_mutual_chap_secret;  // starred
 };
 
 // What one node reports of the device; its texts are cut to the widths the console shows

@@ -29,8 +29,8 @@ TEST(DeviceInfoPairsTest, DeviceAndPartnerPairsComeInTheirOrder) {
   partner.target_name = "iqn.partner";
   partner.sync_channels = {{"10.0.0.2", 3260, 1, 1}, {"10.0.1.2", 3261, 2, 0}};
   partner.auth_chap_type = 2;
-  partner.auth_chap_password = "partner-password";
-  partner.auth_mutual_chap_secret = "partner-secret";
+  partner.auth_chap_password = "****************";  // the device stars the secrets
+  partner.auth_mutual_chap_secret = "**************";
   device.information.partners = {partner, partner};
   length = static_cast<uint32_t>(area.size());
   ASSERT_EQ(WriteDeviceInfoPairs(device, area.data(), &length), ssc::kStatusSuccess);
@@ -44,10 +44,9 @@ TEST(DeviceInfoPairsTest, DeviceAndPartnerPairsComeInTheirOrder) {
                               "ha_partner_node1_sync_channels", "10.0.0.2$3260$1;10.0.1.2$3261$0"}));
   EXPECT_EQ((*pairs)[44].second, "Empty");
   EXPECT_EQ((*pairs)[56].second, "MutualChap");
-  // The credentials are there for the client that asked for the device's information.
-  EXPECT_EQ((*pairs)[58].second, "partner-password");
+  EXPECT_EQ((*pairs)[58].second, "****************");
   EXPECT_EQ((*pairs)[82], (std::pair<std::string, std::string>{
-                              "ha_partner_node2_auth_mutual_chap_secret", "partner-secret"}));
+                              "ha_partner_node2_auth_mutual_chap_secret", "**************"}));
 
   // Too small an area for the texts: twice its length is asked for.
   length = 1500;

@@ -164,7 +164,7 @@ TEST_F(HeaderDeviceTest, TheInformationDocumentReportsAPartnerThatDoesNotAnswer)
                        "<tracker_mount_snapshot/>"),
            std::string("<auth_chap_type>CHAP</auth_chap_type>"),
            "<auth_chap_login>" + partner_chap_.first + "</auth_chap_login>",
-           "<auth_chap_password>" + partner_chap_.second + "</auth_chap_password>",
+           "<auth_chap_password>" + std::string(partner_chap_.second.size(), '*') + "</auth_chap_password>",
            "<sync_channels>\n          <channel ip=\"127.0.0.1\" port=\"" + port +
                "\" valid=\"yes\"/>\n        </sync_channels>",
            "<heartbeat_channels>\n          <channel ip=\"" + Nowhere() +
@@ -172,6 +172,7 @@ TEST_F(HeaderDeviceTest, TheInformationDocumentReportsAPartnerThatDoesNotAnswer)
        }) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
   }
+  EXPECT_EQ(text.find(partner_chap_.second), std::string::npos) << "a secret in the description: " << text;
   EXPECT_EQ(Lines(partner_chap_.second), 0u);
 }
 

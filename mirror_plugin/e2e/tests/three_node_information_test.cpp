@@ -162,8 +162,8 @@ TEST_F(ThreeNodeInformationTest, EveryNodeReportsBothPartnersWithTheirChannelsAn
                    host + "</host_name> <node_type>1</node_type> <node_priority>" +
                    std::to_string(k) + "</node_priority> <sync_status>1</sync_status>",
                "<auth_chap_type>CHAP</auth_chap_type> <auth_chap_login>" + std::string(kPartnerLogin) +
-                   "</auth_chap_login> <auth_chap_password>" + kPartnerSecret +
-                   "</auth_chap_password>",
+                   "</auth_chap_login> <auth_chap_password>" +
+                   std::string(std::string_view(kPartnerSecret).size(), '*') + "</auth_chap_password>",
                "<sync_channels> <channel ip=\"" + address + "\" port=\"3260\" valid=\"yes\"/> </sync_channels>",
                "<heartbeat_channels> <channel ip=\"" + address +
                    "\" port=\"3260\" valid=\"yes\"/> </heartbeat_channels>",

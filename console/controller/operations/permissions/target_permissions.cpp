@@ -125,17 +125,11 @@ bool ConsoleFrontController::RemovePermissionLeaving(const HostID& server, const
     if (notify) NotifyPermission(kAfterRemove, *connection, target, *permission);
     return true;
   }
-  // The partners keep the credentials of a permission that remains: the one the caller names
-  // (an edit's new permission), else the first other of the target's list, else none.
+  // The partners keep the credentials the caller names (an edit's new permission, whose secret
+  // the console holds), else none: the server lists the other permissions' secrets as stars,
+  // and the partners' links prove themselves with the mirror's own link secret, not with a
+  // permission of the target.
   SharedPtr<Permission> remaining = partnersKeep;
-  if (remaining.Get() == nullptr) {
-    for (const SharedPtr<Permission>& other : *target->GetPermissions()) {
-      if (other.Get() != nullptr && !other->IsEqual(permission)) {
-        remaining = other;
-        break;
-      }
-    }
-  }
   if (remaining.Get() == nullptr) remaining = SharedPtr<Permission>(new Permission());
   std::string error;
   if (!ApplyChapToPartners(server, mirrored, *remaining, error)) {

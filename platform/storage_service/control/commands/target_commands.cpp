@@ -2,6 +2,7 @@
 // ending initiators' sessions.
 #include <algorithm>
 
+#include "platform/os/starred_secret.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/event_log.h"
@@ -43,15 +44,6 @@ std::string NewPermissionId(CommandServices& services) {
   std::string id = services.store.NextId(kPermissions);
   while (services.config.FindChapPermission(id)) id = services.store.NextId(kPermissions);
   return id;
-}
-
-// One star per character of `secret` (UTF-8 continuation bytes add none).
-std::string MaskedSecret(const std::string& secret) {
-  std::string mask;
-  for (const char c : secret) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) mask += '*';
-  }
-  return mask;
 }
 
 ControlReply Saved(bool saved, const std::string& error, ControlReply ok = ControlReply::Ok()) {
@@ -429,8 +421,8 @@ ControlReply ListPermissions(CommandServices& services) {
         peerSecret = target->target_chap->secret;
       }
     }
-    reply.Field("chapLocalSecret", MaskedSecret(secret)).Field("chapPeerName", peerName);
-    reply.Field("chapPeerSecret", MaskedSecret(peerSecret));
+    reply.Field("chapLocalSecret", os::StarredSecret(secret)).Field("chapPeerName", peerName);
+    reply.Field("chapPeerSecret", os::StarredSecret(peerSecret));
   }
   return reply;
 }

@@ -229,6 +229,20 @@ TEST_F(MirroredTargetPermissions, RemovingTheOnlyPermissionLeavesThePartnersWith
   }
 }
 
+// The server lists a permission's secret as stars: removing one of two permissions never hands
+// the partners the other's stars as a secret.
+TEST_F(MirroredTargetPermissions, RemovingOneOfTwoPermissionsSendsThePartnersNoStarredSecret) {
+  ASSERT_TRUE(controller_.AddPermission(host_, Mirrored(), Chap("", "initiator1", "secret12345678")));
+  ASSERT_TRUE(controller_.AddPermission(host_, Mirrored(), Chap("", "initiator2", "secret87654321")));
+  const SharedPtr<Target> target = Mirrored();
+  ASSERT_EQ(target->GetPermissions()->size(), 2u);
+  ASSERT_TRUE(controller_.RemovePermission(host_, target, target->GetPermissions()->back(), false, true, false));
+  for (size_t n = 1; n <= 3; ++n) {
+    for (const std::string& line : partners_.ChapLines(n)) EXPECT_EQ(line.find("**"), std::string::npos) << line;
+    EXPECT_NE(LastChap(n).find(R"(-type:"None")"), std::string::npos) << LastChap(n);
+  }
+}
+
 TEST_F(MirroredTargetPermissions, AnAdditionThePartnersRefuseIsTakenBackAndShown) {
   partners_[3].Reply(Match::kPrefix, "control hap3 -SetNodeCHAP:", scripted_partners::Refused());
   EXPECT_FALSE(controller_.AddPermission(host_, Mirrored(), Chap("", "initiator1", "secret12345678")));
