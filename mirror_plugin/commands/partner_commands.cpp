@@ -229,6 +229,9 @@ constexpr CommandRow kCommands[] = {
     {COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY,
      "COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY",
      "Command to notify partner about target port group access state has been changed"},
+    {COMMAND_HA_LINK_SECRET,
+     "COMMAND_HA_LINK_SECRET",
+     "A partner hands over the mirror's link secret"},
 };
 
 const CommandRow* FindRow(uint8_t code) {

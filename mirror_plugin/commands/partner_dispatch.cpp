@@ -35,8 +35,8 @@ SessionKind IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& 
 
 void LogRefusedSender(const char* method, SessionKind sender, const std::string& name) {
   if (sender == SessionKind::kImpostor) {
-    LogAlways("%s: The request of '%s' was refused: its session did not log in as the CHAP user "
-              "of that partner's links!",
+    LogAlways("%s: The request of '%s' was refused: its session did not prove that partner's "
+              "link credentials!",
               method, name.c_str());
   } else {
     LogAlways("%s: The request could not be performed because there is no such partner as '%s'!",
@@ -54,12 +54,11 @@ bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
 
 }  // namespace
 
-bool CHADevice::FindPartnerNodeByTargetName(const std::string& name,
-                                            std::string* link_chap_user) {
+bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (const CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->Name() == name) {
-      *link_chap_user = partner->LinkChapUser();
+      *holds_link_secret = partner->LinkSecretHeld();
       return true;
     }
   }
@@ -68,21 +67,20 @@ bool CHADevice::FindPartnerNodeByTargetName(const std::string& name,
 
 SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
   if (session == nullptr || session->InitiatorName == nullptr) return SessionKind::kClient;
-  std::string link_chap_user;
-  if (!FindPartnerNodeByTargetName(session->InitiatorName, &link_chap_user)) {
+  bool holds_link_secret = false;
+  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret)) {
     return SessionKind::kClient;
   }
-  if (link_chap_user.empty()) {
+  if (ProvedPartnerLink(session, session->InitiatorName)) return SessionKind::kPartner;
+  if (!holds_link_secret) {
     if (!name_only_noted_.exchange(true)) {
-      LogAlways("%s: The partner links of %s use no CHAP: partner commands are told apart by the "
-                "initiator name only.",
+      LogAlways("%s: A partner of %s holds no link secret yet: its sessions are told apart by the "
+                "initiator name only until it gets one at the mirror's next synchronisation.",
                 "CHADevice::ClassifySession", TargetName().c_str());
     }
     return SessionKind::kPartner;
   }
-  return session->LoginChapUser != nullptr && link_chap_user == session->LoginChapUser
-             ? SessionKind::kPartner
-             : SessionKind::kImpostor;
+  return LoggedInBeforeLinkSecret(session) ? SessionKind::kPartner : SessionKind::kImpostor;
 }
 
 

@@ -64,6 +64,8 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_CheckSyncTypeAvailable(command);
     case COMMAND_HA_ONE_TIME_AUTH_REQUEST:
       return OnScsiOp_CustomControl_OneTimeAuthRequest(command);
+    case COMMAND_HA_LINK_SECRET:
+      return OnScsiOp_CustomControl_LinkSecret(command);
     case COMMAND_HA_GET_PARTNER_NODE_INFO:
       return OnScsiOp_CustomControl_GetPartnerNodeInfo(command);
     case COMMAND_HA_RESERVATION_REGISTER_SESSION:
@@ -234,8 +236,11 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
       return prepared;
     }
   }
-  switch (const uint32_t started =
-              StartSynchronizationOf(kName, requester, sync_type, last_id, restart)) {
+  const uint32_t started = StartSynchronizationOf(kName, requester, sync_type, last_id, restart);
+  // A mirror whose nodes hold no link secret yet (one made before there were link secrets) gets
+  // one at its next synchronisation, from the node that holds the data.
+  if (started == os::kErrorSuccess) MakeLinkSecretIfNone("a synchronisation of a partner");
+  switch (started) {
     case os::kErrorSuccess:
       return kPartnerResultSuccess;
     case os::kErrorNotReady:

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/traffic_balancer.h"
+#include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
@@ -297,8 +300,22 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // without routine or sense buffer.
   virtual uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
                                void* context);
-  // The sender rule for `session` (null: no session, a client).
+  // The sender rule for `session` (null: no session, a client), an entry at the head of its
+  // session list as the service builds it. A session of a partner's initiator name is that
+  // partner's when its login proved the partner's link credentials (partner_link_secret.cpp),
+  // when the partner does not hold the mirror's link secret yet (an older mirror; logged once),
+  // or when it logged in before the partner came to hold it; any other is an impostor.
   SessionKind ClassifySession(const ssc::SessionInfo* session);
+
+  // The mirror's link secret (partner_link_secret.cpp). The node that synchronises a partner,
+  // or that starts a mirror's initial synchronisation, makes one when its header has none, and
+  // every node hands it to each partner that holds none yet over the link, once per partner:
+  // from then on the links between them prove it both ways. None of it is ever logged.
+  // Makes the secret when the header has none: 0, or the error why none could be kept.
+  uint32_t MakeLinkSecretIfNone(const char* why);
+  // Hands the secret to `partner` when this node holds it and the partner is not known to
+  // (the device's event thread): logged, never fatal.
+  void ShareLinkSecret(CHAPartnerNode* partner);
 
   // The client-write blocker (client_write_blocker.h). Block returns when no counted write is
   // in flight; the blocker is passed by every command that SscDispatch takes.
@@ -407,8 +424,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
-  // is, with the CHAP name of its links.
-  bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
+  // is, and whether it holds the mirror's link secret.
+  bool FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret);
 
   // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
   // return 997 when asynchronous parts will finish the command and 0 when its status is set
@@ -1314,7 +1331,32 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CountingCriticalSection node_majority_lock_;
   CHAPartnerNode* node_majority_owner_ = nullptr;
 
-  std::atomic<bool> name_only_noted_{false};  // partners without CHAP noted in the log
+  // The link secret and what hangs on it (partner_link_secret.cpp).
+  std::optional<std::string> LinkSecretCopy();
+  void LoadLinkSecret_i();
+  // Keeps `secret` (sealed in the header) and gives the service the links' logins: 0 or 1627.
+  uint32_t KeepLinkSecret_i(const std::string& secret);
+  // From now on `partner` holds the secret: recorded in the header, and its links prove it.
+  void MarkLinkSecretHeld(CHAPartnerNode* partner);
+  // The service's logins of the partners' links to this node's target (none without a secret).
+  uint32_t RegisterPartnerLinkLogins();
+  // Queues the handing of the secret to every partner not known to hold it.
+  void QueueLinkSecretSharing();
+  // The channels' CHAP record towards `partner` when it holds the secret; none otherwise.
+  std::optional<CHAPAuthParams> LinkChapFor(const std::string& partner);
+  bool ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner);
+  bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session);
+  void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember);
+  uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
+
+  std::mutex link_secret_making_;  // one node-side change of the secret at a time
+  std::mutex link_secret_lock_;
+  std::string link_secret_;  // guarded by link_secret_lock_; empty: none
+  // Sessions that logged in under a partner's name before that partner held the link secret:
+  // they stay the partner's until they end.
+  std::mutex name_only_sessions_lock_;
+  std::set<uint32_t> name_only_sessions_;
+  std::atomic<bool> name_only_noted_{false};  // partners taken by their name alone, noted once
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
   std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation

@@ -109,7 +109,7 @@ void CHADevice::EventProc() {
     return;
   }
   if (event.NotifyNumber < HA_NN_CHANNEL_BECOME_VALID ||
-      event.NotifyNumber > HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR) {
+      event.NotifyNumber > HA_NN_SHARE_LINK_SECRET) {
     LogAlways("%s: failed, unknown notification number!", kEventProc);
     return;
   }
@@ -143,8 +143,13 @@ void CHADevice::EventProc() {
       LogDetail("%s: Event: %s, Partner node: '%s', ulChannelManagerId = %u, ulChannelId = %u.",
                 kEventProc, valid ? "HA_NN_CHANNEL_BECOME_VALID" : "HA_NN_CHANNEL_BECOME_NOT_VALID",
                 partner_name.c_str(), event.ulChannelManagerId, event.ulChannelId);
+      // A partner that came up without the mirror's link secret is handed it now.
+      if (valid) ShareLinkSecret(partner);
       return;
     }
+    case HA_NN_SHARE_LINK_SECRET:
+      ShareLinkSecret(partner);
+      return;
     case HA_NN_ALL_CHANNELS_BECOME_VALID:
       LogDetail(
           "%s: Event: HA_NN_ALL_CHANNELS_BECOME_VALID, Partner node: '%s', "

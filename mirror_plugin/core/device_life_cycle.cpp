@@ -206,6 +206,8 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   // The partners' target names are known only until the partners are gone.
   if ((flags & kCloseRemoved) != 0) RemoveKestrinMounts();
   CleanupPartners_i();
+  // The target takes no partner link logins once the device has no partners.
+  RegisterPartnerLinkLogins();
   const uint32_t result = CleanupStorage_i(flags);
   if (result != 0) {
     // The storage is still open: the device stays usable and a later close tries again.

@@ -23,13 +23,16 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
   uint32_t result = os::kErrorSuccess;
   const SessionKind kind = ClassifySession(session);
   if (kind == SessionKind::kPartner) {
-    LogAlways("%s: Partner initiator %s has registered a new session.", kName,
-              TextOrEmpty(session->InitiatorName));
+    const bool proved = ProvedPartnerLink(session, session->InitiatorName);
+    LogAlways("%s: Partner initiator %s has registered a new session%s.", kName,
+              TextOrEmpty(session->InitiatorName),
+              proved ? " that proved its link credentials" : " by its name alone");
+    // A partner that gets the link secret later keeps the sessions it has until they end.
+    if (!proved) RememberSessionBeforeLinkSecret(session, true);
   } else if (kind == SessionKind::kImpostor) {
     // A partner's name is no licence: its commands would pass as the partner's mirror writes.
     LogAlways(
-        "%s: The session of '%s' was refused: it did not log in as the CHAP user of that "
-        "partner's links!",
+        "%s: The session of '%s' was refused: it did not prove that partner's link credentials!",
         kName, TextOrEmpty(session->InitiatorName));
     result = os::kErrorAccessDenied;
   } else {
@@ -115,6 +118,7 @@ uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   if (session == nullptr) return os::kErrorInvalidParameter;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
   const SessionKind kind = ClassifySession(session);
+  RememberSessionBeforeLinkSecret(session, false);
   if (kind == SessionKind::kPartner) {
     LogAlways("%s: Partner initiator %s has unregistered a session.", kName,
               TextOrEmpty(session->InitiatorName));

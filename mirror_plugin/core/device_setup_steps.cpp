@@ -1,6 +1,7 @@
 // The set-up steps of a device's creation: the header brought in line with the storage, the
 // distributed locks with the reservation engine, the partner nodes with their sharers, and the
 // SCSI extensions' need of the service's copy manager.
+#include <string.h>
 #include <strings.h>
 
 #include <cerrno>
@@ -14,8 +15,10 @@
 #include "mirror_plugin/header/creation_parameters.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_enums.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/transport/record_fields.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
@@ -138,6 +141,7 @@ uint32_t CHADevice::InitPartners_i() {
     reservation_engine_->SetRelativeTargetPort(own_target_name_.c_str(),
                                                static_cast<uint16_t>(m_ulAluaGroupId));
   }
+  LoadLinkSecret_i();
   HeaderNodeList nodes;
   if (header_->ListNodes(nodes, true) != 0 && nodes.empty()) {
     LogAlways("%s: EXITing with failure, unable to retrieve the list of partners (%d)!",
@@ -166,9 +170,26 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   uint32_t sessions = StoredSessionCount(node);
   if (sessions == 0) sessions = kDefaultSessionsPerChannel;
   const DiskGeometry geometry = entry.GetGeometry();
+  // A partner that holds the mirror's link secret is reached with the link's credentials, from
+  // the first login on; any other as its description says.
+  Lv_Partner_Info reached = partner;
+  std::optional<CHAPAuthParams> link = LinkChapFor(partner.target_name);
+  if (link) {
+    reached.auth_type = link->ChapAuthType;
+    CopyField(reached.chap_login, link->szChapLogin, sizeof link->szChapLogin);
+    CopyField(reached.chap_password, link->szChapPassword, sizeof link->szChapPassword);
+    CopyField(reached.mchap_name, link->szMChapInitiatorName, sizeof link->szMChapInitiatorName);
+    CopyField(reached.mchap_secret, link->szMChapInitiatorSecret, sizeof link->szMChapInitiatorSecret);
+  }
   CHAPartnerNode* made =
       CHAPartnerNode::Create(this, id, geometry.sector_size, entry.GetBlockCount(), sessions,
-                             GetIScsiCmdSendTimeout(), get_transport_type(), &partner);
+                             GetIScsiCmdSendTimeout(), get_transport_type(), &reached);
+  explicit_bzero(reached.chap_password, sizeof reached.chap_password);
+  explicit_bzero(reached.mchap_secret, sizeof reached.mchap_secret);
+  if (link) explicit_bzero(&*link, sizeof *link);
+  // A partner known to hold the secret must prove it, also when this node cannot open its own
+  // copy: then no session of its name is taken for it, rather than every one.
+  if (made != nullptr) made->SetLinkSecretHeld(PartnerHoldsLinkSecret(*header_, partner.target_name));
   if (made == nullptr) {
     const uint32_t error = os::ThreadError();
     LogAlways("%s: EXITing with failure, CHAPartnerNode::Create failed(%d)!", kInitPartner,

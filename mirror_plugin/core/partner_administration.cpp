@@ -158,6 +158,12 @@ uint32_t CHADevice::AddPartner_i(const Lv_Partner_Info* description) {
   partner_lock.enter_writer();
   const uint32_t result = AddPartnerLocked(kName, description);
   partner_lock.leave_writer();
+  if (result == os::kErrorSuccess) {
+    // The new partner's links log in to this node with the link's credentials once it holds
+    // the secret, which it is handed at its first link.
+    RegisterPartnerLinkLogins();
+    QueueLinkSecretSharing();
+  }
   return result;
 }
 
@@ -280,6 +286,7 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   if (const uint32_t acl = RemoveIqnsForPartnersAcl(removed); acl != os::kErrorSuccess) {
     LogAlways("%s: remove IQNs for partners ACL record failed with error 0x%x!", kName, acl);
   }
+  RegisterPartnerLinkLogins();
   for (CHAPartnerNode* partner : removed) {
     if (partner->GetNodeType() == ASYNCH_REPLICA) {
       // The tracker must let go of the replica before the partner goes.
@@ -336,10 +343,14 @@ uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string& target,
     LogAlways("%s: Partner %s not found, exiting with error", kName, target.c_str());
     return os::kErrorInvalidParameter;
   }
-  CHAPAuthParams params = ChannelAuthentication(chap);
-  const uint32_t applied = partner->SetCHAPAuthParamsForAllChannels(&params);
-  explicit_bzero(&params, sizeof params);
-  if (applied != os::kErrorSuccess) return applied;
+  // The links to a partner that holds the mirror's link secret prove it, whatever credentials
+  // the partner's target gives its clients: the administrator's are kept, not used for them.
+  if (!partner->LinkSecretHeld()) {
+    CHAPAuthParams params = ChannelAuthentication(chap);
+    const uint32_t applied = partner->SetCHAPAuthParamsForAllChannels(&params);
+    explicit_bzero(&params, sizeof params);
+    if (applied != os::kErrorSuccess) return applied;
+  }
   if (!header_) return os::kErrorFunctionFailed;
   HeaderNodeRef storage = header_->GetNamedNode(target.c_str(), false).GetFirstNodeStorage();
   const AuthenticationInfo record = HeaderAuthentication(chap);

@@ -68,6 +68,8 @@ uint32_t CHADevice::PrepareScheduler() {
                 kSchedulerThread, acl);
       return acl;
     }
+    // The target takes the partners' link logins before any partner's login needs them.
+    if (!m_PartnerNodes.empty()) RegisterPartnerLinkLogins();
   }
   if (const uint32_t registered = Schedule_i(ssc::kSchedulerRegister, nullptr); registered != 0) {
     LogAlways("%s: EXITing with failure, Unable to register device in scheduler, error code "

@@ -108,7 +108,7 @@ class FuzzDevice final : public duplane::CHADevice {
     set_node(1, type);
     partner_lock.enter_writer();
     m_PartnerNodes.push_back(duplane::testing::PartnerNodeFor(this, 1, 1, kPartner));
-    m_PartnerNodes.back()->SetLinkChapUser("link-user");
+    m_PartnerNodes.back()->SetLinkSecretHeld(true);
     partner_lock.leave_writer();
     if (type == duplane::ASYNCH_REPLICA) StartTracker();
   }
@@ -172,13 +172,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
 
   Sessions sessions{};
   const std::string initiator = (input[17] & 1) != 0 ? kPartner : "iqn.2026-12.local.lumivane:x";
-  const std::string user = (input[17] & 2) != 0 ? "link-user" : "other";
+  const std::string user = (input[17] & 2) != 0 ? kPartner : "other";
   const bool chap_login = (input[17] & 4) != 0;
   sessions.list.TotalLength = sizeof sessions.list + (chap_login ? sizeof sessions.login : 0);
   sessions.list.Session = {sizeof(ssc::SessionInfo), ssc::kSessionEntry, 1, {}, 0,
                            initiator.c_str(), chap_login ? user.c_str() : nullptr, {},
                            nullptr, nullptr, {}, 0, {}};
-  sessions.login = {sizeof sessions.login, ssc::kAuthenticationEntry, 0, user.c_str()};
+  // The login's proof as the service marks it: mutual CHAP, and a partner link's credentials.
+  const uint32_t flags = ((input[17] & 32) != 0 ? ssc::kAuthenticationPartnerLink : 0) |
+                         ((input[17] & 64) != 0 ? ssc::kAuthenticationMutual : 0);
+  sessions.login = {sizeof sessions.login, ssc::kAuthenticationEntry, flags, user.c_str()};
 
   for (FuzzDevice* device : {&mirror, &replica}) {
     for (uint8_t opcode : {uint8_t{0xF3}, uint8_t{0xF2}}) {

@@ -19,6 +19,8 @@ inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFUL
 inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR = 9;
 inline constexpr uint32_t HA_NN_STORAGE_IO_OPERATION_FAILED = 10;
 inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
+// The device's own: hand the partner the mirror's link secret, which it does not hold yet.
+inline constexpr uint32_t HA_NN_SHARE_LINK_SECRET = 12;
 
 struct HANotification {
   uint32_t NotifyNumber = 0;

@@ -75,5 +75,8 @@ inline constexpr uint8_t COMMAND_HA_CHANGE_SNAPSHOT_METADATA = 84;
 inline constexpr uint8_t COMMAND_HA_SYNCHRONIZATION_TRAFFIC_SHARE_CHANGED_NOTIFY = 85;
 inline constexpr uint8_t COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY = 86;
 inline constexpr uint8_t COMMAND_HA_GET_REPLICATION_STATS = 82;
+// The mirror's link secret, which the sender holds, for a partner that holds none yet: data the
+// secret's 64 hexadecimal digits.
+inline constexpr uint8_t COMMAND_HA_LINK_SECRET = 90;
 
 }  // namespace duplane

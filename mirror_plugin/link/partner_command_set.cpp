@@ -142,6 +142,7 @@ PartnerChannelOrder ChannelOrderOf(uint8_t code) {
     case COMMAND_HA_PARTNER_NODE_VERSION_REQUEST:
     case COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY:
     case COMMAND_HA_DIST_SWMR_CMD:
+    case COMMAND_HA_LINK_SECRET:  // a heartbeat node has heartbeat channels only
       return PartnerChannelOrder::kSyncThenHeartbeat;
     case COMMAND_HA_ABANDONED_NOTIFY:
       return PartnerChannelOrder::kHeartbeatOrSync;

@@ -274,16 +274,6 @@ std::string CHAPartnerNode::GetStorageDeviceType() const {
   return Field(device_type_);
 }
 
-std::string CHAPartnerNode::LinkChapUser() const {
-  std::lock_guard<std::mutex> hold(records_lock_);
-  return link_chap_user_;
-}
-
-void CHAPartnerNode::SetLinkChapUser(const std::string& user) {
-  std::lock_guard<std::mutex> hold(records_lock_);
-  link_chap_user_ = user;
-}
-
 CHAPartnerISCSIChannelManager* CHAPartnerNode::GetChannelManngerByType(uint32_t type) {
   if (type == HA_CHANNEL_TYPE_SYNC) return &sync_manager_;
   if (type == HA_CHANNEL_TYPE_HEARTBEAT) return &heartbeat_manager_;

@@ -253,9 +253,11 @@ class CHAPartnerNode final : public HANotificationSink {
   // says whether the local storage supports snapshots.
   bool CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supported);
 
-  // The CHAP name with which the partner's links log in to this node; empty when none.
-  std::string LinkChapUser() const;
-  void SetLinkChapUser(const std::string& user);
+  // Whether the partner holds the mirror's link secret: its links prove it when they log in to
+  // this node, and this node's links to it prove it and have it proved back (mutual CHAP), so
+  // that a session of its name that proved nothing is no longer taken for it.
+  bool LinkSecretHeld() const { return link_secret_held_.load(); }
+  void SetLinkSecretHeld(bool held) { link_secret_held_ = held; }
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
@@ -322,6 +324,10 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendCheckSyncTypeAvailableCommand(uint8_t sync_type, uint32_t* available);
   // The partner's one-time credentials into two 260-byte buffers; never logged.
   uint32_t SendOneTimeAuthRequestCommand(char* login, char* password);
+  // Hands the partner the mirror's link secret (never logged): 0 when it holds that secret now
+  // (it had none, or the same); the command's failure otherwise (a partner that holds another
+  // one refuses it, as does a partner of a version that knows no link secret).
+  uint32_t SendLinkSecretCommand(const std::string& secret);
   uint32_t SendRemovePartner(const std::string& names);
   uint32_t SendGetPartnerNodeInfoCommand(NodeInformation* info);
   uint32_t SendCAWControlCommand(uint32_t command_id, const LockedBlockGuid& block,
@@ -491,10 +497,10 @@ class CHAPartnerNode final : public HANotificationSink {
   os::Event sync_stop_event_{os::EventReset::kManual, false};
   SyncThreadContext sync_context_;
   std::mutex sync_progress_lock_;
-  mutable std::mutex records_lock_;  // around scsi_params_, device_type_, link_chap_user_
+  mutable std::mutex records_lock_;  // around scsi_params_, device_type_
   PartnerScsiParams scsi_params_;
   char device_type_[32] = {};
-  std::string link_chap_user_;
+  std::atomic<bool> link_secret_held_{false};
   std::atomic<uint32_t> references_{1};
 };
 

@@ -424,6 +424,14 @@ uint32_t CHAPartnerNode::RemovePartner(const std::string& names) {
   return result;
 }
 
+uint32_t CHAPartnerNode::SendLinkSecretCommand(const std::string& secret) {
+  std::vector<uint8_t> text(secret.begin(), secret.end());
+  const uint32_t result = Command("CHAPartnerNode::SendLinkSecretCommand", COMMAND_HA_LINK_SECRET, 0,
+                                  text.data(), uint32_t(text.size()), true);
+  explicit_bzero(text.data(), text.size());
+  return result;
+}
+
 uint32_t CHAPartnerNode::SendPartnerRestoreCommand() {
   return Command("CHAPartnerNode::SendPartnerRestoreCommand", COMMAND_HA_PARTNER_RESTORE, 0,
                  nullptr, 0, true);

@@ -14,7 +14,7 @@
 namespace duplane::testing {
 
 // A session list as the service builds it: the session entry, and the login's entry when it
-// passed CHAP.
+// passed CHAP, with its flags (ssc::kAuthentication*: mutual CHAP, a partner link's proof).
 struct SessionList {
 #pragma pack(push, 1)
   struct {
@@ -23,14 +23,15 @@ struct SessionList {
   } bytes{};
 #pragma pack(pop)
   std::string initiator, chap_user;
-  SessionList(const std::string& name, const std::string& user) : initiator(name), chap_user(user) {
+  SessionList(const std::string& name, const std::string& user, uint32_t flags = 0)
+      : initiator(name), chap_user(user) {
     bytes.list.TotalLength = sizeof bytes.list;
     bytes.list.Session.EntrySize = sizeof(ssc::SessionInfo);
     bytes.list.Session.EntryKind = ssc::kSessionEntry;
     bytes.list.Session.InitiatorName = initiator.c_str();
     if (!user.empty()) {
       bytes.list.Session.LoginChapUser = chap_user.c_str();
-      bytes.login = {sizeof(ssc::SessionAuthentication), ssc::kAuthenticationEntry, 0,
+      bytes.login = {sizeof(ssc::SessionAuthentication), ssc::kAuthenticationEntry, flags,
                      chap_user.c_str()};
       bytes.list.TotalLength += sizeof bytes.login;
     }

@@ -228,26 +228,32 @@ TEST_F(PartnerDispatch, ReceiverResultsBecomeStatusAndSense) {
   EXPECT_EQ(device.receivers.size(), std::size(cases));
 }
 
-TEST_F(PartnerDispatch, SendersAreKnownPartnersAuthenticatedWhereTheirLinksUseChap) {
+TEST_F(PartnerDispatch, SendersAreKnownPartnersThatProvedTheLinkOnceThePartnerHoldsItsSecret) {
   PartnerDevice device;
+  constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
   struct Case {
     const char* what;
-    std::string initiator, chap_user, link_chap;
-    bool accepted;
+    std::string initiator, chap_user;
+    uint32_t flags;
+    bool holds_link_secret, accepted;
   };
   const Case cases[] = {
-      {"a partner without CHAP", kPartner, "", "", true},
-      {"another letter case", "IQN.2026-12.local.lumivane:node-b", "", "", false},
-      {"no partner", "iqn.2026-12.local.lumivane:mallory", "", "", false},
-      {"the link's CHAP user", kPartner, "link-user", "link-user", true},
-      {"no CHAP where the link has it", kPartner, "", "link-user", false},
-      {"another CHAP user", kPartner, "someone", "link-user", false},
+      {"a partner without the link secret, by its name", kPartner, "", 0, false, true},
+      {"another letter case", "IQN.2026-12.local.lumivane:node-b", "", 0, false, false},
+      {"no partner", "iqn.2026-12.local.lumivane:mallory", "", 0, false, false},
+      {"the partner's link proof", kPartner, kPartner, kLink, true, true},
+      {"no CHAP where the partner holds the secret", kPartner, "", 0, true, false},
+      {"a client's CHAP under the partner's name", kPartner, "someone", ssc::kAuthenticationMutual, true, false},
+      {"the partner's name as a client CHAP user", kPartner, kPartner, ssc::kAuthenticationMutual, true, false},
+      {"a link proof without mutual CHAP", kPartner, kPartner, ssc::kAuthenticationPartnerLink, true, false},
+      {"another partner's link proof", kPartner, "iqn.2026-12.local.lumivane:node-c", kLink, true, false},
+      {"a link proof where the partner holds no secret yet", kPartner, kPartner, kLink, false, true},
   };
   for (const Case& c : cases) {
-    device.partner()->SetLinkChapUser(c.link_chap);
+    device.partner()->SetLinkSecretHeld(c.holds_link_secret);
     device.receivers.clear();
     device.receiver_result = 0;
-    SessionList session(c.initiator, c.chap_user);
+    SessionList session(c.initiator, c.chap_user, c.flags);
     Control command(COMMAND_HA_HB_PING);
     command.record.m_SessionInfo = &session.bytes;
     device.OnScsiOp_CustomControl(&command.record);
@@ -258,7 +264,7 @@ TEST_F(PartnerDispatch, SendersAreKnownPartnersAuthenticatedWhereTheirLinksUseCh
   Control internal(COMMAND_HA_HB_PING);
   device.OnScsiOp_CustomControl(&internal.record);  // no session at all
   EXPECT_EQ(internal.record.m_ScsiStatus, ssc::kScsiCheckCondition);
-  EXPECT_EQ(Lines("partner commands are told apart by the initiator name only."), 1u);
+  EXPECT_EQ(Lines("its sessions are told apart by the initiator name only"), 1u);
 }
 
 TEST_F(PartnerDispatch, CodesWithoutReceiverAndMalformedRecords) {

@@ -19,6 +19,7 @@ namespace {
 constexpr char kPartner[] = "iqn.2026-12.local.lumivane:node-b";
 constexpr char kChapPartner[] = "iqn.2026-12.local.lumivane:node-c";
 constexpr char kClient[] = "iqn.2026-12.local.lumivane:client";
+constexpr uint32_t kLinkProof = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
 
 const std::vector<uint8_t> kInquiry = {0x12, 0, 0, 0, 36, 0};
 const std::vector<uint8_t> kRead10 = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
@@ -31,7 +32,7 @@ class DeviceDispatchTest : public ImageDeviceHostTest {
     ASSERT_TRUE(Plain("disk", 1 << 20));
     ASSERT_EQ(device_.BindStorage("disk"), 0u);
     device_.AddPartnerNode(2, SYNCH_MIRROR, kPartner);
-    device_.AddPartnerNode(3, SYNCH_MIRROR, kChapPartner)->SetLinkChapUser("link-user");
+    device_.AddPartnerNode(3, SYNCH_MIRROR, kChapPartner)->SetLinkSecretHeld(true);
   }
 
   DispatchDevice device_;
@@ -41,21 +42,24 @@ TEST_F(DeviceDispatchTest, SessionsAreAdmittedByTheSenderRuleAndTheNodesState) {
   struct Case {
     const char* initiator;
     const char* chap;
+    uint32_t flags;
     bool active;
     uint32_t result;
   };
+  // node-b holds no link secret yet, node-c does.
   const Case cases[] = {
-      {kPartner, "", false, 0},                              // a partner even on an inactive node
-      {"IQN.2026-12.local.lumivane:NODE-B", "", false, 21},  // another case: a client
-      {kChapPartner, "link-user", false, 0},
-      {kChapPartner, "", false, 5},  // a partner's name without its links' login
-      {kChapPartner, "other-user", true, 5},
-      {kClient, "", false, 21},
-      {kClient, "", true, 0},
+      {kPartner, "", 0, false, 0},                              // a partner even on an inactive node
+      {"IQN.2026-12.local.lumivane:NODE-B", "", 0, false, 21},  // another case: a client
+      {kChapPartner, kChapPartner, kLinkProof, false, 0},
+      {kChapPartner, "", 0, false, 5},  // a partner's name without its link's proof
+      {kChapPartner, "other-user", ssc::kAuthenticationMutual, true, 5},
+      {kChapPartner, kChapPartner, ssc::kAuthenticationMutual, true, 5},  // a client's CHAP of that name
+      {kClient, "", 0, false, 21},
+      {kClient, "", 0, true, 0},
   };
   for (const Case& c : cases) {
     device_.set_is_node_active(c.active);
-    TestSession session(c.initiator, c.chap);
+    TestSession session(c.initiator, c.chap, 7, c.flags);
     EXPECT_EQ(device_.RegisterSession(session.entry()), c.result) << c.initiator << " " << c.chap;
     EXPECT_EQ(device_.UnregisterSession(session.entry()), 0u);
   }
@@ -67,6 +71,23 @@ TEST_F(DeviceDispatchTest, SessionsAreAdmittedByTheSenderRuleAndTheNodesState) {
   heartbeat.set_is_node_active(true);
   TestSession client(kClient);
   EXPECT_EQ(heartbeat.RegisterSession(client.entry()), 5u);
+}
+
+// A partner that comes to hold the link secret keeps the sessions it logged in with by its name
+// alone until they end; a new one of its name must prove the link.
+TEST_F(DeviceDispatchTest, APartnersSessionsOfBeforeItsLinkSecretStayItsOwnUntilTheyEnd) {
+  TestSession before(kPartner, "", 11);
+  ASSERT_EQ(device_.RegisterSession(before.entry()), 0u);
+  device_.PartnerNamed(kPartner)->SetLinkSecretHeld(true);
+  EXPECT_EQ(device_.ClassifySession(before.entry()), SessionKind::kPartner);
+  TestSession after(kPartner, "", 12);
+  EXPECT_EQ(device_.RegisterSession(after.entry()), 5u);
+  EXPECT_EQ(device_.ClassifySession(after.entry()), SessionKind::kImpostor);
+  EXPECT_EQ(device_.UnregisterSession(before.entry()), 0u);
+  // Its number may come again with another login, which is no longer the partner's.
+  EXPECT_EQ(device_.ClassifySession(before.entry()), SessionKind::kImpostor);
+  TestSession proved(kPartner, kPartner, 11, kLinkProof);
+  EXPECT_EQ(device_.ClassifySession(proved.entry()), SessionKind::kPartner);
 }
 
 TEST_F(DeviceDispatchTest, AnInactiveNodeAnswersAClientsInformationOnlyAndServesItsPartners) {

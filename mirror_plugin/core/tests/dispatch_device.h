@@ -132,10 +132,11 @@ class DispatchDevice : private DispatchRecords, public CHADevice {
   }
 };
 
-// A session as the service describes it: its entry in a list of its own.
+// A session as the service describes it: its entry in a list of its own, with the login's
+// entry when it passed CHAP (`flags`: ssc::kAuthentication*).
 struct TestSession {
   TestSession(const std::string& initiator_name, const std::string& chap = "",
-              uint16_t session_id = 7)
+              uint16_t session_id = 7, uint32_t flags = 0)
       : initiator(initiator_name),
         port_name(initiator_name + ",i,0x23d000000001"),
         chap_user(chap) {
@@ -143,7 +144,12 @@ struct TestSession {
     ssc::SessionInfo& entry = list.Session;
     entry.EntrySize = sizeof entry;
     entry.EntryKind = ssc::kSessionEntry;
+    entry.SessionId = session_id;
     entry.sessId = session_id;
+    if (!chap_user.empty()) {
+      entries.login = {sizeof(ssc::SessionAuthentication), ssc::kAuthenticationEntry, flags, chap_user.c_str()};
+      list.TotalLength += sizeof entries.login;
+    }
     entry.InitiatorName = initiator.c_str();
     entry.LoginChapUser = chap_user.empty() ? nullptr : chap_user.c_str();
     entry.initiatorNameIsid = port_name.c_str();
@@ -155,7 +161,13 @@ struct TestSession {
 
   std::string initiator, port_name, chap_user;
   std::string target = "iqn.2026-12.local.lumivane:mirror";
-  ssc::SessionInfoList list{};
+#pragma pack(push, 1)
+  struct {
+    ssc::SessionInfoList list;
+    ssc::SessionAuthentication login;
+  } entries{};
+#pragma pack(pop)
+  ssc::SessionInfoList& list = entries.list;
 };
 
 // One command through SscDispatch, waited for: what it completed with.

@@ -271,6 +271,7 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
   session_.initiator_ipv4 = stream_.peer_ipv4();
   session_.chap_user = exchange.chap_user();
   session_.mutual_chap = exchange.mutual_chap();
+  session_.partner_link = exchange.partner_link();
   session_.session_id = registry_.Admit(this, session_.initiator_name, exchange.isid(),
                                         session_.target_name);
   if (target_) {

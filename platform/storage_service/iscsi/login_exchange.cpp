@@ -267,7 +267,7 @@ bool LoginExchange::ChooseAuthMethod(const std::string& offered, LoginStatus* st
   auth_method_offered_ = true;
   const bool none = ListContains(offered, "None");
   const bool chap = ListContains(offered, "CHAP");
-  if (chap && (policy_.chap_required || !none)) {
+  if (chap && (policy_.chap_required || policy_.chap_when_offered || !none)) {
     answer_.Add("AuthMethod", "CHAP");
     chap_ = Chap::kAwaitAlgorithm;
     return true;
@@ -326,8 +326,17 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
     failure_ = "malformed CHAP_R for CHAP name '" + name->value + "'";
     return false;
   }
+  // A partner link's name is that link's alone: it comes from the initiator of that name, takes
+  // no CHAP permission's secret, and has the target prove itself back.
+  std::optional<PartnerLinkLogin> link = context_.catalogue->PartnerLink(target_name_, name->value);
+  if (link && link->initiator.name != initiator_name_) {
+    failure_ = "the CHAP name '" + name->value + "' is a partner link's and '" + initiator_name_ +
+               "' is not that partner";
+    return false;
+  }
   std::optional<std::string> secret =
-      context_.catalogue->InitiatorSecret(target_name_, name->value);
+      link ? std::optional<std::string>(link->initiator.secret) : context_.catalogue->InitiatorSecret(target_name_, name->value);
+  if (link) std::fill(link->initiator.secret.begin(), link->initiator.secret.end(), '\0');
   if (!secret) {
     failure_ = "no CHAP secret for CHAP name '" + name->value + "'";
     return false;
@@ -347,12 +356,18 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
 
   const TextKey* mutual_id = FindKey(keys, "CHAP_I");
   const TextKey* mutual_challenge = FindKey(keys, "CHAP_C");
+  if (link && (!mutual_id || !mutual_challenge)) {
+    failure_ = "the partner link '" + name->value + "' did not ask the target to prove itself";
+    return false;
+  }
   if (mutual_id || mutual_challenge) {
     if (!mutual_id || !mutual_challenge) {
       failure_ = "mutual CHAP needs both CHAP_I and CHAP_C";
       return false;
     }
-    std::optional<ChapCredentials> own = context_.catalogue->MutualCredentials(target_name_, name->value);
+    std::optional<ChapCredentials> own =
+        link ? std::optional<ChapCredentials>(link->target) : context_.catalogue->MutualCredentials(target_name_, name->value);
+    if (link) std::fill(link->target.secret.begin(), link->target.secret.end(), '\0');
     if (!own) own = policy_.target_credentials;
     if (!own) {
       failure_ = "the initiator asked for mutual CHAP and the target has no CHAP credentials";
@@ -385,6 +400,7 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
   }
   chap_user_ = name->value;
   mutual_chap_ = mutual_id != nullptr;
+  partner_link_ = link.has_value();
   chap_ = Chap::kDone;
   *status = LoginStatus::kSuccess;
   return true;

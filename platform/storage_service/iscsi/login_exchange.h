@@ -71,6 +71,8 @@ class LoginExchange {
   // back (mutual CHAP).
   const std::string& chap_user() const { return chap_user_; }
   bool mutual_chap() const { return mutual_chap_; }
+  // Whether the CHAP name was a partner link's, proved with its secret both ways.
+  bool partner_link() const { return partner_link_; }
 
  private:
   enum class Chap { kNotChosen, kAwaitAlgorithm, kAwaitResponse, kDone };
@@ -108,6 +110,7 @@ class LoginExchange {
   ChapChallenge challenge_;
   std::string chap_user_;
   bool mutual_chap_ = false;
+  bool partner_link_ = false;
   std::optional<OperationalNegotiator> negotiator_;
 };
 

@@ -40,6 +40,7 @@ struct SessionInfo {
   uint32_t initiator_ipv4 = 0;      // initiator's IPv4 address in network byte order; 0 if none
   std::string chap_user;            // the CHAP name the login proved; empty without CHAP
   bool mutual_chap = false;         // the login also proved the target to the initiator
+  bool partner_link = false;        // the login proved a partner link's credentials (mutual)
 };
 
 // Direction of a command's data, seen from the initiator.

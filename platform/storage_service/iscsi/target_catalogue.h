@@ -32,6 +32,17 @@ struct AuthPolicy {
   // The target's own credentials, for initiators that ask the target to authenticate itself
   // (mutual CHAP). Without them such a login is refused.
   std::optional<ChapCredentials> target_credentials;
+  // CHAP is chosen whenever the initiator offers it, also beside None: the target has partner
+  // links, whose logins offer CHAP to prove themselves.
+  bool chap_when_offered = false;
+};
+
+// The login of one partner link of a device the target holds: the initiator of that name logs
+// in under the same CHAP name with `initiator.secret`, and asks the target back, which proves
+// itself under `target`. Secrets never reach a log or an error text.
+struct PartnerLinkLogin {
+  ChapCredentials initiator;
+  ChapCredentials target;
 };
 
 struct LunEntry {
@@ -76,6 +87,13 @@ class TargetCatalogue {
   // target's (AuthPolicy::target_credentials).
   virtual std::optional<ChapCredentials> MutualCredentials(std::string_view /*target_name*/,
                                                            std::string_view /*chap_name*/) {
+    return std::nullopt;
+  }
+
+  // The partner link login of CHAP name chap_name to the target, when a device of the target
+  // registered one under that name; such a name takes no CHAP permission's secret.
+  virtual std::optional<PartnerLinkLogin> PartnerLink(std::string_view /*target_name*/,
+                                                      std::string_view /*chap_name*/) {
     return std::nullopt;
   }
 

@@ -6,6 +6,7 @@
 #include "platform/storage_service/control/commands/access_rules.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/node/partner_link_registry.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -14,8 +15,9 @@
 namespace storage_service {
 
 ServiceCatalogue::ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log,
-                                   control::CommandServices& commands)
-    : config_(config), host_(host), log_(log), commands_(commands) {}
+                                   control::CommandServices& commands,
+                                   const PartnerLinkRegistry& partner_links)
+    : config_(config), host_(host), log_(log), commands_(commands), partner_links_(partner_links) {}
 
 void ServiceCatalogue::Rebuild() {
   std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets;
@@ -29,6 +31,7 @@ void ServiceCatalogue::Rebuild() {
     const bool permitted = std::any_of(permissions.begin(), permissions.end(),
                                        [&](const ChapPermission& p) { return p.CoversTarget(record.name); });
     info->auth.chap_required = record.initiator_chap.has_value() || permitted;
+    info->auth.chap_when_offered = partner_links_.Has(record.name);
     if (record.target_chap) {
       info->auth.target_credentials =
           iscsi::ChapCredentials{record.target_chap->name, record.target_chap->secret};
@@ -113,6 +116,11 @@ std::optional<ChapPermission> ServiceCatalogue::PermissionOf(std::string_view ta
     if (p->local.name == chap_name && p->CoversTarget(target_name)) return std::move(*p);
   }
   return std::nullopt;
+}
+
+std::optional<iscsi::PartnerLinkLogin> ServiceCatalogue::PartnerLink(std::string_view target_name,
+                                                                     std::string_view chap_name) {
+  return partner_links_.Find(target_name, chap_name);
 }
 
 iscsi::AuthPolicy ServiceCatalogue::DiscoveryAuth() { return {}; }

@@ -16,6 +16,7 @@
 namespace storage_service {
 
 class DeviceHost;
+class PartnerLinkRegistry;
 class ServiceConfig;
 struct ChapPermission;
 class ServiceLog;
@@ -26,7 +27,7 @@ struct CommandServices;
 class ServiceCatalogue final : public iscsi::TargetCatalogue {
  public:
   ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log,
-                   control::CommandServices& commands);
+                   control::CommandServices& commands, const PartnerLinkRegistry& partner_links);
 
   // Takes the targets of the configuration again; a LUN whose device is not open is left out
   // (and logged).
@@ -42,6 +43,8 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
                                              std::string_view chap_name) override;
   std::optional<iscsi::ChapCredentials> MutualCredentials(std::string_view target_name,
                                                           std::string_view chap_name) override;
+  std::optional<iscsi::PartnerLinkLogin> PartnerLink(std::string_view target_name,
+                                                     std::string_view chap_name) override;
   iscsi::AuthPolicy DiscoveryAuth() override;
 
  private:
@@ -53,6 +56,7 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
   DeviceHost& host_;
   ServiceLog& log_;
   control::CommandServices& commands_;
+  const PartnerLinkRegistry& partner_links_;
 
   std::mutex lock_;
   std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets_;  // guarded by lock_

@@ -154,8 +154,11 @@ bool StorageNode::Start(std::string* error) {
   if (!control_store_) return false;
   command_services_ = std::make_unique<control::CommandServices>(
       control::CommandServices{*config_, *control_store_, settings_.data_folder, host_.get(), {}});
-  catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_, *command_services_);
-  catalogue_->Rebuild();
+  {
+    std::lock_guard hold(catalogue_lock_);
+    catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_, *command_services_, partner_links_);
+    catalogue_->Rebuild();
+  }
   command_services_->node = this;
   // A kept device that its plug-in refused at start (a damaged header, a missing image) serves
   // no one until it is mended: the administrator learns it from the events as from a refused
@@ -207,7 +210,10 @@ void StorageNode::Stop() {
   // sessions; once stopped it ends none and asks the catalogue nothing.
   if (engine_) engine_->Stop();
   if (host_) host_->Shutdown();
-  catalogue_.reset();
+  {
+    std::lock_guard hold(catalogue_lock_);
+    catalogue_.reset();
+  }
   host_.reset();
   initiator_.reset();
   engine_.reset();
@@ -626,6 +632,15 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
   log_->Write(ssc::kLogInfo, "removed target '%s' (target %d, devices %d, data %d, records %d)",
               target->name.c_str(), target_too, devices, stored_data, service_data);
   return result;
+}
+
+uint32_t StorageNode::SetPartnerLinkLogins(const PartnerLinkLogins& logins) {
+  partner_links_.Set(logins);
+  log_->Write(ssc::kLogInfo, "target '%s' takes the logins of %zu partner link(s)", logins.target_name.c_str(),
+              logins.partners.size());
+  std::lock_guard hold(catalogue_lock_);
+  if (catalogue_) catalogue_->Rebuild();
+  return 0;
 }
 
 uint32_t StorageNode::AllowInitiators(std::string_view record, std::string_view target,

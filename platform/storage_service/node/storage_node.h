@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/storage_service/plugin_api/service_callback.h"
+#include "platform/storage_service/node/partner_link_registry.h"
 #include "platform/storage_service/plugin_host/service_hooks.h"
 
 namespace storage_service {
@@ -124,6 +126,8 @@ class StorageNode final : public ServiceHooks {
   uint32_t ExposeSnapshot(std::string_view type, std::string_view device,
                           std::string_view storage_path, uint32_t snapshot_id,
                           std::string_view target) override;
+  // A device's partner link logins (callback 0x101): kept in memory, taken by the catalogue.
+  uint32_t SetPartnerLinkLogins(const PartnerLinkLogins& logins) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,
                            const std::vector<std::string>& initiators) override;
   uint32_t DisallowInitiators(std::string_view record, std::string_view target,
@@ -152,6 +156,8 @@ class StorageNode final : public ServiceHooks {
   std::unique_ptr<ServiceConfig> config_;
   std::unique_ptr<InitiatorHost> initiator_;  // before the plug-ins, gone after them
   std::unique_ptr<DeviceHost> host_;
+  PartnerLinkRegistry partner_links_;  // filled by the plug-ins from their devices' opening on
+  std::mutex catalogue_lock_;  // held while catalogue_ is made or destroyed, and by a plug-in's rebuild
   std::unique_ptr<ServiceCatalogue> catalogue_;
   std::unique_ptr<iscsi::TargetEngine> engine_;
   // The control commands' settings and what their handlers work on; they outlive control_.

@@ -50,6 +50,8 @@ inline constexpr uint32_t LV_EXPOSE_SNAPSHOT = 0x100;
 // creation pairs, snapshot devices' included): no input; output their paths as given, each
 // ended by a zero byte (122 with the length needed when the output is too small).
 inline constexpr uint32_t LV_GET_DEVICE_FILES = 0x101;
+// The mirror plug-in's own: the logins of a device's partner links to its target.
+inline constexpr uint32_t LV_SET_PARTNER_LINK_LOGINS = 0x102;
 
 // Results the service gives besides 0 (Windows error codes).
 inline constexpr uint32_t kCallbackUnknownCode = 1;        // ERROR_INVALID_FUNCTION
@@ -215,6 +217,33 @@ struct ExposeSnapshotRequest {
   char TargetName[260];
 };
 static_assert(sizeof(ExposeSnapshotRequest) == 1080);
+
+// Code 0x102: the partner links that may log in to target `TargetName` (the one the asking
+// device serves on), each under its initiator's name as the CHAP name with its secret, asking
+// the target to prove itself under `TargetChapName` and `TargetChapSecret`. The service takes
+// these before any CHAP permission: a login under one of the names must come from the initiator
+// of that name, prove the name's secret and ask for mutual CHAP, and its session carries
+// kAuthenticationPartnerLink; a target with partner links chooses CHAP whenever an initiator
+// offers it. A request replaces the target's earlier one; `Count` 0 takes them all away. The
+// service keeps them in memory only and never logs a secret; the plug-in gives them again
+// whenever it opens the device. No output. kCallbackInvalidParameter for an empty target name,
+// a name that is empty or not terminated, or more than kMaxPartnerLinkLogins logins.
+inline constexpr uint32_t kMaxPartnerLinkLogins = 32;
+struct PartnerLinkLoginRecord {
+  char ChapName[260];
+  char ChapSecret[260];
+};
+static_assert(sizeof(PartnerLinkLoginRecord) == 520);
+struct PartnerLinkLoginsRequest {
+  uint32_t Size;  // 800
+  uint32_t Count;
+  const PartnerLinkLoginRecord* Logins;  // Count records
+  char TargetName[260];
+  char TargetChapName[260];
+  char TargetChapSecret[260];
+  uint8_t Reserved[4];
+};
+static_assert(sizeof(PartnerLinkLoginsRequest) == 800);
 
 // Code 17 output: the service's state.
 struct ServerStateReply {

@@ -35,7 +35,7 @@ struct SessionInfo {
 struct SessionAuthentication {
   uint16_t EntrySize;    // 0: sizeof(SessionAuthentication)
   uint16_t EntryKind;    // 2: kAuthenticationEntry
-  uint32_t Flags;        // 4: kAuthenticationMutual when the target proved itself back
+  uint32_t Flags;        // 4: kAuthentication* bits
   const char* ChapUser;  // 8: the CHAP name the initiator proved
 };
 
@@ -65,7 +65,10 @@ static_assert(offsetof(SessionInfoList, Session) == 8);
 
 inline constexpr uint16_t kSessionEntry = 0;
 inline constexpr uint16_t kAuthenticationEntry = 1;
-inline constexpr uint32_t kAuthenticationMutual = 0x1;
+inline constexpr uint32_t kAuthenticationMutual = 0x1;  // the target proved itself back
+// The CHAP name and secret were those of a partner link that the device registered for its
+// target (LV_SET_PARTNER_LINK_LOGINS), proved both ways: no CHAP permission let it in.
+inline constexpr uint32_t kAuthenticationPartnerLink = 0x2;
 
 // The initiator name of the sessions that plug-ins open for their own commands.
 inline constexpr char kInternalInitiatorName[] = "parent";

@@ -2,6 +2,7 @@
 // devices or, for targets, sessions and access lists, through the ServiceHooks.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/storage_service/plugin_api/log_writer.h"
@@ -259,6 +260,8 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       return hooks_.ExposeSnapshot(request.DeviceType, request.DeviceName, request.StoragePath,
                                    request.SnapshotId, request.TargetName);
     }
+    case ssc::LV_SET_PARTNER_LINK_LOGINS:
+      return SetPartnerLinkLogins(input, input_length);
     case ssc::LV_GET_SERVER_STATE: {
       // The caller sets the second word (the size); only the state is written.
       if (output == nullptr || output_length < sizeof(uint32_t)) return ssc::kCallbackOutputTooSmall;
@@ -321,6 +324,48 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
                  code);
       return ssc::kCallbackUnknownCode;
   }
+}
+
+uint32_t DeviceHost::SetPartnerLinkLogins(const void* input, uint32_t input_length) {
+  ssc::PartnerLinkLoginsRequest request;
+  if (!ReadInput(input, input_length, &request)) return ssc::kCallbackInvalidParameter;
+  // Neither the request's copy nor the texts made of it keep the secrets once handed on.
+  struct Wipe {
+    ssc::PartnerLinkLoginsRequest* request;
+    PartnerLinkLogins* logins;
+    ~Wipe() {
+      explicit_bzero(request, sizeof *request);
+      for (auto& [name, secret] : logins->partners) explicit_bzero(secret.data(), secret.size());
+      explicit_bzero(logins->target_chap_secret.data(), logins->target_chap_secret.size());
+    }
+  };
+  PartnerLinkLogins logins;
+  const Wipe wipe{&request, &logins};
+  const auto text = [](const char (&field)[260]) -> std::optional<std::string> {
+    const size_t length = strnlen(field, sizeof field);
+    if (length == sizeof field) return std::nullopt;  // not terminated
+    return std::string(field, length);
+  };
+  const auto target = text(request.TargetName);
+  if (!target || target->empty() || request.Count > ssc::kMaxPartnerLinkLogins ||
+      (request.Count != 0 && request.Logins == nullptr)) {
+    return ssc::kCallbackInvalidParameter;
+  }
+  logins.target_name = *target;
+  if (request.Count != 0) {
+    const auto name = text(request.TargetChapName);
+    const auto secret = text(request.TargetChapSecret);
+    if (!name || !secret || name->empty() || secret->empty()) return ssc::kCallbackInvalidParameter;
+    logins.target_chap_name = *name;
+    logins.target_chap_secret = *secret;
+  }
+  for (uint32_t i = 0; i < request.Count; ++i) {
+    const auto name = text(request.Logins[i].ChapName);
+    const auto secret = text(request.Logins[i].ChapSecret);
+    if (!name || !secret || name->empty() || secret->empty()) return ssc::kCallbackInvalidParameter;
+    logins.partners.emplace_back(*name, *secret);
+  }
+  return hooks_.SetPartnerLinkLogins(logins);
 }
 
 uint32_t DeviceHost::RunSynchronized(const void* input, uint32_t input_length) {

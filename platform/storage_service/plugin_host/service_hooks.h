@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/storage_service/plugin_api/service_callback.h"
@@ -20,6 +21,16 @@ struct TargetChap {
   std::string secret;
   std::string mutual_name;  // empty: no mutual CHAP
   std::string mutual_secret;
+};
+
+// The logins of a device's partner links to the target it serves on (LV_SET_PARTNER_LINK_LOGINS):
+// each partner's initiator name, which is its CHAP name, with its secret, and the target's own
+// CHAP name and secret for the links' mutual CHAP. No partners: the target has none any more.
+struct PartnerLinkLogins {
+  std::string target_name;
+  std::string target_chap_name;
+  std::string target_chap_secret;
+  std::vector<std::pair<std::string, std::string>> partners;  // CHAP name, secret
 };
 
 struct NetworkInterface {
@@ -71,6 +82,10 @@ class ServiceHooks {
   virtual uint32_t ExposeSnapshot(std::string_view /*type*/, std::string_view /*device*/,
                                   std::string_view /*storage_path*/, uint32_t /*snapshot_id*/,
                                   std::string_view /*target*/) {
+    return ssc::kCallbackNotSupported;
+  }
+  // Replaces the partner link logins of `logins.target_name`.
+  virtual uint32_t SetPartnerLinkLogins(const PartnerLinkLogins& /*logins*/) {
     return ssc::kCallbackNotSupported;
   }
   // Adds the initiators to the access record named `record` of the target (creating it).

@@ -30,7 +30,8 @@ void SessionRecord::Link() {
     ssc::SessionAuthentication& authentication = lists_.authentication;
     authentication.EntrySize = sizeof authentication;
     authentication.EntryKind = ssc::kAuthenticationEntry;
-    authentication.Flags = mutual_chap_ ? ssc::kAuthenticationMutual : 0;
+    authentication.Flags = (mutual_chap_ ? ssc::kAuthenticationMutual : 0) |
+                           (partner_link_ ? ssc::kAuthenticationPartnerLink : 0);
     authentication.ChapUser = chap_user_.c_str();
     list.TotalLength += sizeof authentication;
   }
@@ -51,6 +52,7 @@ std::unique_ptr<SessionRecord> SessionRecord::ForSession(const iscsi::SessionInf
   record->chap_ = !session.chap_user.empty();
   record->chap_user_ = session.chap_user;
   record->mutual_chap_ = session.mutual_chap;
+  record->partner_link_ = session.partner_link;
   record->Link();
   ssc::SessionInfo& entry = record->lists_.list.Session;
   entry.SessionId = session.session_id;

@@ -45,6 +45,7 @@ class SessionRecord {
   std::string chap_user_;
   bool chap_ = false;
   bool mutual_chap_ = false;
+  bool partner_link_ = false;
 };
 
 // The six ISID bytes of an initiator port name "<name>,i,0x<12 hex digits>"; all zero when the

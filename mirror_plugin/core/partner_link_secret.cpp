@@ -1,0 +1,260 @@
+// The mirror's link secret on one node: kept sealed in the header, made by the node that first
+// synchronises the mirror when no node has one, handed to each partner once over the link, and
+// from then on the proof of every partner login both ways. The service learns the logins it
+// takes for the partners' links to this node's target; a partner's session counts as the
+// partner's only when it proved them (or when the partner holds no secret yet, as in a mirror
+// made before there were link secrets, until its next synchronisation). Nothing here logs a
+// secret.
+#include <string.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/commands/receiver_fields.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/link_secret_values.h"
+#include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/transport/record_fields.h"
+#include "mirror_plugin/runtime/errno_values.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+#include "platform/storage_service/plugin_api/session_info.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kLinkSecretTag[] = "PartnerLinkSecret";
+
+// The authentication entry of the list that `session` opens: the service hands the devices
+// the session entry at the head of its list.
+const ssc::SessionAuthentication* AuthenticationOf(const ssc::SessionInfo* session) {
+  if (session == nullptr || session->EntryKind != ssc::kSessionEntry) return nullptr;
+  return ssc::FindAuthenticationEntry(reinterpret_cast<const uint8_t*>(session) -
+                                      offsetof(ssc::SessionInfoList, Session));
+}
+
+void CopyText(char (&field)[260], const std::string& text) {
+  CopyField(field, text.c_str(), text.size() + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> CHADevice::LinkSecretCopy() {
+  std::lock_guard hold(link_secret_lock_);
+  if (link_secret_.empty()) return std::nullopt;
+  return link_secret_;
+}
+
+void CHADevice::LoadLinkSecret_i() {
+  if (!header_) return;
+  std::optional<std::string> secret = ReadLinkSecret(*header_);
+  if (!secret) {
+    if (errno == errno_value::kAccessDenied) {
+      LogAlways("%s: The link secret of %s cannot be opened with this node's key: no partner "
+                "that holds it can log in to this node, nor this node to it.",
+                kLinkSecretTag, own_target_name_.c_str());
+    }
+    return;
+  }
+  if (!IsLinkSecret(*secret)) {
+    LogAlways("%s: The header of %s holds a link secret of the wrong form; it is not used.",
+              kLinkSecretTag, own_target_name_.c_str());
+    explicit_bzero(secret->data(), secret->size());
+    return;
+  }
+  std::lock_guard hold(link_secret_lock_);
+  link_secret_ = std::move(*secret);
+}
+
+std::optional<CHAPAuthParams> CHADevice::LinkChapFor(const std::string& partner) {
+  if (!header_ || !PartnerHoldsLinkSecret(*header_, partner)) return std::nullopt;
+  std::optional<std::string> secret = LinkSecretCopy();
+  if (!secret) return std::nullopt;
+  CHAPAuthParams chap = LinkChapParams(*secret, own_target_name_, partner);
+  explicit_bzero(secret->data(), secret->size());
+  return chap;
+}
+
+uint32_t CHADevice::RegisterPartnerLinkLogins() {
+  ssc::ServiceCallback callback = service_callback();
+  if (callback == nullptr) return os::kErrorSuccess;
+  std::optional<std::string> secret = LinkSecretCopy();
+  std::vector<ssc::PartnerLinkLoginRecord> logins;
+  ssc::PartnerLinkLoginsRequest request{};
+  request.Size = sizeof request;
+  CopyText(request.TargetName, own_target_name_);
+  if (secret) {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (const CHAPartnerNode* partner : m_PartnerNodes) {
+      if (logins.size() == ssc::kMaxPartnerLinkLogins) break;
+      ssc::PartnerLinkLoginRecord& login = logins.emplace_back();
+      std::string proof = LinkInitiatorSecret(*secret, partner->Name());
+      CopyText(login.ChapName, partner->Name());
+      CopyText(login.ChapSecret, proof);
+      explicit_bzero(proof.data(), proof.size());
+    }
+    std::string own = LinkTargetSecret(*secret, own_target_name_);
+    CopyText(request.TargetChapName, own_target_name_);
+    CopyText(request.TargetChapSecret, own);
+    explicit_bzero(own.data(), own.size());
+    explicit_bzero(secret->data(), secret->size());
+  }
+  request.Count = static_cast<uint32_t>(logins.size());
+  request.Logins = logins.empty() ? nullptr : logins.data();
+  uint32_t returned = 0;
+  const uint32_t result = callback(service_context(), ssc::LV_SET_PARTNER_LINK_LOGINS, &request,
+                                   sizeof request, nullptr, 0, &returned);
+  explicit_bzero(&request, sizeof request);
+  if (!logins.empty()) explicit_bzero(logins.data(), logins.size() * sizeof logins.front());
+  if (result != 0) {
+    LogAlways("%s: The service did not take the partner link logins of %s (error %u).",
+              kLinkSecretTag, own_target_name_.c_str(), result);
+  }
+  return result;
+}
+
+uint32_t CHADevice::KeepLinkSecret_i(const std::string& secret) {
+  if (!header_ || WriteLinkSecret(*header_, secret) != 0) {
+    LogAlways("%s: The link secret of %s cannot be kept in its header (errno %d).",
+              kLinkSecretTag, own_target_name_.c_str(), errno);
+    return os::kErrorFunctionFailed;
+  }
+  {
+    std::lock_guard hold(link_secret_lock_);
+    link_secret_ = secret;
+  }
+  RegisterPartnerLinkLogins();
+  QueueLinkSecretSharing();
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::MakeLinkSecretIfNone(const char* why) {
+  std::lock_guard making(link_secret_making_);
+  if (LinkSecretCopy()) return os::kErrorSuccess;
+  std::optional<std::string> secret = MakeLinkSecret();
+  if (!secret) {
+    LogAlways("%s: The system gave no random bytes for the link secret of %s.", kLinkSecretTag,
+              own_target_name_.c_str());
+    return os::kErrorFunctionFailed;
+  }
+  const uint32_t kept = KeepLinkSecret_i(*secret);
+  explicit_bzero(secret->data(), secret->size());
+  if (kept == os::kErrorSuccess) {
+    LogAlways("%s: %s has a link secret of its own now (%s); its partners get it over the link.",
+              kLinkSecretTag, own_target_name_.c_str(), why);
+  }
+  return kept;
+}
+
+void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
+  if (partner->LinkSecretHeld()) return;
+  if (!header_ || MarkPartnerHoldsLinkSecret(*header_, partner->Name()) != 0) {
+    LogAlways("%s: That %s holds the link secret cannot be kept in the header of %s (errno %d).",
+              kLinkSecretTag, partner->Name(), own_target_name_.c_str(), errno);
+  }
+  partner->SetLinkSecretHeld(true);
+  // The links log in with the link's credentials from their next login on; the sessions they
+  // have stay, and the partner's sessions of before stay its own until they end.
+  if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {
+    partner->SetCHAPAuthParamsForAllChannels(&*chap);
+    explicit_bzero(&*chap, sizeof *chap);
+  }
+  LogAlways("%s: The partner %s holds the link secret: its links and this node's prove it both "
+            "ways from now on.",
+            kLinkSecretTag, partner->Name());
+}
+
+void CHADevice::QueueLinkSecretSharing() {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (const CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->LinkSecretHeld()) continue;
+    HANotification share;
+    share.NotifyNumber = HA_NN_SHARE_LINK_SECRET;
+    share.ulPartnerNodeId = partner->GetID();
+    AddEventToQueue(share);
+  }
+}
+
+void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
+  if (partner == nullptr || partner->LinkSecretHeld()) return;
+  std::optional<std::string> secret = LinkSecretCopy();
+  if (!secret) return;
+  const uint32_t sent = partner->SendLinkSecretCommand(*secret);
+  explicit_bzero(secret->data(), secret->size());
+  if (sent != os::kErrorSuccess) {
+    LogAlways("%s: The partner %s did not take the link secret (error %u): its links go on as "
+              "before, and it is offered the secret again when a link to it comes up.",
+              kLinkSecretTag, partner->Name(), sent);
+    return;
+  }
+  MarkLinkSecretHeld(partner);
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(*command));
+  if (sender == nullptr) return kPartnerResultAccessDenied;
+  if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) return kPartnerResultVersionNotSupported;
+  const uint32_t length = command->m_DataTransferLength;
+  if (length == 0 || length > 2 * kCredentialLength) return kPartnerResultBadLength;
+  std::string offered(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length);
+  struct Wipe {
+    std::string& text;
+    ~Wipe() { explicit_bzero(text.data(), text.size()); }
+  } wipe{offered};
+  if (!IsLinkSecret(offered)) {
+    LogAlways("%s: The partner %s sent a link secret of the wrong form.", kLinkSecretTag,
+              sender->Name());
+    return kPartnerResultInvalidParameter;
+  }
+  std::lock_guard making(link_secret_making_);
+  if (std::optional<std::string> held = LinkSecretCopy()) {
+    const bool same = *held == offered;
+    explicit_bzero(held->data(), held->size());
+    if (!same) {
+      // A secret is never replaced over the link: whoever sends another one proves nothing.
+      LogAlways("%s: The partner %s sent another link secret than the one %s holds: refused. "
+                "Its links cannot log in to this node, nor this node's to it, until the two "
+                "nodes hold the same one.",
+                kLinkSecretTag, sender->Name(), own_target_name_.c_str());
+      return kPartnerResultFailed;
+    }
+  } else if (KeepLinkSecret_i(offered) != os::kErrorSuccess) {
+    return kPartnerResultFailed;
+  } else {
+    LogAlways("%s: %s took the link secret of its partner %s.", kLinkSecretTag,
+              own_target_name_.c_str(), sender->Name());
+  }
+  MarkLinkSecretHeld(sender);
+  return kPartnerResultSuccess;
+}
+
+bool CHADevice::ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner) {
+  const ssc::SessionAuthentication* login = AuthenticationOf(session);
+  return login != nullptr && (login->Flags & ssc::kAuthenticationPartnerLink) != 0 &&
+         (login->Flags & ssc::kAuthenticationMutual) != 0 && login->ChapUser != nullptr &&
+         std::strcmp(login->ChapUser, partner) == 0;
+}
+
+bool CHADevice::LoggedInBeforeLinkSecret(const ssc::SessionInfo* session) {
+  std::lock_guard hold(name_only_sessions_lock_);
+  return name_only_sessions_.count(session->SessionId) != 0;
+}
+
+void CHADevice::RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember) {
+  std::lock_guard hold(name_only_sessions_lock_);
+  if (remember) {
+    name_only_sessions_.insert(session->SessionId);
+  } else {
+    name_only_sessions_.erase(session->SessionId);
+  }
+}
+
+}  // namespace duplane

@@ -1,0 +1,45 @@
+// The partner link logins that devices registered for the targets they serve on
+// (LV_SET_PARTNER_LINK_LOGINS), by target: who may log in as a partner and how the target proves
+// itself to it. Kept in memory only, since the plug-ins give them again whenever they open their
+// devices. Safe from any thread; secrets never reach a log.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/storage_service/iscsi/target_catalogue.h"
+#include "platform/storage_service/plugin_host/service_hooks.h"
+
+namespace storage_service {
+
+class PartnerLinkRegistry {
+ public:
+  PartnerLinkRegistry() = default;
+  PartnerLinkRegistry(const PartnerLinkRegistry&) = delete;
+  PartnerLinkRegistry& operator=(const PartnerLinkRegistry&) = delete;
+  ~PartnerLinkRegistry();
+
+  // Replaces the target's logins (none: the target has no partner links any more).
+  void Set(const PartnerLinkLogins& logins);
+  // The login of CHAP name `chap_name` to the target (names compared exactly), if any.
+  std::optional<iscsi::PartnerLinkLogin> Find(std::string_view target_name, std::string_view chap_name) const;
+  // Whether the target has partner links.
+  bool Has(std::string_view target_name) const;
+
+ private:
+  struct Logins {
+    iscsi::ChapCredentials target;
+    std::map<std::string, std::string, std::less<>> partners;  // CHAP name -> secret
+  };
+  static void Wipe(Logins& logins);
+  // The key of a target: its name in lower case, as the service compares target names.
+  static std::string Key(std::string_view target_name);
+
+  mutable std::mutex lock_;
+  std::map<std::string, Logins, std::less<>> targets_;  // guarded by lock_
+};
+
+}  // namespace storage_service
