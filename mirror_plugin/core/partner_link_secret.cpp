@@ -154,12 +154,11 @@ uint32_t CHADevice::MakeLinkSecretIfNone(const char* why) {
 }
 
 void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
-  if (partner->LinkSecretHeld()) return;
+  if (!partner->TakeLinkSecretHeld()) return;  // marked already (by another of this node's threads)
   if (!header_ || MarkPartnerHoldsLinkSecret(*header_, partner->Name()) != 0) {
     LogAlways("%s: That %s holds the link secret cannot be kept in the header of %s (errno %d).",
               kLinkSecretTag, partner->Name(), own_target_name_.c_str(), errno);
   }
-  partner->SetLinkSecretHeld(true);
   // The links log in with the link's credentials from their next login on; the sessions they
   // have stay, and the partner's sessions of before stay its own until they end.
   if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {

@@ -18,11 +18,14 @@ constexpr char kHoldsLinkSecret[] = "holds_link_secret";
 
 }  // namespace
 
-std::optional<std::string> ReadLinkSecret(HeaderDocument& header) {
+std::string SealedLinkSecret(HeaderDocument& header) {
   HeaderNodeRef local = header.GetNamedNode(kLocalNodeName, true);
   HeaderNodeRef stored = local.GetChild(kLinkSecret);
-  if (stored.empty()) return std::nullopt;
-  const std::string text = stored.GetValueText();
+  return stored.empty() ? std::string() : stored.GetValueText();
+}
+
+std::optional<std::string> ReadLinkSecret(HeaderDocument& header) {
+  const std::string text = SealedLinkSecret(header);
   // Only a sealed value is a link secret: a clear one was never written by this node.
   if (text.empty() || !os::SecretBox::IsSealed(text)) return std::nullopt;
   return OpenHeaderSecret(text);

@@ -14,6 +14,8 @@ class HeaderDocument;
 // The header's link secret: none when it has none; none with errno EACCES when it has one that
 // this node's key cannot open.
 std::optional<std::string> ReadLinkSecret(HeaderDocument& header);
+// Its sealed form as the header keeps it; empty when it has none.
+std::string SealedLinkSecret(HeaderDocument& header);
 // Stores `secret` sealed and saves the header: 0, or -1 with errno (EACCES without the key).
 int WriteLinkSecret(HeaderDocument& header, const std::string& secret);
 

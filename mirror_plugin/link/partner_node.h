@@ -258,6 +258,8 @@ class CHAPartnerNode final : public HANotificationSink {
   // that a session of its name that proved nothing is no longer taken for it.
   bool LinkSecretHeld() const { return link_secret_held_.load(); }
   void SetLinkSecretHeld(bool held) { link_secret_held_ = held; }
+  // Marks it held: true for the one caller that found it not held yet.
+  bool TakeLinkSecretHeld() { return !link_secret_held_.exchange(true); }
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }

@@ -113,7 +113,7 @@ TEST_F(CompareAndWriteTest, ANodeThatComesBackTakesOverTheBlockLocksItsPartnerHo
   block.data3 = 0x7788;
   for (uint8_t k = 0; k < 8; ++k) block.data4[k] = static_cast<uint8_t>(0xA0 + k);
   {
-    IscsiContext as_node_2 = SessionTo(mirror_, 1, MirrorNodes::TargetOf(2));
+    IscsiContext as_node_2 = PartnerSessionTo(mirror_, 1, 2);
     ASSERT_TRUE(as_node_2);
     const std::vector<uint8_t> add = EncodeCawRecord(2, 1, block, 500, 4);
     ASSERT_EQ(SendControl(as_node_2.get(), {COMMAND_HA_DIST_CAW_CONTROL, 2, 0}, add).status,
@@ -125,7 +125,7 @@ TEST_F(CompareAndWriteTest, ANodeThatComesBackTakesOverTheBlockLocksItsPartnerHo
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(ServingSession(mirror_, 2, "iqn.2026-12.local.lumivane:caw-1")) << NodeLogs(mirror_);
 
-  IscsiContext as_node_1 = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
+  IscsiContext as_node_1 = PartnerSessionTo(mirror_, 2, 1);
   ASSERT_TRUE(as_node_1);
   const ControlOutcome state =
       SendControl(as_node_1.get(), {COMMAND_HA_IMPORT_VAAI_CAW_REQUEST, 1, 0}, {}, 0x40000);

@@ -1,5 +1,8 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 
+#include "mirror_plugin/e2e/tests/node_link_secret.h"
+#include "mirror_plugin/link/link_credentials.h"
+
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -16,6 +19,22 @@ IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiat
   iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
   iscsi_set_noautoreconnect(context.get(), 1);
   // The node's address as the test reaches it: 127.1.0.N, or its client address on a bed.
+  const std::string portal = mirror.nodes().node(n).address + ":" +
+                             std::to_string(test_support::StorageNodes::kIscsiPort);
+  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
+  return context;
+}
+
+IscsiContext PartnerSessionTo(MirrorNodes& mirror, size_t n, size_t k) {
+  const std::string secret = NodeLinkSecret(mirror, n);
+  if (secret.empty()) return SessionTo(mirror, n, MirrorNodes::TargetOf(k));
+  const std::string partner = MirrorNodes::TargetOf(k), node = MirrorNodes::TargetOf(n);
+  IscsiContext context(iscsi_create_context(partner.c_str()));
+  iscsi_set_targetname(context.get(), node.c_str());
+  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
+  iscsi_set_noautoreconnect(context.get(), 1);
+  iscsi_set_initiator_username_pwd(context.get(), partner.c_str(), LinkInitiatorSecret(secret, partner).c_str());
+  iscsi_set_target_username_pwd(context.get(), node.c_str(), LinkTargetSecret(secret, node).c_str());
   const std::string portal = mirror.nodes().node(n).address + ":" +
                              std::to_string(test_support::StorageNodes::kIscsiPort);
   if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;

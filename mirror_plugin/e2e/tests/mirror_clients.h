@@ -21,6 +21,13 @@ namespace duplane::e2e {
 storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirror, size_t n,
                                                  const std::string& initiator);
 
+// A session to node `n`'s device as its partner `k` logs in: proving the link as partner `k`'s
+// links do (CHAP under the partner's name with the secrets of the mirror's link secret, both
+// ways) once node `n` holds a link secret, by the partner's name alone before (a mirror that has
+// not synchronised yet). Null when the login fails.
+storage_service::testing::IscsiContext PartnerSessionTo(test_support::MirrorNodes& mirror, size_t n,
+                                                        size_t k);
+
 // A client session to node `n` once it serves clients: a node reports itself synchronized a
 // moment before its restore lets clients in, so a refused login is tried again, each attempt
 // after a round trip to the node's control port, for up to 30 s.

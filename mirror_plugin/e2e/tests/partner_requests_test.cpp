@@ -84,7 +84,7 @@ TEST_F(PartnerRequestsTest, ANodeAskedByItsPartnerCopiesItsDataToIt) {
 // The partner has node 1 add a witness and remove it again: each takes effect once, so that the
 // same request a second time is refused.
 TEST_F(PartnerRequestsTest, APartnerHasTheNodeAddAndRemoveANode) {
-  IscsiContext partner = SessionTo(mirror_, 1, MirrorNodes::TargetOf(2));
+  IscsiContext partner = PartnerSessionTo(mirror_, 1, 2);
   ASSERT_TRUE(partner);
   const std::string witness = "iqn.2026-12.local.lumivane:witness";
   Lv_Partner_Info description(witness.c_str());

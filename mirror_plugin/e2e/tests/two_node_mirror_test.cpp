@@ -133,7 +133,7 @@ TEST_F(TwoNodeMirrorTest, ANodeKilledDuringTheInitialSynchronisationEndsTheWaitF
 TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
   std::string error;
   ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
-  IscsiContext partner = SessionTo(mirror_, 1, MirrorNodes::TargetOf(2));
+  IscsiContext partner = PartnerSessionTo(mirror_, 1, 2);
   ASSERT_TRUE(partner);
   constexpr int kGood = SCSI_STATUS_GOOD, kCheck = SCSI_STATUS_CHECK_CONDITION;
   constexpr uint8_t kIllegal = 0x05, kAborted = 0x0B;
@@ -389,7 +389,7 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
 TEST_F(TwoNodeMirrorTest, OneTimeCredentialsLogInOnce) {
   std::string error;
   ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
-  IscsiContext partner = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
+  IscsiContext partner = PartnerSessionTo(mirror_, 2, 1);
   ASSERT_TRUE(partner);
   const ControlOutcome granted =
       SendControl(partner.get(), {COMMAND_HA_ONE_TIME_AUTH_REQUEST, 1, 0}, {}, 68);
@@ -576,7 +576,7 @@ TEST(TwoNodeMirrorHashTest, TheDigestCoversBothHalvesOfTheCount) {
   ASSERT_TRUE(mirror.Start(&error)) << error;
   ASSERT_TRUE(mirror.Create(64, &error)) << error;
   ASSERT_TRUE(mirror.WaitLinked(std::chrono::seconds(60), &error)) << error;
-  IscsiContext partner = SessionTo(mirror, 1, MirrorNodes::TargetOf(2));
+  IscsiContext partner = PartnerSessionTo(mirror, 1, 2);
   ASSERT_TRUE(partner);
   constexpr uint32_t kBlocks = 0x00010002;
   const std::vector<uint8_t> last = RandomBytes(512, 83);

@@ -22,13 +22,14 @@ using Header = std::array<uint8_t, kBhsLength>;
 
 class RawInitiator {
  public:
-  explicit RawInitiator(uint16_t port) {
+  // Connects to `port` at the numeric IPv4 `host` (loopback unless given).
+  explicit RawInitiator(uint16_t port, const char* host = "127.0.0.1") {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    connected_ = inet_pton(AF_INET, host, &address.sin_addr) == 1 &&
+                 connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
   ~RawInitiator() { close(fd_); }
   RawInitiator(const RawInitiator&) = delete;
