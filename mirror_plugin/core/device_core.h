@@ -1344,6 +1344,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void QueueLinkSecretSharing();
   // The channels' CHAP record towards `partner` when it holds the secret; none otherwise.
   std::optional<CHAPAuthParams> LinkChapFor(const std::string& partner);
+  // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
+  // type none without any). The caller wipes the record.
+  CHAPAuthParams AdministeredChapFor(const std::string& partner);
   bool ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner);
   bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session);
   void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember);

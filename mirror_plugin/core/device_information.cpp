@@ -5,14 +5,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <tuple>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/header/header_document.h"
-#include "mirror_plugin/header/header_node_ref.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -124,18 +122,14 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
   // (a partner that holds the mirror's link secret is reached with the link's own credentials,
   // which are no setting). The secrets show as stars: they leave this node only for the partner
   // that needs them, over its authenticated link, never to a control client.
-  if (header_) {
-    HeaderNodeRef storage = header_->GetNamedNode(p.target_name.c_str(), true).GetFirstNodeStorage();
-    if (std::unique_ptr<AuthenticationInfo> chap = storage.GetAuthentication()) {
-      p.auth_chap_type = chap->type;
-      p.auth_chap_login = chap->login;
-      p.auth_chap_password = os::StarredSecret(chap->passwd);
-      p.auth_mutual_chap_name = chap->name;
-      p.auth_mutual_chap_secret = os::StarredSecret(chap->secret);
-      explicit_bzero(chap->passwd.data(), chap->passwd.size());
-      explicit_bzero(chap->secret.data(), chap->secret.size());
-    }
-  }
+  CHAPAuthParams chap = AdministeredChapFor(p.target_name);
+  p.auth_chap_type = chap.ChapAuthType;
+  p.auth_chap_login = FieldText(chap.szChapLogin, sizeof chap.szChapLogin);
+  p.auth_chap_password = os::StarredSecret(FieldText(chap.szChapPassword, sizeof chap.szChapPassword));
+  p.auth_mutual_chap_name = FieldText(chap.szMChapInitiatorName, sizeof chap.szMChapInitiatorName);
+  p.auth_mutual_chap_secret =
+      os::StarredSecret(FieldText(chap.szMChapInitiatorSecret, sizeof chap.szMChapInitiatorSecret));
+  explicit_bzero(&chap, sizeof chap);
   FitPartnerTexts(p);
   return p;
 }

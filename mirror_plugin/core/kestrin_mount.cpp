@@ -141,8 +141,10 @@ uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode* partner) {
   if (found != 0) return os::kErrorGenFailure;
   // The mount is the node's own client login, under the node's initiator name: the channel's
   // name is this plug-in's partner name, whose sessions the partner takes for a partner's and
-  // the start-up clean-up logs out.
+  // the start-up clean-up logs out. It proves what a client of the partner's target proves, the
+  // CHAP settings the header keeps for that target, not the link's own credentials.
   connection.szInitiatorName[0] = '\0';
+  *chap = AdministeredChapFor(partner->Name());
   const uint32_t mounted = MountTarget(connection, *chap, partner->Name());
   std::memset(chap.get(), 0, sizeof *chap);
   return mounted;

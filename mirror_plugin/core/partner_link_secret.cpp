@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/header_node_ref.h"
+#include "mirror_plugin/header/header_records.h"
 #include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/link_credentials.h"
@@ -79,6 +82,24 @@ std::optional<CHAPAuthParams> CHADevice::LinkChapFor(const std::string& partner)
   if (!secret) return std::nullopt;
   CHAPAuthParams chap = LinkChapParams(*secret, own_target_name_, partner);
   explicit_bzero(secret->data(), secret->size());
+  return chap;
+}
+
+CHAPAuthParams CHADevice::AdministeredChapFor(const std::string& partner) {
+  CHAPAuthParams chap{};
+  if (!header_) return chap;
+  HeaderNodeRef storage = header_->GetNamedNode(partner.c_str(), true).GetFirstNodeStorage();
+  std::unique_ptr<AuthenticationInfo> settings = storage.GetAuthentication();
+  if (!settings || (settings->type != kAuthenticationChap && settings->type != kAuthenticationMutualChap)) {
+    return chap;
+  }
+  chap.ChapAuthType = settings->type == kAuthenticationChap ? kChapOneWay : kChapMutual;
+  CopyText(chap.szChapLogin, settings->login);
+  CopyText(chap.szChapPassword, settings->passwd);
+  CopyText(chap.szMChapInitiatorName, settings->name);
+  CopyText(chap.szMChapInitiatorSecret, settings->secret);
+  explicit_bzero(settings->passwd.data(), settings->passwd.size());
+  explicit_bzero(settings->secret.data(), settings->secret.size());
   return chap;
 }
 
