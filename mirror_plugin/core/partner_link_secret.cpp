@@ -180,11 +180,13 @@ void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
     LogAlways("%s: That %s holds the link secret cannot be kept in the header of %s (errno %d).",
               kLinkSecretTag, partner->Name(), own_target_name_.c_str(), errno);
   }
-  // The links log in with the link's credentials from their next login on; the sessions they
-  // have stay, and the partner's sessions of before stay its own until they end.
+  // The links log in again with the link's credentials at once: a session the initiator
+  // recovered after a loss would log in with those of its first login, which the partner takes
+  // no longer. The partner's sessions of before stay its own until they end.
   if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {
     partner->SetCHAPAuthParamsForAllChannels(&*chap);
     explicit_bzero(&*chap, sizeof *chap);
+    partner->LogInAllChannelsAgain();
   }
   LogAlways("%s: The partner %s holds the link secret: its links and this node's prove it both "
             "ways from now on.",

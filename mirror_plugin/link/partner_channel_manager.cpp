@@ -394,6 +394,11 @@ uint32_t CHAPartnerISCSIChannelManager::SetCHAPAuthParamsForAllChannels(const CH
   return result;
 }
 
+void CHAPartnerISCSIChannelManager::LogInAllChannelsAgain() {
+  GateReader hold(gate_);
+  for (const auto& channel : channels_) channel->LogInAgain();
+}
+
 bool CHAPartnerISCSIChannelManager::IsExistValidConnection() {
   if (initialized_ == 0) {
     LogAlways(kManagerNotInitialised, "CHAPartnerISCSIChannelManager::IsExistValidConnection");

@@ -260,6 +260,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
   uint32_t not_ready = 0;
   bool established = false;
   while (!StopWithin(0)) {
+    log_in_again_ = false;  // this login takes the settings as they are now
     const uint32_t login = m_ISCSIDevice.Connect();
     if (login != os::kErrorSuccess) {
       if (login == os::kErrorLogonFailure && !established) {
@@ -277,6 +278,10 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
     }
     established = true;
     while (!StopWithin(0)) {
+      if (log_in_again_.exchange(false) && m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
+        LogLinkEvent("Logging in again with new credentials");
+        break;  // a new login, the channel's validity as it was
+      }
       if (not_ready >= kNotReadyProbeLimit) {
         if (m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
           not_ready = 0;

@@ -72,6 +72,10 @@ class CHAPartnerISCSIChannel {
   uint32_t GetDeviceCHAPAuthParams(CHAPAuthParams* chap);
   // Used from the next login on.
   uint32_t SetCHAPAuthParams(const CHAPAuthParams* chap);
+  // The channel's session logs out and in again at its next probe (at once when it is not
+  // logged in), with the CHAP settings it has by then: the initiator's own recovery of a lost
+  // session logs in with the settings of the session's login.
+  void LogInAgain() { log_in_again_ = true; }
 
   uint32_t SendIsDeviceReadyCommand(uint8_t* status);
   // The partner's 32-bit answer is stored whatever the result.
@@ -98,6 +102,7 @@ class CHAPartnerISCSIChannel {
   uint32_t channel_type_ = 0;
   std::atomic<uint32_t> m_bIsChannelValid{0};
   std::atomic<uint32_t> m_bIsConnectionToPartnerExist{0};
+  std::atomic<bool> log_in_again_{false};
 };
 
 }  // namespace duplane

@@ -343,6 +343,11 @@ uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* c
   return sync != os::kErrorSuccess ? sync : heartbeat;
 }
 
+void CHAPartnerNode::LogInAllChannelsAgain() {
+  sync_manager_.LogInAllChannelsAgain();
+  heartbeat_manager_.LogInAllChannelsAgain();
+}
+
 uint32_t CHAPartnerNode::ChannelManagerToChange(const char* method, uint32_t type,
                                                 CHAPartnerISCSIChannelManager** manager) {
   if (!IsInitialized()) {
