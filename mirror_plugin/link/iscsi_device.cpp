@@ -1,5 +1,7 @@
 #include "mirror_plugin/link/iscsi_device.h"
 
+#include <chrono>
+
 #include <cstring>
 #include <new>
 
@@ -82,7 +84,11 @@ CISCSIDevice::~CISCSIDevice() {
 }
 
 CISCSITransport* CISCSIDevice::Acquire() {
-  std::lock_guard<std::mutex> hold(uses_lock_);
+  std::unique_lock<std::mutex> hold(uses_lock_);
+  if (logging_in_again_ && *logging_in_again_ != std::this_thread::get_id()) {
+    logged_in_again_.wait_for(hold, std::chrono::seconds(timeout_seconds_),
+                              [this] { return !logging_in_again_ || closing_; });
+  }
   if (transport_ == nullptr || closing_) return nullptr;
   ++uses_;
   return transport_.get();
@@ -152,6 +158,7 @@ uint32_t CISCSIDevice::Deinitialize() {
     closing_ = true;
     transport = transport_.get();
   }
+  logged_in_again_.notify_all();
   // Unmounting completes what is outstanding; then no request may still hold the transport.
   if (transport->IsTargetMounted()) transport->UnmountTarget();
   std::unique_ptr<CISCSITransport> gone;
@@ -246,6 +253,22 @@ bool CISCSIDevice::IsConnected() {
   const bool mounted = use.get()->IsTargetMounted();
   LogDetail("%s: EXITing with success(IsTargetMounted = %u)", kName, mounted ? 1u : 0u);
   return mounted;
+}
+
+uint32_t CISCSIDevice::LogInAgain() {
+  {
+    std::unique_lock<std::mutex> hold(uses_lock_);
+    logging_in_again_ = std::this_thread::get_id();
+    uses_ended_.wait_for(hold, std::chrono::seconds(timeout_seconds_), [this] { return uses_ == 0; });
+  }
+  Disconnect();
+  const uint32_t result = Connect();
+  {
+    std::lock_guard<std::mutex> hold(uses_lock_);
+    logging_in_again_.reset();
+  }
+  logged_in_again_.notify_all();
+  return result;
 }
 
 uint32_t CISCSIDevice::Disconnect() {

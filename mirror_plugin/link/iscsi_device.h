@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "mirror_plugin/runtime/locks.h"
@@ -49,6 +51,11 @@ class CISCSIDevice {
   virtual uint32_t Connect();
   virtual bool IsConnected();
   virtual uint32_t Disconnect();
+  // Logs out and in again (Disconnect, then Connect, with the records as they are now) once no
+  // request holds the transport: the requests that come meanwhile wait for the new login, no
+  // longer than the command time-out, instead of meeting a transport that is not mounted. The
+  // new login's result.
+  uint32_t LogInAgain();
   // The owned transport, or null while not initialised.
   virtual CISCSITransport* GetISCSITransport();
 
@@ -102,8 +109,10 @@ class CISCSIDevice {
 
   std::mutex uses_lock_;
   std::condition_variable uses_ended_;
+  std::condition_variable logged_in_again_;
   uint32_t uses_ = 0;     // requests in flight on the transport
   bool closing_ = false;  // Deinitialize is taking the transport away
+  std::optional<std::thread::id> logging_in_again_;  // the thread of LogInAgain while it runs
 };
 
 }  // namespace duplane

@@ -278,9 +278,11 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
     }
     established = true;
     while (!StopWithin(0)) {
-      if (log_in_again_.exchange(false) && m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
+      if (log_in_again_.exchange(false)) {
         LogLinkEvent("Logging in again with new credentials");
-        break;  // a new login, the channel's validity as it was
+        // Requests meanwhile wait for the new login; one that fails leaves a new login to the
+        // loop, the channel's validity as it was.
+        if (m_ISCSIDevice.LogInAgain() != os::kErrorSuccess) break;
       }
       if (not_ready >= kNotReadyProbeLimit) {
         if (m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {

@@ -73,8 +73,9 @@ class CHAPartnerISCSIChannel {
   // Used from the next login on.
   uint32_t SetCHAPAuthParams(const CHAPAuthParams* chap);
   // The channel's session logs out and in again at its next probe (at once when it is not
-  // logged in), with the CHAP settings it has by then: the initiator's own recovery of a lost
-  // session logs in with the settings of the session's login.
+  // logged in), with the CHAP settings it has by then, its requests waiting for the new login
+  // (CISCSIDevice::LogInAgain): the initiator's own recovery of a lost session logs in with the
+  // settings of the session's login.
   void LogInAgain() { log_in_again_ = true; }
 
   uint32_t SendIsDeviceReadyCommand(uint8_t* status);
