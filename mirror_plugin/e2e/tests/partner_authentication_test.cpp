@@ -236,6 +236,79 @@ TEST_F(PartnerAuthenticationTest, ImpostorsUnderAPartnersNameAreRefusedEveryComm
   EXPECT_EQ(ReadThrough(other.get(), 0, written.size()), written);
 }
 
+// The secret a node holds is never replaced over the link, not even by a partner that proves
+// it: a node takes a secret only while it holds none.
+TEST_F(PartnerAuthenticationTest, ALinkSecretIsNeverReplacedOverTheLink) {
+  IscsiContext partner = PartnerSessionTo(mirror_, 1, 2);
+  ASSERT_TRUE(partner) << NodeLogs(mirror_);
+  const std::vector<uint8_t> same(link_secret_.begin(), link_secret_.end());
+  std::string other = link_secret_;
+  other[0] = other[0] == 'a' ? 'b' : 'a';
+  struct Offer {
+    const char* what;
+    std::vector<uint8_t> data;
+    int status;
+  } offers[] = {
+      {"the secret the node holds", same, SCSI_STATUS_GOOD},
+      {"another secret", std::vector<uint8_t>(other.begin(), other.end()), SCSI_STATUS_CHECK_CONDITION},
+      {"a text that is no secret", std::vector<uint8_t>(64, 'z'), SCSI_STATUS_CHECK_CONDITION},
+      {"a cut secret", std::vector<uint8_t>(same.begin(), same.begin() + 40), SCSI_STATUS_CHECK_CONDITION},
+  };
+  for (const Offer& offer : offers) {
+    EXPECT_EQ(SendControl(partner.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, offer.data).status, offer.status)
+        << offer.what;
+  }
+  EXPECT_EQ(NodeLinkSecret(mirror_, 1), link_secret_);
+  EXPECT_EQ(Occurrences(Log(1), "sent another link secret than the one"), 1u);
+  // The links still prove the one secret: node 2 comes back after a restart.
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+}
+
+// A mirror made before there were link secrets (headers without one) tells its partners apart by
+// their names until its next synchronisation, which gives it a secret; from then on a session
+// under a partner's name that proves nothing is refused.
+TEST_F(PartnerAuthenticationTest, AnOlderMirrorGetsItsLinkSecretAtItsNextSynchronisation) {
+  constexpr char kByName[] = "its sessions are told apart by the initiator name only";
+  const size_t by_name_before = Occurrences(Log(1), kByName);
+  for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::string header = std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
+    std::string text = AllTextOf(header);
+    for (const std::string element : {"link_secret", "holds_link_secret"}) {
+      const std::string open = "<" + element + ">", close = "</" + element + ">";
+      for (size_t at; (at = text.find(open)) != std::string::npos;) {
+        text.erase(at, text.find(close, at) + close.size() - at);
+      }
+    }
+    std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(NodeLinkSecret(mirror_, n).empty());
+  }
+  std::string error;
+  for (size_t n = 1; n <= 2; ++n) ASSERT_TRUE(mirror_.Restart(n, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  // Coming back the older mirror took its partners' links by their names (until the nodes'
+  // return synchronised one of them, which may have given it its secret already).
+  EXPECT_GT(Occurrences(Log(1), kByName), by_name_before);
+  // Node 2 away and back: node 1 synchronises it, and the mirror has a secret again.
+  mirror_.nodes().Kill(2);
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(NodeKnowsPartnerHoldsLinkSecret(mirror_, 1, MirrorNodes::TargetOf(2)) &&
+           NodeKnowsPartnerHoldsLinkSecret(mirror_, 2, MirrorNodes::TargetOf(1)))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
+    mirror_.Description(1);
+  }
+  const std::string secret = NodeLinkSecret(mirror_, 1);
+  EXPECT_TRUE(IsLinkSecret(secret));
+  EXPECT_NE(secret, link_secret_) << "a new secret";
+  EXPECT_EQ(NodeLinkSecret(mirror_, 2), secret);
+  EXPECT_FALSE(AsNode2("", "")) << "a session by the partner's name alone";
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
+}
+
 // A snapshot of the mirror exposed on a target of its own lets in only whom the mirror's target
 // lets in, under the same credentials; a target that serves something else takes no snapshot.
 TEST_F(PartnerAuthenticationTest, AnExposedSnapshotsTargetAsksForTheSourcesCredentials) {

@@ -55,9 +55,10 @@ RamDisk::RamDisk(const std::string& name, uint64_t blocks) : blocks_(blocks * kB
   disk_.max_write_same_blocks = kMaxWriteSameBlocks;
 }
 
-uint32_t RamDisk::RegisterSession(const SessionInfo&) {
+uint32_t RamDisk::RegisterSession(const SessionInfo& session) {
   std::lock_guard lock(mutex_);
   ++counts_.sessions;
+  if (session.partner_link) ++counts_.partner_link_sessions;
   return 0;
 }
 

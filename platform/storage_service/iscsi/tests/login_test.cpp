@@ -83,6 +83,51 @@ INSTANTIATE_TEST_SUITE_P(
                   kTarget, true, false},
         LoginCase{"initiator not on the access list", false, {}, {}, {}, {}, false, false}));
 
+// A target whose device registered a partner link: the link's CHAP name takes only the link's
+// secret, only from the initiator of that name, and only when it asks the target back; a target
+// with partner links chooses CHAP whenever it is offered.
+TEST_F(TargetFixture, APartnerLinksNameTakesOnlyTheLinksSecretFromThatPartnerBothWays) {
+  const std::string partner = "iqn.2026-12.local.lumivane:node-b";
+  const Credentials link{partner, "link-initiator-secret-1"};
+  const Credentials target{kTargetName, "link-target-secret-12"};
+  AuthPolicy policy;
+  policy.chap_when_offered = true;
+  catalogue_.Add(TargetInfo{kTargetName, "", policy, {{0, disk_}}});
+  catalogue_.AddPartnerLink(kTargetName, {{link.name, link.secret}, {target.name, target.secret}});
+  catalogue_.AddInitiatorSecret(kTargetName, partner, "a-permissions-secret");  // loses to the link's
+  catalogue_.AddInitiatorSecret(kTargetName, kAlice.name, kAlice.secret);
+  StartEngine();
+  struct Case {
+    const char* what;
+    std::string initiator;
+    std::optional<Credentials> offered, expected_target;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"the partner proving the link both ways", partner, link, target, true},
+      {"the partner not asking the target back", partner, link, {}, false},
+      {"another initiator with the link's name and secret", "iqn.2026-12.local.lumivane:mallory", link, target,
+       false},
+      {"the partner with the secret of a permission of its name", partner,
+       Credentials{partner, "a-permissions-secret"}, target, false},
+      {"the partner expecting another target secret", partner, link, Credentials{target.name, "other-secret-99"},
+       false},
+      {"a client's own CHAP, offered beside None", kInitiatorName, kAlice, {}, true},
+      {"CHAP credentials the target does not know", kInitiatorName, Credentials{"carol", "carol-secret-12"}, {},
+       false},
+      {"no CHAP", kInitiatorName, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    IscsiContext context = NewContext(c.initiator);
+    if (c.offered) iscsi_set_initiator_username_pwd(context.get(), c.offered->name.c_str(), c.offered->secret.c_str());
+    if (c.expected_target) {
+      iscsi_set_target_username_pwd(context.get(), c.expected_target->name.c_str(), c.expected_target->secret.c_str());
+    }
+    EXPECT_EQ(Connect(context.get()), c.admitted) << c.what << ": " << iscsi_get_error(context.get());
+  }
+  EXPECT_EQ(disk_->counts().partner_link_sessions, 1u) << "the one partner login is marked as the link's";
+}
+
 TEST_F(TargetFixture, LoginToAnUnknownTargetFails) {
   StartEngine();
   IscsiContext context = NewContext();
