@@ -60,8 +60,9 @@ class MirrorNodes {
   // fault times' own. False with `error` when a file cannot be written.
   bool SetPluginSettings(const std::string& lines, std::string* error);
   // The CHAP login and secret each node's header gives its partners from the next Create on
-  // (none by default). The nodes' targets do not ask for CHAP, so the links log in without it;
-  // the values show in the device information, as a console reads them back.
+  // (none by default): the settings of the partners' targets as an administrator gives them.
+  // The links prove the mirror's link secret instead; the values show in the device
+  // information, the secret starred.
   void SetPartnerChap(const std::string& login, const std::string& secret);
   // What the synchronous nodes' images keep for an asynchronous replica: no snapshots of their
   // own, so that node 1's change tracker keeps their writes in journals (in C:\journals, which
