@@ -10,6 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/waitable.h"
+#include "platform/storage_service/plugin_api/logger.h"
 
 namespace duplane {
 namespace {

@@ -512,7 +512,7 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
   ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x6B));
   const uint32_t id = Snapshot("guarded", (uint64_t{4} << 32) | 1);
   const test_support::StorageNode& node = nodes_.node(1);
-  for (const std::string line :
+  for (const std::string& line :
        {"permission -cmd:add -TargetName:\"" + node.demo_target +
             "\" -initiator:\"iqn.2026-12.local.reader\" -chapName:\"reader\" -chapSecret:\"reader-secret-12\"",
         "permission -cmd:add -target:\"" + node.demo_target + "\" -chapName:\"carol\" -chapSecret:\"carol-secret-12\"",
