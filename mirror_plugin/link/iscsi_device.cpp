@@ -86,8 +86,7 @@ CISCSIDevice::~CISCSIDevice() {
 CISCSITransport* CISCSIDevice::Acquire() {
   std::unique_lock<std::mutex> hold(uses_lock_);
   if (logging_in_again_ && *logging_in_again_ != std::this_thread::get_id()) {
-    logged_in_again_.wait_for(hold, std::chrono::seconds(timeout_seconds_),
-                              [this] { return !logging_in_again_ || closing_; });
+    logged_in_again_.wait_for(hold, logging_in_hold_, [this] { return !logging_in_again_ || closing_; });
   }
   if (transport_ == nullptr || closing_) return nullptr;
   ++uses_;
@@ -255,11 +254,17 @@ bool CISCSIDevice::IsConnected() {
   return mounted;
 }
 
-uint32_t CISCSIDevice::LogInAgain() {
+uint32_t CISCSIDevice::LogInAgain(std::chrono::milliseconds hold_limit) {
   {
     std::unique_lock<std::mutex> hold(uses_lock_);
     logging_in_again_ = std::this_thread::get_id();
-    uses_ended_.wait_for(hold, std::chrono::seconds(timeout_seconds_), [this] { return uses_ == 0; });
+    logging_in_hold_ = hold_limit;
+    if (!uses_ended_.wait_for(hold, hold_limit, [this] { return uses_ == 0; })) {
+      logging_in_again_.reset();
+      hold.unlock();
+      logged_in_again_.notify_all();
+      return os::kErrorBusy;
+    }
   }
   Disconnect();
   const uint32_t result = Connect();

@@ -9,6 +9,7 @@
 // flight before the transport goes.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -52,10 +53,10 @@ class CISCSIDevice {
   virtual bool IsConnected();
   virtual uint32_t Disconnect();
   // Logs out and in again (Disconnect, then Connect, with the records as they are now) once no
-  // request holds the transport: the requests that come meanwhile wait for the new login, no
-  // longer than the command time-out, instead of meeting a transport that is not mounted. The
-  // new login's result.
-  uint32_t LogInAgain();
+  // request holds the transport: the requests that come meanwhile wait for the new login, each
+  // no longer than `hold`, instead of meeting a transport that is not mounted. The new login's
+  // result; 170 (nothing done) when the requests in flight did not end within `hold`.
+  uint32_t LogInAgain(std::chrono::milliseconds hold);
   // The owned transport, or null while not initialised.
   virtual CISCSITransport* GetISCSITransport();
 
@@ -113,6 +114,7 @@ class CISCSIDevice {
   uint32_t uses_ = 0;     // requests in flight on the transport
   bool closing_ = false;  // Deinitialize is taking the transport away
   std::optional<std::thread::id> logging_in_again_;  // the thread of LogInAgain while it runs
+  std::chrono::milliseconds logging_in_hold_{0};      // how long a request waits for it
 };
 
 }  // namespace duplane

@@ -279,12 +279,6 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
     }
     established = true;
     while (!StopWithin(0)) {
-      if (log_in_again_.exchange(false)) {
-        LogLinkEvent("Logging in again with new credentials");
-        // Requests meanwhile wait for the new login; one that fails leaves a new login to the
-        // loop, the channel's validity as it was.
-        if (m_ISCSIDevice.LogInAgain() != os::kErrorSuccess) break;
-      }
       if (not_ready >= kNotReadyProbeLimit) {
         if (m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
           not_ready = 0;
@@ -297,6 +291,15 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       const uint64_t probe_started = os::MonotonicMilliseconds();
       const bool ready = SendIsDeviceReadyCommand(&status) == os::kErrorSuccess &&
                          status == kScsiStatusGood;
+      // New credentials: a link that answers logs in again with them at once, its requests held
+      // for that moment (a broken one does at its next login); requests still in flight put it
+      // off to the next probe.
+      if (ready && log_in_again_.exchange(false)) {
+        LogLinkEvent("Logging in again with new credentials");
+        const uint32_t again = m_ISCSIDevice.LogInAgain(std::chrono::milliseconds(kProbeMilliseconds));
+        if (again == os::kErrorBusy) log_in_again_ = true;
+        if (again != os::kErrorSuccess && again != os::kErrorBusy) break;  // a new login, validity as it was
+      }
       if (ready) {
         m_bIsConnectionToPartnerExist = 1;
         not_ready = 0;
