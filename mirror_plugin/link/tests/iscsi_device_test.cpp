@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -183,6 +184,42 @@ TEST_F(IscsiDeviceTest, DeinitializeUnderConcurrentRequestsEndsEveryRequestClean
   for (std::thread& sender : senders) sender.join();
   EXPECT_EQ(unexpected, 0) << last_unexpected;
   EXPECT_EQ(device.GetISCSITransport(), nullptr);
+}
+
+// Logging in again takes the records as they are then: new credentials make the new login, or
+// refuse it; a request still in flight puts it off (nothing is logged out).
+TEST_F(IscsiDeviceTest, LoggingInAgainTakesTheNewCredentialsOnceNoRequestIsInFlight) {
+  StartPartner(kChapOneWay);
+  CISCSIDevice device;
+  ASSERT_EQ(Init(device, kTransportInitiatorLibrary, kChapOneWay), 0u);
+  ASSERT_EQ(device.Connect(), 0u);
+  const size_t logins = partner_.lun().Logins();
+
+  partner_.lun().disk().HoldTasks(true);
+  std::thread in_flight([&] {
+    ScsiPassThroughRequest request = TestUnitReady();
+    device.SendCDB2Target(&request);
+  });
+  partner_.lun().disk().WaitUntilHeld(1);
+  EXPECT_EQ(device.LogInAgain(std::chrono::milliseconds(50)), 170u);
+  EXPECT_TRUE(device.IsConnected());
+  EXPECT_EQ(partner_.lun().Logins(), logins) << "no new login while a request was in flight";
+  partner_.lun().disk().ReleaseHeld();
+  partner_.lun().disk().HoldTasks(false);
+  in_flight.join();
+
+  CHAPAuthParams wrong = Chap(kChapOneWay);
+  Put(wrong.szChapPassword, "not-the-secret-1");
+  ASSERT_EQ(device.SetCHAPAuthParams(&wrong), 0u);
+  EXPECT_EQ(device.LogInAgain(std::chrono::seconds(1)), 1326u);
+  EXPECT_FALSE(device.IsConnected());
+  const CHAPAuthParams right = Chap(kChapOneWay);
+  ASSERT_EQ(device.SetCHAPAuthParams(&right), 0u);
+  EXPECT_EQ(device.LogInAgain(std::chrono::seconds(1)), 0u);
+  EXPECT_TRUE(device.IsConnected());
+  EXPECT_EQ(partner_.lun().Logins(), logins + 1);
+  ScsiPassThroughRequest after = TestUnitReady();
+  EXPECT_EQ(device.SendCDB2Target(&after), 0u);
 }
 
 TEST_F(IscsiDeviceTest, SecretsNeverReachTheLog) {
