@@ -88,8 +88,10 @@ bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::s
 bool RemoveTargetWithPermissions(CommandServices& services, std::string_view name, std::string* error);
 
 // Gives the target `to` a copy of each CHAP permission of the target `from` (those of every
-// target cover both already): whoever may log in to `from` under CHAP may log in to `to`, and
-// no one else. False with `error` when a file cannot be saved (the copies made so far stay).
+// target cover both already), and names `to` beside `from` in every access rule that names
+// `from` among its destinations: whoever may log in to `from` may log in to `to`, under the same
+// credentials, and no one else. False with `error` when a file cannot be saved (what was copied
+// so far stays).
 bool CopyTargetPermissions(CommandServices& services, std::string_view from, std::string_view to,
                            std::string* error);
 

@@ -4,6 +4,7 @@
 
 #include "platform/os/starred_secret.h"
 #include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/access_rules.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
@@ -373,7 +374,19 @@ bool CopyTargetPermissions(CommandServices& services, std::string_view from, std
     permission.target = std::string(to);
     if (!services.config.AddChapPermission(permission, error)) return false;
   }
-  return true;
+  std::vector<ControlStore::Row> rules = AccessRules(services.store);
+  bool changed = false;
+  for (ControlStore::Row& rule : rules) {
+    const std::vector<std::string> destinations = SplitItems(rule[kRuleDestinations], "|");
+    const auto names = [&](std::string_view target) {
+      return std::any_of(destinations.begin(), destinations.end(),
+                         [&](const std::string& d) { return ssc::EqualsNoCase(d, target); });
+    };
+    if (!names(from) || names(to)) continue;
+    rule[kRuleDestinations] += "|" + std::string(to);
+    changed = true;
+  }
+  return !changed || services.store.SetRows(kAccessRulesTable, rules, error);
 }
 
 ControlReply ListTargets(CommandServices& services) {

@@ -516,6 +516,9 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
        {"permission -cmd:add -TargetName:\"" + node.demo_target +
             "\" -initiator:\"iqn.2026-12.local.reader\" -chapName:\"reader\" -chapSecret:\"reader-secret-12\"",
         "permission -cmd:add -target:\"" + node.demo_target + "\" -chapName:\"carol\" -chapSecret:\"carol-secret-12\"",
+        // An access rule keeps one initiator away from the device's target.
+        "acl -cmd:insert -name:\"keep out\" -position:\"-1\" -source:\"iqn.2026-12.local.lumivane:kept-out\" "
+        "-destination:\"" + node.demo_target + "\" -interface:\"\" -action:\"deny\"",
         std::string("addtarget -name:\"iqn.2026-12.local.lumivane:open\" -devices:\"demo\"")}) {
     std::string reply;
     storage_service::e2e::SendLine(host_, line, "", &reply);
@@ -539,15 +542,20 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
   const Chap crossed{"reader", "carol-secret-12", "", ""};
   struct Login {
     const char* what;
+    const char* initiator;
     const Chap* chap;
     bool admitted;
   };
-  for (const Login& login : {Login{"no CHAP", nullptr, false}, Login{"the initiator's permission", &reader, true},
-                             Login{"the target's permission", &carol, true},
-                             Login{"one name with the other's secret", &crossed, false}}) {
+  constexpr char kReader[] = "iqn.2026-12.local.reader";
+  for (const Login& login : {Login{"no CHAP", kReader, nullptr, false},
+                             Login{"the initiator's permission", kReader, &reader, true},
+                             Login{"the target's permission", kReader, &carol, true},
+                             Login{"one name with the other's secret", kReader, &crossed, false},
+                             Login{"an initiator an access rule keeps away", "iqn.2026-12.local.lumivane:kept-out",
+                                   &carol, false}}) {
     storage_service::e2e::IscsiSession snapshot;
     std::string error;
-    ASSERT_EQ(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader",
+    ASSERT_EQ(snapshot.Connect(node.iscsi_port, exposed_target, login.initiator,
                                &error, login.chap, node.address),
               login.admitted)
         << login.what << ": " << error;
