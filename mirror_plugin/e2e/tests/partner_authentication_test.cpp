@@ -236,6 +236,22 @@ TEST_F(PartnerAuthenticationTest, ImpostorsUnderAPartnersNameAreRefusedEveryComm
   EXPECT_EQ(ReadThrough(other.get(), 0, written.size()), written);
 }
 
+// A node started alone after its partner went refuses its clients until it knows it is in
+// step; a session under its partner's name that proves nothing is refused too, so the stale
+// data never leaves it.
+TEST_F(PartnerAuthenticationTest, AStaleNodeStartedAloneServesNoImpostorOfItsPartner) {
+  mirror_.nodes().Kill(1);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  EXPECT_FALSE(SessionTo(mirror_, 2, "iqn.2026-12.local.lumivane:client")) << "a client of the stale node";
+  EXPECT_FALSE(SessionTo(mirror_, 2, MirrorNodes::TargetOf(1))) << "a session by node 1's name alone";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Occurrences(Log(2), "The session of '" + MirrorNodes::TargetOf(1) + "' was refused") == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << mirror_.LogTail(2);
+    mirror_.Description(2);
+  }
+}
+
 // The secret a node holds is never replaced over the link, not even by a partner that proves
 // it: a node takes a secret only while it holds none.
 TEST_F(PartnerAuthenticationTest, ALinkSecretIsNeverReplacedOverTheLink) {
