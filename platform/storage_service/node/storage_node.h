@@ -126,7 +126,7 @@ class StorageNode final : public ServiceHooks {
   uint32_t ExposeSnapshot(std::string_view type, std::string_view device,
                           std::string_view storage_path, uint32_t snapshot_id,
                           std::string_view target) override;
-  // A device's partner link logins (callback 0x101): kept in memory, taken by the catalogue.
+  // A device's partner link logins (callback 0x102): kept in memory, taken by the catalogue.
   uint32_t SetPartnerLinkLogins(const PartnerLinkLogins& logins) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,
                            const std::vector<std::string>& initiators) override;

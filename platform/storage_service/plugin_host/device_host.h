@@ -107,7 +107,7 @@ class DeviceHost {
   uint32_t ExecOnLunObject(const void* input, uint32_t input_length, void* output,
                            uint32_t output_length, uint32_t* returned_length);
   uint32_t CloseLunObject(const void* input, uint32_t input_length);
-  // Code 0x101: the partner link logins of a target, handed on to the hooks.
+  // Code 0x102: the partner link logins of a target, handed on to the hooks.
   uint32_t SetPartnerLinkLogins(const void* input, uint32_t input_length);
   uint32_t RunSynchronized(const void* input, uint32_t input_length);
   uint32_t Schedule(const void* input, uint32_t input_length);
