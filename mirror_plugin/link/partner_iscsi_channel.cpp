@@ -234,7 +234,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThreadDispatch(void* 
 }
 
 bool CHAPartnerISCSIChannel::StopWithin(uint32_t milliseconds) {
-  return os::WaitForOne(stop_, milliseconds) == os::kWaitObject0;
+  return os::WaitForMany({&stop_, &wake_}, os::WaitMode::kAny, milliseconds) == os::kWaitObject0;
 }
 
 void CHAPartnerISCSIChannel::Post(uint32_t number) {
@@ -292,10 +292,15 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       const bool ready = SendIsDeviceReadyCommand(&status) == os::kErrorSuccess &&
                          status == kScsiStatusGood;
       // New credentials: a link that answers logs in again with them at once, its requests held
-      // for that moment (a broken one does at its next login); requests still in flight put it
-      // off to the next probe.
-      if (ready && log_in_again_.exchange(false)) {
+      // for that moment; requests still in flight put it off to the next probe. A link that
+      // does not answer logs in anew at once: the initiator's own recovery of its session logs
+      // in with the old credentials, which the partner may take no longer.
+      if (log_in_again_.exchange(false)) {
         LogLinkEvent("Logging in again with new credentials");
+        if (!ready) {
+          m_ISCSIDevice.Disconnect();
+          break;  // a new login, validity as it was
+        }
         const uint32_t again = m_ISCSIDevice.LogInAgain(std::chrono::milliseconds(kProbeMilliseconds));
         if (again == os::kErrorBusy) log_in_again_ = true;
         if (again != os::kErrorSuccess && again != os::kErrorBusy) break;  // a new login, validity as it was

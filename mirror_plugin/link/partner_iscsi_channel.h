@@ -75,8 +75,11 @@ class CHAPartnerISCSIChannel {
   // The channel's session logs out and in again at its next probe (at once when it is not
   // logged in), with the CHAP settings it has by then, its requests waiting for the new login
   // (CISCSIDevice::LogInAgain): the initiator's own recovery of a lost session logs in with the
-  // settings of the session's login.
-  void LogInAgain() { log_in_again_ = true; }
+  // settings of the session's login. The polling thread wakes for it at once.
+  void LogInAgain() {
+    log_in_again_ = true;
+    wake_.Set();
+  }
 
   uint32_t SendIsDeviceReadyCommand(uint8_t* status);
   // The partner's 32-bit answer is stored whatever the result.
@@ -85,7 +88,7 @@ class CHAPartnerISCSIChannel {
  private:
   static uint32_t PermanentConnectionPollingThreadDispatch(void* context);
   uint32_t PermanentConnectionPollingThread();
-  // True when the stop event came within `milliseconds`.
+  // True when the stop event came within `milliseconds`; a wake (LogInAgain) ends the wait early.
   bool StopWithin(uint32_t milliseconds);
   void Post(uint32_t number);
   void LogLinkEvent(const char* what);
@@ -99,6 +102,7 @@ class CHAPartnerISCSIChannel {
   CHAPAuthParams chap_{};
   CHAPartnerISCSIChannelManager* manager_ = nullptr;
   os::Event stop_{os::EventReset::kManual, false};
+  os::Event wake_{os::EventReset::kAuto, false};
   os::Thread polling_;
   uint32_t channel_type_ = 0;
   std::atomic<uint32_t> m_bIsChannelValid{0};
