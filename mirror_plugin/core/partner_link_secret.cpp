@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "mirror_plugin/link/transport/record_fields.h"
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/crypto.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -34,6 +36,14 @@ namespace duplane {
 namespace {
 
 constexpr char kLinkSecretTag[] = "PartnerLinkSecret";
+
+// Whether `a` and `b` are the same text, in a time that tells nothing of where they differ.
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return differ == 0;
+}
 
 // The authentication entry of the list that `session` opens: the service hands the devices
 // the session entry at the head of its list.
@@ -209,11 +219,33 @@ void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
   std::optional<std::string> secret = LinkSecretCopy();
   if (!secret) return;
   const uint32_t sent = partner->SendLinkSecretCommand(*secret);
-  explicit_bzero(secret->data(), secret->size());
   if (sent != os::kErrorSuccess) {
+    explicit_bzero(secret->data(), secret->size());
     LogAlways("%s: The partner %s did not take the link secret (error %u): its links go on as "
               "before, and it is offered the secret again when a link to it comes up.",
               kLinkSecretTag, partner->Name(), sent);
+    return;
+  }
+  // A partner that answers that it took the secret shows it holds it before the links rely on
+  // it: one that answers every command alike (or knows no such command) holds nothing.
+  uint64_t nonce = 0;
+  while (nonce == 0) {
+    if (!os::RandomBytes(&nonce, sizeof nonce)) {
+      explicit_bzero(secret->data(), secret->size());
+      return;
+    }
+  }
+  std::string proof;
+  const uint32_t asked = partner->SendLinkSecretProofRequest(nonce, &proof);
+  std::string expected = LinkSecretProof(*secret, partner->Name(), nonce);
+  explicit_bzero(secret->data(), secret->size());
+  const bool shown = asked == os::kErrorSuccess && !expected.empty() && SameText(proof, expected);
+  explicit_bzero(expected.data(), expected.size());
+  if (!shown) {
+    LogAlways("%s: The partner %s answered that it took the link secret but did not show it "
+              "holds it (error %u): its links go on as before, and it is offered the secret "
+              "again when a link to it comes up.",
+              kLinkSecretTag, partner->Name(), asked);
     return;
   }
   MarkLinkSecretHeld(partner);
@@ -223,8 +255,24 @@ uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(*command));
   if (sender == nullptr) return kPartnerResultAccessDenied;
-  if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) return kPartnerResultVersionNotSupported;
+  const std::optional<PartnerControlCdb> cdb = DecodePartnerControlCdb(command->m_Cdb);
+  if (cdb->version != 1) return kPartnerResultVersionNotSupported;
   const uint32_t length = command->m_DataTransferLength;
+  if (cdb->parameter != 0) {
+    // The sender asks this node to show it holds the secret.
+    if (command->m_DirectionFlags != ssc::kDataIn || length != kLinkSecretProofLength) {
+      return kPartnerResultBadLength;
+    }
+    std::optional<std::string> held = LinkSecretCopy();
+    if (!held) return kPartnerResultFailed;
+    std::string proof = LinkSecretProof(*held, own_target_name_, cdb->parameter);
+    explicit_bzero(held->data(), held->size());
+    if (proof.size() != kLinkSecretProofLength) return kPartnerResultFailed;
+    std::memcpy(receiver::Data(*command), proof.data(), proof.size());
+    explicit_bzero(proof.data(), proof.size());
+    return kPartnerResultSuccess;
+  }
+  if (command->m_DirectionFlags != ssc::kDataOut) return kPartnerResultInvalidParameter;
   if (length == 0 || length > 2 * kCredentialLength) return kPartnerResultBadLength;
   std::string offered(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length);
   struct Wipe {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "mirror_plugin/link/transport/record_fields.h"
 #include "platform/os/crypto.h"
@@ -65,6 +66,13 @@ std::string LinkInitiatorSecret(const std::string& link_secret, const std::strin
 
 std::string LinkTargetSecret(const std::string& link_secret, const std::string& name) {
   return HmacSha1Hex(link_secret, "partner link target\n" + name);
+}
+
+std::string LinkSecretProof(const std::string& link_secret, const std::string& holder_name,
+                            uint64_t nonce) {
+  char number[17];
+  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(nonce));
+  return HmacSha1Hex(link_secret, "partner link secret held\n" + holder_name + "\n" + number);
 }
 
 CHAPAuthParams LinkChapParams(const std::string& link_secret, const std::string& own_name,

@@ -6,6 +6,7 @@
 // Pure functions, any thread; nothing here logs a secret.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,14 @@ bool IsLinkSecret(const std::string& text);
 // digits each, HMAC-SHA-1 of the link secret over the role and the name).
 std::string LinkInitiatorSecret(const std::string& link_secret, const std::string& name);
 std::string LinkTargetSecret(const std::string& link_secret, const std::string& name);
+
+inline constexpr size_t kLinkSecretProofLength = 40;
+
+// What node `holder_name` answers to show it holds the link secret, asked with the number
+// `nonce` used once (40 hexadecimal digits, HMAC-SHA-1 as above): nothing of it serves another
+// question or a login.
+std::string LinkSecretProof(const std::string& link_secret, const std::string& holder_name,
+                            uint64_t nonce);
 
 // The CHAP record of the links of node `own_name` to the target of partner `partner_name`:
 // mutual CHAP, each side proving the link secret. The caller wipes it.

@@ -76,7 +76,9 @@ inline constexpr uint8_t COMMAND_HA_SYNCHRONIZATION_TRAFFIC_SHARE_CHANGED_NOTIFY
 inline constexpr uint8_t COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY = 86;
 inline constexpr uint8_t COMMAND_HA_GET_REPLICATION_STATS = 82;
 // The mirror's link secret, which the sender holds, for a partner that holds none yet: data the
-// secret's 64 hexadecimal digits.
+// secret's 64 hexadecimal digits (parameter 0). With a non-zero parameter (a number used once)
+// the partner answers instead that it holds the secret: 40 hexadecimal digits, LinkSecretProof
+// over its own name and the number (link_credentials.h).
 inline constexpr uint8_t COMMAND_HA_LINK_SECRET = 90;
 
 }  // namespace duplane

@@ -332,6 +332,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // (it had none, or the same); the command's failure otherwise (a partner that holds another
   // one refuses it, as does a partner of a version that knows no link secret).
   uint32_t SendLinkSecretCommand(const std::string& secret);
+  // The partner's answer that it holds the link secret, asked with `nonce` (not 0): its text in
+  // `*proof` (empty when the partner sent nothing).
+  uint32_t SendLinkSecretProofRequest(uint64_t nonce, std::string* proof);
   uint32_t SendRemovePartner(const std::string& names);
   uint32_t SendGetPartnerNodeInfoCommand(NodeInformation* info);
   uint32_t SendCAWControlCommand(uint32_t command_id, const LockedBlockGuid& block,

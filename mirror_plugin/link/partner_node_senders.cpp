@@ -1,6 +1,8 @@
 // The senders of the partner control commands: each builds its parameter and data, passes the
 // command's version gate, sends by the command's channel order and reads the reply by its
 // layout once the send was delivered.
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstring>
 #include <new>
@@ -9,6 +11,7 @@
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -429,6 +432,16 @@ uint32_t CHAPartnerNode::SendLinkSecretCommand(const std::string& secret) {
   const uint32_t result = Command("CHAPartnerNode::SendLinkSecretCommand", COMMAND_HA_LINK_SECRET, 0,
                                   text.data(), uint32_t(text.size()), true);
   explicit_bzero(text.data(), text.size());
+  return result;
+}
+
+uint32_t CHAPartnerNode::SendLinkSecretProofRequest(uint64_t nonce, std::string* proof) {
+  std::array<uint8_t, kLinkSecretProofLength> answer{};
+  uint32_t moved = 0;
+  const uint32_t result = Command("CHAPartnerNode::SendLinkSecretProofRequest", COMMAND_HA_LINK_SECRET,
+                                  nonce, answer.data(), uint32_t(answer.size()), false, &moved);
+  proof->assign(reinterpret_cast<const char*>(answer.data()),
+                result == os::kErrorSuccess ? std::min<size_t>(moved, answer.size()) : 0);
   return result;
 }
 
