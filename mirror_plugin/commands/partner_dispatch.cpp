@@ -54,11 +54,13 @@ bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
 
 }  // namespace
 
-bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret) {
+bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
+                                            uint64_t* held_since_ms) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (const CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->Name() == name) {
       *holds_link_secret = partner->LinkSecretHeld();
+      *held_since_ms = partner->LinkSecretHeldSince();
       return true;
     }
   }
@@ -68,7 +70,8 @@ bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds
 SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
   if (session == nullptr || session->InitiatorName == nullptr) return SessionKind::kClient;
   bool holds_link_secret = false;
-  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret)) {
+  uint64_t held_since_ms = 0;
+  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret, &held_since_ms)) {
     return SessionKind::kClient;
   }
   if (ProvedPartnerLink(session, session->InitiatorName)) return SessionKind::kPartner;
@@ -80,7 +83,8 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
     }
     return SessionKind::kPartner;
   }
-  return LoggedInBeforeLinkSecret(session) ? SessionKind::kPartner : SessionKind::kImpostor;
+  return LoggedInBeforeLinkSecret(session, held_since_ms) ? SessionKind::kPartner
+                                                          : SessionKind::kImpostor;
 }
 
 

@@ -316,6 +316,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Hands the secret to `partner` when this node holds it and the partner is not known to
   // (the device's event thread): logged, never fatal.
   void ShareLinkSecret(CHAPartnerNode* partner);
+  // Asks `partner` to offer the secret again when this node holds none and refused an offer
+  // under its name that it could not check (the device's event thread).
+  void AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner);
 
   // The client-write blocker (client_write_blocker.h). Block returns when no counted write is
   // in flight; the blocker is passed by every command that SscDispatch takes.
@@ -424,8 +427,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
-  // is, and whether it holds the mirror's link secret.
-  bool FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret);
+  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince).
+  bool FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
+                                   uint64_t* held_since_ms);
 
   // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
   // return 997 when asynchronous parts will finish the command and 0 when its status is set
@@ -1348,15 +1352,22 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // type none without any). The caller wipes the record.
   CHAPAuthParams AdministeredChapFor(const std::string& partner);
   bool ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner);
-  bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session);
+  // Whether `session` logged in by its partner's name before that partner came to hold the
+  // secret (at `held_since_ms`), and that is less than kNameOnlyGraceMilliseconds ago: the
+  // partner's own such sessions have logged in again proving the secret by then, and what is
+  // left of them is no longer taken for it (logged once, forgotten).
+  bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);
   void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember);
+  // Whether `partner`, asked over this node's own link to it with a number used once, shows it
+  // holds `secret`; `asked` gets the request's result.
+  bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
   uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
 
   std::mutex link_secret_making_;  // one node-side change of the secret at a time
   std::mutex link_secret_lock_;
   std::string link_secret_;  // guarded by link_secret_lock_; empty: none
   // Sessions that logged in under a partner's name before that partner held the link secret:
-  // they stay the partner's until they end.
+  // they stay the partner's until they end or its links have had the time to log in again.
   std::mutex name_only_sessions_lock_;
   std::set<uint32_t> name_only_sessions_;
   std::atomic<bool> name_only_noted_{false};  // partners taken by their name alone, noted once

@@ -143,8 +143,12 @@ void CHADevice::EventProc() {
       LogDetail("%s: Event: %s, Partner node: '%s', ulChannelManagerId = %u, ulChannelId = %u.",
                 kEventProc, valid ? "HA_NN_CHANNEL_BECOME_VALID" : "HA_NN_CHANNEL_BECOME_NOT_VALID",
                 partner_name.c_str(), event.ulChannelManagerId, event.ulChannelId);
-      // A partner that came up without the mirror's link secret is handed it now.
-      if (valid) ShareLinkSecret(partner);
+      // A partner that came up without the mirror's link secret is handed it now; one whose
+      // offer this node could not check while this link was down is asked to offer it again.
+      if (valid) {
+        ShareLinkSecret(partner);
+        AskForLinkSecretIfOfferRefused(partner);
+      }
       return;
     }
     case HA_NN_SHARE_LINK_SECRET:

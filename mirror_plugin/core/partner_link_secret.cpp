@@ -22,11 +22,13 @@
 #include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/transport/record_fields.h"
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
@@ -36,6 +38,10 @@ namespace duplane {
 namespace {
 
 constexpr char kLinkSecretTag[] = "PartnerLinkSecret";
+// How long a session that logged in by a partner's name alone stays the partner's once the
+// partner holds the secret: its links log in again at once, each after at most a probe's wait
+// for the requests it has in flight.
+constexpr uint64_t kNameOnlyGraceMilliseconds = 3 * kProbeMilliseconds;
 
 // Whether `a` and `b` are the same text, in a time that tells nothing of where they differ.
 bool SameText(const std::string& a, const std::string& b) {
@@ -214,6 +220,34 @@ void CHADevice::QueueLinkSecretSharing() {
   }
 }
 
+bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret,
+                                       uint32_t* asked) {
+  uint64_t nonce = 0;
+  while (nonce == 0) {
+    if (!os::RandomBytes(&nonce, sizeof nonce)) {
+      *asked = os::kErrorFunctionFailed;
+      return false;
+    }
+  }
+  std::string proof;
+  *asked = partner->SendLinkSecretProofRequest(nonce, &proof);
+  std::string expected = LinkSecretProof(secret, partner->Name(), nonce);
+  const bool shown = *asked == os::kErrorSuccess && !expected.empty() && SameText(proof, expected);
+  explicit_bzero(expected.data(), expected.size());
+  explicit_bzero(proof.data(), proof.size());
+  return shown;
+}
+
+void CHADevice::AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner) {
+  if (partner == nullptr || LinkSecretCopy() || !partner->TakeUncheckedLinkSecretOffer()) return;
+  const uint32_t asked = partner->SendLinkSecretRequest();
+  if (asked != os::kErrorSuccess) {
+    partner->NoteUncheckedLinkSecretOffer();  // asked again at its next link
+    LogAlways("%s: The partner %s was not asked to offer the link secret again (error %u).",
+              kLinkSecretTag, partner->Name(), asked);
+  }
+}
+
 void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
   if (partner == nullptr || partner->LinkSecretHeld()) return;
   std::optional<std::string> secret = LinkSecretCopy();
@@ -228,19 +262,9 @@ void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
   }
   // A partner that answers that it took the secret shows it holds it before the links rely on
   // it: one that answers every command alike (or knows no such command) holds nothing.
-  uint64_t nonce = 0;
-  while (nonce == 0) {
-    if (!os::RandomBytes(&nonce, sizeof nonce)) {
-      explicit_bzero(secret->data(), secret->size());
-      return;
-    }
-  }
-  std::string proof;
-  const uint32_t asked = partner->SendLinkSecretProofRequest(nonce, &proof);
-  std::string expected = LinkSecretProof(*secret, partner->Name(), nonce);
+  uint32_t asked = os::kErrorSuccess;
+  const bool shown = PartnerShowsLinkSecret(partner, *secret, &asked);
   explicit_bzero(secret->data(), secret->size());
-  const bool shown = asked == os::kErrorSuccess && !expected.empty() && SameText(proof, expected);
-  explicit_bzero(expected.data(), expected.size());
   if (!shown) {
     LogAlways("%s: The partner %s answered that it took the link secret but did not show it "
               "holds it (error %u): its links go on as before, and it is offered the secret "
@@ -272,8 +296,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND
     explicit_bzero(proof.data(), proof.size());
     return kPartnerResultSuccess;
   }
+  if (length == 0 && command->m_DirectionFlags != ssc::kDataIn) {
+    // The sender holds no secret and refused an offer it could not check: this node offers it
+    // again, over its own link to the sender's address, never in a reply to whoever asks.
+    if (!sender->LinkSecretHeld() && LinkSecretCopy()) QueueLinkSecretSharing();
+    return kPartnerResultSuccess;
+  }
   if (command->m_DirectionFlags != ssc::kDataOut) return kPartnerResultInvalidParameter;
-  if (length == 0 || length > 2 * kCredentialLength) return kPartnerResultBadLength;
+  if (length > 2 * kCredentialLength) return kPartnerResultBadLength;
   std::string offered(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length);
   struct Wipe {
     std::string& text;
@@ -296,6 +326,17 @@ uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND
                 kLinkSecretTag, sender->Name(), own_target_name_.c_str());
       return kPartnerResultFailed;
     }
+  } else if (uint32_t asked = os::kErrorSuccess; !PartnerShowsLinkSecret(sender, offered, &asked)) {
+    // Anyone may log in under a partner's name while this node holds no secret; only the
+    // partner at the address the header names, reached over this node's own link, shows that
+    // it holds the secret offered. An offer it does not back is an impostor's, or came while
+    // that link was down: this node asks the partner to offer it again once the link is up.
+    sender->NoteUncheckedLinkSecretOffer();
+    LogAlways("%s: A link secret was offered to %s under the name of its partner %s, which did "
+              "not show over this node's own link to it that it holds that secret (error %u): "
+              "refused.",
+              kLinkSecretTag, own_target_name_.c_str(), sender->Name(), asked);
+    return kPartnerResultFailed;
   } else if (KeepLinkSecret_i(offered) != os::kErrorSuccess) {
     return kPartnerResultFailed;
   } else {
@@ -313,9 +354,19 @@ bool CHADevice::ProvedPartnerLink(const ssc::SessionInfo* session, const char* p
          std::strcmp(login->ChapUser, partner) == 0;
 }
 
-bool CHADevice::LoggedInBeforeLinkSecret(const ssc::SessionInfo* session) {
+bool CHADevice::LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms) {
   std::lock_guard hold(name_only_sessions_lock_);
-  return name_only_sessions_.count(session->SessionId) != 0;
+  const auto found = name_only_sessions_.find(session->SessionId);
+  if (found == name_only_sessions_.end()) return false;
+  if (os::MonotonicMilliseconds() - held_since_ms < kNameOnlyGraceMilliseconds) return true;
+  // Whoever logged in by the partner's name alone while the mirror had no secret (anyone could)
+  // keeps no partner's rights for ever: the partner's own links have logged in again by now.
+  name_only_sessions_.erase(found);
+  LogAlways("%s: The session %u of '%s', which logged in by that partner's name alone before it "
+            "held the link secret, is no longer taken for it: the partner's links prove the "
+            "secret by now.",
+            kLinkSecretTag, session->SessionId, session->InitiatorName);
+  return false;
 }
 
 void CHADevice::RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember) {

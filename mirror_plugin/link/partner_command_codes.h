@@ -78,7 +78,8 @@ inline constexpr uint8_t COMMAND_HA_GET_REPLICATION_STATS = 82;
 // The mirror's link secret, which the sender holds, for a partner that holds none yet: data the
 // secret's 64 hexadecimal digits (parameter 0). With a non-zero parameter (a number used once)
 // the partner answers instead that it holds the secret: 40 hexadecimal digits, LinkSecretProof
-// over its own name and the number (link_credentials.h).
+// over its own name and the number (link_credentials.h). With parameter 0 and no data, a partner
+// that holds no secret asks the sender to offer it again (over the sender's own link to it).
 inline constexpr uint8_t COMMAND_HA_LINK_SECRET = 90;
 
 }  // namespace duplane

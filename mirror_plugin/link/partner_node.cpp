@@ -343,6 +343,17 @@ uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* c
   return sync != os::kErrorSuccess ? sync : heartbeat;
 }
 
+void CHAPartnerNode::SetLinkSecretHeld(bool held) {
+  link_secret_held_since_ms_ = held ? os::MonotonicMilliseconds() : 0;
+  link_secret_held_ = held;
+}
+
+bool CHAPartnerNode::TakeLinkSecretHeld() {
+  if (link_secret_held_.exchange(true)) return false;
+  link_secret_held_since_ms_ = os::MonotonicMilliseconds();
+  return true;
+}
+
 void CHAPartnerNode::LogInAllChannelsAgain() {
   sync_manager_.LogInAllChannelsAgain();
   heartbeat_manager_.LogInAllChannelsAgain();

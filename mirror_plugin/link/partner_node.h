@@ -259,9 +259,17 @@ class CHAPartnerNode final : public HANotificationSink {
   // this node, and this node's links to it prove it and have it proved back (mutual CHAP), so
   // that a session of its name that proved nothing is no longer taken for it.
   bool LinkSecretHeld() const { return link_secret_held_.load(); }
-  void SetLinkSecretHeld(bool held) { link_secret_held_ = held; }
+  void SetLinkSecretHeld(bool held);
   // Marks it held: true for the one caller that found it not held yet.
-  bool TakeLinkSecretHeld() { return !link_secret_held_.exchange(true); }
+  bool TakeLinkSecretHeld();
+  // The monotonic milliseconds (os::MonotonicMilliseconds) at which it came to hold the secret,
+  // as far as this node knows; 0 while it does not.
+  uint64_t LinkSecretHeldSince() const { return link_secret_held_since_ms_.load(); }
+  // This node refused an offer of the secret under the partner's name that the partner did not
+  // back over this node's own link (an impostor's, or one made while that link was down): the
+  // partner is asked to offer it again at this node's next link to it. Take: true once per note.
+  void NoteUncheckedLinkSecretOffer() { unchecked_link_secret_offer_ = true; }
+  bool TakeUncheckedLinkSecretOffer() { return unchecked_link_secret_offer_.exchange(false); }
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
@@ -335,6 +343,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // The partner's answer that it holds the link secret, asked with `nonce` (not 0): its text in
   // `*proof` (empty when the partner sent nothing).
   uint32_t SendLinkSecretProofRequest(uint64_t nonce, std::string* proof);
+  // Asks the partner, which holds the secret, to offer it to this node again (over its own link
+  // to this node, not in the reply): 0 when it took the request.
+  uint32_t SendLinkSecretRequest();
   uint32_t SendRemovePartner(const std::string& names);
   uint32_t SendGetPartnerNodeInfoCommand(NodeInformation* info);
   uint32_t SendCAWControlCommand(uint32_t command_id, const LockedBlockGuid& block,
@@ -508,6 +519,8 @@ class CHAPartnerNode final : public HANotificationSink {
   PartnerScsiParams scsi_params_;
   char device_type_[32] = {};
   std::atomic<bool> link_secret_held_{false};
+  std::atomic<uint64_t> link_secret_held_since_ms_{0};
+  std::atomic<bool> unchecked_link_secret_offer_{false};
   std::atomic<uint32_t> references_{1};
 };
 

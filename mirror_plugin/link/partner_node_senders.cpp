@@ -445,6 +445,10 @@ uint32_t CHAPartnerNode::SendLinkSecretProofRequest(uint64_t nonce, std::string*
   return result;
 }
 
+uint32_t CHAPartnerNode::SendLinkSecretRequest() {
+  return Command("CHAPartnerNode::SendLinkSecretRequest", COMMAND_HA_LINK_SECRET, 0, nullptr, 0, true);
+}
+
 uint32_t CHAPartnerNode::SendPartnerRestoreCommand() {
   return Command("CHAPartnerNode::SendPartnerRestoreCommand", COMMAND_HA_PARTNER_RESTORE, 0,
                  nullptr, 0, true);

@@ -10,6 +10,7 @@
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
+#include "platform/os/clock.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/wire/vss/vss_command.h"
 
@@ -74,12 +75,25 @@ TEST_F(DeviceDispatchTest, SessionsAreAdmittedByTheSenderRuleAndTheNodesState) {
 }
 
 // A partner that comes to hold the link secret keeps the sessions it logged in with by its name
-// alone until they end; a new one of its name must prove the link.
-TEST_F(DeviceDispatchTest, APartnersSessionsOfBeforeItsLinkSecretStayItsOwnUntilTheyEnd) {
-  TestSession before(kPartner, "", 11);
+// alone until they end, or until its links have had the time to log in again proving the
+// secret: anyone could log in by its name while the mirror had no secret, and such a session
+// must not stay the partner's for ever. A new one of its name must prove the link.
+TEST_F(DeviceDispatchTest, APartnersSessionsOfBeforeItsLinkSecretStayItsOwnUntilTheyEndOrItsLinksLoggedInAgain) {
+  os::ManualClock clock;
+  os::ScopedClockOverride on(clock);
+  TestSession before(kPartner, "", 11), lingering(kPartner, "", 13);
   ASSERT_EQ(device_.RegisterSession(before.entry()), 0u);
+  ASSERT_EQ(device_.RegisterSession(lingering.entry()), 0u);
   device_.PartnerNamed(kPartner)->SetLinkSecretHeld(true);
   EXPECT_EQ(device_.ClassifySession(before.entry()), SessionKind::kPartner);
+  clock.Advance(2999);
+  EXPECT_EQ(device_.ClassifySession(lingering.entry()), SessionKind::kPartner) << "within the links' time to log in again";
+  clock.Advance(1);
+  EXPECT_EQ(device_.ClassifySession(lingering.entry()), SessionKind::kImpostor);
+  EXPECT_EQ(device_.ClassifySession(lingering.entry()), SessionKind::kImpostor) << "forgotten, not taken back";
+  EXPECT_EQ(device_.UnregisterSession(lingering.entry()), 0u);
+  clock.Advance(1);
+  EXPECT_EQ(device_.ClassifySession(before.entry()), SessionKind::kImpostor);
   TestSession after(kPartner, "", 12);
   EXPECT_EQ(device_.RegisterSession(after.entry()), 5u);
   EXPECT_EQ(device_.ClassifySession(after.entry()), SessionKind::kImpostor);

@@ -68,12 +68,7 @@ class PartnerAuthenticationTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, std::chrono::seconds(120), &error))
         << error << NodeLogs(mirror_);
     // Each node's header records that the other holds the secret once it was handed over.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(NodeKnowsPartnerHoldsLinkSecret(mirror_, 1, MirrorNodes::TargetOf(2)) &&
-             NodeKnowsPartnerHoldsLinkSecret(mirror_, 2, MirrorNodes::TargetOf(1)))) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
-      mirror_.Description(1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
     link_secret_ = NodeLinkSecret(mirror_, 1);
     ASSERT_TRUE(IsLinkSecret(link_secret_));
     ASSERT_EQ(NodeLinkSecret(mirror_, 2), link_secret_) << "one secret for the mirror";
@@ -104,6 +99,32 @@ class PartnerAuthenticationTest : public ::testing::Test {
                                std::to_string(test_support::StorageNodes::kIscsiPort);
     if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
     return context;
+  }
+
+  // Both nodes stopped, their headers as a mirror made before there were link secrets has them.
+  void StopAsAnOlderMirror() {
+    for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
+    for (size_t n = 1; n <= 2; ++n) {
+      const std::string header = std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
+      std::string text = AllTextOf(header);
+      for (const std::string element : {"link_secret", "holds_link_secret"}) {
+        const std::string open = "<" + element + ">", close = "</" + element + ">";
+        for (size_t at; (at = text.find(open)) != std::string::npos;) {
+          text.erase(at, text.find(close, at) + close.size() - at);
+        }
+      }
+      std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+      ASSERT_TRUE(NodeLinkSecret(mirror_, n).empty());
+    }
+  }
+  // Until both nodes' headers record that the other holds the secret.
+  void WaitBothHoldTheLinkSecret() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(NodeKnowsPartnerHoldsLinkSecret(mirror_, 1, MirrorNodes::TargetOf(2)) &&
+             NodeKnowsPartnerHoldsLinkSecret(mirror_, 2, MirrorNodes::TargetOf(1)))) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
+      mirror_.Description(1);
+    }
   }
 
   MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
@@ -288,19 +309,7 @@ TEST_F(PartnerAuthenticationTest, ALinkSecretIsNeverReplacedOverTheLink) {
 TEST_F(PartnerAuthenticationTest, AnOlderMirrorGetsItsLinkSecretAtItsNextSynchronisation) {
   constexpr char kByName[] = "its sessions are told apart by the initiator name only";
   const size_t by_name_before = Occurrences(Log(1), kByName);
-  for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
-  for (size_t n = 1; n <= 2; ++n) {
-    const std::string header = std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
-    std::string text = AllTextOf(header);
-    for (const std::string element : {"link_secret", "holds_link_secret"}) {
-      const std::string open = "<" + element + ">", close = "</" + element + ">";
-      for (size_t at; (at = text.find(open)) != std::string::npos;) {
-        text.erase(at, text.find(close, at) + close.size() - at);
-      }
-    }
-    std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
-    ASSERT_TRUE(NodeLinkSecret(mirror_, n).empty());
-  }
+  ASSERT_NO_FATAL_FAILURE(StopAsAnOlderMirror());
   std::string error;
   for (size_t n = 1; n <= 2; ++n) ASSERT_TRUE(mirror_.Restart(n, &error)) << error;
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
@@ -311,17 +320,51 @@ TEST_F(PartnerAuthenticationTest, AnOlderMirrorGetsItsLinkSecretAtItsNextSynchro
   mirror_.nodes().Kill(2);
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!(NodeKnowsPartnerHoldsLinkSecret(mirror_, 1, MirrorNodes::TargetOf(2)) &&
-           NodeKnowsPartnerHoldsLinkSecret(mirror_, 2, MirrorNodes::TargetOf(1)))) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
-    mirror_.Description(1);
-  }
+  ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
   const std::string secret = NodeLinkSecret(mirror_, 1);
   EXPECT_TRUE(IsLinkSecret(secret));
   EXPECT_NE(secret, link_secret_) << "a new secret";
   EXPECT_EQ(NodeLinkSecret(mirror_, 2), secret);
   EXPECT_FALSE(AsNode2("", "")) << "a session by the partner's name alone";
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
+}
+
+// While a node holds no link secret anyone may log in under its partner's name; an offer of a
+// secret on such a session is taken only when the partner, reached over the node's own link to
+// the address its header names, shows it holds that secret. Else an impostor quick enough to
+// offer its own secret first would be taken for the partner from then on, and the real partner
+// refused. Nor does a session that logged in by the name alone then stay the partner's for ever.
+TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(StopAsAnOlderMirror());
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;  // node 1 stays away
+  IscsiContext impostor = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
+  ASSERT_TRUE(impostor) << "a session by node 1's name alone, as an older mirror takes it\n" << mirror_.LogTail(2);
+  const std::string chosen(64, 'c');
+  ASSERT_TRUE(IsLinkSecret(chosen));
+  EXPECT_EQ(SendControl(impostor.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, std::vector<uint8_t>(chosen.begin(), chosen.end()))
+                .status,
+            SCSI_STATUS_CHECK_CONDITION);
+  EXPECT_TRUE(NodeLinkSecret(mirror_, 2).empty()) << "node 2 took the impostor's secret";
+  EXPECT_EQ(Occurrences(Log(2), "which did not show over this node's own link to it that it holds that secret"), 1u);
+
+  // Node 1 comes back: the real partners synchronise, and their one secret is node 1's.
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
+  const std::string secret = NodeLinkSecret(mirror_, 1);
+  EXPECT_TRUE(IsLinkSecret(secret));
+  EXPECT_NE(secret, chosen);
+  EXPECT_EQ(NodeLinkSecret(mirror_, 2), secret);
+
+  // The impostor's session of before keeps no partner's rights once node 1's links have logged
+  // in again proving the secret.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SendControl(impostor.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status == SCSI_STATUS_GOOD) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the impostor's session is still taken for node 1";
+    mirror_.Description(2);
+  }
+  EXPECT_EQ(Occurrences(Log(2), "is no longer taken for it"), 1u) << mirror_.LogTail(2);
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
 
