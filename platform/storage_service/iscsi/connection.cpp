@@ -273,7 +273,8 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
   session_.mutual_chap = exchange.mutual_chap();
   session_.partner_link = exchange.partner_link();
   session_.session_id = registry_.Admit(this, session_.initiator_name, exchange.isid(),
-                                        session_.target_name);
+                                        session_.target_name,
+                                        session_.partner_link ? std::string() : session_.chap_user);
   if (target_) {
     for (const LunEntry& lun : target_->luns) {
       const uint32_t refusal = lun.backend->RegisterSession(session_);

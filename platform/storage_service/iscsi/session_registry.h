@@ -35,18 +35,26 @@ class SessionRegistry {
   void Ended();
 
   // Admits a logged-in session and returns its TSIH. A live session of the same initiator,
-  // ISID and target is closed first (reinstatement).
+  // ISID and target is closed first (reinstatement). `chap_user` is the CHAP name of a
+  // permission the session proved (empty: none, or a partner link's).
   uint16_t Admit(Connection* connection, const std::string& initiator_name,
-                 const std::array<uint8_t, 6>& isid, const std::string& target_name);
+                 const std::array<uint8_t, 6>& isid, const std::string& target_name,
+                 const std::string& chap_user = {});
   bool HasSession(uint16_t tsih);
 
   // Closes every connection logged in to the target.
   void CloseTarget(const std::string& target_name);
-  // Closes the sessions on the target (name compared without regard to case) of the initiators
-  // that `ends` picks by name, and returns those initiators' names, once their connections
-  // have ended (their LUNs no longer know them) or `wait` has passed.
+  // What CloseSessions picks a session by: its initiator and the CHAP permission's name it
+  // proved (empty without one).
+  struct SessionOf {
+    std::string_view initiator_name;
+    std::string_view chap_user;
+  };
+  // Closes the sessions on the target (name compared without regard to case) that `ends`
+  // picks, and returns their initiators' names, once their connections have ended (their LUNs
+  // no longer know them) or `wait` has passed.
   std::vector<std::string> CloseSessions(std::string_view target_name,
-                                         const std::function<bool(std::string_view)>& ends,
+                                         const std::function<bool(const SessionOf&)>& ends,
                                          std::chrono::milliseconds wait);
   // Aborts the commands of `lun` that are with a backend in the sessions on the target (name
   // compared without regard to case) of the initiators that `aborts` picks by name, without
@@ -63,6 +71,7 @@ class SessionRegistry {
     std::string initiator_name;
     std::array<uint8_t, 6> isid;
     std::string target_name;
+    std::string chap_user;
   };
 
   std::mutex mutex_;

@@ -33,31 +33,36 @@ uint16_t TargetEngine::port() const {
   return listener_ ? listener_->port() : 0;
 }
 
+std::shared_ptr<Listener> TargetEngine::RunningListener() const {
+  std::lock_guard hold(lock_);
+  return listener_;
+}
+
 std::vector<std::string> TargetEngine::EndSessions(std::string_view target_name,
                                                    const std::vector<std::string>& initiators,
                                                    SessionChoice choice,
                                                    std::chrono::milliseconds wait) {
-  std::shared_ptr<Listener> listener;
-  {
-    std::lock_guard hold(lock_);
-    listener = listener_;
-  }
+  const std::shared_ptr<Listener> listener = RunningListener();
   if (!listener) return {};
   return listener->registry().CloseSessions(
       target_name,
-      [&](std::string_view initiator) {
-        return IsOneOfInitiators(initiators, initiator) == (choice == SessionChoice::kNamed);
+      [&](const SessionRegistry::SessionOf& session) {
+        return IsOneOfInitiators(initiators, session.initiator_name) == (choice == SessionChoice::kNamed);
       },
       wait);
 }
 
+std::vector<std::string> TargetEngine::EndChapSessions(std::string_view target_name, std::string_view chap_user,
+                                                       std::chrono::milliseconds wait) {
+  const std::shared_ptr<Listener> listener = RunningListener();
+  if (!listener || chap_user.empty()) return {};
+  return listener->registry().CloseSessions(
+      target_name, [&](const SessionRegistry::SessionOf& session) { return session.chap_user == chap_user; }, wait);
+}
+
 size_t TargetEngine::AbortTasks(std::string_view target_name, uint64_t lun,
                                 const std::vector<std::string>& excepted_initiators) {
-  std::shared_ptr<Listener> listener;
-  {
-    std::lock_guard hold(lock_);
-    listener = listener_;
-  }
+  const std::shared_ptr<Listener> listener = RunningListener();
   if (!listener) return 0;
   return listener->registry().AbortLunTasks(target_name, lun, [&](std::string_view initiator) {
     return !IsOneOfInitiators(excepted_initiators, initiator);

@@ -85,6 +85,11 @@ class TargetEngine {
                                        SessionChoice choice,
                                        std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
+  // Ends the sessions logged in to the target that proved the CHAP permission of `chap_user`
+  // (exactly that name; a partner link's sessions are none of them), as EndSessions does.
+  std::vector<std::string> EndChapSessions(std::string_view target_name, std::string_view chap_user,
+                                           std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
   // Aborts the commands of `lun` that are with a backend in every session on the target whose
   // initiator is not one of `excepted_initiators` (names compared without regard to case), as
   // a LUN reset aborts its own session's: each ends without a response, its backend told. Not
@@ -98,6 +103,8 @@ class TargetEngine {
   void Stop();
 
  private:
+  // The listener while the engine runs (null otherwise), held for the caller's call.
+  std::shared_ptr<Listener> RunningListener() const;
   // Guards listener_ for the calls from other threads; a call that waits holds its own
   // reference instead of the lock, so Stop and port() never wait behind it.
   mutable std::mutex lock_;

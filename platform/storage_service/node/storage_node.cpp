@@ -177,6 +177,9 @@ bool StorageNode::Start(std::string* error) {
     return engine_ ? engine_->EndSessions(target, initiators, iscsi::SessionChoice::kNamed, kSessionEndWait)
                    : std::vector<std::string>{};
   };
+  command_services_->endChapSessions = [this](const std::string& target, const std::string& chap_name) {
+    if (engine_) engine_->EndChapSessions(target, chap_name, kSessionEndWait);
+  };
   command_services_->listening = [this] {
     control::ListenPoints points = IscsiListenPoints(settings_.listen_address, iscsi_port());
     points.controlAddress = settings_.listen_address;

@@ -51,6 +51,9 @@ struct CommandServices {
   std::function<std::vector<std::string>(const std::string& target,
                                          const std::vector<std::string>& initiators)>
       endSessions = {};
+  // Ends the sessions on the target that logged in with the CHAP permission of that CHAP name,
+  // once they are gone; unset where nothing serves the targets.
+  std::function<void(const std::string& target, const std::string& chap_name)> endChapSessions = {};
   // The node's answers about itself (its network interfaces and the iSCSI port it serves on
   // each); null where no node runs (the interface list is then empty).
   ServiceHooks* node = nullptr;

@@ -285,6 +285,22 @@ ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
                ControlReply::Ok().Field("Id", id));
 }
 
+// Sessions logged in with a CHAP name no longer admitted on a target (`target` empty: on every
+// target) end: the credentials they proved no longer let anyone in, and an administrator who
+// takes a permission away means it at once. A permission still there that covers the target
+// under the same CHAP name keeps them.
+void EndSessionsOfRemovedChap(CommandServices& services, const std::string& target, const std::string& chapName) {
+  if (!services.endChapSessions || chapName.empty()) return;
+  const std::vector<ChapPermission> left = services.config.ChapPermissions();
+  for (const TargetRecord& record : services.config.Targets()) {
+    if (!target.empty() && !ssc::EqualsNoCase(record.name, target)) continue;
+    const bool stillAdmitted = std::any_of(left.begin(), left.end(), [&](const ChapPermission& p) {
+      return p.CoversTarget(record.name) && p.local.name == chapName;
+    }) || (record.initiator_chap && record.initiator_chap->name == chapName);
+    if (!stillAdmitted) services.endChapSessions(record.name, chapName);
+  }
+}
+
 ControlReply RemovePermission(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string id;
@@ -295,10 +311,12 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   const ControlStore::Row removed = *found;
   rows.erase(found);
   std::string error;
-  const bool ownCredentials = services.config.FindChapPermission(id).has_value();
+  const std::optional<ChapPermission> own = services.config.FindChapPermission(id);
+  const bool ownCredentials = own.has_value();
   if (ownCredentials) {
     if (!services.config.RemoveChapPermission(id, &error)) return ErrorReply(kStatusFailed, error);
     services.TargetsChanged();
+    EndSessionsOfRemovedChap(services, own->target, own->local.name);
   }
   if (auto target = services.config.Target(removed[kPermissionTarget]);
       target && !removed[kPermissionInitiator].empty()) {
@@ -320,6 +338,7 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
       if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
     }
     services.TargetsChanged();
+    if (!ownCredentials) EndSessionsOfRemovedChap(services, target ? target->name : std::string(), removed[kPermissionChapName]);
   }
   return Saved(services.store.SetRows(kPermissions, rows, &error), error);
 }

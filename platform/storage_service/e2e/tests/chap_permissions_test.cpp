@@ -105,23 +105,33 @@ class TargetPermissionsTest : public ::testing::Test {
   }
   // A permission of one initiator with its own CHAP credentials, as the console's target page
   // names it (target, initiator, CHAP name and secret).
-  void PermitInitiator(const std::string& initiator, const std::string& name, const std::string& secret) {
+  // Its id, empty when it was refused.
+  std::string PermitInitiator(const std::string& initiator, const std::string& name, const std::string& secret) {
     LVCommandBuilder command("addPermission");
     command.AddParam("TargetName", demo_);
     command.AddParam("initiator", initiator);
     command.AddParam("access", "allow");
     command.AddParam("chapName", name);
     command.AddParam("chapSecret", secret);
-    const CLVResponse response = Send(command);
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    return Permitted(Send(command));
   }
-  // A CHAP permission of the target as the automation library names it.
-  void PermitChap(const std::string& name, const std::string& secret) {
+  // A CHAP permission of the target as the automation library names it; its id.
+  std::string PermitChap(const std::string& name, const std::string& secret) {
     LVCommandBuilder command("addPermission");
     command.AddParam("target", demo_);
     command.AddParam("targetName", name);
     command.AddParam("targetSecret", secret);
-    const CLVResponse response = Send(command);
+    return Permitted(Send(command));
+  }
+  std::string Permitted(CLVResponse response) {
+    EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+    EXPECT_FALSE(response.GetParam("Id").empty()) << response.GetXmlText();
+    return response.IsOK() ? response.GetParam("Id") : std::string();
+  }
+  void RemovePermission(const std::string& id) {
+    LVCommandBuilder removal("removePermission");
+    removal.AddParam("Id", id);
+    const CLVResponse response = Send(removal);
     ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   }
   bool LogsIn(const std::string& initiator, const IscsiSession::Chap* chap, std::string* error) {
@@ -225,6 +235,44 @@ TEST_F(TargetPermissionsTest, EachPermissionKeepsItsOwnSecretAndTheTargetsRemova
   const std::string files = DataFolderText();
   for (const char* secret : {kAliceSecret, kBobSecret, kCarolSecret}) {
     EXPECT_EQ(files.find(secret), std::string::npos) << secret;
+  }
+}
+
+// A permission taken away ends the sessions that logged in with its credentials at once: they
+// proved what no longer lets anyone in. The sessions of the permissions left go on.
+TEST_F(TargetPermissionsTest, APermissionTakenAwayEndsTheSessionsThatProvedItAndNoOther) {
+  using Chap = IscsiSession::Chap;
+  const Chap alice{"alice", kAliceSecret, "", ""}, bob{"bob", kBobSecret, "", ""}, carol{"carol", kCarolSecret, "", ""};
+  const std::string alices = PermitInitiator(kAliceHost, "alice", kAliceSecret);
+  PermitInitiator(kBobHost, "bob", kBobSecret);
+  const std::string carols = PermitChap("carol", kCarolSecret);
+  ASSERT_FALSE(alices.empty());
+  ASSERT_FALSE(carols.empty());
+  struct Logged {
+    const char* what;
+    const char* initiator;
+    const Chap* chap;
+    bool ends;
+    IscsiSession session;
+  } logged[] = {
+      {"the removed permission of one initiator", kAliceHost, &alice, true, {}},
+      {"a permission left", kBobHost, &bob, false, {}},
+      {"the removed permission of the automation library's form", kThirdHost, &carol, true, {}},
+  };
+  const std::vector<uint8_t> block(512, 0x6B);
+  for (Logged& l : logged) {
+    std::string error;
+    ASSERT_TRUE(l.session.Connect(iscsi_port_, demo_, l.initiator, &error, l.chap)) << l.what << ": " << error;
+    ASSERT_TRUE(l.session.Write(0, block)) << l.what;
+  }
+  RemovePermission(alices);
+  RemovePermission(carols);
+  for (Logged& l : logged) {
+    std::vector<uint8_t> read;
+    EXPECT_EQ(l.session.Read(0, 512, &read), !l.ends) << l.what;
+    std::string error;
+    IscsiSession again;
+    EXPECT_EQ(again.Connect(iscsi_port_, demo_, l.initiator, &error, l.chap), !l.ends) << l.what << ", logging in again";
   }
 }
 
