@@ -49,9 +49,9 @@ void ConnectionHandle::Unbind() {
 }
 
 bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry, std::shared_ptr<ConnectionHandle> handle,
-                       std::function<void()> ended) {
-  std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry));
+                       SessionRegistry& registry, ChapGuessPacing& pacing,
+                       std::shared_ptr<ConnectionHandle> handle, std::function<void()> ended) {
+  std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry, pacing));
   connection->handle_ = std::move(handle);
   // Counted before the thread exists: a stop between here and the thread's Join would
   // otherwise find nothing running and let the engine go while the thread still reaches it.
@@ -76,10 +76,11 @@ bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings&
 }
 
 Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry)
+                       SessionRegistry& registry, ChapGuessPacing& pacing)
     : catalogue_(catalogue),
       settings_(settings),
       registry_(registry),
+      pacing_(pacing),
       stream_(fd),
       reader_(stream_),
       window_(settings.command_window),
@@ -202,6 +203,7 @@ bool Connection::LoginPhase() {
   context.portal_group_tag = settings_.portal_group_tag;
   context.peer_address = peer_address_;
   context.portal_address = portal_address_;
+  context.pacing = &pacing_;
   LoginExchange exchange(std::move(context));
   bool first = true;
   while (true) {

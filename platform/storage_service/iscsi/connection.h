@@ -30,6 +30,7 @@
 
 namespace storage_service::iscsi {
 
+class ChapGuessPacing;
 class SessionRegistry;
 class Task;
 struct ScsiResult;
@@ -69,8 +70,8 @@ class Connection {
   // (from that thread) just before it lets the registry's CloseAllAndWait return. False, with
   // the socket closed and `ended` not called, when the thread cannot be made.
   static bool Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                    SessionRegistry& registry, std::shared_ptr<ConnectionHandle> handle,
-                    std::function<void()> ended);
+                    SessionRegistry& registry, ChapGuessPacing& pacing,
+                    std::shared_ptr<ConnectionHandle> handle, std::function<void()> ended);
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -91,7 +92,7 @@ class Connection {
 
  private:
   Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-             SessionRegistry& registry);
+             SessionRegistry& registry, ChapGuessPacing& pacing);
 
   // Life cycle (connection.cpp).
   void Serve();
@@ -157,6 +158,7 @@ class Connection {
   TargetCatalogue& catalogue_;
   const EngineSettings& settings_;
   SessionRegistry& registry_;
+  ChapGuessPacing& pacing_;
   std::shared_ptr<ConnectionHandle> handle_;
   TcpStream stream_;
   PduReader reader_;

@@ -86,7 +86,7 @@ void Listener::AcceptLoop() {
       }
       continue;
     }
-    if (!Connection::Start(fd, catalogue_, settings_, registry_, handle,
+    if (!Connection::Start(fd, catalogue_, settings_, registry_, chap_pacing_, handle,
                            [this, id] { ReleaseSlot(id); })) {
       ReleaseSlot(id);
       Log(LogSeverity::kError,

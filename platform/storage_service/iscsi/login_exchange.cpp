@@ -334,10 +334,16 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
                "' is not that partner";
     return false;
   }
+  // A guesser of a permission's secret learns whether it guessed right only at its turn. A
+  // partner link's secret is made of the mirror's random secret, past any guessing, and its
+  // partner's logins keep their pace.
+  ChapGuessPacing* const pacing = link ? nullptr : context_.pacing;
+  if (pacing != nullptr) pacing->AwaitTurn(context_.peer_address, name->value);
   std::optional<std::string> secret =
       link ? std::optional<std::string>(link->initiator.secret) : context_.catalogue->InitiatorSecret(target_name_, name->value);
   if (link) std::fill(link->initiator.secret.begin(), link->initiator.secret.end(), '\0');
   if (!secret) {
+    if (pacing != nullptr) pacing->Failed(context_.peer_address, name->value);
     failure_ = "no CHAP secret for CHAP name '" + name->value + "'";
     return false;
   }
@@ -350,9 +356,11 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
     return false;
   }
   if (!EqualInConstantTime(*response, *expected)) {
+    if (pacing != nullptr) pacing->Failed(context_.peer_address, name->value);
     failure_ = "wrong CHAP response for CHAP name '" + name->value + "'";
     return false;
   }
+  if (pacing != nullptr) pacing->Succeeded(context_.peer_address, name->value);
 
   const TextKey* mutual_id = FindKey(keys, "CHAP_I");
   const TextKey* mutual_challenge = FindKey(keys, "CHAP_C");

@@ -1,8 +1,11 @@
 // Logins through libiscsi: security negotiation (None, CHAP one-way and mutual), access
 // lists, unknown targets, and SendTargets discovery.
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/storage_service/iscsi/tests/target_fixture.h"
 
 namespace storage_service::iscsi {
@@ -126,6 +129,63 @@ TEST_F(TargetFixture, APartnerLinksNameTakesOnlyTheLinksSecretFromThatPartnerBot
     EXPECT_EQ(Connect(context.get()), c.admitted) << c.what << ": " << iscsi_get_error(context.get());
   }
   EXPECT_EQ(disk_->counts().partner_link_sessions, 1u) << "the one partner login is marked as the link's";
+}
+
+// A wrong CHAP answer makes the next answers of that address for that CHAP name wait their turn
+// before they are checked, right ones too, so that a guesser learns nothing sooner; a partner
+// link's name keeps its pace whatever is sent under it. On a ManualClock: every wait is seen.
+TEST_F(TargetFixture, AnswersForACHAPNameAfterAWrongOneAreCheckedAtTheirTurnButAPartnerLinksAtOnce) {
+  os::ManualClock clock;
+  os::ScopedClockOverride on(clock);
+  const std::string partner = "iqn.2026-12.local.lumivane:node-b";
+  const Credentials link{partner, "link-initiator-secret-1"};
+  const Credentials target{kTargetName, "link-target-secret-12"};
+  AuthPolicy policy;
+  policy.chap_required = true;
+  catalogue_.Add(TargetInfo{kTargetName, "", policy, {{0, disk_}}});
+  catalogue_.AddPartnerLink(kTargetName, {{link.name, link.secret}, {target.name, target.secret}});
+  catalogue_.AddInitiatorSecret(kTargetName, kAlice.name, kAlice.secret);
+  StartEngine();
+  struct Answer {
+    const char* what;
+    std::string initiator;
+    Credentials offered;
+    std::optional<Credentials> expected_target;
+    bool admitted;
+    bool waits;  // for its turn (how long: ChapGuessPacingTest)
+  };
+  const Credentials wrong_alice{kAlice.name, "not-alices-secret"};
+  const Credentials wrong_link{partner, "not-the-links-secret"};
+  const Answer answers[] = {
+      {"a first wrong answer", kInitiatorName, wrong_alice, {}, false, false},
+      {"the right answer after it", kInitiatorName, kAlice, {}, true, true},
+      {"a wrong answer after the right one", kInitiatorName, wrong_alice, {}, false, false},
+      {"a second wrong answer", kInitiatorName, wrong_alice, {}, false, true},
+      {"a wrong answer under a partner link's name", partner, wrong_link, target, false, false},
+      {"another", partner, wrong_link, target, false, false},
+      {"the partner's right answer", partner, link, target, true, false},
+  };
+  for (const Answer& a : answers) {
+    IscsiContext context = NewContext(a.initiator);
+    iscsi_set_initiator_username_pwd(context.get(), a.offered.name.c_str(), a.offered.secret.c_str());
+    if (a.expected_target) {
+      iscsi_set_target_username_pwd(context.get(), a.expected_target->name.c_str(), a.expected_target->secret.c_str());
+    }
+    os::Event done(os::EventReset::kManual, false);
+    bool admitted = false;
+    std::thread login([&] {
+      admitted = Connect(context.get());
+      done.Set();
+    });
+    bool waited = false;
+    while (clock.AwaitSleepersUnless(1, done)) {
+      waited = true;
+      clock.Advance(1);
+    }
+    login.join();
+    EXPECT_EQ(admitted, a.admitted) << a.what << ": " << iscsi_get_error(context.get());
+    EXPECT_EQ(waited, a.waits) << a.what;
+  }
 }
 
 TEST_F(TargetFixture, LoginToAnUnknownTargetFails) {

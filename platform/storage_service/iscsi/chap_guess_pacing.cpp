@@ -1,0 +1,58 @@
+#include "platform/storage_service/iscsi/chap_guess_pacing.h"
+
+#include <algorithm>
+
+#include "platform/os/clock.h"
+
+namespace storage_service::iscsi {
+namespace {
+
+uint64_t DelayAfter(unsigned failures) {
+  uint64_t delay = ChapGuessPacing::kFirstDelay;
+  for (unsigned k = 1; k < failures && delay < ChapGuessPacing::kLongestDelay; ++k) delay *= 2;
+  return std::min(delay, ChapGuessPacing::kLongestDelay);
+}
+
+}  // namespace
+
+uint64_t ChapGuessPacing::AwaitTurn(std::string_view address, std::string_view chap_name) {
+  const uint64_t now = os::MonotonicMilliseconds();
+  uint64_t turn = now;
+  {
+    std::lock_guard hold(lock_);
+    const auto found = counts_.find(Key(address, chap_name));
+    if (found == counts_.end() || found->second.failures == 0) return 0;
+    // Each waiting answer takes the next turn, so that answers sent at once come one by one.
+    Count& count = found->second;
+    turn = std::max(now, count.next_turn);
+    count.next_turn = turn + DelayAfter(count.failures);
+  }
+  if (turn > now) os::Sleep(static_cast<uint32_t>(turn - now));
+  return turn - now;
+}
+
+void ChapGuessPacing::Failed(std::string_view address, std::string_view chap_name) {
+  const uint64_t now = os::MonotonicMilliseconds();
+  std::lock_guard hold(lock_);
+  auto found = counts_.find(Key(address, chap_name));
+  if (found == counts_.end()) {
+    if (counts_.size() >= kKept) {
+      counts_.erase(std::min_element(counts_.begin(), counts_.end(), [](const auto& a, const auto& b) {
+        return a.second.last_failure < b.second.last_failure;
+      }));
+    }
+    found = counts_.emplace(Key(address, chap_name), Count{}).first;
+  }
+  Count& count = found->second;
+  ++count.failures;
+  count.last_failure = now;
+  count.next_turn = std::max(count.next_turn, now + DelayAfter(count.failures));
+}
+
+void ChapGuessPacing::Succeeded(std::string_view address, std::string_view chap_name) {
+  std::lock_guard hold(lock_);
+  const auto found = counts_.find(Key(address, chap_name));
+  if (found != counts_.end()) counts_.erase(found);
+}
+
+}  // namespace storage_service::iscsi
