@@ -97,6 +97,24 @@ TEST_F(IscsiDeviceTest, WrongChapSecretIsALogonFailure) {
   EXPECT_FALSE(device.IsConnected());
 }
 
+// A target at the partner's address that takes the link's answer but cannot prove itself back
+// with the partner's secret is no partner: the link does not log in, so nothing of the
+// mirror's is sent to it.
+TEST_F(IscsiDeviceTest, ATargetThatDoesNotProveItselfBackIsALogonFailure) {
+  testing::ScriptedPartner impostor;
+  impostor.RequireChap(kChapUser, kChapSecret, kTargetUser, "not-the-target-secret");
+  std::string error;
+  ASSERT_TRUE(impostor.Start(&error)) << error;
+  CISCSIDevice device;
+  const ConnParams connection = PartnerConnection(impostor.port());
+  const CHAPAuthParams chap = Chap(kChapMutual);
+  ASSERT_EQ(device.Initialize(kTransportInitiatorLibrary, &connection, &chap, 0, 15, 1), 0u);
+  EXPECT_EQ(device.Connect(), 1326u);
+  EXPECT_FALSE(device.IsConnected());
+  ScsiPassThroughRequest request = TestUnitReady();
+  EXPECT_NE(device.SendCDB2Target(&request), 0u);
+}
+
 TEST_F(IscsiDeviceTest, UnitAttentionIsRepeatedUpToItsBound) {
   StartPartner();
   CISCSIDevice device;
