@@ -158,14 +158,7 @@ class AsynchronousReplicaTest : public ::testing::Test {
   std::string ReplicaSnapshot(const std::string& name) { return SnapshotOn(kReplicaNode, name); }
   // The same of node `n`'s snapshot.
   std::string SnapshotOn(size_t n, const std::string& name) {
-    std::istringstream lines(mirror_.Line(n, "control mirror -GetSnapshotsList:\"\""));
-    std::string id;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("id=", 0) == 0) id = line.substr(3);
-      if (line == "name=" + name) return id;
-    }
-    return {};
+    return SnapshotIdNamed(mirror_.Line(n, "control mirror -GetSnapshotsList:\"\""), name);
   }
 
   MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;

@@ -118,6 +118,17 @@ std::string FieldOf(const std::string& reply, const std::string& name) {
   return {};
 }
 
+std::string SnapshotIdNamed(const std::string& list, const std::string& name) {
+  std::istringstream lines(list);
+  std::string id;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("id=", 0) == 0) id = line.substr(3);
+    if (line == "name=" + name) return id;
+  }
+  return {};
+}
+
 std::string NodeLogs(MirrorNodes& mirror) {
   std::string text;
   for (size_t n = 1; n <= mirror.count(); ++n) {

@@ -62,6 +62,9 @@ std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed);
 // The value of the field `name` in a reply of "name=value" lines; empty when it has none.
 std::string FieldOf(const std::string& reply, const std::string& name);
 
+// The id of the snapshot named `name` in a snapshot list (-GetSnapshotsList); empty when none is.
+std::string SnapshotIdNamed(const std::string& list, const std::string& name);
+
 // The last part of every node's service log, each under its number (what a failing test shows).
 std::string NodeLogs(test_support::MirrorNodes& mirror);
 

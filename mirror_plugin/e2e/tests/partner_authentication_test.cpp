@@ -76,6 +76,8 @@ class PartnerAuthenticationTest : public ::testing::Test {
     // the secret, and none of the sessions from before the handover is left.
     ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
     ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+    // In step node 2 may still be restoring: a snapshot made meanwhile reaches node 1 alone.
+    ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
   }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
   std::string Control(size_t n, const std::string& request) {
@@ -378,8 +380,7 @@ TEST_F(PartnerAuthenticationTest, AnExposedSnapshotsTargetAsksForTheSourcesCrede
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (id.empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
-    const std::string list = Control(1, "-GetSnapshotsList:\"\"");
-    if (list.find("name=guarded") != std::string::npos) id = FieldOf(list, "id");
+    id = SnapshotIdNamed(Control(1, "-GetSnapshotsList:\"\""), "guarded");
   }
   const std::string open_target = "iqn.2026-12.local.lumivane:open";
   ASSERT_EQ(mirror_.Line(1, "addtarget -name:\"" + open_target + "\"").rfind("200", 0), 0u);
