@@ -174,15 +174,19 @@ uint32_t CHAPartnerNode::Synchronize(uint32_t type, uint32_t snapshot_id,
   }
   SetSyncStatus(2);
   SetSyncPercent(0);
+  // Marked before the run starts: a run with nothing to copy ends (and clears the mark) at once,
+  // and a mark set after it would stay with no run behind it, the partner told for ever that
+  // this node is synchronising it.
+  SetIsSynchronizingByCurrent(true);
   const os::ErrorCode started = sync_thread_.Start(
       [routine, context = &sync_context_] { return routine(context); }, {"partner-sync"});
   if (started != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, CreateThread(..) failed, error code %d!", kName,
               static_cast<int>(started));
+    SetIsSynchronizingByCurrent(false);
     SetSyncStatus(3);
     return started;
   }
-  SetIsSynchronizingByCurrent(true);
   return os::kErrorSuccess;
 }
 

@@ -348,6 +348,18 @@ TEST_F(SynchronizationTest, ASecondStartIsRefusedAndACancelWithoutWaitingEndsThe
 
 // The partner's own request (COMMAND_HA_SYNCHRONIZATION_REQUEST) starts the run over the whole
 // storage in 256 KiB requests, and is refused while this node cannot be the source.
+// A run with nothing to copy ends at once, maybe before its start has returned: the mark that this
+// node synchronises the partner goes with it every time, or the partner, asking after a restart
+// who synchronises it, would be told for ever that this node does.
+TEST_F(SynchronizationTest, ARunThatEndsAtOnceLeavesNoMarkThatItSynchronisesThePartner) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(1024));
+  for (int run = 0; run < 600; ++run) {
+    node_->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    ASSERT_EQ(Run(2), 0u) << "run " << run;
+    ASSERT_FALSE(node_->GetIsSynchronizingByCurrent()) << "run " << run;
+  }
+}
+
 TEST_F(SynchronizationTest, APartnersSynchronizationRequestStartsTheRunOverTheWholeStorage) {
   ASSERT_NO_FATAL_FAILURE(Prepare(2125));
   SessionList session(kPartnerTarget, "");
