@@ -15,7 +15,7 @@ uint64_t DelayAfter(unsigned failures) {
 
 }  // namespace
 
-uint64_t ChapGuessPacing::AwaitTurn(std::string_view address, std::string_view chap_name) {
+std::optional<uint64_t> ChapGuessPacing::AwaitTurn(std::string_view address, std::string_view chap_name) {
   const uint64_t now = os::MonotonicMilliseconds();
   uint64_t turn = now;
   {
@@ -25,6 +25,7 @@ uint64_t ChapGuessPacing::AwaitTurn(std::string_view address, std::string_view c
     // Each waiting answer takes the next turn, so that answers sent at once come one by one.
     Count& count = found->second;
     turn = std::max(now, count.next_turn);
+    if (turn - now > kFurthestTurn) return std::nullopt;
     count.next_turn = turn + DelayAfter(count.failures);
   }
   if (turn > now) os::Sleep(static_cast<uint32_t>(turn - now));

@@ -338,7 +338,11 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
   // partner link's secret is made of the mirror's random secret, past any guessing, and its
   // partner's logins keep their pace.
   ChapGuessPacing* const pacing = link ? nullptr : context_.pacing;
-  if (pacing != nullptr) pacing->AwaitTurn(context_.peer_address, name->value);
+  if (pacing != nullptr && !pacing->AwaitTurn(context_.peer_address, name->value)) {
+    failure_ = "too many CHAP answers for CHAP name '" + name->value + "' from " + context_.peer_address +
+               " wait their turn";
+    return false;
+  }
   std::optional<std::string> secret =
       link ? std::optional<std::string>(link->initiator.secret) : context_.catalogue->InitiatorSecret(target_name_, name->value);
   if (link) std::fill(link->initiator.secret.begin(), link->initiator.secret.end(), '\0');

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
@@ -20,9 +22,9 @@ class ChapGuessPacingTest : public ::testing::Test {
  protected:
   // The wait of one answer of `address` for `name`, run on a thread of its own: the clock is
   // moved on by each wait the answer is found in, until it is through.
-  uint64_t Turn(const std::string& address, const std::string& name) {
+  std::optional<uint64_t> Turn(const std::string& address, const std::string& name) {
     os::Event done(os::EventReset::kManual, false);
-    uint64_t waited = 0;
+    std::optional<uint64_t> waited;
     std::thread answer([&] {
       waited = pacing_.AwaitTurn(address, name);
       done.Set();
@@ -61,7 +63,7 @@ TEST_F(ChapGuessPacingTest, AnswersSentAtOnceComeOneByOneAndOtherPairsKeepTheirP
   os::Event done(os::EventReset::kManual, false);
   uint64_t waited[3] = {};
   std::thread answers[3];
-  for (int i = 0; i < 3; ++i) answers[i] = std::thread([&, i] { waited[i] = pacing_.AwaitTurn("192.0.2.1", "alice"); });
+  for (int i = 0; i < 3; ++i) answers[i] = std::thread([&, i] { waited[i] = pacing_.AwaitTurn("192.0.2.1", "alice").value_or(0); });
   ASSERT_TRUE(clock_.AwaitSleepersUnless(3, done));
   EXPECT_EQ(Turn("192.0.2.1", "bob"), 0u) << "another name of the address";
   EXPECT_EQ(Turn("198.51.100.7", "alice"), 0u) << "the name from another address";
@@ -82,6 +84,30 @@ TEST_F(ChapGuessPacingTest, ThePairWhoseLastFailureIsOldestGivesWayToANewOne) {
   pacing_.Failed("192.0.2.3", "newest");
   EXPECT_EQ(Turn("192.0.2.1", "first"), 0u) << "forgotten";
   EXPECT_GT(Turn("192.0.2.3", "newest"), 0u) << "counted";
+}
+
+// A guesser that drops its connections keeps their turns: the turns it may book end at the
+// furthest turn, and an answer beyond it is refused unchecked, so that the pair's owner never
+// waits longer than that.
+TEST_F(ChapGuessPacingTest, NoTurnIsBookedBeyondTheFurthestTurn) {
+  for (int i = 0; i < 8; ++i) pacing_.Failed("192.0.2.1", "alice");  // turns of the longest delay
+  // Answers that take their turns one after another, none waited out yet.
+  std::vector<std::optional<uint64_t>> turns(64);
+  std::vector<std::thread> answers;
+  os::Event refused(os::EventReset::kManual, false);
+  size_t booked = 0;
+  for (; booked + 1 < turns.size(); ++booked) {
+    answers.emplace_back([&, i = booked] {
+      turns[i] = pacing_.AwaitTurn("192.0.2.1", "alice");
+      if (!turns[i]) refused.Set();
+    });
+    if (!clock_.AwaitSleepersUnless(booked + 1, refused)) break;
+  }
+  EXPECT_EQ(booked, ChapGuessPacing::kFurthestTurn / ChapGuessPacing::kLongestDelay);
+  for (uint64_t moved = 0; moved <= (booked + 1) * ChapGuessPacing::kLongestDelay; moved += 100) clock_.Advance(100);
+  for (std::thread& answer : answers) answer.join();
+  for (size_t i = 0; i < booked; ++i) EXPECT_EQ(turns[i], (i + 1) * ChapGuessPacing::kLongestDelay) << i;
+  EXPECT_FALSE(turns[booked]) << "refused unchecked";
 }
 
 }  // namespace
