@@ -1337,6 +1337,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   // The link secret and what hangs on it (partner_link_secret.cpp).
   std::optional<std::string> LinkSecretCopy();
+  bool HoldsLinkSecret();
   void LoadLinkSecret_i();
   // Keeps `secret` (sealed in the header) and gives the service the links' logins: 0 or 1627.
   uint32_t KeepLinkSecret_i(const std::string& secret);
@@ -1348,6 +1349,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void QueueLinkSecretSharing();
   // The channels' CHAP record towards `partner` when it holds the secret; none otherwise.
   std::optional<CHAPAuthParams> LinkChapFor(const std::string& partner);
+  // The link's CHAP record towards `partner` whenever this node holds the secret.
+  std::optional<CHAPAuthParams> LinkChapTowards(const std::string& partner);
+  // The credentials the channels to `partner` turn to when a login fails: the link's while the
+  // partner is not recorded as holding the secret (it may hold it, its or this node's record of
+  // the handing over lost), the administrator's once it is (it may have lost it).
+  void SetOtherLinkCredentials(CHAPartnerNode* partner);
   // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
   // type none without any). The caller wipes the record.
   CHAPAuthParams AdministeredChapFor(const std::string& partner);

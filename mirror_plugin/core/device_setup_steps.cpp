@@ -189,7 +189,10 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   if (link) explicit_bzero(&*link, sizeof *link);
   // A partner known to hold the secret must prove it, also when this node cannot open its own
   // copy: then no session of its name is taken for it, rather than every one.
-  if (made != nullptr) made->SetLinkSecretHeld(PartnerHoldsLinkSecret(*header_, partner.target_name));
+  if (made != nullptr) {
+    made->SetLinkSecretHeld(PartnerHoldsLinkSecret(*header_, partner.target_name));
+    SetOtherLinkCredentials(made);
+  }
   if (made == nullptr) {
     const uint32_t error = os::ThreadError();
     LogAlways("%s: EXITing with failure, CHAPartnerNode::Create failed(%d)!", kInitPartner,

@@ -120,12 +120,17 @@ uint32_t CHADevice::AddPartnerInterface(const std::string& partner_name, uint32_
     link.Remove();
     return os::kErrorFunctionFailed;
   }
-  CHAPAuthParams chap = ChapOfLogin(*login);
+  // A partner that holds the link secret is reached with the link's credentials, as its other
+  // channels are.
+  std::optional<CHAPAuthParams> link_chap = LinkChapFor(partner_name);
+  CHAPAuthParams chap = link_chap ? *link_chap : ChapOfLogin(*login);
   const uint32_t added =
       partner->AddChannel(channel_type, get_transport_type(), sessions,
                           ChannelConnection(TargetName(), partner_name, address, port), chap,
                           iscsi_send_timeout_s_, priority);
   WipeSecret(&chap, sizeof chap);
+  if (link_chap) WipeSecret(&*link_chap, sizeof *link_chap);
+  if (added == os::kErrorSuccess) SetOtherLinkCredentials(partner);
   if (added != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to add the %s channel to the %s partner node. "
               "Rollback!",

@@ -65,6 +65,11 @@ void CopyText(char (&field)[260], const std::string& text) {
 
 }  // namespace
 
+bool CHADevice::HoldsLinkSecret() {
+  std::lock_guard hold(link_secret_lock_);
+  return !link_secret_.empty();
+}
+
 std::optional<std::string> CHADevice::LinkSecretCopy() {
   std::lock_guard hold(link_secret_lock_);
   if (link_secret_.empty()) return std::nullopt;
@@ -94,6 +99,10 @@ void CHADevice::LoadLinkSecret_i() {
 
 std::optional<CHAPAuthParams> CHADevice::LinkChapFor(const std::string& partner) {
   if (!header_ || !PartnerHoldsLinkSecret(*header_, partner)) return std::nullopt;
+  return LinkChapTowards(partner);
+}
+
+std::optional<CHAPAuthParams> CHADevice::LinkChapTowards(const std::string& partner) {
   std::optional<std::string> secret = LinkSecretCopy();
   if (!secret) return std::nullopt;
   CHAPAuthParams chap = LinkChapParams(*secret, own_target_name_, partner);
@@ -117,6 +126,17 @@ CHAPAuthParams CHADevice::AdministeredChapFor(const std::string& partner) {
   explicit_bzero(settings->passwd.data(), settings->passwd.size());
   explicit_bzero(settings->secret.data(), settings->secret.size());
   return chap;
+}
+
+void CHADevice::SetOtherLinkCredentials(CHAPartnerNode* partner) {
+  std::optional<CHAPAuthParams> other;
+  if (partner->LinkSecretHeld()) {
+    other = AdministeredChapFor(partner->Name());
+  } else {
+    other = LinkChapTowards(partner->Name());
+  }
+  partner->SetAlternativeCHAPAuthParamsForAllChannels(other ? &*other : nullptr);
+  if (other) explicit_bzero(&*other, sizeof *other);
 }
 
 uint32_t CHADevice::RegisterPartnerLinkLogins() {
@@ -168,13 +188,17 @@ uint32_t CHADevice::KeepLinkSecret_i(const std::string& secret) {
     link_secret_ = secret;
   }
   RegisterPartnerLinkLogins();
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) SetOtherLinkCredentials(partner);
+  }
   QueueLinkSecretSharing();
   return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::MakeLinkSecretIfNone(const char* why) {
   std::lock_guard making(link_secret_making_);
-  if (LinkSecretCopy()) return os::kErrorSuccess;
+  if (HoldsLinkSecret()) return os::kErrorSuccess;
   std::optional<std::string> secret = MakeLinkSecret();
   if (!secret) {
     LogAlways("%s: The system gave no random bytes for the link secret of %s.", kLinkSecretTag,
@@ -202,6 +226,7 @@ void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
   if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {
     partner->SetCHAPAuthParamsForAllChannels(&*chap);
     explicit_bzero(&*chap, sizeof *chap);
+    SetOtherLinkCredentials(partner);
     partner->LogInAllChannelsAgain();
   }
   LogAlways("%s: The partner %s holds the link secret: its links and this node's prove it both "
@@ -239,7 +264,7 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
 }
 
 void CHADevice::AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner) {
-  if (partner == nullptr || LinkSecretCopy() || !partner->TakeUncheckedLinkSecretOffer()) return;
+  if (partner == nullptr || HoldsLinkSecret() || !partner->TakeUncheckedLinkSecretOffer()) return;
   const uint32_t asked = partner->SendLinkSecretRequest();
   if (asked != os::kErrorSuccess) {
     partner->NoteUncheckedLinkSecretOffer();  // asked again at its next link
@@ -299,7 +324,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND
   if (length == 0 && command->m_DirectionFlags != ssc::kDataIn) {
     // The sender holds no secret and refused an offer it could not check: this node offers it
     // again, over its own link to the sender's address, never in a reply to whoever asks.
-    if (!sender->LinkSecretHeld() && LinkSecretCopy()) QueueLinkSecretSharing();
+    if (!sender->LinkSecretHeld() && HoldsLinkSecret()) QueueLinkSecretSharing();
     return kPartnerResultSuccess;
   }
   if (command->m_DirectionFlags != ssc::kDataOut) return kPartnerResultInvalidParameter;

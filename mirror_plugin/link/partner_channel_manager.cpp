@@ -394,6 +394,11 @@ uint32_t CHAPartnerISCSIChannelManager::SetCHAPAuthParamsForAllChannels(const CH
   return result;
 }
 
+void CHAPartnerISCSIChannelManager::SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
+  GateReader hold(gate_);
+  for (const auto& channel : channels_) channel->SetAlternativeCHAPAuthParams(chap);
+}
+
 void CHAPartnerISCSIChannelManager::LogInAllChannelsAgain() {
   GateReader hold(gate_);
   for (const auto& channel : channels_) channel->LogInAgain();

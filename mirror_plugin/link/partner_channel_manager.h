@@ -88,6 +88,7 @@ class CHAPartnerISCSIChannelManager {
                                         uint8_t* status, uint8_t* sense);
   // The last channel's result; 0 without channels.
   uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
+  void SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
   // Every channel logs in again with its CHAP settings (CHAPartnerISCSIChannel::LogInAgain).
   void LogInAllChannelsAgain();
   bool IsExistValidConnection();

@@ -1,5 +1,7 @@
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -206,6 +208,27 @@ uint32_t CHAPartnerISCSIChannel::SetCHAPAuthParams(const CHAPAuthParams* chap) {
   return m_ISCSIDevice.SetCHAPAuthParams(chap);
 }
 
+void CHAPartnerISCSIChannel::SetAlternativeCHAPAuthParams(const CHAPAuthParams* chap) {
+  std::lock_guard<std::mutex> hold(records_lock_);
+  if (alternative_chap_) explicit_bzero(&*alternative_chap_, sizeof *alternative_chap_);
+  alternative_chap_.reset();
+  if (chap != nullptr) alternative_chap_ = *chap;
+}
+
+bool CHAPartnerISCSIChannel::TakeAlternativeCHAPAuthParams() {
+  CHAPAuthParams next{};
+  {
+    std::lock_guard<std::mutex> hold(records_lock_);
+    if (!alternative_chap_) return false;
+    next = *alternative_chap_;
+    *alternative_chap_ = chap_;
+    chap_ = next;
+  }
+  m_ISCSIDevice.SetCHAPAuthParams(&next);
+  explicit_bzero(&next, sizeof next);
+  return true;
+}
+
 uint32_t CHAPartnerISCSIChannel::SendIsDeviceReadyCommand(uint8_t* status) {
   uint32_t length = 0;
   return SendCustomControlScsiCommand(COMMAND_HA_IS_DEVICE_READY, 1, channel_type_ & 0xFF,
@@ -268,6 +291,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         established = true;
         Post(HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR);
       }
+      if (TakeAlternativeCHAPAuthParams()) LogLinkEvent("The next login takes the other credentials");
       const uint32_t pause_ms = CurrentLinkPacing().login_retry_ms;
       if (pause_ms % 1000 == 0) {
         LogDetail("%s: Waiting %u sec  before retry establishing connection ...", kName, pause_ms / 1000);

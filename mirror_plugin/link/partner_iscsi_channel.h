@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_device.h"
@@ -72,6 +73,10 @@ class CHAPartnerISCSIChannel {
   uint32_t GetDeviceCHAPAuthParams(CHAPAuthParams* chap);
   // Used from the next login on.
   uint32_t SetCHAPAuthParams(const CHAPAuthParams* chap);
+  // Other credentials the partner may take instead (null: none): a login that fails makes the
+  // next one with them, the two changing places, so that a node whose record of the partner's
+  // link secret was lost on either side still comes to log in with what the partner takes.
+  void SetAlternativeCHAPAuthParams(const CHAPAuthParams* chap);
   // The channel's session logs out and in again at its next probe (at once when it is not
   // logged in), with the CHAP settings it has by then, its requests waiting for the new login
   // (CISCSIDevice::LogInAgain): the initiator's own recovery of a lost session logs in with the
@@ -98,8 +103,12 @@ class CHAPartnerISCSIChannel {
   uint32_t priority_ = 0;
   uint32_t channel_id_ = 0;
   ConnParams connection_{};
-  std::mutex records_lock_;  // around chap_
+  // A failed login's turn to the alternative credentials; false without any.
+  bool TakeAlternativeCHAPAuthParams();
+
+  std::mutex records_lock_;  // around chap_ and alternative_chap_
   CHAPAuthParams chap_{};
+  std::optional<CHAPAuthParams> alternative_chap_;
   CHAPartnerISCSIChannelManager* manager_ = nullptr;
   os::Event stop_{os::EventReset::kManual, false};
   os::Event wake_{os::EventReset::kAuto, false};

@@ -343,6 +343,11 @@ uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* c
   return sync != os::kErrorSuccess ? sync : heartbeat;
 }
 
+void CHAPartnerNode::SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
+  sync_manager_.SetAlternativeCHAPAuthParamsForAllChannels(chap);
+  heartbeat_manager_.SetAlternativeCHAPAuthParamsForAllChannels(chap);
+}
+
 void CHAPartnerNode::SetLinkSecretHeld(bool held) {
   link_secret_held_since_ms_ = held ? os::MonotonicMilliseconds() : 0;
   link_secret_held_ = held;

@@ -157,6 +157,8 @@ class CHAPartnerNode final : public HANotificationSink {
   // The CHAP credentials towards the partner, given to every channel of both managers (each
   // logs in with them from its next login on): 0, or the first manager's refusal.
   uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
+  // Credentials every channel turns to when a login fails (CHAPartnerISCSIChannel); null: none.
+  void SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
   // Every channel of both managers logs in again with its CHAP settings, one probe at a time.
   void LogInAllChannelsAgain();
   // Adds a channel of `type` through its manager with this node's LUN: 0 or its error.

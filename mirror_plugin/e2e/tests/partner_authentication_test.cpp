@@ -103,19 +103,23 @@ class PartnerAuthenticationTest : public ::testing::Test {
     return context;
   }
 
+  // Every `element` taken out of the header of node `n`, which is stopped.
+  void StripFromHeader(size_t n, const std::vector<std::string>& elements) {
+    const std::string header = std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
+    std::string text = AllTextOf(header);
+    for (const std::string& element : elements) {
+      const std::string open = "<" + element + ">", close = "</" + element + ">";
+      for (size_t at; (at = text.find(open)) != std::string::npos;) {
+        text.erase(at, text.find(close, at) + close.size() - at);
+      }
+    }
+    std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+  }
   // Both nodes stopped, their headers as a mirror made before there were link secrets has them.
   void StopAsAnOlderMirror() {
     for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
     for (size_t n = 1; n <= 2; ++n) {
-      const std::string header = std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
-      std::string text = AllTextOf(header);
-      for (const std::string element : {"link_secret", "holds_link_secret"}) {
-        const std::string open = "<" + element + ">", close = "</" + element + ">";
-        for (size_t at; (at = text.find(open)) != std::string::npos;) {
-          text.erase(at, text.find(close, at) + close.size() - at);
-        }
-      }
-      std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+      StripFromHeader(n, {"link_secret", "holds_link_secret"});
       ASSERT_TRUE(NodeLinkSecret(mirror_, n).empty());
     }
   }
@@ -368,6 +372,22 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   }
   EXPECT_EQ(Occurrences(Log(2), "is no longer taken for it"), 1u) << mirror_.LogTail(2);
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
+}
+
+// A node that lost its record that its partner holds the link secret (a reply lost after the
+// partner recorded it, seen in a three-node mirror's start under load) logs its links in with
+// what the partner takes no longer, and its own offer of the secret would need those links. A
+// refused login makes the next one with the link's credentials, and the two come back in step.
+TEST_F(PartnerAuthenticationTest, ANodeThatLostItsRecordThatThePartnerHoldsTheSecretLogsInWithTheLinksCredentials) {
+  ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
+  StripFromHeader(2, {"holds_link_secret"});
+  ASSERT_FALSE(NodeKnowsPartnerHoldsLinkSecret(mirror_, 2, MirrorNodes::TargetOf(1)));
+  ASSERT_EQ(NodeLinkSecret(mirror_, 2), link_secret_);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
+  ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
+  EXPECT_EQ(NodeLinkSecret(mirror_, 2), link_secret_);
 }
 
 // A snapshot of the mirror exposed on a target of its own lets in only whom the mirror's target
