@@ -19,6 +19,12 @@ std::string Encoded(const std::string& text) { return Base64Encode0b(text.data()
 
 std::string Entry(const std::string& id, const std::string& value) { return ";#p" + id + "=" + value; }
 
+// A partner's CHAP secret as the node describes it, which is stars only: the node hands its
+// partners' secrets to no console, and the chain carries no stars as a secret in their place.
+std::string Unstarred(const std::string& value) {
+  return !value.empty() && value.find_first_not_of('*') == std::string::npos ? std::string() : value;
+}
+
 // A node id as a number, 1 when it is none.
 int NodeNumber(const std::string& id) {
   const int number = StrToInt(id, -1);
@@ -89,9 +95,9 @@ void MirrorWizardParameters::SetNodeChains() {
     Set("_deviceTargetName", targetChain_);
     type += Entry(id, nodes.GetAuthChapType(id));
     login += Entry(id, nodes.GetAuthChapLogin(id));
-    password += Entry(id, nodes.GetAuthChapPassword(id));
+    password += Entry(id, Unstarred(nodes.GetAuthChapPassword(id)));
     name += Entry(id, nodes.GetAuthMutualChapName(id));
-    secret += Entry(id, nodes.GetAuthMutualChapSecret(id));
+    secret += Entry(id, Unstarred(nodes.GetAuthMutualChapSecret(id)));
     setChap();
   }
 }

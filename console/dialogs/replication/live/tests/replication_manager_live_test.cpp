@@ -345,7 +345,11 @@ TEST_F(AddReplicaOnMirror, TwoNodesGiveTheWizardBothViewsOfTheChannelsAndThePart
   EXPECT_TRUE(Has(parameter("_deviceHearbeatChannel"), StorageNodes::AddressOf(1))) << parameter("_deviceHearbeatChannel");
   EXPECT_EQ(parameter("_deviceTargetName"), "#p1=" + MirrorNodes::TargetOf(1) + ";#p2=" + MirrorNodes::TargetOf(2));
   EXPECT_TRUE(Has(parameter("_CHAPLogin"), std::string(";#p2=") + kChapLogin)) << "the partner's CHAP value in its chain";
-  EXPECT_TRUE(Has(parameter("_CHAPPassword"), std::string(";#p2=") + kChapSecret));
+  // The node shows its partners' CHAP secrets starred only: the chain carries neither the secret
+  // nor stars in its place.
+  EXPECT_TRUE(Has(parameter("_CHAPPassword"), ";#p2=")) << parameter("_CHAPPassword");
+  EXPECT_FALSE(Has(parameter("_CHAPPassword"), kChapSecret));
+  EXPECT_FALSE(Has(parameter("_CHAPPassword"), "*")) << parameter("_CHAPPassword");
   EXPECT_EQ(parameter("_partnersPriority"), "#p0=3;#p1=1;#p2=2");
   EXPECT_EQ(parameter("_numSyncNodes"), "2");
   EXPECT_EQ(parameter("_deviceID"), MirrorNodes::kDeviceName);
