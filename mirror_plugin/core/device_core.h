@@ -1341,8 +1341,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void LoadLinkSecret_i();
   // Keeps `secret` (sealed in the header) and gives the service the links' logins: 0 or 1627.
   uint32_t KeepLinkSecret_i(const std::string& secret);
-  // From now on `partner` holds the secret: recorded in the header, and its links prove it.
+  // From now on `partner` holds the secret: recorded in the header, and its links are to prove
+  // it (queued: LogLinksInProvingLinkSecret on the event thread).
   void MarkLinkSecretHeld(CHAPartnerNode* partner);
+  void LogLinksInProvingLinkSecret(CHAPartnerNode* partner);
   // The service's logins of the partners' links to this node's target (none without a secret).
   uint32_t RegisterPartnerLinkLogins();
   // Queues the handing of the secret to every partner not known to hold it.

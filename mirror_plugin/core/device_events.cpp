@@ -109,7 +109,7 @@ void CHADevice::EventProc() {
     return;
   }
   if (event.NotifyNumber < HA_NN_CHANNEL_BECOME_VALID ||
-      event.NotifyNumber > HA_NN_SHARE_LINK_SECRET) {
+      event.NotifyNumber > HA_NN_LINKS_PROVE_LINK_SECRET) {
     LogAlways("%s: failed, unknown notification number!", kEventProc);
     return;
   }
@@ -153,6 +153,9 @@ void CHADevice::EventProc() {
     }
     case HA_NN_SHARE_LINK_SECRET:
       ShareLinkSecret(partner);
+      return;
+    case HA_NN_LINKS_PROVE_LINK_SECRET:
+      LogLinksInProvingLinkSecret(partner);
       return;
     case HA_NN_ALL_CHANNELS_BECOME_VALID:
       LogDetail(

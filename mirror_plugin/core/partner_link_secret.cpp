@@ -220,18 +220,28 @@ void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
     LogAlways("%s: That %s holds the link secret cannot be kept in the header of %s (errno %d).",
               kLinkSecretTag, partner->Name(), own_target_name_.c_str(), errno);
   }
-  // The links log in again with the link's credentials at once: a session the initiator
-  // recovered after a loss would log in with those of its first login, which the partner takes
-  // no longer. The partner's sessions of before stay its own until they end.
+  // The links log in again with the link's credentials, on the device's event thread: a
+  // receiver of the partner's offer changing them in place would hold its answer behind the
+  // channels' requests in flight, which may wait for the partner, which waits for the answer.
+  HANotification links;
+  links.NotifyNumber = HA_NN_LINKS_PROVE_LINK_SECRET;
+  links.ulPartnerNodeId = partner->GetID();
+  AddEventToQueue(links);
+  LogAlways("%s: The partner %s holds the link secret: its links and this node's prove it both "
+            "ways from now on.",
+            kLinkSecretTag, partner->Name());
+}
+
+void CHADevice::LogLinksInProvingLinkSecret(CHAPartnerNode* partner) {
+  // A session the initiator recovered after a loss would log in with the credentials of its
+  // first login, which the partner takes no longer: every link logs in again. The partner's
+  // sessions of before stay its own a while (LoggedInBeforeLinkSecret).
   if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {
     partner->SetCHAPAuthParamsForAllChannels(&*chap);
     explicit_bzero(&*chap, sizeof *chap);
     SetOtherLinkCredentials(partner);
     partner->LogInAllChannelsAgain();
   }
-  LogAlways("%s: The partner %s holds the link secret: its links and this node's prove it both "
-            "ways from now on.",
-            kLinkSecretTag, partner->Name());
 }
 
 void CHADevice::QueueLinkSecretSharing() {

@@ -21,6 +21,8 @@ inline constexpr uint32_t HA_NN_STORAGE_IO_OPERATION_FAILED = 10;
 inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
 // The device's own: hand the partner the mirror's link secret, which it does not hold yet.
 inline constexpr uint32_t HA_NN_SHARE_LINK_SECRET = 12;
+// The device's own: the links to a partner that came to hold the secret log in again proving it.
+inline constexpr uint32_t HA_NN_LINKS_PROVE_LINK_SECRET = 13;
 
 struct HANotification {
   uint32_t NotifyNumber = 0;
