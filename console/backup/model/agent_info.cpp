@@ -6,7 +6,6 @@
 #include "console/backup/client/quarlen_command.h"
 #include "console/backup/client/status_message.h"
 #include "console/backup/model/counted_records.h"
-#include "console/backup/model/esx_host_resolver.h"
 #include "console/services/log_manager.h"
 #include "foundation/sync/recursive_reader_scopes.h"
 
@@ -22,12 +21,11 @@ void AgentInfo::Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, ui
                           GetClientID(), GetCommandName(code), code,
                           command.Get() != nullptr ? command->GetContext() : 0u, size);
   const backup_wire::Bytes payload = backup_wire::View(buffer, size);
-  if (code == OSQ_CLIENT_GET_SERVERS_RESULT) {
-    OnServers(payload, command);
-    return;
-  }
   WriterScope write(lock_);
   switch (code) {
+    case OSQ_CLIENT_GET_SERVERS_RESULT:
+      OnServers(payload, command);
+      break;
     case OSQ_CLIENT_STAT:
       OnJobs(payload, command);
       break;
@@ -69,14 +67,6 @@ void AgentInfo::OnServers(backup_wire::Bytes payload, const SharedPtr<QuarlenCom
   const std::optional<std::vector<BackupServerListEntry>> entries =
       backup_lists::ReadCountedRecords<BackupServerListEntry>(payload, "Server list");
   if (!entries) return;
-  // Names are resolved before the lock: readers of the agent never wait for a resolver.
-  std::vector<HostID> esxHosts(entries->size());
-  for (std::size_t i = 0; i < entries->size(); ++i) {
-    if ((*entries)[i].GetServerType() == BackupServerListEntry::kTypeEsx)
-      esxHosts[i] = ResolveEsxHostID((*entries)[i].GetHost());
-  }
-
-  WriterScope write(lock_);
   SharedPtr<Hypervisor> hypervisor;
   SharedPtr<ESXServerMap> esxServers(new ESXServerMap());
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -85,10 +75,10 @@ void AgentInfo::OnServers(backup_wire::Bytes payload, const SharedPtr<QuarlenCom
       hypervisor.Reset(new Hypervisor(entry, *this));
       GetLogManager().LogInfo("Received hyperV server %s", hypervisor->GetHost().c_str());
     } else if (entry.GetServerType() == BackupServerListEntry::kTypeEsx) {
-      SharedPtr<ESXServer> esx(new ESXServer(entry, esxHosts[i], *this));
+      SharedPtr<ESXServer> esx(new ESXServer(entry, *this));
       esx->SetBackupServerHostID(hostId_);
       (*esxServers)[esx->GetName()] = esx;
-      GetLogManager().LogInfo("Received esx server %s", esx->GetIPAddress().c_str());
+      GetLogManager().LogInfo("Received esx server %s", entry.GetHost().c_str());
     }
   }
   hypervisor_ = hypervisor;

@@ -20,7 +20,7 @@
 //
 // The answers to commands addressed to the agent arrive at Notify on the transport's delivery
 // thread, which holds the writer lock while it replaces the agent's lists (an ESX host's name is
-// resolved before, so a slow resolver keeps no reader waiting); getters take the reader lock
+// resolved later by its ESXServer, so a slow resolver holds up no delivery); getters take the reader lock
 // from any thread and hand out copies of the lists, or SharedPtrs that share single objects.
 // The agent never calls its backup server. Lock order: the agent, then its ESX servers.
 class AgentInfo : public BACKUP_SERVER_CLIENT_INFO, public ICallbackNotify {
@@ -52,7 +52,6 @@ class AgentInfo : public BACKUP_SERVER_CLIENT_INFO, public ICallbackNotify {
 
  private:
   void OnJobs(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command);
-  // Takes the writer lock itself, after resolving the ESX hosts' names.
   void OnServers(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command);
 
   mutable RecursiveReaderLock lock_;

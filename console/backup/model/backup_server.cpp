@@ -282,8 +282,14 @@ SharedPtr<ESXServer> BackupServer::FindESXServerByName(const std::string& name) 
 
 SharedPtr<VirtualHostInfo> BackupServer::FindVirtualMachine(const std::string& name) const {
   if (name.empty()) return {};
-  ReaderScope read(lock_);
-  const SharedPtr<HypervisorList> hypervisors = GetHypervisors();
+  SharedPtr<HypervisorList> hypervisors;
+  SharedPtr<ESXServerList> servers;
+  {
+    // Both lists of one moment; the search runs unlocked, as an ESX host may still be resolving.
+    ReaderScope read(lock_);
+    hypervisors = GetHypervisors();
+    servers = GetESXServers();
+  }
   for (const SharedPtr<Hypervisor>& hypervisor : *hypervisors) {
     if (hypervisor.Get() == nullptr) continue;
     const SharedPtr<VirtualMachineList> machines = hypervisor->GetVirtualMachines();
@@ -291,7 +297,6 @@ SharedPtr<VirtualHostInfo> BackupServer::FindVirtualMachine(const std::string& n
       if (machine->IsFullName(name)) return machine;
     }
   }
-  const SharedPtr<ESXServerList> servers = GetESXServers();
   for (const SharedPtr<ESXServer>& server : *servers) {
     if (SharedPtr<VirtualHostInfo> machine = server->FindVirtualMachine(name); machine.Get())
       return machine;

@@ -5,19 +5,36 @@
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/quarlen_command.h"
 #include "console/backup/client/status_message.h"
+#include "console/backup/model/esx_host_resolver.h"
 #include "console/backup/model/stored_login.h"
 #include "console/services/log_manager.h"
 #include "foundation/sync/recursive_reader_scopes.h"
 #include "foundation/xml/element.h"
 
-ESXServer::ESXServer(const BackupServerListEntry& entry, const HostID& host,
-                     const BACKUP_SERVER_CLIENT_INFO& agent)
-    : entry_(entry), agent_(agent), host_(host) {}
+ESXServer::ESXServer(const BackupServerListEntry& entry, const BACKUP_SERVER_CLIENT_INFO& agent)
+    : entry_(entry), agent_(agent), hostKnown_(false) {}
 
-ESXServer::ESXServer() : entry_(), agent_() {}
+ESXServer::ESXServer() : entry_(), agent_(), hostKnown_(true) {}
+
+void ESXServer::ResolveHost() const {
+  if (hostKnown_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> once(resolving_);
+  if (hostKnown_.load(std::memory_order_acquire)) return;
+  const HostID resolved = ResolveEsxHostID(entry_.GetHost());
+  WriterScope write(lock_);
+  if (hostKnown_.load(std::memory_order_relaxed)) return;
+  host_ = resolved;
+  for (const auto& [name, machine] : machines_) machine->SetHostID(host_);
+  hostKnown_.store(true, std::memory_order_release);
+}
+
+std::string ESXServer::HostForLog() const {
+  return hostKnown_.load(std::memory_order_acquire) ? host_.GetValueText() : entry_.GetHost();
+}
 
 bool ESXServer::Save(const xml::XmlElement& parent) const {
   if (!parent.IsValid()) return false;
+  ResolveHost();
   ReaderScope read(lock_);
   xml::XmlElement element = xml::XmlElement(parent).AppendChild(kElementName);
   if (!element.IsValid()) return false;
@@ -33,6 +50,7 @@ bool ESXServer::Load(const xml::XmlElement& element) {
   if (!host.IsValid()) return false;
   WriterScope write(lock_);
   host_.Load(host);
+  hostKnown_.store(true, std::memory_order_release);
   login_ = element.GetChildText("login", "");
   if (LoadStoredPassword(element, "password", StoredPasswordKind::kEsxHost, password_))
     passwordSaved_ = true;
@@ -41,11 +59,11 @@ bool ESXServer::Load(const xml::XmlElement& element) {
 
 void ESXServer::Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
                        const SharedPtr<QuarlenCommand>& command) {
-  GetLogManager().LogInfo("BackupServer::Notify(host=%s); actionCode = 0x%x, context=%u buffSize=%u",
-                          GetHostID().GetValueText().c_str(), code,
-                          command.Get() != nullptr ? command->GetContext() : 0u, size);
   const backup_wire::Bytes payload = backup_wire::View(buffer, size);
   WriterScope write(lock_);
+  GetLogManager().LogInfo("BackupServer::Notify(host=%s); actionCode = 0x%x, context=%u buffSize=%u",
+                          HostForLog().c_str(), code,
+                          command.Get() != nullptr ? command->GetContext() : 0u, size);
   switch (code) {
     case OSQ_CLIENT_VHOST_INFO:
       StoreMachines(payload, payload.size() / PARAM_OSQ_CLIENT_VHOST_INFO::kSize);
@@ -104,7 +122,7 @@ void ESXServer::OnEnumerateResult(backup_wire::Bytes payload,
   if (status != 0) return;
   if (hasMachines) {
     GetLogManager().LogInfo("ESX server %s 0x%" PRIxPTR " have %d machines",
-                            host_.GetValueText().c_str(), reinterpret_cast<uintptr_t>(this),
+                            HostForLog().c_str(), reinterpret_cast<uintptr_t>(this),
                             static_cast<int>(count));
     StoreMachines(payload.subspan(kEnumerateMachinesOffset), count);
   }
@@ -117,12 +135,14 @@ void ESXServer::StoreMachines(backup_wire::Bytes records, std::size_t count) {
     record.Assign(records.subspan(i * PARAM_OSQ_CLIENT_VHOST_INFO::kSize));
     SharedPtr<VirtualHostInfo> machine(new VirtualHostInfo(record));
     machine->SetAgentID(GetAgentID());
-    machine->SetHostID(host_);
+    // Until the host is resolved its machines wait for the identity that ResolveHost gives them.
+    if (hostKnown_.load(std::memory_order_relaxed)) machine->SetHostID(host_);
     machines_[machine->GetName()] = machine;
   }
 }
 
 HostID ESXServer::GetHostID() const {
+  ResolveHost();
   ReaderScope read(lock_);
   return host_;
 }
@@ -130,19 +150,23 @@ HostID ESXServer::GetHostID() const {
 void ESXServer::SetHostID(const HostID& host) {
   WriterScope write(lock_);
   host_ = host;
+  hostKnown_.store(true, std::memory_order_release);
 }
 
 std::string ESXServer::GetIPAddress() const {
+  ResolveHost();
   ReaderScope read(lock_);
   return host_.GetIPAddressText();
 }
 
 std::string ESXServer::GetHostName() const {
+  ResolveHost();
   ReaderScope read(lock_);
   return host_.GetHostName();
 }
 
 void ESXServer::SetIPAddress(const std::string& address) {
+  ResolveHost();
   WriterScope write(lock_);
   host_.SetIPAddress(WWTIPAddress(address));
 }
@@ -200,6 +224,7 @@ uint32_t ESXServer::GetConnectStatus() const {
 }
 
 SharedPtr<VirtualMachineList> ESXServer::GetVirtualMachines() const {
+  ResolveHost();
   ReaderScope read(lock_);
   SharedPtr<VirtualMachineList> machines(new VirtualMachineList());
   machines->reserve(machines_.size());
@@ -208,6 +233,7 @@ SharedPtr<VirtualMachineList> ESXServer::GetVirtualMachines() const {
 }
 
 SharedPtr<VirtualHostInfo> ESXServer::FindVirtualMachine(const std::string& name) const {
+  ResolveHost();
   ReaderScope read(lock_);
   const auto found = machines_.find(name);
   return found != machines_.end() ? found->second : SharedPtr<VirtualHostInfo>();

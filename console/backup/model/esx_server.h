@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@
 // transport's delivery thread, which holds the writer lock for the whole handling; the getters
 // take the reader lock from any thread and hand out copies. The two entries never change and are
 // read without the lock. The password is clear in memory only; it never reaches a log line.
+//
+// A host reported by its agent is resolved (esx_host_resolver.h) on the first call that needs its
+// identity or its machines, never on the delivery thread: the transport holds its callback lock
+// for a whole delivery, so a slow name lookup there would hold every backup answer back. The
+// lookup runs under none of the model's locks; concurrent first callers wait for one lookup.
 class ESXServer : public ISerializable, public ICallbackNotify {
  public:
   static constexpr const char* kElementName = "ESXServer";
@@ -38,8 +45,8 @@ class ESXServer : public ISerializable, public ICallbackNotify {
   static constexpr std::size_t kEnumerateCountOffset = 280;
   static constexpr std::size_t kEnumerateMachinesOffset = 540;
 
-  ESXServer(const BackupServerListEntry& entry, const HostID& host,
-            const BACKUP_SERVER_CLIENT_INFO& agent);
+  // The identity is resolved later from the entry's host text.
+  ESXServer(const BackupServerListEntry& entry, const BACKUP_SERVER_CLIENT_INFO& agent);
   ESXServer();
   ~ESXServer() override = default;
   ESXServer(const ESXServer&) = delete;
@@ -97,14 +104,22 @@ class ESXServer : public ISerializable, public ICallbackNotify {
   // With the writer lock held: stores `count` machine records from `records` under their names.
   void StoreMachines(backup_wire::Bytes records, std::size_t count);
   void OnEnumerateResult(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command);
+  // Resolves the reported host text once, outside the model lock, and gives the identity to the
+  // machines stored before it was known.
+  void ResolveHost() const;
+  // With a lock held: the identity when known, else the reported host text, for log lines.
+  std::string HostForLog() const;
 
   const BackupServerListEntry entry_;
   const BACKUP_SERVER_CLIENT_INFO agent_;
   std::string login_;
   SavedSecret password_;
   bool passwordSaved_ = false;
-  std::map<std::string, SharedPtr<VirtualHostInfo>> machines_;
-  HostID host_;
+  mutable std::map<std::string, SharedPtr<VirtualHostInfo>> machines_;
+  mutable HostID host_;
+  // Set once the identity is known: resolved, set or loaded. Read without the lock first.
+  mutable std::atomic<bool> hostKnown_;
+  mutable std::mutex resolving_;
   HostID backupServerHost_;
   int state_ = kStateNotConnected;
   mutable RecursiveReaderLock lock_;

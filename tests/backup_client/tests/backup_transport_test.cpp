@@ -2,6 +2,7 @@
 // server: each reads or changes what the server keeps, also after a restart on its data folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -31,6 +32,8 @@
 #include "console/services/log_manager.h"
 #include "foundation/security/installation_settings.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
 
 namespace {
@@ -294,6 +297,44 @@ TEST_F(BackupTransportServerCommands, AgentsHostsAndMachinesAreReadAndAnEsxHostU
   ASSERT_EQ(BackupFacade::GetAgentsServers(again, false, Fresh()), 0);
   EXPECT_EQ(again->GetESXServers()->size(), 0u) << "the unregistered host stays gone";
   EXPECT_EQ(BackupFacade::GetESXVirtualMachines(again, false, Fresh()), 0) << "none: nothing sent";
+}
+
+// An agent's ESX hosts are looked up by whoever first needs one, never inside the delivery that
+// reports them: the binding holds its callback lock for a whole delivery, and a lookup there
+// held every answer of every server back for as long as the resolver took.
+TEST_F(BackupTransportServerCommands, ASlowResolverHoldsBackNoAnswerOfAnyServer) {
+  const SharedPtr<BackupServer> server = LoggedIn();
+  const SharedPtr<BackupServer> other = LoggedIn();
+  std::atomic<int> lookups{0};
+  os::Event resolving(os::EventReset::kManual, false);
+  os::Event release(os::EventReset::kManual, false);
+  const EsxHostResolver previous = SetEsxHostResolver(EsxHostResolver{
+      [&](std::string_view address) {
+        ++lookups;
+        resolving.Set();
+        os::WaitForOne(release, 30000);
+        return std::string(address == "10.0.0.7" ? "esx1.test" : "");
+      },
+      nullptr});
+  ASSERT_EQ(BackupFacade::GetClients(server, false, true, Fresh()), 0);
+  ASSERT_EQ(BackupFacade::GetAgentsServers(server, true, Fresh()), 0);
+  EXPECT_EQ(lookups, 0) << "the delivery of the server list looked a name up";
+  ASSERT_EQ(server->GetESXServers()->size(), 1u);
+  const SharedPtr<ESXServer> esx = (*server->GetESXServers())[0];
+
+  std::string hostName;
+  std::thread reader([&] { hostName = esx->GetHostName(); });
+  ASSERT_EQ(os::WaitForOne(resolving, 10000), os::kWaitObject0);
+  // The lookup is under way: both servers answer meanwhile.
+  EXPECT_EQ(BackupFacade::GetClients(other, false, true, Fresh()), 0);
+  EXPECT_EQ(BackupFacade::GetAgentsServers(other, true, Fresh()), 0);
+  EXPECT_EQ(BackupFacade::GetClients(server, false, false, Fresh()), 0);
+  release.Set();
+  reader.join();
+  SetEsxHostResolver(previous);
+  EXPECT_EQ(hostName, "esx1.test");
+  EXPECT_EQ(esx->GetIPAddress(), "10.0.0.7");
+  EXPECT_GE(lookups, 1);
 }
 
 TEST_F(BackupTransportServerCommands, APingAndAPlainConnectToTheDefaultPort) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/backup/client/command_codes.h"
 #include "platform/os/sync.h"
@@ -168,29 +170,50 @@ TEST_F(BackupModelAgent, StatusAnswersCompleteAStopJobOrAFailure) {
             QuarlenResponse::kResultFailedCode1001);
 }
 
-// A resolver that takes its time holds no lock of the agent: readers go on meanwhile.
-TEST_F(BackupModelAgent, ASlowResolverBlocksNoReader) {
-  Deliver(OSQ_CLIENT_GET_SERVERS_RESULT, CountedList({ServerEntry(kHyperV, "hv", "host")}));
+// The transport holds its callback lock for a whole delivery, so a delivery never waits for a
+// resolver: a host is resolved by the first caller that needs it, once, while the agent, its ESX
+// servers and their answers go on; machines stored meanwhile get the identity too.
+TEST_F(BackupModelAgent, AnEsxHostIsResolvedByItsFirstReaderNeverByTheDelivery) {
+  std::atomic<int> lookups{0};
   os::Event resolving(os::EventReset::kManual, false);
   os::Event release(os::EventReset::kManual, false);
   const EsxHostResolver previous = SetEsxHostResolver(EsxHostResolver{
       nullptr, [&](std::string_view) {
+        ++lookups;
         resolving.Set();
-        os::WaitForOne(release, 10000);
+        os::WaitForOne(release, 30000);
         return std::string("10.0.0.8");
       }});
-  std::thread delivery([&] {
-    Deliver(OSQ_CLIENT_GET_SERVERS_RESULT, CountedList({ServerEntry(kEsx, "slow", "slow-esx")}));
-  });
-  ASSERT_EQ(os::WaitForOne(resolving, 10000), os::kWaitObject0);
-  // Each of these would wait for the resolver if the delivery held the agent's lock.
-  EXPECT_NE(agent_->GetHypervisor().Get(), nullptr);
-  EXPECT_TRUE(agent_->GetESXServers()->empty());
-  release.Set();
-  delivery.join();
-  SetEsxHostResolver(previous);
+  const auto servers = Deliver(OSQ_CLIENT_GET_SERVERS_RESULT,
+                               CountedList({ServerEntry(kEsx, "slow", "slow-esx")}));
+  EXPECT_TRUE(Completed(servers, QuarlenResponse::kResultSuccess));
+  EXPECT_EQ(lookups, 0) << "the delivery looked a name up";
   ASSERT_EQ(agent_->GetESXServers()->size(), 1u);
-  EXPECT_EQ(agent_->GetESXServers()->front()->GetIPAddress(), "10.0.0.8");
+  const SharedPtr<ESXServer> esx = agent_->GetESXServers()->front();
+
+  std::vector<std::thread> readers;
+  std::vector<std::string> addresses(3);
+  for (std::string& address : addresses)
+    readers.emplace_back([&esx, &address] { address = esx->GetIPAddress(); });
+  ASSERT_EQ(os::WaitForOne(resolving, 10000), os::kWaitObject0);
+  // While the lookup runs, deliveries to the agent and to the host itself are handled at once.
+  EXPECT_TRUE(Completed(Deliver(OSQ_CLIENT_STAT, {}, OSQ_CLIENT_GET_STAT),
+                        QuarlenResponse::kResultSuccess));
+  const SharedPtr<QuarlenCommand> machines = Pending(OSQ_CLIENT_GET_VIRTUAL_MACHINES);
+  const Bytes web = Machines({"web"});
+  esx->Notify(OSQ_CLIENT_VHOST_INFO, 0, 0, web.data(), static_cast<uint32_t>(web.size()), machines);
+  EXPECT_TRUE(Completed(machines, QuarlenResponse::kResultSuccess));
+  EXPECT_EQ(esx->GetName(), "slow");
+  release.Set();
+  for (std::thread& reader : readers) reader.join();
+  SetEsxHostResolver(previous);
+
+  EXPECT_EQ(lookups, 1) << "concurrent first readers share one lookup";
+  for (const std::string& address : addresses) EXPECT_EQ(address, "10.0.0.8");
+  EXPECT_EQ(esx->GetHostName(), "slow-esx");
+  const SharedPtr<VirtualHostInfo> stored = esx->FindVirtualMachine("web");
+  ASSERT_NE(stored.Get(), nullptr);
+  EXPECT_TRUE(stored->GetHostID().IsEqual(HostID("slow-esx", "10.0.0.8", "9090")));
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ class BackupModelEsxServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseEnglish(); }
   BackupModelEsxServer()
-      : esx_(new ESXServer(RecordOf<BackupServerListEntry>(
+      : resolver_({{"10.0.0.5", "esx-a.lab"}}, {}),
+        esx_(new ESXServer(RecordOf<BackupServerListEntry>(
                                ServerEntry(BackupServerListEntry::kTypeEsx, "esx-a", "10.0.0.5")),
-                           HostID("esx-a.lab", "10.0.0.5", "9090"), AgentEntry(42))) {}
+                           AgentEntry(42))) {}
 
   SharedPtr<QuarlenCommand> Deliver(uint32_t code, const Bytes& payload,
                                     uint32_t commandCode = OSQ_CLIENT_GET_VIRTUAL_MACHINES) {
@@ -38,6 +39,7 @@ class BackupModelEsxServer : public ::testing::Test {
     return command->IsHandled() && command->GetResponse()->GetResult() == result;
   }
 
+  TableResolver resolver_;
   SharedPtr<ESXServer> esx_;
 };
 
