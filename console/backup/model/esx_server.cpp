@@ -238,3 +238,8 @@ SharedPtr<VirtualHostInfo> ESXServer::FindVirtualMachine(const std::string& name
   const auto found = machines_.find(name);
   return found != machines_.end() ? found->second : SharedPtr<VirtualHostInfo>();
 }
+
+void ESXServer::ResetConnectStatus() {
+  WriterScope write(lock_);
+  connectStatus_ = 0;
+}

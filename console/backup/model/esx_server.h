@@ -94,6 +94,8 @@ class ESXServer : public ISerializable, public ICallbackNotify {
   void SetState(int state);
   // The status of the last connect or enumerate answer, 0 for success.
   uint32_t GetConnectStatus() const;
+  // Before a new enumeration: no answer yet, so no failure.
+  void ResetConnectStatus();
 
   // A new list of the machines, in name order.
   SharedPtr<VirtualMachineList> GetVirtualMachines() const;

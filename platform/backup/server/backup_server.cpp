@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,16 @@ constexpr uint32_t kAttachTarget = 0x7011;
 constexpr uint32_t kAttachResult = 0x7012;
 constexpr uint32_t kGetArchives = 0x7013;
 constexpr uint32_t kArchives = 0x7014;
+constexpr uint32_t kStartJob = 0x8001;
+constexpr uint32_t kStopJob = 0x8002;
+constexpr uint32_t kGetStat = 0x8003;
+constexpr uint32_t kStat = 0x8004;
+constexpr uint32_t kGetLogs = 0x8007;
+constexpr uint32_t kLogs = 0x8008;
+constexpr uint32_t kMachineControl = 0x800C;
+constexpr uint32_t kEsxConnect = 0x800D;
+constexpr uint32_t kEsxConnectResult = 0x800E;
+constexpr uint32_t kRegisterEsx = 0x8013;
 constexpr uint32_t kGetHostInfo = 0x8005;
 constexpr uint32_t kHostInfo = 0x8006;
 constexpr uint32_t kGetMachines = 0x800F;
@@ -63,6 +74,10 @@ constexpr std::size_t kEventTextOffset = 340;
 constexpr uint32_t kBadRequest = 87;
 constexpr uint32_t kNotFound = 2;
 constexpr uint32_t kNotLoggedIn = 5;
+constexpr uint32_t kAgentOffline = 21;
+constexpr uint32_t kLogonFailure = 1326;
+// The most of an agent's log sent in one answer.
+constexpr std::size_t kMaxLogBytes = 8u << 20;
 constexpr time_t kSendLimitSeconds = 5;
 
 void Put32(std::vector<uint8_t>& to, std::size_t offset, uint32_t value) {
@@ -80,6 +95,20 @@ Bytes Status(uint32_t status, uint32_t code, const std::string& description) {
 // A text the inventory's lines can hold.
 bool Keepable(const std::string& text) {
   return text.find_first_of("\t\r\n") == std::string::npos;
+}
+
+// Whether every byte of [from, to) is zero.
+bool Zero(const std::vector<uint8_t>& payload, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < payload.size(); ++i) {
+    if (payload[i] != 0) return false;
+  }
+  return true;
+}
+
+// The last component of a Windows path.
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -346,6 +375,18 @@ void BackupServer::AnswerInventory(
       if (removed == 0) return refuse(kNotFound, "no stored object " + path);
       return kept();
     }
+    case kStartJob:
+    case kStopJob:
+    case kGetStat:
+    case kGetLogs:
+    case kMachineControl:
+    case kEsxConnect:
+    case kRegisterEsx:
+      if (!inventory_.HasAgent(target)) return refuse(kNotFound, "no agent " + std::to_string(target));
+      if (!inventory_.IsAgentOnline(target)) {
+        return refuse(kAgentOffline, "agent " + std::to_string(target) + " is offline");
+      }
+      return AnswerAgent(command, reply);
     case kGetServers:
     case kGetHostInfo:
     case kGetMachines:
@@ -353,7 +394,7 @@ void BackupServer::AnswerInventory(
     case kUnregisterEsx: {
       if (!inventory_.HasAgent(target)) return refuse(kNotFound, "no agent " + std::to_string(target));
       if (command.code == kGetServers) return reply(kServers, backup_records::Servers(inventory_, target));
-      if (command.code == kEnumerate) return reply(kEnumerateResult, backup_records::EnumerateResult());
+      if (command.code == kEnumerate) return AnswerEnumerate(command, reply);
       if (command.code == kUnregisterEsx) {
         std::string name;
         if (payload.size() != 64 || !backup_records::ReadText(payload, 0, 64, &name)) {
@@ -455,4 +496,221 @@ std::vector<uint8_t> BackupServer::Volumes() const {
   }
   volume[553] = 0x01;  // local
   return volume;
+}
+
+void BackupServer::AnswerEnumerate(
+    const backup_transport::Frame& command,
+    const std::function<void(uint32_t, const std::vector<uint8_t>&)>& reply) {
+  const std::vector<uint8_t>& payload = command.payload;
+  // The agent-wide enumeration carries nothing; one host's carries its credential record.
+  if (payload.empty()) return reply(kEnumerateResult, backup_records::EnumerateResult(inventory_, nullptr));
+  constexpr std::size_t kCredentials = 264;
+  std::string address;
+  std::string login;
+  std::string password;
+  if (payload.size() != 602 || backup_records::ReadU32(payload, 0) != 602 ||
+      backup_records::ReadU32(payload, 4) != 1 || !Zero(payload, 8, kCredentials + 4) ||
+      !backup_records::ReadText(payload, kCredentials + 4, 16, &address) ||
+      !backup_records::ReadText(payload, kCredentials + 20, 21, &login) ||
+      !backup_records::ReadText(payload, kCredentials + 41, 128, &password) ||
+      !Zero(payload, kCredentials + 169, 602)) {
+    return reply(kStatusMessage, Status(1, kBadRequest, "an ESX enumeration is 602 bytes with one credential record"));
+  }
+  const Inventory::Host* host = inventory_.FindHost(command.addressee, true, address);
+  if (host == nullptr) {
+    return reply(kStatusMessage, Status(1, kNotFound, "no ESX host " + address + " at agent " +
+                                                          std::to_string(command.addressee)));
+  }
+  reply(kEnumerateResult, backup_records::EnumerateResult(inventory_, host));
+}
+
+bool BackupServer::AcceptsEsxLogin(const std::string& address, const std::string& login,
+                                   const std::string& password) const {
+  for (const Inventory::EsxLogin& known : inventory_.esxLogins) {
+    if (known.host == address && known.login == login && known.password == password) return true;
+  }
+  return false;
+}
+
+void BackupServer::AnswerAgent(
+    const backup_transport::Frame& command,
+    const std::function<void(uint32_t, const std::vector<uint8_t>&)>& reply) {
+  const auto refuse = [&](uint32_t code, const std::string& text) {
+    reply(kStatusMessage, Status(1, code, text));
+  };
+  const auto kept = [&] {
+    if (Keep()) {
+      reply(kStatusMessage, Status(0, 0, ""));
+    } else {
+      refuse(29, "cannot keep the inventory in " + options_.dataFolder);
+    }
+  };
+  const std::vector<uint8_t>& payload = command.payload;
+  const uint32_t agent = command.addressee;
+  switch (command.code) {
+    case kGetStat:
+      return reply(kStat, backup_records::Jobs(inventory_, agent));
+    case kGetLogs: {
+      const std::string path = options_.dataFolder + "/agent-" + std::to_string(agent) + ".log";
+      std::ifstream file(path, std::ios::binary);
+      if (!file) return refuse(kNotFound, "agent " + std::to_string(agent) + " has no log");
+      std::string text(kMaxLogBytes, '\0');
+      file.read(text.data(), static_cast<std::streamsize>(text.size()));
+      text.resize(static_cast<std::size_t>(file.gcount()));
+      return reply(kLogs, backup_records::Logs(text));
+    }
+    case kEsxConnect: {
+      std::string address;
+      std::string login;
+      std::string password;
+      if (payload.size() != 548 || !backup_records::ReadText(payload, 0, 64, &address) ||
+          !backup_records::ReadText(payload, 64, 32, &login) ||
+          !backup_records::ReadText(payload, 96, 128, &password) || !Zero(payload, 224, 548)) {
+        return refuse(kBadRequest, "an ESX connect request is 548 bytes: address, login, password");
+      }
+      std::vector<uint8_t> result(4);
+      Put32(result, 0, AcceptsEsxLogin(address, login, password) ? 0 : 1);
+      return reply(kEsxConnectResult, result);
+    }
+    case kRegisterEsx: {
+      std::string address;
+      std::string login;
+      std::string password;
+      if (payload.size() != 320 || !backup_records::ReadText(payload, 0, 64, &address) ||
+          !backup_records::ReadText(payload, 64, 64, &login) || !Zero(payload, 128, 192) ||
+          !backup_records::ReadText(payload, 192, 64, &password) || !Zero(payload, 256, 320) ||
+          address.empty() || !Keepable(address)) {
+        return refuse(kBadRequest, "an ESX registration is 320 bytes: address, login, password at 192");
+      }
+      if (!AcceptsEsxLogin(address, login, password)) {
+        return refuse(kLogonFailure, "the ESX host " + address + " refused the login");
+      }
+      if (inventory_.FindHost(agent, true, address) == nullptr) {
+        inventory_.hosts.push_back(Inventory::Host{agent, true, address, address});
+      }
+      return kept();
+    }
+    case kStopJob: {
+      if (payload.size() != 4) return refuse(kBadRequest, "a stop-job request is a job id, 4 bytes");
+      const uint32_t id = backup_records::ReadU32(payload, 0);
+      const std::size_t removed = std::erase_if(inventory_.jobs, [&](const Inventory::Job& job) {
+        return job.agent == agent && job.id == id;
+      });
+      if (removed == 0) return refuse(kNotFound, "no job " + std::to_string(id));
+      return kept();
+    }
+    case kMachineControl:
+      return AnswerMachineControl(command, reply);
+    default:
+      return AnswerStartJob(command, reply);
+  }
+}
+
+void BackupServer::AnswerMachineControl(
+    const backup_transport::Frame& command,
+    const std::function<void(uint32_t, const std::vector<uint8_t>&)>& reply) {
+  const std::vector<uint8_t>& payload = command.payload;
+  std::string id;
+  std::string address;
+  if (payload.size() != 493 || !backup_records::ReadText(payload, 0, 64, &id) ||
+      !Zero(payload, 68, 72) || !backup_records::ReadText(payload, 72, 16, &address) ||
+      !Zero(payload, 88, 493)) {
+    return reply(kStatusMessage, Status(1, kBadRequest, "a machine control request is 493 bytes"));
+  }
+  Inventory::Machine* machine = inventory_.FindMachine(command.addressee, id);
+  if (machine == nullptr) return reply(kStatusMessage, Status(1, kNotFound, "no machine " + id));
+  bool esx = false;
+  for (const Inventory::Host& host : inventory_.hosts) {
+    if (host.host == machine->host && host.agent == command.addressee) esx = host.esx;
+  }
+  // An ESX machine names its host; a Hyper-V machine's address field stays zero.
+  if ((esx && address != machine->host) || (!esx && !address.empty())) {
+    return reply(kStatusMessage, Status(1, kBadRequest, "the host address does not match machine " + id));
+  }
+  static constexpr struct {
+    uint32_t action;
+    uint32_t state;
+  } kStates[] = {{1, 2}, {2, 3}, {3, 3}, {4, 2}, {5, 0x8000}, {6, 0x8001}, {7, 2}};
+  const uint32_t action = backup_records::ReadU32(payload, 64);
+  if (action == 20) {
+    const std::string host = machine->host;
+    std::erase_if(inventory_.machines, [&](const Inventory::Machine& m) {
+      return m.host == host && m.name == id;
+    });
+  } else {
+    const auto found = std::find_if(std::begin(kStates), std::end(kStates),
+                                    [&](const auto& entry) { return entry.action == action; });
+    if (found == std::end(kStates)) {
+      return reply(kStatusMessage, Status(1, kBadRequest, "no machine action " + std::to_string(action)));
+    }
+    machine->state = found->state;
+  }
+  if (!Keep()) return reply(kStatusMessage, Status(1, 29, "cannot keep the inventory"));
+  reply(kStatusMessage, Status(0, 0, ""));
+}
+
+void BackupServer::AnswerStartJob(
+    const backup_transport::Frame& command,
+    const std::function<void(uint32_t, const std::vector<uint8_t>&)>& reply) {
+  const auto refuse = [&](uint32_t code, const std::string& text) {
+    reply(kStatusMessage, Status(1, code, text));
+  };
+  const std::vector<uint8_t>& payload = command.payload;
+  const uint32_t agent = command.addressee;
+  // Every text field of the record ends inside its field.
+  static constexpr std::pair<std::size_t, std::size_t> kTexts[] = {
+      {36, 260},   {296, 260},  {560, 260},  {824, 260},  {1350, 24},   {1374, 21},
+      {1395, 128}, {1523, 260}, {2047, 260}, {2307, 64},  {2631, 260},  {2891, 128},
+      {4969, 260}, {5229, 260}, {5489, 260}, {5749, 260}};
+  std::string texts[std::size(kTexts)];
+  if (payload.size() != 6009) return refuse(kBadRequest, "a job record is 6009 bytes");
+  for (std::size_t i = 0; i < std::size(kTexts); ++i) {
+    if (!backup_records::ReadText(payload, kTexts[i].first, kTexts[i].second, &texts[i]) ||
+        !Keepable(texts[i])) {
+      return refuse(kBadRequest, "the job record's text at " + std::to_string(kTexts[i].first) +
+                                     " does not end in its field");
+    }
+  }
+  const std::string& machinePath = texts[1];
+  const std::string& esxAddress = texts[4];
+  const std::string& machineName = texts[7];
+  const std::string& cloneName = texts[10];
+  const std::string& poolPath = texts[12];
+  const uint32_t kind = backup_records::ReadU32(payload, 0);
+  if (kind == 0) return refuse(kBadRequest, "a job record of kind 0 names no job");
+  Inventory::Job job{agent, 1, kind, ""};
+  for (const Inventory::Job& known : inventory_.jobs) job.id = std::max(job.id, known.id + 1);
+  const uint32_t startedState = backup_records::ReadU32(payload, 16) != 0 ? 2 : 3;
+  if (kind == 10 || kind == 11) {
+    // A clone: a new machine on the host of its source.
+    std::string host;
+    std::string name;
+    if (kind == 11) {
+      if (inventory_.FindHost(agent, true, esxAddress) == nullptr) {
+        return refuse(kNotFound, "no ESX host " + esxAddress + " at agent " + std::to_string(agent));
+      }
+      host = esxAddress;
+      name = cloneName;
+    } else {
+      for (const Inventory::Host& known : inventory_.hosts) {
+        if (known.agent == agent && !known.esx) host = known.host;
+      }
+      if (host.empty()) return refuse(kNotFound, "agent " + std::to_string(agent) + " has no Hyper-V host");
+      name = LastComponent(machinePath) + " (Clone)";
+    }
+    if (name.empty() || name == " (Clone)") return refuse(kBadRequest, "a clone names no machine");
+    inventory_.machines.push_back({host, name, kind == 10 ? startedState : 3u});
+    job.machine = name;
+  } else {
+    const bool usesPool = kind == 2;
+    if (usesPool && std::none_of(inventory_.pools.begin(), inventory_.pools.end(),
+                                 [&](const Inventory::Pool& pool) { return pool.path == poolPath; })) {
+      return refuse(kNotFound, "no storage pool at '" + poolPath + "'");
+    }
+    job.machine = !machineName.empty() ? machineName : LastComponent(machinePath);
+    if (job.machine.empty()) return refuse(kBadRequest, "the job names no machine");
+  }
+  inventory_.jobs.push_back(job);
+  if (!Keep()) return refuse(29, "cannot keep the inventory in " + options_.dataFolder);
+  reply(kStatusMessage, Status(0, 0, ""));
 }

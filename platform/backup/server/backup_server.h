@@ -37,6 +37,15 @@ struct BackupServerOptions {
 //   record 0x8006; 0x800F (the 177-byte host query) the machines of the Hyper-V host or of the
 //   ESX host of the query's address, 0x8010; 0x8011 enumerate 0x8012; 0x8014 (a 64-byte name)
 //   unregisters that ESX host.
+// - Commands to an online agent (an offline one: status 1, code 21): 0x8003 its jobs 0x8004;
+//   0x8001 start a job (the 6009-byte record, every text ending in its field; a backup names a
+//   pool's path; a clone, kind 10 or 11, adds its machine to the source's host), kept with a new
+//   id; 0x8002 stop (the job's id, 4 bytes) removes it; 0x800C machine control (493 bytes: id,
+//   action, an ESX machine's host address at 72) keeps the machine's state or removes it; 0x8007
+//   the agent's log from DIR/agent-ID.log (at most 8 MiB) 0x8008; 0x800D ESX connect (548
+//   bytes) 0x800E with status 0 when an "esxlogin" line accepts the login; 0x8013 register (320
+//   bytes, the password at 192) adds that ESX host to the agent; 0x8011 with one host's 602-byte
+//   credentials answers that host's machines.
 // - A payload malformed at its record's offsets, an unknown pool, agent or host, or a text that
 //   cannot be kept (a tab or line break): status 1 with code 87 or 2 and a description; any
 //   other code: status 1, code 1, "unsupported command 0x...".
@@ -80,6 +89,14 @@ class BackupServer {
   // With inventoryLock_ held: the answer to a command of a logged-in connection.
   void AnswerInventory(const backup_transport::Frame& command,
                        const std::function<void(uint32_t, const std::vector<uint8_t>&)>& reply);
+  // With inventoryLock_ held: the commands to one online agent of the inventory.
+  using Reply = std::function<void(uint32_t, const std::vector<uint8_t>&)>;
+  void AnswerAgent(const backup_transport::Frame& command, const Reply& reply);
+  void AnswerEnumerate(const backup_transport::Frame& command, const Reply& reply);
+  void AnswerMachineControl(const backup_transport::Frame& command, const Reply& reply);
+  void AnswerStartJob(const backup_transport::Frame& command, const Reply& reply);
+  bool AcceptsEsxLogin(const std::string& address, const std::string& login,
+                       const std::string& password) const;
   // With inventoryLock_ held: keeps the changed inventory; false when it could not be written.
   bool Keep();
   std::vector<uint8_t> MailRule();

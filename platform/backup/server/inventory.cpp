@@ -51,8 +51,21 @@ bool Read(const std::vector<std::string>& f, Inventory& inventory) {
     inventory.hosts.push_back(host);
     return true;
   }
-  if (kind == "machine" && f.size() == 3) {
-    inventory.machines.push_back({f[1], f[2]});
+  if (kind == "machine" && (f.size() == 3 || f.size() == 4)) {
+    Inventory::Machine machine{f[1], f[2]};
+    if (f.size() == 4 && !Number(f[3], &machine.state)) return false;
+    inventory.machines.push_back(machine);
+    return true;
+  }
+  if (kind == "esxlogin" && f.size() == 4) {
+    inventory.esxLogins.push_back({f[1], f[2], f[3]});
+    return true;
+  }
+  if (kind == "job" && f.size() == 5) {
+    Inventory::Job job;
+    if (!Number(f[1], &job.agent) || !Number(f[2], &job.id) || !Number(f[3], &job.kind)) return false;
+    job.machine = f[4];
+    inventory.jobs.push_back(job);
     return true;
   }
   if (kind == "pool" && f.size() == 6) {
@@ -117,7 +130,15 @@ bool Inventory::Save(const std::string& path) const {
     text << (host.esx ? "esx\t" : "hyperv\t") << host.agent << '\t' << host.name << '\t'
          << host.host << '\n';
   }
-  for (const Machine& machine : machines) text << "machine\t" << machine.host << '\t' << machine.name << '\n';
+  for (const Machine& machine : machines) {
+    text << "machine\t" << machine.host << '\t' << machine.name << '\t' << machine.state << '\n';
+  }
+  for (const EsxLogin& esx : esxLogins) {
+    text << "esxlogin\t" << esx.host << '\t' << esx.login << '\t' << esx.password << '\n';
+  }
+  for (const Job& job : jobs) {
+    text << "job\t" << job.agent << '\t' << job.id << '\t' << job.kind << '\t' << job.machine << '\n';
+  }
   for (const Pool& pool : pools) {
     text << "pool\t" << pool.id << '\t' << (pool.online ? "online" : "offline") << '\t'
          << pool.state << '\t' << pool.name << '\t' << pool.path << '\n';
@@ -149,4 +170,28 @@ bool Inventory::HasAgent(uint32_t id) const {
     if (agent.id == id) return true;
   }
   return false;
+}
+
+bool Inventory::IsAgentOnline(uint32_t id) const {
+  for (const Agent& agent : agents) {
+    if (agent.id == id) return agent.online;
+  }
+  return false;
+}
+
+Inventory::Host* Inventory::FindHost(uint32_t agent, bool esx, const std::string& address) {
+  for (Host& host : hosts) {
+    if (host.agent == agent && host.esx == esx && host.host == address) return &host;
+  }
+  return nullptr;
+}
+
+Inventory::Machine* Inventory::FindMachine(uint32_t agent, const std::string& name) {
+  for (Machine& machine : machines) {
+    if (machine.name != name) continue;
+    for (const Host& host : hosts) {
+      if (host.agent == agent && host.host == machine.host) return &machine;
+    }
+  }
+  return nullptr;
 }

@@ -15,7 +15,10 @@
 //   agent     ID    online|offline
 //   hyperv    AGENT NAME  HOST
 //   esx       AGENT NAME  HOST
-//   machine   HOST  NAME               (a machine of the Hyper-V or ESX host of that HOST)
+//   machine   HOST  NAME  [STATE]      (a machine of the Hyper-V or ESX host of that HOST; its
+//                                        id is its name, its state 2 running unless given)
+//   esxlogin  HOST  LOGIN  PASSWORD    (the login an ESX host of that address accepts)
+//   job       AGENT ID  KIND  MACHINE  (a job the agent runs)
 //   pool      ID    online|offline  STATE  NAME  PATH
 //   archive   POOL  MACHINE  KEY  PATH
 //   attached  POOL  ADDRESS  PORT  TARGET
@@ -45,6 +48,18 @@ struct Inventory {
   struct Machine {
     std::string host;
     std::string name;
+    uint32_t state = 2;
+  };
+  struct EsxLogin {
+    std::string host;
+    std::string login;
+    std::string password;
+  };
+  struct Job {
+    uint32_t agent = 0;
+    uint32_t id = 0;
+    uint32_t kind = 0;
+    std::string machine;
   };
   struct Attachment {
     uint32_t pool = 0;
@@ -65,6 +80,8 @@ struct Inventory {
   std::vector<Pool> pools;
   std::vector<Archive> archives;
   std::vector<Attachment> attachments;
+  std::vector<EsxLogin> esxLogins;
+  std::vector<Job> jobs;
 
   // The inventory of `path`; a missing file gives the empty inventory with the default login.
   // Nothing, with `error` naming the line or the reason, for a file that does not read or is no
@@ -75,4 +92,9 @@ struct Inventory {
 
   Pool* FindPool(uint32_t id);
   bool HasAgent(uint32_t id) const;
+  bool IsAgentOnline(uint32_t id) const;
+  // The host of `agent` at `address` of that kind; null when there is none.
+  Host* FindHost(uint32_t agent, bool esx, const std::string& address);
+  // The machine of that name on one of the agent's hosts; null when there is none.
+  Machine* FindMachine(uint32_t agent, const std::string& name);
 };

@@ -32,7 +32,9 @@ constexpr std::size_t kIncrementSize = 1628;
 constexpr std::size_t kServerEntrySize = 136;
 constexpr std::size_t kHostRecordSize = 1001;
 constexpr std::size_t kMachineRecordSize = 1508;
-constexpr uint32_t kMachineOnline = 2;
+constexpr std::size_t kJobRecordSize = 1015;
+constexpr uint32_t kHyperVMachine = 2;
+constexpr uint32_t kEsxMachine = 11;
 
 }  // namespace
 
@@ -102,7 +104,8 @@ Bytes Archives(const Inventory& inventory, uint32_t pool) {
       Bytes base(kBaseSize + 4 + kIncrementSize);
       PutText(base, 0, 64, archive.machine);
       PutText(base, 64, 260, archive.path);
-      PutText(base, 324, 128, "VHD");
+      const bool vmdk = archive.path.size() >= 5 && archive.path.ends_with(".vmdk");
+      PutText(base, 324, 128, vmdk ? "VMDK" : "VHD");
       PutText(base, 452, 256, archive.key);
       Append(entry, base);
       ++bases;
@@ -141,16 +144,49 @@ Bytes Machines(const Inventory& inventory, const Inventory::Host& host) {
   for (const Inventory::Machine& machine : inventory.machines) {
     if (machine.host != host.host) continue;
     Bytes record(kMachineRecordSize);
-    Put32(record, 0, host.esx ? 10 : 2);
+    Put32(record, 0, host.esx ? kEsxMachine : kHyperVMachine);
     PutText(record, 4, 260, machine.name);
-    Put32(record, 1136, kMachineOnline);
+    PutText(record, 264, 260, MachinePath(machine.name));
+    PutText(record, 524, 64, machine.name);  // its id
+    Put32(record, 1136, machine.state);
     PutText(record, 1148, 64, host.host);
     Append(records, record);
   }
   return records;
 }
 
-Bytes EnumerateResult() { return Bytes(540); }
+std::string MachinePath(const std::string& name) { return "C:\\VMs\\" + name; }
+
+Bytes EnumerateResult(const Inventory& inventory, const Inventory::Host* host) {
+  Bytes result(540);
+  if (host == nullptr) return result;
+  const Bytes machines = Machines(inventory, *host);
+  Put32(result, 12, machines.empty() ? 0 : 1);
+  Put32(result, 280, machines.size() / kMachineRecordSize);
+  Append(result, machines);
+  return result;
+}
+
+Bytes Jobs(const Inventory& inventory, uint32_t agent) {
+  Bytes records;
+  for (const Inventory::Job& job : inventory.jobs) {
+    if (job.agent != agent) continue;
+    Bytes record(kJobRecordSize);
+    PutText(record, 0, 520, job.machine);
+    record[712] = 1;  // a backup or restore job
+    Put32(record, 713, job.kind);
+    Put32(record, 717, job.id);
+    Append(records, record);
+  }
+  return records;
+}
+
+Bytes Logs(const std::string& text) {
+  Bytes logs(260);
+  Put32(logs, 0, text.size());
+  logs.insert(logs.end(), text.begin(), text.end());
+  return logs;
+}
 
 bool ReadText(const std::vector<uint8_t>& payload, std::size_t offset, std::size_t span,
               std::string* text) {

@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "console/backup/model/virtual_host_info.h"
 #include "foundation/delegates/quarlen_response.h"
 #include "foundation/memory/shared_ptr.h"
 
+class AgentInfo;
 class BackupServer;
+class BreviskLogReceiver;
 class ESXServer;
+class JobInfo;
 class QuarlenResponse;
 class ServerEventRuleAction;
 class ServerEventRuleFilter;
 class StoragePoolInfo;
+struct _JOBPARAMS;
 struct _ROOTINFO;
 struct AttachTargetRequest;
 
@@ -80,6 +85,31 @@ class BackupFacade {
                                                 bool privateResponse,
                                                 const SharedPtr<QuarlenResponse>& response);
 
+  // ESX hosts. Connect and register go through the server's first online agent; without one
+  // nothing is sent and the response carries "Failed to add ESX server", result 1, status 0.
+  // Connect: status 1 when answered with a failure.
+  static EQuarlenResponse ConnectESXServer(const SharedPtr<BackupServer>& server,
+                                           const SharedPtr<ESXServer>& esx,
+                                           const std::string& login, const std::string& password,
+                                           const SharedPtr<QuarlenResponse>& response);
+  // Sends the host's stored login and password; fails before reading them without any agent.
+  static EQuarlenResponse RegisterESXServer(const SharedPtr<BackupServer>& server,
+                                            const SharedPtr<ESXServer>& esx,
+                                            const SharedPtr<QuarlenResponse>& response);
+  // Through the host's own agent. With `noWait` the command has a response of its own and the
+  // method returns once it is sent; otherwise an answer with an error text or a result other
+  // than 0 fails.
+  static EQuarlenResponse EnumerateESXServer(const SharedPtr<BackupServer>& server,
+                                             const SharedPtr<ESXServer>& esx, bool noWait,
+                                             bool notifyOnRemoval,
+                                             const SharedPtr<QuarlenResponse>& response);
+  // Every ESX server of every agent that is not connected, in agent order; only the list's last
+  // entry carries `notifyOnLast`. A host whose answer reports a failure becomes not connected.
+  // Stops at the first command not sent; time-outs and failed answers go on to the next host.
+  static EQuarlenResponse EnumerateESXServers(const SharedPtr<BackupServer>& server, bool noWait,
+                                              bool notifyOnLast,
+                                              const SharedPtr<QuarlenResponse>& response);
+
   // The server's own login and settings.
   // Connects to the server's "address:port", then logs in; the login's answer (the server's
   // ids) ends the second wait. Status 1 when the login was answered with a failure.
@@ -120,6 +150,34 @@ class BackupFacade {
   static EQuarlenResponse AttachTarget(const SharedPtr<StoragePoolInfo>& pool,
                                        const AttachTargetRequest& request,
                                        const SharedPtr<QuarlenResponse>& response);
+
+  // One agent: the receiver named leaves the result and message; each returns 0 after any
+  // answer (status 0), 1 when not sent (3) or timed out (2).
+  // The agent's job list (the agent's receiver replaces it).
+  static EQuarlenResponse GetClientStatistics(const SharedPtr<BackupServer>& server,
+                                              const SharedPtr<AgentInfo>& agent,
+                                              const SharedPtr<QuarlenResponse>& response);
+  // Sends the job's id, four bytes.
+  static EQuarlenResponse StopJob(const SharedPtr<BackupServer>& server,
+                                  const SharedPtr<AgentInfo>& agent, const SharedPtr<JobInfo>& job,
+                                  const SharedPtr<QuarlenResponse>& response);
+  // Sends the record (job_parameters.h) to the agent `agentId`; the server is the receiver.
+  static EQuarlenResponse StartJob(const SharedPtr<BackupServer>& server, const _JOBPARAMS& job,
+                                   uint32_t agentId, const SharedPtr<QuarlenResponse>& response);
+  // The clone job of the machine's host type, to the machine's agent.
+  static EQuarlenResponse CloneMachine(const SharedPtr<BackupServer>& server,
+                                       const SharedPtr<VirtualHostInfo>& machine,
+                                       bool startAfterClone,
+                                       const SharedPtr<QuarlenResponse>& response);
+  // The action on the machine; an ESX machine's host address goes with it.
+  static EQuarlenResponse ControlMachine(const SharedPtr<BackupServer>& server,
+                                         const SharedPtr<VirtualHostInfo>& machine,
+                                         VirtualHostInfo::VirtualMachineAction action,
+                                         const SharedPtr<QuarlenResponse>& response);
+  // The agent's log reaches `receiver`.
+  static EQuarlenResponse GetClientLogs(const SharedPtr<BackupServer>& server, uint32_t clientId,
+                                        const SharedPtr<BreviskLogReceiver>& receiver,
+                                        const SharedPtr<QuarlenResponse>& response);
 
   // Whether the credentials open the host's administrative share (remote_installer.h); the
   // status says why not. Returns 0 when they do.

@@ -77,6 +77,27 @@ std::optional<HostQueryRequest> HostQueryRequest::Esx(std::string_view address) 
   return request;
 }
 
+std::optional<MachineControlRequest> MachineControlRequest::Make(std::string_view machineId,
+                                                                 uint32_t action,
+                                                                 std::string_view esxAddress) {
+  MachineControlRequest request;
+  if (!backup_wire::WriteText(request.bytes, kMachineIdOffset, kMachineIdSpan, machineId)) {
+    return std::nullopt;
+  }
+  backup_wire::WriteU32(request.bytes, kActionOffset, action);
+  if (!esxAddress.empty() &&
+      !backup_wire::WriteText(request.bytes, kEsxAddressOffset, kEsxAddressSpan, esxAddress)) {
+    return std::nullopt;
+  }
+  return request;
+}
+
+std::vector<uint8_t> StopJobRequest(uint32_t jobId) {
+  std::vector<uint8_t> request(4);
+  backup_wire::WriteU32(request, 0, jobId);
+  return request;
+}
+
 std::optional<std::vector<uint8_t>> ObjectPath(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return std::nullopt;
   const std::optional<std::u16string> wide = os::Utf8ToUtf16(path, os::InvalidText::kReject);

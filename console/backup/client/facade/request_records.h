@@ -56,6 +56,22 @@ struct HostQueryRequest : backup_wire::Record<177> {
   static std::optional<HostQueryRequest> Esx(std::string_view address);
 };
 
+// OSQ_CLIENT_VM_CONTROL's MachineControlRequest (493 bytes): the machine's id at 0 (64), the
+// action at 64, and for a machine on an ESX host that host's address at 72 (16); zero elsewhere.
+struct MachineControlRequest : backup_wire::Record<493> {
+  static constexpr std::size_t kMachineIdOffset = 0;
+  static constexpr std::size_t kMachineIdSpan = 64;
+  static constexpr std::size_t kActionOffset = 64;
+  static constexpr std::size_t kEsxAddressOffset = 72;
+  static constexpr std::size_t kEsxAddressSpan = 16;
+  // An empty `esxAddress` leaves its field zero.
+  static std::optional<MachineControlRequest> Make(std::string_view machineId, uint32_t action,
+                                                   std::string_view esxAddress);
+};
+
+// OSQ_CLIENT_STOP_JOB's payload: the job's id, four bytes.
+std::vector<uint8_t> StopJobRequest(uint32_t jobId);
+
 // The object path of OSQ_STORAGE_DELETE_OBJECT: UTF-16LE code units with their NUL (2 * length
 // + 2 bytes); nothing for a text that is no valid UTF-8 or holds a NUL.
 std::optional<std::vector<uint8_t>> ObjectPath(std::string_view path);
