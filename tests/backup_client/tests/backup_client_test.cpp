@@ -164,11 +164,11 @@ TEST_F(BackupClientThroughTheTransport, AFailedStatusReachesTheCallerWithTheServ
   BACKUP_SERVER_CLIENT_INFO agent;
   SharedPtr<Hypervisor> hypervisor(new Hypervisor(entry, agent));
   const SharedPtr<QuarlenCommand> command =
-      Send(OSQ_CLIENT_START_JOB, nullptr, 0, new CallbackBaseDelegate<Hypervisor>(hypervisor));
+      Send(OSQ_CLIENT_ADD_MAIL_NOTIFICATION_RULE, nullptr, 0, new CallbackBaseDelegate<Hypervisor>(hypervisor));
   ASSERT_NE(command.Get(), nullptr);
   const QuarlenResponse::Snapshot response = command->GetResponse()->Read();
   EXPECT_EQ(response.result, QuarlenResponse::kResultFailed);
-  EXPECT_EQ(response.message, "The operation failed! unsupported command 0x8001");
+  EXPECT_EQ(response.message, "The operation failed! unsupported command 0x8009");
   EXPECT_EQ(hypervisor->GetVolumes().Get(), nullptr);
 }
 
