@@ -441,12 +441,21 @@ TEST_F(BackupJobCommands, EsxHostsAreConnectedRegisteredEnumeratedAndUnregistere
   ASSERT_EQ(first->GetVirtualMachines()->size(), 1u);
   EXPECT_EQ(first->GetVirtualMachines()->front()->GetName(), "Web01");
 
+  // Every host the agents report is connected: enumerating them all sends nothing.
+  const std::size_t pending = SettledPendingCount();
+  const SharedPtr<QuarlenResponse> all = Fresh();
+  EXPECT_EQ(BackupFacade::EnumerateESXServers(model_, false, true, all), 0);
+  EXPECT_EQ(all->GetStatus(), QuarlenResponse::kStatusAnswered);
+  EXPECT_EQ(SettledPendingCount(), pending);
+
   ASSERT_EQ(BackupFacade::UnregisterESXServer(model_, known, Fresh()), 0);
   model_ = Loaded();
   EXPECT_EQ(model_->FindESXServerByName("10.0.0.9").Get(), nullptr);
-  // A host the agent does not have: its enumeration fails.
+  // A host the agent does not have: the answer reports a failure, and so does the method.
   const SharedPtr<QuarlenResponse> gone = Fresh();
   EXPECT_EQ(BackupFacade::EnumerateESXServer(model_, known, false, false, gone), 1);
+  EXPECT_EQ(gone->GetResult(), QuarlenResponse::kResultFailed);
+  EXPECT_NE(gone->GetMessage().find("no ESX host 10.0.0.9"), std::string::npos) << gone->GetMessage();
 }
 
 TEST_F(BackupJobCommands, WithOnlyAnOfflineAgentAnEsxHostIsRefusedUnsent) {
