@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "console/backup/model/archive.h"
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/esx_server.h"
 #include "console/backup/model/hypervisor.h"
+#include "console/backup/model/job_info.h"
+#include "console/backup/model/storage_pool_info.h"
+#include "console/backup/model/virtual_host_info.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -20,8 +26,6 @@ SnapinItem::SnapinItem(int kind, SharedPtr<Connection> connection, SharedPtr<Tar
       group_(std::move(group)) {}
 
 SnapinItem::~SnapinItem() = default;
-
-SharedPtr<Hypervisor> SnapinItem::GetHypervisor() const { return {}; }
 
 HostID SnapinItem::GetHostID() const {
   return connection_.Get() != nullptr ? connection_->GetHostID() : HostID();

@@ -8,8 +8,14 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 
+class Archive;
+class BackupServer;
 class Cluster;
 class Connection;
+class ESXServer;
+class JobInfo;
+class StoragePoolInfo;
+class VirtualHostInfo;
 struct ConsoleRefreshResult;
 class Device;
 class Group;
@@ -85,8 +91,15 @@ class SnapinItem {
   const SharedPtr<Cluster>& GetCluster() const { return cluster_; }
   // The clustered storage a clustered-storage item stands for; empty for every other item.
   const SharedPtr<StorageDescriptor>& GetStorageDescriptor() const { return storage_; }
-  // The Hyper-V server a backup-product item stands for; empty for every other item.
-  virtual SharedPtr<Hypervisor> GetHypervisor() const;
+  // The backup product's model objects an item stands for (a backup archive: its archive, pool
+  // and backup server ...); each is empty for an item that has none.
+  const SharedPtr<BackupServer>& GetBackupServer() const { return backupServer_; }
+  const SharedPtr<StoragePoolInfo>& GetStoragePool() const { return storagePool_; }
+  const SharedPtr<VirtualHostInfo>& GetVirtualHost() const { return virtualHost_; }
+  const SharedPtr<Archive>& GetArchive() const { return archive_; }
+  const SharedPtr<Hypervisor>& GetHypervisor() const { return hypervisor_; }
+  const SharedPtr<JobInfo>& GetJob() const { return job_; }
+  const SharedPtr<ESXServer>& GetESXServer() const { return esxServer_; }
   // The server of the item's connection; empty without a connection.
   HostID GetHostID() const;
   // The option of `key`; false when unset. Option 0 of a target item is set.
@@ -172,6 +185,13 @@ class SnapinItem {
   void SetDevice(SharedPtr<Device> device);
   void SetCluster(const SharedPtr<Cluster>& cluster);
   void SetStorageDescriptor(const SharedPtr<StorageDescriptor>& storage);
+  void SetBackupServer(const SharedPtr<BackupServer>& server) { backupServer_ = server; }
+  void SetStoragePool(const SharedPtr<StoragePoolInfo>& pool) { storagePool_ = pool; }
+  void SetVirtualHost(const SharedPtr<VirtualHostInfo>& machine) { virtualHost_ = machine; }
+  void SetArchive(const SharedPtr<Archive>& archive) { archive_ = archive; }
+  void SetHypervisor(const SharedPtr<Hypervisor>& hypervisor) { hypervisor_ = hypervisor; }
+  void SetJob(const SharedPtr<JobInfo>& job) { job_ = job; }
+  void SetESXServer(const SharedPtr<ESXServer>& esx) { esxServer_ = esx; }
   void SetParentKind(int kind) { parentKind_ = kind; }
   void SetName(std::string name) { name_ = std::move(name); }
   void SetOption(int key, bool value) { options_[key] = value; }
@@ -186,6 +206,13 @@ class SnapinItem {
   SharedPtr<Device> device_;
   SharedPtr<Cluster> cluster_;
   SharedPtr<StorageDescriptor> storage_;
+  SharedPtr<BackupServer> backupServer_;
+  SharedPtr<StoragePoolInfo> storagePool_;
+  SharedPtr<VirtualHostInfo> virtualHost_;
+  SharedPtr<Archive> archive_;
+  SharedPtr<Hypervisor> hypervisor_;
+  SharedPtr<JobInfo> job_;
+  SharedPtr<ESXServer> esxServer_;
   std::map<int, bool> options_;
   SharedPtr<SnapinItem> linkedItem_;
 };

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kInterfaceGroup = 1201;
-constexpr int kInterfaceAddressLabel = 1200;
-constexpr int kInterfacePortLabel = 1135;
+constexpr int kNetworkAddressLabel = 1200;
+constexpr int kNetworkPortLabel = 1135;
 
 }  // namespace
 
@@ -53,8 +53,8 @@ bool NetworkInterfaceDialog::OnInitDialog() {
 
 void NetworkInterfaceDialog::Localize() {
   SetText(DialogText(titleKey_.c_str()));
-  SetDlgItemText(kInterfaceAddressLabel, DialogText("IDS_DLG_EDIT_NETWORK_INTERFACE_ADDRESS_NAME"));
-  SetDlgItemText(kInterfacePortLabel, DialogText("IDS_DLG_EDIT_NETWORK_INTERFACE_PORT"));
+  SetDlgItemText(kNetworkAddressLabel, DialogText("IDS_DLG_EDIT_NETWORK_INTERFACE_ADDRESS_NAME"));
+  SetDlgItemText(kNetworkPortLabel, DialogText("IDS_DLG_EDIT_NETWORK_INTERFACE_PORT"));
   SetDlgItemText(kInterfaceGroup, DialogText("IDS_DLG_EDIT_NETWORK_INTERFACE_GRP_INTERFACE"));
   SetDlgItemText(kEnableBox, DialogText("IDS_DLG_EDIT_NETWORK_INTERFACE_ENABLE_INTERFACE"));
   SetDlgItemText(ui::id::kOk, DialogText("IDS_HOST_CFG_PAGE_EVENT_POPUP_BTN_OK"));

@@ -39,6 +39,7 @@ class HyperVItem : public SnapinItem {
  public:
   HyperVItem(const std::string& server, uint64_t totalMB, uint64_t freeMB, const std::vector<Disk>& disks)
       : SnapinItem(SnapinItem::kHypervisor, {}, {}, {}), hypervisor_(new Hypervisor(Entry(), {})) {
+    SetHypervisor(hypervisor_);
     Bytes payload(PhysicalHostInfo::kVolumesOffset);
     Text(payload, PhysicalHostInfo::kServerNameOffset, PhysicalHostInfo::kServerNameSpan, server);
     backup_wire::WriteU32(payload, PhysicalHostInfo::kVolumeCountOffset, static_cast<uint32_t>(disks.size()));
@@ -53,7 +54,6 @@ class HyperVItem : public SnapinItem {
     hypervisor_->Notify(OSQ_CLIENT_INFO, 0, 0, payload.data(), static_cast<uint32_t>(payload.size()),
                         Pending(OSQ_CLIENT_GET_INFO));
   }
-  SharedPtr<Hypervisor> GetHypervisor() const override { return hypervisor_; }
 
  private:
   static BackupServerListEntry Entry() {
