@@ -72,9 +72,10 @@ bool OpenDeduplicatedSnapshotManager(const HostID& server, IDevice& device) {
 bool CreateManagementDeviceOf(const HostID& server, IDevice& device) {
   CreateManagementDevice dialog(device, server);
   ConsoleFrontController* controller = GetFrontController();
-  if (dialog.DoModal() == ui::id::kOk && !dialog.GetTargetName().empty() && controller != nullptr &&
+  // Only a device created with its target is acted on.
+  if (dialog.DoModal() == ui::id::kOk && !dialog.GetDeviceName().empty() && controller != nullptr &&
       GetConnectionsStorage().FindConnection(server).Get() != nullptr) {
-    controller->RefreshHostAndSelectTarget(server, dialog.GetTargetText());
+    controller->RefreshHostAndSelectTarget(server, dialog.GetTargetName());
   }
   return true;
 }
