@@ -29,11 +29,6 @@ constexpr const char* kTemplates = R"(<dialogs>
     <control type="button" id="3370" text="" x="205" y="136" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="" x="259" y="136" width="50" height="14" style="tabstop"/>
   </dialog>
-  <dialog id="4106" width="260" height="60" font="MS Shell Dlg" size="8" caption="">
-    <control type="static" id="1001" x="7" y="7" width="246" height="10"/>
-    <control type="static" id="1004" x="7" y="22" width="246" height="10"/>
-    <control type="button" id="2" text="Close" x="203" y="40" width="50" height="14" style="tabstop default"/>
-  </dialog>
 </dialogs>)";
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/dialogs/devices/create_management_device.h"
 #include "console/dialogs/replication/replication_dialog_templates.h"
 #include "console/dialogs/replication/synchronize_dialog.h"
+#include "console/dialogs/snapshots/device_statistics_dialog.h"
 #include "console/dialogs/snapshots/snapshot_description_dialog.h"
 #include "console/dialogs/snapshots/snapshot_dialog_templates.h"
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
@@ -108,7 +109,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       {11117, "runsnapshotmanager", {{"CurrentMode", "2"}}, SnapShotManagerDialog::kTemplateId, false},
       {11117, "runsnapshotmanager", {}, SnapShotManagerDialog::kTemplateId, false},
       {11117, "runReplicationManager", {}, 0, false},
-      {11122, "rundevicestatistics", {}, kDeviceStatisticsTemplate, false},
+      {11122, "rundevicestatistics", {}, DeviceStatisticsDialog::kTemplateId, false},
       {11125, "runsnapshotmanager", {{"CurrentMode", "4"}}, SnapShotManagerDialog::kTemplateId, false},
       {11126, "runReplicationManager", {}, kReplicationManagerTemplate, false},
       {11121, "RUNSWITCHPARTNER", {}, kReplicationManagerTemplate, false},
@@ -119,6 +120,8 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       {11121, "runReplicationManager", {}, 0, false},
       {4242, "runReplicationManager", {}, 0, false},
   };
+  // The statistics dialog opens once the server answered its query.
+  service_.peer->Reply(Match::kExact, R"(control dev1 -GetStatistic:"")", ControlReply::Ok().Field("Query", "Completed").Field("DataSize", "4096"));
   for (const auto& c : cases) {
     ui::testing::ModalScript script;
     bool readOnly = false;
@@ -155,12 +158,14 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
     }
   }
   // Opening the dialogs changes nothing on the device: the interfaces dialog reads its
-  // information, each snapshot manager its list of snapshots.
+  // information, the statistics dialog its statistics, each snapshot manager its list of
+  // snapshots.
   EXPECT_EQ(Sent("control dev1 -GetDeviceInfo:\"\""), 1u);
+  EXPECT_EQ(Sent("control dev1 -GetStatistic:\"\""), 1u);
   for (const std::string& line : service_.peer->Lines()) {
     if (line.rfind("control dev1", 0) != 0) continue;
-    EXPECT_TRUE(line.find("-GetDeviceInfo:") != std::string::npos || line.find("Snapshot") != std::string::npos ||
-                line.find("-GetSnapshots:") != std::string::npos)
+    EXPECT_TRUE(line.find("-GetDeviceInfo:") != std::string::npos || line.find("-GetStatistic:") != std::string::npos ||
+                line.find("Snapshot") != std::string::npos || line.find("-GetSnapshots:") != std::string::npos)
         << line;
   }
 }
@@ -234,33 +239,27 @@ TEST_F(NamedMenuCommands, TheGenericSnapshotQuestionProposesTheFirstNameAndTakes
 
 // The management device of a deduplicated disk: its dialog creates it with its target, then
 // the server is refreshed; a cancelled dialog sends nothing; both are handled.
-TEST_F(NamedMenuCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefused) {
+TEST_F(NamedMenuCommands, AManagementDeviceIsCreatedByItsDialogAndACancelSendsNothing) {
   const SharedPtr<Device> device = DeviceOf(11126, "lsfs");
-  const std::string line = R"(add control -TargetName:"iqn.2026-12.local.lumivane:disk1-management")";
-  service_.peer->Reply(Match::kExact, line, ControlReply::Ok());
-  std::string offered;
-  bool stayedOpen = false;
+  service_.peer->Reply(Match::kPrefix, "add -plugin:", ControlReply::Ok().Field("DeviceName", "imagefile3"));
+  service_.peer->Reply(Match::kPrefix, "addtarget ", ControlReply::Ok());
+  std::string alias;
   script_.AnswerDialog([&](ui::Dialog& dialog) {
-    offered = dialog.GetDlgItemText(CreateManagementDevice::kTargetName);
-    dialog.SetDlgItemText(CreateManagementDevice::kTargetName, "");
-    dialog.PressButton(ui::id::kOk);
-    stayedOpen = dialog.IsModal();
-    dialog.SetDlgItemText(CreateManagementDevice::kTargetName, offered);
+    alias = dialog.GetDlgItemText(CreateManagementDevice::kAlias);
     dialog.PressButton(ui::id::kOk);
   });
-  LetWaitsRun(1);
+  LetWaitsRun(2);
   const size_t listedBefore = Sent("list");
   EXPECT_TRUE(Run("CreateManagementDevice", *device));
-  EXPECT_EQ(offered, "iqn.2026-12.local.lumivane:disk1-management");
-  EXPECT_TRUE(stayedOpen);
-  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
-  EXPECT_NE(Shown(0).find("Target Name is not specified"), std::string::npos) << Shown(0);
-  EXPECT_EQ(SentExactly(line), 1u);
+  EXPECT_EQ(alias, "disk1_MD");
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(Sent("add -plugin:\"lsfs\""), 1u);
+  EXPECT_EQ(Sent("addtarget "), 1u);
   EXPECT_GT(Sent("list"), listedBefore) << "the server is refreshed";
 
   script_.AnswerDialog([](ui::Dialog& dialog) { dialog.EndDialog(ui::id::kCancel); });
   EXPECT_TRUE(Run("createmanagementdevice", *device));
-  EXPECT_EQ(Sent("add control"), 1u);
+  EXPECT_EQ(Sent("add -plugin"), 1u);
 }
 
 TEST_F(NamedMenuCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSynchronisation) {
