@@ -3,6 +3,7 @@
 // record byte by byte at its offsets, each command read back from what the server then keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -508,6 +509,89 @@ TEST_F(BackupJobCommands, NoEsxPasswordReachesTheConsoleLog) {
   for (const char* secret : {"Esx!pw-9", "Typed-Qz8!", "Esx!pw-7"}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class BackupJobCommandsAttack : public BackupJobCommands {};
+
+TEST_F(BackupJobCommandsAttack, JobsStartedAtOnceFromManyWorkersEachGetTheirOwnId) {
+  const BuiltJob job = backup_jobs::Backup(*model_, *Machine("web"),
+                                           BackupChoice{"1", "", "1", "", "", "", "1", "burst"});
+  ASSERT_TRUE(job.record.has_value());
+  constexpr int kWorkers = 8;
+  constexpr int kEach = 5;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
+        if (BackupFacade::StartJob(model_, *job.record, job.agent, response) != 0 || !response->IsSucceeded()) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(failures, 0);
+  std::vector<uint32_t> ids = JobIds();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids.size(), 1u + kWorkers * kEach);
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no id twice";
+}
+
+TEST_F(BackupJobCommandsAttack, HostileJobRecordsAreRefusedAndTheInventoryStaysReadable) {
+  const BuiltJob built = backup_jobs::Backup(*model_, *Machine("web"),
+                                             BackupChoice{"1", "", "1", "", "", "", "1", "fine"});
+  ASSERT_TRUE(built.record.has_value());
+  struct Case {
+    const char* what;
+    std::function<void(J&)> spoil;
+  };
+  const Case cases[] = {
+      {"a machine path without its NUL",
+       [](J& r) { std::fill_n(r.bytes.begin() + J::kMachinePathOffset, J::kPathSpan, 'A'); }},
+      {"a comment with a line break", [](J& r) { r.bytes[J::kCommentOffset + 1] = '\n'; }},
+      {"a tab in the ESX address", [](J& r) { r.bytes[J::kEsxAddressOffset] = '\t'; }},
+      {"a pool the server does not have",
+       [](J& r) { backup_wire::WriteText(r.bytes, J::kPoolPathOffset, J::kPathSpan, "C:\\nowhere"); }},
+      {"kind 0", [](J& r) { backup_wire::WriteU32(r.bytes, J::kJobKindOffset, 0); }},
+      {"an ESX clone to a host the agent lacks",
+       [](J& r) {
+         backup_wire::WriteU32(r.bytes, J::kJobKindOffset, J::kCloneEsx);
+         backup_wire::WriteText(r.bytes, J::kCloneNameOffset, J::kPathSpan, "x (Clone)");
+       }},
+  };
+  for (const Case& c : cases) {
+    J record = *built.record;
+    c.spoil(record);
+    const SharedPtr<QuarlenResponse> response = Fresh();
+    EXPECT_EQ(BackupFacade::StartJob(model_, record, 11, response), 0) << c.what << ": answered";
+    EXPECT_FALSE(response->IsSucceeded()) << c.what;
+  }
+  EXPECT_EQ(JobIds(), std::vector<uint32_t>{5}) << "nothing was kept";
+  // A restart reads what the server kept.
+  server_.Stop(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  model_ = Loaded();
+  EXPECT_EQ(JobIds(), std::vector<uint32_t>{5});
+}
+
+TEST_F(BackupJobCommandsAttack, AHugeAgentLogArrivesCutToItsLimitAndTheServerGoesOn) {
+  {
+    std::ofstream log(data_.path() + "/agent-11.log", std::ios::binary);
+    const std::string line(1023, 'L');
+    for (int i = 0; i < 9 * 1024; ++i) log << line << '\n';
+  }
+  const SharedPtr<BreviskLogReceiver> receiver(new BreviskLogReceiver());
+  const SharedPtr<QuarlenResponse> read = Fresh();
+  ASSERT_EQ(BackupFacade::GetClientLogs(model_, 11, receiver, read), 0);
+  EXPECT_TRUE(read->IsSucceeded()) << read->GetMessage();
+  EXPECT_EQ(receiver->GetSize(), 8u << 20);
+  EXPECT_EQ(JobIds(), std::vector<uint32_t>{5}) << "the server still answers";
 }
 
 }  // namespace

@@ -211,4 +211,21 @@ TEST_F(ManagementDeviceDialog, AFailedAddTargetNamesTheDeviceItLeft) {
   EXPECT_EQ(dialog.GetDeviceName(), "");
 }
 
+TEST_F(ManagementDeviceDialog, AConnectionLostDuringAddDeviceEndsTheDialogWithNothingCreated) {
+  peer_.CloseAt(Match::kPrefix, "add -plugin", 1);
+  Dialog dialog(*device_, host_);
+  ui::testing::ModalScript script;
+  // The lost connection is reported once by the controller, in its own box.
+  script.AnswerDialog([](ui::Dialog& shown) { shown.PressButton(1); });
+  script.AnswerDialog([](ui::Dialog&) {});
+  script.AnswerTaskDialog(Press(30));
+  EXPECT_EQ(dialog.DoModal(), ui::id::kOk);
+  EXPECT_EQ(dialog.GetDeviceName(), "");
+  EXPECT_EQ(CommandLines().size(), 1u) << "no addTarget after a lost connection";
+  EXPECT_EQ(views_.Count("UpdateHostItem"), 1u);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script.task_dialogs_shown()[0].content.find("has been lost"), std::string::npos)
+      << script.task_dialogs_shown()[0].content;
+}
+
 }  // namespace
