@@ -34,11 +34,15 @@ void AddServerPage::Activate(uint32_t buttons, bool title) {
   if ((buttons & ui::pswizb::kFinish) == 0) {
     sheet->SetButtonText(ui::pswizb::kNext, Text("IDS_WIZARD_NEXT_BUTTON_CAPTION"));
   }
+  // The sheet shows the active page's title: a page that sets none keeps the one shown.
+  std::string shown = sheet->GetText();
   if (title) {
     const SharedPtr<Cluster> cluster = State().GetCluster();
-    sheet->SetText(Text("IDS_WIZARD_ADD_SERVER_TO_CLUSTER_TITLE") + " " +
-                   (cluster.Get() != nullptr ? cluster->GetName() : std::string()));
+    shown = Text("IDS_WIZARD_ADD_SERVER_TO_CLUSTER_TITLE") + " " +
+            (cluster.Get() != nullptr ? cluster->GetName() : std::string());
   }
+  SetTitle(shown);
+  SetFlags(flags() | ui::psp::kUseTitle);
 }
 
 AddServerPage::Admission AddServerPage::Admit(const SharedPtr<Connection>& connection) {

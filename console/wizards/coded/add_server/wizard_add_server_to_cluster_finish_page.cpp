@@ -5,19 +5,19 @@
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/wizard/property_sheet.h"
 
-using namespace add_server_id;
 
 WizardAddServerToClusterFinishPage::WizardAddServerToClusterFinishPage()
     : AddServerPage(add_server_template::kFinish, "IDS_WIZARD_ADD_SERVER_TO_CLUSTER_FINISH_PAGE_HEADER") {}
 
 bool WizardAddServerToClusterFinishPage::OnInitDialog() {
   if (!AddServerPage::OnInitDialog()) return false;
-  CheckRadioButton(kFinishChoice, kAddAnother, kAddAnother);
+  CheckRadioButton(add_server_id::kFinishChoice, add_server_id::kAddAnother, add_server_id::kAddAnother);
   return true;
 }
 
 int WizardAddServerToClusterFinishPage::Choice() const {
-  return GetCheckedRadioButton(kFinishChoice, kAddAnother) == kFinishChoice ? kFinishOnly : kAddAnother;
+  const int checked = GetCheckedRadioButton(add_server_id::kFinishChoice, add_server_id::kAddAnother);
+  return checked == add_server_id::kFinishChoice ? kChoiceFinish : kChoiceAddAnother;
 }
 
 bool WizardAddServerToClusterFinishPage::OnSetActive() {
@@ -27,7 +27,7 @@ bool WizardAddServerToClusterFinishPage::OnSetActive() {
 }
 
 bool WizardAddServerToClusterFinishPage::OnCommand(int id, int code, ui::Window* control) {
-  if ((id == kAddAnother || id == kFinishChoice) && code == ui::cmd::kButtonClicked) {
+  if ((id == add_server_id::kAddAnother || id == add_server_id::kFinishChoice) && code == ui::cmd::kButtonClicked) {
     OnNextStepClicked();
     return true;
   }
@@ -36,17 +36,17 @@ bool WizardAddServerToClusterFinishPage::OnCommand(int id, int code, ui::Window*
 
 void WizardAddServerToClusterFinishPage::ShowFinishCaption() {
   if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetFinishText(Text(Choice() == kAddAnother ? "IDS_WIZARD_CREATE_TESSEL_CLUSTER_ADD_SERVER_BUTTON"
+    sheet->SetFinishText(Text(Choice() == kChoiceAddAnother ? "IDS_WIZARD_CREATE_TESSEL_CLUSTER_ADD_SERVER_BUTTON"
                                                       : "IDS_WIZARD_FINISH_BUTTON_CAPTION"));
   }
 }
 
 void WizardAddServerToClusterFinishPage::OnNextStepClicked() {
   ShowFinishCaption();
-  State().SetAddAnotherServer(Choice() == kAddAnother);
+  State().SetAddAnotherServer(Choice() == kChoiceAddAnother);
 }
 
 bool WizardAddServerToClusterFinishPage::OnWizardFinish() {
-  State().SetAddAnotherServer(Choice() == kAddAnother);
+  State().SetAddAnotherServer(Choice() == kChoiceAddAnother);
   return AddServerPage::OnWizardFinish();
 }

@@ -6,8 +6,9 @@
 // same cluster (the finish button then reads "Add Server") or to finish. UI thread.
 class WizardAddServerToClusterFinishPage : public AddServerPage {
  public:
-  static constexpr int kAddAnother = 0;
-  static constexpr int kFinishOnly = 1;
+  // The radio group's values.
+  static constexpr int kChoiceAddAnother = 0;
+  static constexpr int kChoiceFinish = 1;
 
   WizardAddServerToClusterFinishPage();
   bool OnSetActive() override;
