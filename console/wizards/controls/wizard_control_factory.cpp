@@ -27,6 +27,7 @@
 #include "console/wizards/controls/wizard_control_radios.h"
 #include "console/wizards/controls/wizard_control_slider_bar.h"
 #include "console/wizards/controls/wizard_control_space_selector.h"
+#include "console/wizards/controls/wizard_control_alua_preferred_list.h"
 #include "console/wizards/controls/wizard_control_summary.h"
 #include "console/wizards/controls/wizard_control_target_selector.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
@@ -59,6 +60,7 @@ WizardControlMaker MakerOf() {
 // The controls this folder builds; the others install theirs.
 std::map<std::string, WizardControlMaker>& Makers() {
   static std::map<std::string, WizardControlMaker> makers = {
+      {"ALUAPreferredList", MakerOf<WizardControlALUAPreferredList>()},
       {"button", MakerOf<WizardControlButton>()},
       {"calendar", MakerOf<WizardControlCalendar>()},
       {"checkBox", MakerOf<WizardControlCheckBox>()},

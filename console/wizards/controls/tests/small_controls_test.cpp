@@ -9,6 +9,7 @@
 
 #include "console/pages/controls/calendar_ctrl_ex.h"
 #include "console/pages/controls/console_edit_tool_tip.h"
+#include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_calendar.h"
