@@ -338,4 +338,151 @@ TEST_F(ClusterWizardTest, AnUnreachableServerKeepsItsSavedLogin) {
   EXPECT_TRUE(added.IsEmpty());
 }
 
+// The address page's refusals and choices: an empty or non-IPv4 address stays with its message,
+// a listed server's saved connection is taken whatever port is typed, and a server that is a
+// node of another cluster is never offered.
+TEST_F(ClusterWizardTest, TheAddressPageTakesListedServersByAddressAndRefusesOthers) {
+  const SharedPtr<Cluster> east = ClusterOfNode1("east");
+  const SharedPtr<Cluster> west(new Cluster("west"));
+  ASSERT_TRUE(GetClustersStorage().AddCluster(west));
+  // Node 2 connected with its CHAP login: the page takes it as it is.
+  const SharedPtr<Connection> node2 = Saved(2, "root", "");
+  node2->GetAuthentication()->Set(ServerAuthentication::kChap, false, false, "root", kPassword, "", "");
+  script_.AnswerTaskDialog(ui::testing::PressButton(kTakePoolFolder));
+  controller_.ConnectToHost(NodeHost(2), true, 1);
+  ASSERT_EQ(node2->GetState(), Connection::kConnected);
+  struct Refusal {
+    const char* address;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"", "Host is not specified"},
+      {"node.example", "IP Address is invalid"},
+      {"10.1.2", "IP Address is invalid"},
+      {"10.1.2.300", "IP Address is invalid"},
+  };
+  for (size_t i = 0; i < std::size(refusals); ++i) script_.AnswerTaskDialog(ui::testing::PressButton(kOk));
+  std::vector<std::string> offered;
+  onSheet_ = [&](AddServerToCluster& sheet) {
+    ASSERT_EQ(sheet.GetActiveIndex(), kAddress);
+    auto* box = sheet.HostAddressPage().GetControl<ui::ComboBox>(id::kList);
+    for (int i = 0; i < box->GetCount(); ++i) offered.push_back(box->GetLBText(i));
+    const size_t before = Messages().size();
+    for (const Refusal& refusal : refusals) {
+      TypeAddress(sheet, refusal.address);
+      Next(sheet);
+      EXPECT_EQ(sheet.GetActiveIndex(), kAddress) << refusal.address;
+    }
+    const std::vector<std::string> shown = Messages();
+    std::vector<std::string> expected;
+    for (const Refusal& refusal : refusals) expected.push_back(refusal.message);
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()), expected);
+    // Node 2 is listed; the typed port is not read for it. West has no node yet: its networks
+    // are chosen next.
+    TypeAddress(sheet, Address(2), "9999");
+    Next(sheet);
+    EXPECT_EQ(sheet.GetActiveIndex(), kNetworks);
+    EXPECT_EQ(sheet.GetConnection().Get(), node2.Get()) << "a listed server is its saved connection, whatever the port";
+    sheet.PressButton(ui::psbtn::kCancel);
+  };
+  HostID added;
+  controller_.RunAddServerToClusterWizard(added, west, {});
+  EXPECT_EQ(offered, std::vector<std::string>{Address(2)}) << "node 1 is a node of east: not offered";
+  EXPECT_TRUE(added.IsEmpty());
+  EXPECT_EQ(west->GetNodeCount(), 0u);
+  EXPECT_EQ(GetConnectionsStorage().GetCount(), 2) << "no connection of port 9999 was made";
+}
+
+// Back from the address page shows the given cluster chosen; a new name that page 0 stored
+// already is refused on the second pass.
+TEST_F(ClusterWizardTest, TheClusterPageRemembersTheChoiceAndANameItStoredIsTaken) {
+  const SharedPtr<Cluster> east(new Cluster("east"));
+  ASSERT_TRUE(GetClustersStorage().AddCluster(east));
+  script_.AnswerTaskDialog(ui::testing::PressButton(kOk));
+  script_.AnswerTaskDialog(ui::testing::PressButton(kOk));
+  onSheet_ = [&](AddServerToCluster& sheet) {
+    ASSERT_EQ(sheet.GetActiveIndex(), kAddress) << "a cluster given: the address page first";
+    sheet.PressButton(ui::psbtn::kBack);
+    ASSERT_EQ(sheet.GetActiveIndex(), kSelectCluster);
+    WizardPageSelectCluster& select = sheet.SelectClusterPage();
+    auto* list = select.GetControl<ui::ComboBox>(id::kList);
+    EXPECT_EQ(list->GetCurSel(), 1) << "east is chosen";
+    EXPECT_FALSE(select.GetDlgItem(id::kNewClusterName)->IsEnabled());
+    ui::testing::PressKey(*list, ui::testing::Key::kUp);
+    ASSERT_EQ(list->GetCurSel(), 0);
+    Next(sheet);
+    EXPECT_EQ(sheet.GetActiveIndex(), kSelectCluster) << "a new cluster without a name";
+    select.SetDlgItemText(id::kNewClusterName, "west");
+    Next(sheet);
+    ASSERT_EQ(sheet.GetActiveIndex(), kAddress);
+    EXPECT_EQ(sheet.GetText(), "Add Server to west");
+    sheet.PressButton(ui::psbtn::kBack);
+    Next(sheet);
+    EXPECT_EQ(sheet.GetActiveIndex(), kSelectCluster) << "west is stored already";
+    sheet.PressButton(ui::psbtn::kCancel);
+  };
+  HostID added;
+  controller_.RunAddServerToClusterWizard(added, east, {});
+  EXPECT_TRUE(added.IsEmpty());
+  const std::vector<std::string> shown = Messages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Cluster Name is not specified", "Cluster already exists"}));
+  EXPECT_EQ(GetClustersStorage().GetClusters()->size(), 2u) << "what page 0 stored stays after Cancel";
+}
+
+// The networks page's lists: each network once, a network that contains another's text as its
+// own entry, and marks of the asynchronous column never read; Back leads past the login page.
+TEST_F(ClusterWizardTest, TheNetworksPageCollectsEachNetworkOnce) {
+  Saved(1, "root", kPassword);
+  controller_.ConnectToHost(NodeHost(1), true, 1);
+  const SharedPtr<Cluster> empty(new Cluster("empty"));
+  ASSERT_TRUE(GetClustersStorage().AddCluster(empty));
+  onSheet_ = [&](AddServerToCluster& sheet) {
+    TypeAddress(sheet, Address(1));
+    Next(sheet);
+    ASSERT_EQ(sheet.GetActiveIndex(), kNetworks);
+    WizardPageClusterNetworks& page = sheet.NetworksPage();
+    CInterfacesListReportControl& list = *page.GetList();
+    EXPECT_EQ(list.records().GetCount(), 3u) << "node 1's client, sync and heartbeat interfaces";
+    // The server is connected: Back leads to page 0; coming again asks the server again.
+    sheet.PressButton(ui::psbtn::kBack);
+    ASSERT_EQ(sheet.GetActiveIndex(), kSelectCluster);
+    Next(sheet);
+    Next(sheet);
+    ASSERT_EQ(sheet.GetActiveIndex(), kNetworks);
+    EXPECT_EQ(list.records().GetCount(), 3u);
+    // Rows of networks whose texts contain each other, in the order they are added.
+    const char* rows[][2] = {{"110.0.0.1", "110.0.0.0"}, {"10.0.0.1", "10.0.0.0"}, {"10.0.0.2", "10.0.0.0"},
+                             {"10.0.0.3", "10.0.0.0"}, {"10.9.0.1", "10.9.0.0"}};
+    list.records().RemoveAll();
+    for (const auto& row : rows) {
+      list.AddRecord(std::make_unique<Record>(Address(1), row[0], row[1], "", 1, 0u, 1, 0u, 1, 0u, false));
+    }
+    list.Populate();
+    list.RedrawInterfaces();
+    const auto mark = [&](size_t row, int item) {
+      static_cast<Record*>(list.records().all()[row].get())->Group(item).state = 1;
+    };
+    // Two interfaces of 10.0.0.0 for synchronisation, a third for heartbeat, and marks in the
+    // asynchronous column, which neither list reads.
+    mark(0, Record::kFirstGroupItem);
+    mark(1, Record::kFirstGroupItem);
+    mark(2, Record::kFirstGroupItem);
+    mark(3, Record::kSecondGroupItem);
+    mark(4, Record::kThirdGroupItem);
+    std::string sync, heartbeat;
+    page.CollectNetworks(sync, heartbeat, ";");
+    EXPECT_EQ(sync, "110.0.0.0;10.0.0.0");
+    EXPECT_EQ(heartbeat, "10.0.0.0");
+    Next(sheet);
+    ASSERT_EQ(sheet.GetActiveIndex(), kFinish);
+    EXPECT_EQ(empty->GetSyncChannelsText(";"), "10.0.0.0;110.0.0.0");
+    EXPECT_EQ(empty->GetHeartbeatChannelsText(";"), "10.0.0.0");
+    sheet.PressButton(ui::psbtn::kCancel);
+  };
+  HostID added;
+  controller_.RunAddServerToClusterWizard(added, empty, {});
+  EXPECT_EQ(empty->GetNodeCount(), 1u) << "the node added on the networks page stays after Cancel";
+  EXPECT_TRUE(added.IsEmpty()) << "a cancelled run writes nothing to the servers";
+}
+
 }  // namespace
