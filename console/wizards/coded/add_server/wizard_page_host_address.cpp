@@ -30,6 +30,14 @@ std::string EntryText(const HostID& host) {
   return address.empty() ? host.GetHostName() : address;
 }
 
+// The saved connection of that server when no cluster holds it; empty otherwise.
+SharedPtr<Connection> SavedOutsideClusters(const std::string& address, const std::string& port) {
+  const SharedPtr<Connection> saved = GetConnectionsStorage().FindConnection(HostID(address, port));
+  if (saved.Get() == nullptr || !saved->IsPersistent()) return {};
+  if (GetClustersStorage().FindClusterByConnection(saved).Get() != nullptr) return {};
+  return saved;
+}
+
 }  // namespace
 
 WizardPageHostAddress::WizardPageHostAddress()
@@ -122,6 +130,10 @@ int WizardPageHostAddress::OnWizardNext() {
   if (const auto found = listed_.find(address); found != listed_.end()) {
     // A listed server is its saved connection, whatever port was typed.
     connection = found->second;
+  } else if (const SharedPtr<Connection> saved = SavedOutsideClusters(address, port); saved.Get() != nullptr) {
+    // Saved since the list was made (this run's new server, seen again after Back): the same
+    // connection, not a second one the store would refuse.
+    connection = saved;
   } else {
     connection = AddNewServer(address, port);
     if (connection.Get() == nullptr) return -1;

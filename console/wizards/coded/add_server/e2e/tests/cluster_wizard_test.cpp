@@ -485,4 +485,45 @@ TEST_F(ClusterWizardTest, TheNetworksPageCollectsEachNetworkOnce) {
   EXPECT_TRUE(added.IsEmpty()) << "a cancelled run writes nothing to the servers";
 }
 
+// Hostile input and a server lost during the run: a huge address is refused like any other bad
+// one; the new server saved by this run is taken again after Back (not refused as a second
+// connection), and node 1 killed meanwhile leaves the networks page empty with its message.
+TEST_F(ClusterWizardTest, AHugeAddressAndAServerKilledMidWizardKeepThePageWithItsMessage) {
+  const SharedPtr<Cluster> empty(new Cluster("empty"));
+  ASSERT_TRUE(GetClustersStorage().AddCluster(empty));
+  for (int i = 0; i < 2; ++i) script_.AnswerTaskDialog(ui::testing::PressButton(kOk));
+  script_.AnswerTaskDialog(ui::testing::PressButton(kTakePoolFolder));
+  script_.AnswerTaskDialog(ui::testing::PressButton(kOk));
+  size_t rowsAfterKill = 99;
+  onSheet_ = [&](AddServerToCluster& sheet) {
+    TypeAddress(sheet, std::string(100000, '9'));
+    Next(sheet);
+    TypeAddress(sheet, "10.0.0.1\n" + Address(1));
+    Next(sheet);
+    EXPECT_EQ(sheet.GetActiveIndex(), kAddress);
+    TypeAddress(sheet, Address(1));
+    Next(sheet);
+    ASSERT_EQ(sheet.GetActiveIndex(), kNetworks);
+    nodes_->Kill(1);
+    sheet.PressButton(ui::psbtn::kBack);
+    Next(sheet);
+    Next(sheet);
+    ASSERT_EQ(sheet.GetActiveIndex(), kNetworks);
+    rowsAfterKill = sheet.NetworksPage().GetList()->records().GetCount();
+    Next(sheet);
+    EXPECT_EQ(sheet.GetActiveIndex(), kNetworks);
+    sheet.PressButton(ui::psbtn::kCancel);
+  };
+  HostID added;
+  controller_.RunAddServerToClusterWizard(added, empty, {});
+  EXPECT_EQ(rowsAfterKill, 0u);
+  const std::vector<std::string> shown = Messages();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "IP Address is invalid");
+  EXPECT_EQ(shown[1], "IP Address is invalid");
+  EXPECT_EQ(shown.back(), "Select Networks for Synchronization Channels");
+  EXPECT_EQ(empty->GetNodeCount(), 0u);
+  EXPECT_TRUE(added.IsEmpty());
+}
+
 }  // namespace
