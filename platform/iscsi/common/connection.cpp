@@ -4,6 +4,7 @@
 #include <iscsi/scsi-lowlevel.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,18 @@ constexpr int kLongestRunWaitMs = 100;
 
 void IgnoreAnswer(iscsi_context*, int, void*, void*) {}
 
+// Closes the context's socket with a reset, so that the system drops what is still unsent
+// instead of delivering it on its own once the network carries again: a command the caller
+// gave up on (timed out, cancelled, completed as aborted) would then reach the target after
+// everything the caller has done since, such as a write that replaced its blocks through
+// another connection.
+void DropUnsentBytes(iscsi_context* context) {
+  const int fd = iscsi_get_fd(context);
+  if (fd < 0) return;
+  const linger reset{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
 // The calling thread's id, asked of the system once per thread.
 uint32_t ThisThread() {
   static thread_local const uint32_t id = os::CurrentThreadId();
@@ -55,7 +68,11 @@ Connection::~Connection() {
   Deliver(delivery);
   lock.lock();
   delivered_.wait(lock, [this] { return finished_.empty(); });
-  if (context_ != nullptr) iscsi_destroy_context(context_);
+  if (context_ != nullptr) {
+    // An answered logout came after everything sent: nothing is left to drop.
+    if (!logout_answered_) DropUnsentBytes(context_);
+    iscsi_destroy_context(context_);
+  }
   for (scsi_task* task : spent_tasks_) scsi_free_scsi_task(task);
   for (scsi_task* task : orphan_tasks_) scsi_free_scsi_task(task);
   if (wake_fd_ >= 0) close(wake_fd_);
