@@ -75,7 +75,8 @@ class Connection {
                             std::string* reason = nullptr);
 
   // Completes what is outstanding with kErrorOperationAborted and closes the TCP connection
-  // without a logout.
+  // without a logout: with a reset unless a logout (Close) was answered, so that the system
+  // sends nothing of it later.
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/iscsi/testing/tcp_relay.h"
 
+#include "platform/os/error.h"
+
 namespace initiator::testing {
 
 namespace {
@@ -12,15 +14,18 @@ struct TcpRelay::Link {
   os::Thread upstream;
   os::Thread downstream;
 
-  static uint32_t Pump(os::Socket& from, os::Socket& to) {
+  // Moves bytes until `from` ends; how it ended (a failed send to `to` counts as closed).
+  static End Pump(os::Socket& from, os::Socket& to) {
     char buffer[65536];
+    End end = End::kClosed;
     for (;;) {
       const long got = from.Receive(buffer, sizeof buffer);
+      if (got < 0 && os::ThreadError() == os::kErrorConnectionReset) end = End::kReset;
       if (got <= 0 || to.SendAll(buffer, size_t(got)) < 0) break;
     }
     from.Shutdown();
     to.Shutdown();
-    return 0;
+    return end;
   }
 
   void Close() {
@@ -62,8 +67,19 @@ void TcpRelay::AcceptLoop() {
     // for the listing, so it never misses the link.
     std::lock_guard<std::mutex> lock(lock_);
     Link* raw = link.get();
-    raw->upstream.Start([raw] { return Link::Pump(raw->initiator_side, raw->target_side); });
-    raw->downstream.Start([raw] { return Link::Pump(raw->target_side, raw->initiator_side); });
+    const size_t index = ends_.size();
+    ends_.push_back(End::kOpen);
+    raw->upstream.Start([this, raw, index] {
+      const End end = Link::Pump(raw->initiator_side, raw->target_side);
+      std::lock_guard<std::mutex> hold(lock_);
+      ends_[index] = end;
+      ended_.notify_all();
+      return 0u;
+    });
+    raw->downstream.Start([raw] {
+      Link::Pump(raw->target_side, raw->initiator_side);
+      return 0u;
+    });
     links_.push_back(std::move(link));
   }
 }
@@ -75,6 +91,12 @@ void TcpRelay::Cut() {
     links.swap(links_);
   }
   for (auto& link : links) link->Close();
+}
+
+TcpRelay::End TcpRelay::InitiatorEnd(size_t index, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(lock_);
+  ended_.wait_for(lock, limit, [&] { return index < ends_.size() && ends_[index] != End::kOpen; });
+  return index < ends_.size() ? ends_[index] : End::kOpen;
 }
 
 }  // namespace initiator::testing

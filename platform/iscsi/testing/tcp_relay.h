@@ -5,6 +5,8 @@
 // One test thread owns the relay; its own threads move the bytes.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,10 @@ namespace initiator::testing {
 
 class TcpRelay {
  public:
+  // How the initiator's side of a link ended: not yet, with an orderly close, or with a reset
+  // (the initiator's system dropped what it had not sent).
+  enum class End { kOpen, kClosed, kReset };
+
   // Listens on 127.0.0.1 (`listen_port`, 0: an ephemeral one) and forwards each connection to
   // 127.0.0.1:target_port; a connection the target does not take is closed at once. A relay
   // made on the port of one that has gone stands in for the same portal.
@@ -30,6 +36,9 @@ class TcpRelay {
   uint16_t port() const { return port_; }
   // Closes every connection relayed so far; later connections are relayed again.
   void Cut();
+  // How the initiator ended the `index`th link relayed (from 0), waited for up to `limit`
+  // (kOpen when it did not end in that time or there is no such link).
+  End InitiatorEnd(size_t index, std::chrono::milliseconds limit);
 
  private:
   struct Link;
@@ -40,7 +49,9 @@ class TcpRelay {
   uint16_t port_ = 0;
   os::Thread acceptor_;
   std::mutex lock_;
+  std::condition_variable ended_;
   std::vector<std::unique_ptr<Link>> links_;
+  std::vector<End> ends_;  // by link, in the order they were relayed; guarded by lock_
 };
 
 }  // namespace initiator::testing

@@ -1,12 +1,13 @@
 // One iSCSI connection against the storage service's target engine in this process: logins,
 // the local address, the ISID, data in the caller's buffers, status and sense, cancellation,
-// time-outs on the injectable clock, a cut connection and discovery.
+// time-outs on the injectable clock, a cut connection, how the TCP connection ends and discovery.
 #include "platform/iscsi/common/connection.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -277,6 +278,34 @@ TEST_F(ConnectionTest, ACutConnectionCompletesEveryOutstandingRequestOnceAsLost)
   EXPECT_EQ(connection->Submit(&refused, 0), kErrorConnectionLost);
   disk.ReleaseHeld();
   disk.HoldTasks(false);
+}
+
+// A connection that ends without an answered logout resets its TCP connection, so that nothing
+// it had not sent yet (a command given up on behind a silent network) reaches the target later,
+// after what its caller did since; one whose logout was answered has nothing left and closes.
+TEST_F(ConnectionTest, EndsWithAResetUnlessItsLogoutWasAnswered) {
+  testing::TcpRelay relay(site_.port());
+  auto& disk = site_.open_disk().disk();
+  {
+    auto connection = Open(Settings(testing::kOpenTarget, relay.port()));
+    ASSERT_TRUE(connection);
+    connection->Close(5000);
+  }
+  EXPECT_EQ(relay.InitiatorEnd(0, std::chrono::seconds(10)), testing::TcpRelay::End::kClosed);
+
+  disk.HoldTasks(true);
+  ScsiCommand held;
+  testing::MakeRead(&held, 0, 1);
+  Recorder recorder(held);
+  {
+    auto connection = Open(Settings(testing::kOpenTarget, relay.port()));
+    ASSERT_TRUE(connection);
+    ASSERT_EQ(connection->Submit(&recorder, 0), os::kErrorSuccess);
+    disk.WaitUntilHeld(1);
+  }  // gone without a logout, the read still held at the target
+  EXPECT_EQ(relay.InitiatorEnd(1, std::chrono::seconds(10)), testing::TcpRelay::End::kReset);
+  disk.HoldTasks(false);
+  disk.ReleaseHeld();
 }
 
 TEST_F(ConnectionTest, CloseCompletesWhatIsOutstandingAsAbortedAndLogsOut) {
