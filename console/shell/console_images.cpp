@@ -160,6 +160,9 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {240, "folder-new"},             // the image browser's New Folder
     {241, "folder-open"},            // an image folder of the image browser's tree
     {242, "drive-harddisk"},         // a disk of the image browser's tree
+    {251, "drive-harddisk"},         // a disk of the wizards' device lists
+    {252, "drive-optical"},          // an optical drive of the wizards' device lists
+    {253, "drive-removable-media"},  // a tape library's slot of the wizards' lists
     {254, "edit-delete"},            // the image browser's Delete
     {33874, "application-x-raw-disk-image"},  // an image file of the image browser
     {33877, "drive-harddisk"},       // a disk tile of the image browser

@@ -66,6 +66,8 @@ class WizardControlComboBox : public WizardPageControl {
 
  protected:
   WizardControlComboBox(const WizardControlComboBox& other);
+  // The items this control shares with its clones, for lists that add items they fetched.
+  Items& SharedItems() { return *items_; }
 
  private:
   ui::ComboBox* Box() const;

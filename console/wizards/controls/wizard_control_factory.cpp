@@ -14,6 +14,7 @@
 #include "console/wizards/controls/wizard_control_containers.h"
 #include "console/wizards/controls/wizard_control_dedupl_bases_list.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
+#include "console/wizards/controls/wizard_control_device_lists.h"
 #include "console/wizards/controls/wizard_control_diagram.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
@@ -25,10 +26,12 @@
 #include "console/wizards/controls/wizard_control_list.h"
 #include "console/wizards/controls/wizard_control_luns_list.h"
 #include "console/wizards/controls/wizard_control_radios.h"
+#include "console/wizards/controls/wizard_control_server_object_lists.h"
 #include "console/wizards/controls/wizard_control_slider_bar.h"
 #include "console/wizards/controls/wizard_control_space_selector.h"
 #include "console/wizards/controls/wizard_control_alua_preferred_list.h"
 #include "console/wizards/controls/wizard_control_summary.h"
+#include "console/wizards/controls/wizard_control_tape_lists.h"
 #include "console/wizards/controls/wizard_control_target_selector.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
@@ -67,8 +70,10 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
       {"deduplBasesList", MakerOf<WizardControlDeduplBasesList>()},
+      {"devicesList", MakerOf<WizardControlDevicesList>()},
       {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
       {"dialogButton", MakerOf<WizardControlDialog>()},
+      {"drivesList", MakerOf<WizardControlDrivesList>()},
       {"diagram", MakerOf<WizardControlDiagram>()},
       {"fileSelector", MakerOf<WizardControlFileSelector>()},
       {"hostInterfaceSelector", MakerOf<WizardControlHostInterfaceSelector>()},
@@ -80,15 +85,23 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"line", MakerOf<WizardControlLine>()},
       {"list", MakerOf<WizardControlList>()},
       {"lunsList", MakerOf<WizardControlLunsList>()},
+      {"opticalDevicesList", MakerOf<WizardControlOpticalDevicesList>()},
       {"panel", MakerOf<WizardControlPanel>()},
+      {"partitionsList", MakerOf<WizardControlPartitionsList>()},
       {"portNumber", MakerOf<WizardControlInputPortNumber>()},
       {"radiosBox", MakerOf<WizardControlRadios>()},
       {"sliderBar", MakerOf<WizardControlSliderBar>()},
       {"spaceSelector", MakerOf<WizardControlSpaceSelector>()},
+      {"storagePoolList", MakerOf<WizardControlStoragePoolList>()},
+      {"storageServersList", MakerOf<WizardControlStorageServersList>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
       {"summaryBox", MakerOf<WizardControlSummaryCtrl>()},
       {"targetInputBox", MakerOf<WizardControlInputTargetName>()},
+      {"targetsList", MakerOf<WizardControlTargetsList>()},
       {"tasksList", MakerOf<WizardControlVerificationTaskList>()},
+      {"vtlSlotsList", MakerOf<WizardControlVTLDeviceSlotsList>()},
+      {"vtlTapesList", MakerOf<WizardControlVTLDeviceTapesList>()},
+      {"vtlTemplatesList", MakerOf<WizardControlVTLTemplatesList>()},
   };
   return makers;
 }
