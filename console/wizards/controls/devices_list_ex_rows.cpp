@@ -41,12 +41,16 @@ uint64_t DeviceImageBytes(const Device& device) {
                                        : StrToUInt64(device.GetParameter("size")) * kBytesPerRowMegabyte;
 }
 
+DeviceKindMatch KindsOf(const std::map<std::string, std::string>& filters) {
+  return [&filters](const std::string& moduleId) { return filters.find(moduleId) != filters.end(); };
+}
+
 std::vector<DevicesListExRow> ListFreeDevices(const std::vector<SharedPtr<Device>>& devices,
-                                              const std::map<std::string, std::string>& filters) {
+                                              const DeviceKindMatch& matches) {
   std::vector<DevicesListExRow> rows;
   for (const SharedPtr<Device>& device : devices) {
     if (device.Get() == nullptr || !IsFree(*device)) continue;
-    if (filters.find(device->GetModuleIdText()) == filters.end()) continue;
+    if (!matches(device->GetModuleIdText())) continue;
     rows.push_back(MakeRow(device));
   }
   return rows;

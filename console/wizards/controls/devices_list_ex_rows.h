@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,14 +18,20 @@ struct DevicesListExRow {
   std::string sizeBytes;
 };
 
-// The devices of `devices`, in order, that are free to attach and of a kind that `filters`
-// keys (a device module id to a wizard name): state 0, no target, no parent. A RAM disk's
+// Whether a device of that module id is one a list offers.
+using DeviceKindMatch = std::function<bool(const std::string& moduleId)>;
+
+// The kinds a filter map keys (a device module id to a wizard name), compared exactly.
+DeviceKindMatch KindsOf(const std::map<std::string, std::string>& filters);
+
+// The devices of `devices`, in order, that are free to attach and of a kind `matches` takes:
+// state 0, no target, no parent. A RAM disk's
 // ("RamDrive", any case) "size" is in MB, shown in MB below 1024 and in GB from there; every
 // other device's size is "ImageSizeHigh" * 2^32 + "ImageSizeLow" bytes, or "size" MB when the
 // device gives no halves, shown in GB. The
 // texts' unit names come from the console's language, so the UI thread calls it.
 std::vector<DevicesListExRow> ListFreeDevices(const std::vector<SharedPtr<Device>>& devices,
-                                              const std::map<std::string, std::string>& filters);
+                                              const DeviceKindMatch& matches);
 
 // The bytes of a device's image: "ImageSizeHigh" * 2^32 + "ImageSizeLow", or "size" MB when the
 // device gives no halves.

@@ -15,6 +15,7 @@
 #include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/device_creation_from_list.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "console/wizards/pages/wizard_page_template.h"
@@ -237,30 +238,14 @@ void WizardControlDevicesListEx::ShowValue() {
   combo->SetCurSel(combo->FindStringExact(-1, value_.GetText()));
 }
 
-std::vector<SharedPtr<Device>> WizardControlDevicesListEx::RemoteDevices() const {
-  std::vector<SharedPtr<Device>> devices;
-  WizardExecutionContext* context = GetExecutionContext();
-  ConsoleFrontController* controller = GetFrontController();
-  if (context == nullptr || controller == nullptr) return devices;
-  const HostLoginData login = remoteHost_->GetLoginData(*context);
-  controller->GetDevicesWithLogin(remoteHost_->GetHost(*context), &login, devices);
-  return devices;
-}
-
-std::vector<SharedPtr<Device>> WizardControlDevicesListEx::LocalDevices(const HostID& server) const {
-  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
-  if (connection.Get() == nullptr || connection->GetState() != 0) return {};
-  const SharedPtr<Connection::Devices> devices = connection->GetDevices();
-  return devices.Get() != nullptr ? std::vector<SharedPtr<Device>>(devices->begin(), devices->end())
-                                  : std::vector<SharedPtr<Device>>();
-}
-
 void WizardControlDevicesListEx::FillList(const HostID& server) {
   rows_.clear();
   ui::ComboBox* combo = windows_.combo;
   const bool shown = combo != nullptr && combo->IsCreated();
   if (shown) combo->ResetContent();
-  rows_ = ListFreeDevices(remoteHost_.Get() != nullptr ? RemoteDevices() : LocalDevices(server), filters_);
+  if (WizardExecutionContext* context = GetExecutionContext()) {
+    rows_ = ListFreeDevices(ListServerDevices(remoteHost_.Get(), *context, server), KindsOf(filters_));
+  }
   if (!shown) return;
   for (const DevicesListExRow& row : rows_) combo->AddString(DevicesListExRowText(row));
   combo->AddString(CreateEntryText());

@@ -89,8 +89,6 @@ class WizardControlDevicesListEx : public WizardPageControl {
 
  private:
   void PlaceCreateButton(ControlRenderContext& context);
-  std::vector<SharedPtr<Device>> RemoteDevices() const;
-  std::vector<SharedPtr<Device>> LocalDevices(const HostID& server) const;
   // The selected device's row; null for the create entry or none.
   const DevicesListExRow* SelectedRow() const;
   std::string ListText() const;

@@ -25,6 +25,7 @@
 #include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/controls/wizard_control_list.h"
 #include "console/wizards/controls/wizard_control_luns_list.h"
+#include "console/wizards/controls/wizard_control_lv_devices_list.h"
 #include "console/wizards/controls/wizard_control_radios.h"
 #include "console/wizards/controls/wizard_control_server_object_lists.h"
 #include "console/wizards/controls/wizard_control_slider_bar.h"
@@ -85,6 +86,7 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"line", MakerOf<WizardControlLine>()},
       {"list", MakerOf<WizardControlList>()},
       {"lunsList", MakerOf<WizardControlLunsList>()},
+      {"lvDevicesList", MakerOf<WizardControlLumivaneDevicesList>()},
       {"opticalDevicesList", MakerOf<WizardControlOpticalDevicesList>()},
       {"panel", MakerOf<WizardControlPanel>()},
       {"partitionsList", MakerOf<WizardControlPartitionsList>()},

@@ -9,6 +9,7 @@
 #include "console/dialogs/image_browser/open_image_dialog.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
+#include "console/plugins/expressions/expression.h"
 #include "console/services/plugins/plugin.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "console/model/device.h"
+#include "console/model/device_info.h"
 #include "console/wizards/controls/wizard_control_factory.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/testing/text_test_control.h"
@@ -61,3 +63,12 @@ class WindowTextControl : public TextTestControl {
   std::string GetWindowText() const override { return shown; }
   std::string shown;
 };
+
+// A model device of plug-in `module` in state 0 with these parameters.
+inline SharedPtr<Device> MakeDevice(const std::string& module, const std::map<std::string, std::string>& parameters) {
+  SharedPtr<Device> device(new Device());
+  device->SetDeviceType(SharedPtr<DeviceInfo>(new DeviceInfo("dev", 0, module, module, {}, module, false)));
+  device->SetParameter("state", "0");
+  for (const auto& [name, value] : parameters) device->SetParameter(name, value);
+  return device;
+}

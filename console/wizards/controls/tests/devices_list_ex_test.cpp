@@ -16,14 +16,6 @@
 
 namespace {
 
-SharedPtr<Device> MakeDevice(const std::string& module, const std::map<std::string, std::string>& parameters) {
-  SharedPtr<Device> device(new Device());
-  device->SetDeviceType(SharedPtr<DeviceInfo>(new DeviceInfo("dev", 0, module, module, {}, module, false)));
-  device->SetParameter("state", "0");
-  for (const auto& [name, value] : parameters) device->SetParameter(name, value);
-  return device;
-}
-
 constexpr char kDescription[] = R"(<devicesListEx paramName="Device" editable="false">
     <listItems><item value="a">IDS_A</item><item value="b" valueFromContext="ParamB"/>
       <item value="c" localizable="false">Plain</item></listItems>
@@ -101,7 +93,7 @@ TEST(DevicesListExTest, OnlyFreeDevicesOfAListedKindBecomeRowsWithTheirSizes) {
       {"a description without filters", MakeDevice("Vorlanset", {{"DeviceName", "img"}}), {}, nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    const std::vector<DevicesListExRow> rows = ListFreeDevices({c.device}, c.filters);
+    const std::vector<DevicesListExRow> rows = ListFreeDevices({c.device}, KindsOf(c.filters));
     if (c.text == nullptr) {
       EXPECT_TRUE(rows.empty()) << c.what;
       continue;

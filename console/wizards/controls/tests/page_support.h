@@ -19,6 +19,7 @@
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
 #include "foundation/xml/document.h"
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 
@@ -95,3 +96,14 @@ class DescribedPageTest : public ::testing::Test {
   // Made once the application is.
   std::unique_ptr<ControlsSheet> sheet;
 };
+
+// The texts of a report list's first `columns` columns, row by row, joined by "|".
+inline std::vector<std::string> ListRows(const ui::ListView& list, int columns) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) text += (column > 0 ? "|" : "") + list.GetItemText(row, column);
+    rows.push_back(text);
+  }
+  return rows;
+}

@@ -22,16 +22,6 @@ namespace {
 
 using namespace backup_fixtures;
 
-std::vector<std::string> Rows(const ui::ListView& list, int columns) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < list.GetItemCount(); ++row) {
-    std::string text;
-    for (int column = 0; column < columns; ++column) text += (column > 0 ? "|" : "") + list.GetItemText(row, column);
-    rows.push_back(text);
-  }
-  return rows;
-}
-
 class WizardServerListsTest : public DescribedPageTest {
  protected:
   void SetUp() override {
@@ -64,7 +54,7 @@ TEST_F(WizardServerListsTest, PartitionsWithoutALumivaneVolumeTickShowAll) {
     EXPECT_FALSE(Partitions().IsCurrentTypeFound());
     EXPECT_EQ(ShowAll().GetCheck(), 1);
     EXPECT_EQ(ShowAll().GetText(), "Show all Volumes");
-    EXPECT_EQ(Rows(list, 4), (std::vector<std::string>{"\\\\nas\\share\\|2|1|Network", "C:\\|1024|0|Local"}))
+    EXPECT_EQ(ListRows(list, 4), (std::vector<std::string>{"\\\\nas\\share\\|2|1|Network", "C:\\|1024|0|Local"}))
         << "reversed; 2^40 bytes is 1024 GB, 2^30 - 1 is 0; the record of three fields is left out";
     EXPECT_EQ(Partitions().GetValueObject()->GetText(), "") << "nothing chosen without autoSelectItem";
   });
@@ -77,12 +67,12 @@ TEST_F(WizardServerListsTest, PartitionsShowOnlyLumivaneVolumesUntilShowAllIsTic
   sheet->Run([&] {
     ui::ListView& list = *Partitions().GetListWindow();
     EXPECT_EQ(ShowAll().GetCheck(), 0);
-    EXPECT_EQ(Rows(list, 4), (std::vector<std::string>{"L:\\|10|5|Lumivane"}));
+    EXPECT_EQ(ListRows(list, 4), (std::vector<std::string>{"L:\\|10|5|Lumivane"}));
     EXPECT_EQ(Partitions().GetValueObject()->GetText(), "L:\\StoragePoolRoot") << "the current volume is chosen";
     EXPECT_EQ(Context().GetParameterValue("VolumeKind"), "Lumivane");
     ShowAll().SetCheck(1);
     EXPECT_FALSE(Partitions().HandleCommand(1, Partitions().GetShowAllCheckBoxId()));
-    EXPECT_EQ(Rows(list, 4), (std::vector<std::string>{"Z:\\|0|0|Undefined", "Q:\\|0|0|CSV", "L:\\|10|5|Lumivane",
+    EXPECT_EQ(ListRows(list, 4), (std::vector<std::string>{"Z:\\|0|0|Undefined", "Q:\\|0|0|CSV", "L:\\|10|5|Lumivane",
                                                        "C:\\|1|0|Local"}));
     EXPECT_EQ(list.GetSelectionMark(), 2) << "the current volume again";
     list.SetSelectionMark(-1);
@@ -145,16 +135,16 @@ TEST_F(BackupListsTest, ServersAndTheActivePoolsOfTheOneNamed) {
   sheet->Run([&] {
     const ui::ListView& servers = *sheet->ControlOf<WizardControlStorageServersList>(0, "servers").GetListWindow();
     EXPECT_EQ(servers.GetColumnText(0) + "|" + servers.GetColumnText(1), "IP|Name");
-    EXPECT_EQ(Rows(servers, 2), (std::vector<std::string>{" backup1 ( 10.9.0.1 ) : 3266|backup1", " 10.9.0.2 : 3266|"}));
+    EXPECT_EQ(ListRows(servers, 2), (std::vector<std::string>{" backup1 ( 10.9.0.1 ) : 3266|backup1", " 10.9.0.2 : 3266|"}));
     EXPECT_EQ(sheet->ControlOf<WizardControlStorageServersList>(0, "servers").GetValueObject()->GetText(),
               " backup1 ( 10.9.0.1 ) : 3266");
     auto& pools = sheet->ControlOf<WizardControlStoragePoolList>(0, "pools");
     const ui::ListView& list = *pools.GetListWindow();
     EXPECT_EQ(list.GetColumnText(2), "Maximum Number of stored Archives");
-    EXPECT_EQ(Rows(list, 3), (std::vector<std::string>{"Weekly <A&B>|E:\\Weekly|5", "Daily|F:\\Daily|4000000000"}))
+    EXPECT_EQ(ListRows(list, 3), (std::vector<std::string>{"Weekly <A&B>|E:\\Weekly|5", "Daily|F:\\Daily|4000000000"}))
         << "the inactive pool is left out";
     EXPECT_EQ(pools.GetValueObject()->GetText(), "Weekly <A&B>");
-    EXPECT_EQ(Rows(*sheet->ControlOf<WizardControlStoragePoolList>(0, "named").GetListWindow(), 1),
+    EXPECT_EQ(ListRows(*sheet->ControlOf<WizardControlStoragePoolList>(0, "named").GetListWindow(), 1),
               (std::vector<std::string>{"Weekly <A&B>", "Daily"}))
         << "found by the parameter it names, by host name";
   });

@@ -26,6 +26,7 @@
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
+#include "console/wizards/controls/e2e/tests/two_nodes_wizard_test.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/pages/wizard_page_generic.h"
@@ -66,95 +67,14 @@ constexpr char kDevicesPage[] = R"(<page name="devices"><controls>
     </devicesListEx>
   </controls></page>)";
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
-class DevicesListExWizardTest : public ::testing::Test {
+class DevicesListExWizardTest : public TwoNodesWizardTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-  }
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    CLVConnectTransformTo::LoadTable();
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
-    controller_.SetDeviceWizards(&wizards_);
-    ASSERT_NO_FATAL_FAILURE(LoadImagePluginWithTheListsStep());
-    test_support::NodeOptions options;
-    options.demo_image_mib.reset();
-    nodes_ = std::make_unique<StorageNodes>(2, options);
-    std::string error;
-    ASSERT_TRUE(nodes_->StartAll(&error)) << error;
-    for (size_t n = 1; n <= 2; ++n) {
-      hosts_[n - 1] = HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort));
-      CLVResponse reply;
-      ASSERT_EQ(LumivaneFacade::Login(hosts_[n - 1], &reply, "root", Password(n)), 0);
-      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
-      ASSERT_TRUE(console_testing::AddImageFileDevice(hosts_[n - 1], "free" + std::to_string(n),
-                                                      "C:\\free" + std::to_string(n) + ".img", 8));
-      ASSERT_TRUE(console_testing::AddImageFileDevice(hosts_[n - 1], "used" + std::to_string(n),
-                                                      "C:\\used" + std::to_string(n) + ".img", 8));
-      ASSERT_EQ(LumivaneFacade::AddTarget(hosts_[n - 1], &reply, "iqn.2026-12.local.lumivane:used" + std::to_string(n),
-                                          "used", false, "used" + std::to_string(n), 0),
-                0);
-      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
-    }
-    // Node 2 is reached only through the page's own login.
-    CLVResponse reply;
-    LumivaneFacade::Logoff(hosts_[1], &reply);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(hosts_[0], {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(hosts_[0], Connection::kConnected, "", "");
-    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(hosts_[0]));
-    sheet = std::make_unique<ControlsSheet>();
+    ASSERT_NO_FATAL_FAILURE(TwoNodesWizardTest::SetUp());
     sheet->AddPage(kDevicesPage);
     sheet->AddPage(R"(<page name="next"/>)");
-    WizardExecutionContext& context = *sheet->wizard.GetExecutionContext();
-    context.SetHost(hosts_[0]);
-    context.SetParameterValue("PartnerHost", StorageNodes::AddressOf(2));
-    context.SetParameterValue("PartnerPort", std::to_string(StorageNodes::kControlPort));
-    context.SetParameterValue("PartnerAuth", "1");
-    context.SetParameterValue("PartnerUser", "root");
-    context.SetParameterValue("PartnerPassword", Password(2));
-  }
-  void TearDown() override {
-    sheet.reset();
-    GetConnectionsStorage().RemoveConnection(hosts_[0]);
-    GetConnectionsStorage().RemoveConnection(hosts_[1]);
-    controller_.SetDeviceWizards(nullptr);
-    SetFrontController(nullptr);
-    LumivaneFacade::Shutdown();
-    nodes_.reset();
-    DestroyPluginsManager();
-  }
-  std::string Password(size_t n) const {
-    return storage_service::testing::ReadControlPassword(nodes_->node(n).data_folder);
-  }
-  // The shipped image-file description, its creation step renamed to one of the three the list's
-  // creation offers, so that the add-device wizard opens straight on its page.
-  void LoadImagePluginWithTheListsStep() {
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-    FreeDeviceTypesRegistry();
-    const fs::path shipped = fs::path(LUMIVANE_BINARY_DIR) / "share/lumivane/Plugins/ImageFile";
-    const fs::path folder = fs::path(plugins_.path()) / "Plugins" / "ImageFile";
-    fs::create_directories(folder);
-    fs::copy(shipped / "Localizations", folder / "Localizations", fs::copy_options::recursive);
-    std::string description = ReadWholeFile(shipped / "ImageFile.plg");
-    const std::string step = R"(<stepSpecification id="ImageFile")";
-    const size_t at = description.find(step);
-    ASSERT_NE(at, std::string::npos);
-    description.replace(at, step.size(), R"(<stepSpecification id="stepCreateIBVID")");
-    std::ofstream(folder / "ImageFile.plg") << description;
-    GetPluginsManager().LoadAllPluginsFrom(plugins_.path() + "/Plugins/");
-    GetPluginsManager().SetLanguage("en-us");
   }
   WizardControlDevicesListEx& List(const char* id) { return sheet->ControlOf<WizardControlDevicesListEx>(0, id); }
   static std::vector<std::string> Rows(WizardControlDevicesListEx& list) {
@@ -163,17 +83,6 @@ class DevicesListExWizardTest : public ::testing::Test {
     for (int i = 0; box != nullptr && i < box->GetCount(); ++i) rows.push_back(box->GetLBText(i));
     return rows;
   }
-  // The wait dialog of a login ends by itself.
-  static void LetTheWaitRun(ui::testing::ModalScript& script) {
-    script.AnswerDialog([](ui::Dialog&) {});
-  }
-
-  ConsoleFrontController controller_;
-  ConsoleAddDeviceWizards wizards_;
-  os::testing::TempFolder plugins_;
-  std::unique_ptr<StorageNodes> nodes_;
-  HostID hosts_[2];
-  std::unique_ptr<ControlsSheet> sheet;
 };
 
 TEST_F(DevicesListExWizardTest, ListsTheFreeDevicesOfEitherServerAndHandsTheChoiceOn) {

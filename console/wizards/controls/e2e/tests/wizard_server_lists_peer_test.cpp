@@ -58,16 +58,6 @@ std::string Device(const std::string& name, const std::string& type, const std::
   return xml + "<ScsiInquiry>Inq " + name + "</ScsiInquiry></Device>";
 }
 
-std::vector<std::string> Rows(const ui::ListView& list, int columns) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < list.GetItemCount(); ++row) {
-    std::string text;
-    for (int column = 0; column < columns; ++column) text += (column > 0 ? "|" : "") + list.GetItemText(row, column);
-    rows.push_back(text);
-  }
-  return rows;
-}
-
 class WizardServerListsPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,11 +118,11 @@ TEST_F(WizardServerListsPeerTest, OpticalAndPhysicalDevicesFromOneFetchEach) {
   sheet->Run([&] {
     const ui::ListView& dvd = *sheet->ControlOf<WizardControlOpticalDevicesList>(0, "dvd").GetListWindow();
     EXPECT_EQ(dvd.GetColumnText(0) + "|" + dvd.GetColumnText(1) + "|" + dvd.GetColumnText(4), "Disk|Disk Label|Vendor");
-    EXPECT_EQ(Rows(dvd, 5), (std::vector<std::string>{"G & H:||||", "F:||||", "E:|Disc one|700 MB|DVD-RW|Vend"}))
+    EXPECT_EQ(ListRows(dvd, 5), (std::vector<std::string>{"G & H:||||", "F:||||", "E:|Disc one|700 MB|DVD-RW|Vend"}))
         << "reversed, each name with a colon";
     EXPECT_EQ(dvd.GetItemImage(0), 1);
     auto& disks = sheet->ControlOf<WizardControlDevicesList>(0, "disks");
-    EXPECT_EQ(Rows(*disks.GetListWindow(), 4),
+    EXPECT_EQ(ListRows(*disks.GetListWindow(), 4),
               (std::vector<std::string>{"disk-b|Inq disk-b|1, 0, 2, 5|SAS", "disk-a|Inq disk-a|1, 0, 2, 0|SAS"}))
         << "every LUN of the paired device, of another case too";
     EXPECT_EQ(disks.GetListWindow()->GetItemImage(0), ui::ListView::kNoImage) << "the type's case counts for the icon";
@@ -140,7 +130,7 @@ TEST_F(WizardServerListsPeerTest, OpticalAndPhysicalDevicesFromOneFetchEach) {
     EXPECT_EQ(disks.GetValueObject()->GetText(), "disk-b") << "the last device of the reply is chosen";
     EXPECT_EQ(Context().GetParameterValue("DiskAddress"), "1, 0, 2, 5");
     const ui::ListView& all = *sheet->ControlOf<WizardControlDevicesList>(0, "all").GetListWindow();
-    EXPECT_EQ(Rows(all, 3).front(), "usb-e|Inq usb-e|2, 0, 0, 0");
+    EXPECT_EQ(ListRows(all, 3).front(), "usb-e|Inq usb-e|2, 0, 0, 0");
     EXPECT_EQ(all.GetItemCount(), 5) << "the device without a type is left out";
     EXPECT_EQ(all.GetItemText(1, 2), "Unknown") << "no address";
     EXPECT_EQ(all.GetItemImage(1), 2);
@@ -258,7 +248,7 @@ TEST_F(WizardServerListsPeerTest, TapeTemplatesTapesAndSlotsOfTheLibrary) {
     for (const auto& item : templates.GetItems()) items.push_back(item->value + "=" + item->text);
     EXPECT_EQ(items, (std::vector<std::string>{"VTL__Some_Lib=Some Lib", "VTL_=", "LongNamed_Tape_Library=amed Tape Library"}));
     const auto tapes = [&](const char* id) {
-      return Rows(*sheet->ControlOf<WizardControlVTLDeviceTapesList>(0, id).GetListWindow(), 1);
+      return ListRows(*sheet->ControlOf<WizardControlVTLDeviceTapesList>(0, id).GetListWindow(), 1);
     };
     EXPECT_EQ(tapes("free"), (std::vector<std::string>{"A1", "A3"})) << "A1 is free while A10 is in use";
     EXPECT_EQ(tapes("busy"), (std::vector<std::string>{"A2", "A10"}));
@@ -269,12 +259,12 @@ TEST_F(WizardServerListsPeerTest, TapeTemplatesTapesAndSlotsOfTheLibrary) {
     ui::ListView& list = *slots.GetListWindow();
     EXPECT_EQ(list.GetColumnText(0) + "|" + list.GetColumnText(1) + "|" + list.GetColumnText(2),
               "Slot Type|Slot Name|Barcode");
-    EXPECT_EQ(Rows(list, 3), (std::vector<std::string>{" Transport|Slot_1|<empty>", " Storage|Slot_3|A1",
+    EXPECT_EQ(ListRows(list, 3), (std::vector<std::string>{" Transport|Slot_1|<empty>", " Storage|Slot_3|A1",
                                                        " Storage|Slot_12|<empty>", " Import/Export|IE_Slot_4|A2",
                                                        " Drive|Drive_1|A3", "7|Odd|A4"}));
     EXPECT_EQ(list.GetItemImage(1), 2);
     EXPECT_EQ(list.GetItemImage(5), ui::ListView::kNoImage) << "kind 7 keeps its number and has no icon";
-    EXPECT_EQ(Rows(*sheet->ControlOf<WizardControlVTLDeviceSlotsList>(0, "stored").GetListWindow(), 3),
+    EXPECT_EQ(ListRows(*sheet->ControlOf<WizardControlVTLDeviceSlotsList>(0, "stored").GetListWindow(), 3),
               (std::vector<std::string>{" Storage|Slot_3|A1", "7|Odd|A4"}))
         << "busy storage slots, and a kind the words do not name";
     list.SetItemState(1, ui::lvis::kSelected, ui::lvis::kSelected);
