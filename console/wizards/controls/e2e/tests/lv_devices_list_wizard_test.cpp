@@ -229,4 +229,22 @@ TEST_F(WizardServerListsNodesTest, AWrongPasswordOrAnUnknownLoginKindRunsNoWizar
   }
 }
 
+TEST_F(WizardServerListsNodesTest, AddForAServerKilledAfterTheListFilledRunsNoWizard) {
+  ui::testing::ModalScript script;
+  sheet->Run([&] {
+    ASSERT_NO_FATAL_FAILURE(AwaitTheLists());
+    ASSERT_EQ(List("remote").GetListWindow()->GetItemCount(), 1);
+    nodes_->Kill(2);
+    script.AnswerDialog([](ui::Dialog&) {});
+    ui::testing::Click(*List("remote").GetAddButton(), {5, 5});
+    EXPECT_EQ(GetConnectionsStorage().FindConnection(hosts_[1]).Get(), nullptr) << "the temporary connection is gone";
+    EXPECT_EQ(ListRows(*List("remote").GetListWindow(), 1), (std::vector<std::string>{"free2"}))
+        << "the rows stay as they were";
+  }, script);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << "one error box and no wizard";
+  EXPECT_EQ(script.task_dialogs_shown()[0].content,
+            "Lumivane Service not found on Host " + hosts_[1].GetValueText());
+}
+
 }  // namespace
+
