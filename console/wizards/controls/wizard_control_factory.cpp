@@ -15,6 +15,7 @@
 #include "console/wizards/controls/wizard_control_dedupl_bases_list.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
 #include "console/wizards/controls/wizard_control_device_lists.h"
+#include "console/wizards/controls/wizard_control_devices_combo_box.h"
 #include "console/wizards/controls/wizard_control_diagram.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
@@ -71,6 +72,7 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
       {"deduplBasesList", MakerOf<WizardControlDeduplBasesList>()},
+      {"devicesComboBox", MakerOf<WizardControlDevicesComboBox>()},
       {"devicesList", MakerOf<WizardControlDevicesList>()},
       {"devicesListEx", MakerOf<WizardControlDevicesListEx>()},
       {"dialogButton", MakerOf<WizardControlDialog>()},

@@ -1,6 +1,8 @@
 #include "platform/ui/controls/combo_box.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QPixmap>
 #include <QAbstractItemView>
@@ -203,6 +205,30 @@ int ComboBox::SelectString(int start_after, std::string_view text) {
 bool ComboBox::IsDroppedDown() const {
   ComboWidget* combo = Widget(*this);
   return combo != nullptr && combo->dropped();
+}
+
+void ComboBox::SetDroppedWidth(int width) {
+  dropped_width_ = std::max(0, width);
+  if (ComboWidget* combo = Widget(*this)) combo->view()->setMinimumWidth(dropped_width_);
+}
+
+int ComboBox::GetDroppedWidth() const { return dropped_width_; }
+
+void ComboBox::SetHorizontalScroll(bool scroll) {
+  horizontal_scroll_ = scroll;
+  if (ComboWidget* combo = Widget(*this)) {
+    combo->view()->setHorizontalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
+}
+
+bool ComboBox::HasHorizontalScroll() const { return horizontal_scroll_; }
+
+Rect ComboBox::GetMonitorRect() const {
+  const ComboWidget* combo = Widget(*this);
+  QScreen* screen = combo != nullptr && combo->screen() != nullptr ? combo->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect area = screen->availableGeometry();
+  return Rect::FromSize(area.x(), area.y(), area.width(), area.height());
 }
 
 void ComboBox::ShowDropDown(bool show) {

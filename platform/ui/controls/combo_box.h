@@ -52,6 +52,15 @@ class ComboBox : public Control {
   void ShowDropDown(bool show);
   // The box with its list dropped down, in the parent's client coordinates.
   Rect GetDroppedControlRect() const;
+  // The width of the list when it drops down (at least the box's own; 0: the box's width).
+  void SetDroppedWidth(int width);
+  int GetDroppedWidth() const;
+  // Whether the dropped list scrolls sideways to show rows wider than itself.
+  void SetHorizontalScroll(bool scroll);
+  bool HasHorizontalScroll() const;
+  // The available area of the screen that shows the box (the primary screen's before it is
+  // shown), in screen coordinates.
+  Rect GetMonitorRect() const;
 
   // The edit field's text, or the selected item's text without an edit field.
   std::string GetText() const override;
@@ -64,6 +73,8 @@ class ComboBox : public Control {
 
  private:
   bool programmatic_ = false;
+  int dropped_width_ = 0;
+  bool horizontal_scroll_ = false;
 };
 
 }  // namespace ui

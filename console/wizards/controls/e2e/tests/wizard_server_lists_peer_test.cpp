@@ -15,6 +15,7 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_device_lists.h"
+#include "console/wizards/controls/wizard_control_devices_combo_box.h"
 #include "console/wizards/controls/wizard_control_tape_lists.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_transform.h"
@@ -280,6 +281,79 @@ TEST_F(WizardServerListsPeerTest, TapeTemplatesTapesAndSlotsOfTheLibrary) {
     EXPECT_EQ(list.GetSelectionMark(), 2) << "the slot chosen before, again";
     templates.EvaluateValue(&Context());
     EXPECT_EQ(peer_.CountLines("control"), 1u + 4u + 2u + 1u) << "templates once, each list once, one reload";
+  });
+}
+
+TEST_F(WizardServerListsPeerTest, TheDevicesComboListsUnmountedDisksWhenRefreshedAndItsDropDownWidths) {
+  const std::string longInquiry(300, 'q');
+  peer_.Reply(Match::kExact, kAllDevices,
+              Body("<response>" + Device("disk-a", "SPTI:Disk", "SAS", "1,0,2,0") +
+                   Device("disk-b", "spti:DISK", "", "") + Device("tape-c", "SPTI:Tape", "SAS", "1,0,3,0") +
+                   "<Device><DeviceName>mounted</DeviceName><DeviceType>SPTI:Disk</DeviceType>"
+                   "<DeviceMounted>yes</DeviceMounted></Device>"
+                   "<Device><DeviceName>odd</DeviceName><DeviceType>SPTI:Disk</DeviceType><ScsiAdapter>x</ScsiAdapter>"
+                   "<ScsiInquiry>" + longInquiry + "</ScsiInquiry></Device></response>"));
+  sheet->AddPage(R"(<page name="disks"><controls>
+      <devicesComboBox id="plain" paramName="Plain"><position width="300"/></devicesComboBox>
+      <devicesComboBox id="widest" paramName="Widest"><dropDownList width="-1"/><position width="300"/></devicesComboBox>
+      <devicesComboBox id="given" paramName="Given" editable="false"><dropDownList width="5000"/>
+        <position width="300"/></devicesComboBox>
+      <devicesComboBox id="narrow" paramName="Narrow"><dropDownList width="40"/><position width="300"/></devicesComboBox>
+    </controls></page>)");
+  sheet->Run([&] {
+    const auto combo = [&](const char* id) -> WizardControlDevicesComboBox& {
+      return sheet->ControlOf<WizardControlDevicesComboBox>(0, id);
+    };
+    EXPECT_EQ(combo("plain").GetWindows().combo->GetCount(), 0) << "no rows before the refresh";
+    EXPECT_EQ(peer_.CountLines(kAllDevices), 0u);
+    for (const char* id : {"plain", "widest", "given", "narrow"}) {
+      EXPECT_TRUE(combo(id).HandleCommand(4, combo(id).GetWindows().buttonId)) << id;
+    }
+    EXPECT_EQ(peer_.CountLines(kAllDevices), 4u) << "one fetch per click";
+    ui::ComboBox& plain = *combo("plain").GetWindows().combo;
+    std::vector<std::string> rows;
+    for (int i = 0; i < plain.GetCount(); ++i) rows.push_back(plain.GetLBText(i));
+    EXPECT_EQ(rows, (std::vector<std::string>{"SAS    1, 0, 2, 0    Inq disk-a", "    Unknown    Inq disk-b",
+                                              "    0, 255, 255, 255    " + longInquiry}))
+        << "unmounted disks of any case; a part that is no number reads 0";
+    EXPECT_EQ(plain.GetCurSel(), -1) << "no row is chosen by a fill";
+    plain.SetCurSel(1);
+    combo("plain").StoreWindowValue();
+    EXPECT_EQ(combo("plain").GetValueObject()->GetText(), "disk-b");
+    combo("plain").SetValue("DISK-A");
+    EXPECT_EQ(plain.GetCurSel(), 0) << "the value shown, ignoring case";
+    EXPECT_FALSE(combo("plain").IsValueChanged());
+
+    const int box = plain.GetRect().Width();
+    EXPECT_EQ(box, 300 - 21 - 4) << "the refresh button's room";
+    EXPECT_EQ(plain.GetDroppedWidth(), 0) << "mode 0 keeps the box's width";
+    EXPECT_TRUE(combo("plain").HandleEvent(10));
+    EXPECT_EQ(plain.GetDroppedWidth(), 0);
+    EXPECT_GT(combo("widest").GetDropDownWidth(), box) << "the long inquiry is wider than the box";
+    ui::ComboBox& given = *combo("given").GetWindows().combo;
+    EXPECT_EQ(given.GetDroppedWidth(), 5000);
+    EXPECT_TRUE(combo("given").HandleEvent(10));
+    const ui::Rect monitor = given.GetMonitorRect();
+    EXPECT_EQ(given.GetDroppedWidth(), monitor.right - given.GetScreenRect().left) << "cut to the screen";
+    EXPECT_TRUE(given.HasHorizontalScroll());
+    ui::ComboBox& narrow = *combo("narrow").GetWindows().combo;
+    EXPECT_TRUE(combo("narrow").HandleEvent(10));
+    EXPECT_FALSE(narrow.HasHorizontalScroll()) << "a box wider than the list keeps its width";
+    EXPECT_FALSE(combo("narrow").HandleEvent(1));
+
+    // Not editable: a refresh (no row chosen) keeps the value; editable: it empties it.
+    given.SetCurSel(0);
+    combo("given").StoreWindowValue();
+    peer_.Reply(Match::kExact, kAllDevices, Reply::Failure(500, "Busy"));
+    combo("given").HandleCommand(4, combo("given").GetWindows().buttonId);
+    EXPECT_EQ(given.GetCount(), 3) << "a refused reply keeps the rows";
+    peer_.Reply(Match::kExact, kAllDevices, Body("<response>" + Device("disk-z", "SPTI:Disk", "SAS", "") + "</response>"));
+    combo("given").HandleCommand(4, combo("given").GetWindows().buttonId);
+    combo("given").StoreWindowValue();
+    EXPECT_EQ(combo("given").GetValueObject()->GetText(), "disk-a");
+    combo("plain").HandleCommand(4, combo("plain").GetWindows().buttonId);
+    combo("plain").StoreWindowValue();
+    EXPECT_EQ(combo("plain").GetValueObject()->GetText(), "");
   });
 }
 
