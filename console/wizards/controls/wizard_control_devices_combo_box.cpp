@@ -92,7 +92,7 @@ void WizardControlDevicesComboBox::LoadDevices() {
   CLVResponse reply;
   CWaitForCompletion2 wait(kDevicesWaitSeconds, nullptr, &LumivaneFacade::SendCommandRaw, server, &reply,
                            command.GetXml(), GetLocalizationManager().GetText("IDS_MSG_GETTING_DEVICES_LIST"), "",
-                           true, 0);
+                           false, 0);
   wait.DoModal();
   if (wait.GetResult() != 0) {
     if (ConsoleFrontController* controller = GetFrontController()) controller->OnHostLoseConnection(server, true, 0);

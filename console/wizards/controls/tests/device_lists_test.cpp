@@ -23,7 +23,7 @@ namespace {
 
 using Kind = os::DriveKind;
 
-TEST(DrivesListFilter, WordsGiveTheKindsListed) {
+TEST(WizardServerListsDrivesFilter, WordsGiveTheKindsListed) {
   const struct {
     const char* filter;
     bool network;
@@ -62,7 +62,7 @@ xml::XmlDocument Record(const std::string& type, const std::string& bus, const s
   return ParseXml(xml + "</Device>");
 }
 
-TEST(PhysicalDevicesFilter, AddressesInPairedDeviceAndMaskMode) {
+TEST(WizardServerListsDevicesFilter, AddressesInPairedDeviceAndMaskMode) {
   const struct {
     const char* filter;
     int mode;
@@ -94,7 +94,7 @@ TEST(PhysicalDevicesFilter, AddressesInPairedDeviceAndMaskMode) {
   }
 }
 
-TEST(PhysicalDevicesFilter, TypesAndBusesInAnyCase) {
+TEST(WizardServerListsDevicesFilter, TypesAndBusesInAnyCase) {
   const struct {
     const char* types;
     const char* buses;
@@ -121,7 +121,7 @@ TEST(PhysicalDevicesFilter, TypesAndBusesInAnyCase) {
   }
 }
 
-TEST(DevicesListDescription, FilterElementAndItsDefaults) {
+TEST(WizardServerListsDevicesDescription, FilterElementAndItsDefaults) {
   auto plain = ReadControl(R"(<devicesList id="d"/>)");
   auto& unfiltered = As<WizardControlDevicesList>(plain);
   EXPECT_TRUE(unfiltered.GetFilter().deviceTypes.empty());
@@ -138,7 +138,7 @@ TEST(DevicesListDescription, FilterElementAndItsDefaults) {
   EXPECT_EQ(As<WizardControlDevicesList>(other).GetFilter().addressMode, PhysicalDevicesFilter::kPairedDevice);
 }
 
-class DrivesListPageTest : public DescribedPageTest {
+class WizardServerListsDrivesPageTest : public DescribedPageTest {
  protected:
   void TearDown() override {
     os::VolumeTable::Unmap('D');
@@ -146,7 +146,7 @@ class DrivesListPageTest : public DescribedPageTest {
   }
 };
 
-TEST_F(DrivesListPageTest, FixedDrivesWithTheirSizesAndATypedPath) {
+TEST_F(WizardServerListsDrivesPageTest, FixedDrivesWithTheirSizesAndATypedPath) {
   ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
   test_support::TemporaryFolder folder;
   ASSERT_EQ(os::VolumeTable::Map('K', folder.path()), 0);

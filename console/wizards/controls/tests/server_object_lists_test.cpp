@@ -83,7 +83,7 @@ TEST_F(WizardServerListsTest, PartitionsShowOnlyLumivaneVolumesUntilShowAllIsTic
 }
 
 // A backup server of the model with pools whose records came in its messages.
-class BackupListsTest : public WizardServerListsTest {
+class WizardServerListsBackupTest : public WizardServerListsTest {
  protected:
   void SetUp() override {
     WizardServerListsTest::SetUp();
@@ -125,7 +125,7 @@ class BackupListsTest : public WizardServerListsTest {
   SharedPtr<BackupServer> second_;
 };
 
-TEST_F(BackupListsTest, ServersAndTheActivePoolsOfTheOneNamed) {
+TEST_F(WizardServerListsBackupTest, ServersAndTheActivePoolsOfTheOneNamed) {
   sheet->AddPage(R"(<page name="pools"><controls>
       <storageServersList id="servers" paramName="Server" autoSelectItem="true"/>
       <storagePoolList id="pools" paramName="Pool" autoSelectItem="true"/>
@@ -150,7 +150,7 @@ TEST_F(BackupListsTest, ServersAndTheActivePoolsOfTheOneNamed) {
   });
 }
 
-TEST_F(BackupListsTest, AServerTheModelDoesNotHoldLeavesThePoolsAsTheyAre) {
+TEST_F(WizardServerListsBackupTest, AServerTheModelDoesNotHoldLeavesThePoolsAsTheyAre) {
   sheet->AddPage(R"(<page name="pools"><controls>
       <storagePoolList id="pools" paramName="Pool" backupServer="Chosen"/></controls></page>)");
   Context().SetParameterValue("HostID", "10.9.0.1");

@@ -357,5 +357,23 @@ TEST_F(WizardServerListsPeerTest, TheDevicesComboListsUnmountedDisksWhenRefreshe
   });
 }
 
+TEST_F(WizardServerListsPeerTest, TheDevicesComboKeepsItsRowsWhenTheServerIsLostDuringARefresh) {
+  sheet->AddPage(R"(<page name="disks"><controls><devicesComboBox id="disks" paramName="Disk"/></controls></page>)");
+  ui::testing::ModalScript script;
+  ui::testing::TaskDialogAnswer close;
+  close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
+  script.AnswerTaskDialog(close);
+  sheet->Run([&] {
+    auto& disks = sheet->ControlOf<WizardControlDevicesComboBox>(0, "disks");
+    disks.HandleCommand(4, disks.GetWindows().buttonId);
+    ASSERT_EQ(disks.GetWindows().combo->GetCount(), 4);
+    peer_.CloseAt(Match::kExact, kAllDevices, 2);
+    disks.HandleCommand(4, disks.GetWindows().buttonId);
+    EXPECT_EQ(disks.GetWindows().combo->GetCount(), 4) << "the rows stay as they were";
+  }, script);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script.task_dialogs_shown()[0].content.find("has been lost"), std::string::npos);
+}
+
 }  // namespace
 
