@@ -8,7 +8,7 @@
 class Device;
 class HostID;
 struct OperationRemoteHostParameters;
-class WizardAddDeviceSettings;
+struct WizardAddDeviceSettings;
 class WizardExecutionContext;
 class WizardPageControl;
 
