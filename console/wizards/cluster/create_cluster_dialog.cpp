@@ -1,0 +1,129 @@
+#include "console/wizards/cluster/create_cluster_dialog.h"
+
+#include <exception>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/wait_dialogs/wait_look.h"
+#include "console/model/connection.h"
+#include "console/services/branding/device_names.h"
+#include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/wizards/cluster/clustered_storage_controller.h"
+#include "console/wizards/cluster/creation_steps.h"
+#include "console/wizards/cluster/node_parameters.h"
+#include "foundation/system/guid_text.h"
+#include "platform/ui/markup/escape.h"
+#include "platform/ui/markup/markup_control.h"
+
+namespace {
+
+constexpr char kDeviceBaseName[] = "Duplane";
+
+}  // namespace
+
+CreateClusterDialog::CreateClusterDialog(const std::vector<SharedPtr<Connection>>* servers,
+                                         ICreateClusteredStorageController* controller, NodeDescriptionMap* nodes,
+                                         ui::Window* parent)
+    : CWaitDlg(parent), servers_(servers), controller_(controller), nodes_(nodes) {
+  // The worker closes it; the user has no button.
+  SetEndsByItself(true);
+  OnMessage(kRunOnUiMessage, [](uintptr_t, intptr_t work) {
+    (*reinterpret_cast<const std::function<void()>*>(work))();
+    return 1;
+  });
+}
+
+CreateClusterDialog::~CreateClusterDialog() { JoinWorker(); }
+
+bool CreateClusterDialog::RunOnUi(const std::function<void()>& work) {
+  return Send(kRunOnUiMessage, 0, reinterpret_cast<intptr_t>(&work)) != 0;
+}
+
+void CreateClusterDialog::ShowProgress(const std::string& text) {
+  RunOnUi([this, &text] {
+    if (auto* status = GetControl<ui::MarkupControl>(kMainTextId)) {
+      status->SetMarkupText(wait_look::TextBlock(ui::markup::EscapeText(text)));
+    }
+  });
+}
+
+void CreateClusterDialog::ShowError(const std::string& text) {
+  RunOnUi([&text] { GetNotificationManager().ShowError("", text, nullptr); });
+}
+
+int CreateClusterDialog::DoWork() {
+  if (servers_ == nullptr || controller_ == nullptr || nodes_ == nullptr || servers_->size() < 2) return kNothingMade;
+  ClusterCreationSteps steps(*nodes_, *controller_, *this);
+  try {
+    return Create(steps);
+  } catch (const std::exception& error) {
+    GetLogManager().LogError(0, "CreateClusterDialog::Worker>>the creation raised: %s", error.what());
+  } catch (...) {
+    GetLogManager().LogError(0, "CreateClusterDialog::Worker>>the creation raised an unknown exception");
+  }
+  ShowError("Unexpected error occurred. The storage creation stopped.");
+  return steps.HasCreatedAnything() ? kStepFailed : kNothingMade;
+}
+
+bool CreateClusterDialog::MakeRecord(const SharedPtr<Connection>& server, const std::string& serial,
+                                     SharedPtr<NodeDescription>& record) {
+  record = SharedPtr<NodeDescription>(new NodeDescription());
+  const std::string deviceName = MakeUniqueDeviceName(server->GetHostID(), kDeviceBaseName, 0);
+  return MakeBasicFields(*server, *controller_, serial, deviceName, *record);
+}
+
+int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
+  const std::vector<SharedPtr<Connection>> servers = *servers_;
+  ConsoleFrontController* front = GetFrontController();
+  for (const SharedPtr<Connection>& server : servers) {
+    if (server->GetState() == Connection::kConnected) continue;
+    const HostID host = server->GetHostID();
+    if (front != nullptr) RunOnUi([front, &host] { front->ConnectToHost(host, true, 1); });
+    if (server->GetState() != Connection::kConnected) return kNothingMade;
+  }
+  // Every server's folder is known before the first one is asked to make anything.
+  for (const SharedPtr<Connection>& server : servers) {
+    if (!HasStoragePoolFolder(*server)) {
+      ShowError("The storage cannot be created on " + server->GetHostID().GetValueText() +
+                ": the server names no storage pool folder.");
+      return kNothingMade;
+    }
+  }
+
+  const std::string serial = NewGuidText();
+  const InterfaceMap interfaces[] = {InterfaceMap(new NetworkInterfaceAddresses()),
+                                     InterfaceMap(new NetworkInterfaceAddresses()),
+                                     InterfaceMap(new NetworkInterfaceAddresses())};
+  SharedPtr<NodeDescription> records[3];
+  for (size_t n = 0; n < 2; ++n) {
+    controller_->AddServer(servers[n]);
+    if (!MakeRecord(servers[n], serial, records[n])) return kNothingMade;
+    if (!controller_->RequestNetworkInterfaces(servers[n], interfaces[n])) return kNothingMade;
+    (*nodes_)[servers[n]->GetHostID().GetValueText()] = records[n];
+  }
+  for (size_t n = 0; n < 2; ++n) {
+    if (steps.Record(*servers[n]).Get() == nullptr) return kNothingMade;
+  }
+  FillTwoNodePartners(*controller_, *records[0], interfaces[0], *records[1], interfaces[1]);
+
+  if (!steps.CreateFirstTwoNodes(servers)) return kStepFailed;
+  if (servers.size() == 2) return kCreated;
+
+  const SharedPtr<Connection>& third = servers[2];
+  controller_->AddServer(third);
+  if (!MakeRecord(third, serial, records[2])) return kNothingMade;
+  if (!controller_->RequestNetworkInterfaces(third, interfaces[2])) return kNothingMade;
+  (*nodes_)[third->GetHostID().GetValueText()] = records[2];
+  for (size_t n = 0; n < 3; ++n) {
+    if (steps.Record(*servers[n]).Get() == nullptr) return kNothingMade;
+  }
+  FillThirdNodePartners(*controller_, *records[2], *records[0], *records[1]);
+  FillNodeZeroForThird(*controller_, *records[0], *records[2], interfaces[2]);
+  FillAccessRulePartners(*records[0], *records[1], *records[2]);
+
+  if (!steps.CreateNodeStorage(third) || !steps.AddPartner(servers[0])) return kStepFailed;
+  for (size_t n = 0; n < 2; ++n) {
+    if (!steps.AddPartnerConnectionRule(servers[n])) return kStepFailed;
+  }
+  return steps.StartSynchronization(third) ? kCreated : kStepFailed;
+}

@@ -1,0 +1,247 @@
+// The clustered-storage wizard's whole run against two storage nodes on a network of the
+// test's own (each with a client, a synchronisation and a heartbeat address): the files in
+// each node's storage pool folder, the mirrored device and the clustered target each node
+// lists, the partner rules as the nodes give them back, both nodes synchronized, and a block
+// written through node 1 read back through node 2.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/no_connect_dialogs.h"
+#include "console/model/acl_rule.h"
+#include "console/model/acl_rules.h"
+#include "console/model/cluster.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/target.h"
+#include "console/model/server_authentication.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/wizards/cluster/cluster_templates.h"
+#include "console/wizards/cluster/create_cluster_dialog.h"
+#include "console/wizards/cluster/create_clustered_storage.h"
+#include "control_client/facade/facade.h"
+#include "foundation/network/address_text.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/markup/markup_control.h"
+#include "platform/ui/report/report_control.h"
+#include "platform/ui/report/report_rows.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/wizard/sheet_constants.h"
+#include "tests/support/network_bed/network_bed.h"
+#include "tests/support/storage_nodes.h"
+
+namespace {
+
+using test_support::NetworkBed;
+using test_support::StorageNodes;
+
+constexpr char kPassword[] = "clustered-storage-secret";
+// After a node's first login the console asks to take the node's storage pool folder: yes.
+constexpr int kTakePoolFolder = 30;
+
+HostID NodeHost(size_t n) { return HostID(NetworkBed::ClientAddress(n), "3261"); }
+
+class ClusteredStorageWizardLive : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("LUMIVANE_CONTROL_PASSWORD", kPassword, 1);
+    SetUpConsoleForTests();
+  }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    if (const std::string why = NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    bed_ = std::make_unique<NetworkBed>(2);
+    ASSERT_TRUE(bed_->ok()) << bed_->error();
+    test_support::NodeOptions options;
+    options.demo_image_mib.reset();
+    nodes_ = std::make_unique<StorageNodes>(2, options, bed_->Placements());
+    std::string error;
+    ASSERT_TRUE(nodes_->StartAll(&error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    SetFrontController(&controller_);
+    controller_.SetConnectDialogs(&dialogs_);
+  }
+  void TearDown() override {
+    if (bed_ == nullptr) return;
+    for (size_t n = 1; n <= 2; ++n) GetConnectionsStorage().RemoveConnection(NodeHost(n));
+    SetFrontController(nullptr);
+    LumivaneFacade::Shutdown();
+    nodes_.reset();
+    bed_.reset();
+  }
+
+  // Node n as a connected server of the console, its storage pool folder taken from it.
+  SharedPtr<Connection> Connect(size_t n) {
+    EXPECT_TRUE(GetConnectionsStorage().AddConnection(NodeHost(n), SharedPtr<ServerAuthentication>(
+                                                                        new ServerAuthentication()),
+                                                      "root", {}, false));
+    const SharedPtr<Connection> server = GetConnectionsStorage().FindConnection(NodeHost(n));
+    server->SetLastLogin("root", kPassword);
+    script_.AnswerTaskDialog(Press(kTakePoolFolder));
+    controller_.ConnectToHost(NodeHost(n), true, 1);
+    EXPECT_EQ(server->GetState(), Connection::kConnected);
+    return server;
+  }
+  std::string NetworkOf(size_t n, NetworkBed::Channel channel) {
+    NetworkInterfaceAddresses interfaces;
+    controller_.GetHostNetworkInterfaces(NodeHost(n), nullptr, interfaces);
+    const auto found = interfaces.find(bed_->ChannelAddress(n, channel));
+    EXPECT_NE(found, interfaces.end());
+    return found != interfaces.end() ? GetNetworkAddress(found->second.address, found->second.mask) : std::string();
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : script_.task_dialogs_shown()) texts.push_back(shown.main_instruction + shown.content);
+    return texts;
+  }
+  // The node's mirrored device as the node lists it now.
+  SharedPtr<Device> MirroredDevice(size_t n) {
+    for (const SharedPtr<Device>& device : controller_.GetDevices(NodeHost(n), 0, "")) {
+      if (device->GetDeviceType() == "Du Plane") return device;
+    }
+    return {};
+  }
+
+  std::unique_ptr<NetworkBed> bed_;
+  std::unique_ptr<StorageNodes> nodes_;
+  ConsoleFrontController controller_;
+  NoConnectDialogs dialogs_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
+  const SharedPtr<Connection> node1 = Connect(1);
+  const SharedPtr<Connection> node2 = Connect(2);
+  const SharedPtr<Cluster> cluster(new Cluster("live"));
+  cluster->AddSyncChannel(NetworkOf(1, NetworkBed::Channel::kSync));
+  cluster->AddHeartbeatChannel(NetworkOf(1, NetworkBed::Channel::kHeartbeat));
+  cluster->AddNode(node1);
+  cluster->AddNode(node2);
+
+  // 25.125's request on a live node: its addresses, the client one among them.
+  ClusteredStorageState probe;
+  InterfaceMap interfaces(new NetworkInterfaceAddresses());
+  ASSERT_TRUE(probe.RequestNetworkInterfaces(node1, interfaces));
+  EXPECT_EQ(interfaces->count(NetworkBed::ClientAddress(1)), 1u);
+
+  CreateClusteredStorage wizard;
+  wizard.SetCluster(cluster);
+  wizard.SetConnection(node1);
+  bool runningShot = false;
+  script_.WatchWait([&](ui::Dialog& dialog) {
+    if (dynamic_cast<CreateClusterDialog*>(&dialog) == nullptr) return;
+    auto* status = dialog.GetControl<ui::MarkupControl>(CWaitDlg::kMainTextId);
+    ui::testing::PumpUntil([&] { return status->GetMarkupText().find("on ") != std::string::npos; }, 30000);
+    runningShot = ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "cluster_creation_running"));
+  });
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    auto* sheet = dynamic_cast<CreateClusteredStorage*>(&dialog);
+    ASSERT_NE(sheet, nullptr);
+    WizardPageStorageName& name = sheet->NamePage();
+    EXPECT_EQ(name.ItemText(cluster_id::kAlias), "Storage1");
+    name.SetDlgItemText(cluster_id::kSize, "16");
+    name.GetControl<ui::ComboBox>(cluster_id::kUnit)->SetCurSel(0);
+    sheet->PressButton(ui::psbtn::kNext);
+    sheet->PressButton(ui::psbtn::kNext);
+    WizardPageStorageServers& servers = sheet->ServersPage();
+    auto* available = servers.GetControl<ui::ReportControl>(cluster_id::kAvailable);
+    ASSERT_EQ(available->GetRowCount(), 1);
+    available->SelectRow(0);
+    ASSERT_TRUE(servers.PressButton(cluster_id::kChoose));
+    sheet->PressButton(ui::psbtn::kNext);
+    ASSERT_EQ(sheet->GetActiveIndex(), 3) << ::testing::PrintToString(Messages());
+    auto* targets = sheet->FinishPage().GetControl<ui::ReportControl>(cluster_id::kTargets);
+    ASSERT_EQ(targets->GetRowCount(), 2);
+    EXPECT_EQ(targets->GetRow(0)->record->GetItem(0)->text, NetworkBed::ClientAddress(1));
+    EXPECT_EQ(targets->GetRow(1)->record->GetItem(0)->text, NetworkBed::ClientAddress(2));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ui::testing::ScreenshotPath("dialogs", "clustered_storage_finish")));
+    sheet->PressButton(ui::psbtn::kFinish);
+  });
+  ASSERT_EQ(wizard.DoModal(), ui::id::kOk) << ::testing::PrintToString(Messages());
+  EXPECT_TRUE(runningShot);
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(wizard.GetResultCount(), 2);
+
+  std::string targetNames[2];
+  for (size_t n = 1; n <= 2; ++n) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(nodes_->node(n).data_folder)) {
+      files.push_back(entry.path().filename().string());
+    }
+    for (const char* file : {"storage1.img", "storage1_storage.lvdsk", "storage1.lvdsk"}) {
+      EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << "node " << n << " lacks " << file;
+    }
+    ASSERT_TRUE(wizard.GetCreatedTarget(static_cast<int>(n) - 1, nullptr, &targetNames[n - 1]));
+    const std::vector<SharedPtr<Target>> targets = controller_.GetTargets(NodeHost(n), 0, targetNames[n - 1]);
+    ASSERT_EQ(targets.size(), 1u) << targetNames[n - 1];
+    EXPECT_TRUE(targets[0]->IsClustered());
+    EXPECT_NE(MirroredDevice(n).Get(), nullptr) << "node " << n;
+  }
+  for (size_t n = 1; n <= 2; ++n) {
+    ACLRules rules;
+    controller_.LoadACL(NodeHost(n), rules, 0);
+    int found = 0;
+    for (int i = 0; i < rules.GetCount(); ++i) {
+      const SharedPtr<ACLRule> rule = rules.GetRule(i);
+      if (rule->GetName() != "storage1 partner connection") continue;
+      ++found;
+      ASSERT_EQ(rule->GetSources()->size(), 1u);
+      EXPECT_EQ(rule->GetSources()->front()->GetValue(), targetNames[2 - n]);
+    }
+    EXPECT_EQ(found, 1) << "node " << n;
+  }
+  ASSERT_TRUE(ui::testing::PumpUntil(
+      [&] {
+        for (size_t n = 1; n <= 2; ++n) {
+          const SharedPtr<Device> device = MirroredDevice(n);
+          if (device.Get() == nullptr || device->GetParameter("ha_synch_status") != "1") return false;
+        }
+        return true;
+      },
+      60000))
+      << "both nodes synchronized";
+
+  // A block through node 1, back through node 2.
+  const auto session = [&](size_t n) {
+    storage_service::testing::IscsiContext context(iscsi_create_context("iqn.2026-12.test:clustered-storage"));
+    iscsi_set_targetname(context.get(), targetNames[n - 1].c_str());
+    iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
+    iscsi_set_noautoreconnect(context.get(), 1);
+    const std::string portal = NetworkBed::ClientAddress(n) + ":3260";
+    return iscsi_full_connect_sync(context.get(), portal.c_str(), 0) == 0 ? std::move(context)
+                                                                          : storage_service::testing::IscsiContext();
+  };
+  std::vector<unsigned char> block(512);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7 + 3);
+  {
+    const auto writer = session(1);
+    ASSERT_NE(writer.get(), nullptr);
+    scsi_task* task = iscsi_write10_sync(writer.get(), 0, 8, block.data(), 512, 512, 0, 0, 0, 0, 0);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->status, SCSI_STATUS_GOOD);
+    scsi_free_scsi_task(task);
+  }
+  const auto reader = session(2);
+  ASSERT_NE(reader.get(), nullptr);
+  scsi_task* task = iscsi_read10_sync(reader.get(), 0, 8, 512, 512, 0, 0, 0, 0, 0);
+  ASSERT_NE(task, nullptr);
+  ASSERT_EQ(task->status, SCSI_STATUS_GOOD);
+  EXPECT_EQ(std::vector<unsigned char>(task->datain.data, task->datain.data + 512), block);
+  scsi_free_scsi_task(task);
+}
+
+}  // namespace

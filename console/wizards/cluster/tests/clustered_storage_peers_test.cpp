@@ -1,0 +1,294 @@
+// The clustered-storage creation against scripted mirror nodes: the commands each node gets,
+// in order and with their parameters, for two and three nodes, thick and thin (no real node
+// serves the thin kind), and where a run stops: an unconnected server, a refused step, a node
+// that never reports its synchronisation started, too little memory, a reply without a device
+// id, a server without a storage pool folder, a server whose interfaces cannot be read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/no_connect_dialogs.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/wizards/cluster/clustered_storage_state.h"
+#include "console/wizards/cluster/create_cluster_dialog.h"
+#include "console/wizards/cluster/tests/cluster_peers.h"
+#include "foundation/network/iqn_names.h"
+#include "platform/os/clock.h"
+#include "platform/os/sync.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+using cluster_testing::ClusterPeers;
+using cluster_testing::Match;
+using cluster_testing::PeerReply;
+using test_support::OptionOf;
+
+std::string Iqn(const std::string& alias, size_t n) {
+  return NormalizeIqnPart(MakeIqn(alias, test_support::StorageNodes::AddressOf(n)));
+}
+
+class ClusteredStorageWizardPeers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    SetFrontController(&controller_);
+    controller_.SetConnectDialogs(&dialogs_);
+  }
+  void TearDown() override {
+    peers_.reset();
+    SetFrontController(nullptr);
+    LumivaneFacade::Shutdown();
+  }
+
+  void StartNodes(size_t count, size_t connected = 0) {
+    peers_ = std::make_unique<ClusterPeers>();
+    ASSERT_TRUE(peers_->Start(count, connected == 0 ? count : connected));
+    state_.SetCluster(peers_->cluster());
+    state_.SetStorageName("s1");
+    state_.SetStorageSize(64);
+  }
+
+  // One run over the first `count` servers; its outcome.
+  int Run(size_t count) {
+    std::vector<SharedPtr<Connection>> servers = peers_->servers();
+    servers.resize(count);
+    CreateClusterDialog dialog(&servers, &state_, &nodes_, nullptr);
+    dialog.DoModal();
+    return dialog.GetOutcome();
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : script_.task_dialogs_shown()) texts.push_back(shown.main_instruction + shown.content);
+    return texts;
+  }
+  bool Shown(const std::string& text) const {
+    for (const std::string& message : Messages()) {
+      if (message.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  ConsoleFrontController controller_;
+  NoConnectDialogs dialogs_;
+  ui::testing::ModalScript script_;
+  std::unique_ptr<ClusterPeers> peers_;
+  ClusteredStorageState state_;
+  NodeDescriptionMap nodes_;
+};
+
+// Which command a line is, and the options that tell it apart.
+struct Expected {
+  const char* start;
+  std::vector<std::pair<const char*, std::string>> options;
+};
+
+void ExpectLines(const std::vector<std::string>& lines, const std::vector<Expected>& expected, size_t node) {
+  ASSERT_EQ(lines.size(), expected.size()) << "node " << node << ":\n" << ::testing::PrintToString(lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind(expected[i].start, 0), 0u) << "node " << node << " line " << i << ": " << lines[i];
+    for (const auto& [name, value] : expected[i].options) {
+      EXPECT_EQ(OptionOf(lines[i], name), value) << "node " << node << " line " << i << " -" << name << ": " << lines[i];
+    }
+  }
+}
+
+// The thick commands of node n of a storage s1 whose partners are `partners`.
+std::vector<Expected> ThickNode(size_t n, const std::string& partnerNames, const std::string& channels,
+                                const std::string& priorities) {
+  const std::string target = Iqn("s1", n);
+  return {
+      {"control Duplane", {{"CreateImage", "D:\\Pool\\s1.img"}, {"Size", "64"}}},
+      {"control Duplane -CreateHeader:\"\"",
+       {{"DeviceHeaderPath", "D:\\Pool\\s1_storage.lvdsk"}, {"Type", "Vorlanset"}, {"file", "D:\\Pool\\s1.img"},
+        {"size", "64"}, {"asyncmode", "yes"}, {"CacheMode", "wb"}, {"psectorSize", "4096"}, {"sectorSize", "512"}}},
+      {"add -header:", {{"header", "D:\\Pool\\s1_storage.lvdsk"}}},
+      {"control Duplane -CreateHeader:\"\"",
+       {{"DeviceHeaderPath", "D:\\Pool\\s1.lvdsk"}, {"Type", "Vorlanset_HA"}, {"file", "imagefile" + std::to_string(n)},
+        {"Priority", priorities}, {"TargetName", partnerNames}, {"PartnerInterface", channels},
+        {"IsAutoSynchEnabled", "1"}, {"AuthChapType", "#p1=none"}, {"SynchSessionsCount", "1"}}},
+      {"add Duplane1 " + target,
+       {{"module", "Du Plane"}, {"file", "D:\\Pool\\s1.lvdsk"}, {"storage", "imagefile" + std::to_string(n)},
+        {"alias", "s1"}, {"CacheBlockExpiryPeriodMS", ""}}},
+      {"addtarget", {{"name", target}, {"alias", "s1"}, {"devices", "Duplane1"}}},
+      {"acl -cmd:insert", {}},
+  };
+}
+
+std::string Channels(size_t n) {
+  return "#p1=" + cluster_testing::SyncAddress(n) + ":sync:3260:1," + cluster_testing::HeartbeatAddress(n) +
+         ":heartbeat:3260:1";
+}
+
+TEST_F(ClusteredStorageWizardPeers, TwoThickNodesGetTheirCommandsInOrderAndNode2IsFilledFromNode1) {
+  StartNodes(2);
+  ASSERT_EQ(Run(2), CreateClusterDialog::kCreated) << ::testing::PrintToString(Messages());
+  std::vector<Expected> first = ThickNode(1, "#p1=" + Iqn("s1", 2), Channels(2), "#p0=0;#p1=1");
+  std::vector<Expected> second = ThickNode(2, "#p1=" + Iqn("s1", 1), Channels(1), "#p0=1;#p1=0");
+  second.push_back({"control Duplane1-id2", {{"SyncFromSource", Iqn("s1", 1)}, {"SynchType", "1"}}});
+  ExpectLines(peers_->CreationLines(1), first, 1);
+  ExpectLines(peers_->CreationLines(2), second, 2);
+  ASSERT_EQ(state_.GetResultCount(), 2);
+  std::string target;
+  ASSERT_TRUE(state_.GetResult(1, nullptr, &target));
+  EXPECT_EQ(target, Iqn("s1", 2));
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  // Both nodes carry one serial.
+  const std::string serial = OptionOf(peers_->CreationLines(1)[4], "SerialId");
+  EXPECT_EQ(serial.size(), 36u);
+  EXPECT_EQ(OptionOf(peers_->CreationLines(2)[4], "SerialId"), serial);
+}
+
+TEST_F(ClusteredStorageWizardPeers, ThreeThinNodesAddTheThirdAsPartnerOfTheFirst) {
+  StartNodes(3);
+  state_.SetThickProvisioning(false);
+  state_.SetDeduplication(true);
+  ASSERT_EQ(Run(3), CreateClusterDialog::kCreated) << ::testing::PrintToString(Messages());
+  const std::vector<std::string> third = peers_->CreationLines(3);
+  ASSERT_GE(third.size(), 4u) << ::testing::PrintToString(third);
+  EXPECT_EQ(third[0].rfind("control lsfs -QueryCacheInfo:\"\"", 0), 0u) << third[0];
+  EXPECT_EQ(OptionOf(third[0], "StorageSize"), "64");
+  EXPECT_EQ(OptionOf(third[0], "BlockSize"), "0");
+  EXPECT_EQ(third[1].rfind("control lsfs -CreateStorage:\"\"", 0), 0u) << third[1];
+  EXPECT_EQ(OptionOf(third[1], "storagePath"), "D:\\Pool\\s1.spsp");
+  EXPECT_EQ(OptionOf(third[1], "DefferedCreation"), "yes");
+  EXPECT_EQ(OptionOf(third[2], "Type"), "lsfs");
+  EXPECT_EQ(OptionOf(third[2], "DataPath"), "D:\\Pool\\s1.spsp");
+  EXPECT_EQ(OptionOf(third[2], "DeduplicationEnabled"), "yes");
+  EXPECT_EQ(OptionOf(third[2], "VLun"), "0");
+  EXPECT_EQ(OptionOf(third[4], "Priority"), "#p0=2;#p1=0;#p2=1");
+  EXPECT_EQ(OptionOf(third[4], "TargetName"), "#p1=" + Iqn("s1", 1) + ";#p2=" + Iqn("s1", 2));
+  EXPECT_EQ(OptionOf(third[4], "AuthChapType"), "#p1=none;#p2=none");
+  EXPECT_EQ(third.back().rfind("control Duplane1-id3", 0), 0u) << third.back();
+  EXPECT_EQ(OptionOf(third.back(), "SyncFromSource"), Iqn("s1", 1));
+
+  // Node 1: its own storage, then the partner, then its rule replaced.
+  std::vector<std::string> first = peers_->CreationLines(1);
+  std::vector<std::string> partner;
+  for (const std::string& line : first) {
+    if (line.find("-AddPartner:") != std::string::npos) partner.push_back(line);
+  }
+  ASSERT_EQ(partner.size(), 1u);
+  EXPECT_EQ(partner[0].rfind("control Duplane1-id1 -AddPartner:\"\"", 0), 0u) << partner[0];
+  EXPECT_EQ(OptionOf(partner[0], "PartnerTargetName"), "#p1=" + Iqn("s1", 3) + ";#p2=" + Iqn("s1", 3));
+  EXPECT_EQ(OptionOf(partner[0], "Priority"), "#p1=2;#p2=2");
+  EXPECT_EQ(OptionOf(partner[0], "PartnerIP"), "#p1=10.1.0.3:sync:3260:1,10.2.0.3:heartbeat:3260:1;"
+                                               "#p2=10.1.0.3:sync:3260:1,10.2.0.3:heartbeat:3260:1");
+  EXPECT_EQ(OptionOf(partner[0], "AuthChapType"), "#p1=none;#p2=none");
+  size_t rules = 0;
+  for (const std::string& line : first) rules += line.rfind("acl -cmd:insert", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(rules, 2u) << "made with the node, made again once the third node joined";
+  EXPECT_EQ(state_.GetResultCount(), 3);
+  EXPECT_EQ(state_.GetServers().size(), 3u);
+}
+
+TEST_F(ClusteredStorageWizardPeers, AnUnconnectedServerStopsTheRunBeforeAnythingIsSent) {
+  StartNodes(2, 1);
+  EXPECT_EQ(Run(2), CreateClusterDialog::kNothingMade);
+  EXPECT_TRUE(peers_->CreationLines(1).empty()) << ::testing::PrintToString(peers_->CreationLines(1));
+  EXPECT_EQ(peers_->peer(1).CountLines("list -what:\"interfaces\""), 0u);
+  EXPECT_EQ(state_.GetResultCount(), 0);
+}
+
+TEST_F(ClusteredStorageWizardPeers, AServerWithoutAStoragePoolFolderStopsTheRunBeforeAnythingIsMade) {
+  StartNodes(2);
+  peers_->server(2)->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("");
+  EXPECT_EQ(Run(2), CreateClusterDialog::kNothingMade);
+  EXPECT_TRUE(peers_->CreationLines(1).empty());
+  EXPECT_TRUE(Shown("names no storage pool folder")) << ::testing::PrintToString(Messages());
+}
+
+TEST_F(ClusteredStorageWizardPeers, ARefusedTargetOnTheSecondNodeEndsTheRunWithTheFirstComplete) {
+  StartNodes(2);
+  peers_->peer(2).Reply(Match::kPrefix, "addtarget", PeerReply::Failure(400, "target name is in use"));
+  EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
+  EXPECT_EQ(peers_->CreationLines(1).size(), 7u) << "node 1 complete";
+  const std::vector<std::string> second = peers_->CreationLines(2);
+  EXPECT_EQ(second.back().rfind("addtarget", 0), 0u) << ::testing::PrintToString(second);
+  for (size_t n = 1; n <= 2; ++n) {
+    for (const std::string& line : peers_->peer(n).Lines()) {
+      EXPECT_EQ(line.find("remove"), std::string::npos) << "nothing is undone: " << line;
+    }
+  }
+  EXPECT_TRUE(Shown("Storage creation failed. ")) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(state_.GetResultCount(), 1);
+}
+
+TEST_F(ClusteredStorageWizardPeers, ANodeThatNeverReportsItsSynchronisationGetsTheWarningAndTheRunGoesOn) {
+  StartNodes(2);
+  peers_->peer(2).Reply(Match::kPrefix, "control Duplane1-id2 -SyncFromSource:",
+                        PeerReply().Field("InitSynchronize", "Pending"));
+  os::ManualClock clock;
+  os::Event ended(os::EventReset::kManual, false);
+  std::atomic<int> pauses{0};
+  std::thread mover([&] {
+    while (clock.AwaitSleepersUnless(1, ended)) {
+      ++pauses;
+      clock.Advance(ClusterCreationSteps::kSynchronizationPauseMs);
+    }
+  });
+  int outcome;
+  {
+    os::ScopedClockOverride manual(clock);
+    outcome = Run(2);
+    ended.Set();
+    mover.join();
+  }
+  EXPECT_EQ(outcome, CreateClusterDialog::kCreated);
+  EXPECT_EQ(peers_->peer(2).CountLines("control Duplane1-id2 -SyncFromSource:"), 30u);
+  EXPECT_EQ(pauses.load(), 29);
+  EXPECT_TRUE(Shown("Synchronization cannot be started because Nodes are not ready")) << ::testing::PrintToString(Messages());
+}
+
+TEST_F(ClusteredStorageWizardPeers, TooLittleMemoryForTheMetadataCacheStopsTheThinRun) {
+  const struct {
+    const char* needed;
+    const char* available;
+    const char* text;
+  } cases[] = {
+      {"2097152", "1048576", "required 2048 MB, available 1024 MB"},
+      {"8796093022208", "1024", "required 8589934592 MB, available 1 MB"},
+  };
+  for (const auto& c : cases) {
+    StartNodes(2);
+    state_.SetThickProvisioning(false);
+    peers_->peer(1).Reply(Match::kPrefix, "control lsfs -QueryCacheInfo:",
+                          PeerReply().Field("Query", "Completed").Field("SPCacheSize", c.needed)
+                              .Field("AvailMemorySize", c.available));
+    EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
+    EXPECT_TRUE(Shown(c.text)) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(peers_->peer(1).CountLines("control lsfs -CreateStorage"), 0u);
+  }
+}
+
+TEST_F(ClusteredStorageWizardPeers, AMirroredDeviceReplyWithoutAnIdFailsTheStep) {
+  StartNodes(2);
+  peers_->peer(1).Reply(Match::kPrefix, "add Duplane", PeerReply());
+  EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
+  EXPECT_EQ(peers_->peer(1).CountLines("addtarget"), 0u);
+  EXPECT_TRUE(Shown("named no id for the mirrored device")) << ::testing::PrintToString(Messages());
+}
+
+// A server that does not answer the interface request: the box names it in its display form.
+TEST_F(ClusteredStorageWizardPeers, AServerWhoseInterfacesCannotBeReadIsNamedAndStopsTheRun) {
+  StartNodes(2);
+  peers_->peer(2).CloseAt(Match::kPrefix, "list -what:\"interfaces\"", 1);
+  InterfaceMap interfaces(new NetworkInterfaceAddresses());
+  EXPECT_TRUE(state_.RequestNetworkInterfaces(peers_->server(1), interfaces));
+  EXPECT_EQ(interfaces->count(cluster_testing::SyncAddress(1)), 1u);
+  EXPECT_FALSE(state_.RequestNetworkInterfaces(peers_->server(2), interfaces));
+  EXPECT_TRUE(Shown("Failed request interfaces from " + peers_->server(2)->GetHostID().GetValueText()))
+      << ::testing::PrintToString(Messages());
+}
+
+}  // namespace
