@@ -4,6 +4,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/server_image_browser.h"
+#include "console/controller/storage_pool_forms.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
 #include "console/services/localization/localization_manager.h"
@@ -15,33 +16,10 @@
 
 namespace {
 
-constexpr const char* kBrowserRoot = "My Computer\\";
 constexpr const char* kFallbackPath = "My Computer\\C";
 constexpr int kFirstButton = 30;
 constexpr int kSecondButton = 31;
 constexpr int kThirdButton = 32;
-
-// A server's own form of a local path ("D:\Storage") in the browser's form
-// ("My Computer\D\Storage"); a path in the browser's form already stays as it is.
-std::string InBrowserForm(std::string path) {
-  if (path.rfind(kBrowserRoot, 0) == 0) return path;
-  std::string result(kBrowserRoot);
-  for (const char c : path) {
-    if (c != ':') result.push_back(c);
-  }
-  return result;
-}
-
-// The browser's form of a path ("My Computer\D\Storage") as the server's own ("D:\Storage"),
-// which the server's file browser lists whatever image folders it offers; a path in the
-// server's form stays as it is.
-std::string InServerForm(const std::string& path) {
-  if (path.rfind(kBrowserRoot, 0) != 0) return path;
-  const std::string rest = path.substr(std::string(kBrowserRoot).size());
-  const std::size_t slash = rest.find('\\');
-  if (slash == std::string::npos) return rest + ":";
-  return rest.substr(0, slash) + ":" + rest.substr(slash);
-}
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "platform/ui/wizard/sheet_constants.h"
 
 namespace {
-constexpr char kTitle[] = "IDS_WIZARD_CREATE_TESSEL_CLUSTER_TITLE";
+constexpr char kClusterTitle[] = "IDS_WIZARD_CREATE_TESSEL_CLUSTER_TITLE";
 }  // namespace
 
 WizardPageClusterCommonParameters::WizardPageClusterCommonParameters()
@@ -20,7 +20,7 @@ bool WizardPageClusterCommonParameters::OnInitDialog() {
 }
 
 bool WizardPageClusterCommonParameters::OnSetActive() {
-  Activate(ui::pswizb::kNext, kTitle);
+  Activate(ui::pswizb::kNext, kClusterTitle);
   SetDlgItemText(cluster_id::kClusterNameLabel, Text("IDS_WIZARD_CREATE_TESSEL_CLUSTER_CLUSTER_NAME_LABEL"));
   return ClusterWizardPage::OnSetActive();
 }
@@ -50,7 +50,7 @@ int WizardCreateClusterFinishPage::GetSelectedIndex() const {
 
 bool WizardCreateClusterFinishPage::OnSetActive() {
   // The first choice is preselected, and it leads on to another wizard.
-  Activate(ui::pswizb::kBack | ui::pswizb::kFinish, kTitle, "IDS_WIZARD_NEXT_BUTTON_CAPTION");
+  Activate(ui::pswizb::kBack | ui::pswizb::kFinish, kClusterTitle, "IDS_WIZARD_NEXT_BUTTON_CAPTION");
   return ClusterWizardPage::OnSetActive();
 }
 

@@ -83,7 +83,7 @@ int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
   }
   // Every server's folder is known before the first one is asked to make anything.
   for (const SharedPtr<Connection>& server : servers) {
-    if (!HasStoragePoolFolder(*server)) {
+    if (StoragePoolFolder(*server).empty()) {
       ShowError("The storage cannot be created on " + server->GetHostID().GetValueText() +
                 ": the server names no storage pool folder.");
       return kNothingMade;

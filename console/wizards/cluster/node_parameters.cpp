@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/controller/storage_pool_forms.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
 #include "console/wizards/cluster/clustered_storage_controller.h"
@@ -57,17 +58,16 @@ void MakeNodeTargetNames(const Connection& server, const std::string& storageNam
   }
 }
 
-bool HasStoragePoolFolder(const Connection& server) {
+std::string StoragePoolFolder(const Connection& server) {
   const SharedPtr<AdvancedServerOptions> options = server.GetAdvancedServerOptions();
-  return options.Get() != nullptr && !options->GetDefaultStoragePoolPath().empty();
+  return options.Get() != nullptr ? InServerForm(options->GetDefaultStoragePoolPath()) : std::string();
 }
 
 bool MakeBasicFields(const Connection& server, const ICreateClusteredStorageController& controller,
                      const std::string& serial, const std::string& deviceName, NodeDescription& node) {
   const std::string name = controller.GetStorageName();
   MakeNodeTargetNames(server, name, node);
-  const SharedPtr<AdvancedServerOptions> options = server.GetAdvancedServerOptions();
-  const std::string folder = options.Get() != nullptr ? options->GetDefaultStoragePoolPath() : std::string();
+  const std::string folder = StoragePoolFolder(server);
   if (folder.empty()) return false;
   node.dataFile = MakeStorageFilePath(folder, name, controller.GetThickProvisioning() ? "img" : "spsp");
   node.storageSize = std::to_string(controller.GetStorageSize());

@@ -15,8 +15,9 @@ class ICreateClusteredStorageController;
 // (its host name when it has none), the first whose IQN the server's cached targets lack.
 void MakeNodeTargetNames(const Connection& server, const std::string& storageName, NodeDescription& node);
 
-// Whether the server names its storage pool folder, which the storage's files go into.
-bool HasStoragePoolFolder(const Connection& server);
+// The server's storage pool folder, which the storage's files go into, in the server's own form
+// ("D:\Pool"); empty when the server names none.
+std::string StoragePoolFolder(const Connection& server);
 
 // A record with the target names, the files in the server's storage pool folder, the size,
 // the run's serial and `deviceName`. False, leaving the record unfinished, when the server

@@ -1,11 +1,11 @@
 #include "console/wizards/cluster/storage_alias_check.h"
 
 #include "console/controller/console_front_controller.h"
-#include "console/model/advanced_server_options.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
+#include "console/wizards/cluster/node_parameters.h"
 #include "console/wizards/cluster/storage_paths.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
@@ -40,8 +40,7 @@ bool IsStorageAliasUsed(const SharedPtr<Cluster>& cluster, const std::string& al
   for (unsigned i = 0; i < cluster->GetNodeCount(); ++i) {
     const SharedPtr<Connection> node = cluster->GetNode(i);
     if (node.Get() == nullptr) continue;
-    const SharedPtr<AdvancedServerOptions> options = node->GetAdvancedServerOptions();
-    const std::string folder = options.Get() != nullptr ? options->GetDefaultStoragePoolPath() : std::string();
+    const std::string folder = StoragePoolFolder(*node);
     if (!folder.empty() && !name.empty()) {
       const std::string paths[] = {MakeStorageFilePath(folder, name, "img"), MakeStorageFilePath(folder, name, "spsp"),
                                    MakeStorageHeaderPath(folder, name, "lvdsk"),

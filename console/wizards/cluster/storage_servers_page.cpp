@@ -5,12 +5,12 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/wait_dialogs/wait_for_completion.h"
-#include "console/model/advanced_server_options.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/wizards/cluster/cluster_templates.h"
 #include "console/wizards/cluster/clustered_storage_controller.h"
 #include "console/wizards/cluster/create_cluster_dialog.h"
+#include "console/wizards/cluster/node_parameters.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr char kTitle[] = "IDS_WIZARD_CREATE_CLUSTERED_STORAGE_TITLE";
 
 std::string ServerText(const Connection& server) {
   const std::string address = server.GetHostID().GetIPAddressText();
@@ -79,9 +78,8 @@ bool WizardPageStorageServers::IsChosen(const Connection& server) const {
 }
 
 uint64_t WizardPageStorageServers::QueryFreeSpace(const Connection& server) {
-  const SharedPtr<AdvancedServerOptions> options = server.GetAdvancedServerOptions();
   LVCommandBuilder command("cmdGetFreeSpace");
-  command.AddParam("path", options.Get() != nullptr ? options->GetDefaultStoragePoolPath() : std::string());
+  command.AddParam("path", StoragePoolFolder(server));
   CLVResponse reply;
   reply.SetResultKey("FreeSpace");
   CWaitForCompletion2 wait(kFreeSpaceSeconds, this, &LumivaneFacade::SendCommandRaw, server.GetHostID(), &reply,
@@ -216,6 +214,6 @@ bool WizardClusteredStorageFinishPage::OnInitDialog() {
 }
 
 bool WizardClusteredStorageFinishPage::OnSetActive() {
-  Activate(ui::pswizb::kFinish, kTitle, "IDS_WIZARD_FINISH_BUTTON_CAPTION");
+  Activate(ui::pswizb::kFinish, kClusteredStorageTitle, "IDS_WIZARD_FINISH_BUTTON_CAPTION");
   return ClusteredStoragePage::OnSetActive();
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kTitle[] = "IDS_WIZARD_CREATE_CLUSTERED_STORAGE_TITLE";
 constexpr int64_t kMegabytesPerGigabyte = 1024;
 constexpr int64_t kMegabytesPerTerabyte = 1024 * 1024;
 
@@ -50,7 +49,7 @@ bool WizardPageStorageName::OnInitDialog() {
 }
 
 bool WizardPageStorageName::OnSetActive() {
-  Activate(ui::pswizb::kNext, kTitle);
+  Activate(ui::pswizb::kNext, kClusteredStorageTitle);
   return ClusteredStoragePage::OnSetActive();
 }
 
@@ -127,7 +126,7 @@ bool WizardPageStorageOptions::OnCommand(int id, int code, ui::Window* control) 
 }
 
 bool WizardPageStorageOptions::OnSetActive() {
-  Activate(ui::pswizb::kBack | ui::pswizb::kNext, kTitle);
+  Activate(ui::pswizb::kBack | ui::pswizb::kNext, kClusteredStorageTitle);
   return ClusteredStoragePage::OnSetActive();
 }
 

@@ -8,6 +8,9 @@
 
 class ICreateClusteredStorageController;
 
+// The key of the clustered-storage wizard's title.
+inline constexpr char kClusteredStorageTitle[] = "IDS_WIZARD_CREATE_CLUSTERED_STORAGE_TITLE";
+
 // The base of the clustered-storage wizard's pages: the controller they fill. UI thread.
 class ClusteredStoragePage : public ClusterWizardPage {
  public:

@@ -48,22 +48,25 @@ class ClusterPeers {
       }
       const SharedPtr<Connection> server = GetConnectionsStorage().FindConnection(host);
       server->GetAdvancedServerOptions()->SetDefaultStoragePoolPath(kPool);
+      servers_.push_back(server);
+      peers_.push_back(std::move(peer));
       if (n <= connected) {
         CLVResponse reply;
-        if (LumivaneFacade::Login(host, &reply, "root", peer->peer().password()) != 0 || !reply.IsOK()) {
+        if (LumivaneFacade::Login(host, &reply, "root", peers_.back()->peer().password()) != 0 || !reply.IsOK()) {
           return ::testing::AssertionFailure() << "no login to " << host.GetValueText();
         }
         GetConnectionsStorage().SetConnectionState(host, Connection::kConnected, "", "");
       }
       cluster_->AddNode(server);
-      servers_.push_back(server);
-      peers_.push_back(std::move(peer));
     }
     return ::testing::AssertionSuccess();
   }
 
   ~ClusterPeers() {
-    for (const SharedPtr<Connection>& server : servers_) GetConnectionsStorage().RemoveConnection(server->GetHostID());
+    for (const SharedPtr<Connection>& server : servers_) {
+      LumivaneFacade::RemoveConnection(server->GetHostID(), 0);
+      GetConnectionsStorage().RemoveConnection(server->GetHostID());
+    }
   }
 
   test_support::ScriptedControlPeer& peer(size_t n) { return peers_.at(n - 1)->peer(); }

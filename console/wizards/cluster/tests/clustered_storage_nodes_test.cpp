@@ -93,7 +93,8 @@ TEST(ClusteredStorageWizardNodes, BasicFieldsBuildTheFilesFromTheNameAndTheTarge
   ClusteredStorageState state;
   state.SetStorageName("s1");
   state.SetStorageSize(2048);
-  for (const char* pool : {"D:\\Pool", "D:\\Pool\\"}) {
+  // The console keeps the folder in its browser's form; commands carry the server's.
+  for (const char* pool : {"D:\\Pool", "D:\\Pool\\", "My Computer\\D\\Pool"}) {
     NodeDescription node;
     ASSERT_TRUE(MakeBasicFields(*Server("10.0.0.1", pool), state, "serial-1", "Duplane3", node));
     EXPECT_EQ(node.dataFile, "D:\\Pool\\s1.img") << pool;

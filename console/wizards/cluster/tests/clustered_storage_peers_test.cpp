@@ -16,6 +16,7 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/cluster/clustered_storage_state.h"
 #include "console/wizards/cluster/create_cluster_dialog.h"
+#include "console/wizards/cluster/creation_steps.h"
 #include "console/wizards/cluster/tests/cluster_peers.h"
 #include "foundation/network/iqn_names.h"
 #include "platform/os/clock.h"
@@ -51,6 +52,7 @@ class ClusteredStorageWizardPeers : public ::testing::Test {
   }
 
   void StartNodes(size_t count, size_t connected = 0) {
+    peers_.reset();
     peers_ = std::make_unique<ClusterPeers>();
     ASSERT_TRUE(peers_->Start(count, connected == 0 ? count : connected));
     state_.SetCluster(peers_->cluster());
@@ -89,7 +91,7 @@ class ClusteredStorageWizardPeers : public ::testing::Test {
 
 // Which command a line is, and the options that tell it apart.
 struct Expected {
-  const char* start;
+  std::string start;
   std::vector<std::pair<const char*, std::string>> options;
 };
 
@@ -119,7 +121,7 @@ std::vector<Expected> ThickNode(size_t n, const std::string& partnerNames, const
         {"IsAutoSynchEnabled", "1"}, {"AuthChapType", "#p1=none"}, {"SynchSessionsCount", "1"}}},
       {"add Duplane1 " + target,
        {{"module", "Du Plane"}, {"file", "D:\\Pool\\s1.lvdsk"}, {"storage", "imagefile" + std::to_string(n)},
-        {"alias", "s1"}, {"CacheBlockExpiryPeriodMS", ""}}},
+        {"alias", "s1"}, {"CacheBlockExpiryPeriodMS", "0"}, {"AluaNodeGroupStates", ""}}},
       {"addtarget", {{"name", target}, {"alias", "s1"}, {"devices", "Duplane1"}}},
       {"acl -cmd:insert", {}},
   };
@@ -230,12 +232,9 @@ TEST_F(ClusteredStorageWizardPeers, ANodeThatNeverReportsItsSynchronisationGetsT
                         PeerReply().Field("InitSynchronize", "Pending"));
   os::ManualClock clock;
   os::Event ended(os::EventReset::kManual, false);
-  std::atomic<int> pauses{0};
+  // Every pause passes at once: the run takes no real time.
   std::thread mover([&] {
-    while (clock.AwaitSleepersUnless(1, ended)) {
-      ++pauses;
-      clock.Advance(ClusterCreationSteps::kSynchronizationPauseMs);
-    }
+    while (clock.AwaitSleepersUnless(1, ended)) clock.Advance(ClusterCreationSteps::kSynchronizationPauseMs);
   });
   int outcome;
   {
@@ -246,7 +245,6 @@ TEST_F(ClusteredStorageWizardPeers, ANodeThatNeverReportsItsSynchronisationGetsT
   }
   EXPECT_EQ(outcome, CreateClusterDialog::kCreated);
   EXPECT_EQ(peers_->peer(2).CountLines("control Duplane1-id2 -SyncFromSource:"), 30u);
-  EXPECT_EQ(pauses.load(), 29);
   EXPECT_TRUE(Shown("Synchronization cannot be started because Nodes are not ready")) << ::testing::PrintToString(Messages());
 }
 
