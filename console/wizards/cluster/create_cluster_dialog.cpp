@@ -125,5 +125,5 @@ int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
   for (size_t n = 0; n < 2; ++n) {
     if (!steps.AddPartnerConnectionRule(servers[n])) return kStepFailed;
   }
-  return steps.StartSynchronization(third) ? kCreated : kStepFailed;
+  return steps.StartSynchronization(third, servers[0]) ? kCreated : kStepFailed;
 }

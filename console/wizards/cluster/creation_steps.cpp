@@ -247,7 +247,9 @@ bool ClusterCreationSteps::CreateMirroredDevice(const Connection& node, NodeDesc
 }
 
 bool ClusterCreationSteps::AddClusteredTarget(const Connection& node, NodeDescription& record) {
-  LVCommandBuilder command("addTarget");
+  // The mirrored device's creation made its own target (the device admits its partners there):
+  // this step defines it anew as the clustered target of the device.
+  LVCommandBuilder command("redefineTarget");
   command.AddParam("TargetName", record.targetName);
   command.AddParam("Devices", record.deviceName);
   command.AddParam("TargetAlias", record.targetAlias);
@@ -275,17 +277,18 @@ bool ClusterCreationSteps::AddPartner(const SharedPtr<Connection>& node) {
   return RunStep(*node, command, {Format("Add partner to %s...", *node), kCreationFailed}, reply);
 }
 
-bool ClusterCreationSteps::StartSynchronization(const SharedPtr<Connection>& node) {
+bool ClusterCreationSteps::StartSynchronization(const SharedPtr<Connection>& node, const SharedPtr<Connection>& source) {
   const SharedPtr<NodeDescription> record = Record(*node);
-  if (record.Get() == nullptr) return false;
+  const SharedPtr<NodeDescription> from = record.Get() != nullptr ? Record(*source) : SharedPtr<NodeDescription>();
+  if (from.Get() == nullptr) return false;
   for (int attempt = 1; attempt <= kSynchronizationAttempts; ++attempt) {
     LVCommandBuilder command("syncDuplanesFromSource");
-    command.AddParam("deviceID", record->deviceId);
+    command.AddParam("deviceID", from->deviceId);
     command.AddParam("SynchType", "1");
-    command.AddParam("TargetName", record->partnerTarget);
+    command.AddParam("TargetName", from->targetName);
     CLVResponse reply;
     reply.SetResultKey("InitSynchronize");
-    if (!SendStepCommand(*node, command, "Initialize storage...", reply)) return false;
+    if (!SendStepCommand(*source, command, "Initialize storage...", reply)) return false;
     if (!reply.IsOK()) {
       ui_.ShowError(kCreationFailed + reply.GetDescription());
       return false;
@@ -335,5 +338,5 @@ bool ClusterCreationSteps::CreateFirstTwoNodes(const std::vector<SharedPtr<Conne
   for (size_t n = 0; n < 2 && n < servers.size(); ++n) {
     if (!CreateNodeStorage(servers[n])) return false;
   }
-  return servers.size() < 2 || StartSynchronization(servers[1]);
+  return servers.size() < 2 || StartSynchronization(servers[1], servers[0]);
 }

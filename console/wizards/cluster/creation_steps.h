@@ -30,8 +30,9 @@ class ClusterCreationSteps {
   // been shown.
   SharedPtr<NodeDescription> Record(const Connection& node);
 
-  // Storage file, header and device (thick or thin), mirrored-device header and device,
-  // clustered target and partner-connection rule, then the node's target among the results.
+  // Storage file, header and device (thick or thin), mirrored-device header and device (which
+  // makes the node's target), the target defined as clustered, and the partner-connection
+  // rule; then the node's target among the results.
   bool CreateNodeStorage(const SharedPtr<Connection>& node);
   // Nodes 0 and 1 built, then node 1 synchronised from node 0.
   bool CreateFirstTwoNodes(const std::vector<SharedPtr<Connection>>& servers);
@@ -40,9 +41,10 @@ class ClusterCreationSteps {
   // The node's rule "<alias> partner connection" allows its partners' targets on its target,
   // in place of any rule of that name.
   bool AddPartnerConnectionRule(const SharedPtr<Connection>& node);
-  // The node's device is filled from its partner target; a node that is not ready after every
-  // attempt gets a warning and the run goes on.
-  bool StartSynchronization(const SharedPtr<Connection>& node);
+  // The node's device is filled from `source`'s: the source is asked to synchronise its
+  // partners from itself (a node asked to fill itself from a partner does not come into step).
+  // A source that is not ready after every attempt gets a warning and the run goes on.
+  bool StartSynchronization(const SharedPtr<Connection>& node, const SharedPtr<Connection>& source);
 
   // Whether a command that creates something was sent to a server in this run.
   bool HasCreatedAnything() const { return createdAnything_; }

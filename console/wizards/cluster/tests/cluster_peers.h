@@ -78,7 +78,7 @@ class ClusterPeers {
   std::vector<std::string> CreationLines(size_t n) {
     std::vector<std::string> lines;
     for (const std::string& line : peer(n).Lines()) {
-      for (const char* prefix : {"control Duplane", "control lsfs", "add ", "addtarget", "acl -cmd:insert",
+      for (const char* prefix : {"control Duplane", "control lsfs", "add ", "redefinetarget", "acl -cmd:insert",
                                  "acl -cmd:remove", "control Duplane1-id"}) {
         if (line.rfind(prefix, 0) == 0) {
           lines.push_back(line);
@@ -104,6 +104,9 @@ class ClusterPeers {
     peer.Reply(Match::kPrefix, "control " + node.IdOf("Duplane1") + " -AddPartner:",
                PeerReply().Field("AddPartner", "Completed"));
     peer.Reply(Match::kPrefix, "control FileBrowser -GetFreeSpace:", PeerReply().Field("FreeSpace", "0x10"));
+    // The mirrored device's creation makes its target on a real node; the creation then defines
+    // it as clustered.
+    peer.Reply(Match::kPrefix, "redefinetarget", PeerReply::Ok().Field("TargetName", ""));
   }
 
   SharedPtr<Cluster> cluster_;

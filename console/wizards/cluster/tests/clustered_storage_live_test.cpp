@@ -138,16 +138,20 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
   ASSERT_TRUE(probe.RequestNetworkInterfaces(node1, interfaces));
   EXPECT_EQ(interfaces->count(NetworkBed::ClientAddress(1)), 1u);
 
+  const size_t connectMessages = Messages().size();
   CreateClusteredStorage wizard;
   wizard.SetCluster(cluster);
   wizard.SetConnection(node1);
   bool runningShot = false;
-  script_.WatchWait([&](ui::Dialog& dialog) {
-    if (dynamic_cast<CreateClusterDialog*>(&dialog) == nullptr) return;
-    auto* status = dialog.GetControl<ui::MarkupControl>(CWaitDlg::kMainTextId);
-    ui::testing::PumpUntil([&] { return status->GetMarkupText().find("on ") != std::string::npos; }, 30000);
-    runningShot = ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "cluster_creation_running"));
-  });
+  // The alias generator's and the free-space queries' waits come first.
+  for (int i = 0; i < 8; ++i) {
+    script_.WatchWait([&](ui::Dialog& dialog) {
+      if (dynamic_cast<CreateClusterDialog*>(&dialog) == nullptr || runningShot) return;
+      auto* status = dialog.GetControl<ui::MarkupControl>(CWaitDlg::kMainTextId);
+      ui::testing::PumpUntil([&] { return status->GetMarkupText().find(" on ") != std::string::npos; }, 30000);
+      runningShot = ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "cluster_creation_running"));
+    });
+  }
   script_.AnswerDialog([&](ui::Dialog& dialog) {
     auto* sheet = dynamic_cast<CreateClusteredStorage*>(&dialog);
     ASSERT_NE(sheet, nullptr);
@@ -173,7 +177,7 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
   });
   ASSERT_EQ(wizard.DoModal(), ui::id::kOk) << ::testing::PrintToString(Messages());
   EXPECT_TRUE(runningShot);
-  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Messages().size(), connectMessages) << ::testing::PrintToString(Messages());
   ASSERT_EQ(wizard.GetResultCount(), 2);
 
   std::string targetNames[2];

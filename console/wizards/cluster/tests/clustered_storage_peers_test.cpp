@@ -122,7 +122,7 @@ std::vector<Expected> ThickNode(size_t n, const std::string& partnerNames, const
       {"add Duplane1 " + target,
        {{"module", "Du Plane"}, {"file", "D:\\Pool\\s1.lvdsk"}, {"storage", "imagefile" + std::to_string(n)},
         {"alias", "s1"}, {"CacheBlockExpiryPeriodMS", "0"}, {"AluaNodeGroupStates", ""}}},
-      {"addtarget", {{"name", target}, {"alias", "s1"}, {"devices", "Duplane1"}}},
+      {"redefinetarget", {{"name", target}, {"alias", "s1"}, {"devices", "Duplane1"}}},
       {"acl -cmd:insert", {}},
   };
 }
@@ -137,7 +137,8 @@ TEST_F(ClusteredStorageWizardPeers, TwoThickNodesGetTheirCommandsInOrderAndNode2
   ASSERT_EQ(Run(2), CreateClusterDialog::kCreated) << ::testing::PrintToString(Messages());
   std::vector<Expected> first = ThickNode(1, "#p1=" + Iqn("s1", 2), Channels(2), "#p0=0;#p1=1");
   std::vector<Expected> second = ThickNode(2, "#p1=" + Iqn("s1", 1), Channels(1), "#p0=1;#p1=0");
-  second.push_back({"control Duplane1-id2", {{"SyncFromSource", Iqn("s1", 1)}, {"SynchType", "1"}}});
+  // The source is asked, after node 2 was built, to fill its partners from itself.
+  first.push_back({"control Duplane1-id1", {{"SyncFromSource", Iqn("s1", 1)}, {"SynchType", "1"}}});
   ExpectLines(peers_->CreationLines(1), first, 1);
   ExpectLines(peers_->CreationLines(2), second, 2);
   ASSERT_EQ(state_.GetResultCount(), 2);
@@ -171,8 +172,7 @@ TEST_F(ClusteredStorageWizardPeers, ThreeThinNodesAddTheThirdAsPartnerOfTheFirst
   EXPECT_EQ(OptionOf(third[4], "Priority"), "#p0=2;#p1=0;#p2=1");
   EXPECT_EQ(OptionOf(third[4], "TargetName"), "#p1=" + Iqn("s1", 1) + ";#p2=" + Iqn("s1", 2));
   EXPECT_EQ(OptionOf(third[4], "AuthChapType"), "#p1=none;#p2=none");
-  EXPECT_EQ(third.back().rfind("control Duplane1-id3", 0), 0u) << third.back();
-  EXPECT_EQ(OptionOf(third.back(), "SyncFromSource"), Iqn("s1", 1));
+  EXPECT_EQ(third.back().rfind("acl -cmd:insert", 0), 0u) << "asked for no synchronisation itself: " << third.back();
 
   // Node 1: its own storage, then the partner, then its rule replaced.
   std::vector<std::string> first = peers_->CreationLines(1);
@@ -190,6 +190,8 @@ TEST_F(ClusteredStorageWizardPeers, ThreeThinNodesAddTheThirdAsPartnerOfTheFirst
   size_t rules = 0;
   for (const std::string& line : first) rules += line.rfind("acl -cmd:insert", 0) == 0 ? 1 : 0;
   EXPECT_EQ(rules, 2u) << "made with the node, made again once the third node joined";
+  EXPECT_EQ(peers_->peer(1).CountLines("control Duplane1-id1 -SyncFromSource:"), 2u) << "for node 2, then node 3";
+  EXPECT_EQ(first.back().rfind("control Duplane1-id1 -SyncFromSource:", 0), 0u) << first.back();
   EXPECT_EQ(state_.GetResultCount(), 3);
   EXPECT_EQ(state_.GetServers().size(), 3u);
 }
@@ -212,11 +214,11 @@ TEST_F(ClusteredStorageWizardPeers, AServerWithoutAStoragePoolFolderStopsTheRunB
 
 TEST_F(ClusteredStorageWizardPeers, ARefusedTargetOnTheSecondNodeEndsTheRunWithTheFirstComplete) {
   StartNodes(2);
-  peers_->peer(2).Reply(Match::kPrefix, "addtarget", PeerReply::Failure(400, "target name is in use"));
+  peers_->peer(2).Reply(Match::kPrefix, "redefinetarget", PeerReply::Failure(400, "target refused"));
   EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
-  EXPECT_EQ(peers_->CreationLines(1).size(), 7u) << "node 1 complete";
+  EXPECT_EQ(peers_->CreationLines(1).size(), 7u) << "node 1 complete, no synchronisation asked";
   const std::vector<std::string> second = peers_->CreationLines(2);
-  EXPECT_EQ(second.back().rfind("addtarget", 0), 0u) << ::testing::PrintToString(second);
+  EXPECT_EQ(second.back().rfind("redefinetarget", 0), 0u) << ::testing::PrintToString(second);
   for (size_t n = 1; n <= 2; ++n) {
     for (const std::string& line : peers_->peer(n).Lines()) {
       EXPECT_EQ(line.find("remove"), std::string::npos) << "nothing is undone: " << line;
@@ -228,7 +230,7 @@ TEST_F(ClusteredStorageWizardPeers, ARefusedTargetOnTheSecondNodeEndsTheRunWithT
 
 TEST_F(ClusteredStorageWizardPeers, ANodeThatNeverReportsItsSynchronisationGetsTheWarningAndTheRunGoesOn) {
   StartNodes(2);
-  peers_->peer(2).Reply(Match::kPrefix, "control Duplane1-id2 -SyncFromSource:",
+  peers_->peer(1).Reply(Match::kPrefix, "control Duplane1-id1 -SyncFromSource:",
                         PeerReply().Field("InitSynchronize", "Pending"));
   os::ManualClock clock;
   os::Event ended(os::EventReset::kManual, false);
@@ -244,7 +246,7 @@ TEST_F(ClusteredStorageWizardPeers, ANodeThatNeverReportsItsSynchronisationGetsT
     mover.join();
   }
   EXPECT_EQ(outcome, CreateClusterDialog::kCreated);
-  EXPECT_EQ(peers_->peer(2).CountLines("control Duplane1-id2 -SyncFromSource:"), 30u);
+  EXPECT_EQ(peers_->peer(1).CountLines("control Duplane1-id1 -SyncFromSource:"), 30u);
   EXPECT_TRUE(Shown("Synchronization cannot be started because Nodes are not ready")) << ::testing::PrintToString(Messages());
 }
 
@@ -273,7 +275,7 @@ TEST_F(ClusteredStorageWizardPeers, AMirroredDeviceReplyWithoutAnIdFailsTheStep)
   StartNodes(2);
   peers_->peer(1).Reply(Match::kPrefix, "add Duplane", PeerReply());
   EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
-  EXPECT_EQ(peers_->peer(1).CountLines("addtarget"), 0u);
+  EXPECT_EQ(peers_->peer(1).CountLines("redefinetarget"), 0u);
   EXPECT_TRUE(Shown("named no id for the mirrored device")) << ::testing::PrintToString(Messages());
 }
 
