@@ -29,7 +29,9 @@ std::string ServerText(const Connection& server) {
   return address.empty() ? server.GetHostID().GetHostName() : address;
 }
 
-void AddColumns(ui::ReportControl& list, const char* first, int firstWidth, const char* second, int secondWidth) {
+// The second column takes what the first leaves when `fill` is set.
+void AddColumns(ui::ReportControl& list, const char* first, int firstWidth, const char* second, int secondWidth,
+                bool fill = false) {
   ui::ReportColumn column;
   column.item_index = 0;
   column.caption = first;
@@ -38,6 +40,7 @@ void AddColumns(ui::ReportControl& list, const char* first, int firstWidth, cons
   column.item_index = 1;
   column.caption = second;
   column.width = secondWidth;
+  column.fills_width = fill;
   list.AddColumn(column);
 }
 
@@ -197,7 +200,8 @@ WizardClusteredStorageFinishPage::WizardClusteredStorageFinishPage()
 bool WizardClusteredStorageFinishPage::OnInitDialog() {
   if (!ClusteredStoragePage::OnInitDialog()) return false;
   if (auto* list = GetControl<ui::ReportControl>(cluster_id::kTargets)) {
-    AddColumns(*list, "Server", 100, "Target Name", 250);
+    // Target names are long: the column takes the list's width.
+    AddColumns(*list, "Server", 100, "Target Name", 250, true);
     for (int i = 0; i < Controller().GetResultCount(); ++i) {
       SharedPtr<Connection> server;
       std::string target;

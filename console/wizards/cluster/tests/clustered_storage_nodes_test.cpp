@@ -12,6 +12,7 @@
 #include "console/wizards/cluster/node_parameters.h"
 #include "console/wizards/cluster/storage_channels.h"
 #include "console/wizards/cluster/storage_paths.h"
+#include "control_client/connection/trace_mask.h"
 #include "foundation/network/iqn_names.h"
 #include "foundation/values/host_id/host_id.h"
 
@@ -197,6 +198,13 @@ TEST(ClusteredStorageWizardNodes, TheStateKeepsOneEntryPerServerAndAnswersOnlyFo
   ASSERT_TRUE(state.GetResult(0, &server, &target));
   EXPECT_EQ(target, "iqn:a");
   EXPECT_EQ(server->GetHostID().GetIPAddressText(), "10.0.0.1");
+}
+
+// The CHAP lists the creation sends under these names: the trace shows none of their values.
+TEST(ClusteredStorageWizardNodes, TheChapSecretsGoUnderNamesTheTraceMasks) {
+  for (const char* name : {"AuthChapPassword", "AuthMChapSecret", "partnerAuthChapPassword", "partnerAuthMChapSecret"}) {
+    EXPECT_TRUE(IsSecretName(name)) << name;
+  }
 }
 
 }  // namespace

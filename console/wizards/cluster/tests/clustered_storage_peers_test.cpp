@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +290,69 @@ TEST_F(ClusteredStorageWizardPeers, AServerWhoseInterfacesCannotBeReadIsNamedAnd
   EXPECT_FALSE(state_.RequestNetworkInterfaces(peers_->server(2), interfaces));
   EXPECT_TRUE(Shown("Failed request interfaces from " + peers_->server(2)->GetHostID().GetValueText()))
       << ::testing::PrintToString(Messages());
+}
+
+}  // namespace
+
+namespace {
+
+// A state whose operation `failing` raises, as a fault inside the worker would.
+class RaisingState : public ClusteredStorageState {
+ public:
+  enum class At { kInterfaces, kResult };
+  explicit RaisingState(At at) : at_(at) {}
+  bool RequestNetworkInterfaces(const SharedPtr<Connection>& server, const InterfaceMap& interfaces) override {
+    if (at_ == At::kInterfaces) throw std::runtime_error("interfaces");
+    return ClusteredStorageState::RequestNetworkInterfaces(server, interfaces);
+  }
+  void AddResult(const SharedPtr<Connection>&, const std::string&) override { throw std::runtime_error("result"); }
+
+ private:
+  At at_;
+};
+
+TEST_F(ClusteredStorageWizardPeers, AnExceptionInTheWorkerEndsTheRunNotTheProcess) {
+  const struct {
+    RaisingState::At at;
+    int outcome;
+  } cases[] = {
+      {RaisingState::At::kInterfaces, CreateClusterDialog::kNothingMade},
+      {RaisingState::At::kResult, CreateClusterDialog::kStepFailed},
+  };
+  for (const auto& c : cases) {
+    StartNodes(2);
+    RaisingState state(c.at);
+    state.SetCluster(peers_->cluster());
+    state.SetStorageName("s1");
+    state.SetStorageSize(64);
+    std::vector<SharedPtr<Connection>> servers = peers_->servers();
+    CreateClusterDialog dialog(&servers, &state, &nodes_, nullptr);
+    dialog.DoModal();
+    EXPECT_EQ(dialog.GetOutcome(), c.outcome);
+    EXPECT_EQ(peers_->CreationLines(1).empty(), c.at == RaisingState::At::kInterfaces);
+    EXPECT_TRUE(Shown("Unexpected error occurred. The storage creation stopped.")) << ::testing::PrintToString(Messages());
+  }
+}
+
+// Node 2 goes away while its mirrored device is being made: the console's lost-connection
+// handling runs, the run ends with its step failed, node 1 keeps what it has.
+TEST_F(ClusteredStorageWizardPeers, ANodeLostInTheMiddleEndsTheRunAsAFailedStep) {
+  StartNodes(2);
+  peers_->peer(2).CloseAt(Match::kPrefix, "add Duplane", 1);
+  EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
+  EXPECT_NE(peers_->server(2)->GetState(), Connection::kConnected);
+  EXPECT_EQ(peers_->CreationLines(1).size(), 7u);
+  EXPECT_EQ(peers_->peer(2).CountLines("redefinetarget"), 0u);
+}
+
+// Values the control wire cannot carry reach no server: the step says why and the run stops.
+TEST_F(ClusteredStorageWizardPeers, AFolderTheWireCannotCarryIsRefusedUnsent) {
+  StartNodes(2);
+  peers_->server(1)->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("D:\\Po\"ol\r\nlogoff");
+  EXPECT_EQ(Run(2), CreateClusterDialog::kStepFailed);
+  EXPECT_TRUE(peers_->CreationLines(1).empty()) << ::testing::PrintToString(peers_->CreationLines(1));
+  EXPECT_EQ(peers_->server(1)->GetState(), Connection::kConnected) << "a refusal is no lost server";
+  EXPECT_TRUE(Shown("Storage creation failed. ")) << ::testing::PrintToString(Messages());
 }
 
 }  // namespace
