@@ -64,11 +64,13 @@ class ClusteredStorageWizardLive : public ::testing::Test {
 
   void SetUp() override {
     if (const std::string why = NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    bed_ = std::make_unique<NetworkBed>(2);
+  }
+  void StartNodes(size_t count) {
+    bed_ = std::make_unique<NetworkBed>(count);
     ASSERT_TRUE(bed_->ok()) << bed_->error();
     test_support::NodeOptions options;
     options.demo_image_mib.reset();
-    nodes_ = std::make_unique<StorageNodes>(2, options, bed_->Placements());
+    nodes_ = std::make_unique<StorageNodes>(count, options, bed_->Placements());
     std::string error;
     ASSERT_TRUE(nodes_->StartAll(&error)) << error;
     LumivaneFacade::Initialise(Profile::kConsole);
@@ -77,7 +79,7 @@ class ClusteredStorageWizardLive : public ::testing::Test {
   }
   void TearDown() override {
     if (bed_ == nullptr) return;
-    for (size_t n = 1; n <= 2; ++n) GetConnectionsStorage().RemoveConnection(NodeHost(n));
+    for (size_t n = 1; n <= nodes_->count(); ++n) GetConnectionsStorage().RemoveConnection(NodeHost(n));
     SetFrontController(nullptr);
     LumivaneFacade::Shutdown();
     nodes_.reset();
@@ -116,6 +118,8 @@ class ClusteredStorageWizardLive : public ::testing::Test {
     return {};
   }
 
+  void CreateAndCheck(size_t count);
+
   std::unique_ptr<NetworkBed> bed_;
   std::unique_ptr<StorageNodes> nodes_;
   ConsoleFrontController controller_;
@@ -123,14 +127,17 @@ class ClusteredStorageWizardLive : public ::testing::Test {
   ui::testing::ModalScript script_;
 };
 
-TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
-  const SharedPtr<Connection> node1 = Connect(1);
-  const SharedPtr<Connection> node2 = Connect(2);
+// The whole wizard over `count` live nodes, thick; then what each node holds, and a block
+// written through node 1 read back through the last node.
+void ClusteredStorageWizardLive::CreateAndCheck(size_t count) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(count));
+  std::vector<SharedPtr<Connection>> servers;
+  for (size_t n = 1; n <= count; ++n) servers.push_back(Connect(n));
+  const SharedPtr<Connection>& node1 = servers[0];
   const SharedPtr<Cluster> cluster(new Cluster("live"));
   cluster->AddSyncChannel(NetworkOf(1, NetworkBed::Channel::kSync));
   cluster->AddHeartbeatChannel(NetworkOf(1, NetworkBed::Channel::kHeartbeat));
-  cluster->AddNode(node1);
-  cluster->AddNode(node2);
+  for (const SharedPtr<Connection>& server : servers) cluster->AddNode(server);
 
   // 25.125's request on a live node: its addresses, the client one among them.
   ClusteredStorageState probe;
@@ -161,27 +168,32 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
     name.GetControl<ui::ComboBox>(cluster_id::kUnit)->SetCurSel(0);
     sheet->PressButton(ui::psbtn::kNext);
     sheet->PressButton(ui::psbtn::kNext);
-    WizardPageStorageServers& servers = sheet->ServersPage();
-    auto* available = servers.GetControl<ui::ReportControl>(cluster_id::kAvailable);
-    ASSERT_EQ(available->GetRowCount(), 1);
-    available->SelectRow(0);
-    ASSERT_TRUE(servers.PressButton(cluster_id::kChoose));
+    WizardPageStorageServers& serversPage = sheet->ServersPage();
+    auto* available = serversPage.GetControl<ui::ReportControl>(cluster_id::kAvailable);
+    ASSERT_EQ(available->GetRowCount(), static_cast<int>(count) - 1);
+    for (size_t n = 2; n <= count; ++n) {
+      available->SelectRow(0);
+      ASSERT_TRUE(serversPage.PressButton(cluster_id::kChoose));
+    }
     sheet->PressButton(ui::psbtn::kNext);
     ASSERT_EQ(sheet->GetActiveIndex(), 3) << ::testing::PrintToString(Messages());
     auto* targets = sheet->FinishPage().GetControl<ui::ReportControl>(cluster_id::kTargets);
-    ASSERT_EQ(targets->GetRowCount(), 2);
-    EXPECT_EQ(targets->GetRow(0)->record->GetItem(0)->text, NetworkBed::ClientAddress(1));
-    EXPECT_EQ(targets->GetRow(1)->record->GetItem(0)->text, NetworkBed::ClientAddress(2));
-    EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ui::testing::ScreenshotPath("dialogs", "clustered_storage_finish")));
+    ASSERT_EQ(targets->GetRowCount(), static_cast<int>(count));
+    for (size_t n = 1; n <= count; ++n) {
+      EXPECT_EQ(targets->GetRow(static_cast<int>(n) - 1)->record->GetItem(0)->text, NetworkBed::ClientAddress(n));
+    }
+    if (count == 2) {
+      EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ui::testing::ScreenshotPath("dialogs", "clustered_storage_finish")));
+    }
     sheet->PressButton(ui::psbtn::kFinish);
   });
   ASSERT_EQ(wizard.DoModal(), ui::id::kOk) << ::testing::PrintToString(Messages());
   EXPECT_TRUE(runningShot);
   EXPECT_EQ(Messages().size(), connectMessages) << ::testing::PrintToString(Messages());
-  ASSERT_EQ(wizard.GetResultCount(), 2);
+  ASSERT_EQ(wizard.GetResultCount(), static_cast<int>(count));
 
-  std::string targetNames[2];
-  for (size_t n = 1; n <= 2; ++n) {
+  std::vector<std::string> targetNames(count);
+  for (size_t n = 1; n <= count; ++n) {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(nodes_->node(n).data_folder)) {
       files.push_back(entry.path().filename().string());
@@ -195,7 +207,8 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
     EXPECT_TRUE(targets[0]->IsClustered());
     EXPECT_NE(MirroredDevice(n).Get(), nullptr) << "node " << n;
   }
-  for (size_t n = 1; n <= 2; ++n) {
+  // Each node's rule admits every other node's target, once.
+  for (size_t n = 1; n <= count; ++n) {
     ACLRules rules;
     controller_.LoadACL(NodeHost(n), rules, 0);
     int found = 0;
@@ -203,21 +216,25 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
       const SharedPtr<ACLRule> rule = rules.GetRule(i);
       if (rule->GetName() != "storage1 partner connection") continue;
       ++found;
-      ASSERT_EQ(rule->GetSources()->size(), 1u);
-      EXPECT_EQ(rule->GetSources()->front()->GetValue(), targetNames[2 - n]);
+      std::vector<std::string> sources, others;
+      for (const auto& source : *rule->GetSources()) sources.push_back(source->GetValue());
+      for (size_t other = 1; other <= count; ++other) {
+        if (other != n) others.push_back(targetNames[other - 1]);
+      }
+      EXPECT_EQ(sources, others) << "node " << n;
     }
     EXPECT_EQ(found, 1) << "node " << n;
   }
   ASSERT_TRUE(ui::testing::PumpUntil(
       [&] {
-        for (size_t n = 1; n <= 2; ++n) {
+        for (size_t n = 1; n <= count; ++n) {
           const SharedPtr<Device> device = MirroredDevice(n);
           if (device.Get() == nullptr || device->GetParameter("ha_synch_status") != "1") return false;
         }
         return true;
       },
       60000))
-      << "both nodes synchronized";
+      << "every node synchronized";
 
   // A block through node 1, back through node 2.
   const auto session = [&](size_t n) {
@@ -239,7 +256,7 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
     EXPECT_EQ(task->status, SCSI_STATUS_GOOD);
     scsi_free_scsi_task(task);
   }
-  const auto reader = session(2);
+  const auto reader = session(count);
   ASSERT_NE(reader.get(), nullptr);
   scsi_task* task = iscsi_read10_sync(reader.get(), 0, 8, 512, 512, 0, 0, 0, 0, 0);
   ASSERT_NE(task, nullptr);
@@ -247,5 +264,10 @@ TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) {
   EXPECT_EQ(std::vector<unsigned char>(task->datain.data, task->datain.data + 512), block);
   scsi_free_scsi_task(task);
 }
+
+
+TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) { CreateAndCheck(2); }
+
+TEST_F(ClusteredStorageWizardLive, AThirdThickNodeJoinsAsPartnerOfTheFirst) { CreateAndCheck(3); }
 
 }  // namespace
