@@ -1,6 +1,8 @@
 #include "console/wizards/cluster/creation_steps.h"
 
 #include <charconv>
+#include <optional>
+#include <system_error>
 #include <cstdint>
 
 #include "console/controller/console_front_controller.h"
@@ -29,10 +31,11 @@ constexpr char kLogicalSectorSize[] = "512";
 
 std::string AddressOf(const Connection& node) { return node.GetHostID().GetIPAddressText(); }
 
-// A decimal reply value; 0 when it holds no number.
-uint64_t Unsigned(const std::string& text) {
+// A decimal reply value; nothing when it is not a whole number that fits 64 bits.
+std::optional<uint64_t> Unsigned(const std::string& text) {
   uint64_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -151,12 +154,18 @@ bool ClusterCreationSteps::CheckStorageCacheMemory(const Connection& node, NodeD
                reply)) {
     return false;
   }
-  const uint64_t needed = Unsigned(reply.GetParam("SPCacheSize"));
-  const uint64_t available = Unsigned(reply.GetParam("AvailMemorySize"));
-  if (needed <= available) return true;
+  const std::optional<uint64_t> needed = Unsigned(reply.GetParam("SPCacheSize"));
+  const std::optional<uint64_t> available = Unsigned(reply.GetParam("AvailMemorySize"));
+  // Figures the reply does not give prove nothing about the memory: the storage is not made.
+  if (!needed || !available) {
+    ui_.ShowError("Failed to get Information from Storage. The server " + AddressOf(node) +
+                  " named no memory figures.");
+    return false;
+  }
+  if (*needed <= *available) return true;
   ui_.ShowError("Specified Storage cannot be mounted as there is not enough free Memory available for Device "
                 "Metadata Cache, required " +
-                std::to_string(needed / 1024) + " MB, available " + std::to_string(available / 1024) + " MB");
+                std::to_string(*needed / 1024) + " MB, available " + std::to_string(*available / 1024) + " MB");
   return false;
 }
 

@@ -4,6 +4,7 @@
 // mirror nodes (they hold no storage files, so no name is in use but what their lists hold).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "console/wizards/cluster/create_tessel_cluster_wizard.h"
 #include "console/wizards/cluster/storage_paths.h"
 #include "console/wizards/cluster/tests/cluster_peers.h"
+#include "platform/ui/app/new_window_skinning.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/testing/modal_script.h"
@@ -146,6 +148,38 @@ TEST_F(ClusteredStorageWizardPages, TheNamePageRefusesAnEmptyAliasOneInUseAndNoS
   });
 }
 
+// The files are probed under the name they would be made with: inside the pool folder, by
+// the normalised alias; a file found there makes the alias one in use.
+TEST_F(ClusteredStorageWizardPages, TheAliasIsProbedAsTheNameItsFilesWouldHave) {
+  StartNodes(2);
+  peers_->peer(2).Reply(cluster_testing::Match::kExact, "control FileBrowser -CheckExists:\"D:\\Pool\\taken.lvdsk\"",
+                        cluster_testing::PeerReply().Field("CheckExists", "Completed"));
+  CreateClusteredStorage wizard;
+  wizard.SetCluster(peers_->cluster());
+  RunSheet<CreateClusteredStorage>(wizard, [&](CreateClusteredStorage& sheet) {
+    WizardPageStorageName& page = sheet.NamePage();
+    for (const char* alias : {"My Storage_1", "..\\..\\Windows\\x", "Taken"}) {
+      page.SetDlgItemText(id::kAlias, alias);
+      sheet.PressButton(ui::psbtn::kNext);
+      if (sheet.GetActiveIndex() != kName) sheet.PressButton(ui::psbtn::kBack);
+    }
+    EXPECT_EQ(Messages().back(), "Specified alias has already used.");
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  std::vector<std::string> probed;
+  for (const std::string& line : peers_->peer(1).Lines()) {
+    const std::string start = "control FileBrowser -CheckExists:\"";
+    if (line.rfind(start, 0) == 0) probed.push_back(line.substr(start.size(), line.size() - start.size() - 1));
+  }
+  EXPECT_NE(std::find(probed.begin(), probed.end(), "D:\\Pool\\mystorage-1.img"), probed.end())
+      << ::testing::PrintToString(probed);
+  for (const std::string& path : probed) {
+    EXPECT_EQ(path.rfind("D:\\Pool\\", 0), 0u) << path;
+    EXPECT_EQ(path.find('\\', 8), std::string::npos) << path;
+    EXPECT_EQ(path.find(".."), std::string::npos) << path;
+  }
+}
+
 TEST_F(ClusteredStorageWizardPages, ThinProvisioningOffersDeduplication) {
   StartNodes(2);
   CreateClusteredStorage wizard;
@@ -254,6 +288,7 @@ TEST_F(ClusteredStorageWizardNewCluster, TheNameAndTheNextStep) {
       EXPECT_EQ(sheet.GetDlgItemText(ui::sheet_id::kWizardFinish), "Finish");
       ASSERT_TRUE(finish.PressButton(id::kAddServer));
       EXPECT_EQ(sheet.GetDlgItemText(ui::sheet_id::kWizardFinish), "Add Server");
+      EXPECT_FALSE(ui::IsNewWindowSkinning()) << "windows made while the wizard is open stay unskinned";
       if (!c.keepEmpty) EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, Shot("cluster_wizard")));
       if (c.keepEmpty) ASSERT_TRUE(finish.PressButton(id::kKeepEmpty));
       sheet.PressButton(ui::psbtn::kFinish);
@@ -262,6 +297,7 @@ TEST_F(ClusteredStorageWizardNewCluster, TheNameAndTheNextStep) {
     EXPECT_EQ(wizard.GetClusterName(), "West");
     EXPECT_EQ(wizard.IsAddServerRequested(), c.addServer);
   }
+  EXPECT_TRUE(ui::IsNewWindowSkinning());
 }
 
 TEST_F(ClusteredStorageWizardNewCluster, CancelLeavesNoName) {

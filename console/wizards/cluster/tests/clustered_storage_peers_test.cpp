@@ -252,6 +252,13 @@ TEST_F(ClusteredStorageWizardPeers, ANodeThatNeverReportsItsSynchronisationGetsT
 }
 
 TEST_F(ClusteredStorageWizardPeers, TooLittleMemoryForTheMetadataCacheStopsTheThinRun) {
+  // Equal figures pass.
+  StartNodes(2);
+  state_.SetThickProvisioning(false);
+  peers_->peer(1).Reply(Match::kPrefix, "control lsfs -QueryCacheInfo:",
+                        PeerReply().Field("Query", "Completed").Field("SPCacheSize", "4096")
+                            .Field("AvailMemorySize", "4096"));
+  EXPECT_EQ(Run(2), CreateClusterDialog::kCreated) << ::testing::PrintToString(Messages());
   const struct {
     const char* needed;
     const char* available;
@@ -259,6 +266,8 @@ TEST_F(ClusteredStorageWizardPeers, TooLittleMemoryForTheMetadataCacheStopsTheTh
   } cases[] = {
       {"2097152", "1048576", "required 2048 MB, available 1024 MB"},
       {"8796093022208", "1024", "required 8589934592 MB, available 1 MB"},
+      {"99999999999999999999999", "1024", "named no memory figures"},
+      {"2048", "", "named no memory figures"},
   };
   for (const auto& c : cases) {
     StartNodes(2);
