@@ -11,6 +11,7 @@
 #include "console/wizards/cluster/clustered_storage_controller.h"
 #include "console/wizards/cluster/creation_steps.h"
 #include "console/wizards/cluster/node_parameters.h"
+#include "foundation/network/iqn_names.h"
 #include "foundation/system/guid_text.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/markup/markup_control.h"
@@ -69,7 +70,15 @@ bool CreateClusterDialog::MakeRecord(const SharedPtr<Connection>& server, const 
                                      SharedPtr<NodeDescription>& record) {
   record = SharedPtr<NodeDescription>(new NodeDescription());
   const std::string deviceName = MakeUniqueDeviceName(server->GetHostID(), kDeviceBaseName, 0);
-  return MakeBasicFields(*server, *controller_, serial, deviceName, *record);
+  if (!MakeBasicFields(*server, *controller_, serial, deviceName, *record)) return false;
+  // A name the server would refuse only after the storage's files were made is refused here.
+  if (!IsValidIqn(record->targetName)) {
+    ShowError("The storage cannot be created on " + server->GetHostID().GetValueText() + ": its target name " +
+              record->targetName + " is no valid iSCSI name (at most " + std::to_string(kMaxIqnLength) +
+              " characters).");
+    return false;
+  }
+  return true;
 }
 
 int CreateClusterDialog::Create(ClusterCreationSteps& steps) {

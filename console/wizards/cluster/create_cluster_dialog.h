@@ -47,7 +47,8 @@ class CreateClusterDialog : public CWaitDlg, private IClusterCreationUi {
 
   // The run itself.
   int Create(ClusterCreationSteps& steps);
-  // A node's record with its basic fields; false when the server names no storage pool folder.
+  // A node's record with its basic fields; false when the server names no storage pool folder
+  // or (shown) the node's target name would be no valid iSCSI name.
   bool MakeRecord(const SharedPtr<Connection>& server, const std::string& serial, SharedPtr<NodeDescription>& record);
 
   void ShowProgress(const std::string& text) override;

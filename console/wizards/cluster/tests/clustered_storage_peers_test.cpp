@@ -213,6 +213,14 @@ TEST_F(ClusteredStorageWizardPeers, AServerWithoutAStoragePoolFolderStopsTheRunB
   EXPECT_TRUE(Shown("names no storage pool folder")) << ::testing::PrintToString(Messages());
 }
 
+TEST_F(ClusteredStorageWizardPeers, ANameTooLongForATargetStopsTheRunBeforeAnythingIsMade) {
+  StartNodes(2);
+  state_.SetStorageName(std::string(200, 'n'));
+  EXPECT_EQ(Run(2), CreateClusterDialog::kNothingMade);
+  EXPECT_TRUE(peers_->CreationLines(1).empty()) << ::testing::PrintToString(peers_->CreationLines(1));
+  EXPECT_TRUE(Shown("is no valid iSCSI name")) << ::testing::PrintToString(Messages());
+}
+
 TEST_F(ClusteredStorageWizardPeers, ARefusedTargetOnTheSecondNodeEndsTheRunWithTheFirstComplete) {
   StartNodes(2);
   peers_->peer(2).Reply(Match::kPrefix, "redefinetarget", PeerReply::Failure(400, "target refused"));
