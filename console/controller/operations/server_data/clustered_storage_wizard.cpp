@@ -24,6 +24,8 @@ void ConsoleFrontController::RunCreateClusteredStorageWizard(const SharedPtr<Clu
   SharedPtr<Connection> created;
   std::string targetName;
   if (!wizard->GetCreatedTarget(0, &created, &targetName) || created.Get() == nullptr) return;
+  // The wizard made the target on the server: the console's lists learn of it here.
+  if (!RefreshTargetsAndDevices(created->GetHostID())) return;
   const SharedPtr<Target> target = created->FindTarget(targetName);
   if (target.Get() == nullptr || target->GetDevices().Get() == nullptr || target->GetDevices()->empty()) return;
   const SharedPtr<Device> device = (*target->GetDevices())[0];

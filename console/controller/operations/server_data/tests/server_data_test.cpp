@@ -195,6 +195,8 @@ TEST_F(NodeServerData, AClusteredStorageTheWizardCreatedIsShownUnderItsCluster) 
   for (const Case& c : cases) {
     wizards.button = c.button;
     wizards.target = c.target;
+    // The console's lists do not know the target the wizard made yet.
+    connection_->SetTargets("<response/>");
     controller_.RunCreateClusteredStorageWizard(cluster, connection_);
     EXPECT_EQ(Calls(selected.c_str()), c.shown) << c.name;
   }
