@@ -1,5 +1,6 @@
 #include "console/wizards/cluster/create_cluster_dialog.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "console/controller/console_front_controller.h"
@@ -103,29 +104,25 @@ int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
   const InterfaceMap interfaces[] = {InterfaceMap(new NetworkInterfaceAddresses()),
                                      InterfaceMap(new NetworkInterfaceAddresses()),
                                      InterfaceMap(new NetworkInterfaceAddresses())};
+  // Every node's record and interfaces, the third's too, before anything is made: a run that
+  // stops for one of them leaves no half-made storage behind.
+  const size_t count = std::min<size_t>(servers.size(), 3);
   SharedPtr<NodeDescription> records[3];
-  for (size_t n = 0; n < 2; ++n) {
+  for (size_t n = 0; n < count; ++n) {
     controller_->AddServer(servers[n]);
     if (!MakeRecord(servers[n], serial, records[n])) return kNothingMade;
     if (!controller_->RequestNetworkInterfaces(servers[n], interfaces[n])) return kNothingMade;
     (*nodes_)[servers[n]->GetHostID().GetValueText()] = records[n];
   }
-  for (size_t n = 0; n < 2; ++n) {
+  for (size_t n = 0; n < count; ++n) {
     if (steps.Record(*servers[n]).Get() == nullptr) return kNothingMade;
   }
   FillTwoNodePartners(*controller_, *records[0], interfaces[0], *records[1], interfaces[1]);
 
   if (!steps.CreateFirstTwoNodes(servers)) return kStepFailed;
-  if (servers.size() == 2) return kCreated;
+  if (count == 2) return kCreated;
 
   const SharedPtr<Connection>& third = servers[2];
-  controller_->AddServer(third);
-  if (!MakeRecord(third, serial, records[2])) return kNothingMade;
-  if (!controller_->RequestNetworkInterfaces(third, interfaces[2])) return kNothingMade;
-  (*nodes_)[third->GetHostID().GetValueText()] = records[2];
-  for (size_t n = 0; n < 3; ++n) {
-    if (steps.Record(*servers[n]).Get() == nullptr) return kNothingMade;
-  }
   FillThirdNodePartners(*controller_, *records[2], *records[0], *records[1]);
   FillNodeZeroForThird(*controller_, *records[0], *records[2], interfaces[2]);
   FillAccessRulePartners(*records[0], *records[1], *records[2]);

@@ -297,6 +297,17 @@ TEST_F(ClusteredStorageWizardPeers, AMirroredDeviceReplyWithoutAnIdFailsTheStep)
   EXPECT_TRUE(Shown("named no id for the mirrored device")) << ::testing::PrintToString(Messages());
 }
 
+// The third server's interfaces are read with the others', before the first node is built.
+TEST_F(ClusteredStorageWizardPeers, AThirdServerWhoseInterfacesCannotBeReadLeavesNothingMade) {
+  StartNodes(3);
+  peers_->peer(3).CloseAt(Match::kPrefix, "list -what:\"interfaces\"", 1);
+  EXPECT_EQ(Run(3), CreateClusterDialog::kNothingMade);
+  for (size_t n = 1; n <= 3; ++n) {
+    EXPECT_TRUE(peers_->CreationLines(n).empty()) << n << ": " << ::testing::PrintToString(peers_->CreationLines(n));
+  }
+  EXPECT_EQ(state_.GetResultCount(), 0);
+}
+
 // A server that does not answer the interface request: the box names it in its display form.
 TEST_F(ClusteredStorageWizardPeers, AServerWhoseInterfacesCannotBeReadIsNamedAndStopsTheRun) {
   StartNodes(2);
