@@ -139,7 +139,7 @@ void ClusteredStorageWizardLive::CreateAndCheck(size_t count) {
   cluster->AddHeartbeatChannel(NetworkOf(1, NetworkBed::Channel::kHeartbeat));
   for (const SharedPtr<Connection>& server : servers) cluster->AddNode(server);
 
-  // 25.125's request on a live node: its addresses, the client one among them.
+  // The wizard's interface request on a live node: its addresses, the client one among them.
   ClusteredStorageState probe;
   InterfaceMap interfaces(new NetworkInterfaceAddresses());
   ASSERT_TRUE(probe.RequestNetworkInterfaces(node1, interfaces));
