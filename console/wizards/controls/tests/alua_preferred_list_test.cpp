@@ -8,11 +8,11 @@
 
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/partners/tests/report_box_click.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_alua_preferred_list.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/report/report_record.h"
-#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -61,18 +61,7 @@ class ALUAPreferredListTest : public DescribedPageTest {
     return Control().GetValueObject()->GetValueText() + " | " + Context().GetParameterValue("ALUASummary");
   }
   // A user's click on the box of row `row`.
-  void ClickBox(int row) {
-    ui::ReportControl& report = *Control().GetReport();
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !report.GetCellRect(row, Alua::kOptimizedColumn).IsEmpty(); }));
-    const ui::Rect cell = report.GetCellRect(row, Alua::kOptimizedColumn);
-    const int y = (cell.top + cell.bottom) / 2;
-    for (int x = cell.left; x < cell.right; ++x) {
-      if (report.HitTest({x, y}).area != ui::ReportHitArea::kCheckBox) continue;
-      ui::testing::Click(report, {x + 3, y});
-      return;
-    }
-    ui::testing::Click(report, {(cell.left + cell.right) / 2, y});
-  }
+  void ClickBox(int row) { ClickReportBox(*Control().GetReport(), row, Alua::kOptimizedColumn); }
 };
 
 // Hosts A and B of priorities 2 and 1 and a remote asynchronous C: A and B optimised, C grey and

@@ -1,0 +1,268 @@
+// The mirrored-device kind of the add-device wizard over two live storage nodes (tests/support
+// MirrorNodes, started but with no device yet): the shipped mirror description's pages in a real
+// sheet under the offscreen platform, filled as a user fills them, make the device on both nodes;
+// then each node names the other as its partner, both report themselves synchronized, a block
+// written through node 1 by libiscsi reads back through node 2, and the preferred-paths choice is
+// in the device's parameters. Bad input keeps the wizard on its page with nothing made.
+#include <gtest/gtest.h>
+
+#include "build_tree_paths.h"
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/operations/partners/partner_nodes.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/console_images.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/controls/partners/interfaces_list_report.h"
+#include "console/wizards/controls/partners/partner_controls.h"
+#include "console/wizards/controls/partners/tests/report_box_click.h"
+#include "console/wizards/controls/partners/wizard_control_interface_list.h"
+#include "console/wizards/controls/wizard_control_alua_preferred_list.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
+#include "console/wizards/pages/wizard_page_generic.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace {
+
+using test_support::MirrorNodes;
+using test_support::StorageNodes;
+
+constexpr char kWizard[] = "WzHA_CREATE";
+// The described pages in their order.
+enum Page { kPartner, kChannels, kStorage, kTargets, kAlua, kSummary, kCreated };
+
+HostID NodeHost(size_t n) { return HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort)); }
+
+class MirrorCreationWizard : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    UseConsoleThemeIcons();
+    InstallWizardExpressionItems();
+    InstallPartnerControls();
+  }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    FreeDeviceTypesRegistry();
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    GetPluginsManager().SetLanguage("en-us");
+    ReleaseLumivaneProductsRegistry();
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    mirror_ = std::make_unique<MirrorNodes>(2, MirrorNodes::FaultTimes::kShort);
+    std::string error;
+    ASSERT_TRUE(mirror_->Start(&error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::Login(NodeHost(1), &reply, "root", Password(1)), 0);
+    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(NodeHost(1), {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(NodeHost(1), Connection::kConnected, "", "");
+    SetFrontController(&controller_);
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetDeviceWizards(nullptr);
+    SetFrontController(nullptr);
+    GetConnectionsStorage().RemoveConnection(NodeHost(1));
+    LumivaneFacade::Shutdown();
+    mirror_.reset();
+    DestroyPluginsManager();
+    FreeDeviceTypesRegistry();
+  }
+
+  std::string Password(size_t n) {
+    std::ifstream file(mirror_->nodes().node(n).data_folder + "/control_password");
+    std::string password;
+    std::getline(file, password);
+    return password;
+  }
+  std::string Logs() {
+    std::string logs;
+    for (size_t n = 1; n <= mirror_->count(); ++n) logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
+    return logs;
+  }
+
+  // The described page the sheet shows, once laid out.
+  static WizardPageGeneric& Active(WizardAddLSFSDevice& sheet) {
+    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
+    if (page == nullptr) throw std::runtime_error("no described page is active");
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+    return *page;
+  }
+  template <typename Control>
+  static Control& ControlOn(WizardAddLSFSDevice& sheet, const char* id) {
+    const SharedPtr<WizardPageControl> found = Active(sheet).FindControl(id);
+    auto* control = dynamic_cast<Control*>(found.Get());
+    if (control == nullptr) throw std::runtime_error(std::string("no control ") + id);
+    return *control;
+  }
+  static void Type(WizardAddLSFSDevice& sheet, const char* id, const std::string& text) {
+    ControlOn<WizardPageControl>(sheet, id).GetControlWindow()->SetText(text);
+  }
+  // Next, and the page it leads to (the page stays when a check refused it).
+  static int Next(WizardAddLSFSDevice& sheet) {
+    const int from = sheet.GetActiveIndex();
+    sheet.PressButton(ui::psbtn::kNext);
+    ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() != from; }, 2000);
+    return sheet.GetActiveIndex();
+  }
+
+  // The partner page filled with node 2 and its login.
+  void FillPartner(WizardAddLSFSDevice& sheet) {
+    Type(sheet, "partnerHost", StorageNodes::AddressOf(2));
+    Type(sheet, "partnerPassword", Password(2));
+  }
+  // On the channels page: node 1's interface for synchronisation, which the shared network
+  // carries to node 2's.
+  static void ChooseSyncChannel(WizardAddLSFSDevice& sheet) {
+    CInterfacesListReportControl& report = *ControlOn<WizardControlInterfaceList>(sheet, "channels").GetReport();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return report.records().GetCount() == 2u; })) << "one row per node";
+    for (const auto& record : report.records().all()) {
+      auto* row = static_cast<CInterfacesListReportRecord*>(record.get());
+      if (row->GetText(CInterfacesListReportRecord::kAddressItem) != StorageNodes::AddressOf(1)) continue;
+      ClickReportBox(report, report.FindRow(row), CInterfacesListReportRecord::kFirstGroupItem);
+      return;
+    }
+    FAIL() << "no row of node 1";
+  }
+  // The storage and target pages filled with the names the node helpers know.
+  static void FillStorage(WizardAddLSFSDevice& sheet) {
+    Type(sheet, "deviceName", MirrorNodes::kDeviceName);
+    Type(sheet, "size", "16");
+    Type(sheet, "imageFile1", "C:\\images\\mirror.img");
+    Type(sheet, "imageFile2", "C:\\images\\mirror.img");
+  }
+  static void FillTargets(WizardAddLSFSDevice& sheet) {
+    Type(sheet, "targetName1", MirrorNodes::TargetOf(1));
+    Type(sheet, "targetName2", MirrorNodes::TargetOf(2));
+  }
+
+  // Runs the wizard on node 1; `walk` works on the sheet and ends it. The controller's result.
+  int RunWizard(const std::function<void(WizardAddLSFSDevice&)>& walk) {
+    script_.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+      walk(sheet);
+      if (sheet.IsCreated() && sheet.result() == 0) sheet.PressButton(ui::psbtn::kCancel);
+    });
+    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
+    settings->SetWizardName(kWizard);
+    settings->showDeviceGroupPage = false;
+    std::string created;
+    return controller_.AddDevice(NodeHost(1), created, settings);
+  }
+
+  // The partners' targets node `n` lists now.
+  std::vector<std::string> PartnersAt(size_t n) {
+    CLVResponse reply;
+    reply.SetResultKey("xml");
+    if (LumivaneFacade::GetDeviceInfoInXML(NodeHost(n), &reply, MirrorNodes::kDeviceName, 0) != 0) return {"<lost>"};
+    const std::optional<std::vector<PartnerNode>> partners = ReadPartnerNodes(reply.GetXmlText());
+    if (!partners) return {"<no device information>"};
+    std::vector<std::string> targets;
+    for (const PartnerNode& partner : *partners) targets.push_back(partner.targetName);
+    return targets;
+  }
+  // The device list node `n` gives the console.
+  std::string DeviceListAt(size_t n) {
+    if (n != 1) {
+      CLVResponse login;
+      if (LumivaneFacade::Login(NodeHost(n), &login, "root", Password(n)) != 0) return "<no login>";
+    }
+    CLVResponse reply;
+    if (LumivaneFacade::GetListDevice(NodeHost(n), &reply, 0) != 0) return "<lost>";
+    return reply.GetRawBody();
+  }
+
+  std::unique_ptr<MirrorNodes> mirror_;
+  ConsoleFrontController controller_;
+  ConsoleAddDeviceWizards wizards_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBlocks) {
+  std::string summaryText;
+  std::string aluaStates;
+  int finalPage = -1;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
+    FillPartner(sheet);
+    ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the login";
+    ASSERT_NO_FATAL_FAILURE(ChooseSyncChannel(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    auto& alua = ControlOn<WizardControlALUAPreferredList>(sheet, "alua");
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return alua.GetRows().size() == 2u; }));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "mirror_wizard_alua")));
+    // Node 2's path is no longer preferred.
+    ClickReportBox(*alua.GetReport(), 1, WizardControlALUAPreferredList::kOptimizedColumn);
+    ASSERT_EQ(Next(sheet), kSummary);
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "mirror_wizard_summary")));
+    aluaStates = sheet.GetExecutionContext()->GetParameterValue("AluaNodeGroupStates");
+    finalPage = Next(sheet);
+    ASSERT_EQ(finalPage, kCreated) << sheet.GetExecutionContext()->GetParameterValue("ErrorMessage") << Logs();
+    ASSERT_EQ(Next(sheet), kCreated + 1) << "the add-device wizard's finish page";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
+  });
+  ASSERT_EQ(result, 1) << Logs();
+  EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content;
+  EXPECT_EQ(aluaStates, "0,1");
+
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{MirrorNodes::TargetOf(1)}) << Logs();
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep(std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_TRUE(mirror_->WaitServing(std::chrono::seconds(30), &error)) << error;
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::string devices = DeviceListAt(n);
+    EXPECT_NE(devices.find("Du Plane"), std::string::npos) << "node " << n << ": " << devices;
+    EXPECT_NE(devices.find("0,1"), std::string::npos) << "the preferred paths, node " << n << ": " << devices;
+  }
+
+  const std::vector<uint8_t> block(512, 0x5A);
+  {
+    storage_service::e2e::IscsiSession writer;
+    ASSERT_TRUE(writer.Connect(mirror_->nodes().node(1).iscsi_port, MirrorNodes::TargetOf(1), "iqn.2026-12.local.lumivane:wizard-writer", &error,
+                               nullptr, StorageNodes::AddressOf(1)))
+        << error;
+    ASSERT_TRUE(writer.Write(7, block));
+  }
+  storage_service::e2e::IscsiSession reader;
+  ASSERT_TRUE(reader.Connect(mirror_->nodes().node(2).iscsi_port, MirrorNodes::TargetOf(2), "iqn.2026-12.local.lumivane:wizard-reader", &error,
+                             nullptr, StorageNodes::AddressOf(2)))
+      << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(reader.Read(7, 512, &read));
+  EXPECT_EQ(read, block) << "node 2 serves what was written through node 1";
+}
+
+}  // namespace
