@@ -149,13 +149,13 @@ TEST_F(AddDeviceFromTheMainWindow, AWizardNoPlugInKnowsEndsOnTheErrorPage) {
 }
 
 // The generic Add Device lists the image-file and the mirrored-device kinds of the shipped
-// descriptions; the mirrored kind, whose description has no pages, ends on the error page, Back
-// from it forgets that choice, and the image-file kind then creates its device.
+// descriptions; the mirrored kind leads to its partner page, Back from it forgets that choice,
+// and the image-file kind then creates its device.
 TEST_F(AddDeviceFromTheMainWindow, TheGenericAddDeviceWalksToTheChosenKind) {
   Select(host_.GetValueText(), SnapinItem::kServer);
   ui::testing::ModalScript script;
   int kinds = 0;
-  std::string error;
+  std::string mirroredPage;
   int pagesAfterBack = 0;
   IPlugin* pluginAfterBack = nullptr;
   script.AnswerDialog([&](ui::Dialog& dialog) {
@@ -166,10 +166,10 @@ TEST_F(AddDeviceFromTheMainWindow, TheGenericAddDeviceWalksToTheChosenKind) {
     kinds = sheet.GetCurrentStep()->GetItemCount();
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_type")));
 
-    types->choices().SetSelectedIndex(static_cast<size_t>(RowOf(sheet, "AddMirroredDevice")));
+    types->choices().SetSelectedIndex(static_cast<size_t>(RowOf(sheet, "WzHA_CREATE")));
     sheet.PressButton(ui::psbtn::kNext);
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveTemplateId() == target_wizard_template::kError; }));
-    error = sheet.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
+    if (auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(1))) mirroredPage = page->GetPageName();
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() & ui::pswizb::kBack; }));
     sheet.PressButton(ui::psbtn::kBack);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && sheet.GetPageCount() == 1; }));
@@ -185,7 +185,7 @@ TEST_F(AddDeviceFromTheMainWindow, TheGenericAddDeviceWalksToTheChosenKind) {
   });
   frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kAddDeviceCommand), 0);
   EXPECT_EQ(kinds, 2) << "the image-file and the mirrored-device kinds";
-  EXPECT_NE(error.find("AddMirroredDevice"), std::string::npos) << error;
+  EXPECT_EQ(mirroredPage, "partnerServer") << "the mirrored kind's first page";
   EXPECT_EQ(pagesAfterBack, 1) << "Back removed every page after the device-type page";
   EXPECT_EQ(pluginAfterBack, nullptr) << "Back forgot the chosen kind's plug-in";
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));

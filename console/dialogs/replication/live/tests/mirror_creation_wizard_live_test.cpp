@@ -1,5 +1,7 @@
 // The mirrored-device kind of the add-device wizard over two live storage nodes (tests/support
-// MirrorNodes, started but with no device yet): the shipped mirror description's pages in a real
+// MirrorNodes, started but with no device yet, on a network bed of their own so that each node
+// has an address for synchronisation and one for heartbeat): the shipped mirror description's
+// pages in a real
 // sheet under the offscreen platform, filled as a user fills them, make the device on both nodes;
 // then each node names the other as its partner, both report themselves synchronized, a block
 // written through node 1 by libiscsi reads back through node 2, and the preferred-paths choice is
@@ -9,6 +11,7 @@
 #include "build_tree_paths.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -35,6 +38,8 @@
 #include "console/wizards/controls/partners/tests/report_box_click.h"
 #include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "console/wizards/controls/wizard_control_alua_preferred_list.h"
+#include "console/wizards/controls/wizard_control_summary.h"
+#include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/pages/wizard_page_generic.h"
@@ -42,21 +47,26 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/controls/tree_view.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/network_bed/network_bed.h"
 
-namespace {
+// Named: the folder's tests are built as one unit.
+namespace mirror_creation_wizard_testing {
 
 using test_support::MirrorNodes;
+using test_support::NetworkBed;
 using test_support::StorageNodes;
 
 constexpr char kWizard[] = "WzHA_CREATE";
 // The described pages in their order.
 enum Page { kPartner, kChannels, kStorage, kTargets, kAlua, kSummary, kCreated };
 
-HostID NodeHost(size_t n) { return HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort)); }
+std::string Address(size_t n) { return NetworkBed::ClientAddress(n); }
+HostID NodeHost(size_t n) { return HostID(Address(n), std::to_string(StorageNodes::kControlPort)); }
 
 class MirrorCreationWizard : public ::testing::Test {
  protected:
@@ -74,13 +84,19 @@ class MirrorCreationWizard : public ::testing::Test {
     GetPluginsManager().SetLanguage("en-us");
     ReleaseLumivaneProductsRegistry();
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-    mirror_ = std::make_unique<MirrorNodes>(2, MirrorNodes::FaultTimes::kShort);
+    if (const std::string why = NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    bed_ = std::make_unique<NetworkBed>(2);
+    ASSERT_TRUE(bed_->ok()) << bed_->error();
+    mirror_ = std::make_unique<MirrorNodes>(2, test_support::NodeOptions{std::nullopt, {}, 30000}, bed_->Placements(),
+                                            MirrorNodes::FaultTimes::kShort);
     std::string error;
     ASSERT_TRUE(mirror_->Start(&error)) << error;
     LumivaneFacade::Initialise(Profile::kConsole);
-    CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::Login(NodeHost(1), &reply, "root", Password(1)), 0);
-    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    for (size_t n = 1; n <= 2; ++n) {
+      CLVResponse reply;
+      ASSERT_EQ(LumivaneFacade::Login(NodeHost(n), &reply, "root", Password(n)), 0);
+      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    }
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(NodeHost(1), {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(NodeHost(1), Connection::kConnected, "", "");
     SetFrontController(&controller_);
@@ -92,6 +108,7 @@ class MirrorCreationWizard : public ::testing::Test {
     GetConnectionsStorage().RemoveConnection(NodeHost(1));
     LumivaneFacade::Shutdown();
     mirror_.reset();
+    bed_.reset();
     DestroyPluginsManager();
     FreeDeviceTypesRegistry();
   }
@@ -104,7 +121,7 @@ class MirrorCreationWizard : public ::testing::Test {
   }
   std::string Logs() {
     std::string logs;
-    for (size_t n = 1; n <= mirror_->count(); ++n) logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
+    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
     return logs;
   }
 
@@ -135,21 +152,26 @@ class MirrorCreationWizard : public ::testing::Test {
 
   // The partner page filled with node 2 and its login.
   void FillPartner(WizardAddLSFSDevice& sheet) {
-    Type(sheet, "partnerHost", StorageNodes::AddressOf(2));
+    Type(sheet, "partnerHost", Address(2));
     Type(sheet, "partnerPassword", Password(2));
   }
-  // On the channels page: node 1's interface for synchronisation, which the shared network
-  // carries to node 2's.
-  static void ChooseSyncChannel(WizardAddLSFSDevice& sheet) {
+  // On the channels page: node 1's synchronisation and heartbeat addresses, which their networks
+  // carry to node 2's.
+  void ChooseChannels(WizardAddLSFSDevice& sheet) {
     CInterfacesListReportControl& report = *ControlOn<WizardControlInterfaceList>(sheet, "channels").GetReport();
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return report.records().GetCount() == 2u; })) << "one row per node";
-    for (const auto& record : report.records().all()) {
-      auto* row = static_cast<CInterfacesListReportRecord*>(record.get());
-      if (row->GetText(CInterfacesListReportRecord::kAddressItem) != StorageNodes::AddressOf(1)) continue;
-      ClickReportBox(report, report.FindRow(row), CInterfacesListReportRecord::kFirstGroupItem);
-      return;
-    }
-    FAIL() << "no row of node 1";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return report.records().GetCount() >= 4u; })) << "rows of both nodes";
+    const auto click = [&](NetworkBed::Channel channel, int column) {
+      const std::string address = bed_->ChannelAddress(1, channel);
+      for (const auto& record : report.records().all()) {
+        auto* row = static_cast<CInterfacesListReportRecord*>(record.get());
+        if (row->GetText(CInterfacesListReportRecord::kAddressItem) != address) continue;
+        ClickReportBox(report, report.FindRow(row), column);
+        return;
+      }
+      ADD_FAILURE() << "no row of " << address;
+    };
+    click(NetworkBed::Channel::kSync, CInterfacesListReportRecord::kFirstGroupItem);
+    click(NetworkBed::Channel::kHeartbeat, CInterfacesListReportRecord::kSecondGroupItem);
   }
   // The storage and target pages filled with the names the node helpers know.
   static void FillStorage(WizardAddLSFSDevice& sheet) {
@@ -163,7 +185,8 @@ class MirrorCreationWizard : public ::testing::Test {
     Type(sheet, "targetName2", MirrorNodes::TargetOf(2));
   }
 
-  // Runs the wizard on node 1; `walk` works on the sheet and ends it. The controller's result.
+  // Runs the wizard on node 1; `walk` works on the sheet and ends it. The controller's result,
+  // the created device's target name in created_.
   int RunWizard(const std::function<void(WizardAddLSFSDevice&)>& walk) {
     script_.AnswerDialog([&](ui::Dialog& dialog) {
       auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
@@ -173,8 +196,8 @@ class MirrorCreationWizard : public ::testing::Test {
     SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
     settings->SetWizardName(kWizard);
     settings->showDeviceGroupPage = false;
-    std::string created;
-    return controller_.AddDevice(NodeHost(1), created, settings);
+    created_.clear();
+    return controller_.AddDevice(NodeHost(1), created_, settings);
   }
 
   // The partners' targets node `n` lists now.
@@ -189,20 +212,18 @@ class MirrorCreationWizard : public ::testing::Test {
     return targets;
   }
   // The device list node `n` gives the console.
-  std::string DeviceListAt(size_t n) {
-    if (n != 1) {
-      CLVResponse login;
-      if (LumivaneFacade::Login(NodeHost(n), &login, "root", Password(n)) != 0) return "<no login>";
-    }
+  static std::string DeviceListAt(size_t n) {
     CLVResponse reply;
     if (LumivaneFacade::GetListDevice(NodeHost(n), &reply, 0) != 0) return "<lost>";
-    return reply.GetRawBody();
+    return reply.GetRawBody() + reply.GetXmlText();
   }
 
+  std::unique_ptr<NetworkBed> bed_;
   std::unique_ptr<MirrorNodes> mirror_;
   ConsoleFrontController controller_;
   ConsoleAddDeviceWizards wizards_;
   ui::testing::ModalScript script_;
+  std::string created_;
 };
 
 TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBlocks) {
@@ -213,7 +234,7 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
     ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
     FillPartner(sheet);
     ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the login";
-    ASSERT_NO_FATAL_FAILURE(ChooseSyncChannel(sheet));
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
     ASSERT_EQ(Next(sheet), kStorage);
     FillStorage(sheet);
     ASSERT_EQ(Next(sheet), kTargets);
@@ -225,6 +246,11 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
     // Node 2's path is no longer preferred.
     ClickReportBox(*alua.GetReport(), 1, WizardControlALUAPreferredList::kOptimizedColumn);
     ASSERT_EQ(Next(sheet), kSummary);
+    auto& summary = ControlOn<WizardControlSummaryCtrl>(sheet, "summary");
+    auto& steps = ControlOn<WizardControlVerificationTaskList>(sheet, "tasks");
+    ASSERT_TRUE(ui::testing::PumpUntil([&] {
+      return summary.GetTree()->GetChildren(ui::TreeView::kRoot).size() == 4u && steps.GetTasks().size() == 7u;
+    })) << "four groups, seven steps";
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "mirror_wizard_summary")));
     aluaStates = sheet.GetExecutionContext()->GetParameterValue("AluaNodeGroupStates");
     finalPage = Next(sheet);
@@ -233,7 +259,8 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
     sheet.PressButton(ui::psbtn::kFinish);
   });
-  ASSERT_EQ(result, 1) << Logs();
+  ASSERT_EQ(result, 0) << "a device on a target" << Logs();
+  EXPECT_EQ(created_, MirrorNodes::TargetOf(1));
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content;
   EXPECT_EQ(aluaStates, "0,1");
 
@@ -245,24 +272,128 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
   for (size_t n = 1; n <= 2; ++n) {
     const std::string devices = DeviceListAt(n);
     EXPECT_NE(devices.find("Du Plane"), std::string::npos) << "node " << n << ": " << devices;
-    EXPECT_NE(devices.find("0,1"), std::string::npos) << "the preferred paths, node " << n << ": " << devices;
+    EXPECT_NE(devices.find("<AluaNodeGroupStates><![CDATA[0,1]]></AluaNodeGroupStates>"), std::string::npos)
+        << "the preferred paths, node " << n << ": " << devices;
   }
 
   const std::vector<uint8_t> block(512, 0x5A);
   {
     storage_service::e2e::IscsiSession writer;
     ASSERT_TRUE(writer.Connect(mirror_->nodes().node(1).iscsi_port, MirrorNodes::TargetOf(1), "iqn.2026-12.local.lumivane:wizard-writer", &error,
-                               nullptr, StorageNodes::AddressOf(1)))
+                               nullptr, Address(1)))
         << error;
     ASSERT_TRUE(writer.Write(7, block));
   }
   storage_service::e2e::IscsiSession reader;
   ASSERT_TRUE(reader.Connect(mirror_->nodes().node(2).iscsi_port, MirrorNodes::TargetOf(2), "iqn.2026-12.local.lumivane:wizard-reader", &error,
-                             nullptr, StorageNodes::AddressOf(2)))
+                             nullptr, Address(2)))
       << error;
   std::vector<uint8_t> read;
   ASSERT_TRUE(reader.Read(7, 512, &read));
   EXPECT_EQ(read, block) << "node 2 serves what was written through node 1";
 }
 
-}  // namespace
+// Each page refuses what cannot make a mirror, with a box that says why, and stays: nothing is
+// made on either node until the summary's Next.
+TEST_F(MirrorCreationWizard, EveryPageRefusesBadInputAndStays) {
+  struct Refusal {
+    const char* what;
+    std::function<void(WizardAddLSFSDevice&)> enter;
+    const char* said;
+  };
+  const std::string self = Address(1);
+  // An address of the test's loopback block that nothing listens on.
+  const std::string nobody = StorageNodes::AddressOf(7);
+  const std::vector<std::pair<Page, std::vector<Refusal>>> pages = {
+      {kPartner,
+       {{"no partner", [&](auto& sheet) { Type(sheet, "partnerHost", ""); }, "partner server's address"},
+        {"a blank in the address", [&](auto& sheet) { Type(sheet, "partnerHost", "127.0.0.1 x"); },
+         "partner server's address"},
+        {"the wizard's own server", [&](auto& sheet) { Type(sheet, "partnerHost", self); }, "another server"},
+        {"nobody there", [&](auto& sheet) { Type(sheet, "partnerHost", nobody); }, "cannot be reached"},
+        {"a wrong password",
+         [&](auto& sheet) {
+           Type(sheet, "partnerHost", Address(2));
+           Type(sheet, "partnerPassword", "not-the-password");
+         },
+         "refused this user name and password"}}},
+      {kChannels, {{"no channel chosen", [](auto&) {}, "at least one synchronization channel"}}},
+      {kStorage,
+       {{"a name with a ';'", [](auto& sheet) { Type(sheet, "deviceName", "mir;ror"); }, "device name"},
+        {"a size of letters", [](auto& sheet) { Type(sheet, "size", "lots"); }, "size in MB"},
+        {"a size of 0", [](auto& sheet) { Type(sheet, "size", "0"); }, "size in MB from 1"},
+        {"no image file", [](auto& sheet) { Type(sheet, "imageFile2", ""); }, "image file path"}}},
+      {kTargets,
+       {{"one name twice", [](auto& sheet) { Type(sheet, "targetName2", MirrorNodes::TargetOf(1)); }, "names of their own"},
+        {"a blank in a name", [](auto& sheet) { Type(sheet, "targetName1", "iqn.a b"); }, "target name"}}},
+  };
+  std::vector<std::string> missed;
+  size_t boxes = 0;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    for (const auto& [page, refusals] : pages) {
+      ASSERT_EQ(sheet.GetActiveIndex(), page);
+      if (page == kStorage) FillStorage(sheet);
+      if (page == kTargets) FillTargets(sheet);
+      for (const Refusal& refusal : refusals) {
+        refusal.enter(sheet);
+        script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+        EXPECT_EQ(Next(sheet), page) << refusal.what;
+        ++boxes;
+        const std::string shown = script_.task_dialogs_shown().size() == boxes
+                                      ? script_.task_dialogs_shown().back().main_instruction + " " +
+                                            script_.task_dialogs_shown().back().content
+                                      : std::string("<no box>");
+        if (shown.find(refusal.said) == std::string::npos) missed.push_back(std::string(refusal.what) + ": " + shown);
+        boxes = script_.task_dialogs_shown().size();
+        if (page == kStorage) FillStorage(sheet);
+        if (page == kTargets) FillTargets(sheet);
+      }
+      if (page == kPartner) FillPartner(sheet);
+      if (page == kChannels) {
+        ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+      }
+      ASSERT_EQ(Next(sheet), page + 1) << "good input goes on";
+    }
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(missed.empty()) << ::testing::PrintToString(missed);
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(DeviceListAt(n).find("Du Plane"), std::string::npos) << "node " << n << " has no device";
+  }
+  EXPECT_FALSE(std::filesystem::exists(mirror_->ImagePath(1))) << "no image was made";
+}
+
+// The partner killed once the summary shows: this server's image is made, the partner's cannot
+// be, the wizard stays on the summary and its box says what this server keeps; no device is
+// added anywhere.
+TEST_F(MirrorCreationWizard, APartnerKilledBeforeTheStepsLeavesOnlyWhatTheBoxReports) {
+  std::string box;
+  int stayed = -1;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    FillPartner(sheet);
+    ASSERT_EQ(Next(sheet), kChannels);
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    ASSERT_EQ(Next(sheet), kSummary);
+    mirror_->nodes().Kill(2);
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    stayed = Next(sheet);
+    if (!script_.task_dialogs_shown().empty()) {
+      box = script_.task_dialogs_shown().back().main_instruction + " " + script_.task_dialogs_shown().back().content;
+    }
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(stayed, kSummary);
+  EXPECT_NE(box.find("partner server"), std::string::npos) << box;
+  EXPECT_NE(box.find("this server keeps the image file"), std::string::npos) << box;
+  EXPECT_TRUE(std::filesystem::exists(mirror_->ImagePath(1))) << "the image the box names";
+  EXPECT_EQ(DeviceListAt(1).find("Du Plane"), std::string::npos) << "no device on this server";
+}
+
+}  // namespace mirror_creation_wizard_testing

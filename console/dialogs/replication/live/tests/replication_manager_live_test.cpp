@@ -193,11 +193,17 @@ TEST_F(ReplicationManagerOnMirror, TwoNodesShowThePartnerAsNodeOneReportsItWitho
       EXPECT_FALSE(Has(shown, kChapSecret));
     }
   });
+  // The device list names the partners' CHAP settings too: the trace of its reply keeps the
+  // login name, never the secret.
+  CLVResponse list;
+  ASSERT_EQ(LumivaneFacade::GetListDevice(NodeHost(1), &list, 0), 0);
+  ASSERT_TRUE(Has(list.GetRawBody(), kChapLogin)) << list.GetRawBody();
   GetLogManager().SetTraceEnabled(false);
   GetLogManager().Stop();
   std::ifstream file(logs.Path("console.log"));
   const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(Has(log, "GetDeviceInfoInXML")) << "the log was written";
+  EXPECT_TRUE(Has(log, kChapLogin)) << "the traced device list";
   EXPECT_FALSE(Has(log, kChapSecret)) << "no CHAP secret reaches the console log";
 }
 
