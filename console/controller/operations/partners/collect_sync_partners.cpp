@@ -9,7 +9,15 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/values/text_compare.h"
 #include "platform/os/clock.h"
+
+std::string CollectSyncPartners::HostHolding(const std::string& target) const {
+  for (const auto& [host, held] : *partners_) {
+    if (EqualsIgnoringCase(held, target)) return host;
+  }
+  return {};
+}
 
 void CollectSyncPartners::operator()() {
   CLVResponse reply;
@@ -26,8 +34,9 @@ void CollectSyncPartners::operator()() {
       std::set<std::string> qualified;
       for (const PartnerNode& node : *partners) {
         if (!node.syncValid) continue;
-        (*partners_)[node.hostName] = node.targetName;
         qualified.insert(node.hostName);
+        if (const std::string known = HostHolding(node.targetName); !known.empty() && known != node.hostName) continue;
+        (*partners_)[node.hostName] = node.targetName;
         GetLogManager().LogInfo("Partner node \"%s\" added for ACL configuration", node.hostName.c_str());
       }
       // Every node of this reply qualified (two nodes naming one host count as that host).

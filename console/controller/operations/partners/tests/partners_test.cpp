@@ -294,6 +294,16 @@ TEST_F(SyncPartners, AnEarlierEntryOfTheMapDoesNotEndTheWait) {
   EXPECT_EQ(partners, (std::map<std::string, std::string>{{"127.9.9.9", "iqn.earlier"}, {a, "t1"}}));
 }
 
+// A partner the caller named by the address it reaches it on, which reports another host name
+// for itself (every node of one machine calls itself "vm"): one entry, the caller's, so that
+// no rule lists it twice and no server is asked under the name.
+TEST_F(SyncPartners, APartnerTheMapHoldsUnderItsAddressStaysOneEntry) {
+  const std::string a = PartnerAddress(1);
+  partners = {{a, "iqn.t1"}};
+  EXPECT_EQ(Collect({DeviceInfo({{"vm", "IQN.T1", "yes"}})}), 1u) << "the node qualified";
+  EXPECT_EQ(partners, (std::map<std::string, std::string>{{a, "iqn.t1"}}));
+}
+
 // A server that cannot be reached is not asked 40 times, and a cancelled wait asks no more.
 TEST_F(SyncPartners, StopsAtALostServerAndWhenCancelled) {
   const std::string a = PartnerAddress(1);

@@ -26,6 +26,7 @@
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
+#include "console/model/reply_response.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -46,6 +47,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/xml/node_list.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/testing/modal_script.h"
@@ -211,6 +213,20 @@ class MirrorCreationWizard : public ::testing::Test {
     for (const PartnerNode& partner : *partners) targets.push_back(partner.targetName);
     return targets;
   }
+  // The rules node `n` lists ("getACL"): name, destination, sources.
+  static std::vector<std::string> RulesAt(size_t n) {
+    CLVResponse reply;
+    EXPECT_EQ(LumivaneFacade::GetACL(NodeHost(n), &reply, 0), 0);
+    xml::XmlDocument document;
+    const xml::XmlNodeList records = ResponseOf(document, reply.GetXmlText()).GetChildren("ACLRule");
+    std::vector<std::string> rules;
+    for (int i = 0; i < records.GetCount(); ++i) {
+      const xml::XmlElement record = records.GetItem(i);
+      rules.push_back(record.GetChildText("name", "") + " | " + record.GetChildText("destination", "") + " | " +
+                      record.GetChildText("source", ""));
+    }
+    return rules;
+  }
   // The device list node `n` gives the console.
   static std::string DeviceListAt(size_t n) {
     CLVResponse reply;
@@ -266,6 +282,11 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
 
   EXPECT_EQ(PartnersAt(1), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
   EXPECT_EQ(PartnersAt(2), std::vector<std::string>{MirrorNodes::TargetOf(1)}) << Logs();
+  // Each node's target admits the other node, under one rule however often it was written.
+  EXPECT_EQ(RulesAt(1), std::vector<std::string>{std::string(MirrorNodes::kDeviceName) + "-1 partner connection | " +
+                                                 MirrorNodes::TargetOf(1) + " | " + MirrorNodes::TargetOf(2)});
+  EXPECT_EQ(RulesAt(2), std::vector<std::string>{std::string(MirrorNodes::kDeviceName) + "-2 partner connection | " +
+                                                 MirrorNodes::TargetOf(2) + " | " + MirrorNodes::TargetOf(1)});
   std::string error;
   ASSERT_TRUE(mirror_->WaitInStep(std::chrono::seconds(60), &error)) << error << Logs();
   ASSERT_TRUE(mirror_->WaitServing(std::chrono::seconds(30), &error)) << error;
