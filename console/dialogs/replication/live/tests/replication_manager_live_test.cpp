@@ -197,7 +197,7 @@ TEST_F(ReplicationManagerOnMirror, TwoNodesShowThePartnerAsNodeOneReportsItWitho
   // login name, never the secret.
   CLVResponse list;
   ASSERT_EQ(LumivaneFacade::GetListDevice(NodeHost(1), &list, 0), 0);
-  ASSERT_TRUE(Has(list.GetRawBody(), kChapLogin)) << list.GetRawBody();
+  ASSERT_TRUE(Has(list.GetXmlText(), kChapLogin)) << list.GetXmlText();
   GetLogManager().SetTraceEnabled(false);
   GetLogManager().Stop();
   std::ifstream file(logs.Path("console.log"));
