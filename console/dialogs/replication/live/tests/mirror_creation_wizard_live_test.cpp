@@ -31,6 +31,7 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
+#include "console/pages/controls/verification/verification_tasks_list_ctrl_record.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
@@ -144,11 +145,13 @@ class MirrorCreationWizard : public ::testing::Test {
   static void Type(WizardAddLSFSDevice& sheet, const char* id, const std::string& text) {
     ControlOn<WizardPageControl>(sheet, id).GetControlWindow()->SetText(text);
   }
-  // Next, and the page it leads to (the page stays when a check refused it).
-  static int Next(WizardAddLSFSDevice& sheet) {
+  // Next, and the page it leads to, once it shows or a box says why the page stays.
+  int Next(WizardAddLSFSDevice& sheet) {
     const int from = sheet.GetActiveIndex();
+    const size_t boxes = script_.task_dialogs_shown().size();
     sheet.PressButton(ui::psbtn::kNext);
-    ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() != from; }, 2000);
+    ui::testing::PumpUntil(
+        [&] { return sheet.GetActiveIndex() != from || script_.task_dialogs_shown().size() != boxes; });
     return sheet.GetActiveIndex();
   }
 
@@ -330,6 +333,8 @@ TEST_F(MirrorCreationWizard, EveryPageRefusesBadInputAndStays) {
        {{"no partner", [&](auto& sheet) { Type(sheet, "partnerHost", ""); }, "partner server's address"},
         {"a blank in the address", [&](auto& sheet) { Type(sheet, "partnerHost", "127.0.0.1 x"); },
          "partner server's address"},
+        {"an address of 100,000 characters", [&](auto& sheet) { Type(sheet, "partnerHost", std::string(100000, 'a')); },
+         "partner server's address"},
         {"the wizard's own server", [&](auto& sheet) { Type(sheet, "partnerHost", self); }, "another server"},
         {"nobody there", [&](auto& sheet) { Type(sheet, "partnerHost", nobody); }, "cannot be reached"},
         {"a wrong password",
@@ -343,6 +348,7 @@ TEST_F(MirrorCreationWizard, EveryPageRefusesBadInputAndStays) {
        {{"a name with a ';'", [](auto& sheet) { Type(sheet, "deviceName", "mir;ror"); }, "device name"},
         {"a size of letters", [](auto& sheet) { Type(sheet, "size", "lots"); }, "size in MB"},
         {"a size of 0", [](auto& sheet) { Type(sheet, "size", "0"); }, "size in MB from 1"},
+        {"a size past 64 TiB", [](auto& sheet) { Type(sheet, "size", "99999999999999999999"); }, "size in MB from 1"},
         {"no image file", [](auto& sheet) { Type(sheet, "imageFile2", ""); }, "image file path"}}},
       {kTargets,
        {{"one name twice", [](auto& sheet) { Type(sheet, "targetName2", MirrorNodes::TargetOf(1)); }, "names of their own"},
@@ -415,6 +421,49 @@ TEST_F(MirrorCreationWizard, APartnerKilledBeforeTheStepsLeavesOnlyWhatTheBoxRep
   EXPECT_NE(box.find("this server keeps the image file"), std::string::npos) << box;
   EXPECT_TRUE(std::filesystem::exists(mirror_->ImagePath(1))) << "the image the box names";
   EXPECT_EQ(DeviceListAt(1).find("Du Plane"), std::string::npos) << "no device on this server";
+}
+
+// The partner has a device of the new device's name already: every step before the partner's
+// device is done, that one is refused with the partner's reason, and the box says that this
+// server serves the device without its partner; the partner's own device is left alone.
+TEST_F(MirrorCreationWizard, ADeviceNameThePartnerUsesStopsAtItsDeviceAndTheBoxSaysWhatStands) {
+  ASSERT_NE(mirror_->Line(2, R"(control Vorlanset -CreateImage:"C:\images\other.img" -Size:"4")").find("Completed"),
+            std::string::npos);
+  const std::string added = mirror_->Line(2, std::string("add ") + MirrorNodes::kDeviceName + R"( -file:"C:\images\other.img")");
+  ASSERT_EQ(added.rfind("200", 0), 0u) << added;
+  std::string box;
+  int stayed = -1;
+  RunWizard([&](WizardAddLSFSDevice& sheet) {
+    FillPartner(sheet);
+    ASSERT_EQ(Next(sheet), kChannels);
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    ASSERT_EQ(Next(sheet), kSummary);
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    stayed = Next(sheet);
+    if (!script_.task_dialogs_shown().empty()) {
+      const auto& shown = script_.task_dialogs_shown().back();
+      box = shown.main_instruction + " " + shown.content + " " + shown.expanded_information;
+    }
+    const auto& steps = ControlOn<WizardControlVerificationTaskList>(sheet, "tasks").GetTasks();
+    std::vector<int> states;
+    for (const auto* row : steps) states.push_back(row->GetState());
+    using Record = VerificationTasksListCtrlRecord;
+    EXPECT_EQ(states, (std::vector<int>{Record::kSucceeded, Record::kSucceeded, Record::kSucceeded, Record::kSucceeded,
+                                        Record::kSucceeded, Record::kFailed, Record::kWaiting}));
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(stayed, kSummary);
+  EXPECT_NE(box.find("this server serves the device without its partner"), std::string::npos) << box;
+  EXPECT_NE(box.find("exists already"), std::string::npos) << "the partner's reason: " << box;
+  EXPECT_NE(DeviceListAt(1).find("Du Plane"), std::string::npos) << "the device the box names";
+  const std::string partner = DeviceListAt(2);
+  EXPECT_EQ(partner.find("Du Plane"), std::string::npos) << partner;
+  EXPECT_NE(partner.find("other.img"), std::string::npos) << "the partner's own device stays: " << partner;
 }
 
 }  // namespace mirror_creation_wizard_testing
