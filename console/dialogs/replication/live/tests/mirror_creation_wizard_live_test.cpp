@@ -28,6 +28,7 @@
 #include "console/model/device_types_registry.h"
 #include "console/model/reply_response.h"
 #include "console/model/lumivane_products_registry.h"
+#include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
@@ -56,6 +57,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 #include "tests/support/network_bed/network_bed.h"
+#include "tests/support/temporary_folder.h"
 
 // Named: the folder's tests are built as one unit.
 namespace mirror_creation_wizard_testing {
@@ -246,7 +248,9 @@ class MirrorCreationWizard : public ::testing::Test {
 };
 
 TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBlocks) {
-  std::string summaryText;
+  test_support::TemporaryFolder logs("mirror-creation-wizard-log");
+  GetLogManager().Open("console.log", logs.path() + "/", false);
+  GetLogManager().SetTraceEnabled(true);
   std::string aluaStates;
   int finalPage = -1;
   const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
@@ -278,6 +282,12 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
     sheet.PressButton(ui::psbtn::kFinish);
   });
+  GetLogManager().SetTraceEnabled(false);
+  GetLogManager().Stop();
+  std::ifstream file(logs.Path("console.log"));
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("-CreateHeader"), std::string::npos) << "the steps were traced";
+  EXPECT_EQ(log.find(Password(2)), std::string::npos) << "the partner's password reaches no log line";
   ASSERT_EQ(result, 0) << "a device on a target" << Logs();
   EXPECT_EQ(created_, MirrorNodes::TargetOf(1));
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content;
