@@ -19,14 +19,13 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/operations/partners/partner_nodes.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
-#include "console/model/reply_response.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
@@ -49,7 +48,6 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
-#include "foundation/xml/node_list.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/testing/modal_script.h"
@@ -118,12 +116,7 @@ class MirrorCreationWizard : public ::testing::Test {
     FreeDeviceTypesRegistry();
   }
 
-  std::string Password(size_t n) {
-    std::ifstream file(mirror_->nodes().node(n).data_folder + "/control_password");
-    std::string password;
-    std::getline(file, password);
-    return password;
-  }
+  std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
   std::string Logs() {
     std::string logs;
     for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
@@ -207,31 +200,10 @@ class MirrorCreationWizard : public ::testing::Test {
     return controller_.AddDevice(NodeHost(1), created_, settings);
   }
 
-  // The partners' targets node `n` lists now.
-  std::vector<std::string> PartnersAt(size_t n) {
-    CLVResponse reply;
-    reply.SetResultKey("xml");
-    if (LumivaneFacade::GetDeviceInfoInXML(NodeHost(n), &reply, MirrorNodes::kDeviceName, 0) != 0) return {"<lost>"};
-    const std::optional<std::vector<PartnerNode>> partners = ReadPartnerNodes(reply.GetXmlText());
-    if (!partners) return {"<no device information>"};
-    std::vector<std::string> targets;
-    for (const PartnerNode& partner : *partners) targets.push_back(partner.targetName);
-    return targets;
+  static std::vector<std::string> PartnersAt(size_t n) {
+    return live_node_reads::PartnerTargetsAt(NodeHost(n), MirrorNodes::kDeviceName);
   }
-  // The rules node `n` lists ("getACL"): name, destination, sources.
-  static std::vector<std::string> RulesAt(size_t n) {
-    CLVResponse reply;
-    EXPECT_EQ(LumivaneFacade::GetACL(NodeHost(n), &reply, 0), 0);
-    xml::XmlDocument document;
-    const xml::XmlNodeList records = ResponseOf(document, reply.GetXmlText()).GetChildren("ACLRule");
-    std::vector<std::string> rules;
-    for (int i = 0; i < records.GetCount(); ++i) {
-      const xml::XmlElement record = records.GetItem(i);
-      rules.push_back(record.GetChildText("name", "") + " | " + record.GetChildText("destination", "") + " | " +
-                      record.GetChildText("source", ""));
-    }
-    return rules;
-  }
+  static std::vector<std::string> RulesAt(size_t n) { return live_node_reads::AccessRulesAt(NodeHost(n)); }
   // The device list node `n` gives the console.
   static std::string DeviceListAt(size_t n) {
     CLVResponse reply;

@@ -19,9 +19,9 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/devices/tests/scripted_device_wizards.h"
-#include "console/controller/operations/partners/partner_nodes.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
@@ -30,7 +30,6 @@
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
-#include "console/model/reply_response.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
@@ -40,7 +39,6 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
-#include "foundation/xml/node_list.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
@@ -95,12 +93,7 @@ class ReplicationManagerOnMirror : public ::testing::Test {
     LumivaneFacade::Shutdown();
   }
 
-  std::string Password(size_t n) {
-    std::ifstream file(mirror_->nodes().node(n).data_folder + "/control_password");
-    std::string password;
-    std::getline(file, password);
-    return password;
-  }
+  std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
   std::string Logs() {
     std::string logs;
     for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
@@ -109,30 +102,10 @@ class ReplicationManagerOnMirror : public ::testing::Test {
     return logs;
   }
   // The partners' targets node `n` lists now, past the console's window.
-  std::vector<std::string> PartnersAt(size_t n) {
-    CLVResponse reply;
-    reply.SetResultKey("xml");
-    if (LumivaneFacade::GetDeviceInfoInXML(NodeHost(n), &reply, MirrorNodes::kDeviceName, 0) != 0) return {"<lost>"};
-    const std::optional<std::vector<PartnerNode>> partners = ReadPartnerNodes(reply.GetXmlText());
-    if (!partners) return {"<no device information>"};
-    std::vector<std::string> targets;
-    for (const PartnerNode& partner : *partners) targets.push_back(partner.targetName);
-    return targets;
+  static std::vector<std::string> PartnersAt(size_t n) {
+    return live_node_reads::PartnerTargetsAt(NodeHost(n), MirrorNodes::kDeviceName);
   }
-  // The rules node `n` lists ("getACL"): name, destination, sources.
-  static std::vector<std::string> RulesAt(size_t n) {
-    CLVResponse reply;
-    EXPECT_EQ(LumivaneFacade::GetACL(NodeHost(n), &reply, 0), 0);
-    xml::XmlDocument document;
-    const xml::XmlNodeList records = ResponseOf(document, reply.GetXmlText()).GetChildren("ACLRule");
-    std::vector<std::string> rules;
-    for (int i = 0; i < records.GetCount(); ++i) {
-      const xml::XmlElement record = records.GetItem(i);
-      rules.push_back(record.GetChildText("name", "") + " | " + record.GetChildText("destination", "") + " | " +
-                      record.GetChildText("source", ""));
-    }
-    return rules;
-  }
+  static std::vector<std::string> RulesAt(size_t n) { return live_node_reads::AccessRulesAt(NodeHost(n)); }
   std::string AliasAt(size_t n) {
     const std::vector<SharedPtr<Target>> targets = controller_.GetTargets(NodeHost(n), 0, MirrorNodes::TargetOf(n));
     return targets.empty() ? std::string("<no target>") : targets.front()->GetAlias();
