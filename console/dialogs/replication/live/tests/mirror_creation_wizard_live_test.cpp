@@ -230,6 +230,7 @@ TEST_F(MirrorCreationWizard, ThePagesMakeOneMirrorOfBothNodesThatServesTheSameBl
     FillPartner(sheet);
     ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the login";
     ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "mirror_wizard_channels")));
     ASSERT_EQ(Next(sheet), kStorage);
     FillStorage(sheet);
     ASSERT_EQ(Next(sheet), kTargets);
