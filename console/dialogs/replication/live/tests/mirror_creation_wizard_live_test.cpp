@@ -160,6 +160,10 @@ class MirrorCreationWizard : public ::testing::Test {
   void ChooseChannels(WizardAddLSFSDevice& sheet) {
     CInterfacesListReportControl& report = *ControlOn<WizardControlInterfaceList>(sheet, "channels").GetReport();
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return report.records().GetCount() >= 4u; })) << "rows of both nodes";
+    for (const auto& record : report.records().all()) {
+      const std::string address = static_cast<CInterfacesListReportRecord*>(record.get())->GetText(CInterfacesListReportRecord::kAddressItem);
+      EXPECT_NE(address.rfind("127.", 0), 0u) << "a loopback channel offered: " << address;
+    }
     const auto click = [&](NetworkBed::Channel channel, int column) {
       const std::string address = bed_->ChannelAddress(1, channel);
       for (const auto& record : report.records().all()) {
