@@ -453,4 +453,35 @@ TEST_F(MirrorCreationWizard, ADeviceNameThePartnerUsesStopsAtItsDeviceAndTheBoxS
   EXPECT_NE(partner.find("other.img"), std::string::npos) << "the partner's own device stays: " << partner;
 }
 
+// The wizard's own server killed once the summary shows: the first step cannot reach it, the
+// wizard stays with a box that says nothing was made, and Cancel ends it; the partner has
+// nothing of the device.
+TEST_F(MirrorCreationWizard, TheWizardsServerKilledBeforeTheStepsEndsItWithNothingMade) {
+  std::string box;
+  int stayed = -1;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    FillPartner(sheet);
+    ASSERT_EQ(Next(sheet), kChannels);
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    ASSERT_EQ(Next(sheet), kSummary);
+    mirror_->nodes().Kill(1);
+    // The lost server's own notice, if the console shows one, then the step's box.
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    stayed = Next(sheet);
+    ui::testing::PumpUntil([&] { return script_.task_dialogs_shown().size() >= 1u; });
+    for (const auto& shown : script_.task_dialogs_shown()) box += shown.main_instruction + " " + shown.content + " | ";
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(stayed, kSummary);
+  EXPECT_NE(box.find("nothing was made"), std::string::npos) << box;
+  EXPECT_EQ(DeviceListAt(2).find("Du Plane"), std::string::npos) << "nothing on the partner";
+}
+
 }  // namespace mirror_creation_wizard_testing
