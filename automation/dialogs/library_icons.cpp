@@ -15,6 +15,7 @@ constexpr ui::ThemeIconName kLibraryIcons[] = {
     {237, "go-up"},               // up to the folder above
     {238, "text-x-generic"},      // a file of a listing
     {239, "edit-delete"},         // delete the chosen entry
+    {248, "document-open"},       // the file browser's window
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/dialog/template_registry.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/task_dialog/message_box.h"
 
 namespace lumivanex {
@@ -68,8 +69,10 @@ void RegisterOpenImageDialogTemplate() {
 }
 
 COpenImageDialog::COpenImageDialog(const LVHostID& host, std::string plugin, int browseMode, ui::Window* parent,
-                                   IFileBrowserEvents* events)
-    : ui::Dialog((RegisterOpenImageDialogTemplate(), kTemplateId), parent), browseMode_(browseMode) {
+                                   IFileBrowserEvents* events, ui::Image icon)
+    : ui::Dialog((RegisterOpenImageDialogTemplate(), kTemplateId), parent),
+      browseMode_(browseMode),
+      icon_(std::move(icon)) {
   if (events != nullptr) {
     source_ = std::make_unique<CallbackBrowseSource>(events);
   } else {
@@ -81,6 +84,8 @@ COpenImageDialog::~COpenImageDialog() = default;
 
 bool COpenImageDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kBig, icon_);
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kSmall, icon_);
   FillImageList(images_, kIcons, 16, 16);
   toolBar_.CreateIn(this, kToolBarId, MapDialogRect({4, 2, 120, 18}), &images_);
   SetUpToolBarButtons(toolBar_, kButtons);

@@ -31,8 +31,9 @@ class COpenImageDialog : public ui::Dialog {
   static constexpr int kCommandUp = 228;
 
   // `events` (may be null) is held for the dialog's life and is then where everything is read.
+  // `icon` (may be null) becomes the window's big and small icon.
   COpenImageDialog(const LVHostID& host, std::string plugin, int browseMode, ui::Window* parent,
-                   IFileBrowserEvents* events);
+                   IFileBrowserEvents* events, ui::Image icon = {});
   ~COpenImageDialog() override;
 
   // After the run: 0, or the library's code of what ended it (5: the image folders could not be
@@ -72,6 +73,7 @@ class COpenImageDialog : public ui::Dialog {
 
   std::unique_ptr<BrowseSource> source_;
   int browseMode_;
+  ui::Image icon_;
   ui::ImageManager images_;
   ui::ToolBar toolBar_;
   std::vector<std::unique_ptr<Folder>> folders_;

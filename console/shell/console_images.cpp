@@ -5,6 +5,8 @@
 namespace {
 
 constexpr ui::ThemeIconName kThemeIcons[] = {
+    {101, "drive-multidisk"},        // the console's own window icon
+    {219, "drive-multidisk"},        // the same for a co-branded console
     {327, "view-refresh"},           // refresh
     {328, "help-contents"},          // help
     {329, "help-about"},             // about

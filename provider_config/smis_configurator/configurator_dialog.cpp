@@ -9,14 +9,19 @@
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/app/wait_cursor.h"
 #include "platform/ui/desktop/help.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/task_dialog/message_box.h"
 #include "platform/ui/window/messages.h"
 #include "provider_config/configuration_manager.h"
 #include "provider_config/logger.h"
+#include "provider_config/smis_configurator/about_dialog.h"
 #include "provider_config/smis_configurator/dialog_templates.h"
 #include "provider_config/smis_configurator/service_restart.h"
 
 namespace {
+
+constexpr int kBigIconSize = 32;
+constexpr int kSmallIconSize = 16;
 
 // The help file, shipped beside the program as a folder of pages (see ui::HelpTopicLocation).
 constexpr const char* kHelpFile = "LumivaneSMISConfigurator.chm";
@@ -59,9 +64,11 @@ int CConfiguratorDlg::ParsePoolType(const std::string& text) {
 
 bool CConfiguratorDlg::OnInitDialog() {
   const bool result = ui::ResizeDialog::OnInitDialog();
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kBig, ConfiguratorIcon(kBigIconSize));
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kSmall, ConfiguratorIcon(kSmallIconSize));
   m_parameterCaptions = {{"name", "Name"}, {"type", "Type"}};
   OnMessage(ui::msg::kSysCommand, [this](uintptr_t command, intptr_t) -> intptr_t {
-    if (command == kAboutCommand) ui::Dialog(kAboutDialogId, this).DoModal();
+    if (command == kAboutCommand) CAboutDlg(this).DoModal();
     return 0;
   });
 

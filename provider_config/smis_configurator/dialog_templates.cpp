@@ -34,7 +34,7 @@ void RegisterConfiguratorTemplates() {
               });
   AddTemplate(kAboutDialogId, "About Configurator", 235, 55,
               {
-                  {"picture", -1, "", {12, 6, 21, 20}, 0},
+                  {"picture", kAboutIconId, "", {12, 6, 21, 20}, 0},
                   {"static", -1, "Lumivane SMI-S Agent Configurator Version 1.0", {42, 6, 119, 19}, 0},
                   {"static", -1, "", {42, 30, 119, 8}, 0},
                   {"button", ui::id::kOk, "OK", {178, 7, 50, 16}, kDefaultButton},

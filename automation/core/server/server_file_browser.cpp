@@ -2,8 +2,10 @@
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
+#include "automation/dialogs/library_icons.h"
 #include "automation/dialogs/open_image_dialog.h"
 #include "automation/objects/text_out.h"
+#include "platform/ui/images/theme_icons.h"
 #include "platform/ui/window/messages.h"
 
 namespace lumivanex {
@@ -11,6 +13,9 @@ namespace {
 
 // The browse mode the server object opens the dialog in.
 constexpr int kBrowseMode = 2;
+// The library's icon the dialog shows as its window's, at the icon's default size.
+constexpr uint32_t kFileBrowserIcon = 248;
+constexpr int kDefaultIconSize = 32;
 
 // The plug-in whose image folders the dialog shows for `plugin`; empty for one without.
 const char* BrowsedPlugin(LUMIVANE_PLUGIN_ID plugin) {
@@ -39,7 +44,8 @@ HRESULT CLumivaneServer::ShowFileBrowser(LUMIVANE_PLUGIN_ID pluginID, IFileBrows
     *pFullPath = nullptr;
     return ReportServerError(LUMIVANE_ERR_PLUGIN_DOES_NOT_SUPPORT);
   }
-  COpenImageDialog dialog(hostId_, plugin, kBrowseMode, nullptr, eventsCallback);
+  COpenImageDialog dialog(hostId_, plugin, kBrowseMode, nullptr, eventsCallback,
+                          ui::ThemeIcon(LibraryIconName(kFileBrowserIcon), kDefaultIconSize));
   const int ended = dialog.DoModal();
   if (ended == ui::id::kCancel) {
     *pCancelled = VARIANT_TRUE;

@@ -7,8 +7,11 @@
 #include "console/dialogs/image_browser/file_browser_list_record.h"
 #include "console/dialogs/image_browser/file_list_ctrl.h"
 #include "console/dialogs/image_browser/filter_description.h"
+#include "console/model/cobranding_product.h"
+#include "console/model/lumivane_products_registry.h"
 #include "console/pages/controls/cs_splitter.h"
 #include "console/pages/controls/markup_static.h"
+#include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/window_icon.h"
 
 namespace {
 
@@ -83,6 +87,15 @@ constexpr ListColumn kListColumns[] = {
 
 // Disk rows hold the two-line tile; the others one line of text.
 constexpr int kDiskRowHeight = 56;
+// The window's icon: the console's, or the co-branded product's.
+constexpr uint32_t kWindowIcon = 101;
+constexpr uint32_t kCobrandedWindowIcon = 219;
+
+uint32_t WindowIconId() {
+  const SharedPtr<CobrandingProduct::CobrandingProductInfo> product =
+      GetLumivaneProductsRegistry().GetCobrandingProduct();
+  return product.Get() != nullptr && product->IsValid() ? kCobrandedWindowIcon : kWindowIcon;
+}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -115,6 +128,7 @@ uint32_t COpenImageDialog::GetListIconIndex(uint32_t image) {
 }
 
 bool COpenImageDialog::OnInitDialog() {
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kBig, LoadAppIcon(WindowIconId(), 0, 0));
   ui::ResizeDialog::OnInitDialog();
   GetWindowManager().RegisterWindow(this);
   CreateToolBar();

@@ -7,11 +7,13 @@
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/pages/controls/markup_static.h"
+#include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
 #include "platform/ui/controls/control_style.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/escape.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr unsigned kInterfaceIcon = 303;
 constexpr unsigned kInterfaceOffIcon = 302;
 constexpr unsigned kRemoveIcon = 356;
+constexpr int kSmallIconSize = 16;
 constexpr int kPageId = 33826;
 
 std::string PageText(const char* key) { return GetLocalizationManager().GetText(key); }
@@ -45,6 +48,7 @@ ReplicationInterfacesDialog::~ReplicationInterfacesDialog() {
 }
 
 bool ReplicationInterfacesDialog::OnInitDialog() {
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kSmall, LoadAppIcon(kInterfaceIcon, kSmallIconSize, kSmallIconSize));
   ui::Dialog::OnInitDialog();
   // Closed with the console's other server windows when the server's connection is lost.
   GetWindowManager().RegisterWindow(this);

@@ -11,6 +11,7 @@
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/server_authentication.h"
 #include "console/pages/controls/console_context_help_btn.h"
+#include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/options/options_connections.h"
@@ -22,11 +23,14 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/desktop/help.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/tabs/tab_control.h"
 
 namespace {
 
 constexpr int kHostLabel = 1013;
+constexpr uint32_t kWindowIcon = 345;
+constexpr int kSmallIconSize = 16;
 constexpr int kColon = -31398;
 constexpr int kHostTextLimit = 256;
 constexpr int kColonWidth = 3;
@@ -88,6 +92,7 @@ CHostNewAdd::CHostNewAdd(const HostID& server, const ServerAuthentication& authe
 CHostNewAdd::~CHostNewAdd() = default;
 
 bool CHostNewAdd::OnInitDialog() {
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kSmall, LoadAppIcon(kWindowIcon, kSmallIconSize, kSmallIconSize));
   ui::Dialog::OnInitDialog();
   results_.clear();
   SetDlgItemText(kHostEdit, server_.GetHostName().empty() ? server_.GetIPAddressText() : server_.GetHostName());

@@ -3,6 +3,7 @@
 #include "console/model/lumivane_products_registry.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/images/icon_resources.h"
+#include "platform/ui/images/image_manager.h"
 
 const os::DynamicLibrary* GetResourceModule() {
   const SharedPtr<CobrandingProduct::CobrandingProductInfo> product =
@@ -20,5 +21,7 @@ ui::Image LoadAppIcon(uint32_t iconId, int width, int height) {
   };
   ui::Image icon = load(ui::IconResourceKey(iconId, width, ""));
   if (icon.IsNull()) icon = load(ui::IconResourceKey(iconId, std::nullopt, ""));
+  // The console's own icons partly come from the icon theme; a co-branded module's do not.
+  if (icon.IsNull() && module == nullptr) icon = ui::ResourceIcons().Get(iconId, width);
   return icon;
 }

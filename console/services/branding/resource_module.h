@@ -15,5 +15,7 @@ class DynamicLibrary;
 const os::DynamicLibrary* GetResourceModule();
 
 // The icon `iconId` at the given size (its "N_<width>" picture, else its default one) from
-// GetResourceModule's resources; a null picture when that module has none.
+// GetResourceModule's resources; a null picture when that module has none. Without a co-branding
+// module an icon the console's resources lack comes from its icon set (ui::ResourceIcons), and
+// the call is then the UI thread's.
 ui::Image LoadAppIcon(uint32_t iconId, int width, int height);

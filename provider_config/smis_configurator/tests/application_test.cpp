@@ -10,7 +10,10 @@
 
 #include "build_tree_paths.h"
 #include "platform/os/registry.h"
+#include "platform/ui/controls/picture.h"
+#include "platform/ui/controls/static_text.h"
 #include "platform/ui/desktop/desktop_opener.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/window/messages.h"
 #include "provider_config/smis_configurator/configurator_app.h"
 #include "provider_config/smis_configurator/dialog_templates.h"
@@ -220,9 +223,19 @@ TEST_F(ConfiguratorProgram, HelpOpensTheShippedPagesAndTheWindowMenuTheAboutBox)
   });
   std::string about_text;
   Run({}, [&](CConfiguratorDlg& dialog) {
+    EXPECT_EQ(ui::GetWindowIcon(dialog, ui::WindowIconSize::kBig).size(), (ui::Size{32, 32}));
+    EXPECT_EQ(ui::GetWindowIcon(dialog, ui::WindowIconSize::kSmall).size(), (ui::Size{16, 16}));
     EXPECT_TRUE(dialog.PressButton(ui::id::kHelpCommand));
     script_.AnswerDialog([&](ui::Dialog& about) {
       about_text = about.GetText();
+      auto* icon = about.GetControl<ui::Picture>(kAboutIconId);
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(icon->GetImageSize(), (ui::Size{32, 32})) << "the program's icon";
+      std::vector<std::string> texts;
+      for (ui::Window* child : about.Children()) {
+        if (dynamic_cast<ui::StaticText*>(child) != nullptr) texts.push_back(child->GetText());
+      }
+      EXPECT_EQ(texts, (std::vector<std::string>{"Lumivane SMI-S Agent Configurator Version 1.0", ""}));
       Screenshot(about, "about_box");
       about.PressButton(ui::id::kOk);
     });
