@@ -59,7 +59,7 @@ ReplicationManagerDialog::ReplicationManagerDialog(const HostID& server, const I
       server_(server),
       iDevice_(device),
       toolImages_(std::make_unique<ui::ImageManager>()),
-      helpButton_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, false)),
+      helpButton_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, true)),
       refresh_(std::make_unique<PartnerRefresh>(server)) {
   if (device == nullptr) {
     GetLogManager().LogError(0, "%s", "ReplicationManagerDialog>> m_iDevice = null!");

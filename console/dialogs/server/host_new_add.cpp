@@ -59,7 +59,7 @@ std::string ResolveHostAddress(const WWTIPAddress& address) { return os::Reverse
 
 CHostNewAdd::CHostNewAdd(bool expanded, int mode, bool advancedShown, ui::Window* parent)
     : ui::Dialog((RegisterServerDialogTemplates(), kTemplateId), parent),
-      help_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, false)),
+      help_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, true)),
       expanded_(expanded),
       advancedShown_(advancedShown),
       authentication_(new ServerAuthentication()),
@@ -74,7 +74,7 @@ CHostNewAdd::CHostNewAdd(bool expanded, int mode, bool advancedShown, ui::Window
 CHostNewAdd::CHostNewAdd(const HostID& server, const ServerAuthentication& authentication, std::string captionKey,
                          bool noAuthenticationPage, bool expanded, bool advancedShown, int mode, ui::Window* parent)
     : ui::Dialog((RegisterServerDialogTemplates(), kTemplateId), parent),
-      help_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, false)),
+      help_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, true)),
       expanded_(expanded),
       advancedShown_(advancedShown),
       server_(server),

@@ -71,7 +71,7 @@ SnapShotManagerDialog::SnapShotManagerDialog(const HostID& server, std::string d
       kind_(kind),
       treeImages_(std::make_unique<ui::ImageManager>()),
       toolImages_(std::make_unique<ui::ImageManager>()),
-      helpButton_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, false)),
+      helpButton_(std::make_unique<ConsoleContextHelpBtn>(kHelpButton, true)),
       readOnly_(readOnly ? 1 : 0) {
   const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_);
   if (connection.Get() != nullptr) device_ = connection->FindDevice(deviceName_);

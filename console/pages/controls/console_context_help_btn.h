@@ -8,9 +8,10 @@ class Dialog;
 // button into the caption in place of the dialog's own Help button: a click on it sends the
 // help command as the hidden Help button would. It is switched off, and the dialog keeps its
 // Help button, when it is asked to depend on the modern style and the common controls are
-// older than 6.1 or the wizard option "aeroStyleAllowed" is off. The layer offers the caption
-// button on Aero wizard sheets; other dialogs keep their own Help button. Installed at most
-// once per dialog, from its initialisation. UI thread.
+// older than 6.1 or the wizard option "aeroStyleAllowed" is off. Wizard sheets show their own
+// caption button, which only Aero sheets have (a classic sheet keeps its Help button); any
+// other dialog gets the UI layer's. Installed at most once per dialog, from its
+// initialisation. UI thread.
 class ConsoleContextHelpBtn {
  public:
   // `help_button_id`: the dialog's own Help button (sheets pass ui::id::kHelpCommand).

@@ -24,6 +24,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/notifications.h"
+#include "platform/ui/dialog/caption_help_button.h"
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/markup/escape.h"
@@ -266,6 +267,59 @@ TEST_F(MarkupControlsSmall, TheCaptionHelpButtonAppearsOnceOnAnAeroSheetAndNever
   script.AnswerDialog([&](ui::Dialog&) { classic.EndDialog(ui::id::kCancel); });
   classic.DoModal();
   EXPECT_FALSE(classic.HasCaptionHelpButton()) << "a classic wizard keeps its Help button";
+}
+
+// A plain dialog (no sheet) with its own Help button, as the add-server dialog has.
+class PlainHelpDialog : public ui::Dialog {
+ public:
+  static constexpr int kHelpButton = 3363;
+  PlainHelpDialog() : ui::Dialog(Template(), nullptr) {}
+  ~PlainHelpDialog() override { Destroy(); }
+  ConsoleContextHelpBtn help{kHelpButton, true};
+  int help_commands = 0;
+
+ protected:
+  bool OnInitDialog() override {
+    const bool done = ui::Dialog::OnInitDialog();
+    help.Install(*this);
+    return done;
+  }
+  bool OnCommand(int id, int code, ui::Window* control) override {
+    if (id == kHelpButton) ++help_commands;
+    return ui::Dialog::OnCommand(id, code, control);
+  }
+
+ private:
+  static ui::DialogTemplate Template() {
+    ui::DialogTemplate t;
+    t.caption = "Add Server";
+    t.width = 200;
+    t.height = 60;
+    t.controls = {{"button", ui::id::kOk, "OK", {90, 40, 50, 14}, 0},
+                  {"button", kHelpButton, "Help", {144, 40, 50, 14}, 0}};
+    return t;
+  }
+};
+
+TEST_F(MarkupControlsSmall, APlainDialogGetsTheCaptionHelpButtonUnlessTheOptionIsOff) {
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "aero style allowed" : "aero style off");
+    view.SetWizardAeroStyleAllowed(allowed);
+    PlainHelpDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    const ui::Rect caption = ui::CaptionHelpButtonRect(dialog);
+    EXPECT_EQ(dialog.help.IsInstalled(), allowed);
+    EXPECT_EQ(caption.IsEmpty(), !allowed);
+    EXPECT_EQ(dialog.GetDlgItem(PlainHelpDialog::kHelpButton)->IsVisible(), !allowed) << "the Help button";
+    if (allowed) {
+      ui::testing::Click(dialog, {(caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2});
+    } else {
+      EXPECT_TRUE(dialog.PressButton(PlainHelpDialog::kHelpButton));
+    }
+    EXPECT_EQ(dialog.help_commands, 1);
+  }
+  view.SetWizardAeroStyleAllowed(true);
 }
 
 TEST_F(MarkupControlsSmall, TheNavigateButtonShowsItsVariantsIconAndTheDisabledOne) {
