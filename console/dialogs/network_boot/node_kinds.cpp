@@ -5,6 +5,7 @@
 
 #include "console/dialogs/network_boot/attribute_binders.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
+#include "console/dialogs/network_boot/message_font.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/control_style.h"
@@ -102,6 +103,7 @@ bool CreatePageControl(ui::Dialog* parent, std::uint32_t style, const ui::DluRec
   if (parent == nullptr || !parent->IsCreated()) return false;
   SharedPtr<ui::Control> control(new ControlType);
   if (!control->Create(parent, id, "", parent->MapDialogRect(rect), style)) return false;
+  control->SetTextFont(GetMessageFont());
   holder = control;
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "console/dialogs/network_boot/attribute_binders.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
+#include "console/dialogs/network_boot/message_font.h"
 #include "console/dialogs/network_boot/node_kinds.h"
 #include "console/dialogs/network_boot/tests/network_boot_node.h"
 #include "platform/ui/controls/combo_box.h"
@@ -84,6 +85,10 @@ TEST_F(NetworkBootConfigNodeControls, NewAndEditedSubnetsAndReservations) {
     ExchangeNodeProperties(c.kind, load, element);
     EXPECT_EQ(name_->GetText(), c.name);
     EXPECT_EQ(first_->IsEnabled(), c.firstEnabled);
+    for (const SharedPtr<ui::Control>& control : {name_, first_, second_}) {
+      EXPECT_EQ(control->GetTextFont().family, GetMessageFont().family);
+      EXPECT_EQ(control->GetTextFont().pixel_height, GetMessageFont().pixel_height) << "the message font";
+    }
     name_ = first_ = second_ = SharedPtr<ui::Control>();
   }
 }
