@@ -5,6 +5,9 @@
 #include "foundation/memory/shared_ptr.h"
 
 class LumivaneProductDescriptor;
+namespace ui {
+class Window;
+}
 
 // The dialogs a login puts before the user, as the controller asks for them: the login dialog's
 // questions and the product's splash. They live with the console's dialogs, above the
@@ -21,6 +24,7 @@ class IConnectDialogs {
   };
   // Asks with `userName` filled in and an empty password; false when closed other than by OK.
   virtual bool AskLogin(const std::string& userName, LoginAnswer& answer) = 0;
-  // Shows the product's splash modally over the active window until it closes itself.
-  virtual void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>& product) = 0;
+  // Shows the product's splash modally over `owner` (the main window; null: the active window)
+  // until it closes itself.
+  virtual void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>& product, ui::Window* owner) = 0;
 };

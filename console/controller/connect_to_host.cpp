@@ -22,6 +22,8 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/ui/window/focus_restore.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -43,16 +45,16 @@ LoginOutcome RunLogin(WaitLoginDialog& dialog) {
   return {dialog.GetResult(), dialog.GetIdentificationText()};
 }
 
-LoginOutcome RunPlainLogin(const HostID& server, CLVResponse& reply, const std::string& login,
-                           const std::string& password) {
-  WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, server, &reply, login,
+LoginOutcome RunPlainLogin(ui::Window* parent, const HostID& server, CLVResponse& reply,
+                           const std::string& login, const std::string& password) {
+  WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, parent, server, &reply, login,
                          password);
   return RunLogin(dialog);
 }
 
-LoginOutcome RunChapLogin(const HostID& server, CLVResponse& reply,
+LoginOutcome RunChapLogin(ui::Window* parent, const HostID& server, CLVResponse& reply,
                           const SharedPtr<ServerAuthentication>& authentication) {
-  WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, server, &reply,
+  WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, parent, server, &reply,
                          authentication);
   return RunLogin(dialog);
 }
@@ -101,6 +103,9 @@ void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, i
     return;
   }
   GetUpdateManager().ClearReplyDigests(server.GetValueText());
+  // The login's dialogs and messages take the focus; the window that had it gets it back.
+  const ui::ScopedFocusRestore focus;
+  ui::Window* mainWindow = GetMainWindow();
 
   CLVResponse reply;
   LoginOutcome outcome;
@@ -109,13 +114,13 @@ void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, i
   const int type =
       authentication.Get() != nullptr ? authentication->GetType() : ServerAuthentication::kAnonymous;
   if (type == ServerAuthentication::kChap || type == ServerAuthentication::kMutualChap) {
-    outcome = RunChapLogin(server, reply, authentication);
+    outcome = RunChapLogin(mainWindow, server, reply, authentication);
   } else if (type == ServerAuthentication::kBasic) {
     login.name = connection->GetLastLoginName();
     login.password = connection->GetLastLoginPassword();
     bool savedLoginTaken = false;
     if (!login.password.empty()) {
-      outcome = RunPlainLogin(server, reply, login.name, login.password);
+      outcome = RunPlainLogin(mainWindow, server, reply, login.name, login.password);
       savedLoginTaken = (outcome.result == 0 || outcome.result == 1) && reply.IsOK();
       login.rememberPassword = savedLoginTaken;
     }
@@ -131,14 +136,14 @@ void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, i
         login.name = answer.userName;
         login.password = answer.password;
         reply = CLVResponse();
-        outcome = RunPlainLogin(server, reply, login.name, login.password);
+        outcome = RunPlainLogin(mainWindow, server, reply, login.name, login.password);
         login.rememberPassword = answer.savePassword;
         login.forgetPassword = !answer.savePassword;
       }
     }
   } else {
     // Anonymous, and any type the record cannot hold: empty credentials.
-    outcome = RunPlainLogin(server, reply, "", "");
+    outcome = RunPlainLogin(mainWindow, server, reply, "", "");
   }
   if (login.cancelled) return;
 
@@ -169,7 +174,7 @@ void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, i
     if (!suppressSplash && info->IsSplashScreenDisplayedOnLogin() &&
         !info->GetSplashScreenImage().IsNull() &&
         !GetConfigurationManager().GetApplicationOptions().IsFullScreen()) {
-      if (connectDialogs_ != nullptr) connectDialogs_->ShowProductSplash(product);
+      if (connectDialogs_ != nullptr) connectDialogs_->ShowProductSplash(product, mainWindow);
     }
     if (connection->GetVSAServer().Get() != nullptr) {
       ConnectApplianceControlChannel(*connection, reply, login.name, login.password);

@@ -23,6 +23,7 @@
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -166,6 +167,11 @@ void ConsoleFrontController::SetReconnect(Reconnect reconnect) {
 void ConsoleFrontController::SetMainFrame(CMainFrame* frame) { mainFrame_ = frame; }
 
 CMainFrame* ConsoleFrontController::GetMainFrame() const { return mainFrame_; }
+
+ui::Window* ConsoleFrontController::GetMainWindow() const {
+  CMainFrame* frame = mainFrame_.load();
+  return frame != nullptr ? ui::Window::FromHandle(frame->GetMainWindowHandle()) : nullptr;
+}
 
 IConsoleTreeViewController* ConsoleFrontController::GetTreeViewController() const {
   CMainFrame* frame = mainFrame_.load();

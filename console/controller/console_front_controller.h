@@ -277,6 +277,9 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // before it goes; without it the accessors give null and the operations do no view work.
   void SetMainFrame(CMainFrame* frame);
   CMainFrame* GetMainFrame() const;
+  // The main frame's window: the parent of the dialogs the controller shows over it; null
+  // without a main frame or before its window exists. UI thread.
+  ui::Window* GetMainWindow() const;
   IConsoleTreeViewController* GetTreeViewController() const;
   IConsoleSnapInsViewController* GetSnapInsViewController() const;
   SharedPtr<ConsolePage> GetActiveSnapInView() const;

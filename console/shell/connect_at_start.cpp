@@ -73,7 +73,7 @@ void AutoConnectCommandLineServer(ConsoleFrontController& controller, IConnectDi
       product.Get() != nullptr ? product->GetProductInfo() : SharedPtr<LumivaneProductInfo>();
   if (info.Get() != nullptr && info->IsSplashScreenDisplayedOnLogin() && !info->GetSplashScreenImage().IsNull() &&
       !configuration.GetApplicationOptions().IsFullScreen()) {
-    dialogs.ShowProductSplash(product);
+    dialogs.ShowProductSplash(product, controller.GetMainWindow());
   }
   if (connection->GetVSAServer().Get() != nullptr) {
     const OptionsConnections& options = configuration.GetConnectionsOptions();

@@ -27,9 +27,12 @@
 #include "control_client/facade/facade.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/ui/controls/control_style.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/window/window.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -261,6 +264,58 @@ TEST_F(ConnectToHostTest, AnUnreachableServerOffersRetryTwiceAndTheThirdMessageH
   EXPECT_EQ(shown[1].buttons, retryOrCancel);
   EXPECT_EQ(shown[2].buttons, (std::vector<ui::TaskDialogButton>{{ui::id::kOk, "OK"}}));
   EXPECT_EQ(State(), Connection::kNotConnected);
+}
+
+// The main window with the tree's place and a page's, each able to take the focus: the login's
+// runs move the focus to the page, as the work after a login does.
+class FocusedTreeTest : public ConnectToHostTest {
+ protected:
+  void OpenMainWindow() {
+    ASSERT_TRUE(main_.Create(nullptr, 0, "MainFrame", "Console", ui::Rect::FromSize(0, 0, 400, 300), ui::style::kCaption));
+    ASSERT_TRUE(tree_.Create(&main_, 1, "", ui::Rect::FromSize(0, 0, 150, 20), ui::cs::kTabStop));
+    ASSERT_TRUE(page_.Create(&main_, 2, "", ui::Rect::FromSize(160, 0, 150, 20), ui::cs::kTabStop));
+    main_.Show(true);
+    main_.BringToFront();
+    views_.mainWindowHandle = main_.handle();
+    tree_.SetFocus();
+    ASSERT_EQ(ui::Window::Focused(), tree_.handle());
+    for (int i = 0; i < 12; ++i) {
+      script_.AnswerDialog([this](ui::Dialog& shown) {
+        parents_.push_back(shown.parent());
+        page_.SetFocus();
+      });
+    }
+  }
+
+  ui::Window main_;
+  ui::Edit tree_, page_;
+  std::vector<ui::Window*> parents_;  // of each wait dialog
+};
+
+TEST_F(FocusedTreeTest, ALoginGivesTheFocusBackAndItsWaitDialogAndSplashBelongToTheMainWindow) {
+  Start();
+  Save(ServerAuthentication::kBasic, "root", peer_->password());
+  OpenMainWindow();
+  controller_.ConnectToHost(host_, false, 1);
+  EXPECT_EQ(State(), Connection::kConnected);
+  ASSERT_FALSE(parents_.empty());
+  for (ui::Window* parent : parents_) EXPECT_EQ(parent, &main_);
+  EXPECT_EQ(dialogs_.splashes, 1);
+  EXPECT_EQ(dialogs_.splashOwner, &main_);
+  EXPECT_EQ(ui::Window::Focused(), tree_.handle());
+}
+
+TEST_F(FocusedTreeTest, AfterAFailedAndARetriedAttemptTheFocusIsBackToo) {
+  Start();
+  Save(ServerAuthentication::kBasic, "root", peer_->password());
+  peer_->Stop();
+  OpenMainWindow();
+  script_.AnswerTaskDialog(Press(kRetryButton));
+  script_.AnswerTaskDialog(Press(kRetryButton + 1));
+  controller_.ConnectToHost(host_, false, 1);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Connection failed - 1", "Connection failed - 2"}));
+  EXPECT_EQ(parents_.size(), 2u) << "one wait dialog for each attempt";
+  EXPECT_EQ(ui::Window::Focused(), tree_.handle());
 }
 
 TEST_F(ConnectToHostTest, CancelOnTheUnreachableServersMessageEndsTheAttempts) {

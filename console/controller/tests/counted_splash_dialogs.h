@@ -12,8 +12,12 @@ class CountedSplashDialogs : public IConnectDialogs {
   bool AskLogin(const std::string& userName, LoginAnswer& answer) override {
     return dialogs_.AskLogin(userName, answer);
   }
-  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) override { ++splashes; }
+  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&, ui::Window* owner) override {
+    ++splashes;
+    splashOwner = owner;
+  }
   int splashes = 0;
+  ui::Window* splashOwner = nullptr;  // the window the last splash was shown over
 
  private:
   ConnectDialogs dialogs_;

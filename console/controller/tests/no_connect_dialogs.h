@@ -9,5 +9,5 @@
 class NoConnectDialogs : public IConnectDialogs {
  public:
   bool AskLogin(const std::string&, LoginAnswer&) override { return false; }
-  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) override {}
+  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&, ui::Window*) override {}
 };

@@ -15,7 +15,7 @@ bool ConnectDialogs::AskLogin(const std::string& userName, LoginAnswer& answer) 
 }
 
 // The pop-up shows no product picture yet; it closes itself after the console's display time.
-void ConnectDialogs::ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) {
+void ConnectDialogs::ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&, ui::Window* owner) {
   ProductsSplashDialog splash(ProductsSplashDialog::kConsoleIntervalMs);
-  splash.ShowModal(ui::Window::GetActiveWindow());
+  splash.ShowModal(owner != nullptr ? owner : ui::Window::GetActiveWindow());
 }

@@ -6,5 +6,5 @@
 class ConnectDialogs : public IConnectDialogs {
  public:
   bool AskLogin(const std::string& userName, LoginAnswer& answer) override;
-  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>& product) override;
+  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>& product, ui::Window* owner) override;
 };
