@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QApplication>
 #include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <map>
@@ -16,6 +17,7 @@
 #include "platform/ui/app/timer_queue.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/window/native.h"
+#include "platform/ui/window/window_state.h"
 
 namespace ui {
 
@@ -78,7 +80,20 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::Resize: {
       const QSize size = static_cast<QResizeEvent*>(event)->size();
-      window_.WindowProc(msg::kSize, 0, static_cast<intptr_t>(MakeParam(size.width(), size.height())));
+      const QWidget* widget = window_.native().widget;
+      const uintptr_t kind = widget->isMaximized() ? size_kind::kMaximized : size_kind::kRestored;
+      window_.WindowProc(msg::kSize, kind, static_cast<intptr_t>(MakeParam(size.width(), size.height())));
+      return false;
+    }
+    case QEvent::WindowStateChange: {
+      // Minimising keeps the size, so no resize tells of it; coming back may not either.
+      const QWidget* widget = window_.native().widget;
+      const bool was_minimized = (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) != 0;
+      if (was_minimized == widget->isMinimized()) return false;
+      const uintptr_t kind = widget->isMinimized() ? size_kind::kMinimized
+                             : widget->isMaximized() ? size_kind::kMaximized
+                                                     : size_kind::kRestored;
+      window_.WindowProc(msg::kSize, kind, static_cast<intptr_t>(MakeParam(widget->width(), widget->height())));
       return false;
     }
     case QEvent::Show:
