@@ -188,7 +188,7 @@ SharedPtr<ConsolePage> ConsoleFrontController::GetActiveSnapInView() const {
   return frame != nullptr ? frame->GetActivePage() : SharedPtr<ConsolePage>();
 }
 
-void ConsoleFrontController::RegisterNotificationView(IConsoleNotificationView* view) {
+void ConsoleFrontController::RegisterVisibilityListener(IConsoleNotificationView* view) {
   if (CMainFrame* frame = mainFrame_.load()) frame->AddNotificationView(view);
 }
 

@@ -283,7 +283,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   IConsoleTreeViewController* GetTreeViewController() const;
   IConsoleSnapInsViewController* GetSnapInsViewController() const;
   SharedPtr<ConsolePage> GetActiveSnapInView() const;
-  void RegisterNotificationView(IConsoleNotificationView* view);
+  void RegisterVisibilityListener(IConsoleNotificationView* view);
   // Once the main window exists: the tree shows the server list expanded, and every saved
   // server is known to the update manager.
   void OnStartup();

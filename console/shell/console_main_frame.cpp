@@ -37,10 +37,15 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/window/command_update.h"
 #include "platform/ui/window/remote_window.h"
+#include "platform/ui/window/window_flash.h"
+#include "platform/ui/window/window_state.h"
 
 namespace {
 
 constexpr uintptr_t kSysCommandMinimize = 0xF020;
+// The open notification dialog that Exit from the tray brings up flashes this often.
+constexpr int kExitFlashes = 5;
+constexpr uint32_t kExitFlashIntervalMs = 100;
 constexpr char kCommandBarsProfile[] = "CommandBars";
 constexpr char kLayoutEntry[] = "Layout";
 constexpr char kProductCaptionColour[] = "365f91";
@@ -129,8 +134,11 @@ bool ConsoleMainFrame::CreateFrame() {
   if (!endpoint_->published()) {
     GetLogManager().LogError(0, "CMainFrame::OnCreate>> %s", endpoint_->error().c_str());
   }
+  if (GetConfigurationManager().GetApplicationOptions().IsFullScreen()) SetFullScreenMode(true);
   return true;
 }
+
+void ConsoleMainFrame::SetFullScreenMode(bool on) { ui::SetFullScreen(*this, on); }
 
 bool ConsoleMainFrame::CreateCommandBars() {
   ui::Menu menu = MakeMainMenu();
@@ -264,6 +272,7 @@ void ConsoleMainFrame::ExitFromTray() {
   const SharedPtr<CTaskDialogEx> open = GetNotificationManager().GetCurrentDialog();
   if (open.Get() != nullptr && open->window() != nullptr) {
     open->window()->BringToFront();
+    ui::FlashWindow(*open->window(), kExitFlashes, kExitFlashIntervalMs);
     return;
   }
   RunExitProcedure();
@@ -273,6 +282,17 @@ intptr_t ConsoleMainFrame::WindowProc(uint32_t message, uintptr_t wparam, intptr
   if (message == ui::msg::kSysCommand && (wparam & 0xFFF0) == kSysCommandMinimize && CanUseTray()) {
     MinimizeToTray();
     return 0;
+  }
+  // A plain minimise (no tray) hides the windows the pages keep beside the main window, and the
+  // way back shows them again.
+  if (message == ui::msg::kSize && wparam == ui::size_kind::kMinimized) {
+    minimized_ = true;
+    NotifyViews(IConsoleNotificationView::kMainWindowHidden);
+    return 0;
+  }
+  if (message == ui::msg::kSize && minimized_) {
+    minimized_ = false;
+    NotifyViews(IConsoleNotificationView::kMainWindowShown);
   }
   return FrameWindow::WindowProc(message, wparam, lparam);
 }

@@ -84,6 +84,9 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
 
   void MinimizeToTray();
   void RestoreFromTray();
+  // Full-screen mode (/FullScreen): without caption and frame over the nearest screen; off puts
+  // back the placement and the maximised state. Nothing when the state does not change.
+  void SetFullScreenMode(bool on);
   // Command 32791: back from the tray, or to the front when shown.
   void ShowConsole();
   // The exit question and, on Yes, the end of the window; false when the user said No.
@@ -131,6 +134,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void NotifyViews(int command);
 
   ConsoleFrontController& controller_;
+  bool minimized_ = false;  // a plain minimise told the pages' windows to hide
   MenuItemDescription menuDescription_;
   std::unique_ptr<ui::ImageManager> images_;
   std::unique_ptr<ConsoleCommandBars> bars_;

@@ -60,7 +60,7 @@ bool HostLogPage::Create(ui::Window* parent) {
     }
   }
   viewer_.Create(this);
-  if (ConsoleFrontController* controller = GetFrontController()) controller->RegisterNotificationView(this);
+  if (ConsoleFrontController* controller = GetFrontController()) controller->RegisterVisibilityListener(this);
   UpdateCommandStates();
   return true;
 }

@@ -6,8 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/model/configuration_manager.h"
+#include "console/services/options/options_application.h"
 #include "console/pages/server/host_log_page.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
@@ -17,6 +21,7 @@
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/window_state.h"
 
 namespace {
 
@@ -107,6 +112,38 @@ TEST_F(LogPagesOverNode, TheFindDialogGoesIntoTheTrayWithTheWindowAndComesBack) 
   EXPECT_FALSE(dialog.IsVisible());
   frame_->RestoreFromTray();
   EXPECT_TRUE(dialog.IsVisible());
+}
+
+// Keeps the codes the main window tells its visibility listeners.
+class VisibilityCodes : public IConsoleNotificationView {
+ public:
+  void OnMainWindowShow(int command) override { codes.push_back(command); }
+  std::vector<int> codes;
+};
+
+TEST_F(LogPagesOverNode, APlainMinimiseHidesTheFindDialogAndTheWayBackShowsItAndListenersHearBoth) {
+  VisibilityCodes listener;
+  controller_.RegisterVisibilityListener(&listener);
+  HostLogPage* page = ShowLogPage();
+  ASSERT_NE(page, nullptr);
+  page->viewer().ShowFindDialog();
+  CSyntaxEditFindDialog& dialog = page->viewer().findDialog();
+  ASSERT_TRUE(dialog.IsVisible());
+  OptionsApplication& options = GetConfigurationManager().GetApplicationOptions();
+  options.SetTrayAllowed(false);
+  ASSERT_FALSE(frame_->CanUseTray());
+  ui::Minimize(*frame_);
+  EXPECT_EQ(ui::GetShowState(*frame_), ui::ShowState::kMinimized) << "no tray: a plain minimise";
+  EXPECT_FALSE(dialog.IsVisible());
+  ui::Restore(*frame_);
+  EXPECT_TRUE(dialog.IsVisible());
+  options.SetTrayAllowed(true);
+  frame_->MinimizeToTray();
+  frame_->RestoreFromTray();
+  EXPECT_EQ(listener.codes, (std::vector<int>{IConsoleNotificationView::kMainWindowHidden,
+                                              IConsoleNotificationView::kMainWindowShown,
+                                              IConsoleNotificationView::kMainWindowHidden,
+                                              IConsoleNotificationView::kMainWindowShown}));
 }
 
 }  // namespace
