@@ -14,7 +14,26 @@
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
+#include "platform/ui/window/messages.h"
 
+namespace {
+
+// The box's window: it tells its page of every enabling and disabling of itself (code 10),
+// which the page turns into the control's OnStateChanged, whoever changed the state.
+class WizardControlCheckBoxWnd : public ui::CheckBox {
+ public:
+  static constexpr int kStateChangedCode = 10;
+
+  intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    const intptr_t result = ui::CheckBox::WindowProc(message, wparam, lparam);
+    if (message == ui::msg::kEnable && parent() != nullptr) {
+      parent()->Send(ui::msg::kCommand, ui::MakeParam(id(), kStateChangedCode), static_cast<intptr_t>(handle()));
+    }
+    return result;
+  }
+};
+
+}  // namespace
 
 bool WizardControlCheckBox::Save(const xml::XmlElement& element) const {
   xml::XmlElement parent = element;
@@ -32,7 +51,7 @@ bool WizardControlCheckBox::IsChecked() const { return Box()->GetCheck() == 1; }
 bool WizardControlCheckBox::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
-  auto box = std::make_unique<ui::CheckBox>();
+  auto box = std::make_unique<WizardControlCheckBoxWnd>();
   const int id = AllocateRoutedWindowId(*this, kCheckBoxBaseId, kLastCheckBoxId, box.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
@@ -92,14 +111,6 @@ void WizardControlCheckBox::SetValue(const std::string& text) {
   if (page == nullptr || !page->IsCreated() || !page->IsVisible()) return;
   ShowValue();
   RunEventHandler(kWizardEventValueChanged);
-}
-
-void WizardControlCheckBox::SetEnabled(bool enable, const std::string& item) {
-  const bool before = IsEnabled();
-  WizardPageControl::SetEnabled(enable, item);
-  if (IsRendered() && GetControlWindow() != nullptr && before != IsEnabled()) {
-    RunEventHandler(kWizardEventStateChanged);
-  }
 }
 
 bool WizardControlCheckBox::IsValueChanged() const {

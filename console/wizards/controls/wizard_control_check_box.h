@@ -30,9 +30,6 @@ class WizardControlCheckBox : public WizardPageControl {
   void LoadFromContext() override;
   // Sets the value; shown, with OnValueChanged, only while the page is visible.
   void SetValue(const std::string& text) override;
-  // The base, then OnStateChanged when the box's window changed its state: the page hears of
-  // every enabling and disabling of the box.
-  void SetEnabled(bool enable, const std::string& item = std::string()) override;
   bool IsValueChanged() const override;
   ZIZType* GetValueObject() override { return &value_; }
   void GetDisplayText(std::string& text) const override { text = value_.GetText(); }

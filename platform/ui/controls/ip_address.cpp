@@ -1,5 +1,6 @@
 #include "platform/ui/controls/ip_address.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -60,6 +61,14 @@ QWidget* IpAddress::CreateWidget(QWidget* parent, std::string_view text, uint32_
     QObject::connect(fields[i], &QLineEdit::textChanged, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kEditChange); });
     QObject::connect(fields[i], &QLineEdit::editingFinished, native::CallbackContext(*this), [this, i] { FieldEdited(i); });
   }
+  // The control as a whole losing the focus (not a move between its fields) is reported as an
+  // edit's loss of focus.
+  QObject::connect(qApp, &QApplication::focusChanged, native::CallbackContext(*this),
+                   [this, widget](QWidget* before, QWidget* now) {
+                     const bool was_inside = before != nullptr && widget->isAncestorOf(before);
+                     const bool inside = now != nullptr && widget->isAncestorOf(now);
+                     if (was_inside && !inside) NotifyCommand(cmd::kEditKillFocus);
+                   });
   const QStringList parts = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('.');
   for (int i = 0; i < 4 && !text.empty(); ++i) {
     bool ok = false;

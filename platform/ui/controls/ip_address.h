@@ -11,7 +11,8 @@ namespace ui {
 
 // Contract as Control. The address as a number has the first field in its highest byte. A
 // field the user changes reports nm::kIpFieldChanged (NotifyIpAddress) when the user leaves it,
-// and every text change reports cmd::kEditChange.
+// every text change reports cmd::kEditChange, and the focus leaving the control (not moving
+// between its fields) reports cmd::kEditKillFocus.
 class IpAddress : public Control {
  public:
   IpAddress() = default;

@@ -13,9 +13,10 @@ using WindowHandle = uint64_t;  // 0 names no window
 namespace msg {
 inline constexpr uint32_t kCreate = 0x0001;
 inline constexpr uint32_t kDestroy = 0x0002;
-inline constexpr uint32_t kSize = 0x0005;       // wparam 0, lparam: width | height << 16
+inline constexpr uint32_t kSize = 0x0005;       // wparam: size_kind (window_state.h), lparam: width | height << 16
 inline constexpr uint32_t kSetFocus = 0x0007;
 inline constexpr uint32_t kKillFocus = 0x0008;
+inline constexpr uint32_t kEnable = 0x000A;     // wparam: 1 enabled, 0 disabled (the window itself)
 inline constexpr uint32_t kClose = 0x0010;
 inline constexpr uint32_t kShowWindow = 0x0018;  // wparam: 1 shown, 0 hidden
 inline constexpr uint32_t kDrawItem = 0x002B;    // wparam: control id, lparam: DrawItemInfo*

@@ -28,6 +28,9 @@ class EventBridge : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Lets the next close events through (the window closes itself).
   bool allow_close = false;
+  // Whether the window itself is enabled, whatever its parent's state: msg::kEnable tells of a
+  // change of this, not of the parent's.
+  bool own_enabled = true;
 
  private:
   Window& window_;

@@ -96,6 +96,13 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
       window_.WindowProc(msg::kSize, kind, static_cast<intptr_t>(MakeParam(widget->width(), widget->height())));
       return false;
     }
+    case QEvent::EnabledChange: {
+      const bool own = !window_.native().widget->testAttribute(Qt::WA_ForceDisabled);
+      if (own == own_enabled) return false;
+      own_enabled = own;
+      window_.WindowProc(msg::kEnable, own ? 1 : 0, 0);
+      return false;
+    }
     case QEvent::Show:
       window_.WindowProc(msg::kShowWindow, 1, 0);
       return false;
@@ -119,6 +126,7 @@ void Attach(Window& window, QWidget* widget, Window* parent, int id, std::string
   n.parent = parent;
   if (parent != nullptr) parent->native().children.push_back(&window);
   n.bridge = std::make_unique<EventBridge>(window);
+  n.bridge->own_enabled = !widget->testAttribute(Qt::WA_ForceDisabled);
   widget->installEventFilter(n.bridge.get());
   widget->setProperty("lumivane.window", QVariant::fromValue(static_cast<void*>(&window)));
   // Qt may delete the widget on its own (an ancestor widget went away): the window then

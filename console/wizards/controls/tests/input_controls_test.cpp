@@ -13,6 +13,7 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/control_support.h"
 #include "console/wizards/controls/tests/page_support.h"
+#include "console/wizards/controls/wizard_control_check_box.h"
 #include "console/wizards/controls/wizard_control_icons.h"
 #include "console/wizards/controls/wizard_control_input_ip_address.h"
 #include "console/wizards/controls/wizard_control_input_numeric.h"
@@ -49,11 +50,13 @@ class CountingOperation : public WizardPageOperation {
   int* runs_;
 };
 
-void CountValueChanges(WizardPageControl& control, int* runs) {
-  SharedPtr<WizardEventHandler> handler(new WizardEventHandler(kWizardEventValueChanged));
+void CountEvents(WizardPageControl& control, int event, int* runs) {
+  SharedPtr<WizardEventHandler> handler(new WizardEventHandler(event));
   handler->AddOperation(SharedPtr<WizardPageOperation>(new CountingOperation(runs)));
   control.AddEventHandler(handler);
 }
+
+void CountValueChanges(WizardPageControl& control, int* runs) { CountEvents(control, kWizardEventValueChanged, runs); }
 
 class InputControlsTest : public DescribedPageTest {
  protected:
@@ -61,6 +64,27 @@ class InputControlsTest : public DescribedPageTest {
     return sheet->Page(0).FindControl(name)->GetControlWindow();
   }
 };
+
+TEST_F(InputControlsTest, ACheckBoxRaisesOnStateChangedWheneverItsWindowIsEnabledOrDisabled) {
+  sheet->AddPage(R"(<page name="boxes"><controls>
+      <checkBox id="box" paramName="Box"><caption localizable="false">Use CHAP</caption></checkBox>
+    </controls></page>)");
+  sheet->Run([&] {
+    auto& box = sheet->ControlOf<WizardControlCheckBox>(0, "box");
+    int changes = 0;
+    CountEvents(box, kWizardEventStateChanged, &changes);
+    ui::Window* window = box.GetControlWindow();
+    window->Enable(false);  // straight on the window, past the control
+    EXPECT_EQ(changes, 1);
+    window->Enable(false);
+    EXPECT_EQ(changes, 1) << "no change, no notice";
+    box.SetEnabled(true);
+    EXPECT_EQ(changes, 2) << "once for the control's own enabling";
+    window->parent()->Enable(false);
+    window->parent()->Enable(true);
+    EXPECT_EQ(changes, 2) << "the page's state is not the box's";
+  });
+}
 
 TEST_F(InputControlsTest, ALabelPlacesItsImageBeforeItsTextAndFormatsItsParameters) {
   sheet->AddPage(R"(<page name="labels"><controls>
@@ -283,6 +307,28 @@ TEST_F(InputControlsTest, AnAddressParameterThatIsNoAddressGivesTheValueExpressi
     EXPECT_EQ(address.GetAddress().GetText(), "172.16.0.9");
     EXPECT_FALSE(WindowOf("locked")->IsEnabled());
     EXPECT_EQ(WindowOf("locked")->GetText(), "10.1.1.1") << "read-only still shows the address";
+  });
+}
+
+TEST_F(InputControlsTest, AnAddressIsTakenWhenTheFocusLeavesItsInputNotWhenItMovesBetweenFields) {
+  sheet->AddPage(R"(<page name="address"><controls>
+      <ipAddress id="address" paramName="Address"><value>192.168.7.1</value></ipAddress>
+      <ipAddress id="other" paramName="Other"><value>10.1.1.1</value></ipAddress>
+    </controls></page>)");
+  sheet->Run([&] {
+    auto& address = sheet->ControlOf<WizardControlInputIPAddress>(0, "address");
+    int changes = 0;
+    CountValueChanges(address, &changes);
+    auto* input = static_cast<ui::IpAddress*>(WindowOf("address"));
+    input->SetFieldFocus(0);
+    ASSERT_TRUE(input->HasFocus());
+    input->SetText("172.16.0.9");
+    input->SetFieldFocus(3);
+    EXPECT_EQ(changes, 0) << "still inside the input";
+    EXPECT_EQ(address.GetAddress().GetText(), "192.168.7.1");
+    static_cast<ui::IpAddress*>(WindowOf("other"))->SetFieldFocus(0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(address.GetAddress().GetText(), "172.16.0.9") << "stored on the loss of focus";
   });
 }
 
