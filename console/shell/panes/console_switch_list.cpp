@@ -11,6 +11,8 @@
 #include "platform/ui/markup/scroll_viewer.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/key_hook.h"
+#include "platform/ui/window/virtual_keys.h"
 
 ConsoleSwitchList::ConsoleSwitchList() : images_(std::make_unique<ui::ImageManager>()) {
   // The choices are "RadioButtonEx" rows: the markup parser leaves out a tag it does not know,
@@ -121,6 +123,25 @@ void ConsoleSwitchList::Render() {
   markup.append("</StackPanel></ScrollViewer></StackPanel>");
   SetMarkupKeepingScrollPlace(*this, markup);
   ApplyFocusMark();
+}
+
+void ConsoleSwitchList::SetFocusCue(bool show) {
+  focusMark_ = show;
+  Render();
+}
+
+bool ConsoleSwitchList::HasFocusCue() const {
+  const ui::markup::Element* root = GetMarkupElement();
+  if (root == nullptr || selected_ >= items_.size()) return false;
+  const ui::markup::Element* choice = root->FindName(items_[selected_].caption);
+  return choice != nullptr && choice->IsKeyboardFocused();
+}
+
+void ConsoleSwitchList::CueOnTabIn(ui::Window& page) {
+  ui::SetKeyHook(page, [this](const ui::KeyPress& press) {
+    if (press.key == ui::vk::kTab && !focusMark_) SetFocusCue(true);
+    return false;
+  });
 }
 
 void ConsoleSwitchList::ApplyFocusMark() {

@@ -42,8 +42,13 @@ class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
   std::string GetItemKey(size_t index) const;
   // The first item of `key` ignoring case; 0 when none has it.
   size_t FindItemByKey(const std::string& key) const;
-  // Draw the keyboard focus mark on the selected choice.
-  void ShowFocus(bool show) { focusMark_ = show; }
+  // Draws (or stops drawing) the keyboard focus mark on the selected choice.
+  void SetFocusCue(bool show);
+  // Whether the selected choice shows the mark now.
+  bool HasFocusCue() const;
+  // A Tab pressed anywhere on `page` (the window the list sits on) turns the mark on, as a
+  // keyboard user then needs to see where the choice is; the key goes on as usual.
+  void CueOnTabIn(ui::Window& page);
 
   void Render() override;
 

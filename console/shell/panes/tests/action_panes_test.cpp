@@ -490,7 +490,7 @@ TEST_F(ActionPanesTest, APageMadeOfThesePanes) {
   list.AddItem("Virtual devices", "", "", ConsoleSwitchList::kHeader);
   list.AddItem("Image file", "A device on an image file", "image", ConsoleSwitchList::kDeviceChoice);
   list.AddItem("Mirror", "Two copies on two servers", "mirror", 0);
-  list.ShowFocus(true);
+  list.SetFocusCue(true);
   list.Render();
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(host, ui::testing::ScreenshotPath("panes", "page_with_panes")));

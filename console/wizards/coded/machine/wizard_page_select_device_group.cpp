@@ -29,7 +29,10 @@ CodedWizardSheet* WizardPageSelectDeviceGroup::Wizard() const {
 
 bool WizardPageSelectDeviceGroup::OnInitDialog() {
   if (!WizardPageTemplate::OnInitDialog()) return false;
-  if (!choices_.IsCreated()) choices_.Create(kListRect, this, target_wizard_id::kSwitchList);
+  if (!choices_.IsCreated()) {
+    choices_.Create(kListRect, this, target_wizard_id::kSwitchList);
+    choices_.CueOnTabIn(*this);
+  }
   return true;
 }
 

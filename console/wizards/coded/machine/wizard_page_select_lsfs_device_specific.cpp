@@ -38,6 +38,7 @@ bool WizardPageSelectLSFSDeviceSpecific::OnInitDialog() {
   if (!choices_.IsCreated()) {
     choices_.Create(ui::Rect::FromSize(kListLeft, 0, page.Width() - kListLeft, page.Height()), this,
                     target_wizard_id::kSwitchList);
+    choices_.CueOnTabIn(*this);
   }
   return true;
 }

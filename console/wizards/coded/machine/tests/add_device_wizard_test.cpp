@@ -32,6 +32,7 @@
 #include "foundation/xml/document.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -406,6 +407,29 @@ TEST_F(AddDeviceWizardTest, TheDeviceTypePageDrawsEachKindsCaption) {
   sheet.DoModal();
   EXPECT_EQ(captions, (std::vector<std::string>{"WzA", "WzB"}));
   EXPECT_EQ(heights, (std::vector<int>{32, 32}));
+}
+
+TEST_F(AddDeviceWizardTest, TabOnTheDeviceTypePageDrawsTheFocusCueOfTheChoice) {
+  plugin_->fillSteps = [](auto& root) {
+    Leaf(root, "WzA");
+    Leaf(root, "WzB");
+  };
+  WizardAddLSFSDevice sheet(server_, Settings(false));
+  bool before = true;
+  bool after = false;
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && ActiveTypePage(sheet).choices().IsCreated(); }));
+    ConsoleSwitchList& rows = ActiveTypePage(sheet).choices();
+    ui::testing::Activate(sheet);
+    before = rows.HasFocusCue();
+    ui::testing::PressKey(sheet, ui::testing::Key::kTab);
+    after = rows.HasFocusCue();
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  sheet.DoModal();
+  EXPECT_FALSE(before) << "a mouse user sees no cue";
+  EXPECT_TRUE(after);
 }
 
 // Next with nothing to choose, or with a group one level deeper than the five pages, stays on
