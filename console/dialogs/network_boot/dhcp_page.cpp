@@ -21,6 +21,7 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/wizard/property_sheet.h"
+#include "platform/ui/window/tab_order.h"
 
 namespace {
 
@@ -246,6 +247,8 @@ bool CDHCPPage<Kind>::OnInitDialog() {
   for (int id : {kEnableBootCheck, kInterfaceCombo, kTargetCombo, kDeviceCombo}) {
     CreateNodeControl(Kind, this, id, command_, nullptr);
   }
+  // The node's own properties come first for Tab, though made after the page's controls.
+  ui::PutFirstInTabOrder({nameControl_.Get(), firstControl_.Get(), secondControl_.Get()});
   for (int id : {kNameLabel, kPropertiesGroup, kFirstLabel, kSecondLabel, kEnableBootCheck, kBootPathGroup,
                  kInterfaceLabel, kTargetLabel, kDeviceLabel}) {
     SetDlgItemText(id, GetNodeText(Kind, id, false));

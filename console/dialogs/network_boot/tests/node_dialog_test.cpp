@@ -20,6 +20,7 @@
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/tab_order.h"
 
 namespace {
 
@@ -82,10 +83,12 @@ TEST_F(NetworkBootPageNodeDialog, ANodeWithoutTargetStartsOffAndAnEmptyTargetWri
   bool offAtFirst = false, onAfterTick = false;
   std::vector<std::string> targets;
   std::string caption;
+  std::vector<int> tabOrder;
   EXPECT_EQ(Run(dialog,
                 [&] {
                   caption = dialog.GetText();
                   CDHCPPage<NodeKind::kStaticHost>& page = dialog.dhcp_page();
+                  for (ui::Window* stop : ui::TabOrder(page)) tabOrder.push_back(stop->id());
                   offAtFirst = page.IsDlgButtonChecked(kEnableBootCheck) == 0 && !Combo(page, kTargetCombo).IsEnabled() &&
                                !Combo(page, kInterfaceCombo).IsEnabled() && !Combo(page, kDeviceCombo).IsEnabled() &&
                                !page.GetDlgItem(kBootPathGroup)->IsEnabled();
@@ -98,6 +101,10 @@ TEST_F(NetworkBootPageNodeDialog, ANodeWithoutTargetStartsOffAndAnEmptyTargetWri
                 }),
             ui::id::kOk);
   EXPECT_EQ(caption, "Edit IP Reservation");
+  ASSERT_GE(tabOrder.size(), 4u);
+  EXPECT_EQ(std::vector<int>(tabOrder.begin(), tabOrder.begin() + 3),
+            (std::vector<int>{node_control::kNameProperty, node_control::kFirstProperty, node_control::kSecondProperty}))
+      << "the node's properties first, though made after the page's controls";
   EXPECT_TRUE(offAtFirst);
   EXPECT_TRUE(onAfterTick);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), std::string(kEmptyAlias)), 0) << "a target without devices";
