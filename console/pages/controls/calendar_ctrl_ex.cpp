@@ -5,13 +5,13 @@
 
 #include "platform/os/clock.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/controls/date_time.h"
+#include "platform/ui/controls/control_style.h"
+#include "platform/ui/controls/month_calendar.h"
+#include "platform/ui/controls/notifications.h"
 #include "platform/ui/dialog/dialog.h"
 
 namespace {
 
-constexpr int kPickerId = 100;
-constexpr int kTodayId = 101;
 constexpr int kButtonWidth = 19;
 
 os::CalendarTime Today() {
@@ -19,8 +19,9 @@ os::CalendarTime Today() {
   return local ? *local : os::ToUtcCalendar(os::UtcNow());
 }
 
-// The drop-down date picker: a date field with Today, OK and Cancel, placed with its right
-// edge at the box's right edge and its top at the box's bottom.
+// The drop-down picker: a month calendar with its Today line and no way to pick "no date",
+// placed with its right edge at the box's right edge and its top at the box's bottom. A picked
+// day ends it with OK; Escape or the close box with Cancel.
 class DatePicker : public ui::Dialog {
  public:
   DatePicker(ui::Window* owner, const ui::Rect& box) : ui::Dialog(Template(), owner), box_(box) {}
@@ -30,40 +31,34 @@ class DatePicker : public ui::Dialog {
  protected:
   bool OnInitDialog() override {
     ui::Dialog::OnInitDialog();
-    if (auto* picker = GetControl<ui::DateTime>(kPickerId)) {
-      picker->SetFormat("MM/dd/yyyy");
-      picker->SetTime(Today());
-    }
+    const ui::Size client = GetClientSize();
+    calendar_.Create(this, CalendarCtrlEx::kPickerId, "", ui::Rect::FromSize(0, 0, client.width, client.height),
+                     ui::cs::kTabStop);
+    calendar_.SetToday(Today());
+    calendar_.SetSelection(Today());
+    calendar_.SetFocus();
     const ui::Rect rect = GetRect();
     Move(ui::Rect::FromSize(box_.right - rect.Width(), box_.bottom, rect.Width(), rect.Height()));
-    return true;
+    return false;
   }
-  bool OnCommand(int id, int code, ui::Window* control) override {
-    if (id == kTodayId) {
-      chosen = Today();
-      EndDialog(ui::id::kOk);
-      return true;
-    }
-    if (id == ui::id::kOk) {
-      if (auto* picker = GetControl<ui::DateTime>(kPickerId)) chosen = picker->GetTime();
-    }
-    return ui::Dialog::OnCommand(id, code, control);
+  bool OnNotify(ui::NotifyHeader& header, intptr_t& result) override {
+    if (header.code != ui::nm::kMonthCalendarSelect) return ui::Dialog::OnNotify(header, result);
+    chosen = reinterpret_cast<ui::NotifyMonthCalendarSelect&>(header).day;
+    EndDialog(ui::id::kOk);
+    return true;
   }
 
  private:
   static ui::DialogTemplate Template() {
     ui::DialogTemplate t;
     t.caption = "Date";
-    t.width = 150;
-    t.height = 50;
+    t.width = 140;
+    t.height = 120;
     t.style = ui::ds::kThinBorder;
-    t.controls = {{"datetime", kPickerId, "", {5, 5, 140, 14}, ui::cs::kTabStop},
-                  {"button", kTodayId, "Today", {5, 28, 40, 14}, ui::cs::kTabStop},
-                  {"button", ui::id::kOk, "OK", {55, 28, 40, 14}, ui::cs::kTabStop | ui::cs::kDefault},
-                  {"button", ui::id::kCancel, "Cancel", {100, 28, 45, 14}, ui::cs::kTabStop}};
     return t;
   }
   ui::Rect box_;
+  ui::MonthCalendar calendar_;
 };
 
 }  // namespace

@@ -13,11 +13,13 @@ class Button;
 // The date field of the wizard's calendar control: a masked edit box for a date written
 // month/day/year (mask "00/00/0000"), starting at today's local date, whose text must match
 // kDatePattern (month 01 to 12, day 01 to 31, year 2012 to 2099), with a small button inside
-// its right edge that drops down a date picker: a chosen day is written into the box, a picker
-// closed without a choice leaves kNothingSelected. UI thread.
+// its right edge that drops down a month calendar: a picked day (or Today) is written into the
+// box, a picker closed without a choice (Escape) leaves kNothingSelected. UI thread.
 class CalendarCtrlEx : public ui::Edit {
  public:
   static constexpr int kDropButtonId = 33000;
+  // The month calendar of the drop-down picker.
+  static constexpr int kPickerId = 100;
   static constexpr int kMaxLength = 10;
   static constexpr const char* kDatePattern =
       "^(0[1-9]|1[012])[/](0[1-9]|[12][0-9]|3[01])[/](20)([1-9][2-9]|[2-9][0-9])$";

@@ -23,11 +23,13 @@
 #include "foundation/system/system_info.h"
 #include "platform/os/clock.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/controls/month_calendar.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/dialog/caption_help_button.h"
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/markup/escape.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
@@ -462,13 +464,33 @@ TEST_F(MarkupControlsSmall, TheDateBoxStartsTodayAndChecksItsPattern) {
     EXPECT_EQ(date.MatchesPattern(), c.matches) << c.text;
   }
   ui::testing::ModalScript script;
-  script.AnswerDialog([](ui::Dialog& picker) { picker.EndDialog(ui::id::kCancel); });
+  std::vector<std::string> children;
+  std::string todayLine;
+  script.AnswerDialog([&](ui::Dialog& picker) {
+    for (ui::Window* child : picker.Children()) children.push_back(child->class_name());
+    auto* calendar = picker.GetControl<ui::MonthCalendar>(CalendarCtrlEx::kPickerId);
+    ASSERT_NE(calendar, nullptr);
+    todayLine = calendar->GetTodayText();
+    EXPECT_TRUE(ui::testing::SaveScreenshot(picker, ui::testing::ScreenshotPath("month_calendar")));
+    ui::testing::PressKey(*calendar, ui::testing::Key::kEscape);
+  });
   date.DropDown();
-  EXPECT_EQ(date.GetText(), CalendarCtrlEx::kNothingSelected) << "closed without a choice";
-  script.AnswerDialog([](ui::Dialog& picker) { picker.PressButton(ui::id::kOk); });
+  EXPECT_EQ(date.GetText(), CalendarCtrlEx::kNothingSelected) << "Escape: no choice";
+  EXPECT_EQ(children, std::vector<std::string>{"SysMonthCal32"}) << "a month calendar, no None button";
+  EXPECT_EQ(todayLine, "Today: 03/05/2026");
+  script.AnswerDialog([](ui::Dialog& picker) {
+    picker.GetControl<ui::MonthCalendar>(CalendarCtrlEx::kPickerId)->PressToday();
+  });
   date.DropDown();
-  EXPECT_EQ(date.GetText(), "03/05/2026") << "the picker offers today";
+  EXPECT_EQ(date.GetText(), "03/05/2026") << "the Today line picks today";
   EXPECT_TRUE(date.MatchesPattern());
+  script.AnswerDialog([](ui::Dialog& picker) {
+    auto* calendar = picker.GetControl<ui::MonthCalendar>(CalendarCtrlEx::kPickerId);
+    calendar->SetSelection(os::CalendarTime{2026, 3, 2, 17});
+    ui::testing::PressKey(*calendar, ui::testing::Key::kEnter);
+  });
+  date.DropDown();
+  EXPECT_EQ(date.GetText(), "03/17/2026") << "a day picked with Enter";
 }
 
 }  // namespace
