@@ -142,7 +142,11 @@ bool Edit::MultiLine() const { return (control_style() & cs::kMultiline) != 0; }
 
 std::string Edit::GetText() const {
   QWidget* widget = native::WidgetOf(*this);
-  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text().toStdString();
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    // A masked box reads as it shows: its literal, with the prompt in every blank position.
+    const bool masked = !line->inputMask().isEmpty() && line->echoMode() == QLineEdit::Normal;
+    return (masked ? line->displayText() : line->text()).toStdString();
+  }
   if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) return text->toPlainText().toStdString();
   return {};
 }

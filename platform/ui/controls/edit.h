@@ -42,8 +42,9 @@ class Edit : public Control {
   // An input mask: '0' a digit, '9' a digit or blank, '#' a digit, sign or blank, 'L' a letter,
   // '?' a letter or blank, 'A' a letter or digit, 'a' a letter, digit or blank, 'C' and '&' any
   // character, 'c' any character or blank, 'H' a hexadecimal digit, 'h' a hexadecimal digit or
-  // blank; every other character stands as it is. Blank positions show `prompt`. An empty mask
-  // removes it. Single-line edits only.
+  // blank; every other character stands as it is. Blank positions show `prompt`, also in
+  // GetText: an empty box with the mask "00:00" shows and reads "__:__". An empty mask removes
+  // it. Single-line edits only.
   void SetMask(std::string_view mask, char prompt = '_');
 
   // A regular expression (ECMAScript-like syntax of the toolkit) the whole text must match;
