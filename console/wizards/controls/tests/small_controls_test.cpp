@@ -50,14 +50,15 @@ TEST_F(SmallControlsTest, TimeAndDateBoxesShowTheirParameterOrTheirDefault) {
   Context().SetParameterValue("DateSet", "12/31/2023");
   const struct {
     const char* id;
+    std::string value;
     std::string shown;
   } cases[] = {
-      {"timeNow", LocalTimeAt(kSeventhOfMarch)},
-      {"timeLower", ""},  // "now" is no "Now": no default
-      {"timeSet", "23:45"},
-      {"dateNow", "03/07/2024"},
-      {"dateLower", ""},
-      {"dateSet", "12/31/2023"},
+      {"timeNow", LocalTimeAt(kSeventhOfMarch), LocalTimeAt(kSeventhOfMarch)},
+      {"timeLower", "", "__:__"},  // "now" is no "Now": no default
+      {"timeSet", "23:45", "23:45"},
+      {"dateNow", "03/07/2024", "03/07/2024"},
+      {"dateLower", "", "__/__/____"},
+      {"dateSet", "12/31/2023", "12/31/2023"},
   };
   // The page is shown on that day: its controls are evaluated then.
   os::ManualClock clock(os::ManualClock::kDefaultStartMilliseconds, kSeventhOfMarch);
@@ -67,11 +68,9 @@ TEST_F(SmallControlsTest, TimeAndDateBoxesShowTheirParameterOrTheirDefault) {
       SCOPED_TRACE(c.id);
       SharedPtr<WizardPageControl> control = sheet->Page(0).FindControl(c.id);
       ASSERT_NE(control.Get(), nullptr);
-      // An empty box shows its mask's literals alone.
-      if (!c.shown.empty()) {
-        EXPECT_EQ(control->GetControlWindow()->GetText(), c.shown);
-      }
-      EXPECT_EQ(control->GetValueObject()->GetText(), c.shown);
+      // An empty box shows its mask's literal and reads as no value.
+      EXPECT_EQ(control->GetControlWindow()->GetText(), c.shown);
+      EXPECT_EQ(control->GetValueObject()->GetText(), c.value);
       EXPECT_FALSE(control->IsValueChanged());
     }
     auto& time = sheet->ControlOf<WizardControlInputTime>(0, "timeSet");
