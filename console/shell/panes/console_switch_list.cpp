@@ -131,7 +131,7 @@ void ConsoleSwitchList::SetFocusCue(bool show) {
 }
 
 bool ConsoleSwitchList::HasFocusCue() const {
-  const ui::markup::Element* root = GetMarkupElement();
+  ui::markup::Element* root = GetMarkupElement();
   if (root == nullptr || selected_ >= items_.size()) return false;
   const ui::markup::Element* choice = root->FindName(items_[selected_].caption);
   return choice != nullptr && choice->IsKeyboardFocused();

@@ -18,6 +18,7 @@
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
+#include "platform/ui/controls/button_label.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/group_box.h"
 #include "platform/ui/controls/radio_button.h"
@@ -218,6 +219,9 @@ bool WizardControlRadios::PlaceOnPage(ControlRenderContext* context) {
                    description.visible ? 0 : ui::cs::kHidden);
       text->SetTransparent(true);
       text->SetMarkupText(record->markup);
+      // The markup is the button's caption: a click on it chooses the item.
+      ui::TieLabelToButton(*text, *record->button);
+      record->markupWindow = text.get();
       OwnWindow(std::move(text));
     }
     contentHeight += buttonHeightNow + rowGap;

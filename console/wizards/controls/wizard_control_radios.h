@@ -39,8 +39,10 @@ class WizardControlRadios : public WizardPageControl {
     std::string subString;
     SharedPtr<RadioBoxValueDescriptor> item;
     ui::RadioButton* button = nullptr;
-    // The markup the button shows, empty for a plain caption.
+    // The markup the button shows, empty for a plain caption, and the window that draws it
+    // beside the button's mark (null for a plain caption).
     std::string markup;
+    ui::Window* markupWindow = nullptr;
   };
   using Items = std::vector<SharedPtr<RadioBoxValueDescriptor>>;
   using Buttons = std::vector<SharedPtr<RadioBoxControlDescriptor>>;

@@ -36,6 +36,8 @@
 #include "platform/ui/controls/spin.h"
 #include "console/pages/controls/markup_static.h"
 #include "platform/ui/markup/text_metrics.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/window/geometry.h"
 
 namespace {
@@ -388,6 +390,28 @@ TEST_F(InputControlsTest, ARadioItemWithASecondLineTurnsTheLaterOnesIntoMarkup) 
     EXPECT_NE(buttons[2]->markup.find("FontWeight='Normal'"), std::string::npos);
     EXPECT_NE(buttons[3]->markup.find("res://#0"), std::string::npos) << "an unknown icon is 0";
     EXPECT_EQ(WizardIconResourceId("WARNING"), 398u);
+
+    // The markup stands beside the round mark, over the button's own row, and chooses it.
+    ASSERT_NE(buttons[1]->markupWindow, nullptr);
+    EXPECT_EQ(buttons[0]->markupWindow, nullptr);
+    const ui::Rect mark = buttons[1]->button->GetRect();
+    const ui::Rect text = buttons[1]->markupWindow->GetRect();
+    EXPECT_GE(text.left, mark.left + 16) << "right of the mark";
+    EXPECT_EQ(text.top, mark.top);
+    EXPECT_GT(text.Height(), 2 * ui::markup::MeasureText("Rich", ui::markup::FontSpec()).height - 1)
+        << "the second line in the same row";
+    int changes = 0;
+    CountValueChanges(kind, &changes);
+    ui::Window* page = buttons[1]->button->parent();
+    EXPECT_TRUE(ui::testing::SaveScreenshot(*page, ui::testing::ScreenshotPath("markup_radios")));
+    const ui::Point onSecondLine{text.left + 20, text.bottom - 12};
+    ui::testing::MouseDown(*page, onSecondLine);
+    ui::testing::MouseUp(*page, {onSecondLine.x, page->GetClientSize().height + 50});
+    EXPECT_FALSE(buttons[1]->button->GetCheck()) << "released off the text";
+    ui::testing::Click(*page, onSecondLine);
+    EXPECT_TRUE(buttons[1]->button->GetCheck());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(kind.GetValueObject()->GetText(), "rich");
   });
 }
 
