@@ -17,6 +17,7 @@
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/static_text.h"
+#include "platform/ui/images/named_pictures.h"
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
@@ -114,7 +115,15 @@ bool WizardControlLabel::PlaceOnPage(ControlRenderContext* context) {
   const WizardControlDescriptor& description = GetDescriptor();
   const uint32_t shown = description.visible ? 0 : ui::cs::kHidden;
   if (imageKind_ != kNoImage) {
-    // Custom resources by name have no store here: the 16 by 16 window names the missing one.
+    // A custom picture found by its resource name gives the window its size; a missing one
+    // leaves the 16 by 16 window, whose markup names it.
+    if (imageKind_ == kCustom) {
+      const ui::Image picture = ui::NamedPicture(customImage_);
+      if (!picture.IsNull()) {
+        imageWidth_ = picture.size().width;
+        imageHeight_ = picture.size().height;
+      }
+    }
     imageWindow_ = std::make_unique<MarkupStatic>();
     imageWindow_->Create(context->GetParent(), kImageWindowId,
                          ui::Rect::FromSize(left, top, imageWidth_, imageHeight_), shown);

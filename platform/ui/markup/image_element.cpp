@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
-#include "platform/ui/images/icon_resources.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
+#include "platform/ui/images/named_pictures.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/drawing_context.h"
 #include "platform/ui/markup/paint_support.h"
@@ -28,14 +27,6 @@ std::optional<uint32_t> ParseNumberSource(std::string_view text) {
   }
   if (value > 0xFFFFFFFFu) return std::nullopt;
   return static_cast<uint32_t>(value);
-}
-
-// Named picture resources, decoded once.
-::ui::Image NamedPicture(const std::string& name) {
-  static std::map<std::string, ::ui::Image>* cache = new std::map<std::string, ::ui::Image>();
-  auto found = cache->find(name);
-  if (found == cache->end()) found = cache->emplace(name, LoadPngResource(os::ResourceKey(std::string_view(name)))).first;
-  return found->second;
 }
 
 // The size the element's Width or Height asks for, 0 when neither is set.
@@ -65,10 +56,7 @@ int RequestedSize(const Element& e) {
       const std::optional<uint32_t> number = ParseNumberSource(rest.substr(1));
       return number ? ResourceIcons().Get(*number, size, state) : ::ui::Image();
     }
-    if (rest.size() >= 2 && (rest.front() == '"' || rest.front() == '\'') && rest.back() == rest.front()) {
-      rest = rest.substr(1, rest.size() - 2);
-    }
-    const ::ui::Image picture = NamedPicture(std::string(rest));
+    const ::ui::Image picture = NamedPicture(rest);
     if (picture.IsNull() || size <= 0) return picture;
     return picture.Scaled(size, std::max(1, picture.size().height * size / std::max(1, picture.size().width)));
   }

@@ -88,6 +88,28 @@ TEST_F(InputControlsTest, ACheckBoxRaisesOnStateChangedWheneverItsWindowIsEnable
   });
 }
 
+TEST_F(InputControlsTest, ALabelShowsAPictureNamedByItsResourceNameAtThePicturesSize) {
+  sheet->AddPage(R"(<page name="labels"><controls>
+      <label id="badge"><caption localizable="false">Mirrored</caption>
+        <position width="300"/><image type="custom">WIZARD_BADGE</image></label>
+      <label id="missing"><caption localizable="false">Unknown</caption>
+        <position width="300"/><image type="custom">NO_SUCH_PICTURE</image></label>
+    </controls></page>)");
+  sheet->Run([&] {
+    auto& badge = sheet->ControlOf<WizardControlLabel>(0, "badge");
+    const ui::Rect image = badge.GetImageWindow()->GetRect();
+    EXPECT_EQ(image.Width(), 32) << "the picture's own size";
+    EXPECT_EQ(image.Height(), 32);
+    EXPECT_EQ(badge.GetControlWindow()->GetRect().left - image.left, 32 + 5);
+    // The picture is red with a blue top-left quarter.
+    EXPECT_EQ(ui::testing::PixelAt(*badge.GetImageWindow(), {4, 4}), (ui::Color{0, 0, 255})) << "the picture drawn";
+    EXPECT_EQ(ui::testing::PixelAt(*badge.GetImageWindow(), {24, 24}), (ui::Color{255, 0, 0}));
+    const ui::Rect missing = sheet->ControlOf<WizardControlLabel>(0, "missing").GetImageWindow()->GetRect();
+    EXPECT_EQ(missing.Width(), 16) << "a missing picture keeps the 16 by 16 place";
+    EXPECT_EQ(missing.Height(), 16);
+  });
+}
+
 TEST_F(InputControlsTest, ALabelPlacesItsImageBeforeItsTextAndFormatsItsParameters) {
   sheet->AddPage(R"(<page name="labels"><controls>
       <label id="warned"><caption localizable="false">Careful</caption>
