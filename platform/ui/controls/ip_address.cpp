@@ -61,6 +61,8 @@ QWidget* IpAddress::CreateWidget(QWidget* parent, std::string_view text, uint32_
     QObject::connect(fields[i], &QLineEdit::textChanged, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kEditChange); });
     QObject::connect(fields[i], &QLineEdit::editingFinished, native::CallbackContext(*this), [this, i] { FieldEdited(i); });
   }
+  // The control takes the focus in its first field; Tab stops at each field.
+  widget->setFocusProxy(fields[0]);
   // The control as a whole losing the focus (not a move between its fields) is reported as an
   // edit's loss of focus.
   QObject::connect(qApp, &QApplication::focusChanged, native::CallbackContext(*this),

@@ -11,14 +11,20 @@ namespace ui {
 
 namespace {
 
-// The widgets of a control that Tab stops at, in chain order: the control's own widget, or the
-// parts inside it (the fields of an address input).
-std::vector<QWidget*> TabStopsOf(QWidget& widget) {
-  if ((widget.focusPolicy() & Qt::TabFocus) != 0) return {&widget};
+// Whether Tab stops at the widget itself: one that hands its focus on to a part (a focus proxy)
+// is stood for by its parts.
+bool IsTabStop(const QWidget& widget) {
+  return (widget.focusPolicy() & Qt::TabFocus) != 0 && widget.focusProxy() == nullptr;
+}
+
+// The tab stops of the widgets inside `top` (and of `top` itself when asked), in the toolkit's
+// chain order.
+std::vector<QWidget*> TabStopsWithin(QWidget& top, bool top_itself) {
   std::vector<QWidget*> stops;
-  for (QWidget* part = widget.nextInFocusChain(); part != &widget && widget.isAncestorOf(part);
-       part = part->nextInFocusChain()) {
-    if ((part->focusPolicy() & Qt::TabFocus) != 0) stops.push_back(part);
+  if (top_itself && IsTabStop(top)) stops.push_back(&top);
+  for (QWidget* widget = top.nextInFocusChain(); widget != nullptr && widget != &top;
+       widget = widget->nextInFocusChain()) {
+    if (top.isAncestorOf(widget) && IsTabStop(*widget)) stops.push_back(widget);
   }
   return stops;
 }
@@ -26,28 +32,39 @@ std::vector<QWidget*> TabStopsOf(QWidget& widget) {
 }  // namespace
 
 void PutFirstInTabOrder(const std::vector<Window*>& windows) {
-  QWidget* previous = nullptr;
+  std::vector<QWidget*> first;
+  QWidget* parent = nullptr;
   for (Window* window : windows) {
     QWidget* widget = window != nullptr ? native::WidgetOf(*window) : nullptr;
-    if (widget == nullptr) continue;
-    // The parent itself stands just before its first control in the toolkit's chain.
-    if (previous == nullptr) previous = widget->parentWidget();
-    if (previous == nullptr) return;
-    for (QWidget* stop : TabStopsOf(*widget)) {
-      QWidget::setTabOrder(previous, stop);
-      previous = stop;
-    }
+    if (widget == nullptr || widget->parentWidget() == nullptr) continue;
+    if (parent == nullptr) parent = widget->parentWidget();
+    if (widget->parentWidget() != parent) continue;
+    for (QWidget* stop : TabStopsWithin(*widget, true)) first.push_back(stop);
   }
+  if (parent == nullptr || first.empty()) return;
+  // The whole order inside the parent: the given ones, then the others as they were, each
+  // chained after the one before, the first right after the parent itself. The toolkit chains
+  // only after a widget that takes the focus, so the parent does for the moment.
+  std::vector<QWidget*> order = first;
+  for (QWidget* stop : TabStopsWithin(*parent, false)) {
+    if (std::find(first.begin(), first.end(), stop) == first.end()) order.push_back(stop);
+  }
+  const Qt::FocusPolicy policy = parent->focusPolicy();
+  parent->setFocusPolicy(Qt::TabFocus);
+  QWidget* previous = parent;
+  for (QWidget* stop : order) {
+    QWidget::setTabOrder(previous, stop);
+    previous = stop;
+  }
+  parent->setFocusPolicy(policy);
 }
 
 std::vector<Window*> TabOrder(const Window& parent) {
   std::vector<Window*> order;
   QWidget* top = native::WidgetOf(parent);
   if (top == nullptr) return order;
-  for (QWidget* widget = top->nextInFocusChain(); widget != nullptr && widget != top;
-       widget = widget->nextInFocusChain()) {
-    if (!top->isAncestorOf(widget) || (widget->focusPolicy() & Qt::TabFocus) == 0) continue;
-    Window* window = native::WindowOf(widget);
+  for (QWidget* stop : TabStopsWithin(*top, false)) {
+    Window* window = native::WindowOf(stop);
     if (window == nullptr || window == &parent) continue;
     if (std::find(order.begin(), order.end(), window) == order.end()) order.push_back(window);
   }

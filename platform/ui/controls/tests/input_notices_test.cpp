@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ip_address.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/controls/tests/parent_window.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/window/messages.h"
 
 namespace ui {
@@ -48,7 +49,7 @@ TEST(UiInputNotices, AWindowHearsOfItsOwnEnablingAndDisablingOnlyWhenItChanges) 
 
 TEST(UiInputNotices, AnAddressInputReportsTheLossOfFocusOnceWhenTheFocusLeavesIt) {
   ParentWindow parent;
-  parent.BringToFront();
+  testing::Activate(parent);
   IpAddress address;
   Edit name;
   ASSERT_TRUE(address.Create(&parent, 3101, "10.0.0.1", Rect::FromSize(5, 5, 150, 22), cs::kTabStop));
