@@ -14,6 +14,7 @@
 #include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/login_dialog_ids.h"
 #include "console/controller/tests/view_recorder.h"
+#include "console/controller/wait_dialogs/wait_login_dialog.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/login_dialog.h"
 #include "console/model/cluster.h"
@@ -27,10 +28,12 @@
 #include "control_client/facade/facade.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
@@ -274,14 +277,13 @@ class FocusedTreeTest : public ConnectToHostTest {
     ASSERT_TRUE(main_.Create(nullptr, 0, "MainFrame", "Console", ui::Rect::FromSize(0, 0, 400, 300), ui::style::kCaption));
     ASSERT_TRUE(tree_.Create(&main_, 1, "", ui::Rect::FromSize(0, 0, 150, 20), ui::cs::kTabStop));
     ASSERT_TRUE(page_.Create(&main_, 2, "", ui::Rect::FromSize(160, 0, 150, 20), ui::cs::kTabStop));
-    main_.Show(true);
-    main_.BringToFront();
+    ui::testing::Activate(main_);
     views_.mainWindowHandle = main_.handle();
     tree_.SetFocus();
     ASSERT_EQ(ui::Window::Focused(), tree_.handle());
     for (int i = 0; i < 12; ++i) {
       script_.AnswerDialog([this](ui::Dialog& shown) {
-        parents_.push_back(shown.parent());
+        if (dynamic_cast<WaitLoginDialog*>(&shown) != nullptr) parents_.push_back(shown.parent());
         page_.SetFocus();
       });
     }
@@ -289,7 +291,13 @@ class FocusedTreeTest : public ConnectToHostTest {
 
   ui::Window main_;
   ui::Edit tree_, page_;
-  std::vector<ui::Window*> parents_;  // of each wait dialog
+  std::vector<ui::Window*> parents_;  // of each login's wait dialog
+
+  // The window with the focus once the queued activations have run.
+  static ui::WindowHandle FocusedAfterwards() {
+    ui::ProcessPendingMessages();
+    return ui::Window::Focused();
+  }
 };
 
 TEST_F(FocusedTreeTest, ALoginGivesTheFocusBackAndItsWaitDialogAndSplashBelongToTheMainWindow) {
@@ -302,7 +310,7 @@ TEST_F(FocusedTreeTest, ALoginGivesTheFocusBackAndItsWaitDialogAndSplashBelongTo
   for (ui::Window* parent : parents_) EXPECT_EQ(parent, &main_);
   EXPECT_EQ(dialogs_.splashes, 1);
   EXPECT_EQ(dialogs_.splashOwner, &main_);
-  EXPECT_EQ(ui::Window::Focused(), tree_.handle());
+  EXPECT_EQ(FocusedAfterwards(), tree_.handle());
 }
 
 TEST_F(FocusedTreeTest, AfterAFailedAndARetriedAttemptTheFocusIsBackToo) {
@@ -315,7 +323,7 @@ TEST_F(FocusedTreeTest, AfterAFailedAndARetriedAttemptTheFocusIsBackToo) {
   controller_.ConnectToHost(host_, false, 1);
   EXPECT_EQ(Captions(), (std::vector<std::string>{"Connection failed - 1", "Connection failed - 2"}));
   EXPECT_EQ(parents_.size(), 2u) << "one wait dialog for each attempt";
-  EXPECT_EQ(ui::Window::Focused(), tree_.handle());
+  EXPECT_EQ(FocusedAfterwards(), tree_.handle());
 }
 
 TEST_F(ConnectToHostTest, CancelOnTheUnreachableServersMessageEndsTheAttempts) {

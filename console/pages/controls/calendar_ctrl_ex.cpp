@@ -41,6 +41,11 @@ class DatePicker : public ui::Dialog {
     Move(ui::Rect::FromSize(box_.right - rect.Width(), box_.bottom, rect.Width(), rect.Height()));
     return false;
   }
+  // Enter picks the selected day.
+  void OnOK() override {
+    chosen = calendar_.GetSelection();
+    EndDialog(ui::id::kOk);
+  }
   bool OnNotify(ui::NotifyHeader& header, intptr_t& result) override {
     if (header.code != ui::nm::kMonthCalendarSelect) return ui::Dialog::OnNotify(header, result);
     chosen = reinterpret_cast<ui::NotifyMonthCalendarSelect&>(header).day;

@@ -52,6 +52,7 @@ QWidget* MonthCalendar::CreateWidget(QWidget* parent, std::string_view, uint32_t
   days->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   days->setGridVisible(false);
   layout->addWidget(days);
+  widget->setFocusProxy(days);
   auto* today = new QPushButton(widget);
   today->setFlat(true);
   today->setFocusPolicy(Qt::NoFocus);

@@ -486,6 +486,7 @@ TEST_F(MarkupControlsSmall, TheDateBoxStartsTodayAndChecksItsPattern) {
   EXPECT_TRUE(date.MatchesPattern());
   script.AnswerDialog([](ui::Dialog& picker) {
     auto* calendar = picker.GetControl<ui::MonthCalendar>(CalendarCtrlEx::kPickerId);
+    ui::testing::Activate(picker);
     calendar->SetSelection(os::CalendarTime{2026, 3, 2, 17});
     ui::testing::PressKey(*calendar, ui::testing::Key::kEnter);
   });

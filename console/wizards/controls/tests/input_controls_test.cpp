@@ -36,8 +36,9 @@
 #include "platform/ui/controls/spin.h"
 #include "console/pages/controls/markup_static.h"
 #include "platform/ui/markup/text_metrics.h"
-#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/geometry.h"
 
 namespace {
@@ -344,6 +345,7 @@ TEST_F(InputControlsTest, AnAddressIsTakenWhenTheFocusLeavesItsInputNotWhenItMov
     int changes = 0;
     CountValueChanges(address, &changes);
     auto* input = static_cast<ui::IpAddress*>(WindowOf("address"));
+    ui::testing::Activate(*input);
     input->SetFieldFocus(0);
     ASSERT_TRUE(input->HasFocus());
     input->SetText("172.16.0.9");
