@@ -13,6 +13,7 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_item.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
