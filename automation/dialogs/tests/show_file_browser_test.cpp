@@ -13,6 +13,7 @@
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -108,6 +109,8 @@ TEST_F(ShowFileBrowserTest, TheChosenFileComesBackWithAFalseCancelFlag) {
     auto* tree = dialog.GetControl<ui::TreeView>(kFolderTree);
     auto* list = dialog.GetControl<ui::ListView>(kEntryList);
     ASSERT_TRUE(tree && list);
+    EXPECT_EQ(ui::GetWindowIcon(dialog, ui::WindowIconSize::kBig).size(), (ui::Size{32, 32})) << "the library's icon 248";
+    EXPECT_EQ(ui::GetWindowIcon(dialog, ui::WindowIconSize::kSmall).size(), (ui::Size{32, 32}));
     roots = TreeTexts(*tree, ui::TreeView::kRoot);
     top = ListTexts(*list);
     // Into the folder as a user would: its row in the tree, then the file in the list.

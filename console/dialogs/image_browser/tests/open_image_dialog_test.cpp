@@ -17,6 +17,7 @@
 #include "control_client/command_builder.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/tree_view.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -136,6 +137,7 @@ TEST_F(ImageBrowserDialog, AWrongSecretEndsItWithTheAuthenticationMessage) {
 TEST_F(ImageBrowserDialog, ListsFoldersBeforeFilesAndTheDisksAsTiles) {
   COpenImageDialog dialog(Parameters());
   Run(dialog, [&](COpenImageDialog& shown) {
+    EXPECT_FALSE(ui::GetWindowIcon(shown, ui::WindowIconSize::kBig).IsNull()) << "icon 101";
     OpenImages(shown);
     EXPECT_FALSE(shown.IsDiskView());
     const std::vector<std::string> rows = Rows(shown);

@@ -18,6 +18,7 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -96,6 +97,7 @@ TEST_F(InterfacesListsReplicationDialog, ChannelsAreAddedAndRemovedWithTheContro
   const std::string control = std::string("control ") + kDevice + " -AddRemovePartnerInterface:\"\"";
   RunDialog([&](ReplicationInterfacesDialog& dialog) {
     EXPECT_EQ(dialog.GetText(), "Replication Node Interfaces");
+    EXPECT_EQ(ui::GetWindowIcon(dialog, ui::WindowIconSize::kSmall).size(), (ui::Size{16, 16})) << "icon 303";
     MarkupStatic& page = *dialog.GetPage();
     ASSERT_EQ(dialog.GetChannels().size(), 2u);
     EXPECT_EQ(dialog.GetChannels().at("iqn.tgtA"),

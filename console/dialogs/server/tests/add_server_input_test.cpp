@@ -14,6 +14,8 @@
 #include "console/model/testing/logged_in_node.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/temporary_folder.h"
@@ -62,6 +64,17 @@ class AddServerInput : public ::testing::Test {
   std::vector<HostID> held_;
   std::vector<CHostNewAdd::HostInfo> infos_;
 };
+
+TEST_F(AddServerInput, TheDialogShowsTheConsolesAddServersIcon) {
+  // The console's table gives icon 345 the theme's "list-add".
+  static constexpr ui::ThemeIconName kAddServers[] = {{345, "list-add"}};
+  ui::ResourceIcons().UseThemeNames(kAddServers);
+  ui::Size icon;
+  TypeAndConfirm(CHostNewAdd::kStorageServers, "a b", "3261",
+                 [&](CHostNewAdd& dialog) { icon = ui::GetWindowIcon(dialog, ui::WindowIconSize::kSmall).size(); });
+  ui::ResourceIcons().UseThemeNames({});
+  EXPECT_EQ(icon, (ui::Size{16, 16}));
+}
 
 TEST_F(AddServerInput, IllegalSymbolsKeepTheDialogOpenBeforeAnyWait) {
   for (const char* host : {"a b", "srv:3261", "x\\y", "a,b"}) {
