@@ -101,6 +101,26 @@ TEST_F(UiWindowState, AMaximisedWindowIsMaximisedAgainAfterFullScreenAndAChildHa
   EXPECT_EQ(GetShowState(never), ShowState::kNormal);
 }
 
+TEST_F(UiWindowState, FullScreenFromAMinimisedWindowAndManyTogglesEndWhereTheyBegan) {
+  Frame frame;
+  ASSERT_TRUE(frame.Open());
+  const Rect placement = frame.GetRect();
+  Minimize(frame);
+  ASSERT_TRUE(SetFullScreen(frame, true));
+  EXPECT_EQ(GetShowState(frame), ShowState::kFullScreen) << "no longer minimised";
+  EXPECT_EQ(frame.GetRect(), NearestScreenRect(frame));
+  Maximize(frame);
+  EXPECT_EQ(GetShowState(frame), ShowState::kFullScreen) << "full screen is not maximised over";
+  for (int i = 0; i < 50; ++i) {
+    SetFullScreen(frame, false);
+    SetFullScreen(frame, true);
+  }
+  ASSERT_TRUE(SetFullScreen(frame, false));
+  EXPECT_EQ(GetShowState(frame), ShowState::kNormal);
+  EXPECT_EQ(frame.GetRect(), placement);
+  EXPECT_TRUE(HasCaption(frame));
+}
+
 class UiWindowFlash : public ::testing::Test {
  protected:
   void SetUp() override { testing::TestApplication(); }
