@@ -78,114 +78,87 @@ EQuarlenResponse BackupFacade::ConfirmClientsList(const SharedPtr<BackupServer>&
   return Finish(response, QuarlenResponse::kStatusAnswered, kQuarlenResponseOk);
 }
 
+namespace {
+
+// The server's pools and agents as they are now, in the server's order.
+std::vector<SharedPtr<StoragePoolInfo>> PoolsOf(const BackupServer& server) {
+  std::vector<SharedPtr<StoragePoolInfo>> pools;
+  for (int i = 0; i < server.GetStoragePoolCount(); ++i) pools.push_back(server.GetStoragePool(i));
+  return pools;
+}
+
+std::vector<SharedPtr<AgentInfo>> AgentsOf(const BackupServer& server) {
+  std::vector<SharedPtr<AgentInfo>> agents;
+  for (int i = 0; i < server.GetAgentCount(); ++i) agents.push_back(server.GetAgent(i));
+  return agents;
+}
+
+std::vector<SharedPtr<Hypervisor>> HypervisorsOf(const BackupServer& server) {
+  const SharedPtr<HypervisorList> hypervisors = server.GetHypervisors();
+  return hypervisors.Get() != nullptr ? *hypervisors : std::vector<SharedPtr<Hypervisor>>();
+}
+
+uint32_t PoolClient(const StoragePoolInfo& pool) { return pool.GetClientID(); }
+uint32_t AgentClient(const AgentInfo& agent) { return agent.GetClientID(); }
+uint32_t HypervisorAgent(const Hypervisor& hypervisor) { return hypervisor.GetAgentID(); }
+
+}  // namespace
+
 EQuarlenResponse BackupFacade::GetStoragePoolsInfo(const SharedPtr<BackupServer>& server,
                                                    bool privateResponse,
                                                    const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
-  return RunPerItem(
-      response, privateResponse,
-      [&](int index, const SharedPtr<QuarlenResponse>* shared)
-          -> std::optional<SharedPtr<QuarlenCommand>> {
-        if (index >= server->GetStoragePoolCount()) return std::nullopt;
-        const SharedPtr<StoragePoolInfo> pool = server->GetStoragePool(index);
-        if (pool.Get() == nullptr || !pool->IsOnline()) return SharedPtr<QuarlenCommand>();
-        return Build(shared, OSQ_STORAGE_GET_INFO, pool,
-                     ServerAddressing(*server, pool->GetClientID()));
-      },
-      ItemTimeout::kEndsTheMethod, ItemAnswer::kChecked);
+  return RunPerListItem<StoragePoolInfo>(
+      server, PoolsOf(*server), response, privateResponse,
+      {OSQ_STORAGE_GET_INFO, &StoragePoolInfo::IsOnline, PoolClient});
 }
 
 EQuarlenResponse BackupFacade::GetArchives(const SharedPtr<BackupServer>& server,
                                            bool privateResponse,
                                            const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
-  return RunPerItem(
-      response, privateResponse,
-      [&](int index, const SharedPtr<QuarlenResponse>* shared)
-          -> std::optional<SharedPtr<QuarlenCommand>> {
-        if (index >= server->GetStoragePoolCount()) return std::nullopt;
-        const SharedPtr<StoragePoolInfo> pool = server->GetStoragePool(index);
-        if (pool.Get() == nullptr || !pool->IsActive()) return SharedPtr<QuarlenCommand>();
-        return Build(shared, OSQ_STORAGE_GET_ARCHIVES, pool,
-                     ServerAddressing(*server, pool->GetClientID()));
-      },
-      ItemTimeout::kEndsTheMethod, ItemAnswer::kChecked);
+  return RunPerListItem<StoragePoolInfo>(
+      server, PoolsOf(*server), response, privateResponse,
+      {OSQ_STORAGE_GET_ARCHIVES, &StoragePoolInfo::IsActive, PoolClient});
 }
 
 EQuarlenResponse BackupFacade::GetAgentsServers(const SharedPtr<BackupServer>& server,
                                                 bool privateResponse,
                                                 const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
-  return RunPerItem(
-      response, privateResponse,
-      [&](int index, const SharedPtr<QuarlenResponse>* shared)
-          -> std::optional<SharedPtr<QuarlenCommand>> {
-        if (index >= server->GetAgentCount()) return std::nullopt;
-        const SharedPtr<AgentInfo> agent = server->GetAgent(index);
-        if (agent.Get() == nullptr || !agent->IsOnline()) return SharedPtr<QuarlenCommand>();
-        return Build(shared, OSQ_CLIENT_GET_SERVERS, agent,
-                     ServerAddressing(*server, agent->GetClientID()));
-      },
-      ItemTimeout::kEndsTheMethod, ItemAnswer::kChecked);
+  return RunPerListItem<AgentInfo>(server, AgentsOf(*server), response, privateResponse,
+                                   {OSQ_CLIENT_GET_SERVERS, &AgentInfo::IsOnline, AgentClient});
 }
 
 EQuarlenResponse BackupFacade::GetHypervisorsInfo(const SharedPtr<BackupServer>& server,
                                                   bool privateResponse,
                                                   const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
-  const SharedPtr<HypervisorList> hypervisors = server->GetHypervisors();
-  return RunPerItem(
-      response, privateResponse,
-      [&](int index, const SharedPtr<QuarlenResponse>* shared)
-          -> std::optional<SharedPtr<QuarlenCommand>> {
-        if (hypervisors.Get() == nullptr || index >= static_cast<int>(hypervisors->size())) {
-          return std::nullopt;
-        }
-        const SharedPtr<Hypervisor>& hypervisor = (*hypervisors)[index];
-        if (hypervisor.Get() == nullptr) return SharedPtr<QuarlenCommand>();
-        return Build(shared, OSQ_CLIENT_GET_INFO, hypervisor,
-                     ServerAddressing(*server, hypervisor->GetAgentID()));
-      },
-      ItemTimeout::kGoesOnToTheCheck, ItemAnswer::kChecked);
+  return RunPerListItem<Hypervisor>(
+      server, HypervisorsOf(*server), response, privateResponse,
+      {OSQ_CLIENT_GET_INFO, {}, HypervisorAgent, ItemTimeout::kGoesOnToTheCheck});
 }
 
 EQuarlenResponse BackupFacade::GetHyperVVirtualMachines(const SharedPtr<BackupServer>& server,
                                                         bool privateResponse, bool extended,
                                                         const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
-  const SharedPtr<HypervisorList> hypervisors = server->GetHypervisors();
   // One record serves every item: the transport has taken it when each send returns.
   const backup_requests::HostQueryRequest query = backup_requests::HostQueryRequest::HyperV(extended);
-  return RunPerItem(
-      response, privateResponse,
-      [&](int index, const SharedPtr<QuarlenResponse>* shared)
-          -> std::optional<SharedPtr<QuarlenCommand>> {
-        if (hypervisors.Get() == nullptr || index >= static_cast<int>(hypervisors->size())) {
-          return std::nullopt;
-        }
-        const SharedPtr<Hypervisor>& hypervisor = (*hypervisors)[index];
-        if (hypervisor.Get() == nullptr) return SharedPtr<QuarlenCommand>();
-        return Build(shared, OSQ_CLIENT_GET_VIRTUAL_MACHINES, hypervisor,
-                     ServerAddressing(*server, hypervisor->GetAgentID()), query.View());
-      },
-      ItemTimeout::kGoesOnToTheCheck, ItemAnswer::kChecked);
+  return RunPerListItem<Hypervisor>(
+      server, HypervisorsOf(*server), response, privateResponse,
+      {OSQ_CLIENT_GET_VIRTUAL_MACHINES, {}, HypervisorAgent, ItemTimeout::kGoesOnToTheCheck,
+       ItemAnswer::kChecked, query.View()});
 }
 
 EQuarlenResponse BackupFacade::EnumerateESXServersOnAgents(
     const SharedPtr<BackupServer>& server, bool privateResponse,
     const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
-  return RunPerItem(
-      response, privateResponse,
-      [&](int index, const SharedPtr<QuarlenResponse>* shared)
-          -> std::optional<SharedPtr<QuarlenCommand>> {
-        if (index >= server->GetAgentCount()) return std::nullopt;
-        const SharedPtr<AgentInfo> agent = server->GetAgent(index);
-        if (agent.Get() == nullptr) return SharedPtr<QuarlenCommand>();
-        return Build(shared, OSQ_CLIENT_ESXI_ENUMERATE, agent,
-                     ServerAddressing(*server, agent->GetClientID()));
-      },
-      ItemTimeout::kEndsTheMethod, ItemAnswer::kUnchecked);
+  return RunPerListItem<AgentInfo>(
+      server, AgentsOf(*server), response, privateResponse,
+      {OSQ_CLIENT_ESXI_ENUMERATE, {}, AgentClient, ItemTimeout::kEndsTheMethod,
+       ItemAnswer::kUnchecked});
 }
 
 EQuarlenResponse BackupFacade::GetESXVirtualMachines(const SharedPtr<BackupServer>& server,
