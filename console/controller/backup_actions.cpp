@@ -7,7 +7,18 @@
 #include "console/tree/snapin_item.h"
 #include "foundation/sync/critical_section_owner.h"
 
-BackupActions::BackupActions(ConsoleFrontController& controller) : controller_(controller) {}
+BackupActions::BackupActions(ConsoleFrontController& controller)
+    : controller_(controller), operations_(std::make_shared<BackupOperations>()) {}
+
+std::shared_ptr<BackupOperations> BackupActions::Operations() const {
+  CCriticalSectionOwner guard(&operationsLock_);
+  return operations_;
+}
+
+void BackupActions::SetOperations(std::shared_ptr<BackupOperations> operations) {
+  CCriticalSectionOwner guard(&operationsLock_);
+  operations_ = operations ? std::move(operations) : std::make_shared<BackupOperations>();
+}
 
 void BackupActions::OnRefreshMessage() {
   CMainFrame* frame = controller_.GetMainFrame();

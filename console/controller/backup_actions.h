@@ -1,15 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "console/controller/backup_operations.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/sync/critical_section.h"
 
 class ConsoleFrontController;
 
 // The console's actions on the backup product's servers, reached through
-// ConsoleFrontController::GetBackupActions. The backup console installs what each action does;
-// until then an action does nothing. Owned by the front controller; any thread may call the
+// ConsoleFrontController::GetBackupActions. The backup console installs what each action does
+// (the refreshes, the addition and its BackupOperations); until then an action does nothing. Owned by the front controller; any thread may call the
 // actions, the UI thread alone the view refreshes (workers reach them through the posted
 // kRefreshMessage).
 class BackupActions {
@@ -57,6 +59,11 @@ class BackupActions {
     ReselectTreeSelection();
   }
 
+  // The installed operations, or a BackupOperations that does nothing. The installed object
+  // stays alive for callers holding it while another is installed.
+  std::shared_ptr<BackupOperations> Operations() const;
+  void SetOperations(std::shared_ptr<BackupOperations> operations);
+
   void SetStorageServersRefresh(Work work);
   void SetJobsRefresh(Work work);
   void SetBackupServersAddition(Work work);
@@ -70,4 +77,6 @@ class BackupActions {
   Work storageServersRefresh_;  // guarded by lock_
   Work jobsRefresh_;            // guarded by lock_
   Work backupServersAddition_;  // guarded by lock_
+  mutable CriticalSection operationsLock_;
+  std::shared_ptr<BackupOperations> operations_;  // guarded by operationsLock_
 };

@@ -18,7 +18,8 @@
 //   machine   HOST  NAME  [STATE]      (a machine of the Hyper-V or ESX host of that HOST; its
 //                                        id is its name, its state 2 running unless given)
 //   esxlogin  HOST  LOGIN  PASSWORD    (the login an ESX host of that address accepts)
-//   job       AGENT ID  KIND  MACHINE  (a job the agent runs)
+//   job       AGENT ID  KIND  MACHINE  (a job the agent runs; KIND the job record's, up to 2
+//             a backup)
 //   pool      ID    online|offline  STATE  NAME  PATH
 //   archive   POOL  MACHINE  KEY  PATH
 //   attached  POOL  ADDRESS  PORT  TARGET

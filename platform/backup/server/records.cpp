@@ -173,7 +173,9 @@ Bytes Jobs(const Inventory& inventory, uint32_t agent) {
     if (job.agent != agent) continue;
     Bytes record(kJobRecordSize);
     PutText(record, 0, 520, job.machine);
-    record[712] = 1;  // a backup or restore job
+    // The job type: 1 for a backup (record kinds up to 2), 2 for every other job (restores,
+    // tests, clones, runs from an archive).
+    record[712] = job.kind <= 2 ? 1 : 2;
     Put32(record, 713, job.kind);
     Put32(record, 717, job.id);
     Append(records, record);

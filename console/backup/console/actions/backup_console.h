@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/controller/backup_operations.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/process.h"
+
+class ConsoleFrontController;
+class QuarlenResponse;
+
+// The login a user gives for a backup server.
+struct BackupLogin {
+  std::string name;
+  std::string password;
+  bool savePassword = false;
+};
+
+// What the backup console takes from the program around it, so that each piece can be the
+// real one or a test's.
+struct BackupConsoleHooks {
+  // Asks the user for the server's login; nothing when cancelled. Empty: no login is asked for
+  // and only a saved one is used.
+  std::function<std::optional<BackupLogin>(const BackupServer& server)> askLogin;
+  // Whether the address answers at all. Empty: every address is taken as reachable.
+  std::function<bool(std::string_view address)> reachable;
+  // Starts the background refreshes once a server is connected (the storage refresh task and
+  // the job manager). May be empty.
+  std::function<void()> startRefreshes;
+  // Starts a program (the remote desktop client). Empty: os::Process::Start.
+  std::function<bool(const os::ProcessOptions& options)> startProgram;
+};
+
+// The backup product's console operations (BackupOperations) over the blocking facade and the
+// console's store of backup servers. The installed object is shared by the UI thread and the
+// refresh workers; it keeps nothing but the hooks, which never change after construction.
+class BackupConsole : public BackupOperations {
+ public:
+  // The installation setting that names the remote desktop client's program.
+  static constexpr const char* kRemoteDesktopSetting = "RemoteDesktopProgram";
+  // How long an event stays on screen.
+  static constexpr int kEventDisplayMs = 10000;
+
+  BackupConsole(ConsoleFrontController& controller, BackupConsoleHooks hooks);
+
+  bool LoginToBackupServer(const SharedPtr<BackupServer>& server, bool automatic) override;
+  void ConnectAutomatically() override;
+  void DisconnectBackupServer(const SharedPtr<BackupServer>& server) override;
+  bool RemoveBackupServer(const SharedPtr<BackupServer>& server) override;
+  bool RefreshBackupServer(const SharedPtr<BackupServer>& server) override;
+  void RefreshAllBackupServers() override;
+  void BackupServerLostConnection(const HostID& host, bool show) override;
+  void ShowNewEvents() override;
+  bool InitiateStopJob(const HostID& host, const SharedPtr<JobInfo>& job) override;
+  bool ClearStoragePool(const SharedPtr<StoragePoolInfo>& pool) override;
+  bool RunMachineAction(const SharedPtr<BackupServer>& server,
+                        const SharedPtr<VirtualHostInfo>& machine, int action) override;
+  bool OpenRemoteDesktop(const SharedPtr<BackupServer>& server,
+                         const SharedPtr<VirtualHostInfo>& machine) override;
+
+  // The job refresh's work (a worker): every connected server's agents' job lists.
+  void RefreshJobs();
+
+ private:
+  // Reads the server's client list (pools and agents) anew.
+  bool ReadClients(const SharedPtr<BackupServer>& server, const SharedPtr<QuarlenResponse>& response);
+  // Reads the pools' records and archives and the agents' hosts; true when all were answered.
+  bool ReadStorage(const SharedPtr<BackupServer>& server);
+  // After a command of the server failed: a command not sent means the server is gone; any
+  // other failure shows `what` and the response's message. UI thread.
+  void ReportFailure(const SharedPtr<BackupServer>& server, const QuarlenResponse& response,
+                     const std::string& what);
+  // True when the user answered yes to the translated question.
+  bool Confirm(const std::string& question);
+  void ShowError(const std::string& text);
+  void RefreshViews();
+
+  ConsoleFrontController& controller_;
+  const BackupConsoleHooks hooks_;
+};
+
+// Installs a BackupConsole as the controller's backup operations and its refreshes (the
+// storage refresh and the job refresh) into the controller's backup actions; returns it.
+std::shared_ptr<BackupConsole> InstallBackupConsole(ConsoleFrontController& controller,
+                                                    BackupConsoleHooks hooks);

@@ -1,0 +1,415 @@
+// The backup console's operations against the local backup server through the real transport
+// library: each sends its commands, shows its message and changes what the server keeps (read
+// back from its inventory) or what the model holds. Questions and messages are answered by
+// script; the views are a recorder of the calls they get.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backup/console/actions/backup_console.h"
+#include "console/backup/model/job_info.h"
+#include "console/backup/model/virtual_host_info.h"
+#include "console/controller/backup_actions.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/controller/window_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "foundation/security/installation_settings.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/window.h"
+#include "tests/backup_client/tests/backup_transport_fixture.h"
+
+namespace {
+
+using backup_transport_testing::BackupTransportTest;
+using ui::testing::TaskDialogAnswer;
+
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+constexpr int kOk = 1;
+
+// Presses `button` and keeps the dialog's main text in `text`.
+TaskDialogAnswer Answer(int button, std::string* text = nullptr) {
+  TaskDialogAnswer answer;
+  answer.button = button;
+  if (text != nullptr) {
+    answer.before = [text](ui::TaskDialog& dialog) { *text = dialog.Contents().content; };
+  }
+  return answer;
+}
+
+class BackupConsoleActions : public BackupTransportTest {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    BackupTransportTest::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    BackupTransportTest::SetUp();
+    WriteInventory(std::string(backup_transport_testing::kInventory) +
+                   "job\t11\t5\t1\tweb\n"
+                   "job\t11\t6\t12\tdb\n");
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    controller_.SetMainFrame(&views_);
+    BackupConsoleHooks hooks;
+    hooks.askLogin = [this](const BackupServer&) {
+      ++loginsAsked_;
+      return typedLogin_;
+    };
+    hooks.reachable = [this](std::string_view) { return reachable_; };
+    hooks.startRefreshes = [this] { ++refreshesStarted_; };
+    hooks.startProgram = [this](const os::ProcessOptions& options) {
+      started_.push_back(options);
+      return true;
+    };
+    console_ = InstallBackupConsole(controller_, hooks);
+    // Reached as the rest of the console reaches them.
+    operations_ = controller_.GetBackupActions().Operations();
+  }
+
+  void TearDown() override {
+    controller_.SetMainFrame(nullptr);
+    BackupTransportTest::TearDown();
+  }
+
+  // A listed server of the running one, not yet connected.
+  SharedPtr<BackupServer> Listed() {
+    const SharedPtr<BackupServer> server = ServerModel();
+    EXPECT_TRUE(GetBackupServersStorage().AddServer(server));
+    return server;
+  }
+
+  SharedPtr<BackupServer> Connected() {
+    const SharedPtr<BackupServer> server = Listed();
+    EXPECT_TRUE(Operations().LoginToBackupServer(server, false));
+    return server;
+  }
+
+  BackupOperations& Operations() { return *operations_; }
+
+  bool InventoryHas(const std::string& line) const {
+    return ReadInventory().find(line) != std::string::npos;
+  }
+
+  ConsoleFrontController controller_;
+  ViewRecorder views_;
+  std::shared_ptr<BackupConsole> console_;
+  std::shared_ptr<BackupOperations> operations_;
+  std::optional<BackupLogin> typedLogin_ = BackupLogin{"admin", "Secret1", true};
+  bool reachable_ = true;
+  int loginsAsked_ = 0;
+  int refreshesStarted_ = 0;
+  std::vector<os::ProcessOptions> started_;
+};
+
+TEST_F(BackupConsoleActions, TheActionsOfTheControllerAreTheInstalledConsolesAndTheRefreshesReachIt) {
+  EXPECT_EQ(operations_.get(), console_.get());
+  const SharedPtr<BackupServer> server = Connected();
+  ASSERT_EQ(server->GetState(), BackupServer::kStateConnected);
+  // The job refresh of the background worker reads the agents' job lists.
+  controller_.GetBackupActions().RefreshJobs();
+  const SharedPtr<JobList> jobs = server->GetJobs();
+  ASSERT_EQ(jobs->size(), 2u);
+  // The storage refresh reads the pools and archives again: an archive the server dropped
+  // leaves the model.
+  server->ClearClients();
+  controller_.GetBackupActions().RefreshStorageServers();
+  EXPECT_EQ(server->GetStoragePoolCount(), 2);
+  EXPECT_EQ(server->GetStoragePool(0)->GetArchives()->size(), 2u);
+}
+
+// One login of the table: what the user types (nothing: cancelled), whether the address
+// answers, automatic or not, and what should follow.
+struct LoginCase {
+  const char* name;
+  std::optional<BackupLogin> typed;
+  bool savedPassword;  // the model holds admin / Secret1 as saved
+  bool automatic;
+  bool reachable;
+  bool connected;
+  int loginsAsked;
+  const char* shown;  // a part of the error shown; null: nothing shown
+};
+
+TEST_F(BackupConsoleActions, ALoginConnectsReadsTheServerAndStartsTheRefreshesOrSaysWhyNot) {
+  const LoginCase cases[] = {
+      {"typed right", BackupLogin{"admin", "Secret1", false}, false, false, true, true, 1, nullptr},
+      {"typed wrong", BackupLogin{"admin", "Wrong-pw", false}, false, false, true, false, 1,
+       "Failed to log in to server"},
+      {"cancelled", std::nullopt, false, false, true, false, 1, nullptr},
+      {"unreachable", BackupLogin{"admin", "Secret1", false}, false, false, false, false, 0,
+       "does not answer"},
+      {"automatic with a saved password", std::nullopt, true, true, true, true, 0, nullptr},
+      {"automatic without one", BackupLogin{"admin", "Secret1", false}, false, true, true, false, 0,
+       nullptr},
+      {"automatic, saved password refused", std::nullopt, false, true, true, false, 0, nullptr},
+  };
+  for (const LoginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetBackupServersStorage().RemoveServer(ServerModel()->GetHostID());
+    const SharedPtr<BackupServer> server = Listed();
+    if (c.savedPassword) server->SetLastLogin("admin", "Secret1");
+    if (c.savedPassword) server->SetPasswordSaved(true);
+    if (std::string(c.name) == "automatic, saved password refused") {
+      server->SetLastLogin("admin", "Stale-pw");
+      server->SetPasswordSaved(true);
+    }
+    typedLogin_ = c.typed;
+    reachable_ = c.reachable;
+    loginsAsked_ = 0;
+    refreshesStarted_ = 0;
+    views_.Clear();
+    std::string shown;
+    ui::testing::ModalScript script;
+    if (c.shown != nullptr) script.AnswerTaskDialog(Answer(kOk, &shown));
+    EXPECT_EQ(Operations().LoginToBackupServer(server, c.automatic), c.connected);
+    EXPECT_EQ(server->GetState() == BackupServer::kStateConnected, c.connected);
+    EXPECT_EQ(loginsAsked_, c.loginsAsked);
+    EXPECT_EQ(script.unanswered(), 0);
+    if (c.shown != nullptr) {
+      EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(refreshesStarted_, c.connected ? 1 : 0);
+    if (c.connected) {
+      // The model holds what the server reports: its online agent and pools, the archives.
+      EXPECT_EQ(server->GetAgentCount(), 1);
+      EXPECT_EQ(server->GetStoragePoolCount(), 2);
+      EXPECT_NE(server->FindImage(server->GetStoragePool(0)->GetArchives()->at(0)->GetKey()).Get(),
+                nullptr);
+      EXPECT_GT(views_.Count("RefreshTree"), 0u);
+      EXPECT_TRUE(server->GetVersionInfo().IsAccepted());
+    }
+    Operations().DisconnectBackupServer(server);
+  }
+}
+
+TEST_F(BackupConsoleActions, AutomaticConnectionLogsInOnlyServersWithASavedPasswordInOrder) {
+  const SharedPtr<BackupServer> saved = Listed();
+  saved->SetAutoconnect(true);
+  saved->SetLastLogin("admin", "Secret1");
+  saved->SetPasswordSaved(true);
+  // The same server under its name: marked, but without a saved password.
+  const SharedPtr<BackupServer> unsaved(
+      new BackupServer(HostID("localhost", "", std::to_string(port_))));
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(unsaved));
+  unsaved->SetAutoconnect(true);
+  // Saved but not marked.
+  const SharedPtr<BackupServer> unmarked(
+      new BackupServer(HostID("", "127.0.0.1", std::to_string(port_ + 0) + "0")));
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(unmarked));
+  unmarked->SetLastLogin("admin", "Secret1");
+  unmarked->SetPasswordSaved(true);
+  ui::testing::ModalScript script;
+  Operations().ConnectAutomatically();
+  EXPECT_EQ(saved->GetState(), BackupServer::kStateConnected);
+  EXPECT_EQ(unsaved->GetState(), BackupServer::kStateNotConnected);
+  EXPECT_EQ(unmarked->GetState(), BackupServer::kStateNotConnected);
+  EXPECT_EQ(loginsAsked_, 0) << "automatic: nobody is asked";
+  EXPECT_EQ(script.unanswered(), 0) << "automatic: nothing is shown";
+}
+
+TEST_F(BackupConsoleActions, AnAutomaticLoginThatFailsEndsTheRound) {
+  const SharedPtr<BackupServer> stale = Listed();
+  stale->SetAutoconnect(true);
+  stale->SetLastLogin("admin", "Stale-pw");
+  stale->SetPasswordSaved(true);
+  const SharedPtr<BackupServer> next(
+      new BackupServer(HostID("localhost", "", std::to_string(port_))));
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(next));
+  next->SetAutoconnect(true);
+  next->SetLastLogin("admin", "Secret1");
+  next->SetPasswordSaved(true);
+  Operations().ConnectAutomatically();
+  EXPECT_EQ(stale->GetState(), BackupServer::kStateNotConnected);
+  EXPECT_EQ(next->GetState(), BackupServer::kStateNotConnected) << "the round stopped before it";
+}
+
+TEST_F(BackupConsoleActions, ALostServerIsMarkedDisconnectedSaysSoAndClosesTheRegisteredWindows) {
+  const SharedPtr<BackupServer> server = Connected();
+  ui::Window wizard;
+  ASSERT_TRUE(wizard.Create(nullptr, 0, "Wizard", "", ui::Rect{0, 0, 100, 100}, ui::style::kPopup));
+  bool closeAsked = false;
+  wizard.OnMessage(ui::msg::kClose, [&](uintptr_t, intptr_t) {
+    closeAsked = true;
+    return 0;
+  });
+  GetWindowManager().RegisterWindow(&wizard);
+  std::string shown;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kOk, &shown));
+  // The server goes away: the next job refresh finds its commands unsendable.
+  server_.Stop(SIGKILL);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] {
+    controller_.GetBackupActions().RefreshJobs();
+    return server->GetState() == BackupServer::kStateNotConnected;
+  }));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return closeAsked; }));
+  EXPECT_EQ(shown, "Server Connection has been lost");
+  EXPECT_EQ(script.unanswered(), 0);
+  GetWindowManager().UnregisterWindow(&wizard);
+  wizard.Destroy();
+  // A server the console does not know, and an empty identity, change nothing and show nothing.
+  ui::testing::ModalScript quiet;
+  Operations().BackupServerLostConnection(HostID("", "10.9.9.9", "9090"), true);
+  Operations().BackupServerLostConnection(HostID(), true);
+  ui::testing::PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(quiet.unanswered(), 0);
+}
+
+TEST_F(BackupConsoleActions, EachPushedEventIsShownOnceAndMarkedShown) {
+  const SharedPtr<BackupServer> server = Connected();
+  std::ofstream(data_.path() + "/push", std::ios::trunc)
+      << "0x4002 3 Disk D: of the pool is full\n0x4002 3 Job web finished\n";
+  ASSERT_EQ(kill(server_.pid(), SIGUSR1), 0);
+  ASSERT_TRUE(server_.WaitForLine("pushed ", 10000).has_value());
+  ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);  // delivered in order before its echo
+  ASSERT_EQ(server->GetEvents()->size(), 2u);
+  const std::size_t before = GetNotificationManager().GetOpenPopups().size();
+  // Two 0x8012 for the same events: each is shown once.
+  Operations().ShowNewEvents();
+  Operations().ShowNewEvents();
+  EXPECT_EQ(GetNotificationManager().GetOpenPopups().size(), before + 2);
+  const SharedPtr<EventNotificationList> events = server->GetEvents();
+  for (const SharedPtr<EventNotification>& event : *events) {
+    EXPECT_TRUE(event->IsShown()) << event->GetText();
+  }
+}
+
+TEST_F(BackupConsoleActions, AJobIsStoppedOnlyAfterYesWithTheQuestionOfItsKind) {
+  const SharedPtr<BackupServer> server = Connected();
+  controller_.GetBackupActions().RefreshJobs();
+  const SharedPtr<JobList> jobs = server->GetJobs();
+  ASSERT_EQ(jobs->size(), 2u);
+  struct Row {
+    SharedPtr<JobInfo> job;
+    int answer;
+    const char* question;
+    bool stopped;
+  };
+  const Row rows[] = {
+      {(*jobs)[0], kNo, "Do you want to stop the backup job of web?", false},
+      {(*jobs)[0], kYes, "Do you want to stop the backup job of web?", true},
+      {(*jobs)[1], kYes, "Do you want to stop the restore job of db?", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.question);
+    std::string asked;
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(row.answer, &asked));
+    EXPECT_EQ(Operations().InitiateStopJob(server->GetHostID(), row.job), row.stopped);
+    EXPECT_EQ(asked, row.question);
+    EXPECT_EQ(InventoryHas("job\t11\t" + std::to_string(row.job->GetID())), !row.stopped);
+  }
+}
+
+TEST_F(BackupConsoleActions, ClearingAPoolAsksThenTheServerDropsItsArchives) {
+  const SharedPtr<BackupServer> server = Connected();
+  const SharedPtr<StoragePoolInfo> pool = server->GetStoragePool(0);
+  ASSERT_EQ(pool->GetName(), "Pool A");
+  {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kNo));
+    EXPECT_FALSE(Operations().ClearStoragePool(pool));
+    EXPECT_TRUE(InventoryHas("archive\t21\tweb"));
+  }
+  std::string asked;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kYes, &asked));
+  EXPECT_TRUE(Operations().ClearStoragePool(pool));
+  EXPECT_NE(asked.find("Pool A"), std::string::npos) << asked;
+  EXPECT_FALSE(InventoryHas("archive\t21\t"));
+  EXPECT_EQ(server->GetStoragePool(0)->GetArchives()->size(), 0u) << "the model was read again";
+}
+
+TEST_F(BackupConsoleActions, AMachineActionAsksRunsAndTheServerKeepsTheMachinesState) {
+  const SharedPtr<BackupServer> server = Connected();
+  ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
+  const SharedPtr<VirtualHostInfo> web = server->FindVirtualMachine("web@hv1.local");
+  ASSERT_NE(web.Get(), nullptr);
+  {
+    ui::testing::ModalScript none;
+    EXPECT_FALSE(Operations().RunMachineAction(server, web, 0)) << "no such action: not asked";
+    EXPECT_FALSE(Operations().RunMachineAction(server, web, 20)) << "removal is not an action here";
+    EXPECT_EQ(none.unanswered(), 0);
+  }
+  std::string asked;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kYes, &asked));
+  EXPECT_TRUE(Operations().RunMachineAction(server, web, VirtualHostInfo::kActionPause));
+  EXPECT_NE(asked.find("web"), std::string::npos) << asked;
+  EXPECT_TRUE(InventoryHas("machine\thv1.local\tweb\t" +
+                           std::to_string(VirtualHostInfo::kStatePaused)))
+      << ReadInventory();
+}
+
+TEST_F(BackupConsoleActions, TheRemoteDesktopGetsOnlyAHostNameOrAnIpv4AddressAsOneArgument) {
+  const SharedPtr<BackupServer> server = Connected();
+  ReplaceInstallationSettings(InstallationSettings::Parse("RemoteDesktopProgram=/usr/bin/rdp-client\n"));
+  const SharedPtr<VirtualHostInfo> machine = server->FindVirtualMachine("web@hv1.local");
+  ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
+  struct Row {
+    const char* address;
+    const char* argument;  // null: refused with the message, nothing started
+  };
+  const Row rows[] = {
+      {"10.0.0.5", "/v:10.0.0.5"},
+      {"10.0.0.5 10.0.0.6", "/v:10.0.0.5"},
+      {"web.example.test", "/v:web.example.test"},
+      {"-admin", nullptr},
+      {"1.2.3", nullptr},
+      {"10.0.0.5/../../etc", nullptr},
+      {"", nullptr},
+      {"host;reboot", "/v:host"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.address);
+    PARAM_OSQ_CLIENT_VHOST_INFO record;
+    backup_wire::WriteU32(record.bytes, VirtualHostInfo::kHostTypeOffset, VirtualHostInfo::kHostHyperV);
+    backup_wire::WriteText(record.bytes, VirtualHostInfo::kNameOffset, VirtualHostInfo::kNameSpan, "web");
+    backup_wire::WriteText(record.bytes, VirtualHostInfo::kIpOffset, VirtualHostInfo::kIpSpan, row.address);
+    const SharedPtr<VirtualHostInfo> vm(new VirtualHostInfo(record));
+    started_.clear();
+    ui::testing::ModalScript script;
+    if (row.argument == nullptr) script.AnswerTaskDialog(Answer(kOk));
+    EXPECT_EQ(Operations().OpenRemoteDesktop(server, vm), row.argument != nullptr);
+    EXPECT_EQ(script.unanswered(), 0);
+    if (row.argument == nullptr) {
+      EXPECT_TRUE(started_.empty());
+      continue;
+    }
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(started_[0].program, "/usr/bin/rdp-client");
+    EXPECT_EQ(started_[0].arguments, std::vector<std::string>{row.argument});
+  }
+  (void)machine;
+  ReplaceInstallationSettings(InstallationSettings());
+}
+
+TEST_F(BackupConsoleActions, DisconnectAndRemoveChangeTheModelAndTheStoredList) {
+  const SharedPtr<BackupServer> server = Connected();
+  Operations().DisconnectBackupServer(server);
+  EXPECT_EQ(server->GetState(), BackupServer::kStateNotConnected);
+  EXPECT_EQ(server->GetAgentCount(), 0);
+  {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kNo));
+    EXPECT_FALSE(Operations().RemoveBackupServer(server));
+    EXPECT_TRUE(GetBackupServersStorage().ContainsServer(server));
+  }
+  std::string asked;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kYes, &asked));
+  EXPECT_TRUE(Operations().RemoveBackupServer(server));
+  EXPECT_FALSE(GetBackupServersStorage().ContainsServer(server));
+  EXPECT_NE(asked.find(server->GetHostID().GetValueText()), std::string::npos) << asked;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/memory/shared_ptr.h"
+
+class Archive;
+class BackupServer;
+class HostID;
+class JobInfo;
+class StoragePoolInfo;
+class VirtualHostInfo;
+
+// The backup product's console operations on its servers, installed into BackupActions by the
+// backup console at start-up. This base does nothing and reports nothing done, which is what
+// the console does while no backup console is installed. Each operation shows its own
+// questions and failure messages; UI thread unless said otherwise.
+class BackupOperations {
+ public:
+  virtual ~BackupOperations() = default;
+
+  // Logs in to a server that is not connected: the reachability test, the connection with the
+  // saved login (automatic) or the one the user types, the server's version and clients, then
+  // the background refreshes. True when the server is connected. Without `automatic` a failure
+  // is shown; with it, only logged.
+  virtual bool LoginToBackupServer(const SharedPtr<BackupServer>&, bool /*automatic*/) {
+    return false;
+  }
+  // Logs in, in turn, to every server marked for it whose password is saved; stops at the first
+  // that stays unconnected or is not ready.
+  virtual void ConnectAutomatically() {}
+  // Marks the server not connected and closes its connection; the views follow.
+  virtual void DisconnectBackupServer(const SharedPtr<BackupServer>&) {}
+  // After the user's yes, takes the server out of the console. True when removed.
+  virtual bool RemoveBackupServer(const SharedPtr<BackupServer>&) { return false; }
+  // Re-reads one connected server's clients, pools and archives (any thread). True when every
+  // request was answered.
+  virtual bool RefreshBackupServer(const SharedPtr<BackupServer>&) { return false; }
+  // RefreshBackupServer for every connected server, behind the refreshing indicator.
+  virtual void RefreshAllBackupServers() {}
+  // The reaction to a lost server, from any thread: the log line, the server marked not
+  // connected and, with `show`, the message and every registered console window closed.
+  virtual void BackupServerLostConnection(const HostID&, bool /*show*/) {}
+  // Shows each server's new events as notifications, each once (the main frame's 0x8012).
+  virtual void ShowNewEvents() {}
+
+  // After the user's yes, stops the job on the server of `host`. True when the server took it.
+  virtual bool InitiateStopJob(const HostID&, const SharedPtr<JobInfo>&) { return false; }
+  // After the user's yes, clears every archive of the pool. True when cleared.
+  virtual bool ClearStoragePool(const SharedPtr<StoragePoolInfo>&) { return false; }
+  // After the user's yes, deletes the archive from its pool. True when deleted.
+  virtual bool RemoveArchive(const SharedPtr<Archive>&, const SharedPtr<BackupServer>&) {
+    return false;
+  }
+  // After the user's yes, runs the action (1 start, 2 stop, 3 shut down, 4 reset, 5 pause,
+  // 6 suspend, 7 resume) on the machine. True when the server took it.
+  virtual bool RunMachineAction(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&,
+                                int /*action*/) {
+    return false;
+  }
+  // Starts the remote desktop client for the machine's first address. True when started.
+  virtual bool OpenRemoteDesktop(const SharedPtr<BackupServer>&,
+                                 const SharedPtr<VirtualHostInfo>&) {
+    return false;
+  }
+};
