@@ -5,6 +5,7 @@
 
 #include "console/backup/client/brevisk_command_manager.h"
 #include "console/backup/client/transport/backup_product_switch.h"
+#include "console/backup/model/backup_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/refresh_hosts_worker.h"
@@ -89,6 +90,11 @@ ConsoleMainFrame::ConsoleMainFrame(ConsoleFrontController& controller)
   // Posted by the backup client when a command leaves the pending table or a server asks for it.
   OnMessage(BreviskCommandManager::kRefreshMessage, [this](uintptr_t, intptr_t) {
     controller_.GetBackupActions().OnRefreshMessage();
+    return 0;
+  });
+  // Posted by a backup server's model when it received an event.
+  OnMessage(BackupServer::kNewEventMessage, [this](uintptr_t, intptr_t) {
+    controller_.GetBackupActions().Operations()->ShowNewEvents();
     return 0;
   });
   OnMessage(kShowErrorMessage, [this](uintptr_t record, intptr_t) {

@@ -7,6 +7,8 @@
 #include <future>
 #include <thread>
 
+#include "console/backup/client/transport/backup_product_switch.h"
+#include "console/backup/console/actions/backup_console_startup.h"
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/window_manager.h"
@@ -119,6 +121,10 @@ bool LumivaneManagementConsoleApp::InitInstance() {
   controller_.OnStartup();
   ConnectAtStart(controller_, connectDialogs_);
   controller_.ConnectAllClusters();
+  if (IsBackupProductEnabled()) {
+    InstallBackupConsoleAtStartup(controller_, [] { GetJobManager().Start(); });
+    controller_.GetBackupActions().Operations()->ConnectAutomatically();
+  }
   return true;
 }
 
