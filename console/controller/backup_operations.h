@@ -7,6 +7,7 @@
 class Archive;
 class BackupServer;
 class HostID;
+class IWizardExecutionContext;
 class JobInfo;
 class StoragePoolInfo;
 class VirtualHostInfo;
@@ -56,6 +57,16 @@ class BackupOperations {
   // 6 suspend, 7 resume) on the machine. True when the server took it.
   virtual bool RunMachineAction(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&,
                                 int /*action*/) {
+    return false;
+  }
+  // Runs the backup wizards' operation `name` with `value` and the wizard's parameters
+  // (RunWizardCallback); true when it succeeded. `details` may tell why not; `reported` is set
+  // when the operation has shown its own message.
+  virtual bool RunWizardOperation(IWizardExecutionContext*, const std::string& name,
+                                  const std::string& /*value*/, std::string& details,
+                                  bool& /*reported*/) {
+    details = "The backup product is not installed, so the wizard operation \"";
+    details.append(name).append("\" cannot run.");
     return false;
   }
   // Starts the remote desktop client for the machine's first address. True when started.

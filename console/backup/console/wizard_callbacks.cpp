@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
+
+#include "console/controller/backup_actions.h"
+#include "console/controller/console_front_controller.h"
+#include "console/wizards/context/wizard_execution_context.h"
 
 namespace {
 
@@ -13,13 +18,18 @@ constexpr std::array<std::string_view, 8> kBackupWizardOperations = {
 
 }  // namespace
 
-void RunWizardCallback(WizardExecutionContext*, const std::string& name, const std::string&,
-                       bool& success, std::string& details, bool&) {
+void RunWizardCallback(WizardExecutionContext* context, const std::string& name,
+                       const std::string& value, bool& success, std::string& details,
+                       bool& reported) {
   success = false;
   if (std::find(kBackupWizardOperations.begin(), kBackupWizardOperations.end(), name) ==
       kBackupWizardOperations.end()) {
     return;
   }
-  details = "The backup product is not installed, so the wizard operation \"";
-  details.append(name).append("\" cannot run.");
+  // Without a running console no backup console is installed either.
+  ConsoleFrontController* controller = GetFrontController();
+  const std::shared_ptr<BackupOperations> operations =
+      controller != nullptr ? controller->GetBackupActions().Operations()
+                            : std::make_shared<BackupOperations>();
+  success = operations->RunWizardOperation(context, name, value, details, reported);
 }

@@ -83,6 +83,13 @@ bool BackupConsole::LoginToBackupServer(const SharedPtr<BackupServer>& server, b
     if (!typed) return false;
     login = *typed;
   }
+  return LoginWith(server, login, automatic);
+}
+
+bool BackupConsole::LoginWith(const SharedPtr<BackupServer>& server, const BackupLogin& login,
+                              bool automatic) {
+  if (server.Get() == nullptr) return false;
+  const std::string name = DisplayName(*server);
   SharedPtr<QuarlenResponse> response = NewResponse();
   bool connected = BackupFacade::ConnectAndLogin(server, login.name, login.password, response) == 0;
   if (connected) {
@@ -265,8 +272,8 @@ bool BackupConsole::RunMachineAction(const SharedPtr<BackupServer>& server,
                                      const SharedPtr<VirtualHostInfo>& machine, int action) {
   if (server.Get() == nullptr || machine.Get() == nullptr) return false;
   const std::string actionText = VirtualHostInfo::GetActionText(static_cast<uint32_t>(action));
-  if (action < VirtualHostInfo::kActionStart || action > VirtualHostInfo::kActionResume ||
-      actionText.empty()) {
+  if (action < static_cast<int>(VirtualHostInfo::kActionStart) ||
+      action > static_cast<int>(VirtualHostInfo::kActionResume) || actionText.empty()) {
     return false;
   }
   if (!Confirm(GetLocalizationManager().FormatText("IDS_MSG_QUESTION_ACTION_VIRTAL_MACHINE",

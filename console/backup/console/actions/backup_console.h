@@ -62,6 +62,13 @@ class BackupConsole : public BackupOperations {
   bool OpenRemoteDesktop(const SharedPtr<BackupServer>& server,
                          const SharedPtr<VirtualHostInfo>& machine) override;
 
+  // Connects and logs in to the server with `login`, then reads it and starts the refreshes as
+  // LoginToBackupServer does; `automatic` only logs a failure.
+  bool LoginWith(const SharedPtr<BackupServer>& server, const BackupLogin& login, bool automatic);
+  bool RunWizardOperation(IWizardExecutionContext* context, const std::string& name,
+                          const std::string& value, std::string& details,
+                          bool& reported) override;
+
   // The job refresh's work (a worker): every connected server's agents' job lists.
   void RefreshJobs();
 
