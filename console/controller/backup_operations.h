@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/memory/shared_ptr.h"
 
 class Archive;
 class BackupServer;
+class ESXServer;
 class HostID;
 class IWizardExecutionContext;
 class JobInfo;
@@ -59,6 +61,34 @@ class BackupOperations {
                                 int /*action*/) {
     return false;
   }
+  // After the user's yes, clones the machine beside itself. True when the server took it.
+  virtual bool CloneMachine(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&) {
+    return false;
+  }
+  // After the user's yes, removes the machine from its host. True when removed.
+  virtual bool RemoveMachine(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&) {
+    return false;
+  }
+  // After the user's yes, tests (mode 0), restores (1), restores into a sandbox (2) or runs the
+  // machine from (3) the archive. True when the server took the job.
+  virtual bool RunArchiveAction(const SharedPtr<Archive>&, const SharedPtr<BackupServer>&,
+                                int /*mode*/) {
+    return false;
+  }
+  // Downloads the agent's log into `path` (empty: "tmp.log" in the console's log folder) and
+  // returns the file's path; empty, after the error was shown, on failure.
+  virtual std::string GetAgentLog(const SharedPtr<BackupServer>&, uint32_t /*agentId*/,
+                                  const std::string& /*path*/) {
+    return {};
+  }
+  // Registers the ESX server (its address and stored login) with the backup server's first
+  // online agent. True when the backup server accepted it.
+  virtual bool AttachESXToStorageServer(const SharedPtr<BackupServer>&, const SharedPtr<ESXServer>&) {
+    return false;
+  }
+  // After the user's yes, takes the ESX server off its backup server. True when removed.
+  virtual bool RemoveESXServer(const SharedPtr<ESXServer>&) { return false; }
+
   // Runs the backup wizards' operation `name` with `value` and the wizard's parameters
   // (RunWizardCallback); true when it succeeded. `details` may tell why not; `reported` is set
   // when the operation has shown its own message.

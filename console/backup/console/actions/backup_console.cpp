@@ -1,5 +1,6 @@
 #include "console/backup/console/actions/backup_console.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,6 @@
 namespace {
 
 constexpr int kYes = 6;
-
-SharedPtr<QuarlenResponse> NewResponse() { return SharedPtr<QuarlenResponse>(new QuarlenResponse()); }
 
 // The server's name as the user knows it.
 std::string DisplayName(const BackupServer& server) { return server.GetHostID().GetValueText(); }
@@ -62,6 +61,10 @@ SharedPtr<BackupServer> ServerOfPool(const StoragePoolInfo& pool) {
 }
 
 }  // namespace
+
+SharedPtr<QuarlenResponse> BackupConsole::NewResponse() {
+  return SharedPtr<QuarlenResponse>(new QuarlenResponse());
+}
 
 BackupConsole::BackupConsole(ConsoleFrontController& controller, BackupConsoleHooks hooks)
     : controller_(controller), hooks_(std::move(hooks)) {}
@@ -176,12 +179,17 @@ bool BackupConsole::ReadClients(const SharedPtr<BackupServer>& server,
 }
 
 bool BackupConsole::ReadStorage(const SharedPtr<BackupServer>& server) {
-  using Request = EQuarlenResponse (*)(const SharedPtr<BackupServer>&, bool,
-                                       const SharedPtr<QuarlenResponse>&);
-  const Request requests[] = {BackupFacade::GetStoragePoolsInfo, BackupFacade::GetArchives,
-                              BackupFacade::GetAgentsServers};
+  using Request = std::function<EQuarlenResponse(const SharedPtr<BackupServer>&, bool,
+                                                  const SharedPtr<QuarlenResponse>&)>;
+  // The pools and their archives, then the agents' hosts and their machines.
+  const Request requests[] = {
+      BackupFacade::GetStoragePoolsInfo, BackupFacade::GetArchives, BackupFacade::GetAgentsServers,
+      [](const SharedPtr<BackupServer>& s, bool own, const SharedPtr<QuarlenResponse>& r) {
+        return BackupFacade::GetHyperVVirtualMachines(s, own, true, r);
+      },
+      BackupFacade::GetESXVirtualMachines};
   bool answered = true;
-  for (const Request request : requests) {
+  for (const Request& request : requests) {
     const SharedPtr<QuarlenResponse> response = NewResponse();
     if (request(server, true, response) == 0) continue;
     answered = false;

@@ -62,6 +62,19 @@ class BackupConsole : public BackupOperations {
   bool OpenRemoteDesktop(const SharedPtr<BackupServer>& server,
                          const SharedPtr<VirtualHostInfo>& machine) override;
 
+  bool CloneMachine(const SharedPtr<BackupServer>& server,
+                    const SharedPtr<VirtualHostInfo>& machine) override;
+  bool RemoveMachine(const SharedPtr<BackupServer>& server,
+                     const SharedPtr<VirtualHostInfo>& machine) override;
+  bool RunArchiveAction(const SharedPtr<Archive>& archive, const SharedPtr<BackupServer>& server,
+                        int mode) override;
+  bool RemoveArchive(const SharedPtr<Archive>& archive, const SharedPtr<BackupServer>& server) override;
+  std::string GetAgentLog(const SharedPtr<BackupServer>& server, uint32_t agentId,
+                          const std::string& path) override;
+  bool AttachESXToStorageServer(const SharedPtr<BackupServer>& server,
+                                const SharedPtr<ESXServer>& esx) override;
+  bool RemoveESXServer(const SharedPtr<ESXServer>& esx) override;
+
   // Connects and logs in to the server with `login`, then reads it and starts the refreshes as
   // LoginToBackupServer does; `automatic` only logs a failure.
   bool LoginWith(const SharedPtr<BackupServer>& server, const BackupLogin& login, bool automatic);
@@ -73,9 +86,11 @@ class BackupConsole : public BackupOperations {
   void RefreshJobs();
 
  private:
+  static SharedPtr<QuarlenResponse> NewResponse();
   // Reads the server's client list (pools and agents) anew.
   bool ReadClients(const SharedPtr<BackupServer>& server, const SharedPtr<QuarlenResponse>& response);
-  // Reads the pools' records and archives and the agents' hosts; true when all were answered.
+  // Reads the pools' records and archives, the agents' hosts and their machines; true when all
+  // were answered.
   bool ReadStorage(const SharedPtr<BackupServer>& server);
   // After a command of the server failed: a command not sent means the server is gone; any
   // other failure shows `what` and the response's message. UI thread.

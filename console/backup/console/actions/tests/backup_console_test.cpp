@@ -6,12 +6,17 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/backup/console/actions/backup_console.h"
+#include "console/backup/model/archive.h"
+#include "console/backup/model/esx_server.h"
 #include "console/backup/model/job_info.h"
+#include "console/backup/model/storage_pool_info.h"
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
@@ -56,7 +61,8 @@ class BackupConsoleActions : public BackupTransportTest {
     BackupTransportTest::SetUp();
     WriteInventory(std::string(backup_transport_testing::kInventory) +
                    "job\t11\t5\t1\tweb\n"
-                   "job\t11\t6\t12\tdb\n");
+                   "job\t11\t6\t12\tdb\n"
+                   "esxlogin\t10.0.0.9\troot\tEsx!pw-9\n");
     ASSERT_NO_FATAL_FAILURE(StartServer());
     controller_.SetMainFrame(&views_);
     BackupConsoleHooks hooks;
@@ -410,6 +416,82 @@ TEST_F(BackupConsoleActions, DisconnectAndRemoveChangeTheModelAndTheStoredList) 
   EXPECT_TRUE(Operations().RemoveBackupServer(server));
   EXPECT_FALSE(GetBackupServersStorage().ContainsServer(server));
   EXPECT_NE(asked.find(server->GetHostID().GetValueText()), std::string::npos) << asked;
+}
+
+// One operation on an object the server holds: what it is given, the answer to its question
+// and what the server keeps afterwards (read back from its inventory).
+struct ObjectRow {
+  const char* what;
+  std::function<bool(BackupOperations&, const SharedPtr<BackupServer>&)> run;
+  int answer;  // 0: no question
+  bool done;
+  const char* kept;     // a line the inventory holds afterwards; null: none to check
+  const char* dropped;  // a line it no longer holds; null: none to check
+};
+
+TEST_F(BackupConsoleActions, MachinesArchivesLogsAndEsxServersChangeWhatTheServerKeeps) {
+  // Archives that name their machine's host, so that jobs run from them have a place to go.
+  server_.Stop(SIGTERM);
+  std::string inventory = ReadInventory();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\tkey-web\t", "\tweb@HV1\t"},
+                                 {"\tkey-db\t", "\tdb@HV1\t"}}) {
+    inventory.replace(inventory.find(from), from.size(), to);
+  }
+  WriteInventory(inventory);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const SharedPtr<BackupServer> server = Connected();
+  const auto machine = [](const SharedPtr<BackupServer>& s) { return s->FindVirtualMachine("db@hv1.local"); };
+  const auto archive = [](const SharedPtr<BackupServer>& s, const std::string& name) {
+    const SharedPtr<ArchiveList> archives = s->GetStoragePool(0)->GetArchives();
+    for (const SharedPtr<Archive>& a : *archives) {
+      if (a->GetMachineName() == name || a->GetName() == name) return a;
+    }
+    return SharedPtr<Archive>();
+  };
+  ASSERT_NE(machine(server).Get(), nullptr);
+  ASSERT_NE(archive(server, "web").Get(), nullptr);
+  std::ofstream(data_.path() + "/agent-11.log", std::ios::binary) << "agent 11 says hello\n";
+  const std::string logPath = data_.path() + "/fetched.log";
+  const ObjectRow rows[] = {
+      {"clone refused by the user", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.CloneMachine(s, machine(s)); }, kNo, false, nullptr, "db (Clone)"},
+      {"clone", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.CloneMachine(s, machine(s)); }, kYes, true, "hv1.local\tdb (Clone)", nullptr},
+      {"test an archive", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.RunArchiveAction(archive(s, "web"), s, 0); }, kYes, true, "job\t11\t8\t6\t", nullptr},
+      {"no such archive mode", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.RunArchiveAction(archive(s, "web"), s, 4); }, 0, false, nullptr, nullptr},
+      {"remove an archive", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.RemoveArchive(archive(s, "db"), s); }, kYes, true, nullptr, "db@HV1"},
+      {"remove a machine", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.RemoveMachine(s, machine(s)); }, kYes, true, nullptr, "machine\thv1.local\tdb\t"},
+      {"attach an ESX server", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         const SharedPtr<ESXServer> esx(new ESXServer());
+         esx->SetIPAddress("10.0.0.9");
+         esx->SetCredentials("root", "Esx!pw-9");
+         return o.AttachESXToStorageServer(s, esx); }, 0, true, "esx\t11\t10.0.0.9", nullptr},
+      {"remove an ESX server", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.RemoveESXServer(s->FindESXServerByName("ESX1")); }, kYes, true, nullptr, "ESX1"},
+      {"fetch an agent's log", [&](BackupOperations& o, const SharedPtr<BackupServer>& s) {
+         return o.GetAgentLog(s, 11, logPath) == logPath; }, 0, true, nullptr, nullptr},
+  };
+  for (const ObjectRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    ui::testing::ModalScript script;
+    if (row.answer != 0) script.AnswerTaskDialog(Answer(row.answer));
+    EXPECT_EQ(row.run(Operations(), server), row.done);
+    EXPECT_EQ(script.unanswered(), 0);
+    if (row.kept != nullptr) EXPECT_TRUE(InventoryHas(row.kept)) << ReadInventory();
+    if (row.dropped != nullptr) EXPECT_FALSE(InventoryHas(row.dropped)) << ReadInventory();
+  }
+  std::ifstream fetched(logPath);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fetched), std::istreambuf_iterator<char>()),
+            "agent 11 says hello\n");
+  // An agent the server does not know: the error is shown, no file named.
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kOk));
+  EXPECT_EQ(Operations().GetAgentLog(server, 99, logPath + ".2"), "");
+  EXPECT_EQ(script.unanswered(), 0);
 }
 
 }  // namespace
