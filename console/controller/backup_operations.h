@@ -89,6 +89,19 @@ class BackupOperations {
   // After the user's yes, takes the ESX server off its backup server. True when removed.
   virtual bool RemoveESXServer(const SharedPtr<ESXServer>&) { return false; }
 
+  // The backup product's wizards, each shown modally and returning once closed. The backup and
+  // restore wizards run for one server (an empty one: the console's first connected server),
+  // the machine may be empty; a server without an active storage pool is first offered its
+  // configuration. The others answer that they are not available in this console.
+  virtual void RunBackupWizard(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&) {}
+  virtual void RunRestoreWizard(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&) {}
+  virtual void RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>&,
+                                             const SharedPtr<StoragePoolInfo>&) {}
+  virtual void RunAddDDTargetWizard(const SharedPtr<BackupServer>&, const SharedPtr<StoragePoolInfo>&) {}
+  virtual void RunAddESXServerWizard(const SharedPtr<BackupServer>&) {}
+  virtual void RunAddHyperVWizard() {}
+  virtual void RunInstallBackupServerWizard() {}
+
   // Runs the backup wizards' operation `name` with `value` and the wizard's parameters
   // (RunWizardCallback); true when it succeeded. `details` may tell why not; `reported` is set
   // when the operation has shown its own message.

@@ -75,6 +75,21 @@ class BackupConsole : public BackupOperations {
                                 const SharedPtr<ESXServer>& esx) override;
   bool RemoveESXServer(const SharedPtr<ESXServer>& esx) override;
 
+  // The template of the larger empty page dialog that the described pages of the backup
+  // product's wizards are made from.
+  static constexpr int kWizardPageTemplate = 31885;
+  void RunBackupWizard(const SharedPtr<BackupServer>& server,
+                       const SharedPtr<VirtualHostInfo>& machine) override;
+  void RunRestoreWizard(const SharedPtr<BackupServer>& server,
+                        const SharedPtr<VirtualHostInfo>& machine) override;
+  void RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>& server,
+                                     const SharedPtr<StoragePoolInfo>& pool) override;
+  void RunAddDDTargetWizard(const SharedPtr<BackupServer>& server,
+                            const SharedPtr<StoragePoolInfo>& pool) override;
+  void RunAddESXServerWizard(const SharedPtr<BackupServer>& server) override;
+  void RunAddHyperVWizard() override;
+  void RunInstallBackupServerWizard() override;
+
   // Connects and logs in to the server with `login`, then reads it and starts the refreshes as
   // LoginToBackupServer does; `automatic` only logs a failure.
   bool LoginWith(const SharedPtr<BackupServer>& server, const BackupLogin& login, bool automatic);
@@ -87,6 +102,11 @@ class BackupConsole : public BackupOperations {
 
  private:
   static SharedPtr<QuarlenResponse> NewResponse();
+  // The server a backup or restore wizard runs for, its pool configured; empty when it is not
+  // to run.
+  SharedPtr<BackupServer> WizardServer(const SharedPtr<BackupServer>& server);
+  // Says that the wizard `name` is not available in this console.
+  void WizardNotAvailable(const char* name);
   // Reads the server's client list (pools and agents) anew.
   bool ReadClients(const SharedPtr<BackupServer>& server, const SharedPtr<QuarlenResponse>& response);
   // Reads the pools' records and archives, the agents' hosts and their machines; true when all

@@ -23,6 +23,9 @@
 #include "console/controller/tests/view_recorder.h"
 #include "console/controller/window_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/wizards/coded/machine/coded_wizard_sheet.h"
+#include "console/backup/console/actions/backup_wizard_settings.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/security/installation_settings.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -491,6 +494,71 @@ TEST_F(BackupConsoleActions, MachinesArchivesLogsAndEsxServersChangeWhatTheServe
   ui::testing::ModalScript script;
   script.AnswerTaskDialog(Answer(kOk));
   EXPECT_EQ(Operations().GetAgentLog(server, 99, logPath + ".2"), "");
+  EXPECT_EQ(script.unanswered(), 0);
+}
+
+TEST_F(BackupConsoleActions, TheBackupAndRestoreWizardsRunOnTheLargerPageTemplateTheOthersAreNotAvailable) {
+  const SharedPtr<BackupServer> server = Connected();
+  ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
+  const SharedPtr<VirtualHostInfo> web = server->FindVirtualMachine("web@hv1.local");
+  struct Seen {
+    std::string wizard;
+    std::string host;
+  };
+  const auto run = [&](const std::function<void()>& start) {
+    Seen seen;
+    ui::testing::ModalScript script;
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      auto* sheet = dynamic_cast<CodedWizardSheet*>(&dialog);
+      ASSERT_NE(sheet, nullptr);
+      seen.wizard = sheet->GetExecutionContext()->GetRunWizardName();
+      seen.host = sheet->GetExecutionContext()->GetParameterValue("HostID");
+      dialog.EndDialog(ui::id::kCancel);
+    });
+    start();
+    EXPECT_EQ(script.unanswered(), 0);
+    return seen;
+  };
+  const Seen backup = run([&] { Operations().RunBackupWizard(server, web); });
+  EXPECT_EQ(backup.wizard, "WzCreateBackup");
+  EXPECT_EQ(backup.host, server->GetHostID().GetValueText());
+  // What the sheet hands the backup plug-in when it builds the described pages.
+  const SharedPtr<WizardAddDeviceSettings> settings = BackupWizardSettings(*server, "WzCreateBackup", web);
+  EXPECT_EQ(settings->dialogTemplateId, BackupConsole::kWizardPageTemplate);
+  EXPECT_EQ(settings->GetParameter("machineName"), "web@hv1.local");
+  EXPECT_FALSE(settings->showDeviceGroupPage);
+  EXPECT_EQ(BackupWizardSettings(*server, "WzRestoreMachine", SharedPtr<VirtualHostInfo>())
+                ->GetParameter("machineName"),
+            "");
+  // Without a server given: the first connected one.
+  const Seen restore = run([&] { Operations().RunRestoreWizard(SharedPtr<BackupServer>(), SharedPtr<VirtualHostInfo>()); });
+  EXPECT_EQ(restore.wizard, "WzRestoreMachine");
+  EXPECT_EQ(restore.host, server->GetHostID().GetValueText());
+  // The wizards these Parts do not bring yet say so, naming themselves.
+  const std::pair<const char*, std::function<void()>> unavailable[] = {
+      {"WzConfigStoragePool", [&] { Operations().RunConfigureStoragePoolWizard(server, server->GetStoragePool(0)); }},
+      {"WzCreateDDTarget", [&] { Operations().RunAddDDTargetWizard(server, server->GetStoragePool(0)); }},
+      {"WzAddESXServer", [&] { Operations().RunAddESXServerWizard(server); }},
+      {"WzAddHyperV", [&] { Operations().RunAddHyperVWizard(); }},
+      {"WzInstallBackup", [&] { Operations().RunInstallBackupServerWizard(); }},
+  };
+  for (const auto& [name, start] : unavailable) {
+    SCOPED_TRACE(name);
+    std::string shown;
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kOk, &shown));
+    start();
+    EXPECT_NE(shown.find(name), std::string::npos) << shown;
+    EXPECT_NE(shown.find("not available"), std::string::npos) << shown;
+  }
+  // A server without an active pool is offered its configuration first, and no wizard runs.
+  server->ClearClients();
+  std::string asked;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kYes, &asked));
+  script.AnswerTaskDialog(Answer(kOk));
+  Operations().RunBackupWizard(server, web);
+  EXPECT_NE(asked.find("has no storage pool"), std::string::npos) << asked;
   EXPECT_EQ(script.unanswered(), 0);
 }
 
