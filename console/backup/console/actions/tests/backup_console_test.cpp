@@ -22,6 +22,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/controller/window_manager.h"
+#include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/machine/coded_wizard_sheet.h"
 #include "console/backup/console/actions/backup_wizard_settings.h"
@@ -560,6 +561,34 @@ TEST_F(BackupConsoleActions, TheBackupAndRestoreWizardsRunOnTheLargerPageTemplat
   Operations().RunBackupWizard(server, web);
   EXPECT_NE(asked.find("has no storage pool"), std::string::npos) << asked;
   EXPECT_EQ(script.unanswered(), 0);
+}
+
+TEST_F(BackupConsoleActions, NoPasswordReachesTheConsoleLogWhateverTheLoginsOutcome) {
+  test_support::TemporaryFolder logs;
+  GetLogManager().Open("lvconsolelog.actions.log", logs.path() + "/", false);
+  const std::string secrets[] = {"Wrong-Qv8!", "Secret1", "Stale-Kp3#", "Esx-Nm5$"};
+  const SharedPtr<BackupServer> server = Listed();
+  {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kOk));
+    typedLogin_ = BackupLogin{"admin", secrets[0], false};
+    EXPECT_FALSE(Operations().LoginToBackupServer(server, false));
+  }
+  server->SetLastLogin("admin", secrets[2]);
+  server->SetPasswordSaved(true);
+  EXPECT_FALSE(Operations().LoginToBackupServer(server, true));
+  typedLogin_ = BackupLogin{"admin", secrets[1], true};
+  EXPECT_TRUE(Operations().LoginToBackupServer(server, false));
+  const SharedPtr<ESXServer> esx(new ESXServer());
+  esx->SetIPAddress("10.0.0.9");
+  esx->SetCredentials("root", secrets[3]);
+  EXPECT_FALSE(Operations().AttachESXToStorageServer(server, esx)) << "the server knows another password";
+  GetLogManager().Stop();
+  std::ifstream file(logs.path() + "/lvconsolelog.actions.log");
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_NE(log.find("LoginToBackupServer>> login to"), std::string::npos) << "the failures were logged";
+  ASSERT_NE(log.find("AttachESXToStorageServer>>"), std::string::npos) << log;
+  for (const std::string& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
 }  // namespace
