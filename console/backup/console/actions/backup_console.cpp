@@ -223,6 +223,8 @@ void BackupConsole::BackupServerLostConnection(const HostID& host, bool show) {
 
 void BackupConsole::ShowNewEvents() {
   BackupServersStorage& servers = GetBackupServersStorage();
+  std::size_t shown = 0;
+  std::size_t more = 0;
   for (int i = 0; i < servers.GetCount(); ++i) {
     const SharedPtr<BackupServer> server = servers.GetServer(i);
     if (server.Get() == nullptr) continue;
@@ -232,8 +234,18 @@ void BackupConsole::ShowNewEvents() {
       if (event.Get() == nullptr || event->IsShown()) continue;
       // Marked first: a second 0x8012 arriving while the pop-up opens shows it no more.
       event->SetShown(true);
+      if (shown == kMaxEventPopups) {
+        ++more;
+        continue;
+      }
+      ++shown;
       controller_.GetNotificationManager().ShowInformationEventPopup(event->GetText(), kEventDisplayMs);
     }
+  }
+  if (more > 0) {
+    controller_.GetNotificationManager().ShowInformationEventPopup(
+        GetLocalizationManager().FormatText("IDS_MSG_MORE_BACKUP_EVENTS", std::to_string(more)),
+        kEventDisplayMs);
   }
 }
 

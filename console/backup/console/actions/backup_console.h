@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ class BackupConsole : public BackupOperations {
   static constexpr const char* kRemoteDesktopSetting = "RemoteDesktopProgram";
   // How long an event stays on screen.
   static constexpr int kEventDisplayMs = 10000;
+  // At most this many events of one showing get pop-ups of their own; one more tells how many
+  // others there were (a server may push hundreds at once).
+  static constexpr std::size_t kMaxEventPopups = 5;
 
   BackupConsole(ConsoleFrontController& controller, BackupConsoleHooks hooks);
 

@@ -4,7 +4,9 @@
 // script; the views are a recorder of the calls they get.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -589,6 +591,75 @@ TEST_F(BackupConsoleActions, NoPasswordReachesTheConsoleLogWhateverTheLoginsOutc
   ASSERT_NE(log.find("LoginToBackupServer>> login to"), std::string::npos) << "the failures were logged";
   ASSERT_NE(log.find("AttachESXToStorageServer>>"), std::string::npos) << log;
   for (const std::string& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+// Outside attack: what the console meets when the server misbehaves or many threads act at once.
+TEST_F(BackupConsoleActions, AFloodOfEventsShowsAFewPopUpsAndOneForTheRest) {
+  const SharedPtr<BackupServer> server = Connected();
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "0x4002 3 event " + std::to_string(i) + "\n";
+  std::ofstream(data_.path() + "/push", std::ios::trunc) << lines;
+  ASSERT_EQ(kill(server_.pid(), SIGUSR1), 0);
+  ASSERT_TRUE(server_.WaitForLine("pushed ", 10000).has_value());
+  ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);
+  ASSERT_EQ(server->GetEvents()->size(), 40u);
+  const std::size_t before = GetNotificationManager().GetOpenPopups().size();
+  Operations().ShowNewEvents();
+  EXPECT_EQ(GetNotificationManager().GetOpenPopups().size(), before + BackupConsole::kMaxEventPopups + 1);
+  const SharedPtr<EventNotificationList> events = server->GetEvents();
+  for (const SharedPtr<EventNotification>& event : *events) EXPECT_TRUE(event->IsShown());
+}
+
+TEST_F(BackupConsoleActions, AServerKilledAndRestartedIsLostThenLoggedInAgain) {
+  const SharedPtr<BackupServer> server = Connected();
+  std::string shown;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kOk, &shown));
+  server_.Stop(SIGKILL);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] {
+    controller_.GetBackupActions().RefreshJobs();
+    return server->GetState() == BackupServer::kStateNotConnected;
+  }));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty(); }));
+  // Back on the same port: the next login connects anew and reads the server again.
+  std::string error;
+  ASSERT_TRUE(server_.Start(backup_transport_testing::kServerProgram,
+                            {"--data", data_.path(), "--listen", "127.0.0.1", "--port", std::to_string(port_)},
+                            &error))
+      << error;
+  ASSERT_TRUE(server_.WaitForLine("ready port=", 10000).has_value()) << server_.output();
+  typedLogin_ = BackupLogin{"admin", "Secret1", false};
+  EXPECT_TRUE(Operations().LoginToBackupServer(server, false));
+  EXPECT_EQ(server->GetAgentCount(), 1);
+  controller_.GetBackupActions().RefreshJobs();
+  EXPECT_EQ(server->GetJobs()->size(), 2u);
+}
+
+TEST_F(BackupConsoleActions, JobRefreshesOfManyWorkersBesideTheUsersRefreshesKeepTheModelWhole) {
+  const SharedPtr<BackupServer> server = Connected();
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([&] {
+      while (!stop) {
+        controller_.GetBackupActions().RefreshJobs();
+        ++rounds;
+      }
+    });
+  }
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(Operations().RefreshBackupServer(server));
+    controller_.GetBackupActions().RefreshStorageServers();
+  }
+  stop = true;
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_GT(rounds.load(), 0);
+  EXPECT_EQ(server->GetState(), BackupServer::kStateConnected);
+  EXPECT_EQ(server->GetAgentCount(), 1);
+  EXPECT_EQ(server->GetStoragePoolCount(), 2);
+  controller_.GetBackupActions().RefreshJobs();
+  EXPECT_EQ(server->GetJobs()->size(), 2u);
 }
 
 }  // namespace
