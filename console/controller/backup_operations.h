@@ -11,6 +11,8 @@ class ESXServer;
 class HostID;
 class IWizardExecutionContext;
 class JobInfo;
+class ServerEventRuleAction;
+class ServerEventRuleFilter;
 class StoragePoolInfo;
 class VirtualHostInfo;
 
@@ -88,6 +90,22 @@ class BackupOperations {
   }
   // After the user's yes, takes the ESX server off its backup server. True when removed.
   virtual bool RemoveESXServer(const SharedPtr<ESXServer>&) { return false; }
+
+  // Logs in to the ESX server with the login the user types (its backup server first, when
+  // that is not connected) and reads its machines. True when connected.
+  virtual bool LoginToESXServer(const SharedPtr<ESXServer>&) { return false; }
+  // The server of `oldHost` takes the identity `newHost` (refused when the console holds a
+  // server of that identity already); the views follow. True when changed.
+  virtual bool UpdateBackupServerLocation(const HostID&, const HostID&) { return false; }
+  // Asks for the server's new login and sets it on the server. True when changed.
+  virtual bool EditBackupServerAuthentication(const SharedPtr<BackupServer>&) { return false; }
+  // Reads the server's event rule again into the model (any thread). True when answered.
+  virtual bool RefreshBackupServerEventRules(const HostID&) { return false; }
+  // Sends the rule's action to the server; failures are shown. True when the server took it.
+  virtual bool SetBackupServerEventRule(const HostID&, const SharedPtr<ServerEventRuleFilter>&,
+                                        const SharedPtr<ServerEventRuleAction>&) {
+    return false;
+  }
 
   // The backup product's wizards, each shown modally and returning once closed. The backup and
   // restore wizards run for one server (an empty one: the console's first connected server),

@@ -12,6 +12,7 @@
 #include "platform/os/process.h"
 
 class ConsoleFrontController;
+class ESXServer;
 class QuarlenResponse;
 
 // The login a user gives for a backup server.
@@ -27,6 +28,8 @@ struct BackupConsoleHooks {
   // Asks the user for the server's login; nothing when cancelled. Empty: no login is asked for
   // and only a saved one is used.
   std::function<std::optional<BackupLogin>(const BackupServer& server)> askLogin;
+  // Asks the user for an ESX server's login; nothing when cancelled or empty.
+  std::function<std::optional<BackupLogin>(const ESXServer& esx)> askEsxLogin;
   // Whether the address answers at all. Empty: every address is taken as reachable.
   std::function<bool(std::string_view address)> reachable;
   // Starts the background refreshes once a server is connected (the storage refresh task and
@@ -78,6 +81,13 @@ class BackupConsole : public BackupOperations {
   bool AttachESXToStorageServer(const SharedPtr<BackupServer>& server,
                                 const SharedPtr<ESXServer>& esx) override;
   bool RemoveESXServer(const SharedPtr<ESXServer>& esx) override;
+
+  bool LoginToESXServer(const SharedPtr<ESXServer>& esx) override;
+  bool UpdateBackupServerLocation(const HostID& oldHost, const HostID& newHost) override;
+  bool EditBackupServerAuthentication(const SharedPtr<BackupServer>& server) override;
+  bool RefreshBackupServerEventRules(const HostID& host) override;
+  bool SetBackupServerEventRule(const HostID& host, const SharedPtr<ServerEventRuleFilter>& filter,
+                                const SharedPtr<ServerEventRuleAction>& action) override;
 
   // The template of the larger empty page dialog that the described pages of the backup
   // product's wizards are made from.

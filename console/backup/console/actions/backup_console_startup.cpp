@@ -5,6 +5,7 @@
 #include "console/backup/console/actions/backup_console.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"
+#include "console/backup/model/esx_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/server/host_new_add.h"
@@ -18,6 +19,12 @@ namespace {
 
 std::optional<BackupLogin> AskLogin(const BackupServer& server) {
   LoginDialog dialog(server.GetLastLoginName(), "");
+  if (dialog.DoModal() != ui::id::kOk) return std::nullopt;
+  return BackupLogin{dialog.GetUserName(), dialog.GetPassword(), dialog.IsSavePassword()};
+}
+
+std::optional<BackupLogin> AskEsxLogin(const ESXServer& esx) {
+  LoginDialog dialog(esx.GetLogin(), "");
   if (dialog.DoModal() != ui::id::kOk) return std::nullopt;
   return BackupLogin{dialog.GetUserName(), dialog.GetPassword(), dialog.IsSavePassword()};
 }
@@ -51,6 +58,7 @@ std::shared_ptr<BackupConsole> InstallBackupConsoleAtStartup(ConsoleFrontControl
                                                              std::function<void()> startJobs) {
   BackupConsoleHooks hooks;
   hooks.askLogin = AskLogin;
+  hooks.askEsxLogin = AskEsxLogin;
   hooks.reachable = [](std::string_view address) { return PingHost(address) != PingOutcome::kNoReply; };
   hooks.startRefreshes = [startJobs = std::move(startJobs)] {
     RegisterStorageRefresh();

@@ -18,6 +18,9 @@
 #include "console/backup/model/archive.h"
 #include "console/backup/model/esx_server.h"
 #include "console/backup/model/job_info.h"
+#include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
+#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
 #include "console/backup/model/storage_pool_info.h"
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/backup_actions.h"
@@ -68,6 +71,7 @@ class BackupConsoleActions : public BackupTransportTest {
     WriteInventory(std::string(backup_transport_testing::kInventory) +
                    "job\t11\t5\t1\tweb\n"
                    "job\t11\t6\t12\tdb\n"
+                   "esxlogin\t10.0.0.7\troot\tEsx!pw-7\n"
                    "esxlogin\t10.0.0.9\troot\tEsx!pw-9\n");
     ASSERT_NO_FATAL_FAILURE(StartServer());
     controller_.SetMainFrame(&views_);
@@ -76,6 +80,7 @@ class BackupConsoleActions : public BackupTransportTest {
       ++loginsAsked_;
       return typedLogin_;
     };
+    hooks.askEsxLogin = [this](const ESXServer&) { return typedEsxLogin_; };
     hooks.reachable = [this](std::string_view) { return reachable_; };
     hooks.startRefreshes = [this] { ++refreshesStarted_; };
     hooks.startProgram = [this](const os::ProcessOptions& options) {
@@ -116,6 +121,7 @@ class BackupConsoleActions : public BackupTransportTest {
   std::shared_ptr<BackupConsole> console_;
   std::shared_ptr<BackupOperations> operations_;
   std::optional<BackupLogin> typedLogin_ = BackupLogin{"admin", "Secret1", true};
+  std::optional<BackupLogin> typedEsxLogin_ = BackupLogin{"root", "Esx!pw-7", true};
   bool reachable_ = true;
   int loginsAsked_ = 0;
   int refreshesStarted_ = 0;
@@ -660,6 +666,55 @@ TEST_F(BackupConsoleActions, JobRefreshesOfManyWorkersBesideTheUsersRefreshesKee
   EXPECT_EQ(server->GetStoragePoolCount(), 2);
   controller_.GetBackupActions().RefreshJobs();
   EXPECT_EQ(server->GetJobs()->size(), 2u);
+}
+
+TEST_F(BackupConsoleActions, LocationLoginEventRuleAndEsxLoginChangeTheServerOrTheModel) {
+  const SharedPtr<BackupServer> server = Connected();
+  // The ESX host of the agent, logged in with the login the user types; a wrong one is shown.
+  const SharedPtr<ESXServer> esx = server->FindESXServerByName("ESX1");
+  ASSERT_NE(esx.Get(), nullptr);
+  esx->SetBackupServerHostID(server->GetHostID());
+  {
+    typedEsxLogin_ = BackupLogin{"root", "wrong", false};
+    std::string shown;
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kOk, &shown));
+    EXPECT_FALSE(Operations().LoginToESXServer(esx));
+    EXPECT_NE(shown.find("Failed to connect to ESX server"), std::string::npos) << shown;
+  }
+  typedEsxLogin_ = BackupLogin{"root", "Esx!pw-7", false};
+  ui::testing::ModalScript nothingShown;
+  EXPECT_TRUE(Operations().LoginToESXServer(esx));
+  EXPECT_EQ(nothingShown.unanswered(), 0);
+  EXPECT_EQ(esx->GetLogin(), "root");
+  // The mail rule set, then read back from the server into the model.
+  const SharedPtr<ServerEventRuleDescriptor> rule = server->GetEventRuleDescriptor();
+  rule->GetAction()->GetPlugin()->SetPropertyValue("smtpHost", "smtp.example.org");
+  rule->GetAction()->GetPlugin()->SetPropertyValue("recepient", "ops@example.org");
+  ASSERT_TRUE(Operations().SetBackupServerEventRule(server->GetHostID(), {}, rule->GetAction()));
+  EXPECT_EQ(server->GetEventRuleDescriptor()->GetAction()->GetPlugin()->GetPropertyValue("smtpHost"),
+            "smtp.example.org");
+  // A new login on the server: the inventory keeps it, the model too.
+  typedLogin_ = BackupLogin{"operator", "Secret9", false};
+  ASSERT_TRUE(Operations().EditBackupServerAuthentication(server));
+  EXPECT_TRUE(InventoryHas("login\toperator\tSecret9")) << ReadInventory();
+  EXPECT_EQ(server->GetLastLoginName(), "operator");
+  // The location: to a place the console already holds is refused; to a new one the server
+  // takes that identity and is disconnected from the old place.
+  const SharedPtr<BackupServer> other(new BackupServer(HostID("", "10.0.0.44", "9090")));
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(other));
+  {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kOk));
+    EXPECT_FALSE(Operations().UpdateBackupServerLocation(server->GetHostID(), other->GetHostID()));
+    EXPECT_EQ(script.unanswered(), 0);
+  }
+  const HostID moved("localhost", std::to_string(port_));
+  EXPECT_TRUE(Operations().UpdateBackupServerLocation(server->GetHostID(), moved));
+  EXPECT_EQ(GetBackupServersStorage().FindServer(moved).Get(), server.Get());
+  EXPECT_EQ(server->GetState(), BackupServer::kStateNotConnected);
+  typedLogin_ = BackupLogin{"operator", "Secret9", false};
+  EXPECT_TRUE(Operations().LoginToBackupServer(server, false)) << "reached at its new place";
 }
 
 }  // namespace
