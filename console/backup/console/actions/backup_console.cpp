@@ -212,7 +212,10 @@ void BackupConsole::BackupServerLostConnection(const HostID& host, bool show) {
   if (host.IsEmpty()) return;
   const SharedPtr<BackupServer> server = GetBackupServersStorage().FindServer(host);
   if (server.Get() == nullptr) return;
+  // Several commands in flight find the same loss: the first report tells the user.
+  const bool wasConnected = server->GetState() == BackupServer::kStateConnected;
   server->SetState(BackupServer::kStateNotConnected);
+  if (!wasConnected) return;
   OnUiThread([this, show] {
     RefreshViews();
     if (!show) return;

@@ -272,6 +272,11 @@ TEST_F(BackupConsoleActions, ALostServerIsMarkedDisconnectedSaysSoAndClosesTheRe
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return closeAsked; }));
   EXPECT_EQ(shown, "Server Connection has been lost");
   EXPECT_EQ(script.unanswered(), 0);
+  // Later reports of the same loss (other commands that were in flight) show nothing more.
+  Operations().BackupServerLostConnection(server->GetHostID(), true);
+  controller_.GetBackupActions().RefreshJobs();
+  ui::testing::PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(script.unanswered(), 0) << "a second box would be unanswered";
   GetWindowManager().UnregisterWindow(&wizard);
   wizard.Destroy();
   // A server the console does not know, and an empty identity, change nothing and show nothing.
