@@ -14,8 +14,9 @@ bool ConnectDialogs::AskLogin(const std::string& userName, LoginAnswer& answer) 
   return true;
 }
 
-// The pop-up shows no product picture yet; it closes itself after the console's display time.
-void ConnectDialogs::ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&, ui::Window* owner) {
-  ProductsSplashDialog splash(ProductsSplashDialog::kConsoleIntervalMs);
+// The product's splash; it closes itself after the console's display time.
+void ConnectDialogs::ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>& product,
+                                       ui::Window* owner) {
+  ProductsSplashDialog splash(product, ProductsSplashDialog::kConsoleIntervalMs);
   splash.ShowModal(owner != nullptr ? owner : ui::Window::GetActiveWindow());
 }
