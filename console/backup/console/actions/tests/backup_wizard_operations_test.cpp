@@ -57,7 +57,7 @@ struct CallbackRow {
   bool success;
   bool reported;
   std::string details;  // "before": untouched; otherwise a part of what is left there
-  bool errorShown;
+  const char* shown;    // a part of the error the operation shows; null: none
 };
 
 TEST_F(BackupWizardCallbacks, EachOperationDoesWhatItsNameSaysAndAnUnknownNameRunsNothing) {
@@ -78,27 +78,34 @@ TEST_F(BackupWizardCallbacks, EachOperationDoesWhatItsNameSaysAndAnUnknownNameRu
   };
   const auto nothing = [](WizardExecutionContext&) {};
   const CallbackRow rows[] = {
-      {"a listed address", nothing, "IsStorageServerExists", "127.0.0.1", true, false, "before", false},
-      {"an unlisted one", nothing, "IsStorageServerExists", "10.9.9.9", false, false, "before", false},
+      {"a listed address", nothing, "IsStorageServerExists", "127.0.0.1", true, false, "before", nullptr},
+      {"an unlisted one", nothing, "IsStorageServerExists", "10.9.9.9", false, false, "before", nullptr},
       {"connect an unlisted one", nothing, "ConnectToBackupServer", "10.9.9.9", false, false,
-       "Storage server not found", false},
-      {"connect the listed one", nothing, "ConnectToBackupServer", "127.0.0.1", true, true, "before", false},
-      {"ESX attached", esxLogin(""), "IsESXAttachedTo", "", true, false, "before", false},
-      {"ESX not attached", esxLogin(""), "IsESXAttachedTo", "10.0.0.99", false, false, "before", false},
-      {"ESX login accepted", esxLogin("Esx!pw-7"), "TestESXConnectivity", "", true, false, "before", false},
-      {"ESX login refused", esxLogin("wrong"), "TestESXConnectivity", "", false, false, "", false},
-      {"a server answers there", nothing, "NeedInstallBackupServer", "127.0.0.1", false, false, "before", false},
-      {"nothing answers there", nothing, "NeedInstallBackupServer", "127.0.0.2", true, false, "before", false},
+       "Storage server not found", nullptr},
+      {"connect the listed one", nothing, "ConnectToBackupServer", "127.0.0.1", true, true, "before", nullptr},
+      {"ESX attached", esxLogin(""), "IsESXAttachedTo", "", true, false, "before", nullptr},
+      {"ESX not attached", esxLogin(""), "IsESXAttachedTo", "10.0.0.99", false, false, "before", nullptr},
+      {"ESX login accepted", esxLogin("Esx!pw-7"), "TestESXConnectivity", "", true, false, "before", nullptr},
+      {"ESX login refused", esxLogin("wrong"), "TestESXConnectivity", "", false, false, "", nullptr},
+      {"a server answers there", nothing, "NeedInstallBackupServer", "127.0.0.1", false, false, "before", nullptr},
+      {"nothing answers there", nothing, "NeedInstallBackupServer", "127.0.0.2", true, false, "before", nullptr},
       {"a new server by name", newServer, "ConnectToNewStorageServer", "localhost:" + std::to_string(port_),
-       true, false, "before", false},
+       true, false, "before", nullptr},
       {"the same again", newServer, "ConnectToNewStorageServer", "localhost:" + std::to_string(port_),
-       false, true, "before", true},
-      {"a host that is no host", nothing, "InstallPackage", "-bad host", false, false, "", false},
+       false, true, "before", "Host already exists"},
+      {"a host that is no host", nothing, "InstallPackage", "-bad host", false, false, "", nullptr},
       {"an existing server", nothing, "AddExistsBackupServerAndCloseWizard", "10.0.0.8", true, false,
-       "before", false},
-      {"a name outside the eight", nothing, "DeleteEverything", "127.0.0.1", false, false, "before", false},
+       "before", nullptr},
+      // Hostile values: a megabyte of address reaches no server and breaks nothing.
+      {"a huge address to look for", nothing, "IsStorageServerExists", std::string(1 << 20, 'a'), false,
+       false, "before", nullptr},
+      {"a huge address to probe", nothing, "NeedInstallBackupServer", std::string(1 << 20, 'a'), true,
+       false, "before", nullptr},
+      {"a huge new server", newServer, "ConnectToNewStorageServer", std::string(1 << 20, 'a'), false, true,
+       "before", "Failed to log in"},
+      {"a name outside the eight", nothing, "DeleteEverything", "127.0.0.1", false, false, "before", nullptr},
       {"a name in other letter case", nothing, "isstorageserverexists", "127.0.0.1", false, false, "before",
-       false},
+       nullptr},
   };
   for (const CallbackRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -106,7 +113,7 @@ TEST_F(BackupWizardCallbacks, EachOperationDoesWhatItsNameSaysAndAnUnknownNameRu
     row.parameters(context);
     ui::testing::ModalScript script;
     std::string shown;
-    if (row.errorShown) {
+    if (row.shown != nullptr) {
       ui::testing::TaskDialogAnswer answer;
       answer.button = 1;
       answer.before = [&shown](ui::TaskDialog& dialog) { shown = dialog.Contents().content; };
@@ -125,8 +132,8 @@ TEST_F(BackupWizardCallbacks, EachOperationDoesWhatItsNameSaysAndAnUnknownNameRu
       EXPECT_NE(details.find(row.details), std::string::npos) << details;
     }
     EXPECT_EQ(script.unanswered(), 0);
-    if (row.errorShown) {
-      EXPECT_EQ(shown, "Host already exists");
+    if (row.shown != nullptr) {
+      EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
     }
   }
   // What the operations left behind, read back.
