@@ -2,6 +2,7 @@
 // of READ and WRITE by operation code, and the size of a command's first data buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -58,6 +59,11 @@ inline uint32_t FirstDataBufferSize(const ssc::LUMIVANE_SCSI_COMMAND& command) {
     return 0;
   }
   return command.m_DataBuffers.Buffers[0].Size;
+}
+
+// The bytes the command may move: its transfer length, within its first data buffer.
+inline uint32_t TransferRoom(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  return std::min(ssc::TransferLength(command), FirstDataBufferSize(command));
 }
 
 // The command's first data buffer, null when it has none.

@@ -134,7 +134,7 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
   // the partners (which take a write only with its blocks' bytes), and the initiator learns
   // of the rest from the residual.
   const uint32_t block_size = StorageBlockSize();
-  const uint32_t data = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t data = TransferRoom(*command);
   const uint32_t blocks = static_cast<uint32_t>(std::min<uint64_t>(range.blocks, data / block_size));
   task->SetCommandBytes(CommandBytes(range, block_size));
   if (blocks != range.blocks) {

@@ -136,7 +136,7 @@ void CHADevice::OnScsiOp_TestUnitReady(ssc::LUMIVANE_SCSI_COMMAND* command) {
 
 void CHADevice::OnScsiOp_RequestSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_RequestSense");
-  const uint32_t room = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t room = TransferRoom(*command);
   uint32_t written = 0;
   if (room >= 8) {
     written = SscPort_BuildErrorSenseBuffer(FirstDataBuffer(*command),

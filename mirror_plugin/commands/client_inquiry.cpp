@@ -66,7 +66,7 @@ void CHADevice::OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const bool evpd = (command->m_Cdb[1] & 0x01) != 0;
   const uint8_t page_code = command->m_Cdb[2];
   // The answer ends at the ALLOCATION LENGTH even when the initiator offers a longer transfer.
-  command->m_DataTransferLength = std::min(command->m_DataTransferLength, InquiryAllocation(*command));
+  command->m_DataTransferLength = std::min(ssc::TransferLength(*command), InquiryAllocation(*command));
   const uint32_t allocation = command->m_DataTransferLength;
   if (evpd && page_code == 0xB0) {
     if (RefuseShortPage(command, allocation, "%s: VPD_BLOCK_LIMITS: buffer too small (%u)!")) {
@@ -141,7 +141,7 @@ void CHADevice::OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
   SscScsi_InquiryHandlerEx(command, data, identity.eui64, serial.c_str(), &custom);
   if (command->m_ScsiStatus == ssc::kScsiGood) {
     LogDetailDump(FirstDataBuffer(*command),
-                  std::min(command->m_DataTransferLength, FirstDataBufferSize(*command)),
+                  TransferRoom(*command),
                   "%s: Dump of the INQUIRY output:", kName);
   }
 }

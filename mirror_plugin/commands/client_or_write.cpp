@@ -25,7 +25,7 @@ void CHADevice::OnScsiOp_OrWrite(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const BlockRange range = *DecodeBlockRange(command->m_Cdb);
   if (RefuseRangeBeyond(kName, command, range, capacity_in_blocks())) return;
   const uint32_t block_size = StorageBlockSize();
-  const uint32_t data = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t data = TransferRoom(*command);
   // As WRITE takes them: the whole blocks that came with the command.
   const uint32_t blocks = static_cast<uint32_t>(std::min<uint64_t>(range.blocks, data / block_size));
   if (blocks != range.blocks) {

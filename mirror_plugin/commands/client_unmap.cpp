@@ -59,7 +59,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     command->m_RequestStatus = ssc::kRequestSuccess;
     return;
   }
-  const uint32_t buffer_size = std::min(FirstDataBufferSize(*command), command->m_DataTransferLength);
+  const uint32_t buffer_size = TransferRoom(*command);
   if (list_length < kUnmapHeaderLength || list_length > buffer_size) {
     LogAlways("%s: Unmap: Invalid parameter list length (%u/%u)!\n", kName, list_length,
               buffer_size);

@@ -99,7 +99,7 @@ void CHADevice::OnScsiOp_ModeSelect(CSscRequestTask* task) {
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   const std::span<const uint8_t> cdb(command->m_Cdb,
                                      command->m_Cdb[0] == ssc::kModeSelect10 ? 10 : 6);
-  const uint32_t received = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t received = TransferRoom(*command);
   const std::span<const uint8_t> list(FirstDataBuffer(*command),
                                       std::min(received, ssc::ModeSelectListLength(cdb)));
   // The pages as MODE SENSE reports them: the storage's Caching and Control pages.

@@ -40,7 +40,7 @@ std::vector<WriteOrder::Range> UnmapRanges(const ssc::LUMIVANE_SCSI_COMMAND& unm
                                            const uint8_t* list) {
   std::vector<WriteOrder::Range> ranges;
   const uint32_t length = std::min(static_cast<uint32_t>(BigEndian(unmap.m_Cdb + 7, 2)),
-                                   unmap.m_DataTransferLength);
+                                   ssc::TransferLength(unmap));
   if (list == nullptr || length < kUnmapHeaderBytes) return ranges;
   const uint32_t descriptors =
       std::min<uint32_t>(static_cast<uint32_t>(BigEndian(list + 2, 2)), length - kUnmapHeaderBytes) /

@@ -104,8 +104,8 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResRequest(ssc::LUMIVANE_SCSI_COMMAND
     }
     std::memcpy(replay.record().m_DataBuffers.Buffers[0].Ptr, sense + sense_length, data_length);
     // The replayed command never reads past the data that came with it.
-    replay.record().m_DataTransferLength = std::min<uint32_t>(
-        replay.record().m_DataTransferLength, static_cast<uint32_t>(data_length));
+    replay.record().m_DataTransferLength = std::min(
+        ssc::TransferLength(replay.record()), static_cast<uint32_t>(data_length));
   }
   reservation_engine_->processRequest(
       receiver::FieldText(record + at::kTargetName, at::kNameWidth).c_str(),
@@ -153,7 +153,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ImportVaaiCAWRequest(
     empty = std::make_unique<CHADeviceSscFilterCompareAndWrite>(this, nullptr);
     filter = empty.get();
   }
-  uint32_t length = std::min(receiver::Length(*command), command->m_DataBuffers.Buffers[0].Size);
+  uint32_t length = std::min(receiver::Length(*command), ssc::SizeOf(command->m_DataBuffers.Buffers[0]));
   if (!filter->exportState_CMD_V1(state, &length)) {
     LogAlways("%s: Unable to export the state of the VAAI CAW object!", kName);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x21, 0);

@@ -51,7 +51,7 @@ void PutCdbWord(ssc::LUMIVANE_SCSI_COMMAND* command, int offset, uint32_t value)
 // The data of at least `minimum` bytes, or null (logged, refused) when it is shorter.
 uint8_t* AnswerRoom(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t minimum, const char* method,
                     const char* text) {
-  const uint32_t length = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t length = TransferRoom(*command);
   if (length < minimum) {
     LogAlways(text, method, static_cast<int>(length), static_cast<int>(minimum));
     IllegalField(command);
@@ -192,7 +192,7 @@ uint32_t CHADevice::OnScsiOp_VssIsSnapshotsSupported(ssc::LUMIVANE_SCSI_COMMAND*
 uint32_t CHADevice::ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command,
                                       const VssPayloadRule& rule) {
   LogAlways("%s", rule.entered);
-  const uint32_t length = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
+  const uint32_t length = TransferRoom(*command);
   uint8_t* data = FirstDataBuffer(*command);
   if (data == nullptr || length != rule.length) {
     LogAlways("%s", rule.bad_length);

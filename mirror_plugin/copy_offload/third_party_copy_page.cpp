@@ -36,7 +36,7 @@ uint32_t Room(const ssc::LUMIVANE_SCSI_COMMAND& command, uint8_t** data) {
   }
   *data = static_cast<uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr);
   if (command.m_Cdb[0] == kOpInquiry) return InquiryAllocation(command);
-  return std::min(command.m_DataBuffers.Buffers[0].Size, static_cast<uint32_t>(BigEndian(command.m_Cdb + 10, 4)));
+  return std::min(ssc::SizeOf(command.m_DataBuffers.Buffers[0]), static_cast<uint32_t>(BigEndian(command.m_Cdb + 10, 4)));
 }
 
 // Copies min(room, length) bytes of `source` as the command's answer; false when the room is 3

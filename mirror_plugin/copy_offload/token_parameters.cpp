@@ -13,7 +13,7 @@ uint32_t ReceivedParameters(const ssc::LUMIVANE_SCSI_COMMAND& command, const uin
     return 0;
   }
   *data = static_cast<const uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr);
-  return std::min(command.m_DataTransferLength, command.m_DataBuffers.Buffers[0].Size);
+  return std::min(ssc::TransferLength(command), ssc::SizeOf(command.m_DataBuffers.Buffers[0]));
 }
 
 std::vector<RangeDescriptor> ReadRangeDescriptors(const uint8_t* at, uint32_t count) {

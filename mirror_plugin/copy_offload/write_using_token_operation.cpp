@@ -338,7 +338,7 @@ void CWriteUsingTokenOperation::ExecuteInternal() {
       if (write.m_DataTransferLength != bytes) {
         LogAlways("%s: WRITE16 (0x%X) transferred %u of %u bytes!", kName, kOpWrite16,
                   write.m_DataTransferLength, bytes);
-        transfer_count_.fetch_add(std::min(write.m_DataTransferLength, bytes) / block_size);
+        transfer_count_.fetch_add(std::min(ssc::TransferLength(write), bytes) / block_size);
         status_.store(kCopyCompletedPartially);
         failed = true;
         break;

@@ -94,7 +94,7 @@ uint32_t CLumivaneStorageDevice::RunQuery(const char* method, ssc::LUMIVANE_SCSI
     } else if (out != nullptr && command->m_DataBuffers.Count > 0 &&
                command->m_DataBuffers.Buffers != nullptr) {
       const ssc::BufferDescriptor& buffer = command->m_DataBuffers.Buffers[0];
-      std::memcpy(out, buffer.Ptr, std::min(buffer.Size, size));
+      std::memcpy(out, buffer.Ptr, std::min(ssc::SizeOf(buffer), size));
     }
   }
   interface()->m_funcSscPort_CommandCompleted(interface()->m_hDevice, command);

@@ -189,7 +189,7 @@ void ALUA_Filter::on_after_inquiry(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
   if (command->m_ScsiStatus != ssc::kScsiGood) return;
   uint32_t capacity = 0;
   uint8_t* data = ClientBuffer(*command, &capacity);
-  const uint32_t returned = std::min(command->m_DataTransferLength, capacity);
+  const uint32_t returned = std::min(ssc::TransferLength(*command), capacity);
   if (data == nullptr) return;
   const uint8_t* cdb = command->m_Cdb;
   if ((cdb[1] & 0x03) == 0) {
@@ -292,7 +292,7 @@ bool ALUA_Filter::ReadWholeModeList(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t
     SscScsi_CopySenseData(command, own.m_SenseInfoBuffer, own.m_SenseInfoBufferLength);
     return false;
   }
-  *returned = std::min(own.m_DataTransferLength, kModeSenseBuffer);
+  *returned = std::min(ssc::TransferLength(own), kModeSenseBuffer);
   return true;
 }
 
@@ -313,7 +313,7 @@ void ALUA_Filter::on_after_mode_sense(ssc::LUMIVANE_SCSI_COMMAND* command) {
   } else if (command->m_ScsiStatus == ssc::kScsiGood) {
     uint32_t capacity = 0;
     uint8_t* data = ClientBuffer(*command, &capacity);
-    const uint32_t answered = std::min(command->m_DataTransferLength, capacity);
+    const uint32_t answered = std::min(ssc::TransferLength(*command), capacity);
     if (data == nullptr) return;
     if (extension_asked) {
       const uint32_t page = answered >= 4 ? 4u + data[3] : answered;

@@ -61,7 +61,7 @@ void SscFilterCompareAndWrite::onAfterInquiry(ssc::LUMIVANE_SCSI_COMMAND* comman
     }
     command->m_DataTransferLength = kBlockLimitsSize;
   } else {
-    const uint32_t returned = std::min(command->m_DataTransferLength, capacity);
+    const uint32_t returned = std::min(ssc::TransferLength(*command), capacity);
     if (returned < 4) {
       LogAlways("VPD_BLOCK_LIMITS: LUN returned GOOD, but buffer is too small (%u)!", returned);
       SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);

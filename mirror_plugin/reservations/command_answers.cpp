@@ -19,7 +19,7 @@ uint8_t* CommandData(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* room) 
   }
   const ssc::BufferDescriptor& buffer = command.m_DataBuffers.Buffers[0];
   if (buffer.Ptr == nullptr) return nullptr;
-  *room = std::min(command.m_DataTransferLength, buffer.Size);
+  *room = std::min(ssc::TransferLength(command), ssc::SizeOf(buffer));
   return static_cast<uint8_t*>(buffer.Ptr);
 }
 

@@ -42,7 +42,7 @@ uint32_t Refuse(ssc::LUMIVANE_SCSI_COMMAND* command) {
 // The room the answer may take: the allocation length, within the first data buffer.
 uint32_t AnswerRoom(const ssc::LUMIVANE_SCSI_COMMAND& command) {
   const ssc::BufferDescriptor& buffer = command.m_DataBuffers.Buffers[0];
-  return std::min(command.m_DataTransferLength, buffer.Size);
+  return std::min(ssc::TransferLength(command), ssc::SizeOf(buffer));
 }
 
 uint8_t* AnswerBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command) {
@@ -187,7 +187,7 @@ uint32_t InquiryAllocation(const ssc::LUMIVANE_SCSI_COMMAND& command) {
     return 0;
   }
   const uint32_t allocation = uint32_t{command.m_Cdb[3]} << 8 | command.m_Cdb[4];
-  return std::min(allocation, command.m_DataBuffers.Buffers[0].Size);
+  return std::min(allocation, ssc::SizeOf(command.m_DataBuffers.Buffers[0]));
 }
 
 uint32_t SscScsi_InquiryCheckParams(ssc::LUMIVANE_SCSI_COMMAND* command) {

@@ -115,7 +115,7 @@ bool SscScsi_CopySenseData(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* s
     constexpr uint8_t kValid = 0x80;
     if ((sense[0] & kValid) != 0 && copied >= 7) {
       const uint32_t residue = ReadBigEndian32(sense + 3);
-      command->m_DataTransferLength -= std::min(residue, command->m_DataTransferLength);
+      command->m_DataTransferLength -= std::min(residue, ssc::TransferLength(*command));
     }
   } else {
     command->m_RequestStatus = ssc::kRequestErrorWithSense;

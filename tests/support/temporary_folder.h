@@ -1,5 +1,11 @@
 // A folder of its own under the system's temporary folder for one test, removed with
 // everything in it when the object goes. One owner.
+//
+// A test killed before its objects go (a time-out, kill -9) cannot remove its folders, so each
+// folder has an owner file beside it, "/tmp/<prefix>-XXXXXX.owner", locked (flock) by the object
+// for the folder's whole life; the lock ends with the process however it ends. Making a folder
+// first removes the folders of the same prefix whose owner file nobody holds, taking each such
+// lock without waiting, so nothing queues and a living owner's folder is never touched.
 #pragma once
 
 #include <string>
@@ -20,6 +26,7 @@ class TemporaryFolder {
 
  private:
   std::string path_;
+  int owner_ = -1;  // the owner file, locked while the folder exists
 };
 
 }  // namespace test_support

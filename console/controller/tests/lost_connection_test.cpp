@@ -35,6 +35,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -69,18 +70,14 @@ class CommandThatLosesItsServer : public ConsoleCommandForTests {
   std::promise<void> done_;
 };
 
-class LostConnectionTest : public ::testing::Test {
+class LostConnectionTest : public test_support::LoggedInPeerTest {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   // The pop-ups a loss leaves open close with the manager, before the application goes.
   static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    LoggedInPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     controller_.SetMainFrame(&views_);
@@ -88,14 +85,12 @@ class LostConnectionTest : public ::testing::Test {
   void TearDown() override {
     controller_.SetMainFrame(nullptr);
     GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
+    LoggedInPeerTest::TearDown();
   }
   std::string LostText() const {
     return std::string("Connection to ").append(host_.GetValueText()).append(" has been lost");
   }
 
-  ScriptedControlPeer peer_;
-  HostID host_;
   ConsoleFrontController controller_;
   ViewRecorder views_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "mirror_plugin/header/header_secrets.h"
+#include "mirror_plugin/header/tests/test_header_key.h"
 #include "platform/os/windows_path.h"
 
 namespace duplane::testing {
@@ -19,12 +20,7 @@ namespace duplane::testing {
 class HeaderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::string key = [] {
-      const std::string folder = "/tmp/duplane-header-key-" + std::to_string(getpid());
-      std::filesystem::create_directories(folder);
-      return folder + "/header.key";
-    }();
-    SetHeaderSecretKeyPath(key);
+    UseTestHeaderKey();
     char folder[] = "/tmp/duplane-header-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     root_ = folder;

@@ -23,6 +23,7 @@
 #include "mirror_plugin/browser/volume_characteristics.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_secrets.h"
+#include "mirror_plugin/header/tests/test_header_key.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "mirror_plugin/tracker/journal_device.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
@@ -264,12 +265,7 @@ class TrackerFixture : public ::testing::Test {
   static constexpr uint64_t kDeviceSectors = 8192;
 
   void SetUp() override {
-    static const std::string key = [] {
-      const std::string folder = "/tmp/duplane-tracker-key-" + std::to_string(getpid());
-      std::filesystem::create_directories(folder);
-      return folder + "/header.key";
-    }();
-    SetHeaderSecretKeyPath(key);
+    UseTestHeaderKey();
     char folder[] = "/tmp/duplane-tracker-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     root_ = folder;

@@ -73,6 +73,12 @@ struct LUMIVANE_SCSI_COMMAND {
 #pragma pack(pop)
 
 static_assert(sizeof(LUMIVANE_SCSI_COMMAND) == 132);
+
+// The record's and a descriptor's 4-byte counts by value. A record may lie at any address (it is
+// copied into byte buffers), and std::min and std::max take references, which to a packed field
+// may be misaligned: such comparisons read the count through these.
+inline uint32_t TransferLength(const LUMIVANE_SCSI_COMMAND& command) { return command.m_DataTransferLength; }
+inline uint32_t SizeOf(const BufferDescriptor& buffer) { return buffer.Size; }
 static_assert(offsetof(LUMIVANE_SCSI_COMMAND, m_Function) == 2);
 static_assert(offsetof(LUMIVANE_SCSI_COMMAND, m_ResetDone) == 3);
 static_assert(offsetof(LUMIVANE_SCSI_COMMAND, m_OwnRecord) == 4);

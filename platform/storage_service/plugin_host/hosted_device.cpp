@@ -334,7 +334,7 @@ OwnCommandResult HostedDevice::Execute(std::span<const uint8_t> cdb,
       result.sense.assign(sense.begin(), sense.end());
     }
     if (data_in > 0 && result.scsi_status == ssc::kScsiGood) {
-      result.data.resize(std::min(r.m_DataTransferLength, data_in));
+      result.data.resize(std::min(ssc::TransferLength(r), data_in));
       ssc::CommandData(r).CopyOut(0, result.data);
     }
   }

@@ -16,11 +16,10 @@
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/services/notifications/notification_manager.h"
-#include "control_client/facade/facade.h"
-#include "control_client/response.h"
 #include "foundation/network/iqn_names.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -31,17 +30,13 @@ using test_support::ScriptedControlPeer;
 using Match = ScriptedControlPeer::Match;
 using Dialog = CreateManagementDevice;
 
-class ManagementDeviceDialog : public ::testing::Test {
+class ManagementDeviceDialog : public test_support::LoggedInPeerTest {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    LoggedInPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     controller_.SetMainFrame(&views_);
@@ -54,7 +49,7 @@ class ManagementDeviceDialog : public ::testing::Test {
     SetFrontController(nullptr);
     controller_.SetMainFrame(nullptr);
     GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
+    LoggedInPeerTest::TearDown();
   }
   std::string NameOf(const std::string& alias) const { return MakeIqn(alias, peer_.address()); }
   void AddTarget(const std::string& name) {
@@ -88,8 +83,6 @@ class ManagementDeviceDialog : public ::testing::Test {
     return dialog.DoModal();
   }
 
-  ScriptedControlPeer peer_;
-  HostID host_;
   ConsoleFrontController controller_;
   ViewRecorder views_;
   SharedPtr<Device> device_;

@@ -14,11 +14,10 @@
 #include "console/model/connections_storage.h"
 #include "console/pages/storage/pie/lumivane_pie_diagram.h"
 #include "console/services/notifications/notification_manager.h"
-#include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/response.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -29,22 +28,10 @@ using Match = ScriptedControlPeer::Match;
 
 constexpr char kQuery[] = R"(control dd4 -GetStatistic:"")";
 
-class DeviceStatisticsDialogTest : public ::testing::Test {
+class DeviceStatisticsDialogTest : public test_support::LoggedInPeerTest {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
-  }
-  void TearDown() override { LumivaneFacade::Shutdown(); }
-
-  ScriptedControlPeer peer_;
-  HostID host_;
 };
 
 // Runs the dialog for device dd4; `inside` sees it open and closes it with Close.

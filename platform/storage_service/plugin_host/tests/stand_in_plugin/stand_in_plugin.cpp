@@ -184,7 +184,7 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle, ssc::LUMIVAN
   uint32_t length = 0;
   if (command->m_DataBuffers.Count > 0) {
     const ssc::BufferDescriptor& buffer = command->m_DataBuffers.Buffers[0];
-    length = std::min<uint32_t>(buffer.Size, uint32_t(report.size()));
+    length = std::min(ssc::SizeOf(buffer), uint32_t(report.size()));
     std::memcpy(buffer.Ptr, report.data(), length);
   }
   command->m_DataTransferLength = length;
