@@ -291,12 +291,14 @@ void ExecuteUnmap(const CommandContext& context) {
     }
   }
   if (count > 0 && context.disk.read_only) return context.Refuse(ssc::kSenseWriteProtected);
+  std::vector<ImageFile::ByteRange> ranges;
+  ranges.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kListHeader + i * kDescriptor;
-    const uint64_t lba = ReadBigEndian(list, at, 8);
-    const uint64_t blocks = ReadBigEndian(list, at + 8, 4);
-    const os::ErrorCode error = context.file.Zero(lba * kBlockSize, blocks * kBlockSize);
-    if (error != os::kErrorSuccess) return context.Refuse(WriteFailure(error));
+    ranges.push_back({ReadBigEndian(list, at, 8) * kBlockSize, ReadBigEndian(list, at + 8, 4) * kBlockSize});
+  }
+  if (const os::ErrorCode error = context.file.Zero(ranges); error != os::kErrorSuccess) {
+    return context.Refuse(WriteFailure(error));
   }
   ssc::CompleteGood(context.command, list_length);
 }

@@ -72,12 +72,29 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, b
 }
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
+  const ByteRange range{offset, size};
+  return Zero(std::span(&range, 1));
+}
+
+os::ErrorCode ImageFile::Zero(std::span<const ByteRange> ranges) const {
   if (options_.read_only) return os::kErrorWriteProtect;
-  if (observer_ != nullptr) {
-    if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
+  bool zeroed = false;
+  for (const ByteRange& range : ranges) {
+    if (observer_ != nullptr) {
+      if (const os::ErrorCode kept = observer_->BeforeWrite(range.offset, range.size); kept != 0) {
+        // What the ranges before it freed is on the disk all the same.
+        if (zeroed && !options_.write_through && !write_back()) Sync();
+        return kept;
+      }
+    }
+    const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + range.offset, range.size);
+    if (error != os::kErrorSuccess) {
+      if (zeroed && !options_.write_through && !write_back()) Sync();
+      return error;
+    }
+    zeroed = true;
   }
-  const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + offset, size);
-  if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
+  if (!zeroed || options_.write_through || write_back()) return os::kErrorSuccess;
   return Sync();
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,14 @@ class ImageFile final : public BlockReader {
   // Makes `size` bytes at `offset` read back as zeros and frees their space where the file
   // system holds holes.
   os::ErrorCode Zero(uint64_t offset, uint64_t size) const;
+  // The same for several ranges (an UNMAP's descriptors), in order, stopping at the first
+  // failure: when writes are not cached, one flush after the last range rather than one per
+  // range, so a list of many short ranges costs one trip to the disk.
+  struct ByteRange {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+  };
+  os::ErrorCode Zero(std::span<const ByteRange> ranges) const;
 
   // Whether writes may stay in the system's cache until Flush.
   bool write_back() const { return write_back_.load(std::memory_order_acquire); }

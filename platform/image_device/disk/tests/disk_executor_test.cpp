@@ -579,6 +579,27 @@ TEST_F(DiskExecutorTest, TheWriteCacheIsTheInitiatorsAndOnlyFuaAndSynchronizeCac
   EXPECT_EQ(FileBytes(kHeader + kBlockSize, kBlockSize), block);
 }
 
+// A list of many short ranges (an initiator freeing block by block) costs one trip to the disk,
+// not one per range: the ranges are freed, then flushed together.
+TEST_F(DiskExecutorTest, AnUnmapPutsAllItsRangesOnTheDiskWithOneFlush) {
+  Open(false, /*write_through=*/false);
+  const auto data = Pattern(16 * kBlockSize, 7);
+  std::vector<uint8_t> expected = data;
+  std::fill_n(expected.begin() + 2 * kBlockSize, 3 * kBlockSize, 0);
+  std::fill_n(expected.begin() + 10 * kBlockSize, 2 * kBlockSize, 0);
+  const auto list = UnmapList({{2, 3}, {10, 2}});
+  for (const bool wce : {false, true}) {
+    SCOPED_TRACE(wce ? "the cache on" : "the cache off");
+    ASSERT_TRUE(Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(wce)).good());
+    ASSERT_TRUE(Execute(Cdb10(0x2A, 0, 16), data).good());
+    ASSERT_TRUE(Execute(Cdb10(0x35, 0, 0)).good());
+    const uint64_t before = file_.flushes();
+    ASSERT_TRUE(Execute(UnmapCdb(list.size()), list).good());
+    EXPECT_EQ(file_.flushes() - before, wce ? 0u : 1u);
+    EXPECT_EQ(Execute(Cdb10(0x28, 0, 16), std::vector<uint8_t>(16 * kBlockSize)).data, expected);
+  }
+}
+
 TEST_F(DiskExecutorTest, AFileWrittenThroughKeepsItsWriteCacheOff) {
   EXPECT_FALSE(executor_->write_back());
   Issued changeable = Execute({0x1A, 0x08, 0x48, 0, 255, 0}, std::vector<uint8_t>(255));
