@@ -73,13 +73,21 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
   auto ordered = ScopeGuard([this, forwarded] { m_WriteOrder.Finish(forwarded); });
   m_WriteOrder.AwaitEarlier(forwarded);
   record.m_ScsiStatus = ssc::kScsiGood;
-  // Later writes keep the blocks they took: the rest is unmapped a piece at a time, the list
-  // made one of a single descriptor.
-  PutBigEndian(list, kUnmapHeaderBytes - 2 + kUnmapDescriptorBytes, 2);
-  PutBigEndian(list + 2, kUnmapDescriptorBytes, 2);
-  for (const WriteOrder::Range& piece : pieces) {
-    PutBigEndian(list + kUnmapHeaderBytes, piece.first, 8);
-    PutBigEndian(list + kUnmapHeaderBytes + 8, piece.blocks, 4);
+  // Later writes keep the blocks they took: the rest, the pieces, is unmapped in lists of as many
+  // descriptors as the partner's list held (what the storage takes in one UNMAP, and what the
+  // buffer holds), so that the storage frees and flushes a whole list at once rather than a piece
+  // at a time.
+  const size_t per_list = ranges.size();
+  for (size_t done = 0; done < pieces.size(); done += per_list) {
+    const size_t count = std::min(per_list, pieces.size() - done);
+    const uint32_t descriptor_bytes = static_cast<uint32_t>(count * kUnmapDescriptorBytes);
+    PutBigEndian(list, kUnmapHeaderBytes - 2 + descriptor_bytes, 2);
+    PutBigEndian(list + 2, descriptor_bytes, 2);
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* descriptor = list + kUnmapHeaderBytes + i * kUnmapDescriptorBytes;
+      PutBigEndian(descriptor, pieces[done + i].first, 8);
+      PutBigEndian(descriptor + 8, pieces[done + i].blocks, 4);
+    }
     if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
     if (record.m_ScsiStatus != ssc::kScsiGood) return true;
   }
