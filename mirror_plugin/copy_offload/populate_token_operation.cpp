@@ -34,8 +34,8 @@ CPopulateTokenOperation::CPopulateTokenOperation(ssc::LUMIVANE_SCSI_COMMAND* com
       rod_unique_id_(rod_unique_id) {}
 
 CPopulateTokenOperation::~CPopulateTokenOperation() {
-  // A registered ROD's reference went to the copy manager's list.
-  if (rod_ != nullptr && status_.load() != kCopyCompleted) rod_->Deref();
+  // The operation's own reference (a registered ROD has another, the copy manager's list's).
+  if (rod_ != nullptr) rod_->Deref();
 }
 
 uint32_t CPopulateTokenOperation::InitializeAndValidate() {
@@ -220,6 +220,9 @@ void CPopulateTokenOperation::ExecuteInternal() {
   if (rc != 0) {
     status_.store(rc == kRodCancelled ? kCopyTerminated : kCopyCompletedPartially);
   } else if (rod_->GetReadSectorsCount() == requested_blocks_) {
+    // The list gets a reference of its own: it may drop the ROD (expired, or deleted by a token
+    // operation) while this operation is still asked for its token, counts or cancellation.
+    rod_->Ref();
     manager_->AddRod(rod_);
     status_.store(kCopyCompleted);
   } else {

@@ -210,7 +210,7 @@ uint32_t CHADevice::GetNextSyncSnapshotId() {
     return 0;
   }
   std::vector<uint32_t> taken;
-  for (const SnapshotInformation& snapshot : snapshots) taken.push_back(snapshot.sync_id);
+  for (const SnapshotInformation& snapshot : snapshots) taken.push_back(uint32_t{snapshot.sync_id});  // by value: the record is packed
   const uint32_t id = DrawSyncSnapshotId(
       [](uint32_t* value) { return os::RandomBytes(value, sizeof *value); }, taken);
   if (id == 0) {

@@ -488,7 +488,7 @@ uint32_t CHAStorageDevice::DeleteSnapshots(uint32_t type, const std::vector<uint
   if (read != 0) return read;
   for (const SnapshotInformation& snapshot : list) {
     if (snapshot.type != type || snapshot.flags != 0 ||
-        std::find(keep.begin(), keep.end(), snapshot.sync_id) != keep.end()) {
+        std::find(keep.begin(), keep.end(), uint32_t{snapshot.sync_id}) != keep.end()) {  // packed: by value
       continue;
     }
     DeleteSnapshot(snapshot.internal_id);

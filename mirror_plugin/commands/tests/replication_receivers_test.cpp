@@ -178,13 +178,13 @@ TEST_F(ReplicationReceiversTest, AReplicaWithoutStorageSnapshotsListsItsTrackers
   ASSERT_EQ(state.last_replicated, 1767226000u);
   ASSERT_EQ(listed.size(), 2u);
   const SnapshotInformation& seven = listed[1];
-  EXPECT_EQ(seven.sync_id, 7u);
-  EXPECT_EQ(seven.internal_id, 7u);
-  EXPECT_EQ(seven.type, 16u);
+  EXPECT_EQ(uint32_t{seven.sync_id}, 7u);
+  EXPECT_EQ(uint32_t{seven.internal_id}, 7u);
+  EXPECT_EQ(uint32_t{seven.type}, 16u);
   EXPECT_STREQ(seven.creation_time, "1767226000");
-  EXPECT_EQ(seven.status, kSnapshotCreated);
+  EXPECT_EQ(uint32_t{seven.status}, kSnapshotCreated);
   // This node (priority 1) holds it, and the replica's update still needs its journal.
-  EXPECT_EQ(seven.node_mask, 1u << 1);
+  EXPECT_EQ(uint32_t{seven.node_mask}, 1u << 1);
   EXPECT_EQ(seven.flags & kSnapshotFlagFailed, kSnapshotFlagFailed);
   EXPECT_EQ(seven.flags & (kSnapshotFlagMountedFrozen | kSnapshotFlagMountedUnfrozen), 0u);
 
@@ -273,7 +273,7 @@ TEST_F(ReplicationReceiversTest, HostileLengthsAreRefusedAndLeaveTheTrackerWorki
   ASSERT_EQ(RunRound().status, 2);
   for (const Case& c : cases) {
     Control command(c.code, c.version, c.length, c.parameter);
-    std::memset(command.data.data(), 0xA5, command.data.size());
+    std::fill(command.data.begin(), command.data.end(), uint8_t{0xA5});  // no pointer for no bytes
     command.record.m_SessionInfo = &session_.bytes;
     device_->OnScsiOp_CustomControl(&command.record);
     EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << c.what;

@@ -282,7 +282,7 @@ TEST(ExtendedCopyFilter, ListLengthsAreHeldAgainstTheBytesReceivedAndTheBuffer) 
     filter.onBeforeExec(&copy.record);
     EXPECT_EQ(copy.Outcome(), test.outcome) << test.name;
     if (test.list_length == 0) {
-      EXPECT_EQ(copy.record.m_DataTransferLength, 0u);
+      EXPECT_EQ(ssc::TransferLength(copy.record), 0u);
       EXPECT_TRUE(disk.ReadWriteOpcodes().empty());
     }
   }
@@ -459,7 +459,7 @@ TEST(ExtendedCopyFilter, TheStatusOfALid1CopyIsKeptForItsSessionAndListIdentifie
     EXPECT_EQ(filter.onBeforeExec(&status.record), kFilterAnswered);
     EXPECT_EQ(status.Outcome(), test.outcome) << int{test.list_id};
     if (test.outcome != "GOOD") continue;
-    ASSERT_EQ(status.record.m_DataTransferLength, 12u);
+    ASSERT_EQ(ssc::TransferLength(status.record), 12u);
     EXPECT_EQ(std::vector<uint8_t>(status.data.begin(), status.data.begin() + 12), test.status)
         << int{test.list_id};
   }

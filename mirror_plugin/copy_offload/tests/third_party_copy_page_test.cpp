@@ -151,7 +151,7 @@ TEST(ThirdPartyCopyPage, ThePageAndTheParametersAreCutToTheRoomButNeverBelowFour
       continue;
     }
     EXPECT_TRUE(command.Good()) << what << " in " << test.room;
-    EXPECT_EQ(command.record.m_DataTransferLength, test.returned) << what << " in " << test.room;
+    EXPECT_EQ(ssc::TransferLength(command.record), test.returned) << what << " in " << test.room;
     const uint8_t* source = test.opcode == 0x12 ? active.filter.vpd_page() : active.filter.operation_params();
     EXPECT_EQ(std::memcmp(command.data.data(), source, test.returned), 0) << what;
   }
@@ -235,7 +235,7 @@ TEST(ThirdPartyCopyPage, TheDevicesInquiryAnswersAnnounceTheCopyOffload) {
     failed.record.m_DataTransferLength = 5;
     active.filter.onAfterExec(&failed.record);
     EXPECT_EQ(failed.data[3], 1) << int{key};
-    EXPECT_EQ(failed.record.m_DataTransferLength, 5u) << int{key};
+    EXPECT_EQ(ssc::TransferLength(failed.record), 5u) << int{key};
   }
 }
 

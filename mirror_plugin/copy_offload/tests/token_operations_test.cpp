@@ -165,7 +165,7 @@ TEST_F(TokenTest, PopulateTokenChecksItsParameterListInOrder) {
 TEST_F(TokenTest, AnEmptyListIsGoodAndAListIdentifierInUseIsRefused) {
   auto empty = Populate({}, 7);
   EXPECT_EQ(empty->record.m_ScsiStatus, ssc::kScsiGood);
-  EXPECT_EQ(empty->record.m_DataTransferLength, 0u);
+  EXPECT_EQ(ssc::TransferLength(empty->record), 0u);
   auto first = Populate(PopulateList({{0, 8}}), 7);
   ASSERT_EQ(first->record.m_ScsiStatus, ssc::kScsiGood);
   const std::vector<uint8_t> token = TokenOf(7);

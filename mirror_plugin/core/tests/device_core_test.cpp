@@ -22,10 +22,14 @@ TEST(StorageRequestTest, ARead16CarriesTheBlockAddressAndCountBigEndian) {
   EXPECT_EQ(request.record.m_OwnRecord, 1);
   EXPECT_EQ(request.record.CdbLength, 16);
   EXPECT_EQ(request.record.m_DataTransferLength, 4096u);
-  EXPECT_EQ(request.record.m_DataBuffers.Buffers, &request.record.m_InlineBuffer);
-  EXPECT_EQ(request.record.m_InlineBuffer.Ptr, data);
+  // The record's pointers lie where no pointer may be read by reference (EXPECT_EQ's): by value.
+  const ssc::BufferDescriptor* buffers = request.record.m_DataBuffers.Buffers;
+  const void* inline_data = request.record.m_InlineBuffer.Ptr;
+  const uint8_t* sense = request.record.m_SenseInfoBuffer;
+  EXPECT_EQ(buffers, &request.record.m_InlineBuffer);
+  EXPECT_EQ(inline_data, data);
   EXPECT_EQ(request.record.m_InlineBuffer.Flags, 0u);  // the data is the caller's
-  EXPECT_EQ(request.record.m_SenseInfoBuffer, request.sense);
+  EXPECT_EQ(sense, request.sense);
   EXPECT_EQ(request.context, &context);
   BuildStorageReadWriteRequest(&request, true, 1, 1, data, 512, completion, &context);
   EXPECT_EQ(request.record.m_Cdb[0], 0x8A);

@@ -309,7 +309,8 @@ TEST_F(DeviceDispatchTest, PreparedBuffersAreAlignedAndFreedOnlyWhenTheDevicesOw
     EXPECT_NE(CHADevice::SscPrepare(&command), 0u);  // a buffer is there already
     EXPECT_EQ(CHADevice::SscCommandCompleted(&command), 0u);
     EXPECT_EQ(command.m_DataBuffers.Count, 0u);
-    EXPECT_EQ(command.m_DataBuffers.Buffers, nullptr);
+    const ssc::BufferDescriptor* left = command.m_DataBuffers.Buffers;  // by value: packed
+    EXPECT_EQ(left, nullptr);
   }
   ssc::LUMIVANE_SCSI_COMMAND empty{};
   EXPECT_EQ(CHADevice::SscPrepare(&empty), 0u);
@@ -320,7 +321,8 @@ TEST_F(DeviceDispatchTest, PreparedBuffersAreAlignedAndFreedOnlyWhenTheDevicesOw
   ssc::LUMIVANE_SCSI_COMMAND theirs{};
   theirs.m_DataBuffers = {1, 0, &descriptor};
   EXPECT_EQ(CHADevice::SscCommandCompleted(&theirs), 0u);
-  EXPECT_EQ(theirs.m_DataBuffers.Buffers, &descriptor);
+  const ssc::BufferDescriptor* kept = theirs.m_DataBuffers.Buffers;  // by value: packed
+  EXPECT_EQ(kept, &descriptor);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(SnapshotDescriptor, SearchesAndFilter) {
   const SnapshotList users = FilterUserSnapshots(list);
   ASSERT_EQ(users.size(), 2u);
   EXPECT_EQ(users[0].sync_id, 2u);
-  EXPECT_EQ(users[1].sync_id, 4u);
+  EXPECT_EQ(uint32_t{users[1].sync_id}, 4u);
 
   const std::vector<TrackerSnapshotEntry> entries = {{9}, {3}, {3}};
   EXPECT_EQ(FindTrackerSnapshot(entries, list[2]) - entries.begin(), 1);

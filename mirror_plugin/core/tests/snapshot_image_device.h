@@ -64,7 +64,7 @@ class SnapshotImageDeviceTest : public ImageDeviceHostTest {
   }
   std::vector<uint32_t> SyncIds() {
     std::vector<uint32_t> ids;
-    for (const SnapshotInformation& snapshot : Snapshots()) ids.push_back(snapshot.sync_id);
+    for (const SnapshotInformation& snapshot : Snapshots()) ids.push_back(uint32_t{snapshot.sync_id});  // by value: the record is packed
     return ids;
   }
 

@@ -165,13 +165,13 @@ TEST_F(StorageSnapshotsTest, TheListIsReadFieldByField) {
   EXPECT_STREQ(list[0].serial_id, "0123456789ABCDEF");
   EXPECT_EQ(list[0].final_byte, 255u);
   // An offset without a colon has unique id 0; a serial id of 20 characters is left empty.
-  EXPECT_EQ(list[1].internal_id, 13u);
-  EXPECT_EQ(list[1].type, 0u);
-  EXPECT_EQ(list[1].sync_id, 0u);
+  EXPECT_EQ(uint32_t{list[1].internal_id}, 13u);
+  EXPECT_EQ(uint32_t{list[1].type}, 0u);
+  EXPECT_EQ(uint32_t{list[1].sync_id}, 0u);
   EXPECT_STREQ(list[1].serial_id, "");
   // A new record: type 1, sync id 0, date "0".
-  EXPECT_EQ(list[2].type, 1u);
-  EXPECT_EQ(list[2].sync_id, 0u);
+  EXPECT_EQ(uint32_t{list[2].type}, 1u);
+  EXPECT_EQ(uint32_t{list[2].sync_id}, 0u);
   EXPECT_STREQ(list[2].creation_time, "0");
   const std::vector<ssc::Pairs> sent = Sent("GetSnapshotsList");
   ASSERT_EQ(sent.size(), 1u);

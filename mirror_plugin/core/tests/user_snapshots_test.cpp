@@ -72,10 +72,10 @@ TEST_F(UserSnapshotsTest, TheListShowsEachRunningCreationOnceAndOnlyWhileItRuns)
   EXPECT_EQ(Names(list), (std::vector<std::string>{"kept", "running", "on all nodes"}));
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].status, kSnapshotCreated);
-  EXPECT_EQ(list[1].status, kSnapshotPending);
-  EXPECT_EQ(list[2].status, kSnapshotPending);
+  EXPECT_EQ(uint32_t{list[1].status}, kSnapshotPending);
+  EXPECT_EQ(uint32_t{list[2].status}, kSnapshotPending);
   for (const SnapshotInformation& snapshot : list) {
-    EXPECT_EQ(snapshot.node_mask, 1u << 1) << snapshot.name;  // this node's priority bit
+    EXPECT_EQ(uint32_t{snapshot.node_mask}, 1u << 1) << snapshot.name;  // this node's priority bit
   }
   ASSERT_EQ(device_->GetUserSnapshotsList(&list, true, false, true, true), 0u);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"kept", "synchronous"}));
@@ -138,7 +138,7 @@ TEST_F(UserSnapshotsTest, AKeptSnapshotTaskRefusesMountDeletionAndMarkingButNotC
     EXPECT_EQ(Finished(*device_, id), 0u);
   }
   EXPECT_EQ(Names(Snapshots()), (std::vector<std::string>{"kept", "fresh"}));
-  EXPECT_EQ(Snapshots()[1].type, kSnapshotTypeUserSecond);
+  EXPECT_EQ(uint32_t{Snapshots()[1].type}, kSnapshotTypeUserSecond);
 }
 
 TEST_F(UserSnapshotsTest, DeletionRunsAsATaskOnAllNodes) {
@@ -227,7 +227,7 @@ TEST_F(UserSnapshotsTest, OnlyAUserSnapshotIsMarkedAndTheNewestSynchronousOneSta
     Take(5, c.type);
     EXPECT_EQ(device_->MarkSnapshotForDeletion(5), c.expected) << c.what;
     ASSERT_EQ(Snapshots().size(), 2u) << c.what;
-    EXPECT_EQ(Snapshots()[1].type,
+    EXPECT_EQ(uint32_t{Snapshots()[1].type},
               c.expected == 0 ? kSnapshotTypeMarkedForDeletion : c.type) << c.what;
     EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CHANGE_SNAPSHOT_METADATA), c.expected == 0 ? 1u : 0u)
         << c.what;

@@ -236,7 +236,7 @@ TEST_F(AluaFilterTest, ReportTargetPortGroupsIsCutAtTheAllocationLength) {
       continue;
     }
     EXPECT_EQ(command.command.m_ScsiStatus, ssc::kScsiGood);
-    EXPECT_EQ(command.command.m_DataTransferLength, c.transfer);
+    EXPECT_EQ(ssc::TransferLength(command.command), c.transfer);
     EXPECT_EQ(BigEndian(command.data.data(), 4), 36u);
     if (c.format != 0) {
       EXPECT_EQ(command.data[4], 0x10);
@@ -274,7 +274,7 @@ TEST_F(AluaFilterTest, InquiryAnswersShowImplicitAluaAndTheTargetPortDesignators
     page.data[3] = static_cast<uint8_t>(at - 4);
     page.Completed(at);
     filter_.on_after_exec(&page.command, kOwnGroup, false);
-    EXPECT_EQ(page.command.m_DataTransferLength, at + 8 * c.added.size());
+    EXPECT_EQ(ssc::TransferLength(page.command), at + 8 * c.added.size());
     EXPECT_EQ(page.data[3], at - 4 + 8 * c.added.size());
     for (size_t k = 0; k < c.added.size(); ++k) {
       const uint8_t* designator = page.data.data() + at + 8 * k;
@@ -344,7 +344,7 @@ TEST_F(AluaFilterTest, ModeSenseAnswersCarryTheControlExtensionPage) {
     EXPECT_EQ(sense.command.m_ScsiStatus, ssc::kScsiGood);
     EXPECT_EQ(sense.data[0], c.mode_data_length);
     EXPECT_EQ(sense.data[1], 0x11);
-    EXPECT_EQ(sense.command.m_DataTransferLength, c.transfer);
+    EXPECT_EQ(ssc::TransferLength(sense.command), c.transfer);
     if (c.extension_at != 0) {
       const uint8_t* page = sense.data.data() + c.extension_at;
       EXPECT_EQ(page[0], 0x4A);

@@ -144,7 +144,7 @@ TEST(CompareAndWriteFilter, ComparesThenWritesOrAnswersWhatWentWrong) {
     EXPECT_EQ(caw.command.m_ScsiStatus, c.status);
     if (c.status == 0) {
       EXPECT_EQ(caw.command.m_RequestStatus, ssc::kRequestSuccess);
-      EXPECT_EQ(caw.command.m_DataTransferLength, sent);
+      EXPECT_EQ(ssc::TransferLength(caw.command), sent);
     } else {
       EXPECT_EQ(caw.key(), c.key);
       EXPECT_EQ(caw.sense[12], c.asc);
@@ -167,7 +167,7 @@ TEST(CompareAndWriteFilter, NoBlocksWithoutDataIsGoodAtOnceAndOtherCommandsAreNo
   EXPECT_EQ(filter.onBeforeExec(&caw.command), kFilterAnswered);
   EXPECT_EQ(caw.command.m_ScsiStatus, ssc::kScsiGood);
   EXPECT_EQ(caw.command.m_RequestStatus, ssc::kRequestSuccess);
-  EXPECT_EQ(caw.command.m_DataTransferLength, 0u);
+  EXPECT_EQ(ssc::TransferLength(caw.command), 0u);
   caw.command.m_Cdb[0] = 0x2A;
   EXPECT_EQ(filter.onBeforeExec(&caw.command), kFilterNotMine);
   EXPECT_TRUE(disk.ReadWriteOpcodes().empty());
@@ -231,7 +231,7 @@ TEST(CompareAndWriteFilter, TheBlockLimitsPageAnnouncesAMaximumLength) {
     filter.onAfterExec(&answer.command);
     EXPECT_EQ(answer.command.m_ScsiStatus, c.status);
     if (c.status == 0) {
-      EXPECT_EQ(answer.command.m_DataTransferLength, c.transfer);
+      EXPECT_EQ(ssc::TransferLength(answer.command), c.transfer);
     }
     if (c.capacity > 5) {
       EXPECT_EQ(answer.data[3], c.byte3);
