@@ -269,6 +269,11 @@ class TrackerFixture : public ::testing::Test {
     char folder[] = "/tmp/duplane-tracker-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     root_ = folder;
+    // The tracker keeps journals only where 128 MiB are free: on a fuller disk every creation
+    // answers 112 (disk full), which says nothing of the code under test.
+    const std::filesystem::space_info space = std::filesystem::space(root_);
+    ASSERT_GE(space.available, uint64_t{128} << 20)
+        << root_ << " has " << (space.available >> 20) << " MiB free; the tracker's journals need 128";
     std::filesystem::create_directories(root_ / "journals");
     std::filesystem::create_directories(root_ / "images");
     ASSERT_EQ(os::VolumeTable::Map('C', root_.string()), os::kErrorSuccess);
