@@ -30,6 +30,7 @@
 #include "platform/storage_service/control/control_settings.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -49,18 +50,9 @@ ControlReply Records(const char* field, const std::vector<std::string>& names) {
   return reply;
 }
 
-class ServerQueriesTest : public ::testing::Test {
+class ServerQueriesTest : public test_support::LoggedInPeerTest {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
-  }
-  void TearDown() override { LumivaneFacade::Shutdown(); }
 
   HostLoginData Plain(const std::string& password) const {
     HostLoginData login;
@@ -69,8 +61,6 @@ class ServerQueriesTest : public ::testing::Test {
     return login;
   }
 
-  ScriptedControlPeer peer_;
-  HostID host_;
   ConsoleFrontController controller_;
 };
 

@@ -23,6 +23,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/ui/testing/modal_script.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 #include "tests/support/loopback_block.h"
 
@@ -35,17 +36,13 @@ using Match = ScriptedControlPeer::Match;
 constexpr char kStart[] = "control ha7 -KestrinMountAll:\"\"";
 constexpr char kStatus[] = "control ha7 -GetKestrinMountAllCmdStatus:\"\"";
 
-class DeviceMountAllTest : public ::testing::Test {
+class DeviceMountAllTest : public test_support::LoggedInPeerTest {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    LoggedInPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     controller_.SetMainFrame(&views_);
@@ -58,7 +55,7 @@ class DeviceMountAllTest : public ::testing::Test {
     SetFrontController(nullptr);
     controller_.SetMainFrame(nullptr);
     GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
+    LoggedInPeerTest::TearDown();
   }
   // Runs the command from the device's item; each wait dialog is let run to its end.
   std::vector<std::string> MountAll(ui::testing::ModalScript& script, int waits) {
@@ -76,8 +73,6 @@ class DeviceMountAllTest : public ::testing::Test {
 
   // The refused status is asked its 60 times without waiting out the 30 s between them.
   CWaitForCompletion3::ScopedPause shortPauses_{1};
-  ScriptedControlPeer peer_;
-  HostID host_;
   ConsoleFrontController controller_;
   ViewRecorder views_;
   SharedPtr<Device> device_;

@@ -16,6 +16,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -36,7 +37,7 @@ ControlReply CheckExistsAnswer(const std::string& text) {
   return reply;
 }
 
-class ServerFunctionsPeerTest : public ::testing::Test {
+class ServerFunctionsPeerTest : public test_support::LoggedInPeerTest {
  protected:
   static void SetUpTestSuite() {
     ui::testing::TestApplication();
@@ -44,12 +45,8 @@ class ServerFunctionsPeerTest : public ::testing::Test {
     expressions_testing::PrepareConsole();
   }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    LoggedInPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     SetFrontController(&controller_);
@@ -59,7 +56,7 @@ class ServerFunctionsPeerTest : public ::testing::Test {
   void TearDown() override {
     SetFrontController(nullptr);
     GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
+    LoggedInPeerTest::TearDown();
     peer_.Stop();
   }
   std::string Call(const std::string& call) { return Evaluated("[=" + call + "=]", &context_); }
@@ -70,8 +67,6 @@ class ServerFunctionsPeerTest : public ::testing::Test {
     return lines;
   }
 
-  ScriptedControlPeer peer_;
-  HostID host_;
   ConsoleFrontController controller_;
   WizardExecutionContext context_;
 };
