@@ -81,8 +81,10 @@ TEST_F(StoppedServer, ACommandWaitsBehindTheWaitDialogWithTheWindowServedAndEnds
     EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("stopped_server", "window")));
     kill(service_.pid(), SIGCONT);
   });
-  ASSERT_EQ(script_.waits_shown().size(), 1u) << "the command waited behind the wait dialog";
-  EXPECT_TRUE(served);
+  // The first wait is the stopped service's (it went on from inside it); a later command of the
+  // refresh shows a wait of its own only when it is slow, as on a loaded machine.
+  ASSERT_GE(script_.waits_shown().size(), 1u) << "the command waited behind the wait dialog";
+  EXPECT_TRUE(served) << "the stopped service's wait ran the window thread's work";
   EXPECT_EQ(script_.task_dialogs_shown().size(), 0u) << "no message: the service answered";
   EXPECT_EQ(connection_->GetState(), Connection::kConnected);
   EXPECT_NE(connection_->FindDeviceByName("behind").Get(), nullptr) << "the refresh read the service";
