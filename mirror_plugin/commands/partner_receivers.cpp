@@ -237,9 +237,9 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
     }
   }
   const uint32_t started = StartSynchronizationOf(kName, requester, sync_type, last_id, restart);
-  // A mirror whose nodes hold no link secret yet (one made before there were link secrets) gets
-  // one at its next synchronisation, from the node that holds the data.
-  if (started == os::kErrorSuccess) MakeLinkSecretIfNone("a synchronisation of a partner");
+  // A mirror whose nodes hold no link secrets yet (one made before there were link secrets)
+  // gets them at its next synchronisation.
+  if (started == os::kErrorSuccess) StartLinkSecretAgreements("a synchronisation of a partner");
   switch (started) {
     case os::kErrorSuccess:
       return kPartnerResultSuccess;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,7 @@
 #include "mirror_plugin/tracker/tracker_times.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
 #include "mirror_plugin/tracker/vss_tracker.h"
+#include "platform/os/key_agreement.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -307,17 +309,21 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // or when it logged in before the partner came to hold it; any other is an impostor.
   SessionKind ClassifySession(const ssc::SessionInfo* session);
 
-  // The mirror's link secret (partner_link_secret.cpp). The node that synchronises a partner,
-  // or that starts a mirror's initial synchronisation, makes one when its header has none, and
-  // every node hands it to each partner that holds none yet over the link, once per partner:
-  // from then on the links between them prove it both ways. None of it is ever logged.
-  // Makes the secret when the header has none: 0, or the error why none could be kept.
-  uint32_t MakeLinkSecretIfNone(const char* why);
-  // Hands the secret to `partner` when this node holds it and the partner is not known to
-  // (the device's event thread): logged, never fatal.
+  // The link secrets (partner_link_secret.cpp, link_secret_agreement.cpp): each pair of nodes
+  // has one of its own, which the two agree on over their link (a key agreement: the link
+  // carries nothing of it) when the mirror first synchronises, and from then on the links
+  // between the two prove it both ways. Of each pair the node whose name sorts first begins the
+  // agreement; the other asks it to. None of it is ever logged.
+  // Begins the agreements with every partner that has no secret of its own with this node yet.
+  void StartLinkSecretAgreements(const char* why);
+  // Agrees on a secret with `partner` when the two have none of their own (the device's event
+  // thread): logged, never fatal.
   void ShareLinkSecret(CHAPartnerNode* partner);
-  // Asks `partner` to offer the secret again when this node holds none and refused an offer
-  // under its name that it could not check (the device's event thread).
+  // At a link to `partner` coming up: the agreement with it when the mirror's links prove
+  // secrets already, and the older mirror's one secret replaced by one of the pair's own.
+  void AgreeLinkSecretAtLink(CHAPartnerNode* partner);
+  // Asks `partner` to begin the agreement again when this node refused an offer under its
+  // name that it could not check (the device's event thread).
   void AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner);
 
   // The client-write blocker (client_write_blocker.h). Block returns when no counted write is
@@ -1335,27 +1341,26 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CountingCriticalSection node_majority_lock_;
   CHAPartnerNode* node_majority_owner_ = nullptr;
 
-  // The link secret and what hangs on it (partner_link_secret.cpp).
-  std::optional<std::string> LinkSecretCopy();
-  bool HoldsLinkSecret();
-  void LoadLinkSecret_i();
-  // Keeps `secret` (sealed in the header) and gives the service the links' logins: 0 or 1627.
-  uint32_t KeepLinkSecret_i(const std::string& secret);
-  // From now on `partner` holds the secret: recorded in the header, and its links are to prove
-  // it (queued: LogLinksInProvingLinkSecret on the event thread).
+  // The link secrets and what hangs on them (partner_link_secret.cpp).
+  // The secret of the links with `partner`: the one being agreed on while an agreement this
+  // node began is under way (`agreeing`), else the one the header keeps.
+  std::optional<std::string> LinkSecretWith(const std::string& partner, bool agreeing = false);
+  // Keeps `secret` as the one of the links with `partner` (sealed in the header), gives the
+  // service the links' logins and has the links prove it from now on: 0 or 1627.
+  uint32_t KeepLinkSecret_i(CHAPartnerNode* partner, const std::string& secret);
+  // From now on `partner` holds the secret: its links are to prove it (queued:
+  // LogLinksInProvingLinkSecret on the event thread).
   void MarkLinkSecretHeld(CHAPartnerNode* partner);
   void LogLinksInProvingLinkSecret(CHAPartnerNode* partner);
-  // The service's logins of the partners' links to this node's target (none without a secret).
+  // The service's logins of the partners' links to this node's target, each with its pair's
+  // secret (none for a partner without one).
   uint32_t RegisterPartnerLinkLogins();
-  // Queues the handing of the secret to every partner not known to hold it.
+  // Queues the agreement with every partner that has no secret of its pair's own.
   void QueueLinkSecretSharing();
-  // The channels' CHAP record towards `partner` when it holds the secret; none otherwise.
+  // The channels' CHAP record towards `partner` when the two hold a secret; none otherwise.
   std::optional<CHAPAuthParams> LinkChapFor(const std::string& partner);
-  // The link's CHAP record towards `partner` whenever this node holds the secret.
-  std::optional<CHAPAuthParams> LinkChapTowards(const std::string& partner);
-  // The credentials the channels to `partner` turn to when a login fails: the link's while the
-  // partner is not recorded as holding the secret (it may hold it, its or this node's record of
-  // the handing over lost), the administrator's once it is (it may have lost it).
+  // The credentials the channels to `partner` turn to when a login fails: the administrator's
+  // once the partner holds a secret (it may have lost it), none before.
   void SetOtherLinkCredentials(CHAPartnerNode* partner);
   // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
   // type none without any). The caller wipes the record.
@@ -1367,14 +1372,23 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // left of them is no longer taken for it (logged once, forgotten).
   bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);
   void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember);
-  // Whether `partner`, asked over this node's own link to it with a number used once, shows it
-  // holds `secret`; `asked` gets the request's result.
+  // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
+  // link to it with a number used once, shows it holds `secret`; `asked` gets the result.
   bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
+  // The secret agreed with `partner` by this node's side of an agreement it began, or none.
+  std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered);
 
-  std::mutex link_secret_making_;  // one node-side change of the secret at a time
-  std::mutex link_secret_lock_;
-  std::string link_secret_;  // guarded by link_secret_lock_; empty: none
+  std::mutex link_secret_making_;  // one node-side change of a secret at a time
+  // The agreements under way, by partner: the key this node handed to a partner that began one,
+  // and the secret of one this node began (answered to the partner's proof requests).
+  struct LinkAgreement {
+    std::shared_ptr<const os::KeyAgreement> handed_key;
+    std::string agreed;
+  };
+  std::mutex link_agreements_lock_;
+  std::map<std::string, LinkAgreement> link_agreements_;  // guarded by link_agreements_lock_
   // Sessions that logged in under a partner's name before that partner held the link secret:
   // they stay the partner's until they end or its links have had the time to log in again.
   std::mutex name_only_sessions_lock_;

@@ -143,10 +143,11 @@ void CHADevice::EventProc() {
       LogDetail("%s: Event: %s, Partner node: '%s', ulChannelManagerId = %u, ulChannelId = %u.",
                 kEventProc, valid ? "HA_NN_CHANNEL_BECOME_VALID" : "HA_NN_CHANNEL_BECOME_NOT_VALID",
                 partner_name.c_str(), event.ulChannelManagerId, event.ulChannelId);
-      // A partner that came up without the mirror's link secret is handed it now; one whose
-      // offer this node could not check while this link was down is asked to offer it again.
+      // A partner that came up without a secret of its links with this node agrees on one now;
+      // one whose offer this node could not check while this link was down is asked to begin
+      // again.
       if (valid) {
-        ShareLinkSecret(partner);
+        AgreeLinkSecretAtLink(partner);
         AskForLinkSecretIfOfferRefused(partner);
       }
       return;

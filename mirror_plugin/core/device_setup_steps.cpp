@@ -141,7 +141,6 @@ uint32_t CHADevice::InitPartners_i() {
     reservation_engine_->SetRelativeTargetPort(own_target_name_.c_str(),
                                                static_cast<uint16_t>(m_ulAluaGroupId));
   }
-  LoadLinkSecret_i();
   HeaderNodeList nodes;
   if (header_->ListNodes(nodes, true) != 0 && nodes.empty()) {
     LogAlways("%s: EXITing with failure, unable to retrieve the list of partners (%d)!",

@@ -159,10 +159,8 @@ uint32_t CHADevice::AddPartner_i(const Lv_Partner_Info* description) {
   const uint32_t result = AddPartnerLocked(kName, description);
   partner_lock.leave_writer();
   if (result == os::kErrorSuccess) {
-    // The new partner's links log in to this node with the link's credentials once it holds
-    // the secret, which it is handed at its first link.
+    // The new partner agrees on a secret of its links with this node at its first link.
     RegisterPartnerLinkLogins();
-    QueueLinkSecretSharing();
   }
   return result;
 }

@@ -13,56 +13,83 @@
 namespace duplane {
 namespace {
 
-constexpr char kLinkSecret[] = "link_secret";
-constexpr char kHoldsLinkSecret[] = "holds_link_secret";
+constexpr char kPairSecret[] = "pair_link_secret";
+// The older mirror's one secret (a child of the local node) and its mark on each partner node.
+constexpr char kMirrorSecret[] = "link_secret";
+constexpr char kHoldsMirrorSecret[] = "holds_link_secret";
+
+std::string ChildText(HeaderNodeRef& node, const char* name) {
+  HeaderNodeRef child = node.GetChild(name);
+  return child.empty() ? std::string() : child.GetValueText();
+}
+
+// The stored value and whether it is the older mirror's one; empty when there is none.
+std::string StoredSecret(HeaderDocument& header, const std::string& partner, bool* mirror_wide) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
+  if (node.empty()) return {};
+  std::string pair = ChildText(node, kPairSecret);
+  *mirror_wide = pair.empty();
+  if (!pair.empty()) return pair;
+  HeaderNodeRef held = node.GetChild(kHoldsMirrorSecret);
+  if (held.empty() || !held.GetFlag()) return {};
+  HeaderNodeRef local = header.GetNamedNode(kLocalNodeName, true);
+  return ChildText(local, kMirrorSecret);
+}
 
 }  // namespace
 
-std::string SealedLinkSecret(HeaderDocument& header) {
-  HeaderNodeRef local = header.GetNamedNode(kLocalNodeName, true);
-  HeaderNodeRef stored = local.GetChild(kLinkSecret);
-  return stored.empty() ? std::string() : stored.GetValueText();
+std::string SealedLinkSecret(HeaderDocument& header, const std::string& partner) {
+  bool mirror_wide = false;
+  return StoredSecret(header, partner, &mirror_wide);
 }
 
-std::optional<std::string> ReadLinkSecret(HeaderDocument& header) {
-  const std::string text = SealedLinkSecret(header);
+std::optional<LinkSecretValue> ReadLinkSecret(HeaderDocument& header, const std::string& partner) {
+  LinkSecretValue value;
+  const std::string text = StoredSecret(header, partner, &value.mirror_wide);
   // Only a sealed value is a link secret: a clear one was never written by this node.
   if (text.empty() || !os::SecretBox::IsSealed(text)) return std::nullopt;
-  return OpenHeaderSecret(text);
+  std::optional<std::string> opened = OpenHeaderSecret(text);
+  if (!opened) return std::nullopt;
+  value.secret = std::move(*opened);
+  return value;
 }
 
-int WriteLinkSecret(HeaderDocument& header, const std::string& secret) {
+int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const std::string& secret) {
   std::optional<std::string> sealed = SealHeaderSecret(secret);
   if (!sealed) return -1;
-  CountingCriticalSectionGuard hold(&header.lock());
-  HeaderNodeRef local = header.GetNamedNode(kLocalNodeName, true);
-  if (local.empty()) return -1;
-  HeaderNodeRef stored = local.GetOrAddChild(kLinkSecret);
-  if (stored.empty()) return -1;
-  stored.SetDeferred(true);
-  stored.SetValueText(sealed->c_str());
-  explicit_bzero(sealed->data(), sealed->size());
-  return header.Save() == 0 ? 0 : -1;
-}
-
-bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) {
-  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
-  HeaderNodeRef held = node.GetChild(kHoldsLinkSecret);
-  return !held.empty() && held.GetFlag();
-}
-
-int MarkPartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) {
+  struct Wipe {
+    std::string& text;
+    ~Wipe() { explicit_bzero(text.data(), text.size()); }
+  } wipe{*sealed};
   CountingCriticalSectionGuard hold(&header.lock());
   HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
   if (node.empty()) {
     errno = errno_value::kNoEntry;
     return -1;
   }
-  HeaderNodeRef held = node.GetOrAddChild(kHoldsLinkSecret);
-  if (held.empty()) return -1;
-  held.SetDeferred(true);
-  if (held.SetFlag(true) != 0) return -1;
+  HeaderNodeRef stored = node.GetOrAddChild(kPairSecret);
+  if (stored.empty()) return -1;
+  stored.SetDeferred(true);
+  stored.SetValueText(sealed->c_str());
   return header.Save() == 0 ? 0 : -1;
+}
+
+int ForgetLinkSecret(HeaderDocument& header, const std::string& partner) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
+  if (node.empty() || node.GetChild(kPairSecret).empty()) return 0;
+  if (node.RemoveChild(kPairSecret) != 0) return -1;
+  return header.Save() == 0 ? 0 : -1;
+}
+
+bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) {
+  return !SealedLinkSecret(header, partner).empty();
+}
+
+bool PartnerHoldsPairLinkSecret(HeaderDocument& header, const std::string& partner) {
+  bool mirror_wide = false;
+  return !StoredSecret(header, partner, &mirror_wide).empty() && !mirror_wide;
 }
 
 }  // namespace duplane

@@ -1,7 +1,10 @@
-// What a header keeps of its mirror's partner links: the link secret, sealed (header_secrets.h)
-// as a parameter of the local node, and for each partner node whether that partner holds it
-// (its links then prove it, and only it). A header of an older mirror has neither. The secret
-// is never logged. Each call holds the document's lock for its duration.
+// What a header keeps of its mirror's partner links: for each partner node the secret this node
+// and that partner agreed on (sealed, header_secrets.h), which only the two of them hold; its
+// presence means the partner holds it too. A header of a mirror made before there were secrets
+// per pair keeps one secret for the whole mirror (a parameter of the local node) and marks the
+// partners that hold it; it is read as each such partner's secret until the two agree on one of
+// their own. A header of an older mirror still has neither. A secret is never logged. Each call
+// holds the document's lock for its duration.
 #pragma once
 
 #include <optional>
@@ -11,18 +14,28 @@ namespace duplane {
 
 class HeaderDocument;
 
-// The header's link secret: none when it has none; none with errno EACCES when it has one that
-// this node's key cannot open.
-std::optional<std::string> ReadLinkSecret(HeaderDocument& header);
-// Its sealed form as the header keeps it; empty when it has none.
-std::string SealedLinkSecret(HeaderDocument& header);
-// Stores `secret` sealed and saves the header: 0, or -1 with errno (EACCES without the key).
-int WriteLinkSecret(HeaderDocument& header, const std::string& secret);
+struct LinkSecretValue {
+  std::string secret;
+  bool mirror_wide = false;  // the older mirror's one secret, which every node of it held
+};
 
-// Whether the partner node `partner` holds the link secret.
+// The secret of the links between this node and partner `partner`: none when there is none;
+// none with errno EACCES when there is one that this node's key cannot open.
+std::optional<LinkSecretValue> ReadLinkSecret(HeaderDocument& header, const std::string& partner);
+// The sealed forms the header keeps (the pair's, or else the older mirror's one); empty when it
+// has none.
+std::string SealedLinkSecret(HeaderDocument& header, const std::string& partner);
+// Stores `secret` sealed as the one of the links with `partner` and saves the header: 0, or -1
+// with errno (EACCES without the key, ENOENT for a partner the header has no node for).
+int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const std::string& secret);
+
+// Forgets the pair's own secret with `partner` (the partner does not hold it) and saves the
+// header: 0, or -1 with errno. An older mirror's one secret stays.
+int ForgetLinkSecret(HeaderDocument& header, const std::string& partner);
+
+// Whether the header holds a secret of the links with `partner` (the partner then holds it),
+// and whether it is one of the pair's own (not the older mirror's one).
 bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner);
-// Records that `partner` holds it and saves the header: 0, or -1 with errno (ENOENT for a
-// partner the header has no node for).
-int MarkPartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner);
+bool PartnerHoldsPairLinkSecret(HeaderDocument& header, const std::string& partner);
 
 }  // namespace duplane

@@ -60,6 +60,40 @@ bool IsLinkSecret(const std::string& text) {
   return true;
 }
 
+std::string PublicKeyText(const os::KeyAgreement::PublicKey& key) {
+  return os::LowerHexText(key.data(), key.size());
+}
+
+std::optional<os::KeyAgreement::PublicKey> PublicKeyFromText(const std::string& text) {
+  if (text.size() != kPublicKeyTextLength) return std::nullopt;
+  os::KeyAgreement::PublicKey key{};
+  for (size_t i = 0; i < key.size(); ++i) {
+    const int high = os::HexDigitValue(text[2 * i]);
+    const int low = os::HexDigitValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    key[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return key;
+}
+
+std::optional<std::string> AgreedLinkSecret(const os::KeyAgreement& own, const std::string& own_name,
+                                            const os::KeyAgreement::PublicKey& peer,
+                                            const std::string& peer_name) {
+  // Both sides put the two nodes in the same order: by name.
+  const bool own_first = own_name < peer_name;
+  const std::string first = own_first ? own_name : peer_name;
+  const std::string second = own_first ? peer_name : own_name;
+  const std::string own_half = PublicKeyText(own.Public());
+  const std::string peer_half = PublicKeyText(peer);
+  const std::string context = "partner link pair secret\n" + first + "\n" + second + "\n" +
+                              (own_first ? own_half + peer_half : peer_half + own_half);
+  os::KeyAgreement::AgreedKey key{};
+  if (!own.Agree(peer, context, &key)) return std::nullopt;
+  std::string secret = os::LowerHexText(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
+  return secret;
+}
+
 std::string LinkInitiatorSecret(const std::string& link_secret, const std::string& name) {
   return HmacSha1Hex(link_secret, "partner link initiator\n" + name);
 }

@@ -1,5 +1,7 @@
-// The credentials of a mirror's partner links, all made from the mirror's one link secret: every
-// node holds it (sealed in its header) and nothing else of it leaves the nodes. A link logs in to
+// The credentials of a mirror's partner links, made from the link secret of each pair of nodes:
+// the two agree on it over the link (a key agreement, so that a reader of the link learns
+// nothing of it), each keeps it sealed in its header, and nothing of it leaves the two. A link
+// logs in to
 // a partner's target under its own node's name as the CHAP name with that name's initiator
 // secret, and has the partner's target prove itself back (mutual CHAP) with the partner's target
 // secret; the two secrets of a name differ, so that no answer of one side serves the other.
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "platform/os/key_agreement.h"
 
 namespace duplane {
 
@@ -20,6 +23,19 @@ std::optional<std::string> MakeLinkSecret();
 
 // Whether `text` has the form of a link secret (64 hexadecimal digits).
 bool IsLinkSecret(const std::string& text);
+
+// A public half of a key agreement as it crosses the link: 64 hexadecimal digits, and back
+// (none for any other text).
+std::string PublicKeyText(const os::KeyAgreement::PublicKey& key);
+std::optional<os::KeyAgreement::PublicKey> PublicKeyFromText(const std::string& text);
+inline constexpr size_t kPublicKeyTextLength = 2 * os::KeyAgreement::kPublicKeySize;
+
+// The link secret that node `own_name`, holding `own`, and node `peer_name`, which handed over
+// `peer`, agree on (both get the same whichever side computes it): bound to both names and both
+// public halves. None when the agreement fails (a public half no node could have made).
+std::optional<std::string> AgreedLinkSecret(const os::KeyAgreement& own, const std::string& own_name,
+                                            const os::KeyAgreement::PublicKey& peer,
+                                            const std::string& peer_name);
 
 // The secret with which node `name`'s links prove themselves to its partners' targets, and the
 // one with which node `name`'s target proves itself to its partners' links (40 hexadecimal

@@ -179,6 +179,7 @@ PartnerFailurePattern FailurePatternOf(uint8_t code) {
     case COMMAND_HA_GET_BOOL_FLAG_VALUE:
     case COMMAND_HA_PARTNER_NOTIFICATION:
     case COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP:
+    case COMMAND_HA_LINK_SECRET:  // a refusal (no such secret) tells apart from a lost link
       return PartnerFailurePattern::kB;
     default:
       return PartnerFailurePattern::kA;

@@ -257,8 +257,8 @@ class CHAPartnerNode final : public HANotificationSink {
   // says whether the local storage supports snapshots.
   bool CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supported);
 
-  // Whether the partner holds the mirror's link secret: its links prove it when they log in to
-  // this node, and this node's links to it prove it and have it proved back (mutual CHAP), so
+  // Whether the partner holds a secret of its links with this node: its links prove it when
+  // they log in to this node, and this node's links to it prove it and have it proved back (mutual CHAP), so
   // that a session of its name that proved nothing is no longer taken for it.
   bool LinkSecretHeld() const { return link_secret_held_.load(); }
   void SetLinkSecretHeld(bool held);
@@ -272,6 +272,10 @@ class CHAPartnerNode final : public HANotificationSink {
   // partner is asked to offer it again at this node's next link to it. Take: true once per note.
   void NoteUncheckedLinkSecretOffer() { unchecked_link_secret_offer_ = true; }
   bool TakeUncheckedLinkSecretOffer() { return unchecked_link_secret_offer_.exchange(false); }
+  // The partner, whose session did not prove the secret this node keeps for it, asked for a new
+  // agreement (it lost its record): the next one runs although this node holds a secret.
+  void AskLinkSecretAgreement() { link_secret_agreement_asked_ = true; }
+  bool TakeLinkSecretAgreementAsked() { return link_secret_agreement_asked_.exchange(false); }
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
@@ -338,15 +342,19 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendCheckSyncTypeAvailableCommand(uint8_t sync_type, uint32_t* available);
   // The partner's one-time credentials into two 260-byte buffers; never logged.
   uint32_t SendOneTimeAuthRequestCommand(char* login, char* password);
-  // Hands the partner the mirror's link secret (never logged): 0 when it holds that secret now
-  // (it had none, or the same); the command's failure otherwise (a partner that holds another
-  // one refuses it, as does a partner of a version that knows no link secret).
-  uint32_t SendLinkSecretCommand(const std::string& secret);
+  // Begins an agreement on a link secret: the partner's public half of it, as text, in
+  // `*public_key` (empty when it sent nothing); a partner of a version that knows no agreement
+  // refuses it.
+  uint32_t SendLinkKeyRequest(std::string* public_key);
+  // Hands the partner this node's public half: 0 when the partner holds the agreed secret now;
+  // the command's failure otherwise (no key handed out for it, or not backed by this node over
+  // the partner's own link).
+  uint32_t SendLinkSecretCommand(const std::string& public_key);
   // The partner's answer that it holds the link secret, asked with `nonce` (not 0): its text in
   // `*proof` (empty when the partner sent nothing).
   uint32_t SendLinkSecretProofRequest(uint64_t nonce, std::string* proof);
-  // Asks the partner, which holds the secret, to offer it to this node again (over its own link
-  // to this node, not in the reply): 0 when it took the request.
+  // Asks the partner to begin an agreement with this node (over its own link to this node, not
+  // in the reply): 0 when it took the request.
   uint32_t SendLinkSecretRequest();
   uint32_t SendRemovePartner(const std::string& names);
   uint32_t SendGetPartnerNodeInfoCommand(NodeInformation* info);
@@ -523,6 +531,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<bool> link_secret_held_{false};
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
   std::atomic<bool> unchecked_link_secret_offer_{false};
+  std::atomic<bool> link_secret_agreement_asked_{false};
   std::atomic<uint32_t> references_{1};
 };
 

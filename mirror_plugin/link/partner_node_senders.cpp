@@ -427,12 +427,20 @@ uint32_t CHAPartnerNode::RemovePartner(const std::string& names) {
   return result;
 }
 
-uint32_t CHAPartnerNode::SendLinkSecretCommand(const std::string& secret) {
-  std::vector<uint8_t> text(secret.begin(), secret.end());
-  const uint32_t result = Command("CHAPartnerNode::SendLinkSecretCommand", COMMAND_HA_LINK_SECRET, 0,
-                                  text.data(), uint32_t(text.size()), true);
-  explicit_bzero(text.data(), text.size());
+uint32_t CHAPartnerNode::SendLinkKeyRequest(std::string* public_key) {
+  std::array<uint8_t, kPublicKeyTextLength> answer{};
+  uint32_t moved = 0;
+  const uint32_t result = Command("CHAPartnerNode::SendLinkKeyRequest", COMMAND_HA_LINK_SECRET, 0,
+                                  answer.data(), uint32_t(answer.size()), false, &moved);
+  public_key->assign(reinterpret_cast<const char*>(answer.data()),
+                     result == os::kErrorSuccess ? std::min<size_t>(moved, answer.size()) : 0);
   return result;
+}
+
+uint32_t CHAPartnerNode::SendLinkSecretCommand(const std::string& public_key) {
+  std::vector<uint8_t> text(public_key.begin(), public_key.end());
+  return Command("CHAPartnerNode::SendLinkSecretCommand", COMMAND_HA_LINK_SECRET, 0, text.data(),
+                 uint32_t(text.size()), true);
 }
 
 uint32_t CHAPartnerNode::SendLinkSecretProofRequest(uint64_t nonce, std::string* proof) {

@@ -26,7 +26,7 @@ IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiat
 }
 
 IscsiContext PartnerSessionTo(MirrorNodes& mirror, size_t n, size_t k) {
-  const std::string secret = NodeLinkSecret(mirror, n);
+  const std::string secret = NodeLinkSecret(mirror, n, k);
   if (secret.empty()) return SessionTo(mirror, n, MirrorNodes::TargetOf(k));
   const std::string partner = MirrorNodes::TargetOf(k), node = MirrorNodes::TargetOf(n);
   IscsiContext context(iscsi_create_context(partner.c_str()));

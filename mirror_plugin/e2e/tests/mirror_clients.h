@@ -22,9 +22,9 @@ storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirr
                                                  const std::string& initiator);
 
 // A session to node `n`'s device as its partner `k` logs in: proving the link as partner `k`'s
-// links do (CHAP under the partner's name with the secrets of the mirror's link secret, both
-// ways) once node `n` holds a link secret, by the partner's name alone before (a mirror that has
-// not synchronised yet). Null when the login fails.
+// links do (CHAP under the partner's name with the secrets made of the two nodes' link secret,
+// both ways) once node `n` holds one with `k`, by the partner's name alone before (a mirror that
+// has not synchronised yet). Null when the login fails.
 storage_service::testing::IscsiContext PartnerSessionTo(test_support::MirrorNodes& mirror, size_t n,
                                                         size_t k);
 

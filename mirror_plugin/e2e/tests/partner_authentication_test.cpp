@@ -1,5 +1,5 @@
-// Partner links let in only the partners, over two real nodes and real iSCSI: the mirror's link
-// secret, made at its initial synchronisation and handed over the link, is what every partner
+// Partner links let in only the partners, over two real nodes and real iSCSI: the secret of the
+// two nodes' links, agreed on over the link at the initial synchronisation, is what every partner
 // login proves both ways. A session under a partner's initiator name that proves nothing, a
 // wrong secret, a replayed response, or credentials that a client of the target holds sends
 // each partner command code and is refused each time, logged, with nothing changed; the real
@@ -24,6 +24,7 @@
 #include "mirror_plugin/e2e/tests/raw_chap_login.h"
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "platform/os/key_agreement.h"
 #include "platform/storage_service/iscsi/chap.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
@@ -69,9 +70,9 @@ class PartnerAuthenticationTest : public ::testing::Test {
         << error << NodeLogs(mirror_);
     // Each node's header records that the other holds the secret once it was handed over.
     ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
-    link_secret_ = NodeLinkSecret(mirror_, 1);
+    link_secret_ = NodeLinkSecret(mirror_, 1, 2);
     ASSERT_TRUE(IsLinkSecret(link_secret_));
-    ASSERT_EQ(NodeLinkSecret(mirror_, 2), link_secret_) << "one secret for the mirror";
+    ASSERT_EQ(NodeLinkSecret(mirror_, 2, 1), link_secret_) << "one secret for the two";
     // Node 2 starts again: from now on its links to node 1, and node 1's to it, log in proving
     // the secret, and none of the sessions from before the handover is left.
     ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
@@ -119,8 +120,8 @@ class PartnerAuthenticationTest : public ::testing::Test {
   void StopAsAnOlderMirror() {
     for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
     for (size_t n = 1; n <= 2; ++n) {
-      StripFromHeader(n, {"link_secret", "holds_link_secret"});
-      ASSERT_TRUE(NodeLinkSecret(mirror_, n).empty());
+      StripFromHeader(n, {"pair_link_secret", "link_secret", "holds_link_secret"});
+      ASSERT_TRUE(NodeLinkSecret(mirror_, n, 3 - n).empty());
     }
   }
   // Until both nodes' headers record that the other holds the secret.
@@ -279,30 +280,33 @@ TEST_F(PartnerAuthenticationTest, AStaleNodeStartedAloneServesNoImpostorOfItsPar
   }
 }
 
-// The secret a node holds is never replaced over the link, not even by a partner that proves
-// it: a node takes a secret only while it holds none.
-TEST_F(PartnerAuthenticationTest, ALinkSecretIsNeverReplacedOverTheLink) {
+// The secret of two nodes' links is replaced over the link only by an agreement the partner
+// backs over the node's own link to it: not by whoever holds the partner's credentials and plays
+// an agreement of its own, nor by keys out of turn, of the wrong form or replayed.
+TEST_F(PartnerAuthenticationTest, ALinkSecretIsReplacedOnlyByAnAgreementThePartnerBacks) {
   IscsiContext partner = PartnerSessionTo(mirror_, 1, 2);
   ASSERT_TRUE(partner) << NodeLogs(mirror_);
-  const std::vector<uint8_t> same(link_secret_.begin(), link_secret_.end());
-  std::string other = link_secret_;
-  other[0] = other[0] == 'a' ? 'b' : 'a';
-  struct Offer {
-    const char* what;
-    std::vector<uint8_t> data;
-    int status;
-  } offers[] = {
-      {"the secret the node holds", same, SCSI_STATUS_GOOD},
-      {"another secret", std::vector<uint8_t>(other.begin(), other.end()), SCSI_STATUS_CHECK_CONDITION},
-      {"a text that is no secret", std::vector<uint8_t>(64, 'z'), SCSI_STATUS_CHECK_CONDITION},
-      {"a cut secret", std::vector<uint8_t>(same.begin(), same.begin() + 40), SCSI_STATUS_CHECK_CONDITION},
+  const os::KeyAgreement own;
+  ASSERT_TRUE(own.Made());
+  const std::string half = PublicKeyText(own.Public());
+  const std::vector<uint8_t> offer(half.begin(), half.end());
+  const auto key_request = [&] { return SendControl(partner.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, {}, 64); };
+  const auto send = [&](const std::vector<uint8_t>& data) {
+    return SendControl(partner.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, data).status;
   };
-  for (const Offer& offer : offers) {
-    EXPECT_EQ(SendControl(partner.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, offer.data).status, offer.status)
-        << offer.what;
-  }
-  EXPECT_EQ(NodeLinkSecret(mirror_, 1), link_secret_);
-  EXPECT_EQ(Occurrences(Log(1), "sent another link secret than the one"), 1u);
+  EXPECT_EQ(send(offer), SCSI_STATUS_CHECK_CONDITION) << "an offer before any key was handed";
+  const ControlOutcome handed = key_request();
+  ASSERT_EQ(handed.status, SCSI_STATUS_GOOD);
+  EXPECT_TRUE(PublicKeyFromText(std::string(handed.data.begin(), handed.data.end()))) << "node 1's half";
+  EXPECT_EQ(send(std::vector<uint8_t>(64, 'z')), SCSI_STATUS_CHECK_CONDITION) << "a text that is no key";
+  ASSERT_EQ(key_request().status, SCSI_STATUS_GOOD);
+  EXPECT_EQ(send(std::vector<uint8_t>(offer.begin(), offer.begin() + 40)), SCSI_STATUS_CHECK_CONDITION) << "a cut key";
+  EXPECT_EQ(send(std::vector<uint8_t>(64, '0')), SCSI_STATUS_CHECK_CONDITION) << "a key no node makes";
+  ASSERT_EQ(key_request().status, SCSI_STATUS_GOOD);
+  EXPECT_EQ(send(offer), SCSI_STATUS_CHECK_CONDITION) << "an agreement node 2 does not back";
+  EXPECT_EQ(send(offer), SCSI_STATUS_CHECK_CONDITION) << "the same offer replayed";
+  EXPECT_EQ(NodeLinkSecret(mirror_, 1, 2), link_secret_);
+  EXPECT_EQ(Occurrences(Log(1), "which did not show over this node's own link to it that it holds that secret"), 1u);
   // The links still prove the one secret: node 2 comes back after a restart.
   std::string error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
@@ -327,10 +331,10 @@ TEST_F(PartnerAuthenticationTest, AnOlderMirrorGetsItsLinkSecretAtItsNextSynchro
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
   ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
-  const std::string secret = NodeLinkSecret(mirror_, 1);
+  const std::string secret = NodeLinkSecret(mirror_, 1, 2);
   EXPECT_TRUE(IsLinkSecret(secret));
   EXPECT_NE(secret, link_secret_) << "a new secret";
-  EXPECT_EQ(NodeLinkSecret(mirror_, 2), secret);
+  EXPECT_EQ(NodeLinkSecret(mirror_, 2, 1), secret);
   EXPECT_FALSE(AsNode2("", "")) << "a session by the partner's name alone";
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
@@ -346,22 +350,31 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;  // node 1 stays away
   IscsiContext impostor = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
   ASSERT_TRUE(impostor) << "a session by node 1's name alone, as an older mirror takes it\n" << mirror_.LogTail(2);
-  const std::string chosen(64, 'c');
-  ASSERT_TRUE(IsLinkSecret(chosen));
-  EXPECT_EQ(SendControl(impostor.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, std::vector<uint8_t>(chosen.begin(), chosen.end()))
+  // The impostor plays node 1's side of an agreement: node 2 hands it a key, and the secret
+  // agreed on would be known to the impostor.
+  const os::KeyAgreement chosen;
+  ASSERT_TRUE(chosen.Made());
+  const ControlOutcome handed = SendControl(impostor.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, {}, 64);
+  ASSERT_EQ(handed.status, SCSI_STATUS_GOOD);
+  const auto node2_half = PublicKeyFromText(std::string(handed.data.begin(), handed.data.end()));
+  ASSERT_TRUE(node2_half);
+  const auto known = AgreedLinkSecret(chosen, MirrorNodes::TargetOf(1), *node2_half, MirrorNodes::TargetOf(2));
+  ASSERT_TRUE(known);
+  const std::string half = PublicKeyText(chosen.Public());
+  EXPECT_EQ(SendControl(impostor.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, std::vector<uint8_t>(half.begin(), half.end()))
                 .status,
             SCSI_STATUS_CHECK_CONDITION);
-  EXPECT_TRUE(NodeLinkSecret(mirror_, 2).empty()) << "node 2 took the impostor's secret";
+  EXPECT_TRUE(NodeLinkSecret(mirror_, 2, 1).empty()) << "node 2 took the impostor's secret";
   EXPECT_EQ(Occurrences(Log(2), "which did not show over this node's own link to it that it holds that secret"), 1u);
 
-  // Node 1 comes back: the real partners synchronise, and their one secret is node 1's.
+  // Node 1 comes back: the real partners synchronise and agree on a secret of their own.
   ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
   ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
-  const std::string secret = NodeLinkSecret(mirror_, 1);
+  const std::string secret = NodeLinkSecret(mirror_, 1, 2);
   EXPECT_TRUE(IsLinkSecret(secret));
-  EXPECT_NE(secret, chosen);
-  EXPECT_EQ(NodeLinkSecret(mirror_, 2), secret);
+  EXPECT_NE(secret, *known);
+  EXPECT_EQ(NodeLinkSecret(mirror_, 2, 1), secret);
 
   // The impostor's session of before keeps no partner's rights once node 1's links have logged
   // in again proving the secret.
@@ -374,20 +387,63 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
 
-// A node that lost its record that its partner holds the link secret (a reply lost after the
-// partner recorded it, seen in a three-node mirror's start under load) logs its links in with
-// what the partner takes no longer, and its own offer of the secret would need those links. A
-// refused login makes the next one with the link's credentials, and the two come back in step.
-TEST_F(PartnerAuthenticationTest, ANodeThatLostItsRecordThatThePartnerHoldsTheSecretLogsInWithTheLinksCredentials) {
-  ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
-  StripFromHeader(2, {"holds_link_secret"});
-  ASSERT_FALSE(NodeKnowsPartnerHoldsLinkSecret(mirror_, 2, MirrorNodes::TargetOf(1)));
-  ASSERT_EQ(NodeLinkSecret(mirror_, 2), link_secret_);
+// One node of a pair kept the secret of an agreement and the other did not (the answer lost
+// with the link, seen in a three-node mirror's start under load): the links of the one that
+// lacks it are refused, the other's log in with the administrator's credentials, learn that the
+// partner does not hold the secret, and the two agree on another and come back in step. Either
+// node may be the one that lost it.
+TEST_F(PartnerAuthenticationTest, ANodeThatLostTheSecretOfItsLinksAgreesOnAnotherWithItsPartner) {
+  for (size_t lost : {2u, 1u}) {
+    const std::string before = NodeLinkSecret(mirror_, 1, 2);
+    ASSERT_EQ(mirror_.nodes().Stop(lost), 0) << NodeLogs(mirror_);
+    StripFromHeader(lost, {"pair_link_secret"});
+    ASSERT_FALSE(NodeKnowsPartnerHoldsLinkSecret(mirror_, lost, MirrorNodes::TargetOf(3 - lost)));
+    std::string error;
+    ASSERT_TRUE(mirror_.Restart(lost, &error)) << error;
+    ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << lost << error << NodeLogs(mirror_);
+    ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << lost << NodeLogs(mirror_);
+      mirror_.Description(1);
+    }
+    EXPECT_TRUE(IsLinkSecret(NodeLinkSecret(mirror_, 1, 2)));
+    EXPECT_NE(NodeLinkSecret(mirror_, 1, 2), before) << lost;
+  }
+}
+
+// A mirror made before there were secrets per pair keeps one secret for the whole mirror in every
+// node's header: after the upgrade its links log in with it as before, and the two nodes then
+// agree on a secret of their own over those links, which the mirror's old one, known to every
+// node it ever had, no longer opens.
+TEST_F(PartnerAuthenticationTest, AnOlderMirrorsOneSecretKeepsItsLinksUntilThePairAgreesOnItsOwn) {
+  for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
+  const std::string older(64, 'e');
+  for (size_t n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(WriteAsAnOlderMirrorsSecret(mirror_, n, older));
+    ASSERT_EQ(NodeLinkSecret(mirror_, n, 3 - n), older) << "read as the pair's secret";
+  }
   std::string error;
-  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  for (size_t n = 1; n <= 2; ++n) ASSERT_TRUE(mirror_.Restart(n, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
+  EXPECT_GT(Occurrences(Log(1), "Partner initiator " + node2 + " has registered a new session that proved its link credentials"), 0u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (NodeLinkSecret(mirror_, 1, 2) == older || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pair kept the mirror's one secret" << NodeLogs(mirror_);
+    mirror_.Description(1);
+  }
+  EXPECT_TRUE(IsLinkSecret(NodeLinkSecret(mirror_, 1, 2)));
+  EXPECT_FALSE(AsNode2(node2, LinkInitiatorSecret(older, node2))) << "the older secret, one way";
+  IscsiContext older_link(iscsi_create_context(node2.c_str()));
+  iscsi_set_targetname(older_link.get(), node1.c_str());
+  iscsi_set_session_type(older_link.get(), ISCSI_SESSION_NORMAL);
+  iscsi_set_noautoreconnect(older_link.get(), 1);
+  iscsi_set_initiator_username_pwd(older_link.get(), node2.c_str(), LinkInitiatorSecret(older, node2).c_str());
+  iscsi_set_target_username_pwd(older_link.get(), node1.c_str(), LinkTargetSecret(older, node1).c_str());
+  const std::string portal = mirror_.nodes().node(1).address + ":" + std::to_string(test_support::StorageNodes::kIscsiPort);
+  EXPECT_NE(iscsi_full_connect_sync(older_link.get(), portal.c_str(), 0), 0) << "the older secret, both ways";
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
-  ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
-  EXPECT_EQ(NodeLinkSecret(mirror_, 2), link_secret_);
 }
 
 // A snapshot of the mirror exposed on a target of its own lets in only whom the mirror's target

@@ -14,13 +14,15 @@ struct TcpRelay::Link {
   os::Thread upstream;
   os::Thread downstream;
 
-  // Moves bytes until `from` ends; how it ended (a failed send to `to` counts as closed).
-  static End Pump(os::Socket& from, os::Socket& to) {
+  // Moves bytes until `from` ends, each kept by `relay`; how it ended (a failed send to `to`
+  // counts as closed).
+  static End Pump(TcpRelay* relay, os::Socket& from, os::Socket& to) {
     char buffer[65536];
     End end = End::kClosed;
     for (;;) {
       const long got = from.Receive(buffer, sizeof buffer);
       if (got < 0 && os::ThreadError() == os::kErrorConnectionReset) end = End::kReset;
+      if (got > 0) relay->Keep(buffer, size_t(got));
       if (got <= 0 || to.SendAll(buffer, size_t(got)) < 0) break;
     }
     from.Shutdown();
@@ -36,10 +38,23 @@ struct TcpRelay::Link {
   }
 };
 
-TcpRelay::TcpRelay(uint16_t target_port, uint16_t listen_port) : target_port_(target_port) {
+TcpRelay::TcpRelay(uint16_t target_port, uint16_t listen_port)
+    : target_address_(kLoopback), target_port_(target_port) {
+  Listen(kLoopback, listen_port);
+}
+
+TcpRelay::TcpRelay(const std::string& listen_address, uint16_t listen_port,
+                   const std::string& target_address, uint16_t target_port)
+    : target_address_(os::ParseIpv4(target_address).value_or(kLoopback)), target_port_(target_port) {
+  if (const std::optional<os::Ipv4Address> address = os::ParseIpv4(listen_address)) {
+    Listen(*address, listen_port);
+  }
+}
+
+void TcpRelay::Listen(const os::Ipv4Address& address, uint16_t port) {
   if (listener_.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
       listener_.SetReuseAddress(true) != os::kErrorSuccess ||
-      listener_.Listen(kLoopback, listen_port, 16) != os::kErrorSuccess) {
+      listener_.Listen(address, port, 16) != os::kErrorSuccess) {
     return;
   }
   port_ = listener_.LocalPort();
@@ -60,7 +75,7 @@ void TcpRelay::AcceptLoop() {
     auto link = std::make_unique<Link>();
     if (listener_.Accept(&link->initiator_side) != os::kErrorSuccess) return;
     if (link->target_side.Create(os::SocketKind::kStream) != os::kErrorSuccess ||
-        link->target_side.Connect(kLoopback, target_port_) != os::kErrorSuccess) {
+        link->target_side.Connect(target_address_, target_port_) != os::kErrorSuccess) {
       continue;
     }
     // Started and listed under the lock: a Cut made once any byte of the link has moved waits
@@ -70,14 +85,14 @@ void TcpRelay::AcceptLoop() {
     const size_t index = ends_.size();
     ends_.push_back(End::kOpen);
     raw->upstream.Start([this, raw, index] {
-      const End end = Link::Pump(raw->initiator_side, raw->target_side);
+      const End end = Link::Pump(this, raw->initiator_side, raw->target_side);
       std::lock_guard<std::mutex> hold(lock_);
       ends_[index] = end;
       ended_.notify_all();
       return 0u;
     });
-    raw->downstream.Start([raw] {
-      Link::Pump(raw->target_side, raw->initiator_side);
+    raw->downstream.Start([this, raw] {
+      Link::Pump(this, raw->target_side, raw->initiator_side);
       return 0u;
     });
     links_.push_back(std::move(link));
@@ -91,6 +106,16 @@ void TcpRelay::Cut() {
     links.swap(links_);
   }
   for (auto& link : links) link->Close();
+}
+
+void TcpRelay::Keep(const char* bytes, size_t size) {
+  std::lock_guard<std::mutex> hold(lock_);
+  moved_.append(bytes, size);
+}
+
+std::string TcpRelay::Moved() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return moved_;
 }
 
 TcpRelay::End TcpRelay::InitiatorEnd(size_t index, std::chrono::milliseconds limit) {

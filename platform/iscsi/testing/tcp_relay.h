@@ -1,6 +1,7 @@
 // A loopback relay between an initiator and a target whose connections a test can cut, as a
 // broken network or a target that dies would: the initiator sees its connection closed while
-// the target keeps whatever it was doing.
+// the target keeps whatever it was doing. It also keeps every byte it moved, both ways, for a
+// test that looks at what a watcher of the link would see.
 //
 // One test thread owns the relay; its own threads move the bytes.
 #pragma once
@@ -28,6 +29,10 @@ class TcpRelay {
   // 127.0.0.1:target_port; a connection the target does not take is closed at once. A relay
   // made on the port of one that has gone stands in for the same portal.
   explicit TcpRelay(uint16_t target_port, uint16_t listen_port = 0);
+  // Listens on `listen_address`:`listen_port` and forwards to `target_address`:`target_port`
+  // (loopback addresses of any block, such as a node's portal).
+  TcpRelay(const std::string& listen_address, uint16_t listen_port, const std::string& target_address,
+           uint16_t target_port);
   ~TcpRelay();
   TcpRelay(const TcpRelay&) = delete;
   TcpRelay& operator=(const TcpRelay&) = delete;
@@ -39,19 +44,25 @@ class TcpRelay {
   // How the initiator ended the `index`th link relayed (from 0), waited for up to `limit`
   // (kOpen when it did not end in that time or there is no such link).
   End InitiatorEnd(size_t index, std::chrono::milliseconds limit);
+  // Every byte moved so far, both ways, in the order each direction's reads came.
+  std::string Moved() const;
 
  private:
   struct Link;
+  void Listen(const os::Ipv4Address& address, uint16_t port);
   void AcceptLoop();
+  void Keep(const char* bytes, size_t size);
 
+  os::Ipv4Address target_address_;
   uint16_t target_port_;
   os::Socket listener_;
   uint16_t port_ = 0;
   os::Thread acceptor_;
-  std::mutex lock_;
+  mutable std::mutex lock_;
   std::condition_variable ended_;
   std::vector<std::unique_ptr<Link>> links_;
   std::vector<End> ends_;  // by link, in the order they were relayed; guarded by lock_
+  std::string moved_;      // guarded by lock_
 };
 
 }  // namespace initiator::testing

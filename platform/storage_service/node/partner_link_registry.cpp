@@ -11,8 +11,10 @@ PartnerLinkRegistry::~PartnerLinkRegistry() {
 }
 
 void PartnerLinkRegistry::Wipe(Logins& logins) {
-  explicit_bzero(logins.target.secret.data(), logins.target.secret.size());
-  for (auto& [name, secret] : logins.partners) explicit_bzero(secret.data(), secret.size());
+  for (auto& [name, secrets] : logins.partners) {
+    explicit_bzero(secrets.first.data(), secrets.first.size());
+    explicit_bzero(secrets.second.data(), secrets.second.size());
+  }
 }
 
 std::string PartnerLinkRegistry::Key(std::string_view target_name) {
@@ -23,8 +25,10 @@ std::string PartnerLinkRegistry::Key(std::string_view target_name) {
 
 void PartnerLinkRegistry::Set(const PartnerLinkLogins& logins) {
   Logins fresh;
-  fresh.target = {logins.target_chap_name, logins.target_chap_secret};
-  for (const auto& [name, secret] : logins.partners) fresh.partners[name] = secret;
+  fresh.target_chap_name = logins.target_chap_name;
+  for (const auto& partner : logins.partners) {
+    fresh.partners[partner.chap_name] = {partner.chap_secret, partner.target_chap_secret};
+  }
   std::lock_guard hold(lock_);
   const auto held = targets_.find(Key(logins.target_name));
   if (held != targets_.end()) {
@@ -45,7 +49,8 @@ std::optional<iscsi::PartnerLinkLogin> PartnerLinkRegistry::Find(std::string_vie
   if (target == targets_.end()) return std::nullopt;
   const auto partner = target->second.partners.find(chap_name);
   if (partner == target->second.partners.end()) return std::nullopt;
-  return iscsi::PartnerLinkLogin{{partner->first, partner->second}, target->second.target};
+  return iscsi::PartnerLinkLogin{{partner->first, partner->second.first},
+                                 {target->second.target_chap_name, partner->second.second}};
 }
 
 bool PartnerLinkRegistry::Has(std::string_view target_name) const {

@@ -31,8 +31,9 @@ class PartnerLinkRegistry {
 
  private:
   struct Logins {
-    iscsi::ChapCredentials target;
-    std::map<std::string, std::string, std::less<>> partners;  // CHAP name -> secret
+    std::string target_chap_name;
+    // CHAP name -> the partner's secret and the target's towards it
+    std::map<std::string, std::pair<std::string, std::string>, std::less<>> partners;
   };
   static void Wipe(Logins& logins);
   // The key of a target: its name in lower case, as the service compares target names.

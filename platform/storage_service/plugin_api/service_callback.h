@@ -220,30 +220,32 @@ static_assert(sizeof(ExposeSnapshotRequest) == 1080);
 
 // Code 0x102: the partner links that may log in to target `TargetName` (the one the asking
 // device serves on), each under its initiator's name as the CHAP name with its secret, asking
-// the target to prove itself under `TargetChapName` and `TargetChapSecret`. The service takes
-// these before any CHAP permission: a login under one of the names must come from the initiator
-// of that name, prove the name's secret and ask for mutual CHAP, and its session carries
-// kAuthenticationPartnerLink; a target with partner links chooses CHAP whenever an initiator
-// offers it. A request replaces the target's earlier one; `Count` 0 takes them all away. The
-// service keeps them in memory only and never logs a secret; the plug-in gives them again
-// whenever it opens the device. No output. kCallbackInvalidParameter for an empty target name,
-// a name that is empty or not terminated, or more than kMaxPartnerLinkLogins logins.
+// the target to prove itself under `TargetChapName` and that link's `TargetChapSecret` (each
+// pair of nodes has credentials of its own, so that no partner can stand in for this target to
+// another). The service takes these before any CHAP permission: a login under one of the names
+// must come from the initiator of that name, prove the name's secret and ask for mutual CHAP,
+// and its session carries kAuthenticationPartnerLink; a target with partner links chooses CHAP
+// whenever an initiator offers it. A request replaces the target's earlier one; `Count` 0 takes
+// them all away. The service keeps them in memory only and never logs a secret; the plug-in
+// gives them again whenever it opens the device. No output. kCallbackInvalidParameter for an
+// empty target name, a name or secret that is empty or not terminated, or more than
+// kMaxPartnerLinkLogins logins.
 inline constexpr uint32_t kMaxPartnerLinkLogins = 32;
 struct PartnerLinkLoginRecord {
   char ChapName[260];
   char ChapSecret[260];
+  char TargetChapSecret[260];
 };
-static_assert(sizeof(PartnerLinkLoginRecord) == 520);
+static_assert(sizeof(PartnerLinkLoginRecord) == 780);
 struct PartnerLinkLoginsRequest {
-  uint32_t Size;  // 800
+  uint32_t Size;  // 544
   uint32_t Count;
   const PartnerLinkLoginRecord* Logins;  // Count records
   char TargetName[260];
   char TargetChapName[260];
-  char TargetChapSecret[260];
-  uint8_t Reserved[4];
+  uint8_t Reserved[8];
 };
-static_assert(sizeof(PartnerLinkLoginsRequest) == 800);
+static_assert(sizeof(PartnerLinkLoginsRequest) == 544);
 
 // Code 17 output: the service's state.
 struct ServerStateReply {

@@ -335,8 +335,10 @@ uint32_t DeviceHost::SetPartnerLinkLogins(const void* input, uint32_t input_leng
     PartnerLinkLogins* logins;
     ~Wipe() {
       explicit_bzero(request, sizeof *request);
-      for (auto& [name, secret] : logins->partners) explicit_bzero(secret.data(), secret.size());
-      explicit_bzero(logins->target_chap_secret.data(), logins->target_chap_secret.size());
+      for (auto& partner : logins->partners) {
+        explicit_bzero(partner.chap_secret.data(), partner.chap_secret.size());
+        explicit_bzero(partner.target_chap_secret.data(), partner.target_chap_secret.size());
+      }
     }
   };
   PartnerLinkLogins logins;
@@ -354,16 +356,17 @@ uint32_t DeviceHost::SetPartnerLinkLogins(const void* input, uint32_t input_leng
   logins.target_name = *target;
   if (request.Count != 0) {
     const auto name = text(request.TargetChapName);
-    const auto secret = text(request.TargetChapSecret);
-    if (!name || !secret || name->empty() || secret->empty()) return ssc::kCallbackInvalidParameter;
+    if (!name || name->empty()) return ssc::kCallbackInvalidParameter;
     logins.target_chap_name = *name;
-    logins.target_chap_secret = *secret;
   }
   for (uint32_t i = 0; i < request.Count; ++i) {
     const auto name = text(request.Logins[i].ChapName);
     const auto secret = text(request.Logins[i].ChapSecret);
-    if (!name || !secret || name->empty() || secret->empty()) return ssc::kCallbackInvalidParameter;
-    logins.partners.emplace_back(*name, *secret);
+    const auto target_secret = text(request.Logins[i].TargetChapSecret);
+    if (!name || !secret || !target_secret || name->empty() || secret->empty() || target_secret->empty()) {
+      return ssc::kCallbackInvalidParameter;
+    }
+    logins.partners.push_back({*name, *secret, *target_secret});
   }
   return hooks_.SetPartnerLinkLogins(logins);
 }

@@ -29,8 +29,10 @@ struct TargetChap {
 struct PartnerLinkLogins {
   std::string target_name;
   std::string target_chap_name;
-  std::string target_chap_secret;
-  std::vector<std::pair<std::string, std::string>> partners;  // CHAP name, secret
+  struct Partner {
+    std::string chap_name, chap_secret, target_chap_secret;
+  };
+  std::vector<Partner> partners;
 };
 
 struct NetworkInterface {

@@ -1,0 +1,292 @@
+// How two nodes come to hold the secret of their links: the node whose name sorts first asks
+// the other for the public half of a key agreement, hands it its own, and each computes the
+// same secret (link_credentials.h); a reader of the link sees only the two public halves. Each
+// side then has the other show, over its own link to it, that it holds the secret: the
+// receiver of an offer asks the partner at the address its header names, so that whoever
+// logged in under the partner's name while the two held nothing cannot slip its own agreement
+// in. The other node of a pair asks the first to begin. A mirror made before there were
+// secrets per pair has its one secret replaced, pair by pair, the same way over links that
+// prove it. Nothing here logs a secret.
+#include <string.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/commands/receiver_fields.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/link_secret_log.h"
+#include "mirror_plugin/header/link_secret_values.h"
+#include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/crypto.h"
+#include "platform/os/error.h"
+#include "platform/os/key_agreement.h"
+
+namespace duplane {
+namespace {
+
+// Whether `a` and `b` are the same text, in a time that tells nothing of where they differ.
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return differ == 0;
+}
+
+struct WipedText {
+  std::string text;
+  ~WipedText() { explicit_bzero(text.data(), text.size()); }
+};
+
+}  // namespace
+
+void CHADevice::StartLinkSecretAgreements(const char* why) {
+  LogInfo("%s: %s agrees on secrets with the partners that have none of their own with it (%s).",
+          kLinkSecretTag, own_target_name_.c_str(), why);
+  QueueLinkSecretSharing();
+}
+
+void CHADevice::AgreeLinkSecretAtLink(CHAPartnerNode* partner) {
+  if (partner == nullptr || !header_) return;
+  if (PartnerHoldsPairLinkSecret(*header_, partner->Name())) {
+    // One side of an agreement may have kept the secret while the other did not (the answer
+    // lost with the link): the partner that answers it holds no such secret has the two agree
+    // again, from where they were before, instead of its links being refused for good.
+    std::optional<std::string> secret = LinkSecretWith(partner->Name());
+    if (!secret) return;
+    uint32_t asked = os::kErrorSuccess;
+    const bool shown = PartnerShowsLinkSecret(partner, *secret, &asked);
+    explicit_bzero(secret->data(), secret->size());
+    if (shown || asked != os::kErrorInternalError) return;
+    {
+      std::lock_guard making(link_secret_making_);
+      if (ForgetLinkSecret(*header_, partner->Name()) != 0) return;
+      partner->SetLinkSecretHeld(PartnerHoldsLinkSecret(*header_, partner->Name()));
+      RegisterPartnerLinkLogins();
+      std::optional<CHAPAuthParams> link = LinkChapFor(partner->Name());
+      CHAPAuthParams chap = link ? *link : AdministeredChapFor(partner->Name());
+      partner->SetCHAPAuthParamsForAllChannels(&chap);
+      explicit_bzero(&chap, sizeof chap);
+      if (link) explicit_bzero(&*link, sizeof *link);
+      SetOtherLinkCredentials(partner);
+    }
+    LogAlways("%s: The partner %s answered that it does not hold the secret of its links with %s: "
+              "the two agree on another.",
+              kLinkSecretTag, partner->Name(), own_target_name_.c_str());
+    ShareLinkSecret(partner);
+    return;
+  }
+  // The mirror's links prove secrets once any pair holds one; an older mirror gets them at its
+  // next synchronisation.
+  bool mirror_uses_secrets = false;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (const CHAPartnerNode* other : m_PartnerNodes) mirror_uses_secrets |= other->LinkSecretHeld();
+  }
+  if (mirror_uses_secrets && !PartnerHoldsPairLinkSecret(*header_, partner->Name())) {
+    ShareLinkSecret(partner);
+  }
+}
+
+void CHADevice::AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner) {
+  if (partner == nullptr || !partner->TakeUncheckedLinkSecretOffer()) return;
+  const uint32_t asked = partner->SendLinkSecretRequest();
+  if (asked != os::kErrorSuccess) {
+    partner->NoteUncheckedLinkSecretOffer();  // asked again at its next link
+    LogAlways("%s: The partner %s was not asked to begin the agreement on a link secret again "
+              "(error %u).",
+              kLinkSecretTag, partner->Name(), asked);
+  }
+}
+
+bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret,
+                                       uint32_t* asked) {
+  uint64_t nonce = 0;
+  while (nonce == 0) {
+    if (!os::RandomBytes(&nonce, sizeof nonce)) {
+      *asked = os::kErrorFunctionFailed;
+      return false;
+    }
+  }
+  std::string proof;
+  *asked = partner->SendLinkSecretProofRequest(nonce, &proof);
+  std::string expected = LinkSecretProof(secret, partner->Name(), nonce);
+  const bool shown = *asked == os::kErrorSuccess && !expected.empty() && SameText(proof, expected);
+  explicit_bzero(expected.data(), expected.size());
+  explicit_bzero(proof.data(), proof.size());
+  return shown;
+}
+
+std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
+  const os::KeyAgreement own;
+  std::string peer_text;
+  const uint32_t fetched = own.Made() ? partner->SendLinkKeyRequest(&peer_text) : os::kErrorFunctionFailed;
+  const std::optional<os::KeyAgreement::PublicKey> peer = PublicKeyFromText(peer_text);
+  std::optional<std::string> agreed;
+  if (peer) agreed = AgreedLinkSecret(own, own_target_name_, *peer, partner->Name());
+  if (!agreed) {
+    LogAlways("%s: The partner %s handed no usable key for a link secret (error %u).",
+              kLinkSecretTag, partner->Name(), fetched);
+    return std::nullopt;
+  }
+  {
+    std::lock_guard hold(link_agreements_lock_);
+    link_agreements_[partner->Name()].agreed = *agreed;
+  }
+  RegisterPartnerLinkLogins();
+  const uint32_t sent = partner->SendLinkSecretCommand(PublicKeyText(own.Public()));
+  uint32_t asked = sent;
+  // A partner that answers that it took its part shows it holds the secret before the links
+  // rely on it: one that answers every command alike (or knows no such command) holds nothing.
+  const bool shown = sent == os::kErrorSuccess && PartnerShowsLinkSecret(partner, *agreed, &asked);
+  {
+    std::lock_guard hold(link_agreements_lock_);
+    LinkAgreement& agreement = link_agreements_[partner->Name()];
+    explicit_bzero(agreement.agreed.data(), agreement.agreed.size());
+    agreement.agreed.clear();
+    if (!agreement.handed_key) link_agreements_.erase(partner->Name());
+  }
+  if (!shown) {
+    explicit_bzero(agreed->data(), agreed->size());
+    RegisterPartnerLinkLogins();
+    LogAlways("%s: The partner %s did not come to hold a link secret with %s (error %u): its "
+              "links go on as before, and the two agree again when a link between them comes up.",
+              kLinkSecretTag, partner->Name(), own_target_name_.c_str(), asked);
+    return std::nullopt;
+  }
+  return agreed;
+}
+
+void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
+  if (partner == nullptr || !header_) return;
+  const bool asked_again = partner->TakeLinkSecretAgreementAsked();
+  if (PartnerHoldsPairLinkSecret(*header_, partner->Name()) && !asked_again) return;
+  if (own_target_name_ > partner->Name()) {
+    // The partner begins; an older mirror's one secret it replaces at its own link to this node.
+    if (!PartnerHoldsLinkSecret(*header_, partner->Name())) {
+      const uint32_t asked = partner->SendLinkSecretRequest();
+      if (asked != os::kErrorSuccess) {
+        LogAlways("%s: The partner %s was not asked to agree on a link secret (error %u); it is "
+                  "asked again when a link to it comes up.",
+                  kLinkSecretTag, partner->Name(), asked);
+      }
+    }
+    return;
+  }
+  std::optional<std::string> agreed = AgreeWith(partner);
+  if (!agreed) return;
+  WipedText wipe{std::move(*agreed)};
+  std::lock_guard making(link_secret_making_);
+  if (KeepLinkSecret_i(partner, wipe.text) == os::kErrorSuccess) {
+    LogAlways("%s: %s and its partner %s agreed on a secret of their links.", kLinkSecretTag,
+              own_target_name_.c_str(), partner->Name());
+  }
+}
+
+uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered) {
+  const std::optional<os::KeyAgreement::PublicKey> peer = PublicKeyFromText(offered);
+  if (!peer) {
+    LogAlways("%s: The partner %s sent a key for a link secret of the wrong form.", kLinkSecretTag,
+              sender->Name());
+    return kPartnerResultInvalidParameter;
+  }
+  std::shared_ptr<const os::KeyAgreement> own;
+  {
+    std::lock_guard hold(link_agreements_lock_);
+    const auto found = link_agreements_.find(sender->Name());
+    if (found != link_agreements_.end()) {
+      own = std::move(found->second.handed_key);
+      if (found->second.agreed.empty()) link_agreements_.erase(found);
+    }
+  }
+  std::optional<std::string> agreed;
+  if (own) agreed = AgreedLinkSecret(*own, own_target_name_, *peer, sender->Name());
+  if (!agreed) {
+    LogAlways("%s: An offer of a link secret under the name of %s came without this node's key "
+              "for it, or with a key no node could make: refused.",
+              kLinkSecretTag, sender->Name());
+    return kPartnerResultFailed;
+  }
+  WipedText wipe{std::move(*agreed)};
+  std::lock_guard making(link_secret_making_);
+  if (uint32_t asked = os::kErrorSuccess; !PartnerShowsLinkSecret(sender, wipe.text, &asked)) {
+    // Anyone may log in under a partner's name while the two hold no secret; only the partner
+    // at the address the header names, reached over this node's own link, shows that it holds
+    // the secret agreed on. An offer it does not back is an impostor's, or came while that link
+    // was down: this node asks the partner to begin again once the link is up.
+    sender->NoteUncheckedLinkSecretOffer();
+    LogAlways("%s: A link secret was offered to %s under the name of its partner %s, which did "
+              "not show over this node's own link to it that it holds that secret (error %u): "
+              "refused.",
+              kLinkSecretTag, own_target_name_.c_str(), sender->Name(), asked);
+    return kPartnerResultFailed;
+  }
+  if (KeepLinkSecret_i(sender, wipe.text) != os::kErrorSuccess) return kPartnerResultFailed;
+  LogAlways("%s: %s took a secret of its links agreed with its partner %s.", kLinkSecretTag,
+            own_target_name_.c_str(), sender->Name());
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(*command));
+  if (sender == nullptr) return kPartnerResultAccessDenied;
+  const std::optional<PartnerControlCdb> cdb = DecodePartnerControlCdb(command->m_Cdb);
+  if (cdb->version != 1) return kPartnerResultVersionNotSupported;
+  const uint32_t length = command->m_DataTransferLength;
+  if (cdb->parameter != 0) {
+    // The sender asks this node to show it holds the secret of their links.
+    if (command->m_DirectionFlags != ssc::kDataIn || length != kLinkSecretProofLength) {
+      return kPartnerResultBadLength;
+    }
+    std::optional<std::string> held = LinkSecretWith(sender->Name(), true);
+    if (!held) return kPartnerResultFailed;
+    std::string proof = LinkSecretProof(*held, own_target_name_, cdb->parameter);
+    explicit_bzero(held->data(), held->size());
+    if (proof.size() != kLinkSecretProofLength) return kPartnerResultFailed;
+    std::memcpy(receiver::Data(*command), proof.data(), proof.size());
+    explicit_bzero(proof.data(), proof.size());
+    return kPartnerResultSuccess;
+  }
+  if (command->m_DirectionFlags == ssc::kDataIn) {
+    // The sender begins an agreement: this node's public half, the private one kept for the
+    // sender's offer (a later request replaces it).
+    if (length != kPublicKeyTextLength) return kPartnerResultBadLength;
+    auto own = std::make_shared<const os::KeyAgreement>();
+    if (!own->Made()) return kPartnerResultFailed;
+    const std::string text = PublicKeyText(own->Public());
+    {
+      std::lock_guard hold(link_agreements_lock_);
+      link_agreements_[sender->Name()].handed_key = std::move(own);
+    }
+    std::memcpy(receiver::Data(*command), text.data(), text.size());
+    return kPartnerResultSuccess;
+  }
+  if (length == 0) {
+    // The sender asks this node to begin: over its own link to the sender's address, never in
+    // a reply to whoever asks. A sender whose session did not prove the secret this node keeps
+    // for it has lost it: the two agree on a new one.
+    if (header_ && PartnerHoldsPairLinkSecret(*header_, sender->Name())) {
+      const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+      if (ProvedPartnerLink(session, sender->Name())) return kPartnerResultSuccess;
+      sender->AskLinkSecretAgreement();
+    }
+    HANotification share;
+    share.NotifyNumber = HA_NN_SHARE_LINK_SECRET;
+    share.ulPartnerNodeId = sender->GetID();
+    AddEventToQueue(share);
+    return kPartnerResultSuccess;
+  }
+  if (command->m_DirectionFlags != ssc::kDataOut) return kPartnerResultInvalidParameter;
+  if (length != kPublicKeyTextLength) return kPartnerResultBadLength;
+  WipedText offered{std::string(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length)};
+  return TakeLinkSecretOffer(sender, offered.text);
+}
+
+}  // namespace duplane
