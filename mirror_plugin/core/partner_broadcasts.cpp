@@ -2,8 +2,7 @@
 // the service on a thread of its own. Each broadcast holds the partner list as a reader for its
 // whole loop and sends on the calling thread.
 #include <string>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -110,39 +109,67 @@ uint32_t CHADevice::SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t 
   return os::kErrorSuccess;
 }
 
+namespace {
+
+// What the removal of the device's target needs, kept apart from the device, which the removal
+// may close.
+struct TargetRemoval {
+  std::string name;
+  uint32_t target, devices, stored_data, service_data;
+};
+
+uint32_t RunTargetRemoval(void* context) {
+  static const char kThread[] = "CHADevice::ThreadRemoveTargetAndDevices";
+  const std::unique_ptr<TargetRemoval> removal(static_cast<TargetRemoval*>(context));
+  const ssc::RemoveTargetRequest request{sizeof(ssc::RemoveTargetRequest),
+                                         0,
+                                         removal->name.c_str(),
+                                         removal->target,
+                                         removal->devices,
+                                         removal->stored_data,
+                                         removal->service_data};
+  const ssc::ServiceCallback callback = CHADevice::service_callback();
+  uint32_t returned = 0;
+  const uint32_t result = callback == nullptr
+                              ? ssc::kCallbackUnknownCode
+                              : callback(CHADevice::service_context(), ssc::LV_REMOVE_TARGET_WITH_DEVICES,
+                                         &request, sizeof request, nullptr, 0, &returned);
+  if (result != 0) {
+    LogAlways("%s: Global callback LV_REMOVE_TARGET_WITH_DEVICES failed, with error code %d!",
+              kThread, static_cast<int>(result));
+  } else {
+    LogAlways("%s: Callback LV_REMOVE_TARGET_WITH_DEVICES complete successfully.", kThread);
+  }
+  return result;
+}
+
+}  // namespace
+
 uint32_t CHADevice::RemoveTargetAndDevices(uint32_t target, uint32_t devices, uint32_t stored_data,
                                            uint32_t service_data) {
   static const char kName[] = "CHADevice::RemoveTargetAndDevices";
   FunctionTracer trace(kName);
-  // The removal may close this very device, so the thread keeps its own copy of the name.
-  auto remove = [name = TargetName(), target, devices, stored_data, service_data] {
-    static const char kThread[] = "CHADevice::ThreadRemoveTargetAndDevices";
-    const ssc::RemoveTargetRequest request{sizeof(ssc::RemoveTargetRequest),
-                                           0,
-                                           name.c_str(),
-                                           target,
-                                           devices,
-                                           stored_data,
-                                           service_data};
-    const ssc::ServiceCallback callback = service_callback();
-    uint32_t returned = 0;
-    const uint32_t result = callback == nullptr
-                                ? ssc::kCallbackUnknownCode
-                                : callback(service_context(), ssc::LV_REMOVE_TARGET_WITH_DEVICES,
-                                           &request, sizeof request, nullptr, 0, &returned);
-    if (result != 0) {
-      LogAlways("%s: Global callback LV_REMOVE_TARGET_WITH_DEVICES failed, with error code %d!",
-                kThread, static_cast<int>(result));
-    } else {
-      LogAlways("%s: Callback LV_REMOVE_TARGET_WITH_DEVICES complete successfully.", kThread);
-    }
-  };
-  try {
-    std::thread(remove).detach();
-  } catch (const std::system_error& error) {
-    LogAlways("%s: CreateThread() failed, error code %d!", kName, error.code().value());
-    return static_cast<uint32_t>(error.code().value());
+  // The removal may close this very device, so it runs on a thread of the service, which the
+  // service waits for before it lets go of the plug-in: a thread of the plug-in's own, left
+  // running while the service stopped, ran on in unloaded code (a removed node's stop crashed).
+  auto removal = std::make_unique<TargetRemoval>(
+      TargetRemoval{TargetName(), target, devices, stored_data, service_data});
+  ssc::SynchronizeRequest request{};
+  request.Size = sizeof request;
+  request.Routine = &RunTargetRemoval;
+  request.Context = removal.get();
+  request.Value = 1;
+  const ssc::ServiceCallback callback = service_callback();
+  uint32_t returned = 0;
+  const uint32_t result = callback == nullptr
+                              ? ssc::kCallbackUnknownCode
+                              : callback(service_context(), ssc::LV_CALLBACK_SYNCHRONIZE, &request,
+                                         sizeof request, nullptr, 0, &returned);
+  if (result != 0) {
+    LogAlways("%s: The service did not take the removal of the target (error %u).", kName, result);
+    return result;
   }
+  removal.release();  // the routine owns it now
   return os::kErrorSuccess;
 }
 

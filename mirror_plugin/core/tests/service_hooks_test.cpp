@@ -425,7 +425,9 @@ TEST_F(ScriptedHooks, CopyTargetDescriptorFromTheIdentificationPage) {
   EXPECT_FALSE(device.getDeviceCSCDDescriptor(3, descriptor));
 }
 
-TEST_F(ScriptedHooks, TheTargetIsRemovedOnAThreadOfItsOwnWithTheFlagsInTheirOrder) {
+// The removal runs on a thread of the service, which the service waits for before it lets go of
+// the plug-in: one of the plug-in's own ran on in unloaded code once the service had stopped.
+TEST_F(ScriptedHooks, TheTargetIsRemovedOnAThreadOfTheServiceWithTheFlagsInTheirOrder) {
   os::Event asked(os::EventReset::kManual, false);
   std::string name;
   service.answer = [&](uint32_t code, void*, uint32_t, uint32_t*) {
@@ -440,6 +442,8 @@ TEST_F(ScriptedHooks, TheTargetIsRemovedOnAThreadOfItsOwnWithTheFlagsInTheirOrde
   HookDevice device;
   ASSERT_EQ(device.RemoveTargetAndDevices(1, 1, 0, 1), 0u);  // started, not waited for
   ASSERT_EQ(os::WaitForOne(asked, os::kInfinite), os::kWaitObject0);
+  ASSERT_GE(service.requests.size(), 2u);
+  EXPECT_EQ(service.requests[service.requests.size() - 2].code, ssc::LV_CALLBACK_SYNCHRONIZE);
   const ScriptedService::Request request = service.requests.back();
   ASSERT_EQ(request.input.size(), 32u);
   const std::vector<uint32_t> words = {1, 1, 0, 1};
