@@ -24,7 +24,9 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "platform/os/crypto.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/key_agreement.h"
 
@@ -38,6 +40,9 @@ bool SameText(const std::string& a, const std::string& b) {
   for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
   return differ == 0;
 }
+
+// How often the node that began an agreement asks whether the partner holds the secret.
+constexpr int kLostAnswerChecks = 3;
 
 struct WipedText {
   std::string text;
@@ -54,34 +59,6 @@ void CHADevice::StartLinkSecretAgreements(const char* why) {
 
 void CHADevice::AgreeLinkSecretAtLink(CHAPartnerNode* partner) {
   if (partner == nullptr || !header_) return;
-  if (PartnerHoldsPairLinkSecret(*header_, partner->Name())) {
-    // One side of an agreement may have kept the secret while the other did not (the answer
-    // lost with the link): the partner that answers it holds no such secret has the two agree
-    // again, from where they were before, instead of its links being refused for good.
-    std::optional<std::string> secret = LinkSecretWith(partner->Name());
-    if (!secret) return;
-    uint32_t asked = os::kErrorSuccess;
-    const bool shown = PartnerShowsLinkSecret(partner, *secret, &asked);
-    explicit_bzero(secret->data(), secret->size());
-    if (shown || asked != os::kErrorInternalError) return;
-    {
-      std::lock_guard making(link_secret_making_);
-      if (ForgetLinkSecret(*header_, partner->Name()) != 0) return;
-      partner->SetLinkSecretHeld(PartnerHoldsLinkSecret(*header_, partner->Name()));
-      RegisterPartnerLinkLogins();
-      std::optional<CHAPAuthParams> link = LinkChapFor(partner->Name());
-      CHAPAuthParams chap = link ? *link : AdministeredChapFor(partner->Name());
-      partner->SetCHAPAuthParamsForAllChannels(&chap);
-      explicit_bzero(&chap, sizeof chap);
-      if (link) explicit_bzero(&*link, sizeof *link);
-      SetOtherLinkCredentials(partner);
-    }
-    LogAlways("%s: The partner %s answered that it does not hold the secret of its links with %s: "
-              "the two agree on another.",
-              kLinkSecretTag, partner->Name(), own_target_name_.c_str());
-    ShareLinkSecret(partner);
-    return;
-  }
   // The mirror's links prove secrets once any pair holds one; an older mirror gets them at its
   // next synchronisation.
   bool mirror_uses_secrets = false;
@@ -144,7 +121,15 @@ std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
   uint32_t asked = sent;
   // A partner that answers that it took its part shows it holds the secret before the links
   // rely on it: one that answers every command alike (or knows no such command) holds nothing.
-  const bool shown = sent == os::kErrorSuccess && PartnerShowsLinkSecret(partner, *agreed, &asked);
+  // An answer lost with the link may have been a yes, after which the partner holds the secret
+  // and takes this node's links only with it: this node asks again over its other links, a
+  // probe's time apart, before it gives the agreement up.
+  bool shown = false;
+  for (int attempt = 0; attempt < kLostAnswerChecks && !shown; ++attempt) {
+    if (asked == os::kErrorInternalError) break;  // the partner refused: nothing to ask
+    if (attempt > 0) os::Sleep(kProbeMilliseconds);
+    shown = PartnerShowsLinkSecret(partner, *agreed, &asked);
+  }
   {
     std::lock_guard hold(link_agreements_lock_);
     LinkAgreement& agreement = link_agreements_[partner->Name()];

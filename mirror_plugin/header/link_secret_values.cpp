@@ -75,14 +75,6 @@ int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const st
   return header.Save() == 0 ? 0 : -1;
 }
 
-int ForgetLinkSecret(HeaderDocument& header, const std::string& partner) {
-  CountingCriticalSectionGuard hold(&header.lock());
-  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
-  if (node.empty() || node.GetChild(kPairSecret).empty()) return 0;
-  if (node.RemoveChild(kPairSecret) != 0) return -1;
-  return header.Save() == 0 ? 0 : -1;
-}
-
 bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) {
   return !SealedLinkSecret(header, partner).empty();
 }

@@ -29,10 +29,6 @@ std::string SealedLinkSecret(HeaderDocument& header, const std::string& partner)
 // with errno (EACCES without the key, ENOENT for a partner the header has no node for).
 int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const std::string& secret);
 
-// Forgets the pair's own secret with `partner` (the partner does not hold it) and saves the
-// header: 0, or -1 with errno. An older mirror's one secret stays.
-int ForgetLinkSecret(HeaderDocument& header, const std::string& partner);
-
 // Whether the header holds a secret of the links with `partner` (the partner then holds it),
 // and whether it is one of the pair's own (not the older mirror's one).
 bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner);

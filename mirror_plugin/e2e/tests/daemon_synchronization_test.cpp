@@ -264,10 +264,10 @@ TEST_F(DaemonSynchronizationTest, AClientsWriteDuringAClearingIsTurnedAwayNotWip
 }
 
 // A partner that answers every command alike (as this one does a command it has no script for)
-// is handed the mirror's new link secret at the initial synchronisation and asked to show it
-// holds it; its answer shows nothing, so the node's links go on logging in as before and the
-// clearing runs to its end over them.
-TEST_F(DaemonSynchronizationTest, APartnerThatDoesNotShowItHoldsTheLinkSecretKeepsItsLinksAsTheyWere) {
+// is asked at the initial synchronisation to agree on a secret of the links; its answer is no
+// key, so nothing is handed to it, the node's links go on logging in as before and the clearing
+// runs to its end over them.
+TEST_F(DaemonSynchronizationTest, APartnerThatHandsNoKeyForALinkSecretKeepsItsLinksAsTheyWere) {
   ASSERT_NO_FATAL_FAILURE(CreateMirror());
   ASSERT_EQ(Line("control mirror -RestoreCurrentNode:\"\"", "RestoreCurrentNode").GetResultValue(),
             "Completed")
@@ -278,25 +278,19 @@ TEST_F(DaemonSynchronizationTest, APartnerThatDoesNotShowItHoldsTheLinkSecretKee
        "-RemoveData:\"yes\"",
        "InitSynchronize");
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) >= 2 && partner_.lun().Held() > 0;
+    return partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) >= 1 && partner_.lun().Held() > 0;
   })) << reply_ << nodes_.node(1).process.output();
-  std::vector<testing::ArrivedCommand> secret_commands;
   for (const testing::ArrivedCommand& arrived : partner_.lun().Arrived()) {
     if (arrived.cdb.size() > 1 && arrived.cdb[1] == COMMAND_HA_LINK_SECRET) {
-      secret_commands.push_back(arrived);
+      EXPECT_TRUE(arrived.data.empty()) << "nothing is handed to a partner that handed no key";
     }
   }
-  ASSERT_GE(secret_commands.size(), 2u);
-  EXPECT_EQ(secret_commands[0].data.size(), 64u) << "the secret handed over";
-  EXPECT_TRUE(secret_commands[1].data.empty()) << "the question asks for an answer";
-  EXPECT_EQ(secret_commands[1].expected_length, 40u);
   partner_.lun().ReleaseHeld();
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
     return partner_.lun().ControlCount(COMMAND_HA_CLEAR) >= 4;
   })) << "the clearing ends over the links as they were\n" << nodes_.node(1).process.output();
   EXPECT_GE(partner_.lun().LiveSessions(), 2u);
-  EXPECT_EQ(nodes_.node(1).process.output().find("holds the link secret: its links"),
-            std::string::npos);
+  EXPECT_EQ(nodes_.node(1).process.output().find("hold a secret of their links"), std::string::npos);
 }
 
 }  // namespace

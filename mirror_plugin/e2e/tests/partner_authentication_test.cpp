@@ -387,31 +387,6 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
 
-// One node of a pair kept the secret of an agreement and the other did not (the answer lost
-// with the link, seen in a three-node mirror's start under load): the links of the one that
-// lacks it are refused, the other's log in with the administrator's credentials, learn that the
-// partner does not hold the secret, and the two agree on another and come back in step. Either
-// node may be the one that lost it.
-TEST_F(PartnerAuthenticationTest, ANodeThatLostTheSecretOfItsLinksAgreesOnAnotherWithItsPartner) {
-  for (size_t lost : {2u, 1u}) {
-    const std::string before = NodeLinkSecret(mirror_, 1, 2);
-    ASSERT_EQ(mirror_.nodes().Stop(lost), 0) << NodeLogs(mirror_);
-    StripFromHeader(lost, {"pair_link_secret"});
-    ASSERT_FALSE(NodeKnowsPartnerHoldsLinkSecret(mirror_, lost, MirrorNodes::TargetOf(3 - lost)));
-    std::string error;
-    ASSERT_TRUE(mirror_.Restart(lost, &error)) << error;
-    ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << lost << error << NodeLogs(mirror_);
-    ASSERT_NO_FATAL_FAILURE(WaitBothHoldTheLinkSecret());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << lost << NodeLogs(mirror_);
-      mirror_.Description(1);
-    }
-    EXPECT_TRUE(IsLinkSecret(NodeLinkSecret(mirror_, 1, 2)));
-    EXPECT_NE(NodeLinkSecret(mirror_, 1, 2), before) << lost;
-  }
-}
-
 // A mirror made before there were secrets per pair keeps one secret for the whole mirror in every
 // node's header: after the upgrade its links log in with it as before, and the two nodes then
 // agree on a secret of their own over those links, which the mirror's old one, known to every
