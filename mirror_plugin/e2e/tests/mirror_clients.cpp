@@ -25,20 +25,25 @@ IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiat
   return context;
 }
 
-IscsiContext PartnerSessionTo(MirrorNodes& mirror, size_t n, size_t k) {
-  const std::string secret = NodeLinkSecret(mirror, n, k);
-  if (secret.empty()) return SessionTo(mirror, n, MirrorNodes::TargetOf(k));
-  const std::string partner = MirrorNodes::TargetOf(k), node = MirrorNodes::TargetOf(n);
-  IscsiContext context(iscsi_create_context(partner.c_str()));
+IscsiContext LinkSessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator,
+                           const std::string& link_secret, bool mutual) {
+  const std::string node = MirrorNodes::TargetOf(n);
+  IscsiContext context(iscsi_create_context(initiator.c_str()));
   iscsi_set_targetname(context.get(), node.c_str());
   iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
   iscsi_set_noautoreconnect(context.get(), 1);
-  iscsi_set_initiator_username_pwd(context.get(), partner.c_str(), LinkInitiatorSecret(secret, partner).c_str());
-  iscsi_set_target_username_pwd(context.get(), node.c_str(), LinkTargetSecret(secret, node).c_str());
+  iscsi_set_initiator_username_pwd(context.get(), initiator.c_str(), LinkInitiatorSecret(link_secret, initiator).c_str());
+  if (mutual) iscsi_set_target_username_pwd(context.get(), node.c_str(), LinkTargetSecret(link_secret, node).c_str());
   const std::string portal = mirror.nodes().node(n).address + ":" +
                              std::to_string(test_support::StorageNodes::kIscsiPort);
   if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
   return context;
+}
+
+IscsiContext PartnerSessionTo(MirrorNodes& mirror, size_t n, size_t k) {
+  const std::string secret = NodeLinkSecret(mirror, n, k);
+  if (secret.empty()) return SessionTo(mirror, n, MirrorNodes::TargetOf(k));
+  return LinkSessionTo(mirror, n, MirrorNodes::TargetOf(k), secret, true);
 }
 
 IscsiContext ServingSession(MirrorNodes& mirror, size_t n, const std::string& initiator) {

@@ -27,6 +27,12 @@ storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirr
 // has not synchronised yet). Null when the login fails.
 storage_service::testing::IscsiContext PartnerSessionTo(test_support::MirrorNodes& mirror, size_t n,
                                                         size_t k);
+// A session to node `n`'s device under initiator name `initiator` proving what partner links of
+// that name prove with `link_secret`, the target's proof asked back when `mutual`: a partner's,
+// or whoever holds a secret that must open nothing. Null when the login fails.
+storage_service::testing::IscsiContext LinkSessionTo(test_support::MirrorNodes& mirror, size_t n,
+                                                     const std::string& initiator,
+                                                     const std::string& link_secret, bool mutual);
 
 // A client session to node `n` once it serves clients: a node reports itself synchronized a
 // moment before its restore lets clients in, so a refused login is tried again, each attempt

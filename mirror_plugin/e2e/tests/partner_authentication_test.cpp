@@ -410,14 +410,8 @@ TEST_F(PartnerAuthenticationTest, AnOlderMirrorsOneSecretKeepsItsLinksUntilThePa
   }
   EXPECT_TRUE(IsLinkSecret(NodeLinkSecret(mirror_, 1, 2)));
   EXPECT_FALSE(AsNode2(node2, LinkInitiatorSecret(older, node2))) << "the older secret, one way";
-  IscsiContext older_link(iscsi_create_context(node2.c_str()));
-  iscsi_set_targetname(older_link.get(), node1.c_str());
-  iscsi_set_session_type(older_link.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(older_link.get(), 1);
-  iscsi_set_initiator_username_pwd(older_link.get(), node2.c_str(), LinkInitiatorSecret(older, node2).c_str());
-  iscsi_set_target_username_pwd(older_link.get(), node1.c_str(), LinkTargetSecret(older, node1).c_str());
-  const std::string portal = mirror_.nodes().node(1).address + ":" + std::to_string(test_support::StorageNodes::kIscsiPort);
-  EXPECT_NE(iscsi_full_connect_sync(older_link.get(), portal.c_str(), 0), 0) << "the older secret, both ways";
+  EXPECT_FALSE(LinkSessionTo(mirror_, 1, node2, older, true)) << "the older secret, both ways";
+  EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, NodeLinkSecret(mirror_, 1, 2), true)) << "the pair's own";
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
 

@@ -4,8 +4,6 @@
 // under its own name or under the name of another node, with or without the target's proof.
 #include <gtest/gtest.h>
 
-#include <iscsi/iscsi.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -18,7 +16,6 @@
 namespace duplane::e2e {
 namespace {
 
-using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
 constexpr uint64_t kLinkSecretsImageMib = 8;
@@ -47,22 +44,6 @@ class ThreeNodeLinkSecretsTest : public ::testing::Test {
     }
     return true;
   }
-  // Whether a login to node `n`'s target under initiator name `initiator` proving `secret` as a
-  // partner link's credentials (and asking the target for `target_secret` back, when given) gets
-  // through.
-  bool LogsIn(size_t n, const std::string& initiator, const std::string& secret, const std::string& target_secret) {
-    const std::string target = MirrorNodes::TargetOf(n);
-    IscsiContext context(iscsi_create_context(initiator.c_str()));
-    iscsi_set_targetname(context.get(), target.c_str());
-    iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
-    iscsi_set_noautoreconnect(context.get(), 1);
-    iscsi_set_initiator_username_pwd(context.get(), initiator.c_str(), secret.c_str());
-    if (!target_secret.empty()) iscsi_set_target_username_pwd(context.get(), target.c_str(), target_secret.c_str());
-    const std::string portal = mirror_.nodes().node(n).address + ":" +
-                               std::to_string(test_support::StorageNodes::kIscsiPort);
-    return iscsi_full_connect_sync(context.get(), portal.c_str(), 0) == 0;
-  }
-
   MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
 };
 
@@ -74,7 +55,7 @@ TEST_F(ThreeNodeLinkSecretsTest, NoPairsSecretIsAnotherPairsAndARemovedNodesSecr
   EXPECT_NE(s13, s23);
   // The rig: node 2's own credentials towards node 1 log in, both ways proved.
   const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2), node3 = MirrorNodes::TargetOf(3);
-  ASSERT_TRUE(LogsIn(1, node2, LinkInitiatorSecret(s12, node2), LinkTargetSecret(s12, node1))) << NodeLogs(mirror_);
+  ASSERT_TRUE(LinkSessionTo(mirror_, 1, node2, s12, true)) << NodeLogs(mirror_);
 
   const std::string reply = mirror_.Line(1, std::string("control ") + MirrorNodes::kDeviceName +
                                                 " -RemovePartner:\"" + node3 + "\"");
@@ -89,17 +70,16 @@ TEST_F(ThreeNodeLinkSecretsTest, NoPairsSecretIsAnotherPairsAndARemovedNodesSecr
     for (const std::string& secret : kept) {
       for (const std::string& name : {node1, node2, node3}) {
         if (name == MirrorNodes::TargetOf(n)) continue;
-        const std::string target = MirrorNodes::TargetOf(n);
-        EXPECT_FALSE(LogsIn(n, name, LinkInitiatorSecret(secret, name), LinkTargetSecret(secret, target)))
-            << "node " << n << " let in " << name << " with a removed node's secret";
-        EXPECT_FALSE(LogsIn(n, name, LinkInitiatorSecret(secret, name), ""))
-            << "node " << n << " let in " << name << " with a removed node's secret, one way";
+        for (bool mutual : {true, false}) {
+          EXPECT_FALSE(LinkSessionTo(mirror_, n, name, secret, mutual))
+              << "node " << n << " let in " << name << " with a removed node's secret, mutual " << mutual;
+        }
       }
     }
   }
   // The two that remain still take each other's links.
-  EXPECT_TRUE(LogsIn(1, node2, LinkInitiatorSecret(s12, node2), LinkTargetSecret(s12, node1))) << NodeLogs(mirror_);
-  EXPECT_TRUE(LogsIn(2, node1, LinkInitiatorSecret(s12, node1), LinkTargetSecret(s12, node2))) << NodeLogs(mirror_);
+  EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, s12, true)) << NodeLogs(mirror_);
+  EXPECT_TRUE(LinkSessionTo(mirror_, 2, node1, s12, true)) << NodeLogs(mirror_);
 }
 
 }  // namespace
