@@ -1360,7 +1360,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The channels' CHAP record towards `partner` when the two hold a secret; none otherwise.
   std::optional<CHAPAuthParams> LinkChapFor(const std::string& partner);
   // The credentials the channels to `partner` turn to when a login fails: the administrator's
-  // once the partner holds a secret (it may have lost it), none before.
+  // once the partner holds a secret (it may have lost it); before, a login without CHAP, which
+  // the partner's target takes by name while the two hold nothing (a target that holds a
+  // secret with another node chooses CHAP whenever it is offered, and the administrator's
+  // settings need be no permission of it).
   void SetOtherLinkCredentials(CHAPartnerNode* partner);
   // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
   // type none without any). The caller wipes the record.

@@ -109,10 +109,9 @@ CHAPAuthParams CHADevice::AdministeredChapFor(const std::string& partner) {
 }
 
 void CHADevice::SetOtherLinkCredentials(CHAPartnerNode* partner) {
-  std::optional<CHAPAuthParams> other;
-  if (partner->LinkSecretHeld()) other = AdministeredChapFor(partner->Name());
-  partner->SetAlternativeCHAPAuthParamsForAllChannels(other ? &*other : nullptr);
-  if (other) explicit_bzero(&*other, sizeof *other);
+  CHAPAuthParams other = partner->LinkSecretHeld() ? AdministeredChapFor(partner->Name()) : CHAPAuthParams{};
+  partner->SetAlternativeCHAPAuthParamsForAllChannels(&other);
+  explicit_bzero(&other, sizeof other);
 }
 
 uint32_t CHADevice::RegisterPartnerLinkLogins() {
