@@ -120,14 +120,17 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       task->AddWriteRequestToList(record);
       partner->reference();
       sent = true;
+      // The write keeps the partner's guard until it is reported (the completion leaves it): no
+      // synchronisation of the partner starts while a write to it is out, whose failure must
+      // first be marked for that synchronisation to copy.
       if (const uint32_t refused = partner->SendAsyncScsiCommand(&record->request); refused != 0) {
         record->request.system_error = refused;
         SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(record);
       }
-    } else {
-      LogDetail("%s: Write block to fast sync log.", kWrite);
-      partner->MarkSyncStorageRegion(first_block, blocks);
+      continue;
     }
+    LogDetail("%s: Write block to fast sync log.", kWrite);
+    partner->MarkSyncStorageRegion(first_block, blocks);
     guard.release_reader();
   }
   StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();

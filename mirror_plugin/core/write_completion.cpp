@@ -1,6 +1,7 @@
 // What runs when the parts of a mirrored write come back, and the completion of reads and other
-// commands passed to the storage. A client write's parts are judged on the SCSI completion
-// thread: a partner that missed the write gets it once more, synchronously, and when that fails
+// commands passed to the storage. A partner write that failed is marked for its partner where it
+// is reported, before the partner's start-of-synchronisation guard that it held is left; the
+// client write's parts are then judged on the SCSI completion thread: a partner that missed the write gets it once more, synchronously, and when that fails
 // too the failure resolution decides whether this node goes on (the range is then marked for
 // that partner) or stops (the client's command ends aborted); a partner that answered the write
 // with an error is asked to stop and has the range marked. The last part to come back finishes
@@ -103,9 +104,24 @@ void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* ta
   RunOnCompletionThread(device, &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete, task);
 }
 
-void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* record) {
-  RunOnCompletionThread(static_cast<HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST*>(record)->device,
-                        &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete, record);
+void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* context) {
+  auto* record = static_cast<HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST*>(context);
+  CHAPartnerNode* partner = record->partner;
+  const initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
+  if (record->request.system_error != 0 || scsi.ScsiStatus != ssc::kScsiGood) {
+    // The partner may lack these blocks: they are marked for it before its synchronisation can
+    // start, so that a run started once the guard is free copies them (the copy waits for this
+    // write in the blocks barrier). A partner that holds them after all, the write sent again
+    // below succeeding, is copied them once more at most.
+    const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
+    partner->MarkSyncStorageRegion(write.first_block, write.blocks);
+  }
+  // Taken when the write was sent (SendMirroredWrite). Left here, on the thread that reports
+  // the write, not on the completion thread: a synchronisation start waiting for this partner's
+  // writes must not wait behind completions that may themselves wait for that start.
+  partner->GetStartSynchronizationGuard().release_reader();
+  RunOnCompletionThread(record->device, &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete,
+                        record);
 }
 
 void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete(void* context) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
@@ -283,6 +284,57 @@ TEST_P(RefusedStopTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStopTest,
                          ::testing::Values(RefusedStop::kNeverAnswered,
                                            RefusedStop::kAnsweredFailed));
+
+// What the partner answers a client write that it holds while a synchronisation of it is
+// about to start, and how many bitmap regions that start must then find marked.
+struct HeldPartnerAnswer {
+  const char* name;
+  std::vector<ScriptedAnswer> answers;  // none: GOOD
+  uint64_t marked;
+};
+
+class SynchronisationStartTest : public MirroredWriteTest,
+                                 public ::testing::WithParamInterface<HeldPartnerAnswer> {};
+
+// A write out at a partner keeps the partner's start-of-synchronisation guard until it is
+// reported, over a transport that keeps many writes in flight: a start waits for it, and a
+// write the partner failed is marked before the start gets in, so the run copies its range.
+TEST_P(SynchronisationStartTest, AStartWaitsForTheWritesOutAndFindsAFailedOneMarked) {
+  ScriptedPartner& partner = StartPartner();
+  CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+  if (!GetParam().answers.empty()) partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, GetParam().answers);
+  partner.lun().HoldWrites();
+  MRSW_Lock& guard = node->GetStartSynchronizationGuard();
+  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+  ASSERT_EQ(write.dispatched(), 0u);
+  ASSERT_TRUE(Eventually([&] { return partner.lun().Held() == 1; }));
+  EXPECT_EQ(guard.reader_count(), 1);
+  std::atomic<int64_t> marked_at_start{-1};
+  std::thread start([&] {
+    guard.enter_writer();
+    marked_at_start = static_cast<int64_t>(MarkedBlocks(node));
+    guard.leave_writer();
+  });
+  partner.lun().ReleaseHeld();
+  start.join();
+  EXPECT_EQ(marked_at_start.load(), static_cast<int64_t>(GetParam().marked));
+  ASSERT_TRUE(write.Wait());
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
+  EXPECT_EQ(guard.reader_count(), 0);
+  EXPECT_EQ(write.completions(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SynchronisationStartTest,
+    ::testing::Values(HeldPartnerAnswer{"Good", {}, 0},
+                      HeldPartnerAnswer{"WriteError", {CheckCondition(ssc::kSenseWriteError.key,
+                                                                      ssc::kSenseWriteError.asc,
+                                                                      ssc::kSenseWriteError.ascq)},
+                                        1}),
+    [](const ::testing::TestParamInfo<HeldPartnerAnswer>& answer) {
+      return std::string(answer.param.name);
+    });
 
 // A partner data write of type 1 (a client write at the sender) is passed on to the partner
 // this node synchronizes, as type 3; when that fails the synchronisation is cancelled and the

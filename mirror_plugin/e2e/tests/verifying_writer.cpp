@@ -30,7 +30,13 @@ VerifyingWriter::VerifyingWriter(MirrorNodes& mirror, size_t first)
 
 VerifyingWriter::~VerifyingWriter() { Stop(); }
 
-void VerifyingWriter::Start() { thread_ = std::thread([this] { Run(); }); }
+void VerifyingWriter::Start() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = false;
+  }
+  thread_ = std::thread([this] { Run(); });
+}
 
 void VerifyingWriter::Stop() {
   {
@@ -60,8 +66,6 @@ bool VerifyingWriter::PauseUnlessStopped(std::unique_lock<std::mutex>& lock) {
 
 void VerifyingWriter::Run() {
   IscsiContext session;
-  size_t slot = 0;
-  uint32_t generation = 0;
   size_t refused_in_a_row = 0;
   for (;;) {
     size_t node;
@@ -75,9 +79,9 @@ void VerifyingWriter::Run() {
     bool written = false;
     if (session) {
       refused_in_a_row = 0;
-      std::vector<uint8_t> data = RandomBytes(kSlotBytes, ++generation);
+      std::vector<uint8_t> data = RandomBytes(kSlotBytes, ++generation_);
       const auto sent = std::chrono::steady_clock::now();
-      written = WriteThrough(session.get(), kFirstBlock + slot * kSlotBlocks, data);
+      written = WriteThrough(session.get(), kFirstBlock + slot_ * kSlotBlocks, data);
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - sent);
       std::lock_guard<std::mutex> lock(mutex_);
@@ -87,9 +91,9 @@ void VerifyingWriter::Run() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (written) {
-      generations_[slot] = generation;
+      generations_[slot_] = generation_;
       ++acknowledged_;
-      slot = (slot + 1) % kSlots;
+      slot_ = (slot_ + 1) % kSlots;
     } else {
       // The slot is in doubt until a write of it is acknowledged: the same slot goes through
       // the next node.

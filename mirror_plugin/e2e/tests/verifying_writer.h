@@ -35,6 +35,7 @@ class VerifyingWriter {
   VerifyingWriter(const VerifyingWriter&) = delete;
   VerifyingWriter& operator=(const VerifyingWriter&) = delete;
 
+  // Starts writing, or goes on after a Stop where it stopped (the next slot, a new generation).
   void Start();
   // Whether `more` writes have been acknowledged since the call, waited for up to `limit`.
   bool WaitForAcknowledged(size_t more, std::chrono::seconds limit);
@@ -62,6 +63,9 @@ class VerifyingWriter {
   size_t acknowledged_ = 0;
   std::chrono::milliseconds longest_write_{0};
   std::map<size_t, uint32_t> generations_;  // slot -> its last acknowledged generation
+  // The writer thread's own: kept across a Stop, so that no generation is written twice.
+  size_t slot_ = 0;
+  uint32_t generation_ = 0;
   std::thread thread_;
 };
 

@@ -2,7 +2,8 @@
 // reported alike through either node, changed through one for both and kept across a restart;
 // SYNCHRONIZE CACHE and writes with FUA answered GOOD in both modes; and the durability table:
 // with the cache on, a node killed (kill -9) under writes loses nothing that was acknowledged,
-// read back through every portal once the node is back in step.
+// read back through the survivor at once where it serves alone, and through every portal once
+// the node is back in step.
 #include <gtest/gtest.h>
 
 #include <iscsi/iscsi.h>
@@ -139,7 +140,8 @@ TEST_F(WriteCacheTest, TheCacheIsOneSettingOfTheDeviceThroughEitherNodeAndKeptIn
 // The durability table with the cache on: either node killed under writes through node 1, a
 // SYNCHRONIZE CACHE acknowledged through the other node before the kill. Node 1 killed leaves
 // node 2 out of service until node 1 is back (two nodes without a witness cannot tell a death
-// from a cut, and the first node goes on); node 2 killed leaves node 1 taking writes alone.
+// from a cut, and the first node goes on); node 2 killed leaves node 1 taking writes alone, and
+// node 1 reads back every write acknowledged before and after the kill there and then.
 // Once the killed node is back in step, every acknowledged write reads back through both
 // portals.
 TEST_F(WriteCacheTest, AKilledNodeLosesNoAcknowledgedWriteWithTheCacheOn) {
@@ -165,6 +167,10 @@ TEST_F(WriteCacheTest, AKilledNodeLosesNoAcknowledgedWriteWithTheCacheOn) {
     if (killed == 2) {
       ASSERT_TRUE(writer.WaitForAcknowledged(VerifyingWriter::kSlots / 2, kCacheStepLimit))
           << NodeLogs(mirror_);
+      // The survivor alone, at once: it holds every write acknowledged through either node.
+      writer.Stop();
+      EXPECT_EQ(writer.Verify(other), "") << "the survivor, node " << other;
+      writer.Start();
     }
     std::string error;
     ASSERT_TRUE(mirror_.Restart(killed, &error)) << error;

@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <condition_variable>
 #include <thread>
 #include <vector>
 #include <string>
 
 #include "mirror_plugin/link/partner_channel_manager.h"
+#include "mirror_plugin/link/partner_requests.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -337,27 +340,62 @@ TEST_F(OsTransportTest, ADeinitialisedCoreStartsNothingButLeavesMountedObjectsWo
   EXPECT_EQ(mounted.UnmountTarget(), 0u);
 }
 
-TEST_F(OsTransportTest, AsyncRequestHasCompletedBeforeItReturns) {
+// Asynchronous requests go out without waiting for the ones before them: forty partner writes
+// that the partner holds are all in flight at once, none of them holding its submitter, and
+// each completes once when the partner answers.
+TEST_F(OsTransportTest, AsyncRequestsAreInFlightTogetherAndEachCompletesOnce) {
+  constexpr size_t kRequests = 40;
   StartPartner();
   CMSInitiatorISCSITransport transport;
   ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
-  struct Outcome {
-    int calls = 0;
-    uint32_t status = 99;
-  } outcome;
-  ScsiPassThroughRequest request = TestUnitReady(15);
-  EXPECT_EQ(transport.SendCDB2TargetAsync(
-                &request,
-                [](void* context, uint32_t status) {
-                  auto* seen = static_cast<Outcome*>(context);
-                  ++seen->calls;
-                  seen->status = status;
-                },
-                &outcome),
-            0u);
-  EXPECT_EQ(outcome.calls, 1);
-  EXPECT_EQ(outcome.status, 0u);
-  EXPECT_EQ(transport.SendCDB2TargetAsync(&request, nullptr, nullptr), 87u);
+  struct Outcomes {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> calls = std::vector<int>(kRequests, 0);
+    std::vector<uint32_t> statuses = std::vector<uint32_t>(kRequests, 99);
+    size_t done = 0;
+  } outcomes;
+  struct Slot {
+    Outcomes* outcomes;
+    size_t index;
+  };
+  std::vector<Slot> slots;
+  for (size_t i = 0; i < kRequests; ++i) slots.push_back({&outcomes, i});
+  std::vector<uint8_t> block(512, 0x3C);
+  std::vector<ScsiPassThroughRequest> requests;
+  for (size_t i = 0; i < kRequests; ++i) {
+    requests.push_back(MakeWriteRequest(0, i, 1, block.data(), uint32_t(block.size()), 1));
+    requests.back().TimeOutValue = 15;
+  }
+  partner_.lun().HoldWrites();
+  for (size_t i = 0; i < kRequests; ++i) {
+    ASSERT_EQ(transport.SendCDB2TargetAsync(
+                  &requests[i],
+                  [](void* context, uint32_t status) {
+                    auto* slot = static_cast<Slot*>(context);
+                    std::lock_guard<std::mutex> hold(slot->outcomes->lock);
+                    ++slot->outcomes->calls[slot->index];
+                    slot->outcomes->statuses[slot->index] = status;
+                    ++slot->outcomes->done;
+                    slot->outcomes->changed.notify_all();
+                  },
+                  &slots[i]),
+              0u);
+  }
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().Held() == kRequests; }))
+      << partner_.lun().Held() << " held";
+  {
+    std::lock_guard<std::mutex> hold(outcomes.lock);
+    EXPECT_EQ(outcomes.done, 0u) << "completed before the partner answered";
+  }
+  partner_.lun().ReleaseHeld();
+  std::unique_lock<std::mutex> hold(outcomes.lock);
+  ASSERT_TRUE(outcomes.changed.wait_for(hold, std::chrono::seconds(30),
+                                        [&] { return outcomes.done == kRequests; }));
+  EXPECT_EQ(outcomes.calls, std::vector<int>(kRequests, 1));
+  EXPECT_EQ(outcomes.statuses, std::vector<uint32_t>(kRequests, 0u));
+  hold.unlock();
+  EXPECT_EQ(transport.SendCDB2TargetAsync(&requests[0], nullptr, nullptr), 87u);
 }
 
 TEST_F(OsTransportTest, PersistentMountDoesWhatItsFlagsAsk) {

@@ -36,11 +36,15 @@ uint32_t AddSendPortal(const LoginOptionSet& discovery, const os::Event& interru
 
 }  // namespace
 
-CMSInitiatorISCSITransport::CMSInitiatorISCSITransport() : CISCSITransport(0) {}
+CMSInitiatorISCSITransport::CMSInitiatorISCSITransport()
+    : CISCSITransport(0),
+      senders_([this](ScsiPassThroughRequest* request) { return SendCDB2Target(request); },
+               kAsyncRequestSenders) {}
 
 CMSInitiatorISCSITransport::~CMSInitiatorISCSITransport() {
   // A mounted target is unmounted by the device's Deinitialize before the transport goes.
   FunctionTracer trace("CMSInitiatorISCSITransport::~CMSInitiatorISCSITransport");
+  senders_.Stop();
 }
 
 uint32_t CMSInitiatorISCSITransport::CoreInitialization() {
@@ -303,8 +307,7 @@ uint32_t CMSInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest*
               "CMSInitiatorISCSITransport::SendCDB2TargetAsync");
     return os::kErrorInvalidParameter;
   }
-  completion(context, SendCDB2Target(request));
-  return os::kErrorSuccess;
+  return senders_.Submit(request, completion, context);
 }
 
 }  // namespace duplane

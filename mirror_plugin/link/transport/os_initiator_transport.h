@@ -1,7 +1,9 @@
 // CMSInitiatorISCSITransport: the transport over the operating system's initiator service
 // (kind 2). A mount logs in through the service's discovery and login calls under this
 // plug-in's initiator name, waits for the disk that the session surfaces and opens it by its
-// port number; requests go to that device synchronously, many threads at once.
+// port number; requests go to that device synchronously, many threads at once, and the
+// asynchronous ones through senders of the transport's own, so that a partner link keeps as
+// many writes in flight as its round trip needs.
 //
 // The service's entry points are bound once for the whole process (the core); the class's
 // static operations need no object: the binding and the check that the service runs, the
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/link/transport/request_senders.h"
 #include "platform/iscsi/initiator_service/initiator_api.h"
 
 namespace duplane {
@@ -41,6 +44,9 @@ inline constexpr uint32_t kPluginMaximumConnections = 7;
 // logins to its devices, kept across restarts until their device is removed, so the start-up
 // clean-up must not take them.
 inline constexpr uint32_t kPersistentMountMaximumConnections = 1;
+// The most asynchronous requests one transport has in flight: a partner's writes at 20,000 a
+// second over a round trip of 2 ms need 40.
+inline constexpr size_t kAsyncRequestSenders = 64;
 
 void SetInitiatorIqnPrefix(const std::string& prefix);
 std::string InitiatorIqnPrefix();
@@ -57,7 +63,8 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   uint32_t UnmountTarget() override;
   bool IsTargetMounted() override;
   uint32_t SendCDB2Target(ScsiPassThroughRequest* request) override;
-  // Runs the request at once and calls `completion` before returning 0.
+  // Queues the request for the transport's senders (RequestSenders), which send it as the
+  // synchronous call does and then call `completion`: 0.
   uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
                                void* context) override;
   // Logs the session out at the service, which fails its requests, those that wait for its
@@ -101,6 +108,8 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   initiator::service::ScsiAddress address_{};
   // Read by senders on any thread while an unmount may close it: a closed handle answers 6.
   std::atomic<initiator::service::ScsiPort*> device_{nullptr};
+  // Last: its senders end before the members they send through.
+  RequestSenders senders_;
 };
 
 }  // namespace duplane
