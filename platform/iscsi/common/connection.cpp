@@ -33,8 +33,6 @@ namespace {
 // The longest single wait of RunUntil, so that deadlines on the current clock are seen.
 constexpr int kLongestRunWaitMs = 100;
 
-void IgnoreAnswer(iscsi_context*, int, void*, void*) {}
-
 // Closes the context's socket with a reset, so that the system drops what is still unsent
 // instead of delivering it on its own once the network carries again: a command the caller
 // gave up on (timed out, cancelled, completed as aborted) would then reach the target after
@@ -249,9 +247,28 @@ void Connection::CancelTask(Entry* entry, bool tell_target) {
     orphan_tasks_.push_back(task);
     entries_.erase(pending);
   }
-  if (tell_target && logged_in_ && !lost_ && !closing_) {
-    iscsi_task_mgmt_async(context_, int(lun), ISCSI_TM_ABORT_TASK, itt, cmdsn, IgnoreAnswer, nullptr);
+  if (tell_target && logged_in_ && !lost_ && !closing_ &&
+      iscsi_task_mgmt_async(context_, int(lun), ISCSI_TM_ABORT_TASK, itt, cmdsn, OnAbortAnswered, this) == 0) {
+    abort_deadlines_.push_back(os::MonotonicMilliseconds() + kAbortAnswerMs);
   }
+}
+
+void Connection::OnAbortAnswered(iscsi_context*, int, void*, void* self) {
+  // Any answer will do: the target has read everything sent before it, the task included.
+  auto* connection = static_cast<Connection*>(self);
+  if (!connection->abort_deadlines_.empty()) connection->abort_deadlines_.pop_front();
+}
+
+void Connection::DropIfAbortUnanswered(uint64_t now_ms) {
+  if (abort_deadlines_.empty() || abort_deadlines_.front() > now_ms || lost_) return;
+  // The network no longer carries: the task given up on may still be in the system's send
+  // queue, and would reach the target whenever the network carried again, after whatever the
+  // caller has done since. The socket is closed now, with a reset, so that nothing of it is
+  // sent; what is outstanding completes as lost.
+  abort_deadlines_.clear();
+  DropUnsentBytes(context_);
+  iscsi_disconnect(context_);
+  MarkLost("the target did not answer an abort within " + std::to_string(kAbortAnswerMs) + " ms");
 }
 
 void Connection::CompleteAll() {
@@ -301,6 +318,9 @@ int Connection::NextWaitMs(uint32_t max_wait_ms) const {
   const uint64_t now = os::MonotonicMilliseconds();
   for (const auto& [pending, entry] : entries_) {
     if (entry->deadline_ms != 0) wait = std::min(wait, entry->deadline_ms > now ? entry->deadline_ms - now : 0);
+  }
+  if (!abort_deadlines_.empty()) {
+    wait = std::min(wait, abort_deadlines_.front() > now ? abort_deadlines_.front() - now : 0);
   }
   return int(wait);
 }
@@ -427,6 +447,7 @@ os::ErrorCode Connection::Service(uint32_t max_wait_ms) {
   if (!lost_ && !closing_) {
     PollOnce(lock, NextWaitMs(max_wait_ms));
     AbortOverdue(os::MonotonicMilliseconds());
+    DropIfAbortUnanswered(os::MonotonicMilliseconds());
     Flush();
   }
   const os::ErrorCode result = closing_ ? os::kErrorOperationAborted

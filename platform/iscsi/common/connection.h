@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <optional>
 #include <memory>
@@ -64,6 +65,10 @@ struct DiscoveredTarget {
 
 class Connection {
  public:
+  // How long the target has to answer the abort of a task given up on (timed out or
+  // cancelled) before the connection ends with a reset.
+  static constexpr uint32_t kAbortAnswerMs = 1000;
+
   // Connects from the settings' local address and logs in, within their login time-out.
   // kErrorSuccess with the connection; otherwise the reason: kErrorLogonFailure (1326) when
   // the target refused the credentials or the initiator, or failed to prove its own; a
@@ -84,7 +89,9 @@ class Connection {
   // Sends the request to the LUN in its Lun field; `request_size` bounds where its sense area
   // may lie (CheckRequest). timeout_ms 0 waits without limit; else the
   // request is aborted at the target once it has run that long and completes with
-  // kErrorTimeout. kErrorSuccess means Completed will be called exactly once (possibly before
+  // kErrorTimeout; a target that does not answer that abort within kAbortAnswerMs (a network
+  // that no longer carries) loses the connection, closed with a reset so that the system never
+  // sends the request later. kErrorSuccess means Completed will be called exactly once (possibly before
   // Submit returns, on this thread); any other result means it never will be:
   // kErrorInvalidParameter for a request that CheckRequest refuses or that is in flight
   // already, kErrorConnectionLost on a lost connection, kErrorOperationAborted on a closed one,
@@ -92,8 +99,9 @@ class Connection {
   os::ErrorCode Submit(PendingRequest* pending, uint32_t timeout_ms,
                        size_t request_size = kPassThroughRequestSize);
 
-  // Takes a request back. True when it was in flight: it is aborted at the target and
-  // Completed will not be called. False when it was not in flight: it had completed, or its
+  // Takes a request back. True when it was in flight: it is aborted at the target (as a
+  // timed-out one is, the connection lost when the abort goes unanswered) and Completed will
+  // not be called. False when it was not in flight: it had completed, or its
   // completion was being delivered on another thread, in which case Cancel waits until that has
   // returned. Either way the connection no longer touches the request when Cancel returns.
   bool Cancel(PendingRequest* pending);
@@ -144,6 +152,7 @@ class Connection {
   static void OnTaskDone(iscsi_context* context, int status, void* data, void* entry);
   static void OnDiscovered(iscsi_context* context, int status, void* data, void* self);
   static void OnLoggedOut(iscsi_context* context, int status, void* data, void* self);
+  static void OnAbortAnswered(iscsi_context* context, int status, void* data, void* self);
 
   // With lock_ held.
   void FinishEntry(Entry* entry, int libiscsi_status);
@@ -153,6 +162,8 @@ class Connection {
   void ServiceContext(short revents);
   void Flush();
   void AbortOverdue(uint64_t now_ms);
+  // Ends the connection with a reset once an abort has waited kAbortAnswerMs for its answer.
+  void DropIfAbortUnanswered(uint64_t now_ms);
   int NextWaitMs(uint32_t max_wait_ms) const;
   Delivery TakeFinished();
   // Runs the context on this thread until `done` holds, the connection breaks or the deadline
@@ -173,6 +184,7 @@ class Connection {
   std::condition_variable delivered_;
   std::vector<scsi_task*> spent_tasks_;   // libiscsi let go of them: freed after its call
   std::vector<scsi_task*> orphan_tasks_;  // freed with the context
+  std::deque<uint64_t> abort_deadlines_;  // of the aborts sent and not answered, oldest first
   size_t outstanding_ = 0;                // submitted, Completed not yet begun
   bool connected_ = false;
   bool socket_failed_ = false;

@@ -14,16 +14,17 @@ struct TcpRelay::Link {
   os::Thread upstream;
   os::Thread downstream;
 
-  // Moves bytes until `from` ends, each kept by `relay`; how it ended (a failed send to `to`
-  // counts as closed).
-  static End Pump(TcpRelay* relay, os::Socket& from, os::Socket& to) {
+  // Moves bytes until `from` ends, each kept by `relay`, dropping them while `dropped` holds;
+  // how it ended (a failed send to `to` counts as closed).
+  static End Pump(TcpRelay* relay, os::Socket& from, os::Socket& to,
+                  const std::atomic<bool>& dropped) {
     char buffer[65536];
     End end = End::kClosed;
     for (;;) {
       const long got = from.Receive(buffer, sizeof buffer);
       if (got < 0 && os::ThreadError() == os::kErrorConnectionReset) end = End::kReset;
       if (got > 0) relay->Keep(buffer, size_t(got));
-      if (got <= 0 || to.SendAll(buffer, size_t(got)) < 0) break;
+      if (got <= 0 || (!dropped && to.SendAll(buffer, size_t(got)) < 0)) break;
     }
     from.Shutdown();
     to.Shutdown();
@@ -85,14 +86,15 @@ void TcpRelay::AcceptLoop() {
     const size_t index = ends_.size();
     ends_.push_back(End::kOpen);
     raw->upstream.Start([this, raw, index] {
-      const End end = Link::Pump(this, raw->initiator_side, raw->target_side);
+      static const std::atomic<bool> kNeverDropped{false};
+      const End end = Link::Pump(this, raw->initiator_side, raw->target_side, kNeverDropped);
       std::lock_guard<std::mutex> hold(lock_);
       ends_[index] = end;
       ended_.notify_all();
       return 0u;
     });
     raw->downstream.Start([this, raw] {
-      Link::Pump(this, raw->target_side, raw->initiator_side);
+      Link::Pump(this, raw->target_side, raw->initiator_side, silenced_);
       return 0u;
     });
     links_.push_back(std::move(link));
@@ -117,6 +119,8 @@ std::string TcpRelay::Moved() const {
   std::lock_guard<std::mutex> hold(lock_);
   return moved_;
 }
+
+void TcpRelay::Silence() { silenced_ = true; }
 
 TcpRelay::End TcpRelay::InitiatorEnd(size_t index, std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(lock_);

@@ -1,11 +1,13 @@
 // A loopback relay between an initiator and a target whose connections a test can cut, as a
 // broken network or a target that dies would: the initiator sees its connection closed while
-// the target keeps whatever it was doing. It also keeps every byte it moved, both ways, for a
-// test that looks at what a watcher of the link would see.
+// the target keeps whatever it was doing, or silence, as a network that stops carrying would.
+// It also keeps every byte it moved, both ways, for a test that looks at what a watcher of the
+// link would see.
 //
 // One test thread owns the relay; its own threads move the bytes.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +43,9 @@ class TcpRelay {
   uint16_t port() const { return port_; }
   // Closes every connection relayed so far; later connections are relayed again.
   void Cut();
+  // From now on the target's answers are dropped on every link: the initiator hears nothing
+  // more, as behind a network that stopped carrying, while its own bytes still reach the target.
+  void Silence();
   // How the initiator ended the `index`th link relayed (from 0), waited for up to `limit`
   // (kOpen when it did not end in that time or there is no such link).
   End InitiatorEnd(size_t index, std::chrono::milliseconds limit);
@@ -63,6 +68,7 @@ class TcpRelay {
   std::vector<std::unique_ptr<Link>> links_;
   std::vector<End> ends_;  // by link, in the order they were relayed; guarded by lock_
   std::string moved_;      // guarded by lock_
+  std::atomic<bool> silenced_{false};
 };
 
 }  // namespace initiator::testing

@@ -246,6 +246,42 @@ TEST_F(ConnectionTest, ARequestPastItsTimeOutIsAbortedWithTheTimeOutCode) {
   EXPECT_EQ(hurried.calls(), 1);
 }
 
+// A request given up on behind a network that stopped carrying: its abort goes unanswered, and
+// once the target has had its time to answer, the connection is lost and ends with a reset, so
+// that the system never sends the request (still in its queue) later, when the network carries
+// again, after whatever its caller did since. A target that answers the abort keeps the
+// connection (ARequestPastItsTimeOutIsAbortedWithTheTimeOutCode).
+TEST_F(ConnectionTest, AnAbortTheTargetDoesNotAnswerEndsTheConnectionWithAReset) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  testing::TcpRelay relay(site_.port());
+  auto connection = Open(Settings(testing::kOpenTarget, relay.port()));
+  ASSERT_TRUE(connection);
+  relay.Silence();
+  ScsiCommand given_up, waiting;
+  testing::MakeRead(&given_up, 0, 1);
+  testing::MakeRead(&waiting, 1, 1);
+  Recorder hurried(given_up), patient(waiting);
+  ASSERT_EQ(connection->Submit(&hurried, 1000), os::kErrorSuccess);
+  ASSERT_EQ(connection->Submit(&patient, 0), os::kErrorSuccess);
+
+  clock.Advance(1000);
+  EXPECT_EQ(connection->Service(0), os::kErrorSuccess);
+  EXPECT_EQ(hurried.status(), os::kErrorTimeout);
+  clock.Advance(Connection::kAbortAnswerMs - 1);
+  EXPECT_EQ(connection->Service(0), os::kErrorSuccess);
+  EXPECT_FALSE(connection->IsLost());
+  EXPECT_EQ(patient.calls(), 0);
+
+  clock.Advance(1);
+  EXPECT_EQ(connection->Service(0), kErrorConnectionLost);
+  EXPECT_NE(connection->LossReason().find("abort"), std::string::npos) << connection->LossReason();
+  EXPECT_EQ(relay.InitiatorEnd(0, std::chrono::seconds(10)), testing::TcpRelay::End::kReset);
+  EXPECT_EQ(patient.calls(), 1);
+  EXPECT_EQ(patient.status(), kErrorConnectionLost);
+  EXPECT_EQ(hurried.calls(), 1);
+}
+
 TEST_F(ConnectionTest, ACutConnectionCompletesEveryOutstandingRequestOnceAsLost) {
   testing::TcpRelay relay(site_.port());
   auto connection = Open(Settings(testing::kOpenTarget, relay.port()));
