@@ -249,26 +249,33 @@ void Connection::CancelTask(Entry* entry, bool tell_target) {
   }
   if (tell_target && logged_in_ && !lost_ && !closing_ &&
       iscsi_task_mgmt_async(context_, int(lun), ISCSI_TM_ABORT_TASK, itt, cmdsn, OnAbortAnswered, this) == 0) {
-    abort_deadlines_.push_back(os::MonotonicMilliseconds() + kAbortAnswerMs);
+    abort_times_.push_back(os::MonotonicMilliseconds());
   }
 }
 
 void Connection::OnAbortAnswered(iscsi_context*, int, void*, void* self) {
   // Any answer will do: the target has read everything sent before it, the task included.
   auto* connection = static_cast<Connection*>(self);
-  if (!connection->abort_deadlines_.empty()) connection->abort_deadlines_.pop_front();
+  if (!connection->abort_times_.empty()) connection->abort_times_.pop_front();
+}
+
+uint64_t Connection::SilenceEndMs() const {
+  // A busy target that still answers other tasks is slow, not gone: the network carries, so
+  // what was sent reaches it now rather than later.
+  return std::max(abort_times_.front(), last_received_ms_) + kAbortAnswerMs;
 }
 
 void Connection::DropIfAbortUnanswered(uint64_t now_ms) {
-  if (abort_deadlines_.empty() || abort_deadlines_.front() > now_ms || lost_) return;
+  if (abort_times_.empty() || SilenceEndMs() > now_ms || lost_) return;
   // The network no longer carries: the task given up on may still be in the system's send
   // queue, and would reach the target whenever the network carried again, after whatever the
   // caller has done since. The socket is closed now, with a reset, so that nothing of it is
   // sent; what is outstanding completes as lost.
-  abort_deadlines_.clear();
+  abort_times_.clear();
   DropUnsentBytes(context_);
   iscsi_disconnect(context_);
-  MarkLost("the target did not answer an abort within " + std::to_string(kAbortAnswerMs) + " ms");
+  MarkLost("nothing came from the target for " + std::to_string(kAbortAnswerMs) +
+           " ms while an abort waited for its answer");
 }
 
 void Connection::CompleteAll() {
@@ -319,8 +326,9 @@ int Connection::NextWaitMs(uint32_t max_wait_ms) const {
   for (const auto& [pending, entry] : entries_) {
     if (entry->deadline_ms != 0) wait = std::min(wait, entry->deadline_ms > now ? entry->deadline_ms - now : 0);
   }
-  if (!abort_deadlines_.empty()) {
-    wait = std::min(wait, abort_deadlines_.front() > now ? abort_deadlines_.front() - now : 0);
+  if (!abort_times_.empty()) {
+    const uint64_t end = SilenceEndMs();
+    wait = std::min(wait, end > now ? end - now : 0);
   }
   return int(wait);
 }
@@ -364,6 +372,7 @@ void Connection::PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms) {
     [[maybe_unused]] const ssize_t drained = read(wake_fd_, &count, sizeof count);
   }
   lock.lock();
+  if (descriptors[0].revents & POLLIN) last_received_ms_ = os::MonotonicMilliseconds();
   if (ready > 0 && descriptors[0].revents != 0 && !lost_) ServiceContext(descriptors[0].revents);
 }
 

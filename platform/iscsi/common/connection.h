@@ -65,8 +65,8 @@ struct DiscoveredTarget {
 
 class Connection {
  public:
-  // How long the target has to answer the abort of a task given up on (timed out or
-  // cancelled) before the connection ends with a reset.
+  // How long nothing may come from the target while the abort of a task given up on (timed
+  // out or cancelled) waits for its answer before the connection ends with a reset.
   static constexpr uint32_t kAbortAnswerMs = 1000;
 
   // Connects from the settings' local address and logs in, within their login time-out.
@@ -89,9 +89,9 @@ class Connection {
   // Sends the request to the LUN in its Lun field; `request_size` bounds where its sense area
   // may lie (CheckRequest). timeout_ms 0 waits without limit; else the
   // request is aborted at the target once it has run that long and completes with
-  // kErrorTimeout; a target that does not answer that abort within kAbortAnswerMs (a network
-  // that no longer carries) loses the connection, closed with a reset so that the system never
-  // sends the request later. kErrorSuccess means Completed will be called exactly once (possibly before
+  // kErrorTimeout; when nothing comes from the target for kAbortAnswerMs while that abort is
+  // unanswered (a network that no longer carries), the connection is lost, closed with a reset
+  // so that the system never sends the request later. kErrorSuccess means Completed will be called exactly once (possibly before
   // Submit returns, on this thread); any other result means it never will be:
   // kErrorInvalidParameter for a request that CheckRequest refuses or that is in flight
   // already, kErrorConnectionLost on a lost connection, kErrorOperationAborted on a closed one,
@@ -162,8 +162,10 @@ class Connection {
   void ServiceContext(short revents);
   void Flush();
   void AbortOverdue(uint64_t now_ms);
-  // Ends the connection with a reset once an abort has waited kAbortAnswerMs for its answer.
+  // Ends the connection with a reset once nothing has come from the target for kAbortAnswerMs
+  // while an abort waits for its answer; SilenceEndMs is when that will be (with an abort out).
   void DropIfAbortUnanswered(uint64_t now_ms);
+  uint64_t SilenceEndMs() const;
   int NextWaitMs(uint32_t max_wait_ms) const;
   Delivery TakeFinished();
   // Runs the context on this thread until `done` holds, the connection breaks or the deadline
@@ -184,7 +186,8 @@ class Connection {
   std::condition_variable delivered_;
   std::vector<scsi_task*> spent_tasks_;   // libiscsi let go of them: freed after its call
   std::vector<scsi_task*> orphan_tasks_;  // freed with the context
-  std::deque<uint64_t> abort_deadlines_;  // of the aborts sent and not answered, oldest first
+  std::deque<uint64_t> abort_times_;  // when the aborts not answered yet were sent, oldest first
+  uint64_t last_received_ms_ = 0;     // when bytes last came from the target
   size_t outstanding_ = 0;                // submitted, Completed not yet begun
   bool connected_ = false;
   bool socket_failed_ = false;
