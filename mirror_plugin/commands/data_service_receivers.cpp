@@ -91,7 +91,30 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
     if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
     if (record.m_ScsiStatus != ssc::kScsiGood) return true;
   }
+  MarkForwardedUnmapForOthers(sender, ranges);
   return true;
+}
+
+void CHADevice::MarkForwardedUnmapForOthers(const std::string& sender,
+                                            const std::vector<WriteOrder::Range>& ranges) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  for (CHAPartnerNode* partner : partners) {
+    if (sender == partner->Name()) continue;
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    const uint32_t status = partner->GetSyncStatus();
+    // A copy of these blocks read before the UNMAP and landing at the partner after it is
+    // copied again, as zeros, once the search reaches the mark.
+    if (status == HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
+        (status == HA_SYNC_STATUS_SYNCHRONIZING && partner->GetIsSynchronizingByCurrent())) {
+      for (const WriteOrder::Range& range : ranges) {
+        partner->MarkSyncStorageRegion(range.first, range.blocks);
+      }
+    }
+    guard.release_reader();
+  }
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_COMMAND* command) {

@@ -361,6 +361,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // alone the blocks later writes took. False when the storage could not be asked.
   bool ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
                            CInternalScsiCommand* forwarded);
+  // The ranges a partner's forwarded UNMAP freed here, marked for the other partners that are
+  // out of step or that this node synchronizes: their synchronisation is this node's to run,
+  // and the UNMAP's own node marked the ranges only in its own bitmap.
+  void MarkForwardedUnmapForOthers(const std::string& sender,
+                                   const std::vector<WriteOrder::Range>& ranges);
   // The completion routines of the storage request (context: the request task) and of a partner
   // write record (context: the record) of a mirrored write; they hand the judging to the
   // device's SCSI completion thread.

@@ -87,8 +87,12 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
     const uint32_t status = partner->GetSyncStatus();
+    // A partner being synchronised gets client writes from its synchroniser alone, which
+    // passes on the others' writes it gets: under its block barrier they land there in order
+    // with its copies, where a write sent straight from a third node could land before a copy
+    // read without it. The mark made here is only this node's record of the write.
     if (status == HA_SYNC_STATUS_SYNCHRONIZED ||
-        (status == HA_SYNC_STATUS_SYNCHRONIZING &&
+        (status == HA_SYNC_STATUS_SYNCHRONIZING && partner->GetIsSynchronizingByCurrent() &&
          partner->GetIsClientWriteRetransmissionAllowed())) {
       LogDetail("%s: Send block to partner.", kWrite);
       HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record = task->PopRequestFromFreePool();

@@ -354,37 +354,51 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
     bool go_on = true;
+    bool pass_on = false;
     const uint32_t status = partner->GetSyncStatus();
     switch (status) {
       case HA_SYNC_STATUS_SYNCHRONIZED:
+        // Just brought in step by this node, the partner may still count as being
+        // synchronised on the writing node, which then sent the write to this node alone (one
+        // in flight when the run ended, or sent before that node heard). A second copy of a
+        // write the partner has is harmless: the same data, ordered by the same stamp. Only the
+        // synchroniser passes on, so two nodes never wait for each other's passing on.
+        pass_on = partner->SynchronisedHereWithin(2'000ull * GetIScsiCmdSendTimeout());
         break;
-      case HA_SYNC_STATUS_SYNCHRONIZING: {
-        if (!partner->GetIsSynchronizingByCurrent() ||
-            !partner->GetIsClientWriteRetransmissionAllowed()) {
+      case HA_SYNC_STATUS_SYNCHRONIZING:
+        if (!partner->GetIsSynchronizingByCurrent()) break;
+        if (!partner->GetIsClientWriteRetransmissionAllowed()) {
+          // The running synchronisation copies the blocks once its search reaches the mark, as
+          // it does this node's own clients' writes: the writing node marked them only in its
+          // own bitmap, from which nothing copies while this node synchronises the partner.
+          partner->MarkSyncStorageRegion(first_block, blocks);
           break;
         }
-        uint8_t scsi_status = 0;
-        uint8_t sense[18] = {};
-        // The write keeps the stamp it came with, so it is ordered there as everywhere else.
-        const uint32_t stamp =
-            partner->GetPartnerNodeVersion() >= kStampedWritesPartnerVersion ? received.stamp : 0;
-        const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
-            &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
-            &scsi_status, sense, stamp);
-        if (sent == 0 && scsi_status == ssc::kScsiGood) break;
-        LogAlways("%s: Retransmission partner custom write to synchronizing partner was failed! "
-                  "Synchronization will be canceled.",
-                  kName);
-        partner->CancelSynchronization(false);
-        go_on = RecordMissedWrite(partner, sender, first_block, blocks);
+        pass_on = true;
         break;
-      }
       case HA_SYNC_STATUS_NOT_SYNCHRONIZED:
         partner->MarkSyncStorageRegion(first_block, blocks);
         break;
       default:
         LogAlways("%s: Unknown partner sync state %u.", kName, status);
         break;
+    }
+    if (pass_on) {
+      uint8_t scsi_status = 0;
+      uint8_t sense[18] = {};
+      // The write keeps the stamp it came with, so it is ordered there as everywhere else.
+      const uint32_t stamp =
+          partner->GetPartnerNodeVersion() >= kStampedWritesPartnerVersion ? received.stamp : 0;
+      const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
+          &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
+          &scsi_status, sense, stamp);
+      if (sent != 0 || scsi_status != ssc::kScsiGood) {
+        LogAlways("%s: Retransmission partner custom write to synchronizing partner was failed! "
+                  "Synchronization will be canceled.",
+                  kName);
+        partner->CancelSynchronization(false);
+        go_on = RecordMissedWrite(partner, sender, first_block, blocks);
+      }
     }
     guard.release_reader();
     if (!go_on) return false;

@@ -245,6 +245,11 @@ uint32_t CHAPartnerNode::GetSyncStatus() const {
   return status;
 }
 
+bool CHAPartnerNode::SynchronisedHereWithin(uint64_t milliseconds) const {
+  return sync_status_.load() == 1 &&
+         os::MonotonicMilliseconds() - synchronised_here_ms_.load() <= milliseconds;
+}
+
 bool CHAPartnerNode::GetIsClientWriteRetransmissionAllowed() const {
   const bool allowed = Bit(kNodeRetransmissionAllowed);
   LogDetail("%s: EXITing with success (bResult = %u)",

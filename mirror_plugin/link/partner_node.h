@@ -106,6 +106,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // never synchronized (1 is kept as 3, without an event).
   void SetSyncStatus(uint32_t status);
   uint32_t GetSyncStatus() const;
+  // Whether this node's own run brought the partner in step at most `milliseconds` ago
+  // (monotonic), and it is in step still.
+  bool SynchronisedHereWithin(uint64_t milliseconds) const;
 
   // Whether this node has heard from the partner that it is still in the mirror within the
   // loss detection time (the partner-command time-out, after which a partner that went silent
@@ -464,6 +467,10 @@ class CHAPartnerNode final : public HANotificationSink {
   // the next continued run gets smaller requests and percent 0 is shown); then the status,
   // fast synchronisation after a success, notification 7, 8 or 9, and the counters cleared.
   void EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool, bool adapt);
+  // Whether the partner, its copies drained, has no block marked: then it counts as in step at
+  // once, under its start-of-synchronisation guard, so that a write that looks at its status
+  // from then on goes to it rather than to a bitmap no run reads any more.
+  bool CountInStepIfNothingMarked();
   // The change tracker's part in a whole-range run towards an asynchronous replica
   // (replica_sync_steps.cpp): before the copy its reset and start, and for a run that does not
   // continue an earlier one a synchronous snapshot matching the replica's newest; after the
@@ -507,6 +514,7 @@ class CHAPartnerNode final : public HANotificationSink {
   // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
   std::atomic<bool> given_up_{false};
   std::atomic<bool> marks_lost_{false};  // MarksLost
+  std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};

@@ -139,7 +139,10 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   ScriptedPartner& synchronizing = StartPartner();
   ScriptedPartner& behind = StartPartner();
   Link(2, synchronized, HA_SYNC_STATUS_SYNCHRONIZED);
-  Link(3, synchronizing, HA_SYNC_STATUS_SYNCHRONIZING);
+  // This node synchronises partner 3, which takes retransmitted client writes.
+  CHAPartnerNode* being_synchronized = Link(3, synchronizing, HA_SYNC_STATUS_SYNCHRONIZING);
+  being_synchronized->SetIsSynchronizingByCurrent(true);
+  being_synchronized->SetIsClientWriteRetransmissionAllowed(true);
   CHAPartnerNode* not_synchronized = Link(4, behind, HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   ASSERT_NO_FATAL_FAILURE(Admit());
 
@@ -168,6 +171,16 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   EXPECT_EQ(synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u);
   EXPECT_EQ(MarkedBlocks(refusing), 1u);
   EXPECT_EQ(second.completions(), 1);
+
+  // One that another node synchronises gets the write from that node alone, which orders it
+  // with its copies: here it is only marked.
+  refusing->SetIsClientWriteRetransmissionAllowed(true);
+  refusing->SetIsSynchronizingByCurrent(false);
+  PendingWrite third(*device_, client_, Write10(kWrittenBlock + 128, 1), 512);
+  ASSERT_TRUE(third.Wait());
+  EXPECT_EQ(third.status(), ssc::kScsiGood);
+  EXPECT_EQ(synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u);
+  EXPECT_EQ(MarkedBlocks(refusing), 2u);
   EXPECT_TRUE(device_->failures().empty());
 }
 

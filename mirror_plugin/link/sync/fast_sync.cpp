@@ -1,6 +1,7 @@
 // The fast synchronisation of a partner (2): copies the blocks marked in the partner's bitmap,
-// one block a request, until a search round the whole bitmap finds none marked; blocks marked
-// while it runs are copied when the search reaches them.
+// one block a request, until a search round the whole bitmap finds none marked and, once the
+// copies drained, none is marked under the partner's start-of-synchronisation guard; blocks
+// marked while it runs are copied when the search reaches them.
 #include <cinttypes>
 
 #include "mirror_plugin/link/ha_notification.h"
@@ -8,7 +9,9 @@
 #include "mirror_plugin/link/sync/read_write_sync_task.h"
 #include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scope_guard.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -20,6 +23,21 @@ constexpr uint32_t kFastDrainPollMs = 1000;
 constexpr uint32_t kRunningPercentLimit = 99;
 
 }  // namespace
+
+bool CHAPartnerNode::CountInStepIfNothingMarked() {
+  start_sync_guard_.enter_writer();
+  ScopeGuard leave([this] { start_sync_guard_.leave_writer(); });
+  uint64_t marked = 0;
+  if (m_SyncBitMap.GetChangedRegionsCount(&marked) != os::kErrorSuccess || marked != 0) {
+    LogDetail("%s: Blocks were marked while the last copies drained; the search goes on.",
+              "CHAPartnerNode::CountInStepIfNothingMarked");
+    return false;
+  }
+  SetIsSynchronizingByCurrent(false);
+  synchronised_here_ms_ = os::MonotonicMilliseconds();
+  SetSyncStatus(1);
+  return true;
+}
 
 uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
   static const char kName[] = "CHAPartnerNode::FastSynchronizationThread";
@@ -38,6 +56,12 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
   CSyncTasksPool<CReadWriteSyncTask> pool;
   auto run = [&]() -> uint32_t {
     if (const uint32_t told = node->NotifyPreStart(kName); told != 0) return told;
+    // From here client writes go to the partner as they come, this node's own and those it
+    // passes on for the other partners, under the block barrier the copies keep to: nothing
+    // more is marked, and the search comes to an end however busy the clients are.
+    node->start_sync_guard_.enter_writer();
+    node->SetIsClientWriteRetransmissionAllowed(true);
+    node->start_sync_guard_.leave_writer();
     uint64_t count = 0;
     if (const uint32_t counted = node->m_SyncBitMap.GetChangedRegionsCount(&count);
         counted != os::kErrorSuccess) {
@@ -72,6 +96,7 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
         pool.WaitFullPool(false, kFastDrainPollMs);
         if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
         LogDetail("%s: All tasks complete correctly.", kName);
+        if (!node->CountInStepIfNothingMarked()) continue;
         return os::kErrorSuccess;
       }
       if (found != os::kErrorSuccess) {

@@ -263,6 +263,7 @@ void CHAPartnerNode::EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* 
   if (result == os::kErrorSuccess) {
     EnableFastSync();
     SetSyncPercent(100);
+    synchronised_here_ms_ = os::MonotonicMilliseconds();
   }
   SetSyncStatus(result == os::kErrorSuccess ? 1 : 3);
   SetSyncType(0);
