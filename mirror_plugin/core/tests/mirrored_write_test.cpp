@@ -201,6 +201,8 @@ TEST_P(FailedPartnerWriteTest, APartnerThatFailsAWriteIsShutDownWithTheRangeMark
   const FailedPartnerWrite& failure = GetParam();
   ScriptedPartner& partner = StartPartner();
   CHAPartnerNode* node = Link(2, partner, failure.status);
+  // A partner being synchronised gets client writes only from the node synchronising it.
+  node->SetIsSynchronizingByCurrent(failure.status == HA_SYNC_STATUS_SYNCHRONIZING);
   ASSERT_NO_FATAL_FAILURE(Admit());
   partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND,
                        {CheckCondition(failure.sense.key, failure.sense.asc, failure.sense.ascq)});
