@@ -104,11 +104,9 @@ void CHADevice::MarkForwardedUnmapForOthers(const std::string& sender,
     if (sender == partner->Name()) continue;
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
-    const uint32_t status = partner->GetSyncStatus();
-    // A copy of these blocks read before the UNMAP and landing at the partner after it is
-    // copied again, as zeros, once the search reaches the mark.
-    if (status == HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
-        (status == HA_SYNC_STATUS_SYNCHRONIZING && partner->GetIsSynchronizingByCurrent())) {
+    // A partner being synchronised gets the UNMAP from its own node still; marks made for it
+    // while the run goes on would keep the run from ending under a steady stream of them.
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
       for (const WriteOrder::Range& range : ranges) {
         partner->MarkSyncStorageRegion(range.first, range.blocks);
       }

@@ -362,8 +362,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
                            CInternalScsiCommand* forwarded);
   // The ranges a partner's forwarded UNMAP freed here, marked for the other partners that are
-  // out of step or that this node synchronizes: their synchronisation is this node's to run,
-  // and the UNMAP's own node marked the ranges only in its own bitmap.
+  // out of step: their synchronisation may be this node's to run, and the UNMAP's own node
+  // marked the ranges only in its own bitmap.
   void MarkForwardedUnmapForOthers(const std::string& sender,
                                    const std::vector<WriteOrder::Range>& ranges);
   // The completion routines of the storage request (context: the request task) and of a partner
