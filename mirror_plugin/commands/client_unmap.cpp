@@ -128,6 +128,9 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
       return;
     }
     carried_out = command->m_ScsiStatus == ssc::kScsiGood;
+    if (carried_out) {
+      for (const WriteOrder::Range& range : ranges) TrackUnmap_i(range.first, range.blocks);
+    }
   }
   m_WriteOrder.Finish(command);
   bool asked = local;

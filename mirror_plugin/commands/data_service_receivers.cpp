@@ -63,9 +63,15 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
   const std::vector<WriteOrder::Range> ranges = record.m_Cdb[0] == kUnmapOpcode
                                                      ? UnmapRanges(record, list)
                                                      : std::vector<WriteOrder::Range>{};
+  // What this node unmapped reaches its replica as the zeros it reads as from then on.
+  const auto journal = [this](const WriteOrder::Range& range) {
+    if (node_type() == SYNCH_MIRROR) TrackUnmap_i(range.first, range.blocks);
+  };
   // Only a stamped UNMAP is ordered; other forwarded commands write nothing of the client's.
   if (stamp == 0 || stamp > UINT32_MAX || ranges.empty()) {
-    return m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) == 0;
+    if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
+    if (record.m_ScsiStatus == ssc::kScsiGood) std::for_each(ranges.begin(), ranges.end(), journal);
+    return true;
   }
   const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
       forwarded, WriteOrder::Stamp{static_cast<uint32_t>(stamp), WriteOrder::OriginOf(sender.c_str())},
@@ -90,6 +96,7 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
     }
     if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
     if (record.m_ScsiStatus != ssc::kScsiGood) return true;
+    std::for_each(pieces.begin() + done, pieces.begin() + done + count, journal);
   }
   MarkForwardedUnmapForOthers(sender, ranges);
   return true;

@@ -941,6 +941,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
   // The same for `blocks` at `first_block` written from `data` (`length` bytes).
   void TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data, uint32_t length);
+  // Records `blocks` at `first_block` that the storage unmapped as zeros, which is what they
+  // read as from then on, so that the replica, which gets no UNMAP, reads the same. Called
+  // before the UNMAP leaves the write order, as a write's recording is.
+  void TrackUnmap_i(uint64_t first_block, uint32_t blocks);
   void set_device_handle(void* handle) { device_handle_ = handle; }
   void set_node(uint32_t number, uint32_t type) {
     node_number_ = number;

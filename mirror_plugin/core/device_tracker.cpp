@@ -22,6 +22,9 @@ namespace {
 
 constexpr uint16_t kEventTrackerFailed = 806;
 constexpr uint32_t kTrackerNotRunning = 6643;
+// The zeros an unmapped range is recorded from, a record at a time.
+constexpr uint32_t kZeroRecordBytes = 1u << 20;
+const uint8_t kZeroRecord[kZeroRecordBytes] = {};
 
 }  // namespace
 
@@ -104,6 +107,18 @@ void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write) {
   const void* data = write.m_DataBuffers.Count > 0 ? write.m_DataBuffers.Buffers[0].Ptr : nullptr;
   TrackWrite_i(BigEndian(write.m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(write.m_Cdb + 10, 4)),
                data, write.m_DataTransferLength);
+}
+
+void CHADevice::TrackUnmap_i(uint64_t first_block, uint32_t blocks) {
+  if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
+  const uint32_t block_size = StorageBlockSize();
+  if (block_size == 0 || block_size > kZeroRecordBytes) return;
+  const uint32_t record_blocks = kZeroRecordBytes / block_size;
+  for (uint64_t done = 0; done < blocks && change_tracker != nullptr;) {
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(blocks - done, record_blocks));
+    TrackWrite_i(first_block + done, count, kZeroRecord, count * block_size);
+    done += count;
+  }
 }
 
 void CHADevice::TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data,

@@ -115,6 +115,37 @@ class AsynchronousReplicaTest : public ::testing::Test {
     last_block_ = first_block;
     last_length_ = data.size();
   }
+  // Unmaps `ranges` through the client in one UNMAP; they read as zeros from then on.
+  void Unmap(std::vector<unmap_list> ranges) {
+    scsi_task* task = iscsi_unmap_sync(client_.get(), 0, 0, 0, ranges.data(),
+                                       static_cast<int>(ranges.size()));
+    ASSERT_TRUE(task != nullptr && task->status == SCSI_STATUS_GOOD) << Output();
+    scsi_free_scsi_task(task);
+    for (const unmap_list& range : ranges) {
+      std::fill_n(expected_.begin() + static_cast<std::ptrdiff_t>(range.lba * 512),
+                  size_t{range.num} * 512, uint8_t{0});
+    }
+    last_block_ = ranges.back().lba;
+    last_length_ = size_t{ranges.back().num} * 512;
+  }
+  // Writes the block `pattern` over `blocks` blocks from `first_block` in one WRITE SAME(10).
+  void WriteSame(uint64_t first_block, uint16_t blocks, std::vector<uint8_t> pattern) {
+    scsi_task* task = iscsi_writesame10_sync(client_.get(), 0, static_cast<uint32_t>(first_block),
+                                             pattern.data(), 512, blocks, 0, 0, 0, 0);
+    ASSERT_TRUE(task != nullptr && task->status == SCSI_STATUS_GOOD) << Output();
+    scsi_free_scsi_task(task);
+    for (uint16_t i = 0; i < blocks; ++i) {
+      std::copy(pattern.begin(), pattern.end(),
+                expected_.begin() + static_cast<std::ptrdiff_t>((first_block + i) * 512));
+    }
+    last_block_ = first_block;
+    last_length_ = size_t{blocks} * 512;
+  }
+  // How often node 1 started a whole copy of the replica.
+  size_t ReplicaFullCopies() {
+    return Occurrences(mirror_.LogTail(1, 1 << 24), "full synchronisation of the asynchronous replica '" +
+                                                        MirrorNodes::TargetOf(kReplicaNode) + "' has started");
+  }
   // Whether `done` holds, asked again after a round trip to node 1 until `kReplicaLimit` is up: the
   // replication runs on the nodes' own timers.
   bool Eventually(const std::function<bool()>& done) {

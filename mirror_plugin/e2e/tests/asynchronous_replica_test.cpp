@@ -69,6 +69,54 @@ TEST_F(AsynchronousReplicaTest, AKilledReplicaResumesAndEndsWithTheReplicatorsDa
   EXPECT_EQ(ReplicaRequests(), setup_requests_);
 }
 
+// The replica gets no UNMAP: what the synchronous nodes unmapped reaches it as the zeros it
+// reads as, in its place among the writes, through either node and of several descriptors.
+TEST_F(AsynchronousReplicaTest, UnmapsAndWriteSamesReachTheReplicaInTheirWriteOrder) {
+  ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
+      << "node 2 did not come in step" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(4 * kReplicaChunk, 30)));
+  ASSERT_TRUE(Replicated()) << Output();
+  // Ranges apart and one of 2 MiB, more than a journal record of zeros holds.
+  ASSERT_NO_FATAL_FAILURE(Unmap({{100, 300}, {2048, 4096}, {7000, 10}}));
+  ASSERT_NO_FATAL_FAILURE(WriteSame(3000, 500, RandomBytes(512, 31)));
+  ASSERT_NO_FATAL_FAILURE(Write(2100, RandomBytes(64 * 1024, 32)));
+  ASSERT_NO_FATAL_FAILURE(Unmap({{3100, 20}}));
+  // Node 2's UNMAP reaches node 1 as its partner's, which node 1 unmaps and journals alike.
+  client_ = ServingSession(mirror_, 2, kReplicaInitiator);
+  ASSERT_TRUE(client_) << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(6000, RandomBytes(kReplicaChunk / 2, 33)));
+  ASSERT_NO_FATAL_FAILURE(Unmap({{6100, 200}, {150, 50}}));
+  ASSERT_NO_FATAL_FAILURE(WriteSame(6150, 100, RandomBytes(512, 34)));
+  ASSERT_TRUE(Replicated()) << "the replica holds data the synchronous nodes unmapped" << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
+  EXPECT_EQ(ReplicaRequests(), setup_requests_);
+}
+
+// A client write larger than a journal page cannot be recorded: the replica, away when it came,
+// is copied whole once it is back, and ends with that write.
+TEST_F(AsynchronousReplicaTest, AWriteNoJournalPageHoldsHasTheReplicaCopiedWholeOnceItIsBack) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, RandomBytes(kReplicaChunk, 35)));
+  ASSERT_TRUE(Replicated()) << Output();
+  const size_t copies = ReplicaFullCopies();
+  const auto copiesEnded = [&] {
+    return Occurrences(mirror_.LogTail(kReplicaNode, 1 << 24), "own sync status to 3 from 2");
+  };
+  const size_t ended = copiesEnded();
+  mirror_.nodes().Kill(kReplicaNode);
+  ASSERT_NO_FATAL_FAILURE(Write(kReplicaChunkBlocks, RandomBytes(8 * kReplicaChunk, 36)));
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  ASSERT_TRUE(Eventually([&] { return ReplicaFullCopies() > copies; }))
+      << "node 1 never copied its replica whole" << Output();
+  ASSERT_TRUE(Eventually([&] { return copiesEnded() > ended; }))
+      << "the replica's whole copy did not end" << Output();
+  ASSERT_NO_FATAL_FAILURE(Write(10 * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 37)));
+  ASSERT_TRUE(Replicated()) << "the replica lacks the write no journal held" << Output();
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+              ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
+}
+
 TEST_F(AsynchronousReplicaTest, WritesThroughTheOtherSynchronousNodeReachTheReplicaToo) {
   ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(2, "ha_synch_status") == "1"; }))
       << "node 2 did not come in step" << Output();
