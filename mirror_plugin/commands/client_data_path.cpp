@@ -126,6 +126,7 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
             ScsiOpcodeName(command->m_Cdb[0]), command->m_Cdb[0], range.first_block,
             range.blocks);
   if (RefuseProtectionField(kName, command)) return 0;
+  AwaitJournalRoom_i();
   m_StorageLock.enter_reader();
   auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
   if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;

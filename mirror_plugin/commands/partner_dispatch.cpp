@@ -246,6 +246,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return 0;
   }
+  AwaitJournalRoom_i();
   m_BlocksBarrier.EnterBarrier(p_pSscRequestTask, write.first_block, write.blocks, false, false);
   StorageReadWriteRequest* request = p_pSscRequestTask->GetStorageReadWriteRequest();
   BuildStorageReadWriteRequest(request, true, write.first_block, write.blocks,
@@ -314,7 +315,8 @@ bool CHADevice::WritePartnerPieces(ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t
     }
     // Only what was written goes to the journal: the blocks a later write took hold its data.
     if (node_type() == SYNCH_MIRROR) {
-      TrackWrite_i(piece.first, piece.blocks, data + (piece.first - first_block) * block_size, bytes);
+      TrackWrite_i(piece.first, piece.blocks, data + (piece.first - first_block) * block_size, bytes,
+                   true);
     }
   }
   return true;

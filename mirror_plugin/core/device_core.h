@@ -937,10 +937,18 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Records a client write (a WRITE(16) to the storage) that completed in the change tracker
   // (none over a storage that keeps snapshots); a failure other than 6643 reports event 806 and
   // stops and resets the tracker. Called before the write leaves the write order, so that
-  // overlapping writes reach the journal in the order they reached the storage.
+  // overlapping writes reach the journal in the order they reached the storage, from the
+  // storage's completion, which must not wait for the tracker (AwaitJournalRoom_i holds the
+  // writes instead, before they go to the storage).
   void TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write);
-  // The same for `blocks` at `first_block` written from `data` (`length` bytes).
-  void TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data, uint32_t length);
+  // The same for `blocks` at `first_block` written from `data` (`length` bytes), on a thread
+  // that may wait for the tracker (`may_wait`) or not.
+  void TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data, uint32_t length,
+                    bool may_wait);
+  // Waits while the tracker's journal pages overflow its slots (a tracker held up by its
+  // replica or its disk): the gate of a write that will be recorded at its storage
+  // completion, passed before it enters the barrier and the write order.
+  void AwaitJournalRoom_i();
   // Records `blocks` at `first_block` that the storage unmapped as zeros, which is what they
   // read as from then on, so that the replica, which gets no UNMAP, reads the same. Called
   // before the UNMAP leaves the write order, as a write's recording is.

@@ -106,7 +106,13 @@ void CHADevice::CloseTracker_i() {
 void CHADevice::TrackWrite_i(const ssc::LUMIVANE_SCSI_COMMAND& write) {
   const void* data = write.m_DataBuffers.Count > 0 ? write.m_DataBuffers.Buffers[0].Ptr : nullptr;
   TrackWrite_i(BigEndian(write.m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(write.m_Cdb + 10, 4)),
-               data, write.m_DataTransferLength);
+               data, write.m_DataTransferLength, false);
+}
+
+void CHADevice::AwaitJournalRoom_i() {
+  if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
+  if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) return;
+  change_tracker->WaitForRoom();
 }
 
 void CHADevice::TrackUnmap_i(uint64_t first_block, uint32_t blocks) {
@@ -116,16 +122,16 @@ void CHADevice::TrackUnmap_i(uint64_t first_block, uint32_t blocks) {
   const uint32_t record_blocks = kZeroRecordBytes / block_size;
   for (uint64_t done = 0; done < blocks && change_tracker != nullptr;) {
     const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(blocks - done, record_blocks));
-    TrackWrite_i(first_block + done, count, kZeroRecord, count * block_size);
+    TrackWrite_i(first_block + done, count, kZeroRecord, count * block_size, true);
     done += count;
   }
 }
 
 void CHADevice::TrackWrite_i(uint64_t first_block, uint32_t blocks, const void* data,
-                             uint32_t length) {
+                             uint32_t length, bool may_wait) {
   if (change_tracker == nullptr || !TrackingActive(tracker_state.load())) return;
   if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) return;
-  const uint32_t recorded = change_tracker->RecordWrite(first_block, blocks, data, length, 0);
+  const uint32_t recorded = change_tracker->RecordWrite(first_block, blocks, data, length, 0, may_wait);
   if (recorded == os::kErrorSuccess || recorded == kTrackerNotRunning) return;
   ReportEventA(kEventTrackerFailed,
                {TargetName(), os::ErrorText(static_cast<os::ErrorCode>(recorded))});

@@ -122,10 +122,17 @@ class CChangedBlockTracker {
   // Recording. RecordWrite appends one write (time 0: now) to the current page: 6643 unless
   // tracking; 87 for data larger than a page's data area or more than 65535 sectors. A full
   // page goes to the journal first. FlushCurrentPage hands a page that holds records to the
-  // tracker thread (waiting while 16 pages wait for their write).
+  // tracker thread, waiting while 16 pages wait for their write; with `may_wait` false (a
+  // storage completion, whose thread serves every device of the node) it never waits: the page
+  // goes beyond the 16, and WaitForRoom holds the next writes until the thread wrote it.
   virtual uint32_t RecordWrite(uint64_t first_lba, uint32_t sector_count, const void* data,
-                               uint32_t length, uint64_t time);
-  uint32_t FlushCurrentPage(bool asynchronous);
+                               uint32_t length, uint64_t time, bool may_wait = true);
+  uint32_t FlushCurrentPage(bool asynchronous, bool may_wait = true);
+  // Waits while pages handed over beyond the 16 wait for their write (at once when none does):
+  // the gate a write passes before it goes to the storage, on a thread that may wait and holds
+  // nothing a write in flight needs. So the pages beyond the 16 are at most one a write that
+  // was in flight when the 16 were taken. Never from the tracker thread.
+  void WaitForRoom();
   // The replica's pages from its replicator: a page's header and descriptor table, then its
   // records' data at page offsets (6642 without a page begun).
   uint32_t AddPageMetadata(const uint8_t* image, size_t length, uint32_t page_size);
@@ -248,6 +255,8 @@ class CChangedBlockTracker {
   uint32_t SendFromPage(JournalPage& page);
   uint32_t EndRound(JournalPage* page, uint32_t result);
   uint32_t FreeFlushSlots() const;
+  // Gives back the place of a page the thread wrote or dropped: one beyond the 16 first.
+  void ReturnFlushSlot();
   uint32_t GetProgressCommand(ReplicationProgress* progress);
   // The sender over a storage that keeps snapshots: a round finds the replica's newest snapshot
   // here and sends the next one as the blocks that changed since, read from the opened
@@ -359,6 +368,11 @@ class CChangedBlockTracker {
   std::vector<std::unique_ptr<JournalPage>> pool_;
   std::unique_ptr<JournalPage> current_;
   os::Semaphore flush_slots_{kTrackerFlushSlots, kTrackerFlushSlots};
+  // The pages handed over beyond the flush slots, and the gate that is open while there are
+  // none; both guarded by overdraft_lock_.
+  std::mutex overdraft_lock_;
+  uint32_t overdrawn_ = 0;
+  os::Event room_{os::EventReset::kManual, true};
 
   // The tracker thread's queue of commands and its wake-up.
   std::mutex queue_mutex_;

@@ -55,7 +55,8 @@ void CChangedBlockTracker::ReleasePage(std::unique_ptr<JournalPage> page) {
 }
 
 uint32_t CChangedBlockTracker::RecordWrite(uint64_t first_lba, uint32_t sector_count,
-                                           const void* data, uint32_t length, uint64_t time) {
+                                           const void* data, uint32_t length, uint64_t time,
+                                           bool may_wait) {
   if (state() != TrackerState::kTracking) return tracker_error::kLogStateInvalid;
   // A write larger than a page's data area can never be recorded.
   if (length > kTrackerPageSize - journal::DescriptorTableSpace(kTrackerPageSize)) {
@@ -81,28 +82,54 @@ uint32_t CChangedBlockTracker::RecordWrite(uint64_t first_lba, uint32_t sector_c
       LV_ASSERT(!"current_->empty()");
       return tracker_error::kInvalidParameter;
     }
-    if (const uint32_t flushed = FlushCurrentPage(true); flushed != 0) return flushed;
+    if (const uint32_t flushed = FlushCurrentPage(true, may_wait); flushed != 0) return flushed;
   }
 }
 
-uint32_t CChangedBlockTracker::FlushCurrentPage(bool asynchronous) {
+uint32_t CChangedBlockTracker::FlushCurrentPage(bool asynchronous, bool may_wait) {
   std::lock_guard hold(lock_);
   if (!current_ || current_->RecordCount() <= 0) return 0;
   if (OnTrackerThread()) {
     // The thread gives the slots back itself: it must not wait for one. The page waits for the
     // next expiry instead.
     if (os::WaitForOne(flush_slots_, 0) != os::kWaitObject0) return 0;
-  } else {
+  } else if (may_wait) {
     os::WaitForOne(flush_slots_, os::kInfinite);
+  } else if (os::WaitForOne(flush_slots_, 0) != os::kWaitObject0) {
+    // Waiting here would hold a thread that every device's storage completes on, and with it
+    // the writers behind this one's lock: the page goes beyond the slots, in its turn, and the
+    // gate stops further writes until the thread wrote it.
+    std::lock_guard overdraft(overdraft_lock_);
+    if (overdrawn_++ == 0) {
+      room_.Reset();
+      LogAlways("%s: the journal's %u pages in waiting are taken; the device's writes wait for the tracker.",
+                device_name_.c_str(), kTrackerFlushSlots);
+    }
   }
   JournalPage* page = current_.release();
   const uint32_t posted = PostCommand(TrackerCommand::kFlushPage, 0, page, asynchronous);
   // Every other result comes from the thread, which gave the slot back and took the page.
   if (posted == tracker_error::kLogStateInvalid) {
-    flush_slots_.Release();
+    ReturnFlushSlot();
     ReleasePage(std::unique_ptr<JournalPage>(page));
   }
   return posted;
+}
+
+void CChangedBlockTracker::ReturnFlushSlot() {
+  {
+    std::lock_guard overdraft(overdraft_lock_);
+    if (overdrawn_ > 0) {
+      if (--overdrawn_ == 0) room_.Set();
+      return;
+    }
+  }
+  flush_slots_.Release();
+}
+
+void CChangedBlockTracker::WaitForRoom() {
+  if (OnTrackerThread()) return;
+  os::WaitForOne(room_, os::kInfinite);
 }
 
 void CChangedBlockTracker::AgeCurrentPage(uint64_t expiry) {
@@ -175,7 +202,7 @@ uint32_t CChangedBlockTracker::FlushPageCommand(JournalPage* page) {
     result = AppendToMappedJournal(*page);
   }
   if (replicator_ && result != 0) SuspendForFullCopy(result);
-  flush_slots_.Release();
+  ReturnFlushSlot();
   ReleasePage(std::move(owned));
   return result;
 }

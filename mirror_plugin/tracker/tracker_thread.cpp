@@ -66,7 +66,7 @@ uint32_t CChangedBlockTracker::ThreadMain() {
           command->type == TrackerCommand::kTransferStep) {
         delete static_cast<JournalPage*>(command->argument);
       }
-      if (command->type == TrackerCommand::kFlushPage) flush_slots_.Release();
+      if (command->type == TrackerCommand::kFlushPage) ReturnFlushSlot();
       delete command;
     } else {
       command->result = tracker_error::kCancelled;

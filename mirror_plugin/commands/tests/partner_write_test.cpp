@@ -186,7 +186,7 @@ TEST_F(PartnerWrites, WriteTypesOnEachKindOfNode) {
 struct RecordingTracker final : CChangedBlockTracker {
   std::vector<std::string> records;
   uint32_t RecordWrite(uint64_t lba, uint32_t sectors, const void* data, uint32_t,
-                       uint64_t) override {
+                       uint64_t, bool) override {
     records.push_back(std::to_string(lba) + "," + std::to_string(sectors) + "," +
                       std::to_string(*static_cast<const uint8_t*>(data)));
     return 0;

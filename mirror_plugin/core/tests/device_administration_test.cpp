@@ -437,7 +437,7 @@ struct SwitchTracker final : CChangedBlockTracker {
   std::vector<std::string> calls;
   uint32_t stop_answer = 0, reset_answer = 0, start_answer = 0, record_answer = 0;
   uint32_t RecordWrite(uint64_t lba, uint32_t sectors, const void* data, uint32_t length,
-                       uint64_t) override {
+                       uint64_t, bool) override {
     calls.push_back("record " + std::to_string(lba) + " " + std::to_string(sectors) + " " +
                     std::to_string(length) + " " + std::to_string(*static_cast<const uint8_t*>(data)));
     return record_answer;

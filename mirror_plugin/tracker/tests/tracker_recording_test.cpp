@@ -182,6 +182,60 @@ TEST_F(TrackerRecordingTest, ASeventeenthWaitingPageHoldsTheWriterUntilTheThread
   for (uint64_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], Lbas(i, 1));
 }
 
+// A storage completion records on a thread that every device of the node completes on: with
+// the 16 slots taken it hands its page over all the same, in its turn, and the writes that
+// come next wait at the gate, off that thread, until the tracker thread wrote it.
+TEST_F(TrackerRecordingTest, AStorageCompletionNeverWaitsForASlotAndTheNextWritesWaitAtTheGate) {
+  ObservedTracker tracker;
+  ASSERT_EQ(tracker.Initialize(Setup(false)), 0u);
+  tracker.WaitForRoom();  // open while no page is beyond the slots
+  tracker.release.Reset();
+  clock_.Advance(kTrackerTimerPeriodMilliseconds);
+  ASSERT_EQ(os::WaitForOne(tracker.timer_ran, os::kInfinite), os::kWaitObject0);
+  const std::vector<uint8_t> data(512, 3);
+  for (uint64_t i = 0; i < kTrackerFlushSlots; ++i) {
+    ASSERT_EQ(tracker.RecordWrite(i, 1, data.data(), 512, 0), 0u);
+    ASSERT_EQ(tracker.FlushCurrentPage(true), 0u);
+  }
+  os::Thread completion;
+  ASSERT_EQ(completion.Start([&] {
+    for (uint64_t lba : {16, 17}) {
+      if (const uint32_t recorded = tracker.RecordWrite(lba, 1, data.data(), 512, 0, false);
+          recorded != 0) {
+        return recorded;
+      }
+      if (const uint32_t flushed = tracker.FlushCurrentPage(true, false); flushed != 0) {
+        return flushed;
+      }
+    }
+    return 0u;
+  }),
+            os::kErrorSuccess);
+  const bool waited = clock_.AwaitBlockedWaitersUnless(2, completion);
+  EXPECT_FALSE(waited) << "the completion waits for a flush slot";
+  if (waited) tracker.release.Set();  // so that the test ends
+  ASSERT_EQ(completion.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(completion.ExitCode(), 0u);
+  std::atomic<bool> passed{false};
+  os::Thread writer;
+  ASSERT_EQ(writer.Start([&] {
+    tracker.WaitForRoom();
+    passed = true;
+    return 0u;
+  }),
+            os::kErrorSuccess);
+  EXPECT_TRUE(clock_.AwaitBlockedWaitersUnless(2, writer)) << "the next write passed the gate";
+  EXPECT_FALSE(passed);
+  tracker.release.Set();
+  ASSERT_EQ(writer.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_TRUE(passed);
+  Drain(tracker);
+  ASSERT_EQ(tracker.Deinitialize(), 0u);
+  const auto pages = NewestJournalPages();
+  ASSERT_EQ(pages.size(), 18u);
+  for (uint64_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], Lbas(i, 1));
+}
+
 TEST_F(TrackerRecordingTest, AReplicaTakesItsReplicatorsPages) {
   JournalPage sent;
   ASSERT_EQ(sent.Create(1767225600, kTrackerPageSize, journal::kTrackerFlags), 0u);
