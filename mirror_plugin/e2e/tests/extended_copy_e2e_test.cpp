@@ -65,40 +65,6 @@ std::vector<uint8_t> OwnCscd(iscsi_context* client) {
   return {};
 }
 
-// A LID1 list of `cscds` and one segment of `blocks` from `from` to `to` between CSCD ids.
-std::vector<uint8_t> CopyList(const std::vector<std::vector<uint8_t>>& cscds, uint16_t source,
-                              uint16_t destination, uint16_t blocks, uint64_t from, uint64_t to) {
-  std::vector<uint8_t> list(16, 0);
-  list[3] = static_cast<uint8_t>(32 * cscds.size());
-  list[11] = 28;
-  for (const auto& cscd : cscds) list.insert(list.end(), cscd.begin(), cscd.end());
-  std::vector<uint8_t> segment(28, 0);
-  segment[0] = 0x02;
-  segment[3] = 0x18;
-  segment[4] = static_cast<uint8_t>(source >> 8);
-  segment[5] = static_cast<uint8_t>(source);
-  segment[6] = static_cast<uint8_t>(destination >> 8);
-  segment[7] = static_cast<uint8_t>(destination);
-  segment[10] = static_cast<uint8_t>(blocks >> 8);
-  segment[11] = static_cast<uint8_t>(blocks);
-  for (int i = 0; i < 8; ++i) {
-    segment[12 + i] = static_cast<uint8_t>(from >> (56 - 8 * i));
-    segment[20 + i] = static_cast<uint8_t>(to >> (56 - 8 * i));
-  }
-  list.insert(list.end(), segment.begin(), segment.end());
-  return list;
-}
-
-// EXTENDED COPY with `list`: the SCSI status (-1 for no answer) and the sense key.
-std::pair<int, int> ExtendedCopy(iscsi_context* client, std::vector<uint8_t> list) {
-  iscsi_data data{list.size(), list.data()};
-  scsi_task* task = iscsi_extended_copy_sync(client, 0, &data);
-  if (task == nullptr) return {-1, 0};
-  const std::pair<int, int> outcome{task->status, task->sense.key};
-  scsi_free_scsi_task(task);
-  return outcome;
-}
-
 TEST_F(ExtendedCopyTest, ACopyAskedOfOneNodeIsReadBackThroughBoth) {
   IscsiContext first = ServingSession(mirror_, 1, "iqn.2026-01.test:xcopy-a");
   IscsiContext second = ServingSession(mirror_, 2, "iqn.2026-01.test:xcopy-b");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/link/partner_wire.h"
@@ -64,6 +65,14 @@ std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, s
 
 // `bytes` pseudo-random bytes, the same for the same `seed`.
 std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed);
+
+// A LID1 list of `cscds` and one segment of `blocks` from `from` to `to` between CSCD ids
+// (0xFFFF: the LUN the copy is sent to).
+std::vector<uint8_t> CopyList(const std::vector<std::vector<uint8_t>>& cscds, uint16_t source,
+                              uint16_t destination, uint16_t blocks, uint64_t from, uint64_t to);
+
+// EXTENDED COPY with `list`: the SCSI status (-1 for no answer) and the sense key.
+std::pair<int, int> ExtendedCopy(iscsi_context* client, std::vector<uint8_t> list);
 
 // The value of the field `name` in a reply of "name=value" lines; empty when it has none.
 std::string FieldOf(const std::string& reply, const std::string& name);

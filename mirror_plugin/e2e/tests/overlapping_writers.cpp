@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/runtime/big_endian.h"
@@ -111,7 +112,7 @@ WriteKind OverlappingWriters::Pick(uint32_t random) const {
   return kinds_.empty() ? WriteKind::kWrite16 : kinds_[random % kinds_.size()];
 }
 
-bool OverlappingWriters::Send(iscsi_context* session, Write* write) {
+bool OverlappingWriters::Send(iscsi_context* session, size_t client, Write* write) {
   const uint64_t lba = write->first;
   switch (write->kind) {
     case WriteKind::kWrite10: {
@@ -135,6 +136,21 @@ bool OverlappingWriters::Send(iscsi_context* session, Write* write) {
     case WriteKind::kUnmap: {
       unmap_list ranges[2] = {{lba, write->blocks}, {write->second_first, write->second_blocks}};
       return Good(iscsi_unmap_sync(session, 0, 0, 0, ranges, write->second_blocks != 0 ? 2 : 1));
+    }
+    case WriteKind::kExtendedCopy: {
+      // The copy's source holds the write's blocks: what it leaves names it as a WRITE SAME's do.
+      const uint64_t source = kCopySources + client * kLongestWrite;
+      std::vector<uint8_t> block = WrittenBlock(write->number, kEveryBlock);
+      if (!Good(iscsi_writesame10_sync(session, 0, static_cast<uint32_t>(source), block.data(),
+                                       kBlockBytes, static_cast<uint16_t>(write->blocks), 0, 0, 0,
+                                       0))) {
+        write->landed_maybe = false;
+        return false;
+      }
+      write->start = std::chrono::steady_clock::now();
+      return ExtendedCopy(session, CopyList({}, 0xFFFF, 0xFFFF, static_cast<uint16_t>(write->blocks),
+                                            source, lba)) ==
+             std::make_pair(int{SCSI_STATUS_GOOD}, 0);
     }
     case WriteKind::kCompareAndWrite: {
       std::vector<uint8_t> data = ReadThrough(session, lba, kBlockBytes);
@@ -180,7 +196,7 @@ void OverlappingWriters::Run(size_t client, size_t writes) {
       write.second_first = random() % (kBlocks - write.second_blocks + 1);
     }
     write.start = std::chrono::steady_clock::now();
-    const bool answered = Send(session.get(), &write);
+    const bool answered = Send(session.get(), client, &write);
     const auto end = std::chrono::steady_clock::now();
     {
       std::lock_guard hold(log_lock_);
@@ -243,7 +259,8 @@ std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
     const bool covers =
         found != by_number.end() &&
         std::find(covering[b].begin(), covering[b].end(), found->second) != covering[b].end();
-    const bool same = found != by_number.end() && found->second->kind == WriteKind::kWriteSame;
+    const bool same = found != by_number.end() && (found->second->kind == WriteKind::kWriteSame ||
+                                                   found->second->kind == WriteKind::kExtendedCopy);
     if (!covers || block != WrittenBlock(number, same ? kEveryBlock : b)) {
       return "block " + std::to_string(b) + " holds bytes no write over it left (number " +
              std::to_string(number) + ")";

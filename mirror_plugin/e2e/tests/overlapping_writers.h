@@ -1,6 +1,7 @@
 // Clients that write one small range of a mirrored device through every node of MirrorNodes at
 // once, so that their writes overlap each other's all the time: WRITE(10), WRITE(16), WRITE
-// SAME(10), UNMAP (of one block descriptor or of two) and COMPARE AND WRITE, of the kinds a test
+// SAME(10), UNMAP (of one block descriptor or of two), COMPARE AND WRITE and EXTENDED COPY (from
+// blocks of the client's own past the range, which it writes first), of the kinds a test
 // asks for, at random places and lengths. Every block a write leaves names the write (its number and the block's address), so a
 // block read back tells which write left it, and Check judges a node's copy: every block holds
 // what a write that may stand last left there (one that no acknowledged write over the block
@@ -28,7 +29,7 @@ struct iscsi_context;
 
 namespace duplane::e2e {
 
-enum class WriteKind { kWrite10, kWrite16, kWriteSame, kUnmap, kCompareAndWrite };
+enum class WriteKind { kWrite10, kWrite16, kWriteSame, kUnmap, kCompareAndWrite, kExtendedCopy };
 
 class OverlappingWriters {
  public:
@@ -36,6 +37,9 @@ class OverlappingWriters {
   static constexpr uint32_t kBlockBytes = 512;
   static constexpr uint32_t kLongestWrite = 32;
   static constexpr size_t kClientsPerNode = 4;
+  // The blocks past the range that a client copies from: kLongestWrite of its own each, so
+  // the device holds kBlocks + 3 x kClientsPerNode x kLongestWrite blocks at least.
+  static constexpr uint64_t kCopySources = kBlocks;
 
   // Writes of `kinds`, each kind as often as it stands in the list.
   OverlappingWriters(test_support::MirrorNodes& mirror, std::vector<WriteKind> kinds,
@@ -74,7 +78,7 @@ class OverlappingWriters {
   void Run(size_t client, size_t writes);
   // Sends `write` through `session`: whether it was acknowledged; clears landed_maybe when the
   // node refused it without writing.
-  bool Send(iscsi_context* session, Write* write);
+  bool Send(iscsi_context* session, size_t client, Write* write);
   WriteKind Pick(uint32_t random) const;
 
   test_support::MirrorNodes& mirror_;

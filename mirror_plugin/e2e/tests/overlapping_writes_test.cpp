@@ -73,6 +73,7 @@ const std::vector<WriteKind> kWithWriteSame = {kWrite10, kWrite16, kWriteSame, k
 const std::vector<WriteKind> kWithUnmap = {kWrite10, kWrite16, kUnmap, kUnmap};
 const std::vector<WriteKind> kWithCompareAndWrite = {kWrite10, kWrite16, kWrite10,
                                                      kWrite16, kWrite16, kCompareAndWrite};
+const std::vector<WriteKind> kWithExtendedCopy = {kWrite10, kWrite16, kExtendedCopy, kExtendedCopy};
 
 void PrintTo(const OverlapRun& run, std::ostream* out) { *out << run.name; }
 
@@ -97,10 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OverlapRun{"TwoNodesWriteSame", 2, kWithWriteSame},
                       OverlapRun{"TwoNodesUnmap", 2, kWithUnmap},
                       OverlapRun{"TwoNodesCompareAndWrite", 2, kWithCompareAndWrite},
+                      OverlapRun{"TwoNodesExtendedCopy", 2, kWithExtendedCopy},
                       OverlapRun{"ThreeNodesWrite10And16", 3, kPlain},
                       OverlapRun{"ThreeNodesWriteSame", 3, kWithWriteSame},
                       OverlapRun{"ThreeNodesUnmap", 3, kWithUnmap},
-                      OverlapRun{"ThreeNodesCompareAndWrite", 3, kWithCompareAndWrite}),
+                      OverlapRun{"ThreeNodesCompareAndWrite", 3, kWithCompareAndWrite},
+                      OverlapRun{"ThreeNodesExtendedCopy", 3, kWithExtendedCopy}),
     [](const ::testing::TestParamInfo<OverlapRun>& run) { return std::string(run.param.name); });
 
 struct KillRun {
@@ -121,7 +124,8 @@ TEST_P(OverlappingWritesKillTest, NoAcknowledgedWriteIsLostAndTheImagesAgreeAfte
   constexpr size_t kWritesBetweenSteps = 300;
   const size_t killed = GetParam().killed;
   OverlappingWriters writers(
-      *mirror_, {kWrite10, kWrite16, kWrite16, kWriteSame, kUnmap, kCompareAndWrite}, killed);
+      *mirror_, {kWrite10, kWrite16, kWrite16, kWriteSame, kUnmap, kCompareAndWrite, kExtendedCopy},
+      killed);
   writers.Start(SIZE_MAX / 2);
   ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kOverlapStepLimit)) << Logs();
 
