@@ -48,6 +48,7 @@ class AsynchronousReplicaTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(mirror_.SetPluginSettings(plugin_settings_, &error)) << error;
     ASSERT_TRUE(mirror_.SetAsynchronousReplica(kReplicaNode, &error, synchronous_)) << error;
+    mirror_.SetAsynchronousImages(asynchronous_images_);
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kReplicaImageMib, &error)) << error << Output();
     ASSERT_TRUE(mirror_.StartSynchronization(kReplicaFullSynchronization, &error)) << error;
@@ -192,6 +193,7 @@ class AsynchronousReplicaTest : public ::testing::Test {
   }
 
   MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;
+  bool asynchronous_images_ = false;  // the images' commands on the module's shared workers
   std::string plugin_settings_ = TrackerSettings(kTrackerTimerMilliseconds);  // every node's
   MirrorNodes mirror_{3};
   IscsiContext client_;

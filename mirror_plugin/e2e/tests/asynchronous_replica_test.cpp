@@ -7,6 +7,7 @@
 // one killed before its last page reached its journal still has the replica end with its writes,
 // also when it comes back alone and is restored with its own data.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -115,6 +116,64 @@ TEST_F(AsynchronousReplicaTest, AWriteNoJournalPageHoldsHasTheReplicaCopiedWhole
   ASSERT_TRUE(Replicated()) << "the replica lacks the write no journal held" << Output();
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
               ImageBytes(mirror_.ImagePath(1), 0, expected_.size()));
+}
+
+// The images run their commands on the image module's workers, which every device of a node
+// shares (and their completions with them), as the mirrors the management makes do.
+class SharedWorkersReplicaTest : public AsynchronousReplicaTest {
+ protected:
+  SharedWorkersReplicaTest() { asynchronous_images_ = true; }
+};
+
+// The replica frozen (SIGSTOP) under writes through node 1 heavier than its tracker's 16
+// pages in waiting take: the device's writes may wait for the tracker, but the node's storage,
+// whose workers every device shares, goes on serving, so a read through node 1 is answered
+// within a client's time-out all the while; the replica thawed ends with node 1's data.
+TEST_F(SharedWorkersReplicaTest, AFrozenReplicaUnderHeavyWritesHoldsNoReadAndEndsLevel) {
+  constexpr size_t kWriters = 24;                 // more than the storage's worker threads
+  constexpr int kReaderTimeoutSeconds = 8;
+  constexpr uint64_t kReadBlock = 12 * kReplicaChunkBlocks;  // past every writer's range
+  constexpr std::chrono::seconds kReadingTime{10};
+  std::vector<IscsiContext> sessions;
+  for (size_t w = 0; w < kWriters; ++w) {
+    sessions.push_back(ServingSession(mirror_, 1, kReplicaInitiator + std::string("-w") + std::to_string(w)));
+    ASSERT_TRUE(sessions.back()) << Output();
+  }
+  IscsiContext reader = ServingSession(mirror_, 1, kReplicaInitiator + std::string("-reader"));
+  ASSERT_TRUE(reader) << Output();
+  iscsi_set_timeout(reader.get(), kReaderTimeoutSeconds);
+  const pid_t replica = mirror_.nodes().node(kReplicaNode).process.pid();
+  ASSERT_EQ(kill(replica, SIGSTOP), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> written{0};
+  std::vector<std::thread> writers;
+  for (size_t w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w, session = std::move(sessions[w])] {
+      std::vector<uint8_t> data = RandomBytes(kReplicaChunk, 60 + static_cast<uint32_t>(w));
+      for (uint64_t i = w; !stop; ++i) {
+        if (!WriteThrough(session.get(), (i % 8) * kReplicaChunkBlocks, data)) return;
+        ++written;
+      }
+    });
+  }
+  size_t reads = 0;
+  bool answered = true;
+  const auto end = std::chrono::steady_clock::now() + kReadingTime;
+  for (; answered && std::chrono::steady_clock::now() < end; ++reads) {
+    answered = ReadThrough(reader.get(), kReadBlock, kReplicaChunk).size() == kReplicaChunk;
+  }
+  stop = true;
+  ASSERT_EQ(kill(replica, SIGCONT), 0);
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_TRUE(answered) << "a read through node 1 waited longer than " << kReaderTimeoutSeconds
+                        << " s, after " << reads << " reads and " << written << " MiB written"
+                        << Output();
+  EXPECT_GT(written.load(), 16u * 8u) << "the writes did not outgrow the tracker's pages in waiting";
+  ASSERT_TRUE(Eventually([&] {
+    return mirror_.DescriptionValue(1, "ha_tracker_pending") == "0" &&
+           ImageBytes(mirror_.ImagePath(kReplicaNode), 0, expected_.size()) ==
+               ImageBytes(mirror_.ImagePath(1), 0, expected_.size());
+  })) << "the thawed replica did not end with node 1's data" << Output();
 }
 
 TEST_F(AsynchronousReplicaTest, WritesThroughTheOtherSynchronousNodeReachTheReplicaToo) {

@@ -166,6 +166,8 @@ void MirrorNodes::SetPartnerChap(const std::string& login, const std::string& se
 
 void MirrorNodes::SetBuffering(bool buffering) { buffering_ = buffering; }
 
+void MirrorNodes::SetAsynchronousImages(bool asynchronous) { asynchronous_images_ = asynchronous; }
+
 void MirrorNodes::SetHeartbeatNode(size_t n) { heartbeat_ = n; }
 
 bool MirrorNodes::Start(std::string* error) {
@@ -268,6 +270,7 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
       line.append(" -snapshots:\"no\"");
     }
     if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
+    if (asynchronous_images_ && !heartbeat) line.append(" -asyncmode:\"yes\"");
     reply = Line(n, line);
     if (!Has(reply, "200")) {
       *error = node + "add: " + reply + nodes_.node(n).process.output();

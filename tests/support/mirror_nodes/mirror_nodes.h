@@ -84,6 +84,10 @@ class MirrorNodes {
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.
   void SetBuffering(bool buffering);
+  // From the next Create on, every node's image runs its commands on the image module's
+  // worker threads, which every device of the node shares, as the management's mirrors do; by
+  // default each command runs on the thread that sends it.
+  void SetAsynchronousImages(bool asynchronous);
   // Starts every node and logs in to each. False with `error`.
   bool Start(std::string* error);
   // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
@@ -151,6 +155,7 @@ class MirrorNodes {
   SynchronousStorage synchronous_storage_ = SynchronousStorage::kJournals;
   size_t heartbeat_ = 0;  // the heartbeat node, 0 for none
   bool buffering_ = false;
+  bool asynchronous_images_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };
 
