@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/iscsi_device.h"
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -20,6 +22,8 @@ namespace duplane {
 namespace {
 
 constexpr char kPing[] = "CHADevice::SendHeartbeatPingCmdWithRetransmission";
+// What the ping of a decision whose budget is spent still waits for in all.
+constexpr uint32_t kLeastPingMs = 1000;
 
 }  // namespace
 
@@ -62,6 +66,16 @@ void CHADevice::SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder
                                                        PingReply* reply, uint32_t input_bitmap,
                                                        uint32_t* output_bitmap) {
   LogDetail("%s: Params(p_ulInputBitmapRetransmission = 0x%X)", kPing, input_bitmap);
+  // A decision that spent its budget before it pings (its wait for the failover section ran
+  // until a partner's entry from before a cut timed out) still asks, for a second at the least,
+  // as a portal probe waits 100 ms: a ping that is never sent would give up a partner that
+  // answers.
+  std::optional<PartnerCommandBudget::Lifted> spent;
+  std::optional<PartnerCommandBudget> least;
+  if (PartnerCommandBudget::CapMilliseconds(kLeastPingMs) == 0) {
+    spent.emplace();
+    least.emplace(kLeastPingMs);
+  }
   *reply = PingReply{};
   uint32_t collected = 0;
   LogAlways("%s: Try to send Heartbeat ping to responder partner node...", kPing);

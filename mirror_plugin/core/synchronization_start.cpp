@@ -121,6 +121,42 @@ SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
   }
 }
 
+// Hands the blocks this node marked for `synchronizer` over to it, to be marked there for this
+// node: a write this node made while it was leaving the mirror reached its own storage but not
+// the synchronizer's, and a synchronisation of the synchronizer's marks alone would leave it
+// here, the two images apart. Adjacent blocks go as one region; the marks stay here too.
+uint32_t HandOverOwnMarks(CHAPartnerNode& synchronizer) {
+  CSyncStorageBitMap& marks = synchronizer.SyncBitMap();
+  uint64_t count = 0;
+  if (!marks.IsInitialized() || marks.GetChangedRegionsCount(&count) != os::kErrorSuccess) return 0;
+  p_SyncRegion run;
+  const auto send = [&] {
+    return run.ulRegionSizeInSectors == 0
+               ? 0u
+               : synchronizer.SendPartnerSyncBitmapUpdateCommand(run.ullRegionStartSectorNumber,
+                                                                 run.ulRegionSizeInSectors, true);
+  };
+  for (uint64_t i = 0; i < count; ++i) {
+    p_SyncRegion region;
+    if (marks.GetNextChangedRegion(&region) != os::kErrorSuccess) break;
+    const bool adjacent = run.ulRegionSizeInSectors != 0 &&
+                          run.ullRegionStartSectorNumber + run.ulRegionSizeInSectors ==
+                              region.ullRegionStartSectorNumber &&
+                          uint64_t{run.ulRegionSizeInSectors} + region.ulRegionSizeInSectors <= UINT32_MAX;
+    if (adjacent) {
+      run.ulRegionSizeInSectors += region.ulRegionSizeInSectors;
+      continue;
+    }
+    if (const uint32_t sent = send(); sent != 0) return sent;
+    run = region;
+  }
+  if (count != 0) {
+    LogAlways("%s: The %llu blocks this node marked for '%s' are marked there for this node.",
+              kSyncStart, static_cast<unsigned long long>(count), synchronizer.Name());
+  }
+  return send();
+}
+
 }  // namespace
 
 bool CHADevice::IsReplicator(CHAPartnerNode* partner) {
@@ -356,6 +392,11 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
   if (settled.result != 0) return settled.result;
   LogAlways("%s: Shutdown node before sending synchronization request!", kSyncStart);
   ShutdownCurrentNode(true, true, nullptr, true);
+  if (const uint32_t handed = HandOverOwnMarks(*synchronizer); handed != 0) {
+    LogAlways("%s: The marks for '%s' could not be handed over (%u)!", kSyncStart,
+              synchronizer->Name(), handed);
+    return os::kErrorConnectionInvalid;
+  }
   uint32_t sent = 0;
   if (settled.snapshot_path) {
     if (const uint32_t aligned = SynchronizeSnapshotList(synchronizer); aligned != 0) {

@@ -185,7 +185,13 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
       MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
       bool shutdown = false;
       SolvePartnerCmdSendFailure(partner, &shutdown);
-      if (shutdown || !RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+      if (shutdown) {
+        // This node left the mirror, but its storage may hold the write: the mark goes to the
+        // partner with this node's synchronisation request, so that the copy it takes back
+        // covers the blocks too.
+        partner->MarkSyncStorageRegion(write.first_block, write.blocks);
+        record->task->SetIsRequestMustBeAborted();
+      } else if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
         record->task->SetIsRequestMustBeAborted();
       }
       return 0;

@@ -339,7 +339,9 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendAsyncKestrinMountCommand(uint64_t task_id);
   uint32_t SendPartnerRemoteWriteFailedNotifyCommand(const std::string& failed_partner,
                                                      uint64_t first_sector, uint32_t sectors);
-  uint32_t SendPartnerSyncBitmapUpdateCommand(uint64_t first_sector, uint32_t sectors);
+  // Has the partner clear (or, with `mark`, mark) the region in its bitmap of this node.
+  uint32_t SendPartnerSyncBitmapUpdateCommand(uint64_t first_sector, uint32_t sectors,
+                                              bool mark = false);
   uint32_t SendAddPartner(const Lv_Partner_Info* description);
   uint32_t SendPartnerRestoreCommand();
   uint32_t SendCheckSyncTypeAvailableCommand(uint8_t sync_type, uint32_t* available);

@@ -327,9 +327,9 @@ uint32_t CHAPartnerNode::SendPartnerRemoteWriteFailedNotifyCommand(
 }
 
 uint32_t CHAPartnerNode::SendPartnerSyncBitmapUpdateCommand(uint64_t first_sector,
-                                                            uint32_t sectors) {
+                                                            uint32_t sectors, bool mark) {
   std::vector<uint8_t> record = EncodeBitmapUpdateRecord(
-      parent_ != nullptr ? parent_->TargetName() : std::string(), first_sector, sectors);
+      parent_ != nullptr ? parent_->TargetName() : std::string(), first_sector, sectors, mark);
   return Command("CHAPartnerNode::SendPartnerSyncBitmapUpdateCommand",
                  COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 0, record.data(), uint32_t(record.size()),
                  true);

@@ -193,9 +193,10 @@ std::vector<uint8_t> EncodeFailedWriteRecord(const std::string& name, uint64_t f
 }
 
 std::vector<uint8_t> EncodeBitmapUpdateRecord(const std::string& name, uint64_t first_sector,
-                                              uint32_t sectors) {
+                                              uint32_t sectors, bool mark) {
   std::vector<uint8_t> record = EncodeFailedWriteRecord(name, first_sector, sectors);
-  record.resize(kBitmapUpdateRecordSize, 0);  // a last word of 0
+  record.resize(kBitmapUpdateRecordSize, 0);  // a last word of 0: clear
+  if (mark) RecordWriter(&record).Number(kBitmapUpdateRecordSize - 4, 1, 4);
   return record;
 }
 

@@ -70,11 +70,11 @@ std::vector<uint8_t> EncodeSessionRecord(const std::string& target_name, uint16_
                                          const std::string& initiator_name_isid);
 std::vector<uint8_t> EncodeRegionRecord(uint64_t first_sector, uint32_t sectors);
 // `name`: the partner to which the write failed (code 30) or the sending device's own target
-// (code 31).
+// (code 31, whose last word asks the receiver to mark the region rather than clear it).
 std::vector<uint8_t> EncodeFailedWriteRecord(const std::string& name, uint64_t first_sector,
                                              uint32_t sectors);
 std::vector<uint8_t> EncodeBitmapUpdateRecord(const std::string& name, uint64_t first_sector,
-                                              uint32_t sectors);
+                                              uint32_t sectors, bool mark = false);
 
 // The synchronisation status and progress (codes 14, 17, 18): 12 bytes in version 1, 20 in 2.
 struct SyncStatusRecord {

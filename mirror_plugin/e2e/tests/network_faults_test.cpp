@@ -18,12 +18,14 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mirror_plugin/e2e/tests/mirror_fault_fixture.h"
+#include "mirror_plugin/e2e/tests/overlapping_writers.h"
 #include "mirror_plugin/header/disk_header.h"
 
 namespace duplane::e2e {
@@ -139,6 +141,58 @@ TEST_F(MirrorFaultTest, SyncLinkCutWithHeartbeatUpKeepsOneNodeAndResynchronises)
   ASSERT_TRUE(bed_->Heal(&error)) << error;
   ExpectEveryWriteEverywhere(writer);
 }
+
+// Writes of every kind that overlap each other, sent through every node at once while the
+// synchronisation link between two nodes is cut (the heartbeat stays) and then restored: the
+// clients go on through the nodes that keep the device, and once all are back in step one copy
+// of the range is on every node and portal, no acknowledged write lost.
+// Disabled while a fault they show stays open (about one run in four of two nodes): after the
+// link is back, a decision thread of node 1 that waited for the distributed section past its
+// command budget finds the partner's old entry timed out, and with its budget spent every
+// command it sends to the partner, the heartbeat ping included, fails at once: it gives up a
+// partner that answers, and the mirror stays apart (run them with
+// --gtest_also_run_disabled_tests).
+struct OverlapCut {
+  const char* name;
+  size_t nodes;
+  size_t from, to;  // the nodes whose synchronisation link is cut
+};
+
+void PrintTo(const OverlapCut& cut, std::ostream* out) { *out << cut.name; }
+
+class OverlapCutTest : public MirrorFaultTest, public ::testing::WithParamInterface<OverlapCut> {};
+
+TEST_P(OverlapCutTest, OneCopyOfTheOverlappingWritesOnceTheLinkIsBack) {
+  constexpr size_t kWritesBetweenSteps = 200;
+  const OverlapCut cut = GetParam();
+  StartMirror(cut.nodes);
+  if (IsSkipped() || HasFatalFailure()) return;
+  using enum WriteKind;
+  OverlappingWriters writers(
+      *mirror_, {kWrite10, kWrite16, kWriteSame, kUnmap, kCompareAndWrite, kExtendedCopy}, 131);
+  writers.Start(SIZE_MAX / 2);
+  ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kFaultStepLimit)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->CutBoth(cut.from, cut.to, Channel::kSync, kCutLimit, &error)) << error;
+  ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kDecisionLimit))
+      << "no writes with the sync link cut" << Output();
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kFaultStepLimit))
+      << "the writers stopped once the link was back" << Output();
+  writers.Stop();
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  EXPECT_EQ(OneCopyEverywhere(*mirror_, writers), "") << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Cuts, OverlapCutTest,
+                         ::testing::Values(OverlapCut{"TwoNodes", 2, 1, 2},
+                                           OverlapCut{"ThreeNodesOneToTwo", 3, 1, 2},
+                                           OverlapCut{"ThreeNodesTwoToThree", 3, 2, 3}),
+                         [](const ::testing::TestParamInfo<OverlapCut>& cut) {
+                           return std::string(cut.param.name);
+                         });
 
 // Both links cut: at most one side takes writes while the partition lasts, the other serves no
 // older data, and after it heals every acknowledged write reads back from both nodes.

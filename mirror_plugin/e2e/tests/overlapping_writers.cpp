@@ -215,6 +215,31 @@ void OverlappingWriters::Run(size_t client, size_t writes) {
   }
 }
 
+std::string OneCopyEverywhere(MirrorNodes& mirror, const OverlappingWriters& writers) {
+  constexpr size_t kRangeBytes = OverlappingWriters::kBlocks * OverlappingWriters::kBlockBytes;
+  const std::vector<uint8_t> first = ImageBytes(mirror.ImagePath(1), 0, kRangeBytes);
+  if (std::string checked = writers.Check(first); !checked.empty()) {
+    return "node 1's image: " + checked;
+  }
+  for (size_t n = 2; n <= mirror.count(); ++n) {
+    const size_t differing = DifferingBytes(first, ImageBytes(mirror.ImagePath(n), 0, kRangeBytes));
+    if (differing != 0) {
+      return std::to_string(differing) + " bytes differ between the images of nodes 1 and " +
+             std::to_string(n);
+    }
+  }
+  for (size_t n = 1; n <= mirror.count(); ++n) {
+    IscsiContext reader = ServingSession(mirror, n, "iqn.2026-12.local.client:overlap-reader");
+    if (!reader) return "node " + std::to_string(n) + " takes no login";
+    const size_t differing = DifferingBytes(ReadThrough(reader.get(), 0, kRangeBytes), first);
+    if (differing != 0) {
+      return std::to_string(differing) + " bytes differ between node " + std::to_string(n) +
+             "'s portal and node 1's image";
+    }
+  }
+  return "";
+}
+
 std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
   if (bytes.size() != kBlocks * kBlockBytes) {
     return "the copy has " + std::to_string(bytes.size()) + " bytes";

@@ -93,6 +93,11 @@ class OverlappingWriters {
   std::vector<std::thread> clients_;
 };
 
+// Empty when every node's image holds the same range byte for byte, every node's portal reads
+// those bytes and they pass `writers`' check; else what was found (the nodes in step and
+// serving).
+std::string OneCopyEverywhere(test_support::MirrorNodes& mirror, const OverlappingWriters& writers);
+
 // The block `lba` as write `number` leaves it (a WRITE SAME's one block for every address).
 std::vector<uint8_t> WrittenBlock(uint64_t number, uint64_t lba);
 // How many bytes of `a` and `b` differ (the whole of the longer's rest counted).

@@ -22,7 +22,6 @@ using test_support::MirrorNodes;
 constexpr uint64_t kOverlapImageMib = 4;
 constexpr size_t kOverlapWritesPerNode = 3000;
 constexpr std::chrono::seconds kOverlapStepLimit{120};
-constexpr size_t kOverlapRangeBytes = OverlappingWriters::kBlocks * OverlappingWriters::kBlockBytes;
 
 class OverlappingWritesFixture {
  protected:
@@ -36,24 +35,12 @@ class OverlappingWritesFixture {
   }
   std::string Logs() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
 
-  // The nodes in step and serving, their images' written range equal byte for byte, each
-  // node's portal reading those bytes, and what they hold passing `writers`' check.
+  // The nodes in step and serving, one copy of the range on every node and portal.
   void ExpectOneCopyEverywhere(const OverlappingWriters& writers) {
     std::string error;
     ASSERT_TRUE(mirror_->WaitInStep(kOverlapStepLimit, &error)) << error << Logs();
     ASSERT_TRUE(mirror_->WaitServing(kOverlapStepLimit, &error)) << error << Logs();
-    const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), 0, kOverlapRangeBytes);
-    EXPECT_EQ(writers.Check(first), "") << "node 1's image";
-    for (size_t n = 2; n <= mirror_->count(); ++n) {
-      const std::vector<uint8_t> image = ImageBytes(mirror_->ImagePath(n), 0, kOverlapRangeBytes);
-      EXPECT_EQ(DifferingBytes(first, image), 0u) << "bytes differ between the images of nodes 1 and " << n;
-    }
-    for (size_t n = 1; n <= mirror_->count(); ++n) {
-      auto reader = ServingSession(*mirror_, n, "iqn.2026-12.local.client:overlap-reader");
-      ASSERT_TRUE(reader) << "node " << n << " takes no login" << Logs();
-      EXPECT_EQ(DifferingBytes(ReadThrough(reader.get(), 0, kOverlapRangeBytes), first), 0u)
-          << "bytes differ between node " << n << "'s portal and node 1's image";
-    }
+    EXPECT_EQ(OneCopyEverywhere(*mirror_, writers), "") << Logs();
   }
 
   std::unique_ptr<MirrorNodes> mirror_;
