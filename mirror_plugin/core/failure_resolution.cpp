@@ -95,13 +95,16 @@ bool CHADevice::IsExistSynchronizedPartner() {
 
 void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* current_node_shutdown) {
   FunctionTracer trace(kSolve);
-  CountingCriticalSectionGuard failover(&m_FailoverLock);
-  bool shutdown = false;
   if (current_node_shutdown != nullptr) *current_node_shutdown = false;
   if (partner == nullptr) {
     LogAssertFailed(__FILE__, __LINE__, "p_pPartnerNode");
     return;
   }
+  // Counted before the waits for the failover locks, which last while another decision runs
+  // (or until a partner's entry from before a cut times out, 30 s).
+  const uint64_t give_ups = partner->GiveUps();
+  CountingCriticalSectionGuard failover(&m_FailoverLock);
+  bool shutdown = false;
   if ((node_type() & (HEARTBEAT_NODE | WITNESS_NODE)) != 0) {
     LogAlways("%s: Heartbeat and witness node don't initiate 'lost connection' conflict resolving!",
               kSolve);
@@ -143,6 +146,14 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
       // another round of time-outs to a node that is known to be out.
       LogAlways("%s: Partner node '%s' is out of the mirror already; nothing to resolve.", kSolve,
                 partner->Name());
+    } else if (get_is_node_active() && partner->GiveUps() != give_ups &&
+               partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
+      // Given up after this failure and synchronised back since: the failure was decided about
+      // with that give-up, and the partner answers again. Deciding once more, on a budget the
+      // waits spent, would give up a partner that answers and that counts itself in step.
+      LogAlways("%s: Partner node '%s' was given up and came back in step since the failure; "
+                "nothing to resolve.",
+                kSolve, partner->Name());
     } else if (get_is_node_active()) {
       switch (failover_type_.load()) {
         case HA_FAILOVER_HEARTBEAT:

@@ -182,16 +182,18 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     if (resent != 0) {
       LogAlways("%s: The write to the partner '%s' could not be sent again (error code %u).",
                 kName, partner->Name(), resent);
+      // Marked before the decision, which may wait long for the failover locks: a partner
+      // given up meanwhile takes the blocks with the synchronisation that brings it back, and a
+      // node that leaves hands them to its synchroniser, its storage holding the write.
+      partner->MarkSyncStorageRegion(write.first_block, write.blocks);
+      const uint64_t give_ups = partner->GiveUps();
       MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
       bool shutdown = false;
       SolvePartnerCmdSendFailure(partner, &shutdown);
-      if (shutdown) {
-        // This node left the mirror, but its storage may hold the write: the mark goes to the
-        // partner with this node's synchronisation request, so that the copy it takes back
-        // covers the blocks too.
-        partner->MarkSyncStorageRegion(write.first_block, write.blocks);
-        record->task->SetIsRequestMustBeAborted();
-      } else if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+      const bool back_in_step = partner->GiveUps() != give_ups &&
+                                partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
+      if (shutdown || (!back_in_step &&
+                       !RecordMissedWrite(partner, nullptr, write.first_block, write.blocks))) {
         record->task->SetIsRequestMustBeAborted();
       }
       return 0;

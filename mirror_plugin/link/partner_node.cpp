@@ -339,6 +339,7 @@ void CHAPartnerNode::ShutdownNode() {
   CancelSynchronization(false);
   SetSyncStatus(3);
   given_up_ = true;
+  ++give_ups_;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
 }
 

@@ -174,6 +174,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
+  // How often this node gave the partner up (ShutdownNode): a failure seen before a give-up
+  // that the partner came back in step from was decided about with it.
+  uint64_t GiveUps() const { return give_ups_.load(); }
   // Marks (or with `changed` false clears) the blocks of `sectors` sectors at `first_sector` as
   // to be copied to the partner by its next synchronisation: 0, or the bitmap's error (logged).
   uint32_t MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors, bool changed = true);
@@ -515,6 +518,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint32_t> sync_status_{3};
   // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
   std::atomic<bool> given_up_{false};
+  std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
   std::atomic<bool> marks_lost_{false};  // MarksLost
   std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step

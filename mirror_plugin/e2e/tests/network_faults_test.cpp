@@ -146,11 +146,8 @@ TEST_F(MirrorFaultTest, SyncLinkCutWithHeartbeatUpKeepsOneNodeAndResynchronises)
 // synchronisation link between two nodes is cut (the heartbeat stays) and then restored: the
 // clients go on through the nodes that keep the device, and once all are back in step one copy
 // of the range is on every node and portal, no acknowledged write lost.
-// Disabled while a fault they show stays open (about one run in four of two nodes): after the
-// link is back, a decision thread of node 1 that waited for the distributed section past its
-// command budget finds the partner's old entry timed out, and with its budget spent every
-// command it sends to the partner, the heartbeat ping included, fails at once: it gives up a
-// partner that answers, and the mirror stays apart (run them with
+// Disabled while a fault they show stays open: about one run in five of two nodes still ends
+// with the images a few thousand bytes apart once both count themselves in step (run them with
 // --gtest_also_run_disabled_tests).
 struct OverlapCut {
   const char* name;

@@ -50,6 +50,8 @@ TEST(PartnerPayloadsTest, EachRecordHasItsSizeAndItsFieldsAtTheirOffsets) {
        {{0, 1, 'i'}, {5, 1, 0}, {260, 8, 7}, {268, 4, 8}}},
       {"bitmap update", [] { return EncodeBitmapUpdateRecord("iqn.own", 7, 8); }, 276,
        {{260, 8, 7}, {268, 4, 8}, {272, 4, 0}}},
+      {"bitmap mark", [] { return EncodeBitmapUpdateRecord("iqn.own", 7, 8, true); }, 276,
+       {{0, 1, 'i'}, {260, 8, 7}, {268, 4, 8}, {272, 4, 1}}},
       {"status v1", [] { return EncodeSyncStatusRecord(1, {2, 40, 1, 30, 45}); }, 12,
        {{0, 4, 2}, {4, 4, 40}, {8, 4, 1}}},
       {"status v2", [] { return EncodeSyncStatusRecord(2, {2, 40, 1, 30, 45}); }, 20,
