@@ -235,8 +235,11 @@ bool CDistributedCriticalSection::ForceLeave() {
                 kMethod, id_);
       return false;
     }
+    // Only this node's own hold is waited out: a copy held here for the partner that asked
+    // (its entry, whose answer a cut link lost, as this node's entry there) is no reason to
+    // keep this node's stale entry on the partner, and waiting for it held both for ever.
     uint32_t result = 0;
-    if (!m_bIsLocked &&
+    if (!(m_bIsLocked && m_ulOwnerID == local_id_) &&
         (ForceLeaveOnTheDistributeSharersSide(&result) || result != kDistributedBusy)) {
       return true;
     }

@@ -94,8 +94,9 @@ class CDistributedCriticalSection {
   // then, and nothing is held.
   bool EnterUnless(const std::function<bool()>& give_up, uint16_t* entry_id);
   void Leave(uint16_t p_wEntryId);
-  // The reset task's work: waits until this node does not hold the section, then asks every
-  // partner to drop what this node still holds there. False when the section was closed first.
+  // The reset task's work: waits until this node does not hold the section itself (a copy held
+  // here for a partner does not count), then asks every partner to drop what this node still
+  // holds there. False when the section was closed first.
   bool ForceLeave();
   // The device closes: a ForceLeave that still waits gives up, and no reset task starts again.
   void Close();

@@ -243,6 +243,49 @@ TEST(DistributedSectionTest, AnOldEntryStaysWhileItsOwnerAnswersAndGoesWhenItDoe
   EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 1);
 }
 
+// Two ENTERs that crossed on a cut link, both accepted and both answers lost: A's copy is held
+// for B and B's copy for A, each for an entry its owner does not know of. Past the time-out
+// each node that wants the section tells the owner of its copy, whose reset task drops its
+// stale entry on the asking node although its own copy is held for that node (waiting until
+// that copy was free held both sections for ever: every client COMPARE AND WRITE of the mirror
+// waited, and so every decision about a partner waited at the failover section).
+TEST(DistributedSectionTest, EntriesBothNodesLostTheAnswersOfAreDroppedByTheirOwners) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionCompareAndWrite);
+  ASSERT_EQ(nodes[0].PushCommandFromSharer(SectionNodes::SharerOf(1), kEnter, 7),
+            kDistributedAccepted);
+  ASSERT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kEnter, 9),
+            kDistributedAccepted);
+  clock.Advance(kDistributedLockTimeoutMs + 1);
+  std::atomic<bool> give_up{false};
+  const auto enter_and_leave = [&](size_t node, std::atomic<bool>& done) {
+    uint16_t entry = 0;
+    if (nodes[node].EnterUnless([&] { return give_up.load(); }, &entry)) {
+      nodes[node].Leave(entry);
+      done = true;
+    }
+    return 0u;
+  };
+  for (size_t node : {0u, 1u}) {
+    std::atomic<bool> done{false};
+    os::Thread waiter;
+    ASSERT_EQ(waiter.Start([&] { return enter_and_leave(node, done); }), os::kErrorSuccess);
+    const bool entered = AdvanceUntil(clock, [&] { return done.load(); });
+    give_up = !entered;
+    clock.Advance(10 * kDistributedRetryPeriodMs);
+    waiter.Join(os::kInfinite);
+    ASSERT_TRUE(entered) << "node " << node << " never entered past the partner's stale entry";
+    EXPECT_GE(nodes.link(node, 1 - node).Sent(kNotify), 1) << "node " << node;
+    EXPECT_GE(nodes.link(1 - node, node).Sent(kForceLeave), 1) << "node " << node;
+  }
+  // Both copies are free again.
+  EXPECT_EQ(nodes[0].PushCommandFromSharer(SectionNodes::SharerOf(1), kForceLeave, 0),
+            kDistributedRefused);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kForceLeave, 0),
+            kDistributedRefused);
+}
+
 TEST(DistributedSectionTest, AClosedSectionsResetTaskGivesUp) {
   os::ManualClock clock;
   os::ScopedClockOverride use(clock);
