@@ -85,7 +85,15 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
   }
   // A failed-write notice of no range only tells that the partner is out.
   if (sectors != 0 || !failed_write) partner->MarkSyncStorageRegion(first, sectors, mark);
-  if (failed_write) partner->ShutdownNode();
+  if (failed_write) {
+    const bool was_in_step = partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+    partner->ShutdownNode();
+    // This node sends the partner no write from now on. The node that gave it up may never
+    // tell it (that node out of the mirror itself, or behind a cut link): unless told here, a
+    // partner this node's links still reach serves its clients on as in step, and reads them
+    // blocks that this node's writes no longer reach.
+    if (was_in_step) AskPartnerToLeave(partner->Name());
+  }
   return kPartnerResultSuccess;
 }
 

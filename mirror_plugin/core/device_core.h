@@ -1198,6 +1198,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_ResetLunNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCSI_COMMAND* command,
                                                       bool failed_write);
+  // Tells the partner named `name`, which this node has just counted out on another partner's
+  // notice, to leave the mirror, from a thread the service runs it on (the notice's answer
+  // never waits for it); once it runs, only while this node still counts that partner out.
+  void AskPartnerToLeave(const std::string& name);
+  static uint32_t AskPartnerToLeaveDispatch(void* request);
   uint32_t OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SetUnitAttention(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(
@@ -1544,6 +1549,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_
   // The disconnection routines handed to the service: they run with this device.
   HandedRoutines client_disconnections_;
+  // The same for the requests to partners to leave (AskPartnerToLeave).
+  HandedRoutines partner_leave_requests_;
 };
 
 }  // namespace duplane

@@ -41,6 +41,8 @@ CHADevice::~CHADevice() {
   device_closing_ = true;
   // A disconnection routine the service still runs reads the partners and the target's name.
   WaitForClientDisconnections();
+  // A request to a partner to leave reads the partners.
+  partner_leave_requests_.WaitUntilNone();
   // A token copy's pool worker reads and writes through this device and asks its partners.
   if (m_pExtendedCopyFilter != nullptr) m_pExtendedCopyFilter->CloseTokenOperations();
   // The worker threads use everything below.

@@ -1,10 +1,13 @@
 // The device's requests of the storage service beyond its storage and interfaces: the service's
 // setup options, its copy manager, the access records that admit the partners' initiators, and
-// the disconnection of client sessions.
+// the disconnection of client sessions, and the request to a partner counted out on another
+// partner's notice that it leave the mirror.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
@@ -181,6 +184,62 @@ uint32_t CHADevice::DisconnectClientsSessionsCallback() {
               target.c_str());
   }
   return result;
+}
+
+namespace {
+
+// The ping shutdown's reason: the partner's state differs from this node's (it missed a write).
+constexpr uint8_t kReasonMissedWrite = 6;
+
+struct LeaveRequest {
+  CHADevice* device;
+  std::string partner;
+};
+
+}  // namespace
+
+void CHADevice::AskPartnerToLeave(const std::string& name) {
+  if (GetDeviceClosingFlag()) return;
+  auto* leave = new LeaveRequest{this, name};
+  ssc::SynchronizeRequest request{};
+  request.Size = sizeof request;
+  request.Routine = &CHADevice::AskPartnerToLeaveDispatch;
+  request.Context = leave;
+  request.Value = 1;
+  partner_leave_requests_.Handing();
+  const uint32_t handed = Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
+  if (handed == 0) return;
+  LogAlways("%s: The partner '%s' could not be asked to leave the mirror (error code %u).",
+            "CHADevice::AskPartnerToLeave", name.c_str(), handed);
+  delete leave;
+  partner_leave_requests_.Done();
+}
+
+uint32_t CHADevice::AskPartnerToLeaveDispatch(void* context) {
+  static const char kName[] = "CHADevice::AskPartnerToLeave";
+  const std::unique_ptr<LeaveRequest> leave(static_cast<LeaveRequest*>(context));
+  CHADevice* device = leave->device;
+  uint32_t sent = 0;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device->partner_lock);
+    CHAPartnerNode* partner = device->PartnerNamed(leave->partner);
+    // Back in step or on its way there since: nothing to ask.
+    if (partner != nullptr && partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED &&
+        !device->GetDeviceClosingFlag()) {
+      sent = partner->SendHeartbeatPingShutdownCommand(kReasonMissedWrite, false);
+      if (sent == 0) {
+        LogAlways("%s: The partner '%s', counted out on a partner's notice, was asked to leave "
+                  "the mirror.",
+                  kName, leave->partner.c_str());
+      } else {
+        LogAlways("%s: The partner '%s', counted out on a partner's notice, could not be asked "
+                  "to leave the mirror (error code %u).",
+                  kName, leave->partner.c_str(), sent);
+      }
+    }
+  }
+  device->partner_leave_requests_.Done();  // the device may go from here on
+  return sent;
 }
 
 void CHADevice::disconnect_client_connections() {

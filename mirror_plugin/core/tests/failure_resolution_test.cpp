@@ -17,6 +17,7 @@
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
 #include "platform/os/net.h"
@@ -367,6 +368,40 @@ TEST_F(FailureResolutionTest, APartnerGivenUpIsReportedOutToThePartnersInStepBef
   }
   EXPECT_EQ(notices, (std::vector<std::vector<uint8_t>>{EncodeFailedWriteRecord(kGone, 0, 0)}));
   EXPECT_EQ(behind.lun().ControlCount(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY), 0u);
+}
+
+// A partner's notice that another partner missed a write (or was given up) counts that one out
+// here, and this node, which sends it no write from then on, tells it to leave: the node that
+// gave it up may never (out of the mirror itself, or behind a cut link), and it served on as in
+// step while this node's writes no longer reached it. The notice is answered without waiting
+// for that request; a notice about a partner already out asks nothing more.
+TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave) {
+  HeldStorage service;
+  // The routine goes to a thread of the module's service.
+  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
+                                         &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
+                                         0, 0),
+            0u);
+  ScriptedPartner& named = StartPartner();
+  CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
+  named.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+  SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
+  for (int notice_number = 0; notice_number < 2; ++notice_number) {
+    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
+    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
+    notice.buffer.Ptr = notice.data.data();
+    notice.record.m_SessionInfo = &sender.bytes;
+    EXPECT_EQ(device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY,
+                                          &notice.record),
+              0u);
+    EXPECT_EQ(counted_out->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  }
+  ASSERT_TRUE(Eventually([&] { return named.lun().Held() == 1; }))
+      << "the partner counted out was not asked to leave";
+  named.lun().ReleaseHeld();
+  device_.reset();  // waits for the requests handed over
+  EXPECT_EQ(ShutdownReasons(named), (std::vector<uint8_t>{6}));
+  CHADevice::DeinitializeModule();
 }
 
 // A responder that answers no ping while its portal still takes connections may run on behind a
