@@ -33,6 +33,8 @@ constexpr char kRestore[] = "CHADevice::RestoreCurrentNode";
 // for longer (answering 0 for ever) fails the restore instead of holding the control request, and
 // the service's stop behind it, for good; the answer still comes before a console gives up.
 constexpr uint32_t kRestoreSectionLimitMs = kDistributedLockTimeoutMs;
+// The ping shutdown's reason for a partner asked to leave: its state differs from this node's.
+constexpr uint8_t kReasonDifferentStatuses = 6;
 constexpr char kImportPerRes[] = "CHADevice::ImportPerRes";
 constexpr char kImportCaw[] = "CHADevice::ImportVaaiCAW";
 
@@ -289,6 +291,33 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
           kRestore, reply.active, reply.sync_status);
       return os::kErrorFunctionFailed;
     }
+  }
+
+  // A partner this node counts out that serves as in step (this node gave it up while it stayed
+  // in step with the synchroniser, whose copy this node now holds) would miss every write this
+  // node takes, and nobody would ever copy them to it: it leaves the mirror before this node
+  // takes one, and its synchronisation brings it back with what every node marks for it from
+  // then on. Only after a synchronisation: a node restored on its own data asks nobody to go.
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (synchronizer == nullptr || partner == synchronizer ||
+        partner->GetNodeType() != SYNCH_MIRROR ||
+        partner->GetSyncStatus() != HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
+        !partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+      continue;
+    }
+    PingReply reply;
+    SendHeartbeatPingCmdWithRetransmission(partner, &reply, 0, nullptr);
+    if (reply.responded == 0 || reply.active == 0) continue;
+    if (partner->SendHeartbeatPingShutdownCommand(kReasonDifferentStatuses, false) !=
+        os::kErrorSuccess) {
+      LogAlways("%s: Restoration can't be done, because the partner '%s', which this node counts "
+                "out, serves as in step and could not be asked to leave the mirror.",
+                kRestore, partner->Name());
+      return os::kErrorFunctionFailed;
+    }
+    LogAlways("%s: The partner '%s', which this node counts out, served as in step: it was asked "
+              "to leave the mirror.",
+              kRestore, partner->Name());
   }
 
   for (CHAPartnerNode* partner : m_PartnerNodes) {

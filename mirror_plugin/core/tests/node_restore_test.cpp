@@ -165,6 +165,53 @@ TEST_F(NodeRestoreTest, AnUnreachablePartnerStillActiveRefusesTheRestore) {
   EXPECT_TRUE(device_->get_is_node_active());
 }
 
+// A partner counted out here that serves as in step (given up by this node while it stayed in
+// step with the synchroniser) is asked to leave before this node takes a write, or it would
+// miss every write of this node for good; one that is out itself is left alone, and one that
+// cannot be asked keeps this node out. A restore on the node's own data asks nobody.
+TEST_F(NodeRestoreTest, APartnerCountedOutThatServesAsInStepLeavesBeforeTheRestore) {
+  ScriptedPartner& synchronizer = StartPartner();
+  CHAPartnerNode* from = Link(1, synchronizer);
+  synchronizer.lun().AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, ReservationState());
+  ScriptedPartner& counted_out = StartPartner();
+  Link(2, counted_out)->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  const auto asked = [&] {
+    return counted_out.lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN);
+  };
+
+  counted_out.lun().AnswerControl(COMMAND_HA_HB_PING, ActivityPing(0));
+  EXPECT_EQ(Restore(from), 0u);
+  EXPECT_EQ(asked(), 0u) << "a partner out itself was asked to leave";
+  device_->ShutdownCurrentNode(false, false, nullptr, false);
+
+  counted_out.lun().AnswerControl(COMMAND_HA_HB_PING, ActivityPing(1));
+  EXPECT_EQ(Restore(nullptr), 0u);
+  EXPECT_EQ(asked(), 0u) << "a restore on the node's own data asked a partner to leave";
+  device_->ShutdownCurrentNode(false, false, nullptr, false);
+
+  counted_out.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, CheckCondition(0x05, 0x24, 0));
+  EXPECT_EQ(Restore(from), 1627u);
+  EXPECT_FALSE(device_->get_is_node_active());
+  EXPECT_EQ(asked(), 1u);
+
+  counted_out.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN, AnswerWords({}));
+  EXPECT_EQ(Restore(from), 0u);
+  EXPECT_TRUE(device_->get_is_node_active());
+  // Asked before this node told the partners it is back, so before it took a write.
+  std::vector<uint8_t> codes;
+  for (const ArrivedCommand& arrived : counted_out.lun().Arrived()) {
+    if (arrived.cdb[0] != SCSIOP_LV_HA_CONTROL_COMMAND) continue;
+    if (arrived.cdb[1] == COMMAND_HA_HB_PING_SHUTDOWN ||
+        arrived.cdb[1] == COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY) {
+      codes.push_back(arrived.cdb[1]);
+    }
+  }
+  EXPECT_EQ(codes, (std::vector<uint8_t>{COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY,
+                                         COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY,
+                                         COMMAND_HA_HB_PING_SHUTDOWN, COMMAND_HA_HB_PING_SHUTDOWN,
+                                         COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY}));
+}
+
 TEST_F(NodeRestoreTest, RestoreRefusalsByNodeType) {
   struct Case {
     uint32_t type;
