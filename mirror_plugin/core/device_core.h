@@ -1198,9 +1198,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_ResetLunNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCSI_COMMAND* command,
                                                       bool failed_write);
-  // Tells the partner named `name`, which this node has just counted out on another partner's
-  // notice, to leave the mirror, from a thread the service runs it on (the notice's answer
-  // never waits for it); once it runs, only while this node still counts that partner out.
+  // Tells the partner named `name`, which this node counts out (on another partner's notice, or
+  // given up while the links were down), to leave the mirror, from a thread the service runs it
+  // on (the caller never waits for it); once it runs, only while this node still counts that
+  // partner out and the partner answers a ping as active.
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
   uint32_t OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command);

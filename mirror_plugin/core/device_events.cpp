@@ -149,6 +149,13 @@ void CHADevice::EventProc() {
       if (valid) {
         AgreeLinkSecretAtLink(partner);
         AskForLinkSecretIfOfferRefused(partner);
+        // A partner given up while its links were down may never have heard of it (the request
+        // to stop ran out with them): it would serve on as in step, sent none of this node's
+        // writes, and be counted out here for good.
+        if (partner->GetNodeType() == SYNCH_MIRROR &&
+            partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED && get_is_node_active()) {
+          AskPartnerToLeave(partner->Name());
+        }
       }
       return;
     }

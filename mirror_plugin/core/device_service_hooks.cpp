@@ -1,7 +1,7 @@
 // The device's requests of the storage service beyond its storage and interfaces: the service's
 // setup options, its copy manager, the access records that admit the partners' initiators, and
-// the disconnection of client sessions, and the request to a partner counted out on another
-// partner's notice that it leave the mirror.
+// the disconnection of client sessions, and the request to a partner this node counts out that
+// it leave the mirror.
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,17 +223,22 @@ uint32_t CHADevice::AskPartnerToLeaveDispatch(void* context) {
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device->partner_lock);
     CHAPartnerNode* partner = device->PartnerNamed(leave->partner);
-    // Back in step or on its way there since: nothing to ask.
+    // Back in step or on its way there since, or out of the mirror itself: nothing to ask (a
+    // request to stop would end a synchronisation that brings it back).
+    PingReply reply;
     if (partner != nullptr && partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED &&
         !device->GetDeviceClosingFlag()) {
+      device->SendHeartbeatPingCmdWithRetransmission(partner, &reply, 0, nullptr);
+    }
+    if (reply.responded != 0 && reply.active != 0) {
       sent = partner->SendHeartbeatPingShutdownCommand(kReasonMissedWrite, false);
       if (sent == 0) {
-        LogAlways("%s: The partner '%s', counted out on a partner's notice, was asked to leave "
-                  "the mirror.",
+        LogAlways("%s: The partner '%s', which this node counts out, served as in step: it was "
+                  "asked to leave the mirror.",
                   kName, leave->partner.c_str());
       } else {
-        LogAlways("%s: The partner '%s', counted out on a partner's notice, could not be asked "
-                  "to leave the mirror (error code %u).",
+        LogAlways("%s: The partner '%s', which this node counts out, serves as in step and could "
+                  "not be asked to leave the mirror (error code %u).",
                   kName, leave->partner.c_str(), sent);
       }
     }

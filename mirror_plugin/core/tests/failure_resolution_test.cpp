@@ -384,6 +384,7 @@ TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave)
             0u);
   ScriptedPartner& named = StartPartner();
   CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
+  named.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
   named.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
   SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
   for (int notice_number = 0; notice_number < 2; ++notice_number) {
