@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/commands/client_command_fields.h"
@@ -134,7 +135,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   }
   m_WriteOrder.Finish(command);
   bool asked = local;
-  std::vector<CHAPartnerNode*> missed;
+  std::vector<std::pair<CHAPartnerNode*, bool>> missed;  // the partner, and whether it refused
   for (CHAPartnerNode* partner : partners) {
     // Only a partner known to have no unmap is passed over: one whose link has just come up
     // and whose parameters are not read yet is asked all the same (a refusal marks the range
@@ -144,7 +145,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     uint8_t status = 0;
     uint8_t sense[ssc::kFixedSenseLength] = {};
     if (partner->SendForwardClientDataOutCommand(command, &status, sense, stamp) != 0) {
-      missed.push_back(partner);
+      missed.emplace_back(partner, false);
       continue;
     }
     asked = true;
@@ -153,7 +154,7 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
       command->m_RequestStatus = ssc::kRequestSuccess;
       carried_out = true;
     } else {
-      missed.push_back(partner);
+      missed.emplace_back(partner, true);
       if (!carried_out && command->m_ScsiStatus == ssc::kScsiGood) {
         SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);
       }
@@ -167,12 +168,20 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   }
   if (command->m_ScsiStatus != ssc::kScsiGood) return;
   // The client is told the blocks are unmapped, so a partner that still holds the old data
-  // must get the range with its next synchronisation, as after a missed write.
-  for (CHAPartnerNode* partner : missed) {
+  // must get the range with its next synchronisation, as after a missed write; one still in
+  // step is decided about first, as after a write (answered GOOD before, it served the old
+  // data as in step until something else gave it up).
+  for (const auto& [partner, refused] : missed) {
     for (const WriteOrder::Range& range : ranges) {
       LogAlways("%s: Unmap failed on the partner '%s'; the range (0x%" PRIx64 ", %u) is marked for it.",
                 kName, partner->Name(), range.first, range.blocks);
-      partner->MarkSyncStorageRegion(range.first, range.blocks);
+    }
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+      for (const WriteOrder::Range& range : ranges) {
+        partner->MarkSyncStorageRegion(range.first, range.blocks);
+      }
+    } else if (!SettleMissedWrite(partner, refused, ranges)) {
+      SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
     }
   }
 }

@@ -1013,6 +1013,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // notice failed and its resolution shut this node down.
   bool RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped, uint64_t first_block,
                          uint32_t blocks);
+  // A partner in step missed a client write (or UNMAP) of `ranges` that this node made: one that
+  // answered refusing it is told to stop, one that could not be reached is marked for the
+  // ranges first and then decided about; either way the partners in step hear of the ranges.
+  // False when the command may not be answered GOOD (this node left, or a partner in step could
+  // not be told).
+  bool SettleMissedWrite(CHAPartnerNode* partner, bool refused,
+                         const std::vector<WriteOrder::Range>& ranges);
   // A received type-1 write passed on to the partners this node synchronizes, and marked for the
   // unsynchronized ones: false when this node was shut down on the way.
   bool PassOnReceivedWrite(CHAPartnerNode* sender, const ssc::LUMIVANE_SCSI_COMMAND& command,

@@ -182,18 +182,7 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     if (resent != 0) {
       LogAlways("%s: The write to the partner '%s' could not be sent again (error code %u).",
                 kName, partner->Name(), resent);
-      // Marked before the decision, which may wait long for the failover locks: a partner
-      // given up meanwhile takes the blocks with the synchronisation that brings it back, and a
-      // node that leaves hands them to its synchroniser, its storage holding the write.
-      partner->MarkSyncStorageRegion(write.first_block, write.blocks);
-      const uint64_t give_ups = partner->GiveUps();
-      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-      bool shutdown = false;
-      SolvePartnerCmdSendFailure(partner, &shutdown);
-      const bool back_in_step = partner->GiveUps() != give_ups &&
-                                partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
-      if (shutdown || (!back_in_step &&
-                       !RecordMissedWrite(partner, nullptr, write.first_block, write.blocks))) {
+      if (!SettleMissedWrite(partner, false, {{write.first_block, write.blocks}})) {
         record->task->SetIsRequestMustBeAborted();
       }
       return 0;
@@ -242,6 +231,37 @@ bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skippe
   return true;
 }
 
+bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
+                                  const std::vector<WriteOrder::Range>& ranges) {
+  const auto record = [&] {
+    bool kept = true;
+    for (const WriteOrder::Range& range : ranges) {
+      kept = RecordMissedWrite(partner, nullptr, range.first, range.blocks) && kept;
+    }
+    return kept;
+  };
+  if (refused && partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
+    const bool kept = record();
+    partner->ShutdownNode();
+    UpdateHdrStatus(partner, 0, false, false);
+    return kept;
+  }
+  // The partner neither took the write nor the request to stop: the resolution decides who goes
+  // on. Marked before it, which may wait long for the failover locks: a partner given up
+  // meanwhile takes the blocks with the synchronisation that brings it back, and a node that
+  // leaves hands them to its synchroniser, its storage holding the write.
+  for (const WriteOrder::Range& range : ranges) {
+    partner->MarkSyncStorageRegion(range.first, range.blocks);
+  }
+  const uint64_t give_ups = partner->GiveUps();
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  bool shutdown = false;
+  SolvePartnerCmdSendFailure(partner, &shutdown);
+  const bool back_in_step =
+      partner->GiveUps() != give_ups && partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
+  return !shutdown && (back_in_step || record());
+}
+
 void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::SscRequestScsiOpWrite_Complete";
   if (task->DecRefCount() > 0) return;  // other parts are still out
@@ -276,19 +296,7 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
       // was being synchronized is in no other record of what it lacks). The other partners hear
       // of it before this node counts the partner out, as in the failure resolution.
       const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
-      if (partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
-        const bool kept = RecordMissedWrite(partner, nullptr, write.first_block, write.blocks);
-        partner->ShutdownNode();
-        UpdateHdrStatus(partner, 0, false, false);
-        if (!kept) AnswerNotReady(command);
-        continue;
-      }
-      // The partner neither took the write nor the request to stop: the resolution decides who
-      // goes on.
-      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-      bool shutdown = false;
-      SolvePartnerCmdSendFailure(partner, &shutdown);
-      if (shutdown || !RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+      if (!SettleMissedWrite(partner, true, {{write.first_block, write.blocks}})) {
         AnswerNotReady(command);
       }
     }

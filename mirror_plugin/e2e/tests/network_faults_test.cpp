@@ -142,6 +142,45 @@ TEST_F(MirrorFaultTest, SyncLinkCutWithHeartbeatUpKeepsOneNodeAndResynchronises)
   ExpectEveryWriteEverywhere(writer);
 }
 
+// An UNMAP through node 1 just after the synchronisation link was cut (the heartbeat stays): it
+// fails on node 2, which is decided about before the client hears GOOD, as after a write. Once
+// an UNMAP is answered GOOD no node serves the blocks' old data, and after the link is back both
+// nodes read zeros there. (Answered GOOD at once, it left node 2 in step with the old data,
+// which node 2 read to its clients until something else gave it up.)
+TEST_F(MirrorFaultTest, AnUnmapAPartnerMissedIsAnsweredOnlyOnceThePartnerIsDecidedAbout) {
+  StartMirror(2);
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr uint32_t kBlocks = kProbeBytes / 512;
+  auto client = ServingSession(*mirror_, 1, kProbeInitiator);
+  ASSERT_TRUE(client) << Output();
+  std::vector<uint8_t> old_data = RandomBytes(kProbeBytes, 130);
+  std::vector<uint8_t> written = old_data;
+  ASSERT_TRUE(WriteThrough(client.get(), kProbeBlock, written)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->CutBoth(1, 2, Channel::kSync, kCutLimit, &error)) << error;
+  unmap_list range{kProbeBlock, kBlocks};
+  scsi_task* task = iscsi_unmap_sync(client.get(), 0, 0, 0, &range, 1);
+  const bool unmapped = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  const std::vector<uint8_t> zeros(kProbeBytes, 0);
+  if (unmapped) {
+    for (size_t n = 1; n <= 2; ++n) {
+      auto reader = SessionTo(*mirror_, n, "iqn.2026-12.local.lumivane:unmap-reader");
+      if (!reader) continue;
+      const std::vector<uint8_t> read = ReadThrough(reader.get(), kProbeBlock, kProbeBytes);
+      EXPECT_FALSE(read == old_data) << "node " << n << " served the unmapped blocks' old data"
+                                     << Output();
+    }
+  }
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
+  EXPECT_TRUE(ImageBytes(mirror_->ImagePath(2), kProbeBlock, kProbeBytes) == first)
+      << "the nodes hold different data where the UNMAP went" << Output();
+  if (unmapped) EXPECT_TRUE(first == zeros) << "an acknowledged UNMAP is lost" << Output();
+}
+
 // Writes of every kind that overlap each other, sent through every node at once while the
 // synchronisation link between two nodes is cut (the heartbeat stays) and then restored: the
 // clients go on through the nodes that keep the device, and once all are back in step one copy
