@@ -185,10 +185,11 @@ TEST_F(MirrorFaultTest, AnUnmapAPartnerMissedIsAnsweredOnlyOnceThePartnerIsDecid
 // synchronisation link between two nodes is cut (the heartbeat stays) and then restored: the
 // clients go on through the nodes that keep the device, and once all are back in step one copy
 // of the range is on every node and portal, no acknowledged write lost.
-// Disabled while the faults they show stay open: about one run in four of two nodes still ends
-// with the images a few thousand bytes apart once both count themselves in step, or with the
-// nodes not back in step within the step limit after the link is back (run them with
-// --gtest_also_run_disabled_tests).
+// Disabled while the fault they show stays open: about one run in six to ten, two nodes and
+// three alike, still ends with the images some thousand bytes apart once all count themselves
+// in step, each node holding the other's write last over a few blocks (most often a WRITE SAME
+// or copy of one node against a plain write of the other); run them with
+// --gtest_also_run_disabled_tests.
 struct OverlapCut {
   const char* name;
   size_t nodes;
