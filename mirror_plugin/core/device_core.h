@@ -1211,6 +1211,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner out and the partner answers a ping as active.
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
+  // Each automatic synchronisation cycle of an active node in step: AskPartnerToLeave for every
+  // synchronous partner it counts out whose synchronisation link is valid (given up by a
+  // decision whose request to stop ran out, it would serve on as in step, sent none of this
+  // node's writes).
+  void AskPartnersCountedOutToLeave();
   uint32_t OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SetUnitAttention(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(

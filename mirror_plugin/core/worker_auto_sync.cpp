@@ -1,12 +1,14 @@
 // The automatic synchronisation of a node that is not synchronized: every cycle of the link
 // pacing (five seconds unless the module's settings change it), while its storage is fit, it
 // asks the module's synchronisation scheduler for the permit and a synchronized partner for the
-// synchronisation; a node that finds nobody to take the data from
-// decides whether it holds the copy itself. No device of the module starts before every running
-// automatic synchronisation has come that far with the service running, so that one device's
-// synchronisation does not crowd out the others' at a start.
+// synchronisation; a node that finds nobody to take the data from decides whether it holds the
+// copy itself. No device of the module starts before every running automatic synchronisation
+// has come that far with the service running, so that one device's synchronisation does not
+// crowd out the others' at a start. A node in step asks, each cycle, a partner it counts out
+// that its synchronisation link reaches and that serves as in step to leave.
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -126,10 +128,27 @@ void CHADevice::AutoSyncCycle() {
     default:
       WithdrawFromSyncScheduler();
       LogDetail("%s: Continue waiting (HAOwnSynchStatus = %d)", kAutoSyncThread, static_cast<int>(own));
+      if (own == HA_SYNC_STATUS_SYNCHRONIZED) AskPartnersCountedOutToLeave();
       return;
   }
   PassAutoSyncBarrier();
   AutoSyncAttempt();
+}
+
+void CHADevice::AskPartnersCountedOutToLeave() {
+  if (!get_is_node_active()) return;
+  std::vector<std::string> names;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (partner->GetNodeType() == SYNCH_MIRROR &&
+          partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED &&
+          partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+        names.push_back(partner->Name());
+      }
+    }
+  }
+  for (const std::string& name : names) AskPartnerToLeave(name);
 }
 
 void CHADevice::PassAutoSyncBarrier() {
