@@ -2,6 +2,24 @@
 
 #include <cstdlib>
 
+#include "console/model/device.h"
+#include "console/model/target.h"
+
+bool StorageNodeDescriptor::IsSameNode(const SharedPtr<StorageNodeDescriptor>& other) const {
+  if (other.Get() == nullptr) return false;
+  if (other.Get() == this) return true;
+  const auto sameObjects = [](const auto& a, const auto& b, const auto& same) {
+    if (a.Get() == nullptr || b.Get() == nullptr) return a.Get() == b.Get();
+    return same(*a, *b);
+  };
+  return sameObjects(connection_, other->connection_,
+                     [](const Connection& a, const Connection& b) { return a.GetHostID().IsEqual(b.GetHostID()); }) &&
+         sameObjects(target_, other->target_,
+                     [](const Target& a, const Target& b) { return a.GetName() == b.GetName(); }) &&
+         sameObjects(device_, other->device_,
+                     [](const Device& a, const Device& b) { return a.GetDeviceName() == b.GetDeviceName(); });
+}
+
 bool StorageDescriptor::AddNode(const SharedPtr<StorageNodeDescriptor>& node) {
   if (node.Get() == nullptr) return false;
   nodes_->push_back(node);

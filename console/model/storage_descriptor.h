@@ -18,6 +18,10 @@ class StorageNodeDescriptor {
   const SharedPtr<Connection>& GetConnection() const { return connection_; }
   const SharedPtr<Target>& GetTarget() const { return target_; }
   const SharedPtr<Device>& GetDevice() const { return device_; }
+  // The other describes the same copy: a server of equal HostID, a target of the same name
+  // and a device of the same name. The model's lists are read again at every refresh, so the
+  // objects themselves differ between two reads of one node. False for an empty other.
+  bool IsSameNode(const SharedPtr<StorageNodeDescriptor>& other) const;
 
  private:
   SharedPtr<Connection> connection_;

@@ -1,6 +1,7 @@
 #include "console/tree/snapin_target.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/model/mirrored_device.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -183,14 +184,8 @@ bool SnapinTarget::FillContextMenu(ui::Menu& menu, int mode) {
   ui::Menu& popup = *menu.GetSubMenu(0);
   const Target* target = GetTarget().Get();
   bool takesDevices = mode != kSeveralSelected;
-  if (target != nullptr && target->GetDevices().Get() != nullptr) {
-    for (const SharedPtr<Device>& device : *target->GetDevices()) {
-      if (device.Get() != nullptr && (EqualsIgnoringCase(device->GetDeviceType(), "Duplane") ||
-                                      EqualsIgnoringCase(device->GetDeviceType(), "DuplaneHV"))) {
-        takesDevices = false;
-      }
-    }
-  }
+  // A mirrored target's devices are its partners' business: nothing is added to it here.
+  if (target != nullptr && HoldsMirroredDevice(*target)) takesDevices = false;
   if (!takesDevices) {
     for (unsigned command : {kAddNewDeviceCommand, kAddExistingDeviceCommand, kAddControlDeviceCommand}) {
       popup.EnableById(static_cast<int>(command), false);

@@ -1,3 +1,4 @@
+#include "console/model/mirrored_device.h"
 #include "console/shell/controls/device_removal.h"
 
 #include "console/model/device.h"
@@ -34,7 +35,7 @@ unsigned AskDeviceRemoval(const Device& device, unsigned command, unsigned witho
     chainGoes = true;
     command = kRemoveDeviceWithChildCommand;
   }
-  if (EqualsIgnoringCase(device.GetDeviceType(), "Duplane")) {
+  if (IsMirroredDevice(device)) {
     const std::string target = device.GetTargetName();
     if (AskRemovalQuestion(FormatText(Question("IDS_MSG_QUESTION_REMOVE_TARGET").c_str(), target.c_str(),
                                       serverText.c_str()))) {

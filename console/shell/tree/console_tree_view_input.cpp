@@ -3,6 +3,7 @@
 // Delete keys and the double click. The tree never knows what a command does: the item runs it.
 #include <utility>
 
+#include "console/model/mirrored_device.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/services/localization/localization_manager.h"
@@ -76,7 +77,7 @@ unsigned ConsoleTreeView::AskRemoval(const SnapinItem& item, unsigned command,
   std::string server;
   if (connection.Get() != nullptr) {
     server = connection->GetHostID().GetValueText();
-  } else if (EqualsIgnoringCase(device.GetDeviceType(), "Duplane")) {
+  } else if (IsMirroredDevice(device)) {
     GetLogManager().LogError(0, "ConsoleTreeView::OnContextMenu>>An unexpected error occurred! connection = null");
   }
   return AskDeviceRemoval(device, command, kRemoveDeviceWithChildCommand, server);

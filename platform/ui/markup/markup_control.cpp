@@ -92,6 +92,9 @@ class MarkupControlWidget : public QWidget {
     setFocus(Qt::MouseFocusReason);
     const auto button = ButtonOf(event->button());
     const Point p = PointOf(event->position());
+    if (alive_ && button && *button != markup::MouseButton::kMiddle) {
+      owner_.BeforeMarkupPointer(*button == markup::MouseButton::kLeft ? msg::kLButtonDown : msg::kRButtonDown, p);
+    }
     if (alive_ && button && !Current().MouseDown(p, *button)) {
       PassOn(*button == markup::MouseButton::kLeft ? msg::kLButtonDown : msg::kRButtonDown, *button, p);
     }
@@ -107,12 +110,14 @@ class MarkupControlWidget : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     const Point p = PointOf(event->position());
+    if (alive_) owner_.BeforeMarkupPointer(msg::kMouseMove, p);
     if (alive_ && !Current().MouseMove(p)) {
       owner_.WindowProc(msg::kMouseMove, 0, static_cast<intptr_t>(MakeParam(p.x, p.y)));
     }
     UpdateCursor(event->position());
   }
   void leaveEvent(QEvent* event) override {
+    if (alive_) owner_.BeforeMarkupPointer(msg::kMouseLeave, Point{});
     if (alive_) owner_.document().MouseLeave();
     QWidget::leaveEvent(event);
   }
@@ -217,6 +222,7 @@ void MarkupControl::Refresh() {
 }
 
 bool MarkupControl::OnMarkupKey(MarkupKey) { return false; }
+void MarkupControl::BeforeMarkupPointer(uint32_t, Point) {}
 
 void MarkupControl::SetTransparent(bool transparent) {
   transparent_ = transparent;

@@ -65,6 +65,11 @@ class MarkupControl : public Control {
   // A key pressed while the window has the focus (a list of choices moves its selection);
   // true when the key was used. The default uses none.
   virtual bool OnMarkupKey(MarkupKey key);
+  // Sees every pointer press (msg::kLButtonDown, kRButtonDown), move (kMouseMove) and the
+  // pointer leaving the window (kMouseLeave, at (0, 0)) before the markup does, whether or not
+  // the markup then handles it: a window that reacts to the whole of itself (a tile that is
+  // selected by any press on it, lit while the pointer is over it). The default does nothing.
+  virtual void BeforeMarkupPointer(uint32_t message, Point position);
 
  private:
   friend class MarkupControlWidget;

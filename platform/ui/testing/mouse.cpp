@@ -1,5 +1,8 @@
 #include "platform/ui/testing/mouse.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -54,6 +57,13 @@ void MouseUp(Window& window, Point p, MouseButton button) {
   pressed_target = nullptr;
   if (target == nullptr || native::WidgetOf(window) == nullptr) return;
   Send(target, QEvent::MouseButtonRelease, LocalTo(target, window, p), QtButton(button), Qt::NoButton);
+}
+
+void MouseLeave(Window& window) {
+  QWidget* widget = native::WidgetOf(window);
+  if (widget == nullptr) return;
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(widget, &leave);
 }
 
 void Click(Window& window, Point p, MouseButton button) {

@@ -19,6 +19,8 @@ void MouseDown(Window& window, Point p, MouseButton button = MouseButton::kLeft)
 // A move with the left button held while `dragging`, else with no button.
 void MouseMove(Window& window, Point p, bool dragging = false);
 void MouseUp(Window& window, Point p, MouseButton button = MouseButton::kLeft);
+// The pointer leaves the window (its own widget).
+void MouseLeave(Window& window);
 // A press and a release at the same point.
 void Click(Window& window, Point p, MouseButton button = MouseButton::kLeft);
 

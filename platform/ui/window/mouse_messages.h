@@ -13,5 +13,7 @@ inline constexpr uint32_t kLButtonDown = 0x0201;
 inline constexpr uint32_t kLButtonUp = 0x0202;
 inline constexpr uint32_t kRButtonDown = 0x0204;
 inline constexpr uint32_t kRButtonUp = 0x0205;
+// The pointer left the window (no position).
+inline constexpr uint32_t kMouseLeave = 0x02A3;
 
 }  // namespace ui::msg

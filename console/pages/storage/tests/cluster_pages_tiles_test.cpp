@@ -1,0 +1,197 @@
+// The storage tiles in a real window over a clustered storage's nodes: the control's width and
+// its arrows for two, three and no nodes against the parent's width, the selection that a
+// click, the arrows and a rebuild keep (and that stays in sight between the arrows), the
+// borders while the pointer is over a tile, and a task icon's id reaching the page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/model/cluster.h"
+#include "console/model/connection.h"
+#include "console/model/device.h"
+#include "console/model/server_authentication.h"
+#include "console/model/storage_descriptor.h"
+#include "console/model/target.h"
+#include "console/pages/controls/tests/controls_test_support.h"
+#include "console/pages/storage/storage_tile_ctrl.h"
+#include "console/shell/console_images.h"
+#include "console/shell/panes/tests/pane_test_support.h"
+#include "console/tree/snapin_item.h"
+#include "console/tree/snapins_storage.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/testing/mouse.h"
+
+namespace {
+
+using controls_testing::HostWindow;
+
+class PageRecorder : public IClusteredStoragePartnersPageController {
+ public:
+  void OnSelectedNodeChanged() override { ++changes; }
+  void OnNodeLinkClicked(int tag) override { tags.push_back(tag); }
+  int changes = 0;
+  std::vector<int> tags;
+};
+
+SharedPtr<StorageNodeDescriptor> Node(const std::string& address, int authentication, const std::string& target) {
+  SharedPtr<ServerAuthentication> login(new ServerAuthentication());
+  login->Set(authentication, false, false, "", "", "", "");
+  const SharedPtr<Connection> connection(new Connection(HostID("", address, "3261"), login, "root", {}, false));
+  const SharedPtr<Target> copy(new Target());
+  copy->SetFields(target, "", true, "ha1", "", "", "");
+  SharedPtr<Device> device(new Device());
+  device->SetParameter(GetDeviceParameterName(DeviceParameter::kDeviceName), "ha1");
+  return SharedPtr<StorageNodeDescriptor>(new StorageNodeDescriptor(connection, copy, device));
+}
+
+SharedPtr<SnapinItem> StorageItem(int nodes) {
+  SharedPtr<StorageDescriptor> storage(new StorageDescriptor());
+  for (int i = 0; i < nodes; ++i) {
+    storage->AddNode(Node("10.0.0." + std::to_string(i + 1), i % 4, "iqn.2026-01:node" + std::to_string(i + 1)));
+  }
+  return GetSnapinsStorage().CreateClusterDeviceItem(SharedPtr<Cluster>(new Cluster("pair")), storage);
+}
+
+class ClusterPagesTiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    controls_testing::PrepareConsole();
+    UseConsoleThemeIcons();
+    host_.Show(true);
+  }
+  // The control in a parent of `width` over a storage of `nodes` nodes, rebuilt once.
+  void Build(int width, int nodes) {
+    host_.Resize(width, 600);
+    ASSERT_TRUE(tiles_.Create(ui::Rect::FromSize(0, 0, 10, 10), &host_, 4092));
+    tiles_.SetController(&page_);
+    tiles_.SetItem(StorageItem(nodes));
+    tiles_.Rebuild();
+    ui::ProcessPendingMessages();
+  }
+  int SelectedIndex() {
+    for (size_t k = 0; k < tiles_.visibleTiles().size(); ++k) {
+      if (tiles_.visibleTiles()[k]->selected()) return static_cast<int>(k);
+    }
+    return -1;
+  }
+
+  HostWindow host_{1400, 600};
+  StorageTileCtrl tiles_;
+  PageRecorder page_;
+};
+
+TEST_F(ClusterPagesTiles, TheControlIsAsWideAsItsNodesFitOrTwoTilesWithArrows) {
+  struct Case {
+    int parent;
+    int nodes;
+    int width;
+    int height;
+    bool arrows;
+  };
+  // The tile is 364 pixels wide; 20 between tiles; 98 for the arrows' margins.
+  const Case cases[] = {
+      {1230, 3, 826, -1, true}, {1000, 3, 826, -1, true}, {1231, 3, 1230, -1, false},
+      {400, 2, 826, -1, false}, {1400, 2, 846, -1, false}, {1400, 0, 78, 20, false},
+      {60, 0, 98, 20, false},   {1400, 7, 826, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.parent << " wide, " << c.nodes << " nodes");
+    StorageTileCtrl tiles;
+    host_.Resize(c.parent, 600);
+    ASSERT_TRUE(tiles.Create(ui::Rect::FromSize(0, 0, 10, 10), &host_, 4092));
+    tiles.SetItem(StorageItem(c.nodes));
+    tiles.Rebuild();
+    EXPECT_EQ(tiles.GetClientSize().width, c.width);
+    if (c.height >= 0) EXPECT_EQ(tiles.GetClientSize().height, c.height);
+    EXPECT_EQ(tiles.backButton().IsVisible(), c.arrows);
+    EXPECT_EQ(tiles.forwardButton().IsVisible(), c.arrows);
+    EXPECT_EQ(tiles.visibleTiles().size(), static_cast<size_t>(std::min(c.nodes, 5)));
+    for (StorageTileItem* tile : tiles.visibleTiles()) EXPECT_EQ(tile->GetClientSize().width, 364);
+  }
+}
+
+TEST_F(ClusterPagesTiles, TheArrowsMoveTheSelectionOneTileAndKeepItInSight) {
+  Build(1000, 3);
+  ASSERT_EQ(SelectedIndex(), 0);
+  EXPECT_TRUE(tiles_.GetSelectedNode()->IsSameNode(tiles_.tile(0).GetNode()));
+  tiles_.OnPrevious();
+  EXPECT_EQ(SelectedIndex(), 0);
+  EXPECT_EQ(page_.changes, 0);
+  const int controlWidth = tiles_.GetClientSize().width;
+  for (int expected : {1, 2, 2}) {
+    tiles_.Send(ui::msg::kCommand, StorageTileCtrl::kForwardButtonId);
+    EXPECT_EQ(SelectedIndex(), expected);
+    StorageTileItem& selected = tiles_.tile(expected);
+    EXPECT_TRUE(selected.IsVisible());
+    EXPECT_GE(selected.GetRect().left, 0);
+    EXPECT_LE(selected.GetRect().right, controlWidth);
+  }
+  EXPECT_EQ(page_.changes, 2);
+  EXPECT_FALSE(tiles_.forwardButton().IsEnabled());
+  EXPECT_TRUE(tiles_.backButton().IsEnabled());
+  // A rebuild over the nodes read again keeps the node, not the object.
+  tiles_.SetItem(StorageItem(3));
+  tiles_.Rebuild();
+  EXPECT_EQ(SelectedIndex(), 2);
+  // A node no longer present gives way to the first.
+  tiles_.SetItem(StorageItem(2));
+  tiles_.Rebuild();
+  EXPECT_EQ(SelectedIndex(), 0);
+  EXPECT_EQ(tiles_.GetSelectedNode()->GetConnection()->GetHostID().GetIPAddressText(), "10.0.0.1");
+}
+
+TEST_F(ClusterPagesTiles, ClicksSelectTilesAndTheIconsReportTheirTasks) {
+  Build(1400, 3);
+  StorageTileItem& second = tiles_.tile(1);
+  ui::testing::MouseMove(second, {5, 5});
+  EXPECT_TRUE(second.hovered());
+  EXPECT_NE(second.GetMarkupText().find("BorderBrush='#6B6D6B'"), std::string::npos);
+  ui::testing::MouseLeave(second);
+  EXPECT_FALSE(second.hovered());
+  EXPECT_EQ(second.GetMarkupText().find("6B6D6B"), std::string::npos);
+
+  // A press on the network icon of an unselected tile selects it first, then reports the task.
+  ui::markup::Element* network = pane_testing::ByTag(second.GetMarkupElement(), "Image", "33056");
+  ASSERT_NE(network, nullptr);
+  ui::testing::Click(second, pane_testing::CentreOf(*network));
+  EXPECT_EQ(SelectedIndex(), 1);
+  EXPECT_EQ(page_.changes, 1);
+  EXPECT_EQ(page_.tags, std::vector<int>{33056});
+  EXPECT_NE(second.GetMarkupText().find("Background='#C0DDFC'"), std::string::npos);
+  EXPECT_NE(tiles_.tile(0).GetMarkupText().find("Background='#FFFFFF'"), std::string::npos);
+  // A press on the selected tile changes nothing.
+  ui::testing::Click(second, {3, 3});
+  EXPECT_EQ(page_.changes, 1);
+}
+
+TEST_F(ClusterPagesTiles, ATileShowsItsServersAddressPortAndLoginAndNothingWithoutANode) {
+  struct Case {
+    int authentication;
+    const char* mode;
+  };
+  const Case cases[] = {{0, "Anonymous"}, {1, "Basic"}, {2, "CHAP"}, {3, "CHAP ( Mutual CHAP )"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    StorageTileItem tile;
+    tile.SetNode(Node("10.0.0.9", c.authentication, "t"));
+    const std::string markup = tile.BuildMarkup();
+    EXPECT_NE(markup.find("Text='10.0.0.9:3261'"), std::string::npos);
+    EXPECT_NE(markup.find(std::string("Text='") + c.mode + "'"), std::string::npos);
+  }
+  SharedPtr<StorageNodeDescriptor> odd = Node("10.0.0.9", 1, "t");
+  StorageTileItem tile;
+  EXPECT_EQ(tile.BuildMarkup(), "");
+  tile.SetNode(odd);
+  ASSERT_TRUE(tile.Create(&host_, 1, ui::Rect::FromSize(0, 0, 400, 300)));
+  tile.Render(true);
+  EXPECT_NE(tile.GetMarkupElement(), nullptr);
+  EXPECT_TRUE(tile.selected());
+  tile.SetNode({});
+  tile.Render(true);
+  EXPECT_FALSE(tile.selected());
+  EXPECT_EQ(tile.GetMarkupText(), "");
+}
+
+}  // namespace
