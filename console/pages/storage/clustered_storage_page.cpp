@@ -43,24 +43,24 @@ constexpr const char* kStoragePageStart =
     "Width='%d'/><ColumnDefinition Width='%d'/><ColumnDefinition /></Grid.ColumnDefinitions><Grid.RowDefinitions>";
 constexpr const char* kStorageLinkRow =
     "<Border Grid.Column='0' Grid.Row='%d'><TextBlock Margin = '0,0,30,0' TextWrapping='Wrap' FontWeight='Normal' "
-    "StorageText='%s'/></Border><Border Grid.Column='1' Grid.Row='%d'><StackPanel Orientation='Horizontal'><TextBlock "
+    "Text='%s'/></Border><Border Grid.Column='1' Grid.Row='%d'><StackPanel Orientation='Horizontal'><TextBlock "
     "HorizontalAlignment='Left' TextWrapping='Wrap' Foreground='#%s'>%s</TextBlock><TextBlock Padding='30,0,0,0' "
     "HorizontalAlignment='Left'><Hyperlink Tag='%d'>%s</Hyperlink></TextBlock></StackPanel></Border>";
 constexpr const char* kStorageSerialRow =
     "<Border Grid.Column='0' Grid.Row='%d'><TextBlock Margin = '0,0,30,0' TextWrapping='Wrap' FontWeight='Normal' "
-    "StorageText='%s'/></Border><Border Grid.Column='1' Grid.Row='%d'><StackPanel Orientation='Horizontal'><TextBlock "
+    "Text='%s'/></Border><Border Grid.Column='1' Grid.Row='%d'><StackPanel Orientation='Horizontal'><TextBlock "
     "HorizontalAlignment='Left' TextWrapping='Wrap' Foreground='#%s'>%s</TextBlock><TextBlock Padding='30,0,0,0' "
     "HorizontalAlignment='Left' Tag='%s'><Hyperlink Tag='%d'>%s</Hyperlink></TextBlock></StackPanel></Border>";
 constexpr const char* kStoragePlainRow =
     "<Border Grid.Column='0' Grid.Row='%d'><TextBlock Margin = '0,0,30,0' TextWrapping='Wrap' FontWeight='Normal' "
-    "StorageText='%s'/></Border><Border Grid.Column='1' Grid.Row='%d'><TextBlock HorizontalAlignment='Left' "
+    "Text='%s'/></Border><Border Grid.Column='1' Grid.Row='%d'><TextBlock HorizontalAlignment='Left' "
     "TextWrapping='Wrap' Foreground='#%s'>%s</TextBlock></Border>";
 constexpr const char* kStorageCacheGridStart =
     "<Grid Margin = '5,8,0,0' VerticalAlignment='Center'><Grid.ColumnDefinitions><ColumnDefinition "
     "Width='%d'/><ColumnDefinition Width='%d'/><ColumnDefinition /></Grid.ColumnDefinitions><Grid.RowDefinitions>";
 constexpr const char* kStorageGroupHeading =
     "<Border Grid.Column='0' Grid.Row='%d'><TextBlock Margin='0,0,30,0' TextWrapping='Wrap' FontWeight='Normal' "
-    "StorageText='%s'/></Border><Border Grid.Column='0' Grid.Row='%d' Margin='0,0,0,5' Height='1' Background='#B4B4B4' "
+    "Text='%s'/></Border><Border Grid.Column='0' Grid.Row='%d' Margin='0,0,0,5' Height='1' Background='#B4B4B4' "
     "Width='%d' HorizontalAlignment='Left'/><Border Grid.Column='1' Grid.Row='%d' Margin='0,0,0,5' Height='1' "
     "Background='#B4B4B4' Width='%d' HorizontalAlignment='Left'/>";
 constexpr const char* kStorageRowDefinition = "<RowDefinition MinHeight='20'/>";
