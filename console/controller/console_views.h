@@ -54,6 +54,10 @@ class IConsoleTreeViewController {
   // `server`, under the cluster's storages row.
   virtual void SelectClusterDevice(const SharedPtr<Cluster>& cluster, const HostID& server,
                                    const std::string& deviceName) = 0;
+  // The server's row in the cluster's servers folder, and a target of it by name.
+  virtual void SelectClusterServer(const SharedPtr<Cluster>& cluster, const HostID& server) = 0;
+  virtual void SelectClusterTarget(const SharedPtr<Cluster>& cluster, const HostID& server,
+                                   const std::string& targetName) = 0;
   virtual void RemoveHostChildItems(const HostID& server) = 0;
   virtual void ReplaceHostID(const HostID& oldServer, const HostID& newServer) = 0;
   // Shows the server under its server group.

@@ -69,6 +69,12 @@ class ViewRecorder : public CMainFrame,
                            const std::string& deviceName) override {
     Record(std::string("SelectClusterDevice ").append(deviceName), server);
   }
+  void SelectClusterServer(const SharedPtr<Cluster>&, const HostID& server) override {
+    Record("SelectClusterServer", server);
+  }
+  void SelectClusterTarget(const SharedPtr<Cluster>&, const HostID& server, const std::string& targetName) override {
+    Record(std::string("SelectClusterTarget ").append(targetName), server);
+  }
   void RemoveHostChildItems(const HostID& server) override {
     Record("RemoveHostChildItems", server);
   }

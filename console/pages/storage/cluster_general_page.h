@@ -1,10 +1,42 @@
 #pragma once
 
-#include "console/shell/panes/caption_page.h"
+#include <string>
 
-// The details view's page of a cluster (page 4083): its caption and the item's name for now.
-class ClusterGeneralPage : public CaptionPage {
+#include "console/pages/storage/clusters_report_ctrl.h"
+#include "console/shell/panes/plain_page.h"
+#include "platform/ui/window/scroll_view.h"
+
+// The "General" tab of a cluster and of its storages and servers folders (page 4083; one page
+// serves the three): the clusters report over the whole page, reloaded from the model at every
+// SetItem and UpdateItem. UI thread; the details view owns it.
+class ClusterGeneralPage : public PlainPage<ui::ScrollView> {
  public:
   static constexpr int kPageId = 4083;
-  ClusterGeneralPage() : CaptionPage(kPageId, "IDS_CONSOLE_PAGE_CLUSTER_GENERAL_CAPTION") {}
+  static constexpr int kReportId = 4084;
+
+  ClusterGeneralPage();
+  ~ClusterGeneralPage() override;
+
+  bool Create(ui::Window* parent);
+
+  // IConsoleSnapInView.
+  void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
+  void UpdateItem(const SharedPtr<SnapinItem>& item) override;
+  void OnPageActivate() override {}
+  std::string GetPageTitle() const override { return caption_; }
+  int GetPageId() const override { return kPageId; }
+  void Localize() override;
+
+  ClustersReportCtrl& report() { return report_; }
+  const SharedPtr<SnapinItem>& item() const { return item_; }
+
+ protected:
+  void OnSize(int width, int height) override;
+
+ private:
+  void Reload();
+
+  std::string caption_;
+  ClustersReportCtrl report_;
+  SharedPtr<SnapinItem> item_;
 };

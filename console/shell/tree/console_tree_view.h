@@ -107,6 +107,11 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // the rows above it.
   void SelectClusterDevice(const SharedPtr<Cluster>& cluster, const HostID& server,
                            const std::string& deviceName) override;
+  // Selects `server`'s row in the servers folder of `cluster`, or the row of its target named
+  // `targetName` (any case) below it; nothing when the row is not in the tree.
+  void SelectClusterServer(const SharedPtr<Cluster>& cluster, const HostID& server) override;
+  void SelectClusterTarget(const SharedPtr<Cluster>& cluster, const HostID& server,
+                           const std::string& targetName) override;
   void RemoveHostChildItems(const HostID& server) override;
   void ReplaceHostID(const HostID& oldServer, const HostID& newServer) override;
   void ShowHostInGroup(const HostID& server) override;
@@ -237,6 +242,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   bool FocusRecord(const LVConsoleTreeCtrlRecord* record);
   // Expands the collapsed rows above `record`, so that it has a row of its own.
   void ExpandParentsOf(LVConsoleTreeCtrlRecord& record);
+  // Opens the rows above the record and selects it; nothing for null.
+  void FocusClusterRecord(LVConsoleTreeCtrlRecord* record);
   void NotifySelectionChanged();
   // The device removal's command for the selected device item, 0 when declined.
   unsigned AskRemoval(const SnapinItem& item, unsigned command, const SharedPtr<Connection>& connection);

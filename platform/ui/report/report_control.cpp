@@ -138,6 +138,13 @@ int ReportControl::AddColumn(const ReportColumn& column) {
   return GetColumnCount() - 1;
 }
 
+void ReportControl::RemoveAllColumns() {
+  columns_.clear();
+  sort_order_.clear();
+  group_order_.clear();
+  if (impl_->view) Populate();
+}
+
 const ReportColumn* ReportControl::GetColumn(int index) const {
   return index >= 0 && index < GetColumnCount() ? &columns_[static_cast<size_t>(index)] : nullptr;
 }

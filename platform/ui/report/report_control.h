@@ -84,6 +84,8 @@ class ReportControl : public Control {
   // Columns, by the index AddColumn returned.
   int AddColumn(const ReportColumn& column);
   int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+  // Drops every column (and the sort and group orders that name them); the records stay.
+  void RemoveAllColumns();
   // Null for a bad index.
   const ReportColumn* GetColumn(int index) const;
   // Each false for a bad index.
