@@ -18,6 +18,7 @@
 #include "console/pages/server/exp_features_list_ctrl.h"
 #include "console/pages/storage/lumivane_network_list_ctrl.h"
 #include "console/pages/storage/vsa_storages_list_ctrl.h"
+#include "console/shell/panes/configuration_task_message.h"
 #include "console/shell/panes/console_actions_pane.h"
 #include "console/shell/panes/console_tasks_pane.h"
 #include "console/shell/panes/plain_page.h"
@@ -39,7 +40,7 @@ class ConsoleFrontController;
 class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleContextMenuController {
  public:
   static constexpr int kPageId = 1144;
-  static constexpr uint32_t kSelectTaskMessage = 0x8000 + 25;
+  static constexpr uint32_t kSelectTaskMessage = kSelectConfigurationTaskMessage;
   // Task links.
   static constexpr unsigned kManagementInterfaceTask = 33061;
   static constexpr unsigned kEventPopupTask = 33638;

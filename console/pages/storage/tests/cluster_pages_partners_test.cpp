@@ -1,0 +1,67 @@
+// The partners page's channels as the servers report them: read in reply order, so that the
+// last reply naming a target wins; a channel element without attributes is no channel; one
+// without its "valid" flag, or with a false one, shows down; the CHAP values of the replies
+// never reach the page's markup.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/controller/operations/partners/device_info_document.h"
+#include "console/pages/controls/tests/controls_test_support.h"
+#include "console/pages/storage/clustered_storage_partners_page.h"
+
+namespace {
+
+std::string Elements(const std::vector<std::string>& names, const std::string& prefix) {
+  std::string text;
+  for (const std::string& name : names) text += "<" + name + ">" + prefix + name + "</" + name + ">";
+  return text;
+}
+
+// A whole reply whose one partner is `target` with the given channel elements.
+std::string Reply(const std::string& target, const std::string& sync, const std::string& heartbeat) {
+  std::string partner;
+  for (const std::string& name : PartnerNodeRequiredElements()) {
+    partner += "<" + name + ">" + (name == "target_name" ? target : "secret-" + name) + "</" + name + ">";
+  }
+  return "<response><device_info>" + Elements(LocalNodeRequiredElements(), "v-") + "<partner_nodes><node>" + partner +
+         "<sync_channels>" + sync + "</sync_channels><heartbeat_channels>" + heartbeat +
+         "</heartbeat_channels></node></partner_nodes></device_info></response>";
+}
+
+TEST(ClusterPagesPartners, ChannelsAreReadInReplyOrderAndShownUpOnlyWhenValid) {
+  controls_testing::PrepareConsole();
+  ClusteredStoragePartnersPage::Channels channels;
+  ClusteredStoragePartnersPage::ReadChannels(
+      {Reply("iqn:a", "<channel ip='10.0.0.9' port='3260' valid='true'/>", ""), "not xml", "",
+       Reply("iqn:a", "<channel/><channel ip='10.0.0.1' port='3260' valid='true'/><channel ip='10.0.0.2' port='3260'/>",
+             "<channel ip='10.1.0.1' port='25000' valid='false'/>"),
+       Reply("iqn:b", "<channel ip='10.0.0.5' valid='yes'/>", "")},
+      channels);
+  ASSERT_EQ(channels.size(), 2u);
+  const ClusteredStoragePartnersPage::NodeInterfaces& a = channels.at("iqn:a");
+  ASSERT_EQ(a.sync.size(), 2u) << "the last reply wins; an empty channel element is none";
+  EXPECT_EQ(a.sync[0].ip, "10.0.0.1");
+  EXPECT_EQ(a.sync[1].valid, "");
+  ASSERT_EQ(a.heartbeat.size(), 1u);
+
+  const std::string markup = ClusteredStoragePartnersPage::ChannelsMarkup(a, 650);
+  struct Shown {
+    const char* ip;
+    unsigned icon;
+  };
+  for (const Shown& shown : {Shown{"10.0.0.1", 33398}, Shown{"10.0.0.2", 33399}, Shown{"10.1.0.1", 33399}}) {
+    SCOPED_TRACE(shown.ip);
+    EXPECT_NE(markup.find(std::string(shown.ip) + "<Image Margin = '0,-5,0,0' Source='res://#" +
+                          std::to_string(shown.icon) + "'"),
+              std::string::npos);
+  }
+  EXPECT_EQ(markup.find("10.0.0.9"), std::string::npos);
+  EXPECT_EQ(markup.find("3260"), std::string::npos) << "ports are not shown";
+  EXPECT_EQ(markup.find("secret-"), std::string::npos);
+  EXPECT_NE(markup.find("Synchronization Channel"), std::string::npos);
+  EXPECT_NE(markup.find("Heartbeat Channel"), std::string::npos);
+}
+
+}  // namespace
