@@ -8,8 +8,18 @@
 #include <vector>
 
 #include "console/controller/operations/partners/device_info_document.h"
+#include "console/model/cluster.h"
+#include "console/model/connection.h"
+#include "console/model/device.h"
+#include "console/model/storage_descriptor.h"
+#include "console/model/target.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/clustered_storage_partners_page.h"
+#include "console/shell/console_images.h"
+#include "console/tree/snapins_storage.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/testing/screenshot.h"
+#include "tests/support/loopback_block.h"
 
 namespace {
 
@@ -62,6 +72,43 @@ TEST(ClusterPagesPartners, ChannelsAreReadInReplyOrderAndShownUpOnlyWhenValid) {
   EXPECT_EQ(markup.find("secret-"), std::string::npos);
   EXPECT_NE(markup.find("Synchronization Channel"), std::string::npos);
   EXPECT_NE(markup.find("Heartbeat Channel"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Over servers that do not answer the page shows the tiles and no channel, and asks each once.
+TEST(ClusterPagesPartners, ServersThatDoNotAnswerLeaveTheTilesAndNoChannels) {
+  controls_testing::PrepareConsole();
+  UseConsoleThemeIcons();
+  controls_testing::HostWindow host(1300, 700);
+  ClusteredStoragePartnersPage page;
+  page.Localize();
+  ASSERT_TRUE(page.Create(&host));
+  page.Move(ui::Rect::FromSize(0, 0, 1300, 700));
+  page.Show(true);
+  host.Show(true);
+  SharedPtr<StorageDescriptor> storage(new StorageDescriptor());
+  for (const char* port : {"3261", "3262"}) {
+    const SharedPtr<Connection> connection(
+        new Connection(HostID("", test_support::LoopbackBlock::SilentAddress(), port), {}, "root", {}, false));
+    const SharedPtr<Target> target(new Target());
+    target->SetFields(std::string("iqn.2026-01:copy") + port, "copy", true, "ha1", "", "", "");
+    SharedPtr<Device> device(new Device());
+    device->SetParameter(GetDeviceParameterName(DeviceParameter::kDeviceName), "ha1");
+    device->SetParameter("DeviceId", "ha1");
+    storage->AddNode(SharedPtr<StorageNodeDescriptor>(new StorageNodeDescriptor(connection, target, device)));
+  }
+  page.SetItem(GetSnapinsStorage().CreateClusterDeviceItem(SharedPtr<Cluster>(new Cluster("pair")), storage), {},
+               false);
+  EXPECT_EQ(page.GetPageTitle(), "Servers");
+  EXPECT_EQ(page.tiles().visibleTiles().size(), 2u);
+  EXPECT_TRUE(page.channels().empty());
+  EXPECT_EQ(page.channelRows().GetMarkupText(), "");
+  ASSERT_NE(page.tiles().GetSelectedNode().Get(), nullptr);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(host, ui::testing::ScreenshotPath("storage_pages", "clustered_storage_partners")));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -137,8 +138,14 @@ TEST_F(ClusterPagesReport, ColumnsRolesAndStates) {
   failed->SetParameter("state", "2");
   failed->UpdateState();
   page_.UpdateItem({});
+  // An error state (of no declared text here) stands instead of "OK".
+  EXPECT_EQ(failed->GetStateKind(), 4);
   EXPECT_EQ(report.records().GetAt(0)->GetItem(1)->text, failed->GetStateText());
+  EXPECT_NE(report.records().GetAt(0)->GetItem(1)->text, "OK");
+  EXPECT_EQ(report.records().GetAt(1)->GetItem(1)->text, "OK");
   EXPECT_EQ(report.GetColumnCount(), 5) << "a reload keeps the columns";
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("storage_pages", "cluster_general")));
 }
 
 TEST_F(ClusterPagesReport, LinksSelectTheStorageTheServerAndTheTarget) {

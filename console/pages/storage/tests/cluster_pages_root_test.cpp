@@ -17,6 +17,7 @@
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
 
 namespace {
@@ -80,6 +81,8 @@ TEST_F(ClusterPagesRoot, OneLinkStartsTheClusterCreation) {
   ui::testing::Click(page.tasks(), pane_testing::LinkCentreOf(*link));
   EXPECT_EQ(wizards_.creations, 1);
   EXPECT_EQ(GetClustersStorage().GetClusters()->size(), clusters);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("storage_pages", "clusters_root")));
 }
 
 }  // namespace

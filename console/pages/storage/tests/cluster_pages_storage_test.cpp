@@ -21,6 +21,7 @@
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ TEST_F(ClusterPagesStorage, ThePageShowsTheStorageAndCopiesExactlyItsSerialId) {
   ASSERT_NE(copy, nullptr);
   ui::testing::Click(page_.properties(), pane_testing::LinkCentreOf(*copy));
   EXPECT_EQ(ui::GetClipboardText(), kSerial);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("storage_pages", "clustered_storage")));
 }
 
 TEST_F(ClusterPagesStorage, LinksWaitForEveryNodeButExtendInTheSizeRowStays) {
