@@ -17,8 +17,10 @@
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
+#include "console/tree/snapin_target.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/report/report_rows.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -124,13 +126,30 @@ TEST_F(DevicesViewOnNode, TheMirroredDevicesPageShowsItsHealthAndItsStorage) {
   EXPECT_GE(page->storageHeader().GetRect().top, page->health().GetRect().bottom) << "stacked below the health";
   EXPECT_GE(page->storageProperties().GetRect().top, page->storageHeader().GetRect().bottom);
   ui::ProcessPendingMessages();
-  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "mirrored_device_page")));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "device_general")));
 
   Select("viewimage", SnapinItem::kDevice);
   page = dynamic_cast<DeviceGeneralPage*>(frame_->GetDetailsView()->GetCurrentPage().Get());
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->IsHealthShown());
   EXPECT_FALSE(page->IsStorageShown());
+
+  // The mirrored target, as the node reports its device ("Du Plane"), takes no device; the node's
+  // plain demo target does.
+  struct Case {
+    SharedPtr<Target> target;
+    bool takesDevices;
+  };
+  const SharedPtr<Device> demo = connection_->FindDeviceByName("demo");
+  ASSERT_NE(demo.Get(), nullptr);
+  for (const Case& c : {Case{connection_->FindTarget(kMirrorTarget), false},
+                        Case{connection_->FindTarget(demo->GetTargetName()), true}}) {
+    ASSERT_NE(c.target.Get(), nullptr);
+    ui::Menu menu;
+    ASSERT_TRUE(GetSnapinsStorage().CreateTargetItem(connection_, c.target)->FillContextMenu(menu, 0));
+    EXPECT_EQ(menu.GetSubMenu(0)->IsEnabledById(static_cast<int>(SnapinTarget::kAddNewDeviceCommand)), c.takesDevices)
+        << c.target->GetName();
+  }
 }
 
 }  // namespace
