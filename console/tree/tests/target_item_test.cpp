@@ -31,8 +31,8 @@ class TargetItemTest : public ::testing::Test {
     ReleaseLumivaneProductsRegistry();
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
     types_->AddDeviceType(model_testing::Type("image", "Vorlanset"), 11111);
-    // The mirror plug-in's type under a module the default product admits.
-    types_->AddDeviceType(model_testing::Type("mirror", "Duplane"), 11111);
+    // The mirror plug-in's type under its own module, as its description registers it.
+    types_->AddDeviceType(SharedPtr<DeviceInfo>(new DeviceInfo("mirror", 0, "Duplane", "Duplane", {}, "Mirror", false)), 11111);
     server_.Reset(new Connection(HostID("", "127.1.0.31", "3261"), {}, "", {}, true));
     ASSERT_TRUE(GetConnectionsStorage().Add(server_));
     server_->SetIdentificationText("");

@@ -11,6 +11,7 @@
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/pages/controls/tests/controls_test_support.h"
@@ -93,8 +94,16 @@ class ActionPanesTest : public ::testing::Test {
     // One type that no device names: every device of the replies falls back to it.
     GetDeviceTypesRegistry().AddDeviceType(
         SharedPtr<DeviceInfo>(new DeviceInfo("fallback", 0, "Fallback", "1", {}, "Any", false)), 11111);
+    // The mirror plug-in's type, whose module names the plug-in (which the default product admits).
+    ReleaseLumivaneProductsRegistry();
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("HAImage", 0, "Duplane", "Duplane", {}, "Mirror", false)), 11111);
   }
-  void TearDown() override { FreeDeviceTypesRegistry(); }
+  void TearDown() override {
+    FreeDeviceTypesRegistry();
+    ReleaseLumivaneProductsRegistry();
+  }
   // A device of a server's list reply.
   static SharedPtr<Connection> ServerWith(const std::string& device) {
     SharedPtr<Connection> connection(new Connection(HostID("", "127.0.0.9", "3261"), {}, "", {}, true));

@@ -74,6 +74,9 @@ class TreeInputTest : public TreeTest {
  protected:
   void SetUp() override {
     TreeTest::SetUp();
+    // The mirror plug-in's type, whose module names the plug-in.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("HAImage", 0, "Duplane", "Duplane", {}, "Mirror", false)), 11111);
     root_ = new RecordingItem(SnapinItem::kServersRoot, {}, {}, false);
     view_.InsertItem(nullptr, SnapinItem::kServersRoot, SharedPtr<SnapinItem>(root_));
   }
