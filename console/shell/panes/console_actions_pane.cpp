@@ -101,7 +101,8 @@ void ConsoleActionsPane::EndUpdate() {
 }
 
 void ConsoleActionsPane::Localize() {
-  title_ = TranslatePaneText(titleKey_);
+  // A pane without a title key has no title line (not the marker of a missing text).
+  title_ = titleKey_.empty() ? std::string() : TranslatePaneText(titleKey_);
   for (const auto& action : actions_) {
     action->caption = TranslatePaneText(action->captionKey);
     if (!action->descriptionKey.empty()) action->description = TranslatePaneText(action->descriptionKey);

@@ -73,7 +73,7 @@ TEST_F(ClusterPagesRoot, OneLinkStartsTheClusterCreation) {
   EXPECT_EQ(page.GetPageId(), 4082);
   ui::ProcessPendingMessages();
   const std::string texts = pane_testing::TextsOf(page.tasks());
-  EXPECT_NE(texts.find("Create new Cluster|This Option allows you to create Cluster"), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("Create new Cluster|This Option allows you to create Cluster"), 0u) << "no title line: " << texts;
 
   const size_t clusters = GetClustersStorage().GetClusters()->size();
   ui::markup::Element* link = pane_testing::ByTag(page.tasks().GetMarkupElement(), "Hyperlink", "33969");
