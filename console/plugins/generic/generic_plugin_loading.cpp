@@ -197,10 +197,12 @@ int GenericPlugin::CreateDialog(const std::string& name, IWizardDialog** dialog)
 }
 
 void GenericPlugin::LoadWizards(const xml::XmlElement& root) {
-  ForEachChildNamed(FirstChildNamed(root, "wizards", false), "wizard", false,
-                    [&](const xml::XmlElement& element) {
+  const xml::XmlElement wizards = FirstChildNamed(root, "wizards", false);
+  WizardDescriptor::SharedPages shared;
+  WizardDescriptor::LoadSharedPages(wizards, shared);
+  ForEachChildNamed(wizards, "wizard", false, [&](const xml::XmlElement& element) {
     SharedPtr<WizardDescriptor> wizard(new WizardDescriptor());
-    wizard->Load(element);
+    wizard->Load(element, shared);
     if (wizard->IsLoaded()) wizards_[wizard->GetName()] = wizard;
   });
 }

@@ -1,6 +1,7 @@
 #include "console/wizards/description/wizard_descriptor.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "console/plugins/expressions/description_reading.h"
 #include "console/services/log_manager.h"
@@ -22,12 +23,21 @@ void ReadCommands(const xml::XmlElement& section, WizardDescriptor::Commands& in
   });
 }
 
+// Appends the page `element` describes when it loads.
+void ReadPage(const xml::XmlElement& element, WizardDescriptor::Pages& into) {
+  SharedPtr<WizardPageDescriptor> page(new WizardPageDescriptor());
+  page->Load(element);
+  if (page->IsLoaded()) into.push_back(page);
+}
+
 }  // namespace
 
 WizardDescriptor::WizardDescriptor() : beforeAddValidators_(new Validators()) {}
 WizardDescriptor::~WizardDescriptor() = default;
 
-bool WizardDescriptor::Load(const xml::XmlElement& element) {
+bool WizardDescriptor::Load(const xml::XmlElement& element) { return Load(element, SharedPages()); }
+
+bool WizardDescriptor::Load(const xml::XmlElement& element, const SharedPages& shared) {
   loaded_ = false;
   if (!element.IsValid()) return false;
   try {
@@ -40,10 +50,13 @@ bool WizardDescriptor::Load(const xml::XmlElement& element) {
                             *beforeAddValidators_);
     ReadCommands(FirstChildNamed(element, "onWizardRollBack", false), rollBackCommands_);
     ReadCommands(FirstChildNamed(element, "onWizardFinished", false), finishedCommands_);
-    ForEachChildNamed(element, "page", false, [this](const xml::XmlElement& child) {
-      SharedPtr<WizardPageDescriptor> page(new WizardPageDescriptor());
-      page->Load(child);
-      if (page->IsLoaded()) pages_.push_back(page);
+    ForEachChildElement(element, [&](const xml::XmlElement& child) {
+      if (child.GetName() == "page") return ReadPage(child, pages_);
+      if (child.GetName() != "pages") return;
+      const std::string set = child.GetAttribute("use", "");
+      const auto found = shared.find(set);
+      if (found == shared.end()) throw std::invalid_argument("No shared pages named '" + set + "'.");
+      pages_.insert(pages_.end(), found->second.begin(), found->second.end());
     });
   } catch (const std::exception& error) {
     GetLogManager().LogError(0, "Failed to load wizard %s. %s", name_.c_str(),
@@ -52,6 +65,21 @@ bool WizardDescriptor::Load(const xml::XmlElement& element) {
   }
   loaded_ = true;
   return true;
+}
+
+void WizardDescriptor::LoadSharedPages(const xml::XmlElement& wizards, SharedPages& into) {
+  ForEachChildNamed(wizards, "sharedPages", false, [&](const xml::XmlElement& set) {
+    const std::string name = set.GetAttribute("name", "");
+    if (name.empty()) return;
+    Pages pages;
+    try {
+      ForEachChildNamed(set, "page", false, [&](const xml::XmlElement& page) { ReadPage(page, pages); });
+    } catch (const std::exception& error) {
+      GetLogManager().LogError(0, "Failed to load the shared pages %s. %s", name.c_str(),
+                               std::string(error.what()).substr(0, kLoggedReasonLength).c_str());
+    }
+    into[name] = std::move(pages);
+  });
 }
 
 void WizardDescriptor::Localize(const ILanguageDataProvider* provider) {

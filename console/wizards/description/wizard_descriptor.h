@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class WizardDescriptor : public ISerializable, public ILocalizableDescription {
   using Commands = std::vector<SharedPtr<WizardCommandCondition>>;
   using Pages = std::vector<SharedPtr<WizardPageDescriptor>>;
   using Validators = std::vector<SharedPtr<WizardValidatorCondition>>;
+  // Page sets that several wizards of one description name (`sharedPages`), by set name.
+  using SharedPages = std::map<std::string, Pages>;
 
   WizardDescriptor();
   ~WizardDescriptor() override;
@@ -35,6 +38,14 @@ class WizardDescriptor : public ISerializable, public ILocalizableDescription {
   // An error while reading is logged ("Failed to load wizard %s. %s") and leaves the descriptor
   // unloaded with what was read before it.
   bool Load(const xml::XmlElement& element) override;
+  // The same, where a `pages` element naming a set of `shared` ("use") stands for that set's
+  // pages in its place: the very descriptors, so the wizards that name a set show one
+  // definition. A set `shared` does not hold is an error as above.
+  bool Load(const xml::XmlElement& element, const SharedPages& shared);
+  // Reads the `sharedPages` children of a description's `wizards` element into `into`, each
+  // under its "name" with the pages that load; a later set of a name replaces the earlier one.
+  // A set without a name is left out, and a page that fails to read is logged and ends its set.
+  static void LoadSharedPages(const xml::XmlElement& wizards, SharedPages& into);
   // Translates the messages of the before-add validators and the commands' descriptions.
   void Localize(const ILanguageDataProvider* provider) override;
   // Loaded and named; the plug-in keeps no other descriptor.

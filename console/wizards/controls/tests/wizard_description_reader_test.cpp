@@ -14,6 +14,7 @@
 #include "console/wizards/description/wizard_descriptor.h"
 #include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
+#include "foundation/xml/node_list.h"
 #include "platform/os/tests/temp_folder.h"
 
 namespace {
@@ -74,6 +75,44 @@ TEST(WizardDescriptionReaderTest, ReadsCommandsValidatorsAndThePagesThatLoad) {
   EXPECT_EQ(unnamed.GetBeforeAddValidators()->size(), 2u) << "read without an execute sibling";
   ASSERT_TRUE(unnamed.Load(document.GetRoot()));
   EXPECT_EQ(unnamed.GetPages().size(), 3u) << "a second element appends";
+}
+
+// Two wizards that name one page set show the very same page descriptors, each in the place
+// where the wizard names it; a wizard naming a set the description lacks does not load.
+TEST(WizardDescriptionReaderTest, WizardsNamingASharedPageSetHoldItsPagesInPlace) {
+  xml::XmlDocument document = ParseXml(R"(<wizards>
+      <sharedPages name="login"><page name="server"/><page name="channels"/></sharedPages>
+      <sharedPages><page name="nameless"/></sharedPages>
+      <sharedPages name="end"><page name="stale"/></sharedPages>
+      <sharedPages name="end"><page name="done"/></sharedPages>
+      <wizard name="create"><pages use="login"/><page name="storage"/><pages use="end"/></wizard>
+      <wizard name="extend"><page name="intro"/><pages use="login"/><pages use="login"/></wizard>
+      <wizard name="broken"><page name="first"/><pages use="absent"/><page name="after"/></wizard>
+    </wizards>)");
+  WizardDescriptor::SharedPages shared;
+  WizardDescriptor::LoadSharedPages(document.GetRoot(), shared);
+  ASSERT_EQ(shared.size(), 2u) << "a set without a name is left out";
+  const xml::XmlNodeList wizards = document.GetRoot().GetChildren("wizard");
+  WizardDescriptor create, extend, broken;
+  ASSERT_TRUE(create.Load(wizards.GetItem(0), shared));
+  ASSERT_TRUE(extend.Load(wizards.GetItem(1), shared));
+  EXPECT_EQ(PageNames(create), "server channels storage done ") << "a later set of a name replaces the earlier";
+  EXPECT_EQ(PageNames(extend), "intro server channels server channels ");
+  EXPECT_EQ(create.GetPages()[0].Get(), extend.GetPages()[1].Get()) << "one definition, not a copy";
+  EXPECT_EQ(create.GetPages()[1].Get(), extend.GetPages()[4].Get());
+
+  os::testing::TempFolder logs;
+  GetLogManager().Open("lvconsolelog.shared.log", logs.path() + "/", false);
+  EXPECT_FALSE(broken.Load(wizards.GetItem(2), shared));
+  EXPECT_FALSE(broken.IsLoaded());
+  WizardDescriptor alone;
+  EXPECT_FALSE(alone.Load(wizards.GetItem(0))) << "without the sets, naming one is an error";
+  ReleaseLogManager();
+  std::ifstream in(logs.path() + "/lvconsolelog.shared.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Failed to load wizard broken. No shared pages named 'absent'."), std::string::npos)
+      << text.str();
 }
 
 TEST(WizardDescriptionReaderTest, ABrokenPageStopsTheReadingWithOneLogLineNamingTheWizard) {
