@@ -1,5 +1,6 @@
 #include "mirror_plugin/control/console_forms.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -75,22 +76,6 @@ std::vector<OwnedPairs> InterfaceChanges(const ssc::NameValuePair* pairs, uint32
   return requests;
 }
 
-OwnedPairs NewPartner(const ssc::NameValuePair* pairs, uint32_t count) {
-  std::string port = ValueOf(pairs, count, "partnerPort");
-  if (port.empty()) port = kDefaultPort;
-  const std::string channels =
-      PartnerChannels(ValueOf(pairs, count, "syncInterface"), ValueOf(pairs, count, "heartbeatInterface"), port);
-  return {{"AddPartner", ""},
-          {"PartnerTargetName", "#p1=" + ValueOf(pairs, count, "AddPartner")},
-          {"Priority", "#p1=" + ValueOf(pairs, count, "priority")},
-          {"PartnerIP", "#p1=" + channels},
-          {"AuthChapType", "#p1=None"},
-          {"AuthChapLogin", ""},
-          {"AuthChapPassword", ""},
-          {"AuthMChapName", ""},
-          {"AuthMChapSecret", ""}};
-}
-
 // A "#pN=value;..." list by node number text ("#pN"), in the list's order of first mention.
 using NodeValues = std::vector<std::pair<std::string, std::string>>;
 NodeValues PerNode(const std::string& list) {
@@ -107,6 +92,56 @@ std::string ValueForNode(const NodeValues& nodes, const std::string& node) {
     if (number == node) return value;
   }
   return "";
+}
+
+// One node's channels to the new partner: the plug-in's list of the console's "address[:port]"
+// items, or of the plug-in's own "address:kind:port:priority" items as the wizards write them.
+std::string ChannelsToPartner(const std::string& sync, const std::string& heartbeat, const std::string& port) {
+  const auto ready = [](const std::string& list) {
+    const std::vector<std::string> items = NonEmptyItems(list, ',');
+    return !items.empty() && std::count(items.front().begin(), items.front().end(), ':') == 3;
+  };
+  if (heartbeat.empty() && ready(sync)) return sync;
+  return PartnerChannels(sync, heartbeat, port);
+}
+
+// The new partner as AddPartner takes it: one description for the asked node and one for each
+// of its partners, each with that node's channels to the new one. Channel lists written as
+// "#pN=" chains give one description per node they name, in the order of first mention (the
+// asked node's first); plain lists describe the asked node alone, for a device with no partner.
+OwnedPairs NewPartner(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::string port = ValueOf(pairs, count, "partnerPort");
+  if (port.empty()) port = kDefaultPort;
+  const std::string sync = ValueOf(pairs, count, "syncInterface");
+  const std::string heartbeat = ValueOf(pairs, count, "heartbeatInterface");
+  const auto chained = [](const std::string& list) { return list.rfind("#p", 0) == 0 && list.find('=') != std::string::npos; };
+  NodeValues syncs, heartbeats;
+  std::vector<std::string> nodes;
+  if (chained(sync) || chained(heartbeat)) {
+    syncs = PerNode(sync);
+    heartbeats = PerNode(heartbeat);
+    for (const NodeValues* list : {&syncs, &heartbeats}) {
+      for (const auto& [node, value] : *list) {
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+      }
+    }
+  } else {
+    syncs = {{"#p1", sync}};
+    heartbeats = {{"#p1", heartbeat}};
+    nodes = {"#p1"};
+  }
+  std::string targets, priorities, channels, types;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const std::string key = (i == 0 ? "#p" : ";#p") + std::to_string(i + 1) + "=";
+    const std::string& node = nodes[i];
+    targets += key + ValueOf(pairs, count, "AddPartner");
+    priorities += key + ValueOf(pairs, count, "priority");
+    channels += key + ChannelsToPartner(ValueForNode(syncs, node), ValueForNode(heartbeats, node), port);
+    types += key + "None";
+  }
+  return {{"AddPartner", ""},       {"PartnerTargetName", targets}, {"Priority", priorities},
+          {"PartnerIP", channels},  {"AuthChapType", types},        {"AuthChapLogin", ""},
+          {"AuthChapPassword", ""}, {"AuthMChapName", ""},          {"AuthMChapSecret", ""}};
 }
 
 OwnedPairs HeaderOfNodes(const ssc::NameValuePair* pairs, uint32_t count) {

@@ -26,7 +26,11 @@ using OwnedPairs = std::vector<std::pair<std::string, std::string>>;
 //   request alone, for the plug-in to refuse;
 // - "AddPartner" (the partner's target) with "partnerHost", "partnerPort", "syncInterface",
 //   "heartbeatInterface" and "priority" (no "PartnerIP"): one "AddPartner" describing that
-//   partner, its channels on the partner's port when they name none, without CHAP;
+//   partner, its channels on the partner's port when they name none, without CHAP, once for
+//   the asked node and once for each of its partners, as the device takes it: channel lists
+//   written as "#pN=" chains give one description per node they name (first mention first,
+//   renumbered from 1), each node's items either "address[:port]" or the plug-in's own
+//   "address:kind:port:priority"; plain lists give the asked node's alone;
 // - "CreateHeader" with "TargetName", "SyncInterface" or "HBInterface" (no "PartnerTargetName";
 //   per-node "#pN=" lists, each node's interfaces a "," list of "address[:port]"): one
 //   "CreateHeader" whose nodes carry those targets and channels, "SerialID" as "serial", a

@@ -59,6 +59,19 @@ TEST(ConsoleForms, EachFormBecomesThePluginsRequests) {
        {{{"AddPartner", ""}, {"PartnerTargetName", "#p1=iqn.p"}, {"Priority", "#p1=2"},
          {"PartnerIP", "#p1=127.1.0.2:sync:3270:1,127.1.0.5:heartbeat:3280:1"}, {"AuthChapType", "#p1=None"},
          {"AuthChapLogin", ""}, {"AuthChapPassword", ""}, {"AuthMChapName", ""}, {"AuthMChapSecret", ""}}}},
+      {"a third node: one description for the asked node and one for its partner, each with its channels",
+       {{"AddPartner", "iqn.n"}, {"partnerHost", "127.1.0.3"}, {"priority", "3"},
+        {"syncInterface", "#p2=127.1.0.3:sync:3260:1;#p1=127.1.0.3:3270"}, {"heartbeatInterface", "#p1=127.1.0.7"}},
+       {{{"AddPartner", ""}, {"PartnerTargetName", "#p1=iqn.n;#p2=iqn.n"}, {"Priority", "#p1=3;#p2=3"},
+         {"PartnerIP", "#p1=127.1.0.3:sync:3260:1;#p2=127.1.0.3:sync:3270:1,127.1.0.7:heartbeat:3260:1"},
+         {"AuthChapType", "#p1=None;#p2=None"}, {"AuthChapLogin", ""}, {"AuthChapPassword", ""}, {"AuthMChapName", ""},
+         {"AuthMChapSecret", ""}}}},
+      {"a node named only by its heartbeat channels is described too",
+       {{"AddPartner", "iqn.n"}, {"syncInterface", "#p1=127.1.0.3"}, {"heartbeatInterface", "#p1=;#p3=127.1.0.8"}},
+       {{{"AddPartner", ""}, {"PartnerTargetName", "#p1=iqn.n;#p2=iqn.n"}, {"Priority", "#p1=;#p2="},
+         {"PartnerIP", "#p1=127.1.0.3:sync:3260:1;#p2=127.1.0.8:heartbeat:3260:1"},
+         {"AuthChapType", "#p1=None;#p2=None"}, {"AuthChapLogin", ""}, {"AuthChapPassword", ""}, {"AuthMChapName", ""},
+         {"AuthMChapSecret", ""}}}},
       {"a header's nodes under the console's names",
        {{"CreateHeader", ""}, {"DeviceHeaderPath", "C:\\d1.lvdsk"}, {"Type", "Vorlanset_HA"}, {"file", "C:\\d1.img"},
         {"size", "64"}, {"Priority", "#p0=1;#p1=0"}, {"SerialID", "S1"}, {"TargetName", "#p0=iqn.l;#p1=iqn.p"},
@@ -134,6 +147,12 @@ TEST(ConsoleForms, TheDeviceGetsEachRequestOfAFormInOrder) {
                     {"syncInterface", "127.1.0.2"}, {"heartbeatInterface", "127.1.0.3"}, {"priority", "1"}});
   EXPECT_EQ(adding.partner_changes,
             (std::vector<std::string>{"AddPartner(iqn.p,1,1+1,127.1.0.2:3260:1 127.1.0.3:3260:1)"}));
+  FakeDevice third;
+  dispatch(third, {{"AddPartner", "iqn.n"}, {"partnerHost", "127.1.0.3"}, {"priority", "3"},
+                   {"syncInterface", "#p1=127.1.0.3:sync:3260:1;#p2=127.1.0.13:sync:3260:1"}});
+  EXPECT_EQ(third.partner_changes, (std::vector<std::string>{"AddPartner(iqn.n,3,1+0,127.1.0.3:3260:1)",
+                                                             "AddPartner(iqn.n,3,1+0,127.1.0.13:3260:1)"}))
+      << "the device gets one description for itself and one for its partner";
 }
 
 }  // namespace
