@@ -6,6 +6,7 @@
 // on the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 #include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/pages/wizard_page_generic.h"
 #include "platform/ui/testing/screenshot.h"
 #include "foundation/delegates/wd_result.h"
 #include "platform/os/clock.h"
@@ -468,8 +470,9 @@ TEST_F(AddReplica, ASecondRequestWhileOneRunsIsDropped) {
 }
 
 // With the shipped descriptions Add Replica opens the real add-device wizard on the mirror
-// wizard, titled as the Replication Wizard; its description has no pages yet, so it shows the
-// error page naming it, and Cancel there changes nothing and resumes the refresh.
+// wizard, titled as the Replication Wizard, on the partner server page the creation wizard
+// shows too, with the nodes Add Replica gathered in its context; Cancel there changes nothing
+// and resumes the refresh.
 TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
   GetPluginsManager().UnloadAll();
   GetPluginsManager().SetFrontController(&controller_);
@@ -477,7 +480,7 @@ TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
   ConsoleAddDeviceWizards wizards;
   controller_.SetDeviceWizards(&wizards);
   TwoNodeMirror();
-  std::string title, error;
+  std::string title, error, nodes;
   RunManager([&](ReplicationManagerDialog& manager) {
     // The waits before the wizard run to their end; the one after it ends with the next poll.
     bool wizardShown = false;
@@ -494,11 +497,16 @@ TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
         return;
       }
       wizardShown = true;
-      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet->GetActiveTemplateId() == target_wizard_template::kError; }));
+      const auto partnerPage = [&] {
+        auto* page = dynamic_cast<WizardPageGeneric*>(sheet->GetPage(sheet->GetActiveIndex()));
+        return page != nullptr && page->IsLaidOut() && page->FindControl("partnerHost").Get() != nullptr;
+      };
+      ASSERT_TRUE(ui::testing::PumpUntil(partnerPage)) << "the page template " << sheet->GetActiveTemplateId();
       title = sheet->GetText();
       error = sheet->GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
       EXPECT_EQ(sheet->GetExecutionContext()->GetParameterValue("_partnersPriority"), "#p0=3;#p1=1;#p2=2")
           << "the wizard's context holds the parameters";
+      nodes = sheet->GetExecutionContext()->GetParameterValue("_nodes");
       EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ui::testing::ScreenshotPath("dialogs", "mirror_wizard")));
       sheet->PressButton(ui::psbtn::kCancel);
     };
@@ -518,7 +526,8 @@ TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
   controller_.SetDeviceWizards(&wizards_);
   GetPluginsManager().SetFrontController(nullptr);
   EXPECT_EQ(title, "Replication Wizard");
-  EXPECT_NE(error.find("WzHA_SWITCH_PARTNER"), std::string::npos) << error;
+  EXPECT_EQ(error, "") << "no error page";
+  EXPECT_EQ(std::count(nodes.begin(), nodes.end(), ';'), 1) << "both nodes, as Add Replica named them: " << nodes;
   EXPECT_EQ(script_.unanswered(), 0);
 }
 
