@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/tests/description_files_test_base.h"
+#include "console/services/plugins/plugin_descriptions.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_page.h"
 #include "console/wizards/sheet/wizard_pages_registrator.h"
@@ -58,6 +60,30 @@ TEST_F(DescribedWizardPagesTest, PagesInOrderWithoutTheHiddenOnes) {
   ASSERT_EQ(pages.GetPages().size(), 2u);
   EXPECT_NE(dynamic_cast<WizardPageSnapshotsScheduler*>(pages.GetPages()[0]), nullptr);
   EXPECT_EQ(dynamic_cast<WizardPageSnapshotsScheduler*>(pages.GetPages()[1]), nullptr);
+}
+
+// The shipped mirrored-device description passes the schema, and both its mirror wizards show
+// the pages they share, each in its own order.
+TEST_F(DescribedWizardPagesTest, BothMirrorWizardsShowTheSharedPagesInTheirOrder) {
+  ui::testing::TestApplication();
+  const std::unique_ptr<GenericPlugin> plugin(
+      LoadPluginFromXmlFile(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/", "Duplane/Duplane.plg", &schema_));
+  ASSERT_NE(plugin, nullptr) << LogText();
+  const struct {
+    const char* wizard;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"WzHA_CREATE", {"partnerServer", "channels", "storage", "targets", "aluaPaths", "summary", "created"}},
+      {"WzHA_SWITCH_PARTNER", {"partnerServer", "channels", "newNode", "aluaPaths", "summary", "created"}},
+  };
+  WizardExecutionContext context;
+  for (const auto& c : cases) {
+    WizardPagesRegistrator pages;
+    EXPECT_EQ(plugin->RegisterWizardPages(c.wizard, &context, &pages, nullptr), 0) << c.wizard;
+    std::vector<std::string> names;
+    for (IWizardPage* page : pages.GetPages()) names.push_back(page->GetPageName());
+    EXPECT_EQ(names, c.pages) << c.wizard;
+  }
 }
 
 }  // namespace
