@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/storage_service/daemon/command_line.h"
+#include "platform/os/large_block_return.h"
 #include "platform/os/open_file_limit.h"
 #include "platform/storage_service/node/storage_node.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a peer that goes away is an error on its socket, not a signal
 
+  // Each command's data buffer is as large as its client asks: freed, it goes back to the system.
+  os::ReturnLargeBlocksToSystem();
   // Images keep their snapshots' files open: the node takes all the open files it may.
   os::RaiseOpenFileLimit();
   storage_service::StorageNode node(settings);

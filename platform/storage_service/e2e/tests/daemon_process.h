@@ -42,6 +42,9 @@ class DaemonProcess {
   // Waits for the daemon to end by itself; its exit status.
   int Wait();
 
+  // The daemon's process id while it runs, else -1.
+  pid_t pid() const { return pid_; }
+
   // Everything read from the daemon's output so far.
   const std::string& output() const { return output_; }
 
