@@ -87,21 +87,45 @@ void StorageTileCtrl::Rebuild() {
 }
 
 void StorageTileCtrl::ScrollTo(int selected) {
-  // Between the arrows there is room for two tiles: the pair that holds the selected tile is
-  // shown, so that moving the selection never leaves it out of sight.
-  if (!navigating_) return;
   const int n = static_cast<int>(visibleTiles_.size());
-  const int first = std::clamp(selected, 0, std::max(0, n - 2));
-  int x = kFirstTileLeft;
-  for (int k = 0; k < n; ++k) {
-    StorageTileItem* tile = visibleTiles_[k];
-    const bool shown = k >= first && k < first + 2;
-    tile->Show(shown);
-    if (!shown) continue;
-    const ui::Rect place = tile->GetRect();
-    tile->Move(ui::Rect::FromSize(x, place.top, place.Width(), place.Height()));
-    x += place.Width() + kTileGap;
+  if (selected < 0 || selected >= n) return;
+  const int width = visibleTiles_[0]->GetRect().Width();
+  const int pitch = width + kTileGap;
+  const int view = ViewWidth();
+  if (navigating_) {
+    // Between the arrows there is room for two tiles. The pair stays put while the selected
+    // tile is one of them (a click must not pull a tile from under the pointer), else it moves
+    // by one; when the parent cuts the pair off, the selected tile leads it.
+    firstShown_ = std::clamp(firstShown_, 0, std::max(0, n - 2));
+    if (selected < firstShown_) firstShown_ = selected;
+    if (selected > firstShown_ + 1) firstShown_ = selected - 1;
+    if (kFirstTileLeft + (selected - firstShown_) * pitch + width > view) firstShown_ = selected;
+    int x = kFirstTileLeft;
+    for (int k = 0; k < n; ++k) {
+      StorageTileItem* tile = visibleTiles_[k];
+      const bool shown = k >= firstShown_ && k < firstShown_ + 2;
+      tile->Show(shown);
+      if (!shown) continue;
+      const ui::Rect place = tile->GetRect();
+      tile->Move(ui::Rect::FromSize(x, place.top, width, place.Height()));
+      x += pitch;
+    }
+    return;
   }
+  // Without arrows every tile is shown; a parent narrower than the row hides its end, so the
+  // row slides left just far enough for the selected tile to be whole, and back for the first.
+  const int left = kFirstTileLeft + selected * pitch;
+  const int shift = std::clamp(left + width - view, 0, std::max(0, left - kFirstTileLeft));
+  for (int k = 0; k < n; ++k) {
+    const ui::Rect place = visibleTiles_[k]->GetRect();
+    visibleTiles_[k]->Move(ui::Rect::FromSize(kFirstTileLeft + k * pitch - shift, place.top, width, place.Height()));
+  }
+}
+
+int StorageTileCtrl::ViewWidth() const {
+  const int own = GetClientSize().width;
+  if (parent() == nullptr) return own;
+  return std::clamp(parent()->GetClientSize().width - GetRect().left, 0, own);
 }
 
 void StorageTileCtrl::ArrangeTiles() {

@@ -16,8 +16,9 @@ class SnapinItem;
 // them selected. When the row does not fit its parent the control is two tiles wide and shows
 // a back and a forward arrow that move the selection by one tile. The selected node survives
 // rebuilds (a node no longer present gives way to the first); a click on a tile selects it,
-// and a click on a tile's task icon reports the task to the page. The owner calls Rebuild
-// after SetItem. UI thread; the partners page owns it.
+// and a click on a tile's task icon reports the task to the page. A click and an arrow both
+// scroll the row so that the selected tile is whole in the part the parent leaves in sight.
+// The owner calls Rebuild after SetItem. UI thread; the partners page owns it.
 class StorageTileCtrl : public ui::Window, public IStorageTileViewController {
  public:
   static constexpr int kBackButtonId = 4093;
@@ -55,8 +56,11 @@ class StorageTileCtrl : public ui::Window, public IStorageTileViewController {
 
  private:
   void ArrangeTiles();
-  // With the arrows shown: shows the two tiles around the selected one between them.
+  // Places the row so that the selected tile is whole in view: with the arrows, the pair of
+  // tiles between them that holds it; without, the whole row slid as far as the parent needs.
   void ScrollTo(int selected);
+  // The width of the control that its parent's client area leaves in sight.
+  int ViewWidth() const;
   // The visible tile showing the selected node; -1 for none.
   int SelectedIndex() const;
   void Select(const SharedPtr<StorageNodeDescriptor>& node);
@@ -69,4 +73,6 @@ class StorageTileCtrl : public ui::Window, public IStorageTileViewController {
   std::vector<std::unique_ptr<StorageTileItem>> tiles_;
   std::vector<StorageTileItem*> visibleTiles_;
   bool navigating_ = false;
+  // With the arrows: the first of the two tiles shown between them.
+  int firstShown_ = 0;
 };

@@ -1,9 +1,11 @@
 // The storage tiles in a real window over a clustered storage's nodes: the control's width and
 // its arrows for two, three and no nodes against the parent's width, the selection that a
-// click, the arrows and a rebuild keep (and that stays in sight between the arrows), the
-// borders while the pointer is over a tile, and a task icon's id reaching the page.
+// click, the arrows and a rebuild keep (and that a click or an arrow brings whole into view,
+// also where the parent cuts the row off), the borders while the pointer is over a tile, and
+// a task icon's id reaching the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,55 @@ TEST_F(ClusterPagesTiles, TheArrowsMoveTheSelectionOneTileAndKeepItInSight) {
   tiles_.Rebuild();
   EXPECT_EQ(SelectedIndex(), 0);
   EXPECT_EQ(tiles_.GetSelectedNode()->GetConnection()->GetHostID().GetIPAddressText(), "10.0.0.1");
+}
+
+TEST_F(ClusterPagesTiles, AClickOrAnArrowBringsTheSelectedTileWholeIntoView) {
+  // Steps: a digit clicks that tile where it can be seen, '<' and '>' press the arrows.
+  struct Case {
+    int parent;
+    int nodes;
+    const char* steps;
+    const char* selected;  // the selected tile after each step
+  };
+  const Case cases[] = {
+      {600, 3, "12<<>", "12101"},  // the parent cuts off the second tile between the arrows
+      {1000, 3, "1>1", "121"},     // the pair fits: a click in it moves nothing
+      {600, 2, "101", "101"},      // two nodes never get arrows: the row itself slides
+      {1400, 3, "210", "210"},     // everything fits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.parent << " wide, " << c.nodes << " nodes, " << c.steps);
+    StorageTileCtrl tiles;
+    host_.Resize(c.parent, 600);
+    ASSERT_TRUE(tiles.Create(ui::Rect::FromSize(0, 0, 10, 10), &host_, 4092));
+    tiles.SetItem(StorageItem(c.nodes));
+    tiles.Rebuild();
+    const int view = std::min(host_.GetClientSize().width, tiles.GetClientSize().width);
+    for (size_t i = 0; c.steps[i] != '\0'; ++i) {
+      const char step = c.steps[i];
+      SCOPED_TRACE(testing::Message() << "step " << i << " '" << step << "'");
+      if (step == '<' || step == '>') {
+        tiles.Send(ui::msg::kCommand, step == '<' ? StorageTileCtrl::kBackButtonId : StorageTileCtrl::kForwardButtonId);
+      } else {
+        StorageTileItem& target = tiles.tile(step - '0');
+        ASSERT_TRUE(target.IsVisible());
+        const ui::Rect place = target.GetRect();
+        const int seenLeft = std::max(place.left, 0);
+        const int seenRight = std::min(place.right, view);
+        ASSERT_LT(seenLeft, seenRight);
+        const ui::Rect before = place;
+        ui::testing::Click(target, {(seenLeft + seenRight) / 2 - place.left, 5});
+        // A tile that was whole in view stays under the pointer.
+        if (before.left >= 0 && before.right <= view) EXPECT_EQ(target.GetRect().left, before.left);
+      }
+      const int expected = c.selected[i] - '0';
+      ASSERT_TRUE(tiles.tile(expected).selected());
+      const ui::Rect place = tiles.tile(expected).GetRect();
+      EXPECT_TRUE(tiles.tile(expected).IsVisible());
+      EXPECT_GE(place.left, 0);
+      EXPECT_LE(place.right, view);
+    }
+  }
 }
 
 TEST_F(ClusterPagesTiles, ClicksSelectTilesAndTheIconsReportTheirTasks) {
