@@ -18,6 +18,7 @@
 #include "console/shell/console_images.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/loopback_block.h"
 
@@ -109,6 +110,21 @@ TEST(ClusterPagesPartners, ServersThatDoNotAnswerLeaveTheTilesAndNoChannels) {
   ASSERT_NE(page.tiles().GetSelectedNode().Get(), nullptr);
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(host, ui::testing::ScreenshotPath("storage_pages", "clustered_storage_partners")));
+
+  // A page too narrow for both tiles: a click on the second, where it shows, makes it whole.
+  host.Resize(600, 700);
+  page.Move(ui::Rect::FromSize(0, 0, 600, 700));
+  ui::ProcessPendingMessages();
+  StorageTileItem& second = page.tiles().tile(1);
+  const int view = page.GetClientSize().width - page.tiles().GetRect().left;
+  ASSERT_GT(second.GetRect().right, view) << "the page cuts the second tile off";
+  ui::testing::Click(second, {5, 5});
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(page.tiles().GetSelectedNode()->IsSameNode(second.GetNode()));
+  EXPECT_GE(second.GetRect().left, 0);
+  EXPECT_LE(second.GetRect().right, view);
+  EXPECT_TRUE(
+      ui::testing::SaveScreenshot(host, ui::testing::ScreenshotPath("storage_pages", "clustered_storage_partners_narrow")));
 }
 
 }  // namespace
