@@ -2,6 +2,7 @@
 
 #include "console/model/clusters_storage.h"
 #include "console/wizards/cluster/cluster_templates.h"
+#include "foundation/values/text_compare.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/wizard/property_sheet.h"
 #include "platform/ui/wizard/sheet_constants.h"
@@ -27,7 +28,8 @@ bool WizardPageClusterCommonParameters::OnSetActive() {
 
 int WizardPageClusterCommonParameters::OnWizardNext() {
   const std::string name = ItemText(cluster_id::kClusterName);
-  if (name.empty()) return Refuse(Text("IDS_WIZARD_CREATE_TESSEL_CLUSTER_ERR_MSG_CLUSTER_NAME_IS_EMPTY"));
+  // A name of blanks alone names no cluster the user could tell apart in the tree.
+  if (TrimWhiteSpace(name).empty()) return Refuse(Text("IDS_WIZARD_CREATE_TESSEL_CLUSTER_ERR_MSG_CLUSTER_NAME_IS_EMPTY"));
   if (GetClustersStorage().IsClusterNameUsed(name)) {
     return Refuse(Text("IDS_WIZARD_CREATE_TESSEL_CLUSTER_CLUSTER_ALREADY_EXISTS"));
   }

@@ -21,6 +21,14 @@ namespace {
 
 constexpr char kDeviceBaseName[] = "Duplane";
 
+// The same host, or another name for its address: the target names, made from the address,
+// would be the same.
+bool IsSameServer(const Connection& one, const Connection& other) {
+  if (one.GetHostID().IsEqual(other.GetHostID())) return true;
+  const std::string address = one.GetHostID().GetIPAddressText();
+  return !address.empty() && address == other.GetHostID().GetIPAddressText();
+}
+
 }  // namespace
 
 CreateClusterDialog::CreateClusterDialog(const std::vector<SharedPtr<Connection>>* servers,
@@ -90,6 +98,16 @@ int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
     const HostID host = server->GetHostID();
     if (front != nullptr) RunOnUi([front, &host] { front->ConnectToHost(host, true, 1); });
     if (server->GetState() != Connection::kConnected) return kNothingMade;
+  }
+  // A server twice would be made its own partner under one target name.
+  for (size_t n = 0; n < servers.size(); ++n) {
+    for (size_t other = 0; other < n; ++other) {
+      if (IsSameServer(*servers[n], *servers[other])) {
+        ShowError("The storage cannot be created: the server " + servers[n]->GetHostID().GetValueText() +
+                  " is chosen more than once.");
+        return kNothingMade;
+      }
+    }
   }
   // Every server's folder is known before the first one is asked to make anything.
   for (const SharedPtr<Connection>& server : servers) {

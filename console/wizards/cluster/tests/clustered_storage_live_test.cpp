@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,10 @@
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/model/server_authentication.h"
+#include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/cluster/cluster_templates.h"
+#include "console/wizards/cluster/clustered_storage_state.h"
 #include "console/wizards/cluster/create_cluster_dialog.h"
 #include "console/wizards/cluster/create_clustered_storage.h"
 #include "control_client/facade/facade.h"
@@ -119,6 +123,26 @@ class ClusteredStorageWizardLive : public ::testing::Test {
   }
 
   void CreateAndCheck(size_t count);
+
+  // Nodes 1 to `count` connected and gathered into a cluster with the bed's channels.
+  std::vector<SharedPtr<Connection>> ConnectCluster(size_t count, ClusteredStorageState& state) {
+    std::vector<SharedPtr<Connection>> servers;
+    for (size_t n = 1; n <= count; ++n) servers.push_back(Connect(n));
+    const SharedPtr<Cluster> cluster(new Cluster("live"));
+    cluster->AddSyncChannel(NetworkOf(1, NetworkBed::Channel::kSync));
+    cluster->AddHeartbeatChannel(NetworkOf(1, NetworkBed::Channel::kHeartbeat));
+    for (const SharedPtr<Connection>& server : servers) cluster->AddNode(server);
+    state.SetCluster(cluster);
+    state.SetStorageName("storage1");
+    state.SetStorageSize(16);
+    return servers;
+  }
+  bool Shown(const std::string& text) const {
+    for (const std::string& message : Messages()) {
+      if (message.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   std::unique_ptr<NetworkBed> bed_;
   std::unique_ptr<StorageNodes> nodes_;
@@ -269,5 +293,86 @@ void ClusteredStorageWizardLive::CreateAndCheck(size_t count) {
 TEST_F(ClusteredStorageWizardLive, TwoThickNodesServeOneMirroredStorage) { CreateAndCheck(2); }
 
 TEST_F(ClusteredStorageWizardLive, AThirdThickNodeJoinsAsPartnerOfTheFirst) { CreateAndCheck(3); }
+
+// A second console that passed its name check before the first made its files: the same
+// alias again on the same nodes. The nodes refuse to make the files anew; the first storage's
+// files keep their contents.
+TEST_F(ClusteredStorageWizardLive, ASecondStorageOfTheSameAliasOverwritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(2));
+  // The console's log, traced in full, for the password check at the end.
+  const std::filesystem::path logFolder = std::filesystem::path(nodes_->root()) / "console-log";
+  std::filesystem::create_directories(logFolder);
+  GetLogManager().SetTraceEnabled(true);
+  GetLogManager().Open("lvconsolelog.log", logFolder.string() + "/", false);
+  ClusteredStorageState first;
+  std::vector<SharedPtr<Connection>> servers = ConnectCluster(2, first);
+  NodeDescriptionMap firstNodes;
+  {
+    CreateClusterDialog creation(&servers, &first, &firstNodes, nullptr);
+    creation.DoModal();
+    ASSERT_EQ(creation.GetOutcome(), CreateClusterDialog::kCreated) << ::testing::PrintToString(Messages());
+  }
+  const auto image = [&](size_t n) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(nodes_->node(n).data_folder)) {
+      if (entry.path().filename() == "storage1.img") return entry.path();
+    }
+    return std::filesystem::path();
+  };
+  ASSERT_FALSE(image(1).empty());
+  const auto sizeBefore = std::filesystem::file_size(image(1));
+  const auto timeBefore = std::filesystem::last_write_time(image(1));
+
+  ClusteredStorageState second;
+  second.SetCluster(first.GetCluster());
+  second.SetStorageName("storage1");
+  second.SetStorageSize(32);
+  NodeDescriptionMap secondNodes;
+  CreateClusterDialog creation(&servers, &second, &secondNodes, nullptr);
+  creation.DoModal();
+  EXPECT_EQ(creation.GetOutcome(), CreateClusterDialog::kStepFailed);
+  EXPECT_TRUE(Shown("already exists")) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(second.GetResultCount(), 0);
+  EXPECT_EQ(std::filesystem::file_size(image(1)), sizeBefore);
+  EXPECT_EQ(std::filesystem::last_write_time(image(1)), timeBefore);
+  EXPECT_NE(MirroredDevice(1).Get(), nullptr) << "the first storage still served";
+
+  GetLogManager().Stop();
+  GetLogManager().SetTraceEnabled(false);
+  std::ifstream log(logFolder / "lvconsolelog.log");
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(logged.empty());
+  EXPECT_EQ(logged.find(kPassword), std::string::npos) << "the nodes' password in the console's log";
+}
+
+// Node 2 is killed while the creation works on it: the run ends as a failed step with the
+// lost node reported, neither hanging nor crashing; once node 2 is back, the console reaches it.
+TEST_F(ClusteredStorageWizardLive, ANodeKilledDuringTheCreationEndsTheRunReported) {
+  ASSERT_NO_FATAL_FAILURE(StartNodes(2));
+  ClusteredStorageState state;
+  std::vector<SharedPtr<Connection>> servers = ConnectCluster(2, state);
+  const size_t before = Messages().size();
+  const std::string onNode2 = " on " + NetworkBed::ClientAddress(2);
+  bool killed = false;
+  script_.WatchWait([&](ui::Dialog& dialog) {
+    auto* status = dialog.GetControl<ui::MarkupControl>(CWaitDlg::kMainTextId);
+    ASSERT_TRUE(ui::testing::PumpUntil(
+        [&] { return status->GetMarkupText().find(onNode2) != std::string::npos; }, 60000));
+    nodes_->Kill(2);
+    killed = true;
+  });
+  NodeDescriptionMap nodes;
+  CreateClusterDialog creation(&servers, &state, &nodes, nullptr);
+  creation.DoModal();
+  ASSERT_TRUE(killed);
+  EXPECT_EQ(creation.GetOutcome(), CreateClusterDialog::kStepFailed);
+  EXPECT_GT(Messages().size(), before) << "the lost node is reported";
+  EXPECT_EQ(state.GetResultCount(), 1);
+  EXPECT_NE(servers[1]->GetState(), Connection::kConnected);
+
+  std::string error;
+  ASSERT_TRUE(nodes_->Start(2, &error)) << error;
+  controller_.ConnectToHost(NodeHost(2), true, 1);
+  EXPECT_EQ(servers[1]->GetState(), Connection::kConnected) << ::testing::PrintToString(Messages());
+}
 
 }  // namespace

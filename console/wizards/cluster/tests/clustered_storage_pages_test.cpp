@@ -148,6 +148,55 @@ TEST_F(ClusteredStorageWizardPages, TheNamePageRefusesAnEmptyAliasOneInUseAndNoS
   });
 }
 
+// Hostile input on the name page: every Next either moves on or says why it does not; no
+// press is refused silently.
+TEST_F(ClusteredStorageWizardPages, HostileNamesAndSizesAreEachAnsweredOnTheNamePage) {
+  StartNodes(2);
+  CreateClusteredStorage wizard;
+  wizard.SetCluster(peers_->cluster());
+  const std::string huge(100000, 'x');
+  const struct {
+    std::string alias;
+    const char* size;
+    int unit;  // MB, GB, TB
+    bool accepted;
+    const char* message;  // when refused
+    int64_t megabytes = 0;  // when accepted and not 0
+  } cases[] = {
+      {"Quo\"te\\back<Bold>mark</Bold>&amp;", "1", 1, true, ""},
+      {"..", "1", 1, true, ""},
+      {huge, "1", 1, true, ""},
+      {"Fresh", "-5", 1, false, "Storage size must be at least 1 MB"},
+      {"Fresh", "letters", 0, false, "Storage size must be at least 1 MB"},
+      // Far past what any server holds: the servers refuse it, the page keeps it whole.
+      {"Fresh", "9999999", 2, true, "", 9999999LL * 1024 * 1024},
+  };
+  RunSheet<CreateClusteredStorage>(wizard, [&](CreateClusteredStorage& sheet) {
+    WizardPageStorageName& page = sheet.NamePage();
+    for (const auto& c : cases) {
+      const size_t before = Messages().size();
+      page.SetDlgItemText(id::kAlias, c.alias);
+      page.SetDlgItemText(id::kSize, c.size);
+      page.GetControl<ui::ComboBox>(id::kUnit)->SetCurSel(c.unit);
+      sheet.PressButton(ui::psbtn::kNext);
+      const std::string shown = c.alias.substr(0, 40) + " " + c.size;
+      if (c.accepted) {
+        EXPECT_EQ(sheet.GetActiveIndex(), kOptions) << shown << ::testing::PrintToString(Messages());
+        const std::string name = wizard.GetStorageName();
+        EXPECT_EQ(name.find_first_of("\\\"<>&/"), std::string::npos) << name.substr(0, 60);
+        EXPECT_EQ(name.find(".."), std::string::npos) << name.substr(0, 60);
+        if (c.megabytes != 0) EXPECT_EQ(wizard.GetStorageSize(), c.megabytes);
+        if (sheet.GetActiveIndex() != kName) sheet.PressButton(ui::psbtn::kBack);
+      } else {
+        EXPECT_EQ(sheet.GetActiveIndex(), kName) << shown;
+        ASSERT_GT(Messages().size(), before) << shown << ": refused without a word";
+        EXPECT_EQ(Messages().back(), c.message) << shown;
+      }
+    }
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+}
+
 // The files are probed under the name they would be made with: inside the pool folder, by
 // the normalised alias; a file found there makes the alias one in use.
 TEST_F(ClusteredStorageWizardPages, TheAliasIsProbedAsTheNameItsFilesWouldHave) {
@@ -271,6 +320,7 @@ TEST_F(ClusteredStorageWizardNewCluster, TheNameAndTheNextStep) {
       EXPECT_EQ(page.ItemText(id::kClusterNameLabel), "Specify Cluster Name");
       EXPECT_EQ(sheet.GetDlgItemText(ui::sheet_id::kWizardNext), "&Next");
       for (const auto& [name, message] : {std::pair{"", "Cluster Name is not specified"},
+                                          std::pair{" \t ", "Cluster Name is not specified"},
                                           std::pair{"west", "Cluster already exists"}}) {
         page.SetDlgItemText(id::kClusterName, name);
         sheet.PressButton(ui::psbtn::kNext);

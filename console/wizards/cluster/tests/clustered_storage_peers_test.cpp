@@ -205,6 +205,27 @@ TEST_F(ClusteredStorageWizardPeers, AnUnconnectedServerStopsTheRunBeforeAnything
   EXPECT_EQ(state_.GetResultCount(), 0);
 }
 
+// One server named twice would be made its own partner, its second storage refused only after
+// the first was made: the run stops before anything is sent.
+TEST_F(ClusteredStorageWizardPeers, AServerNamedTwiceStopsTheRunBeforeAnythingIsMade) {
+  const std::vector<std::vector<size_t>> cases = {{1, 1}, {1, 2, 2}, {1, 1, 1}};
+  for (const std::vector<size_t>& chosen : cases) {
+    StartNodes(2);
+    std::vector<SharedPtr<Connection>> servers;
+    for (const size_t n : chosen) servers.push_back(peers_->server(n));
+    const size_t before = Messages().size();
+    CreateClusterDialog dialog(&servers, &state_, &nodes_, nullptr);
+    dialog.DoModal();
+    EXPECT_EQ(dialog.GetOutcome(), CreateClusterDialog::kNothingMade) << ::testing::PrintToString(chosen);
+    for (size_t n = 1; n <= 2; ++n) {
+      EXPECT_TRUE(peers_->CreationLines(n).empty()) << ::testing::PrintToString(peers_->CreationLines(n));
+    }
+    ASSERT_GT(Messages().size(), before);
+    EXPECT_NE(Messages().back().find("is chosen more than once"), std::string::npos) << Messages().back();
+    EXPECT_EQ(state_.GetResultCount(), 0);
+  }
+}
+
 TEST_F(ClusteredStorageWizardPeers, AServerWithoutAStoragePoolFolderStopsTheRunBeforeAnythingIsMade) {
   StartNodes(2);
   peers_->server(2)->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("");
