@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 
+#include "console/model/cluster.h"
+#include "console/model/connection.h"
 #include "console/shell/waits/generate_alias_dlg.h"
 #include "console/wizards/cluster/cluster_templates.h"
 #include "console/wizards/cluster/clustered_storage_controller.h"
@@ -18,6 +20,15 @@ namespace {
 
 constexpr int64_t kMegabytesPerGigabyte = 1024;
 constexpr int64_t kMegabytesPerTerabyte = 1024 * 1024;
+
+bool AllNodesConnected(const SharedPtr<Cluster>& cluster) {
+  if (cluster.Get() == nullptr) return true;
+  for (unsigned i = 0; i < cluster->GetNodeCount(); ++i) {
+    const SharedPtr<Connection> node = cluster->GetNode(i);
+    if (node.Get() != nullptr && node->GetState() != Connection::kConnected) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -85,8 +96,15 @@ int WizardPageStorageName::OnWizardNext() {
     if (auto* edit = GetControl<ui::Edit>(cluster_id::kAlias)) edit->SetSel(0, -1);
     return -1;
   }
-  // The console has already reacted to the server it could not ask.
-  if (failed) return -1;
+  if (failed) {
+    // A server lost on the way has had the console's own box; a probe the control wire could
+    // not carry (a pool folder it refuses) has had none.
+    if (AllNodesConnected(Controller().GetCluster())) {
+      return Refuse("The alias cannot be checked: a server could not be asked whether its storage files exist. "
+                    "Check the servers' storage pool folders.");
+    }
+    return -1;
+  }
   // An alias of blanks alone leaves no name to make files and targets from.
   if (StorageNameOf(alias).empty()) return Refuse(Text("IDS_WIZARD_CREATE_CLUSTERED_STORAGE_ERR_MSG_ALIAS_IS_EMPTY"));
   const auto* unit = GetControl<ui::ComboBox>(cluster_id::kUnit);

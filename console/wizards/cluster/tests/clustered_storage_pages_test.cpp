@@ -197,6 +197,25 @@ TEST_F(ClusteredStorageWizardPages, HostileNamesAndSizesAreEachAnsweredOnTheName
   });
 }
 
+// A folder the control wire cannot carry: the probe goes unsent and the server stays
+// connected, so the page itself says why it stays.
+TEST_F(ClusteredStorageWizardPages, AnUnsentProbeIsNoSilentRefusal) {
+  StartNodes(2);
+  peers_->server(2)->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("D:\\Po\"ol\r\nlogoff");
+  CreateClusteredStorage wizard;
+  wizard.SetCluster(peers_->cluster());
+  RunSheet<CreateClusteredStorage>(wizard, [&](CreateClusteredStorage& sheet) {
+    const size_t before = Messages().size();
+    sheet.NamePage().SetDlgItemText(id::kAlias, "Fresh");
+    sheet.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet.GetActiveIndex(), kName);
+    ASSERT_GT(Messages().size(), before) << "Next refused without a word";
+    EXPECT_NE(Messages().back().find("storage pool folders"), std::string::npos) << Messages().back();
+    EXPECT_EQ(peers_->server(2)->GetState(), Connection::kConnected);
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+}
+
 // The files are probed under the name they would be made with: inside the pool folder, by
 // the normalised alias; a file found there makes the alias one in use.
 TEST_F(ClusteredStorageWizardPages, TheAliasIsProbedAsTheNameItsFilesWouldHave) {
