@@ -18,6 +18,7 @@
 #include "console/services/options/options_application.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/autostart_entry.h"
+#include "console/shell/backup_jobs_pane.h"
 #include "console/shell/command_bars.h"
 #include "console/shell/command_table.h"
 #include "console/shell/console_shell_commands.h"
@@ -198,6 +199,7 @@ bool ConsoleMainFrame::CreateTreePane() {
                                  options);
   if (treePane_ == nullptr) return false;
   treeView_ = CreateNavigationTreeView(*treePane_, controller_);
+  jobsPane_ = std::make_unique<BackupJobsPane>(*panes_);
   return true;
 }
 
@@ -222,8 +224,10 @@ void ConsoleMainFrame::NotifyViews(int command) {
   for (IConsoleNotificationView* view : notificationViews_) view->OnMainWindowShow(command);
 }
 
-void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& /*item*/) {
-  if (IsCreated()) UpdateCommandBars();
+void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& item) {
+  if (!IsCreated()) return;
+  UpdateCommandBars();
+  if (jobsPane_ != nullptr) jobsPane_->ShowForSelection(item);
 }
 
 bool ConsoleMainFrame::CanUseTray() const { return tray_ != nullptr && IsTrayAllowed(); }

@@ -9,6 +9,7 @@
 #include "console/shell/menu_description.h"
 #include "platform/ui/frame/frame_window.h"
 
+class BackupJobsPane;
 class ConsoleCommandBars;
 class ConsoleSnapinDetailsView;
 class ConsoleFrontController;
@@ -77,6 +78,9 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
 
   // The pane that holds the navigation tree (null before CreateFrame).
   ui::DockingPane* GetTreePane() const { return treePane_; }
+  // The backup product's pane of running jobs at the bottom, shown while the tree's selection
+  // belongs to that product (null before CreateFrame).
+  BackupJobsPane* GetBackupJobsPane() const { return jobsPane_.get(); }
   // Null when the console runs without one.
   ConsoleTrayIcon* GetTrayIcon() const { return tray_.get(); }
   // Whether the window can go into the tray: tray enabled, full screen off, an icon.
@@ -141,6 +145,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   std::unique_ptr<ui::DockingPaneManager> panes_;
   ui::DockingPane* treePane_ = nullptr;
   std::unique_ptr<IConsoleTreeViewController> treeView_;
+  std::unique_ptr<BackupJobsPane> jobsPane_;
   std::unique_ptr<ConsoleSnapinDetailsView> detailsView_;
   std::unique_ptr<ConsoleTrayIcon> tray_;
   std::unique_ptr<ui::PublishedWindow> endpoint_;

@@ -10,6 +10,7 @@
 #include "console/backup/client/transport/backup_product_switch.h"
 #include "console/backup/console/actions/backup_console_startup.h"
 #include "console/backup/model/backup_servers_storage.h"
+#include "console/controller/backup_actions.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/window_manager.h"
 #include "console/dialogs/events/manager/events_manager.h"

@@ -136,4 +136,11 @@ bool DockingPaneManager::ClosePane(int id) {
   return true;
 }
 
+bool DockingPaneManager::WithdrawPane(int id) {
+  DockingPane* pane = FindPane(id);
+  if (pane == nullptr) return false;
+  native::WidgetOf(*pane)->hide();
+  return true;
+}
+
 }  // namespace ui

@@ -67,6 +67,9 @@ class DockingPaneManager {
   // ShowPane shows a hidden pane; ClosePane hides one (answering false for kNoCloseable).
   bool ShowPane(int id);
   bool ClosePane(int id);
+  // Hides a pane whatever its options: they keep the user from closing or hiding it, while the
+  // program may still take back a pane that only some of its modes show. False for no pane.
+  bool WithdrawPane(int id);
   int GetPaneCount() const { return static_cast<int>(panes_.size()); }
 
  private:

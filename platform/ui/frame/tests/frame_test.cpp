@@ -323,6 +323,12 @@ TEST_F(FrameFixture, DockingPanesTabsAndLayoutMakeTheConsoleShape) {
   EXPECT_TRUE(jobs->IsHidden());
   EXPECT_TRUE(panes.ShowPane(10001));
   EXPECT_FALSE(jobs->IsHidden());
+  // The program takes back a pane the user may not close, and shows it again.
+  EXPECT_TRUE(panes.WithdrawPane(10000));
+  EXPECT_TRUE(tree->IsHidden());
+  EXPECT_TRUE(panes.ShowPane(10000));
+  EXPECT_FALSE(tree->IsHidden());
+  EXPECT_FALSE(panes.WithdrawPane(10002));
 
   TabControl tabs;
   ASSERT_TRUE(tabs.Create(&frame, 1134, "", Rect::FromSize(0, 0, 600, 400)));
