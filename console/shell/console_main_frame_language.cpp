@@ -1,9 +1,11 @@
 // The main window's language and skin: the texts of everything it shows in the current
 // language, the Language commands of the Options menu, and the skin commands.
+#include "console/backup/console/views/quarlen_active_tasks_page.h"
 #include "console/controller/console_front_controller.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
+#include "console/shell/backup_jobs_pane.h"
 #include "console/shell/command_bars.h"
 #include "console/shell/command_table.h"
 #include "console/shell/console_main_frame.h"
@@ -31,6 +33,7 @@ void ConsoleMainFrame::ApplyLanguage() {
   bars_->LocalizeToolbars(texts);
   if (auto* tree = dynamic_cast<ConsoleTreeView*>(treeView_.get())) tree->Localize();
   if (detailsView_ != nullptr) detailsView_->Localize();
+  if (jobsPane_ != nullptr && jobsPane_->GetView() != nullptr) jobsPane_->GetView()->Localize();
   if (IsCreated()) UpdateCommandBars();
 }
 

@@ -126,6 +126,13 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
   EXPECT_TRUE(view->IsVisible());
   ASSERT_EQ(view->GetItemCount(), 1);
   EXPECT_EQ(view->GetItemText(0, 0), "web");
+
+  // The window's language reaches the pane's captions and rows.
+  view->SetColumnText(0, "x");
+  view->SetItemText(0, 1, "y");
+  frame_->ApplyLanguage();
+  EXPECT_EQ(view->GetColumnText(0), "Machine");
+  EXPECT_EQ(view->GetItemText(0, 1), "Backup");
 }
 
 TEST_F(BackupJobsPaneTest, NoSelectionLeavesThePaneAsItIs) {
