@@ -1,7 +1,7 @@
 // A client's UNMAP: its block descriptors checked whole against the device and the limits its
 // Block Limits page announces, then the command carried out by the local storage when it can
 // unmap and by every synchronous partner whose storage can or is not known yet, so that a node
-// that cannot still serves it.
+// that cannot still serves it; a partner another node synchronises gets it from that node.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -142,6 +142,13 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     // for it), or it would keep the blocks the client was told are gone.
     const PartnerScsiParams params = partner->GetScsiParams();
     if (params.valid != 0 && !NodeUnmaps(params)) continue;
+    // A partner being synchronised gets the UNMAP from its synchroniser alone, which passes it
+    // on under its block barrier, so that a copy read before the UNMAP lands there before it.
+    // Nothing is marked for it here: nothing copies from this node's bitmap during that run.
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING &&
+        !partner->GetIsSynchronizingByCurrent()) {
+      continue;
+    }
     uint8_t status = 0;
     uint8_t sense[ssc::kFixedSenseLength] = {};
     if (partner->SendForwardClientDataOutCommand(command, &status, sense, stamp) != 0) {

@@ -1,7 +1,8 @@
 // The receivers that work on this node's data for a partner: a client's data-out command that
-// the partner passes on (such as UNMAP) executed on the storage, and the digest of a block range
-// with which a full-hash synchronisation compares the nodes. Every count and length the partner
-// sends is checked against its data and the device before anything is read or written.
+// the partner passes on (such as UNMAP) executed on the storage, an UNMAP then passed on to the
+// partner this node synchronises, and the digest of a block range with which a full-hash
+// synchronisation compares the nodes. Every count and length the partner sends is checked
+// against its data and the device before anything is read or written.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/commands/client_partner_params.h"
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/commands/receiver_regions.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/big_endian.h"
@@ -54,6 +57,18 @@ std::vector<WriteOrder::Range> UnmapRanges(const ssc::LUMIVANE_SCSI_COMMAND& unm
   return ranges;
 }
 
+// Writes `count` descriptors of `ranges` into the UNMAP parameter `list`, with its header.
+void PutUnmapList(uint8_t* list, const WriteOrder::Range* ranges, size_t count) {
+  const uint32_t descriptor_bytes = static_cast<uint32_t>(count * kUnmapDescriptorBytes);
+  PutBigEndian(list, kUnmapHeaderBytes - 2 + descriptor_bytes, 2);
+  PutBigEndian(list + 2, descriptor_bytes, 2);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* descriptor = list + kUnmapHeaderBytes + i * kUnmapDescriptorBytes;
+    PutBigEndian(descriptor, ranges[i].first, 8);
+    PutBigEndian(descriptor + 8, ranges[i].blocks, 4);
+  }
+}
+
 }  // namespace
 
 bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
@@ -73,6 +88,18 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
     if (record.m_ScsiStatus == ssc::kScsiGood) std::for_each(ranges.begin(), ranges.end(), journal);
     return true;
   }
+  // The barrier entry, over the stretch of the ranges as the client's node holds it, lasts
+  // until the UNMAP is passed on: a copy a synchronisation read of these blocks before the
+  // UNMAP lands at its partner before the UNMAP does, and one read after it reads zeros.
+  uint64_t span_first = UINT64_MAX, span_end = 0;
+  for (const WriteOrder::Range& range : ranges) {
+    span_first = std::min(span_first, range.first);
+    span_end = std::max(span_end, range.first + range.blocks);
+  }
+  m_BlocksBarrier.EnterBarrier(
+      forwarded, span_first,
+      static_cast<uint32_t>(std::min<uint64_t>(span_end - span_first, UINT32_MAX)), false, false);
+  auto barrier = ScopeGuard([this, forwarded] { m_BlocksBarrier.LeaveBarrier(forwarded); });
   const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
       forwarded, WriteOrder::Stamp{static_cast<uint32_t>(stamp), WriteOrder::OriginOf(sender.c_str())},
       ranges);
@@ -86,40 +113,84 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
   const size_t per_list = ranges.size();
   for (size_t done = 0; done < pieces.size(); done += per_list) {
     const size_t count = std::min(per_list, pieces.size() - done);
-    const uint32_t descriptor_bytes = static_cast<uint32_t>(count * kUnmapDescriptorBytes);
-    PutBigEndian(list, kUnmapHeaderBytes - 2 + descriptor_bytes, 2);
-    PutBigEndian(list + 2, descriptor_bytes, 2);
-    for (size_t i = 0; i < count; ++i) {
-      uint8_t* descriptor = list + kUnmapHeaderBytes + i * kUnmapDescriptorBytes;
-      PutBigEndian(descriptor, pieces[done + i].first, 8);
-      PutBigEndian(descriptor + 8, pieces[done + i].blocks, 4);
-    }
+    PutUnmapList(list, pieces.data() + done, count);
     if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
     if (record.m_ScsiStatus != ssc::kScsiGood) return true;
     std::for_each(pieces.begin() + done, pieces.begin() + done + count, journal);
   }
-  MarkForwardedUnmapForOthers(sender, ranges);
+  m_WriteOrder.Finish(forwarded);
+  // Passed on whole, under its stamp: the partner leaves out what later writes took there.
+  PutUnmapList(list, ranges.data(), ranges.size());
+  if (!PassOnForwardedUnmap(sender, record, static_cast<uint32_t>(stamp), ranges)) {
+    SscPort_BuildErrorSense(&record, ssc::kSenseAbortedCommand, kAscNotReady, 0);
+  }
   return true;
 }
 
-void CHADevice::MarkForwardedUnmapForOthers(const std::string& sender,
-                                            const std::vector<WriteOrder::Range>& ranges) {
+bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
+                                     const ssc::LUMIVANE_SCSI_COMMAND& unmap, uint32_t stamp,
+                                     const std::vector<WriteOrder::Range>& ranges) {
+  static const char kName[] = "CHADevice::PassOnForwardedUnmap";
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, SYNCH_MIRROR);
+  const auto named = std::find_if(partners.begin(), partners.end(), [&](CHAPartnerNode* partner) {
+    return sender == partner->Name();
+  });
+  CHAPartnerNode* const from = named == partners.end() ? nullptr : *named;
+  const auto mark = [&ranges](CHAPartnerNode* partner) {
+    for (const WriteOrder::Range& range : ranges) {
+      partner->MarkSyncStorageRegion(range.first, range.blocks);
+    }
+  };
   for (CHAPartnerNode* partner : partners) {
-    if (sender == partner->Name()) continue;
+    if (partner == from) continue;
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
-    // A partner being synchronised gets the UNMAP from its own node still; marks made for it
-    // while the run goes on would keep the run from ending under a steady stream of them.
-    if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
-      for (const WriteOrder::Range& range : ranges) {
-        partner->MarkSyncStorageRegion(range.first, range.blocks);
+    bool pass_on = false;
+    switch (partner->GetSyncStatus()) {
+      case HA_SYNC_STATUS_SYNCHRONIZED:
+        // Just brought in step here, the partner may still count as being synchronised at the
+        // client's node, which then left it out; an UNMAP that reaches it twice unmaps twice.
+        pass_on = partner->SynchronisedHereWithin(2'000ull * GetIScsiCmdSendTimeout());
+        break;
+      case HA_SYNC_STATUS_SYNCHRONIZING:
+        if (!partner->GetIsSynchronizingByCurrent()) break;
+        // A run that lets no client write through copies the marks once its search reaches them.
+        if (partner->GetIsClientWriteRetransmissionAllowed()) {
+          pass_on = true;
+        } else {
+          mark(partner);
+        }
+        break;
+      case HA_SYNC_STATUS_NOT_SYNCHRONIZED:
+        mark(partner);
+        break;
+      default:
+        break;
+    }
+    // A partner known to have no unmap is passed over, as the client's node passes it over.
+    const PartnerScsiParams params = partner->GetScsiParams();
+    if (params.valid != 0 && !NodeUnmaps(params)) pass_on = false;
+    bool go_on = true;
+    if (pass_on) {
+      uint8_t status = 0;
+      uint8_t sense[ssc::kFixedSenseLength] = {};
+      const uint32_t sent = partner->SendForwardClientDataOutCommand(&unmap, &status, sense, stamp);
+      if (sent != 0 || status != ssc::kScsiGood) {
+        LogAlways("%s: The UNMAP could not be passed on to the partner '%s'; its synchronisation "
+                  "is cancelled and the ranges are marked for it.",
+                  kName, partner->Name());
+        partner->CancelSynchronization(false);
+        for (const WriteOrder::Range& range : ranges) {
+          go_on = RecordMissedWrite(partner, from, range.first, range.blocks) && go_on;
+        }
       }
     }
     guard.release_reader();
+    if (!go_on) return false;
   }
+  return true;
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_COMMAND* command) {

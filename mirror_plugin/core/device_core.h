@@ -361,11 +361,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // alone the blocks later writes took. False when the storage could not be asked.
   bool ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
                            CInternalScsiCommand* forwarded);
-  // The ranges a partner's forwarded UNMAP freed here, marked for the other partners that are
-  // out of step: their synchronisation may be this node's to run, and the UNMAP's own node
-  // marked the ranges only in its own bitmap.
-  void MarkForwardedUnmapForOthers(const std::string& sender,
-                                   const std::vector<WriteOrder::Range>& ranges);
+  // A partner's forwarded UNMAP that this node carried out, passed on to the partner this node
+  // synchronizes (its client's node leaves that partner out) and for two send time-outs after
+  // the run, and marked for the partners out of step; called under the UNMAP's block-barrier
+  // entry. False when this node was shut down on the way.
+  bool PassOnForwardedUnmap(const std::string& sender, const ssc::LUMIVANE_SCSI_COMMAND& unmap,
+                            uint32_t stamp, const std::vector<WriteOrder::Range>& ranges);
   // The completion routines of the storage request (context: the request task) and of a partner
   // write record (context: the record) of a mirrored write; they hand the judging to the
   // device's SCSI completion thread.

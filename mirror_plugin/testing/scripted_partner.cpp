@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/testing/md5_text.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
@@ -48,6 +49,16 @@ ScriptedAnswer AnswerWords(std::initializer_list<uint32_t> words, size_t size) {
   for (uint32_t word : words) {
     for (size_t i = 0; i < 4; ++i) answer.data[at + i] = static_cast<uint8_t>(word >> (8 * i));
     at += 4;
+  }
+  return answer;
+}
+
+ScriptedAnswer NodeInformationOfStorage(uint32_t thin, uint32_t zeros) {
+  ScriptedAnswer answer = Good();
+  answer.data.assign(node_information::kSize, 0);
+  for (size_t i = 0; i < 4; ++i) {
+    answer.data[node_information::kScsiWords + i] = static_cast<uint8_t>(thin >> (8 * i));
+    answer.data[node_information::kScsiWords + 4 + i] = static_cast<uint8_t>(zeros >> (8 * i));
   }
   return answer;
 }

@@ -45,6 +45,9 @@ ScriptedAnswer Good();
 ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
 // GOOD with the little-endian 32-bit `words` as its data, padded with zeros to `size` bytes.
 ScriptedAnswer AnswerWords(std::initializer_list<uint32_t> words, size_t size = 0);
+// A partner's node information saying whether its storage unmaps and reads zeros afterwards.
+// The node takes its partner's SCSI parameters from it once the first connection stands.
+ScriptedAnswer NodeInformationOfStorage(uint32_t thin, uint32_t zeros);
 
 // A command as it arrived.
 struct ArrivedCommand {

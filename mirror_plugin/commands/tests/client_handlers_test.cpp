@@ -75,16 +75,6 @@ PartnerScsiParams Params(uint32_t thin, uint32_t zeros, uint32_t max_lba = 0) {
   return params;
 }
 
-// A partner's node information saying whether its storage unmaps and reads zeros afterwards.
-// The node takes its partner's SCSI parameters from it once the first connection stands.
-ScriptedAnswer NodeInformationOfStorage(uint32_t thin, uint32_t zeros) {
-  ScriptedAnswer answer = Good();
-  answer.data.assign(node_information::kSize, 0);
-  PutLittleEndian(answer.data.data() + node_information::kScsiWords, thin, 4);
-  PutLittleEndian(answer.data.data() + node_information::kScsiWords + 4, zeros, 4);
-  return answer;
-}
-
 class ClientHandlersTest : public ImageDeviceHostTest {
  protected:
   void SetUp() override {
@@ -733,6 +723,39 @@ TEST_F(ClientHandlersTest, AnUnmapAPartnerFailsIsMarkedForThatPartner) {
     uint64_t marked = 0;
     node->SyncBitMap().GetChangedRegionsCount(&marked);
     EXPECT_NE(marked, 0u) << "the partner's old blocks would never be synchronised";
+  }
+  partner.Stop();
+}
+
+// A partner being synchronised gets a client's UNMAP from its synchroniser alone, which passes
+// it on in order with its copies: a node that is not its synchroniser neither sends it the UNMAP
+// nor marks the range for it (nothing copies from its bitmap during that run).
+TEST_F(ClientHandlersTest, AnUnmapReachesAPartnerBeingSynchronisedOnlyFromItsSynchroniser) {
+  ScriptedPartner partner;
+  partner.lun().AnswerLinkProbes();
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  {
+    DispatchDevice device;
+    ASSERT_EQ(device.BindStorage("disk"), 0u);
+    device.SetOwnScsiParams(Params(1, 1));
+    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
+    ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
+    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
+    node->SetIsClientWriteRetransmissionAllowed(true);
+    Expect(device, nullptr,
+           {"unmap while another node synchronises", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0,
+            0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 0u);
+    uint64_t marked = 0;
+    node->SyncBitMap().GetChangedRegionsCount(&marked);
+    EXPECT_EQ(marked, 0u);
+    node->SetIsSynchronizingByCurrent(true);
+    Expect(device, nullptr,
+           {"unmap while this node synchronises", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0,
+            0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
   }
   partner.Stop();
 }

@@ -9,14 +9,19 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "mirror_plugin/commands/client_partner_params.h"
+#include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -376,6 +381,99 @@ TEST_F(MirroredWriteTest, AReceivedClientWriteIsPassedOnToTheNodeThisOneSynchron
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   EXPECT_EQ(MarkedBlocks(node), 1u);
   EXPECT_EQ(WriteTypes(third).size(), 2u);
+}
+
+// A partner's forwarded client command carrying an UNMAP of `ranges` (first block, count),
+// as the client's node sends it under the write-order stamp `stamp`: its CDB and its data.
+struct Forwarded {
+  std::vector<uint8_t> cdb = std::vector<uint8_t>(16, 0);
+  std::vector<uint8_t> data;
+};
+Forwarded ForwardedUnmap(const std::vector<std::pair<uint64_t, uint32_t>>& ranges, uint32_t stamp) {
+  namespace field = forwarded_command;
+  const uint32_t list_length = static_cast<uint32_t>(8 + 16 * ranges.size());
+  Forwarded forwarded;
+  EncodePartnerControlCdb({COMMAND_HA_FORWARD_CLIENT_SCSI, 1, stamp}, forwarded.cdb.data());
+  std::vector<uint8_t>& data = forwarded.data;
+  data.assign(field::kHeader + list_length, 0);
+  data[field::kCdbLength] = 10;
+  data[field::kCdb] = 0x42;
+  PutBigEndian(&data[field::kCdb + 7], list_length, 2);
+  PutLittleEndian(&data[field::kDataLength], list_length, 4);
+  uint8_t* list = &data[field::kHeader];
+  PutBigEndian(list, list_length - 2, 2);
+  PutBigEndian(list + 2, list_length - 8, 2);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    PutBigEndian(list + 8 + 16 * i, ranges[i].first, 8);
+    PutBigEndian(list + 16 + 16 * i, ranges[i].second, 4);
+  }
+  return forwarded;
+}
+
+// The forwarded commands that reached `partner`: each one's stamp and UNMAP descriptors.
+struct ArrivedUnmap {
+  uint64_t stamp;
+  std::vector<std::pair<uint64_t, uint32_t>> ranges;
+  bool operator==(const ArrivedUnmap&) const = default;
+};
+std::vector<ArrivedUnmap> ArrivedUnmaps(ScriptedPartner& partner) {
+  namespace field = forwarded_command;
+  std::vector<ArrivedUnmap> unmaps;
+  for (const ArrivedCommand& arrived : partner.lun().Arrived()) {
+    if (arrived.cdb[0] != SCSIOP_LV_HA_CONTROL_COMMAND ||
+        arrived.cdb[1] != COMMAND_HA_FORWARD_CLIENT_SCSI || arrived.data.size() < field::kHeader + 8) {
+      continue;
+    }
+    const uint8_t* list = arrived.data.data() + field::kHeader;
+    ArrivedUnmap unmap{LittleEndian(arrived.cdb.data() + 6, 8), {}};
+    const uint64_t descriptors = BigEndian(list + 2, 2) / 16;
+    for (uint64_t i = 0; i < descriptors && field::kHeader + 24 + 16 * i <= arrived.data.size(); ++i) {
+      unmap.ranges.emplace_back(BigEndian(list + 8 + 16 * i, 8),
+                                static_cast<uint32_t>(BigEndian(list + 16 + 16 * i, 4)));
+    }
+    unmaps.push_back(unmap);
+  }
+  return unmaps;
+}
+
+// A client's UNMAP forwarded by its node is passed on, whole and under its stamp, to the partner
+// this node synchronizes, which the client's node leaves out: under this node's block barrier it
+// lands there in order with the copies. When that fails the synchronisation is cancelled and the
+// ranges marked for the partner; a partner another node synchronizes gets nothing from here.
+TEST_F(MirroredWriteTest, AForwardedUnmapIsPassedOnToTheNodeThisOneSynchronizes) {
+  constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+  constexpr uint32_t kStamp = 0x1234;
+  device_->AddPartnerNode(2, SYNCH_MIRROR, kSender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  ScriptedPartner& third = StartPartner();
+  third.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
+  ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
+  node->SetIsSynchronizingByCurrent(true);
+  node->SetIsClientWriteRetransmissionAllowed(true);
+  TestSession sender(kSender);
+  // Two ranges apart, so that each is a mark of its own.
+  const std::vector<std::pair<uint64_t, uint32_t>> ranges = {{kWrittenBlock, 2}, {kWrittenBlock + 256, 1}};
+
+  const Forwarded passed = ForwardedUnmap(ranges, kStamp);
+  EXPECT_EQ(Dispatch(*device_, &sender, passed.cdb, passed.data).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(ArrivedUnmaps(third), (std::vector<ArrivedUnmap>{{kStamp, ranges}}));
+  EXPECT_EQ(MarkedBlocks(node), 0u);
+
+  node->SetIsSynchronizingByCurrent(false);
+  const Forwarded elsewhere = ForwardedUnmap(ranges, kStamp + 1);
+  EXPECT_EQ(Dispatch(*device_, &sender, elsewhere.cdb, elsewhere.data).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(ArrivedUnmaps(third).size(), 1u);
+  EXPECT_EQ(MarkedBlocks(node), 0u);
+
+  node->SetIsSynchronizingByCurrent(true);
+  third.lun().AnswerControl(COMMAND_HA_FORWARD_CLIENT_SCSI,
+                            CheckCondition(ssc::kSenseAbortedCommand, 0, 0));
+  const Forwarded failed = ForwardedUnmap(ranges, kStamp + 2);
+  EXPECT_EQ(Dispatch(*device_, &sender, failed.cdb, failed.data).scsi_status, ssc::kScsiGood);
+  EXPECT_FALSE(node->GetIsSynchronizingByCurrent());
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_EQ(MarkedBlocks(node), 2u);
+  EXPECT_EQ(ArrivedUnmaps(third).size(), 2u);
 }
 
 }  // namespace
