@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/wizards/controls/wizard_control_chosen_row_list.h"
 #include "console/wizards/controls/wizard_control_list.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
@@ -14,27 +15,19 @@ class BackupServer;
 
 // "targetsList": the targets of the current server ("GetListTargets" behind the wait dialog) as
 // alias, name and clustering; the first row is chosen. Reloaded at every parameter change.
-class WizardControlTargetsList : public WizardControlList {
+class WizardControlTargetsList : public WizardControlChosenRowList {
  public:
   WizardControlTargetsList() = default;
   static const char* GetElementName() { return "targetsList"; }
   WizardPageControl* Clone() const override { return new WizardControlTargetsList(*this); }
-  bool Save(const xml::XmlElement&) const override { return true; }
-  bool HandleEvent(int) override { return false; }
-  void SetValue(const std::string&) override {}
   void OnPageUpdate(IWizardExecutionContext* context, bool returning) override;
   void Notify(const std::string& name, const std::string& value) override;
-  ZIZType* GetValueObject() override { return &value_; }
-  void GetDisplayText(std::string& text) const override { text = value_.GetText(); }
   void StoreWindowValue() override;
   void InitColumns(ui::ListView& list) override;
   void LoadItems(const HostID& server);
 
  protected:
-  WizardControlTargetsList(const WizardControlTargetsList& other) : WizardControlList(other) {}
-
- private:
-  ZIZText value_;
+  WizardControlTargetsList(const WizardControlTargetsList& other) = default;
 };
 
 // What the backup servers' and pools' lists share: the value is the chosen row's column 0, and
@@ -42,6 +35,8 @@ class WizardControlTargetsList : public WizardControlList {
 // value's parameter set.
 class WizardControlRememberingList : public WizardControlList {
  public:
+  bool Save(const xml::XmlElement&) const override { return true; }
+  bool HandleEvent(int) override { return false; }
   void LoadFromContext() override;
   void StoreWindowValue() override;
 
@@ -57,8 +52,6 @@ class WizardControlStorageServersList : public WizardControlRememberingList {
   WizardControlStorageServersList() = default;
   static const char* GetElementName() { return "storageServersList"; }
   WizardPageControl* Clone() const override { return new WizardControlStorageServersList(*this); }
-  bool Save(const xml::XmlElement&) const override { return true; }
-  bool HandleEvent(int) override { return false; }
   void OnPageUpdate(IWizardExecutionContext* context, bool returning) override;
   void InitColumns(ui::ListView& list) override;
   void LoadItems();
@@ -74,9 +67,7 @@ class WizardControlStoragePoolList : public WizardControlRememberingList {
   WizardControlStoragePoolList() = default;
   static const char* GetElementName() { return "storagePoolList"; }
   bool Load(const xml::XmlElement& element) override;
-  bool Save(const xml::XmlElement&) const override { return true; }
   WizardPageControl* Clone() const override { return new WizardControlStoragePoolList(*this); }
-  bool HandleEvent(int) override { return false; }
   void OnPageUpdate(IWizardExecutionContext* context, bool returning) override;
   void InitColumns(ui::ListView& list) override;
   void LoadItems(const BackupServer& server);

@@ -119,7 +119,7 @@ void WizardControlVTLDeviceTapesList::LoadItems(const HostID& server, const std:
   if (list->GetItemCount() > 0) SelectRow(*list, 0);
 }
 
-void WizardControlVTLDeviceTapesList::StoreWindowValue() { value_.SetValue(MarkedRowText(GetListWindow(), 0)); }
+void WizardControlVTLDeviceTapesList::StoreWindowValue() { Value().SetValue(MarkedRowText(GetListWindow(), 0)); }
 
 // --- slots
 
@@ -200,5 +200,5 @@ void WizardControlVTLDeviceSlotsList::LoadItems(const HostID& server, const std:
 void WizardControlVTLDeviceSlotsList::StoreWindowValue() {
   std::string name = MarkedRowText(GetListWindow(), 1);
   for (size_t at = name.find("Slot_"); at != std::string::npos; at = name.find("Slot_", at)) name.erase(at, 5);
-  value_.SetValue(name);
+  Value().SetValue(name);
 }

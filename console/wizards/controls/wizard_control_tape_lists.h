@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/wizards/controls/wizard_control_combo_box.h"
-#include "console/wizards/controls/wizard_control_list.h"
+#include "console/wizards/controls/wizard_control_chosen_row_list.h"
 #include "console/wizards/controls/wizard_list_device_icons.h"
 #include "foundation/values/host_id/host_id.h"
 
@@ -29,19 +29,14 @@ class WizardControlVTLTemplatesList : public WizardControlComboBox {
 
 // "vtlTapesList": the barcodes of one library's tapes in the folder the parameter named by
 // "tapesPath" holds, the free ones, the ones in use or both ("filter" words "free", "busy").
-class WizardControlVTLDeviceTapesList : public WizardControlList {
+class WizardControlVTLDeviceTapesList : public WizardControlChosenRowList {
  public:
   WizardControlVTLDeviceTapesList() = default;
   static const char* GetElementName() { return "vtlTapesList"; }
   bool Load(const xml::XmlElement& element) override;
-  bool Save(const xml::XmlElement&) const override { return true; }
   WizardPageControl* Clone() const override { return new WizardControlVTLDeviceTapesList(*this); }
-  bool HandleEvent(int) override { return false; }
-  void SetValue(const std::string&) override {}
   void OnPageUpdate(IWizardExecutionContext* context, bool returning) override;
   void Notify(const std::string& name, const std::string& value) override;
-  ZIZType* GetValueObject() override { return &value_; }
-  void GetDisplayText(std::string& text) const override { text = value_.GetText(); }
   void StoreWindowValue() override;
   void InitColumns(ui::ListView& list) override;
   void LoadItems(const HostID& server, const std::string& deviceId, const std::string& tapesFolder);
@@ -51,10 +46,9 @@ class WizardControlVTLDeviceTapesList : public WizardControlList {
 
  protected:
   WizardControlVTLDeviceTapesList(const WizardControlVTLDeviceTapesList& other)
-      : WizardControlList(other), tapesPath_(other.tapesPath_), showFree_(other.showFree_), showBusy_(other.showBusy_) {}
+      : WizardControlChosenRowList(other), tapesPath_(other.tapesPath_), showFree_(other.showFree_), showBusy_(other.showBusy_) {}
 
  private:
-  ZIZText value_;
   WizardListDeviceIcons icons_;
   std::string tapesPath_;
   bool showFree_ = true;
@@ -64,7 +58,7 @@ class WizardControlVTLDeviceTapesList : public WizardControlList {
 // "vtlSlotsList": one library's slots with their kind, name and tape, filtered by the kind and
 // occupancy words of "filter"; the value is the chosen slot's number (its name without "Slot_").
 // A reload chooses the slot chosen before when it is still listed.
-class WizardControlVTLDeviceSlotsList : public WizardControlList {
+class WizardControlVTLDeviceSlotsList : public WizardControlChosenRowList {
  public:
   struct Shown {
     bool empty = true;
@@ -78,14 +72,9 @@ class WizardControlVTLDeviceSlotsList : public WizardControlList {
   WizardControlVTLDeviceSlotsList() = default;
   static const char* GetElementName() { return "vtlSlotsList"; }
   bool Load(const xml::XmlElement& element) override;
-  bool Save(const xml::XmlElement&) const override { return true; }
   WizardPageControl* Clone() const override { return new WizardControlVTLDeviceSlotsList(*this); }
-  bool HandleEvent(int) override { return false; }
-  void SetValue(const std::string&) override {}
   void OnPageUpdate(IWizardExecutionContext* context, bool returning) override;
   void Notify(const std::string& name, const std::string& value) override;
-  ZIZType* GetValueObject() override { return &value_; }
-  void GetDisplayText(std::string& text) const override { text = value_.GetText(); }
   void StoreWindowValue() override;
   void InitColumns(ui::ListView& list) override;
   void LoadItems(const HostID& server, const std::string& deviceId);
@@ -94,10 +83,9 @@ class WizardControlVTLDeviceSlotsList : public WizardControlList {
 
  protected:
   WizardControlVTLDeviceSlotsList(const WizardControlVTLDeviceSlotsList& other)
-      : WizardControlList(other), shown_(other.shown_) {}
+      : WizardControlChosenRowList(other), shown_(other.shown_) {}
 
  private:
-  ZIZText value_;
   WizardListDeviceIcons icons_;
   Shown shown_;
 };

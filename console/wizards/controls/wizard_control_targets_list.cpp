@@ -89,6 +89,6 @@ void WizardControlTargetsList::StoreWindowValue() {
   const ui::ListView* list = GetListWindow();
   if (list == nullptr || !list->IsCreated()) return;
   const int row = list->GetSelectionMark();
-  value_.SetValue(row >= 0 ? list->GetItemText(row, GetFromColumn()) : std::string());
+  Value().SetValue(row >= 0 ? list->GetItemText(row, GetFromColumn()) : std::string());
   ExportColumns();
 }
