@@ -15,19 +15,7 @@ void WizardControlRememberingList::LoadFromContext() {
   list->SetItemState(SelectedRows().front(), ui::lvis::kSelected, ui::lvis::kSelected);
 }
 
-void WizardControlRememberingList::StoreWindowValue() {
-  const ui::ListView* list = GetListWindow();
-  if (list == nullptr || !list->IsCreated()) return;
-  SelectedRows().clear();
-  const int row = list->GetSelectionMark();
-  if (row < 0 || row >= list->GetItemCount()) {
-    Value().SetValue("");
-    return;
-  }
-  SelectedRows().push_back(row);
-  const std::string text = list->GetItemText(row, 0);
-  if (text != Value().GetText()) Value().SetValue(text);
-}
+void WizardControlRememberingList::StoreWindowValue() { StoreMarkedRow(0, ""); }
 
 void WizardControlStorageServersList::InitColumns(ui::ListView& list) {
   if (list.GetColumnCount() > 0) return;

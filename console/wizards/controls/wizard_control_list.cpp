@@ -103,6 +103,21 @@ void WizardControlList::LoadFromContext() {
   StoreWindowValue();
 }
 
+bool WizardControlList::StoreMarkedRow(int column, const std::string& suffix) {
+  const ui::ListView* list = GetListWindow();
+  if (list == nullptr || !list->IsCreated()) return false;
+  selectedRows_.clear();
+  const int row = list->GetSelectionMark();
+  if (row < 0 || row >= list->GetItemCount()) {
+    value_.SetValue("");
+    return true;
+  }
+  selectedRows_.push_back(row);
+  const std::string text = list->GetItemText(row, column) + suffix;
+  if (text != value_.GetText()) value_.SetValue(text);
+  return true;
+}
+
 void WizardControlList::ExportColumns() {
   WizardExecutionContext* context = GetExecutionContext();
   if (context == nullptr) return;

@@ -70,6 +70,10 @@ class WizardControlList : public WizardPageControl {
   WizardControlList(const WizardControlList& other);
   ZIZText& Value() { return value_; }
   std::vector<int>& SelectedRows() { return selectedRows_; }
+  // Makes the row at the selection mark the only selected row and the value the text of its
+  // `column` followed by `suffix` (the empty text when no row is marked); false, and nothing
+  // changed, while the list has no window.
+  bool StoreMarkedRow(int column, const std::string& suffix);
 
  private:
   ZIZText value_;

@@ -137,16 +137,5 @@ void WizardControlPartitionsList::LoadFromContext() {
 }
 
 void WizardControlPartitionsList::StoreWindowValue() {
-  const ui::ListView* list = GetListWindow();
-  if (list == nullptr || !list->IsCreated()) return;
-  SelectedRows().clear();
-  const int row = list->GetSelectionMark();
-  if (row < 0 || row >= list->GetItemCount()) {
-    Value().SetValue("");
-  } else {
-    SelectedRows().push_back(row);
-    const std::string text = list->GetItemText(row, GetFromColumn()) + "StoragePoolRoot";
-    if (text != Value().GetText()) Value().SetValue(text);
-  }
-  ExportColumns();
+  if (StoreMarkedRow(GetFromColumn(), "StoragePoolRoot")) ExportColumns();
 }
