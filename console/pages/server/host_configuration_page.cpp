@@ -394,7 +394,7 @@ void HostConfigurationPage::OnSize(int width, int height) {
 }
 
 void HostConfigurationPage::Localize() {
-  caption_ = GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_CONFIG_CAPTION");
+  SetPageTitle(GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_CONFIG_CAPTION"));
   if (!IsCreated()) return;
   consoleTasks_.Localize();
   serverTasks_.Localize();

@@ -21,7 +21,7 @@
 #include "console/shell/panes/configuration_task_message.h"
 #include "console/shell/panes/console_actions_pane.h"
 #include "console/shell/panes/console_tasks_pane.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/window/scroll_view.h"
 
@@ -37,9 +37,8 @@ class ConsoleFrontController;
 // chosen task to the console's management interface (33061); the same server keeps it. Every
 // change goes through the controller, after which the affected control is filled again from the
 // model. UI thread; the details view owns it.
-class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleContextMenuController {
+class HostConfigurationPage : public TitledPage<ui::ScrollView, 1144>, public IConsoleContextMenuController {
  public:
-  static constexpr int kPageId = 1144;
   static constexpr uint32_t kSelectTaskMessage = kSelectConfigurationTaskMessage;
   // Task links.
   static constexpr unsigned kManagementInterfaceTask = 33061;
@@ -96,9 +95,6 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
   void Localize() override;
 
   // Shows the task's control, highlights its link and rebuilds the header's actions.
@@ -187,7 +183,6 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   void FormatNewVolume();
   void FinishNewVolume();
 
-  std::string caption_;
   SharedPtr<SnapinItem> item_;
   ConsolePageConfigurationHeader header_;
   ConsolePageInfoBar infoBar_;

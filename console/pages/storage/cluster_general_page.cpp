@@ -30,7 +30,7 @@ void ClusterGeneralPage::SetItem(const SharedPtr<SnapinItem>& item, const Shared
 void ClusterGeneralPage::UpdateItem(const SharedPtr<SnapinItem>&) { Reload(); }
 
 void ClusterGeneralPage::Localize() {
-  caption_ = GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_CLUSTER_GENERAL_CAPTION");
+  SetPageTitle(GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_CLUSTER_GENERAL_CAPTION"));
 }
 
 void ClusterGeneralPage::Reload() {

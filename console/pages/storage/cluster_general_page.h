@@ -3,15 +3,14 @@
 #include <string>
 
 #include "console/pages/storage/clusters_report_ctrl.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "platform/ui/window/scroll_view.h"
 
 // The "General" tab of a cluster and of its storages and servers folders (page 4083; one page
 // serves the three): the clusters report over the whole page, reloaded from the model at every
 // SetItem and UpdateItem. UI thread; the details view owns it.
-class ClusterGeneralPage : public PlainPage<ui::ScrollView> {
+class ClusterGeneralPage : public TitledPage<ui::ScrollView, 4083> {
  public:
-  static constexpr int kPageId = 4083;
   static constexpr int kReportId = 4084;
 
   ClusterGeneralPage();
@@ -22,9 +21,6 @@ class ClusterGeneralPage : public PlainPage<ui::ScrollView> {
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
   void Localize() override;
 
   ClustersReportCtrl& report() { return report_; }
@@ -36,7 +32,6 @@ class ClusterGeneralPage : public PlainPage<ui::ScrollView> {
  private:
   void Reload();
 
-  std::string caption_;
   ClustersReportCtrl report_;
   SharedPtr<SnapinItem> item_;
 };

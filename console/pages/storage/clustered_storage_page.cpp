@@ -119,7 +119,7 @@ void ClusteredStoragePage::SetItem(const SharedPtr<SnapinItem>& item, const Shar
 }
 
 void ClusteredStoragePage::Localize() {
-  caption_ = StorageText("IDS_CONSOLE_PAGE_CLUSTER_GENERAL_CAPTION");
+  SetPageTitle(StorageText("IDS_CONSOLE_PAGE_CLUSTER_GENERAL_CAPTION"));
   ShowItem();
 }
 

@@ -5,7 +5,7 @@
 #include "console/pages/controls/markup_static.h"
 #include "console/shell/panes/console_contex_menu_pane_ex.h"
 #include "console/shell/panes/console_header_pane.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "platform/ui/window/scroll_view.h"
 
 class StorageDescriptor;
@@ -20,9 +20,8 @@ class Element;
 // copies exactly that id to the clipboard), synchronisation status, storage type and the cache
 // mode and size. Everything is read from the storage's nodes at every SetItem and every server
 // text is escaped; the commands go to the tree item. UI thread; the details view owns it.
-class ClusteredStoragePage : public PlainPage<ui::ScrollView> {
+class ClusteredStoragePage : public TitledPage<ui::ScrollView, 4085> {
  public:
-  static constexpr int kPageId = 4085;
   static constexpr int kHeaderId = 4092;
   static constexpr int kActionsId = 33920;
   static constexpr int kPropertiesHeaderId = 34115;
@@ -43,9 +42,6 @@ class ClusteredStoragePage : public PlainPage<ui::ScrollView> {
   // alone changes nothing.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>&) override {}
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
   void Localize() override;
 
   const SharedPtr<SnapinItem>& item() const { return item_; }
@@ -71,7 +67,6 @@ class ClusteredStoragePage : public PlainPage<ui::ScrollView> {
   void OnPropertyLink(const ui::markup::Element& link, int tag);
   const StorageDescriptor* Storage() const;
 
-  std::string caption_;
   SharedPtr<SnapinItem> item_;
   MarkupStatic header_;
   ConsoleContexMenuPaneEx actions_;

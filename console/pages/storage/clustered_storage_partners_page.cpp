@@ -77,7 +77,7 @@ bool ClusteredStoragePartnersPage::Create(ui::Window* parent) {
 }
 
 void ClusteredStoragePartnersPage::Localize() {
-  caption_ = PartnersText("IDS_CONSOLE_PAGE_CLUSTERED_STORAGE_PARTNERS_CAPTION");
+  SetPageTitle(PartnersText("IDS_CONSOLE_PAGE_CLUSTERED_STORAGE_PARTNERS_CAPTION"));
 }
 
 void ClusteredStoragePartnersPage::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>&, bool) {

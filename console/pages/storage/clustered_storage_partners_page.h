@@ -10,7 +10,7 @@
 #include "console/pages/storage/storage_tile_ctrl.h"
 #include "console/shell/panes/console_header_pane.h"
 #include "console/shell/panes/console_properties_pane.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "platform/ui/window/scroll_view.h"
 
 // The "Servers" tab of a clustered storage (page 4087): a tile per node and, below, the
@@ -21,9 +21,8 @@
 // that several partners report the last reply read wins). Partners' CHAP values in the replies
 // are never kept. A tile's task icon selects its server and opens that task on the server's
 // configuration page. UI thread; the details view owns it.
-class ClusteredStoragePartnersPage : public PlainPage<ui::ScrollView>, public IClusteredStoragePartnersPageController {
+class ClusteredStoragePartnersPage : public TitledPage<ui::ScrollView, 4087>, public IClusteredStoragePartnersPageController {
  public:
-  static constexpr int kPageId = 4087;
   static constexpr int kTilesId = 4101;
   static constexpr int kPropertiesHeaderId = 34115;
   static constexpr int kPropertiesId = 34114;
@@ -47,9 +46,6 @@ class ClusteredStoragePartnersPage : public PlainPage<ui::ScrollView>, public IC
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>&) override {}
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
   void Localize() override;
 
   // IClusteredStoragePartnersPageController.
@@ -74,7 +70,6 @@ class ClusteredStoragePartnersPage : public PlainPage<ui::ScrollView>, public IC
   void ShowProperties();
   void RecalcLayout();
 
-  std::string caption_;
   SharedPtr<SnapinItem> item_;
   StorageTileCtrl tiles_;
   ConsoleHeaderPane propertiesHeader_;

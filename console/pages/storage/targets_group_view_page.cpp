@@ -238,7 +238,7 @@ void TargetsGroupViewPage::OnTargetPanelClick(const ui::markup::Element& element
 
 void TargetsGroupViewPage::Localize() {
   LocalizationManager& texts = GetLocalizationManager();
-  caption_ = texts.GetText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION");
+  SetPageTitle(texts.GetText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION"));
   list_.SetNoItemsText(texts.GetText("IDS_TARGET_PANE_TARGETS_LIST_NOTEMS_TO_SHOW"));
   header_.Localize();
   actions_.Localize();

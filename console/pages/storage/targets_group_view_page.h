@@ -7,7 +7,7 @@
 #include "console/pages/storage/targets_group_list.h"
 #include "console/shell/panes/console_contex_menu_pane.h"
 #include "console/shell/panes/console_header_pane.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/window/scroll_view.h"
@@ -27,9 +27,8 @@ class Element;
 // Delete in the list removes the selected targets (nothing without a selection). Every ShowItem
 // rebuilds the page from the model; the collapsed state stays. UI thread; the details view owns
 // it.
-class TargetsGroupViewPage : public PlainPage<ui::ScrollView> {
+class TargetsGroupViewPage : public TitledPage<ui::ScrollView, 33957> {
  public:
-  static constexpr int kPageId = 33957;
   static constexpr int kHeaderId = 33921;
   static constexpr int kActionsId = 33920;
   static constexpr int kPanelId = 33946;
@@ -50,9 +49,6 @@ class TargetsGroupViewPage : public PlainPage<ui::ScrollView> {
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
 
   // ILocalizable: the caption, the empty list's text, the panes; then the item again.
   void Localize() override;
@@ -90,6 +86,5 @@ class TargetsGroupViewPage : public PlainPage<ui::ScrollView> {
   TargetsListCtrl list_;
   ui::ImageManager images_;
   std::vector<SharedPtr<Target>> targets_;
-  std::string caption_;
   bool collapsed_ = false;
 };

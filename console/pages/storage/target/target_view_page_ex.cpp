@@ -54,7 +54,7 @@ std::string PageText(const char* key) { return GetLocalizationManager().GetText(
 
 }  // namespace
 
-TargetViewPageEx::TargetViewPageEx() { caption_ = PageText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION"); }
+TargetViewPageEx::TargetViewPageEx() { SetPageTitle(PageText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION")); }
 
 TargetViewPageEx::~TargetViewPageEx() { Destroy(); }
 
@@ -145,7 +145,7 @@ void TargetViewPageEx::UpdateItem(const SharedPtr<SnapinItem>& item) {
 }
 
 void TargetViewPageEx::Localize() {
-  caption_ = PageText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION");
+  SetPageTitle(PageText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION"));
   properties_.Localize();
   header_.Localize();
   devicesList_.SetNoItemsText(PageText("IDS_TARGET_PANE_DEVICES_LIST_NOTEMS_TO_SHOW"));

@@ -9,7 +9,7 @@
 #include "console/pages/storage/target_list_items.h"
 #include "console/shell/panes/console_header_pane.h"
 #include "console/shell/panes/console_properties_pane.h"
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/window/scroll_view.h"
 
@@ -31,9 +31,8 @@ class Element;
 // devices or permissions list removes the selected entries. Every rebuild reads the shown
 // item's model again; the collapsed panels stay collapsed across rebuilds and targets. UI
 // thread; the details view owns it.
-class TargetViewPageEx : public PlainPage<ui::ScrollView> {
+class TargetViewPageEx : public TitledPage<ui::ScrollView, 33925> {
  public:
-  static constexpr int kPageId = 33925;
   static constexpr int kHeaderId = 33921;
   static constexpr int kPropertiesId = 33924;
   static constexpr int kDevicesPanelId = 33946;
@@ -71,9 +70,6 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
   SharedPtr<SnapinItem> GetSelectedItem() const override;
 
   // ILocalizable: the tab caption and the lists' empty texts in the current language; then the
@@ -152,7 +148,6 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   TargetListItems initiatorsList_;
   ui::ImageManager listImages_;
   TargetListItems permissionsList_;
-  std::string caption_;
   bool devicesCollapsed_ = false;
   bool initiatorsCollapsed_ = false;
   bool permissionsCollapsed_ = false;

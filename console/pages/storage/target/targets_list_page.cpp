@@ -115,7 +115,7 @@ SharedPtr<IConsoleSnapInView::ItemList> TargetsListPage::GetSelectedItems() cons
 
 void TargetsListPage::Localize() {
   LocalizationManager& texts = GetLocalizationManager();
-  caption_ = texts.GetText("IDS_TRV_TARGETS");
+  SetPageTitle(texts.GetText("IDS_TRV_TARGETS"));
   if (const SharedPtr<SnapinItemFields> fields = GetSnapinsStorage().GetFields(SnapinItem::kTargetsList);
       fields.Get() != nullptr) {
     int index = 0;

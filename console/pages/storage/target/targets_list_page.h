@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/shell/panes/plain_page.h"
+#include "console/shell/panes/titled_page.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/window/window.h"
 
@@ -13,9 +13,8 @@ class TargetViewPage;
 // columns, and below them the page of the selected target (TargetViewPage), which follows
 // every change of the list's selection. The details view reads the selected targets and, for
 // the devices of the target below, the embedded page. UI thread; the details view owns it.
-class TargetsListPage : public PlainPage<ui::Window> {
+class TargetsListPage : public TitledPage<ui::Window, 1148> {
  public:
-  static constexpr int kPageId = 1148;
   static constexpr int kListId = 1149;
 
   TargetsListPage();
@@ -28,9 +27,6 @@ class TargetsListPage : public PlainPage<ui::Window> {
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  void OnPageActivate() override {}
-  std::string GetPageTitle() const override { return caption_; }
-  int GetPageId() const override { return kPageId; }
   SharedPtr<SnapinItem> GetSelectedItem() const override;
   SharedPtr<IConsoleSnapInView> GetChildView() const override;
   SharedPtr<ItemList> GetSelectedItems() const override;
@@ -51,7 +47,6 @@ class TargetsListPage : public PlainPage<ui::Window> {
   void ShowSelectedTarget();
   SharedPtr<SnapinItem> ItemOfRow(int row) const;
 
-  std::string caption_;
   std::vector<std::string> columnKeys_;
   ui::ReportControl list_;
   SharedPtr<IConsoleSnapInView> embedded_;
