@@ -19,6 +19,7 @@
 #include "console/wizards/cluster/create_tessel_cluster_wizard.h"
 #include "console/wizards/cluster/storage_paths.h"
 #include "console/wizards/cluster/tests/cluster_peers.h"
+#include "console/wizards/cluster/tests/cluster_peers_fixture.h"
 #include "platform/ui/app/new_window_skinning.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/report/report_control.h"
@@ -30,26 +31,13 @@
 namespace {
 
 using cluster_testing::ClusterPeers;
+using cluster_testing::ClusterPeersTest;
 namespace id = cluster_id;
 
 enum StoragePage { kName, kOptions, kServers, kFinish };
 
-class ClusteredStorageWizardPages : public ::testing::Test {
+class ClusteredStorageWizardPages : public ClusterPeersTest {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
-    controller_.SetConnectDialogs(&dialogs_);
-  }
-  void TearDown() override {
-    peers_.reset();
-    SetFrontController(nullptr);
-    LumivaneFacade::Shutdown();
-  }
-
   void StartNodes(size_t count) {
     peers_ = std::make_unique<ClusterPeers>();
     ASSERT_TRUE(peers_->Start(count, count));
@@ -66,17 +54,7 @@ class ClusteredStorageWizardPages : public ::testing::Test {
     return sheet.DoModal();
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& shown : script_.task_dialogs_shown()) texts.push_back(shown.main_instruction + shown.content);
-    return texts;
-  }
   static std::string Shot(const char* name) { return ui::testing::ScreenshotPath("dialogs", name); }
-
-  ConsoleFrontController controller_;
-  NoConnectDialogs dialogs_;
-  ui::testing::ModalScript script_;
-  std::unique_ptr<ClusterPeers> peers_;
 };
 
 TEST_F(ClusteredStorageWizardPages, TheNamePageOffersTheFirstFreeAliasAndKeepsTheSizeInMegabytes) {

@@ -19,6 +19,7 @@
 #include "console/wizards/cluster/create_cluster_dialog.h"
 #include "console/wizards/cluster/creation_steps.h"
 #include "console/wizards/cluster/tests/cluster_peers.h"
+#include "console/wizards/cluster/tests/cluster_peers_fixture.h"
 #include "foundation/network/iqn_names.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using cluster_testing::ClusterPeers;
+using cluster_testing::ClusterPeersTest;
 using cluster_testing::Match;
 using cluster_testing::PeerReply;
 using test_support::OptionOf;
@@ -36,22 +38,8 @@ std::string Iqn(const std::string& alias, size_t n) {
   return NormalizeIqnPart(MakeIqn(alias, test_support::StorageNodes::AddressOf(n)));
 }
 
-class ClusteredStorageWizardPeers : public ::testing::Test {
+class ClusteredStorageWizardPeers : public ClusterPeersTest {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
-    controller_.SetConnectDialogs(&dialogs_);
-  }
-  void TearDown() override {
-    peers_.reset();
-    SetFrontController(nullptr);
-    LumivaneFacade::Shutdown();
-  }
-
   void StartNodes(size_t count, size_t connected = 0) {
     peers_.reset();
     peers_ = std::make_unique<ClusterPeers>();
@@ -70,11 +58,6 @@ class ClusteredStorageWizardPeers : public ::testing::Test {
     return dialog.GetOutcome();
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& shown : script_.task_dialogs_shown()) texts.push_back(shown.main_instruction + shown.content);
-    return texts;
-  }
   bool Shown(const std::string& text) const {
     for (const std::string& message : Messages()) {
       if (message.find(text) != std::string::npos) return true;
@@ -82,10 +65,6 @@ class ClusteredStorageWizardPeers : public ::testing::Test {
     return false;
   }
 
-  ConsoleFrontController controller_;
-  NoConnectDialogs dialogs_;
-  ui::testing::ModalScript script_;
-  std::unique_ptr<ClusterPeers> peers_;
   ClusteredStorageState state_;
   NodeDescriptionMap nodes_;
 };
