@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/backup/console/actions/backup_console.h"
+#include "console/backup/console/actions/tests/backup_console_fixture.h"
 #include "console/backup/model/archive.h"
 #include "console/backup/model/esx_server.h"
 #include "console/backup/model/job_info.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using backup_console_testing::BackupConsoleTest;
 using backup_transport_testing::BackupTransportTest;
 using ui::testing::TaskDialogAnswer;
 
@@ -58,14 +60,8 @@ TaskDialogAnswer Answer(int button, std::string* text = nullptr) {
   return answer;
 }
 
-class BackupConsoleActions : public BackupTransportTest {
+class BackupConsoleActions : public BackupConsoleTest {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    BackupTransportTest::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
   void SetUp() override {
     BackupTransportTest::SetUp();
     WriteInventory(std::string(backup_transport_testing::kInventory) +
@@ -116,7 +112,6 @@ class BackupConsoleActions : public BackupTransportTest {
     return ReadInventory().find(line) != std::string::npos;
   }
 
-  ConsoleFrontController controller_;
   ViewRecorder views_;
   std::shared_ptr<BackupConsole> console_;
   std::shared_ptr<BackupOperations> operations_;

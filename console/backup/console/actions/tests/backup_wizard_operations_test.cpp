@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/backup/console/actions/backup_console.h"
+#include "console/backup/console/actions/tests/backup_console_fixture.h"
 #include "console/backup/console/wizard_callbacks.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
@@ -17,16 +18,11 @@
 
 namespace {
 
+using backup_console_testing::BackupConsoleTest;
 using backup_transport_testing::BackupTransportTest;
 
-class BackupWizardCallbacks : public BackupTransportTest {
+class BackupWizardCallbacks : public BackupConsoleTest {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    BackupTransportTest::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
   void SetUp() override {
     BackupTransportTest::SetUp();
     WriteInventory(std::string(backup_transport_testing::kInventory) +
@@ -44,8 +40,6 @@ class BackupWizardCallbacks : public BackupTransportTest {
     SetFrontController(nullptr);
     BackupTransportTest::TearDown();
   }
-
-  ConsoleFrontController controller_;
 };
 
 // One call: the parameters the wizard holds, the name and value, and what should follow.
