@@ -188,6 +188,18 @@ class MirrorCreationWizard : public ::testing::Test {
     Type(sheet, "targetName1", MirrorNodes::TargetOf(1));
     Type(sheet, "targetName2", MirrorNodes::TargetOf(2));
   }
+  // From the partner page to the summary, every page filled as above and nothing else chosen.
+  void WalkToSummary(WizardAddLSFSDevice& sheet) {
+    FillPartner(sheet);
+    ASSERT_EQ(Next(sheet), kChannels);
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    ASSERT_EQ(Next(sheet), kSummary);
+  }
 
   // Runs the wizard on node 1; `walk` works on the sheet and ends it. The controller's result,
   // the created device's target name in created_.
@@ -385,15 +397,7 @@ TEST_F(MirrorCreationWizard, APartnerKilledBeforeTheStepsLeavesOnlyWhatTheBoxRep
   std::string box;
   int stayed = -1;
   const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
-    FillPartner(sheet);
-    ASSERT_EQ(Next(sheet), kChannels);
-    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
-    ASSERT_EQ(Next(sheet), kStorage);
-    FillStorage(sheet);
-    ASSERT_EQ(Next(sheet), kTargets);
-    FillTargets(sheet);
-    ASSERT_EQ(Next(sheet), kAlua);
-    ASSERT_EQ(Next(sheet), kSummary);
+    ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet));
     mirror_->nodes().Kill(2);
     script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
     stayed = Next(sheet);
@@ -421,15 +425,7 @@ TEST_F(MirrorCreationWizard, ADeviceNameThePartnerUsesStopsAtItsDeviceAndTheBoxS
   std::string box;
   int stayed = -1;
   RunWizard([&](WizardAddLSFSDevice& sheet) {
-    FillPartner(sheet);
-    ASSERT_EQ(Next(sheet), kChannels);
-    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
-    ASSERT_EQ(Next(sheet), kStorage);
-    FillStorage(sheet);
-    ASSERT_EQ(Next(sheet), kTargets);
-    FillTargets(sheet);
-    ASSERT_EQ(Next(sheet), kAlua);
-    ASSERT_EQ(Next(sheet), kSummary);
+    ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet));
     script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
     stayed = Next(sheet);
     if (!script_.task_dialogs_shown().empty()) {
@@ -460,15 +456,7 @@ TEST_F(MirrorCreationWizard, TheWizardsServerKilledBeforeTheStepsEndsItWithNothi
   std::string box;
   int stayed = -1;
   const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
-    FillPartner(sheet);
-    ASSERT_EQ(Next(sheet), kChannels);
-    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
-    ASSERT_EQ(Next(sheet), kStorage);
-    FillStorage(sheet);
-    ASSERT_EQ(Next(sheet), kTargets);
-    FillTargets(sheet);
-    ASSERT_EQ(Next(sheet), kAlua);
-    ASSERT_EQ(Next(sheet), kSummary);
+    ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet));
     mirror_->nodes().Kill(1);
     // The lost server's own notice, if the console shows one, then the step's box.
     script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
