@@ -19,11 +19,9 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/shell/console_images.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/e2e/tests/wizard_console_setup.h"
 #include "console/wizards/controls/tests/page_support.h"
-#include "console/wizards/expressions/wizard_expression_items.h"
-#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
@@ -43,12 +41,7 @@ class NodePageTest : public ::testing::Test {
         11112);
   }
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    CLVConnectTransformTo::LoadTable();
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
+    ASSERT_NO_FATAL_FAILURE(PrepareConsoleForWizardPages(controller_));
     storage_service::NodeSettings settings = storage_service::testing::LoopbackNodeSettings(data_.path());
     settings.image_folders = {"*|cdfvm|My Computer|*"};
     node_ = std::make_unique<storage_service::StorageNode>(settings);

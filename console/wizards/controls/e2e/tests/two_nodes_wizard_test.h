@@ -24,12 +24,10 @@
 #include "console/model/testing/image_file_device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/shell/console_images.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/e2e/tests/wizard_console_setup.h"
 #include "console/wizards/controls/tests/page_support.h"
-#include "console/wizards/expressions/wizard_expression_items.h"
-#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -52,12 +50,7 @@ class TwoNodesWizardTest : public ::testing::Test {
     ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
   }
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    CLVConnectTransformTo::LoadTable();
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
+    ASSERT_NO_FATAL_FAILURE(PrepareConsoleForWizardPages(controller_));
     controller_.SetDeviceWizards(&wizards_);
     ASSERT_NO_FATAL_FAILURE(LoadImagePluginWithTheListsStep());
     test_support::NodeOptions options;

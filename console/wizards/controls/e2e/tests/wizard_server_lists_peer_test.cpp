@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
-#include "console/shell/console_images.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/e2e/tests/wizard_console_setup.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_device_lists.h"
 #include "console/wizards/controls/wizard_control_devices_combo_box.h"
 #include "console/wizards/controls/wizard_control_tape_lists.h"
-#include "console/wizards/expressions/wizard_expression_items.h"
-#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/ui/controls/combo_box.h"
@@ -63,12 +61,7 @@ class WizardServerListsPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    CLVConnectTransformTo::LoadTable();
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
+    ASSERT_NO_FATAL_FAILURE(PrepareConsoleForWizardPages(controller_));
     std::string error;
     ASSERT_TRUE(peer_.Start(&error)) << error;
     server_ = HostID("127.0.0.1", std::to_string(peer_.control_port()));
