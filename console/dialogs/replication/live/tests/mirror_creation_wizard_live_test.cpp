@@ -20,6 +20,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -95,13 +96,8 @@ class MirrorCreationWizard : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(mirror_->Start(&error)) << error;
     LumivaneFacade::Initialise(Profile::kConsole);
-    for (size_t n = 1; n <= 2; ++n) {
-      CLVResponse reply;
-      ASSERT_EQ(LumivaneFacade::Login(NodeHost(n), &reply, "root", Password(n)), 0);
-      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
-    }
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(NodeHost(1), {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(NodeHost(1), Connection::kConnected, "", "");
+    ASSERT_NO_FATAL_FAILURE(live_console_login::LogInAndConnectFirst(
+        2, NodeHost, [this](size_t n) { return Password(n); }));
     SetFrontController(&controller_);
     controller_.SetDeviceWizards(&wizards_);
   }

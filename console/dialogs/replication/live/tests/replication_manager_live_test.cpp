@@ -21,6 +21,7 @@
 #include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
@@ -77,13 +78,8 @@ class ReplicationManagerOnMirror : public ::testing::Test {
     ASSERT_TRUE(mirror_->Create(16, &error)) << error;
     ASSERT_TRUE(mirror_->WaitLinked(std::chrono::seconds(60), &error)) << error << Logs();
     LumivaneFacade::Initialise(Profile::kConsole);
-    for (size_t n = 1; n <= count; ++n) {
-      CLVResponse reply;
-      ASSERT_EQ(LumivaneFacade::Login(NodeHost(n), &reply, "root", Password(n)), 0);
-      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
-    }
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(NodeHost(1), {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(NodeHost(1), Connection::kConnected, "", "");
+    ASSERT_NO_FATAL_FAILURE(live_console_login::LogInAndConnectFirst(
+        count, NodeHost, [this](size_t n) { return Password(n); }));
     SetFrontController(&controller_);
     device_.SetParameter("DeviceName", MirrorNodes::kDeviceName);
   }
