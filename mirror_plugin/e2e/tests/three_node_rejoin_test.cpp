@@ -30,13 +30,19 @@ bool UnmapThrough(iscsi_context* session, uint64_t first, uint32_t blocks) {
   return good;
 }
 
-TEST(ThreeNodeRejoin, WritesAndUnmapsThroughEitherSurvivorReachTheRejoinedNode) {
-  MirrorNodes mirror(3, MirrorNodes::FaultTimes::kShort);
+// The nodes started with one mirror of 4 MiB, synchronised clear and served by every node.
+void StartServing(MirrorNodes& mirror) {
   std::string error;
   ASSERT_TRUE(mirror.Start(&error)) << error;
   ASSERT_TRUE(mirror.Create(4, &error)) << error;
   ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kClear, kRejoinStepLimit, &error)) << error;
   ASSERT_TRUE(mirror.WaitServing(kRejoinStepLimit, &error)) << error;
+}
+
+TEST(ThreeNodeRejoin, WritesAndUnmapsThroughEitherSurvivorReachTheRejoinedNode) {
+  MirrorNodes mirror(3, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartServing(mirror));
+  std::string error;
   {
     auto first = ServingSession(mirror, 1, "iqn.2026-12.local.client:rejoin");
     ASSERT_TRUE(first);
@@ -68,11 +74,8 @@ TEST(ThreeNodeRejoin, WritesAndUnmapsThroughEitherSurvivorReachTheRejoinedNode) 
 // node 1, although node 3 is not the one synchronising it.
 TEST(ThreeNodeRejoin, WritesThroughTheThirdNodeDuringTheSynchronisationReachTheRejoinedNode) {
   MirrorNodes mirror(3, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartServing(mirror));
   std::string error;
-  ASSERT_TRUE(mirror.Start(&error)) << error;
-  ASSERT_TRUE(mirror.Create(4, &error)) << error;
-  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kClear, kRejoinStepLimit, &error)) << error;
-  ASSERT_TRUE(mirror.WaitServing(kRejoinStepLimit, &error)) << error;
   mirror.nodes().Kill(1);
   {
     // Much for node 2 to copy: the first 2 MiB written while node 1 is away.
