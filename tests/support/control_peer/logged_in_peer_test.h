@@ -16,15 +16,21 @@
 
 namespace test_support {
 
+// Starts `peer`, sets `host` to its control address and logs the facade, already started, in
+// to it as root.
+inline void StartAndLogIn(ScriptedControlPeer& peer, HostID& host) {
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  host = HostID(peer.address(), std::to_string(peer.control_port()));
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", peer.password()), 0);
+}
+
 class LoggedInPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(peer_, host_));
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 

@@ -41,6 +41,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/storage_service/control/control_reply.h"
+#include "tests/support/control_peer/logged_in_peer_test.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -341,11 +342,7 @@ class AttachWizardOnPeer : public AttachWizardConsole {
   void SetUp() override {
     LoadShippedPlugins();
     LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    ASSERT_NO_FATAL_FAILURE(test_support::StartAndLogIn(peer_, host_));
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
     ControlReply targets;
