@@ -22,14 +22,11 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
-#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
-#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/e2e/tests/two_nodes_wizard_test.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
-#include "console/wizards/pages/wizard_page_generic.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -116,28 +113,8 @@ TEST_F(DevicesListExWizardTest, TheCreateButtonMakesADeviceOnTheRemoteServerAndS
     WizardControlDevicesListEx& remote = List("remote");
     LetTheWaitRun(script);
     script.AnswerDialog([&](ui::Dialog& dialog) {
-      auto& wizard = dynamic_cast<WizardAddLSFSDevice&>(dialog);
       wizardRan = true;
-      // A failure leaves the wizard by Cancel: an open wizard would hold the test.
-      const auto giveUp = [&](const std::string& why) {
-        ADD_FAILURE() << why << "; " << wizard.GetExecutionContext()->GetParameterValue("CONTEXT_ERROR_MESSAGE")
-                      << (script.task_dialogs_shown().empty() ? "" : "; " + script.task_dialogs_shown()[0].content);
-        wizard.PressButton(ui::psbtn::kCancel);
-      };
-      auto* page = dynamic_cast<WizardPageGeneric*>(wizard.GetPage(wizard.GetActiveIndex()));
-      if (page == nullptr || !ui::testing::PumpUntil([&] { return page->IsLaidOut(); })) {
-        return giveUp("the image-file kind's page does not open first");
-      }
-      page->FindControl("deviceName")->GetControlWindow()->SetText("made2");
-      page->FindControl("size")->GetControlWindow()->SetText("4");
-      page->FindControl("imageFile")->GetControlWindow()->SetText("C:\\images\\made2.img");
-      wizard.PressButton(ui::psbtn::kNext);
-      if (!ui::testing::PumpUntil([&] { return wizard.GetActiveTemplateId() == target_wizard_template::kAttachFinish; },
-                                  60000) ||
-          !ui::testing::PumpUntil([&] { return wizard.wizard_buttons() == ui::pswizb::kFinish; })) {
-        return giveUp("no finish page");
-      }
-      wizard.PressButton(ui::psbtn::kFinish);
+      MakeImageDevice(dialog, "made2", script);
     });
     ui::testing::Click(*remote.GetCreateButton(), {5, 5});
     ui::ComboBox* box = remote.GetWindows().combo;

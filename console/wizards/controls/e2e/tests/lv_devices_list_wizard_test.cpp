@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
-#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/controls/e2e/tests/two_nodes_wizard_test.h"
 #include "console/wizards/controls/wizard_control_lv_devices_list.h"
 #include "console/wizards/controls/wizard_control_server_object_lists.h"
-#include "console/wizards/pages/wizard_page_generic.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/testing/mouse.h"
@@ -65,30 +62,6 @@ class WizardServerListsNodesTest : public TwoNodesWizardTest {
   // The page fills its lists once it is entered, the targets behind their wait dialog.
   void AwaitTheLists() {
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return List("local").GetListWindow()->GetItemCount() > 0; }));
-  }
-  // The add-device wizard's image-file page filled in and finished; false (the wizard
-  // cancelled) when it does not come.
-  static void MakeImageDevice(ui::Dialog& dialog, const std::string& name, ui::testing::ModalScript& script) {
-    auto& wizard = dynamic_cast<WizardAddLSFSDevice&>(dialog);
-    const auto giveUp = [&](const std::string& why) {
-      ADD_FAILURE() << why << "; " << wizard.GetExecutionContext()->GetParameterValue("CONTEXT_ERROR_MESSAGE")
-                    << (script.task_dialogs_shown().empty() ? "" : "; " + script.task_dialogs_shown()[0].content);
-      wizard.PressButton(ui::psbtn::kCancel);
-    };
-    auto* page = dynamic_cast<WizardPageGeneric*>(wizard.GetPage(wizard.GetActiveIndex()));
-    if (page == nullptr || !ui::testing::PumpUntil([&] { return page->IsLaidOut(); })) {
-      return giveUp("the image-file kind's page does not open first");
-    }
-    page->FindControl("deviceName")->GetControlWindow()->SetText(name);
-    page->FindControl("size")->GetControlWindow()->SetText("4");
-    page->FindControl("imageFile")->GetControlWindow()->SetText("C:\\images\\" + name + ".img");
-    wizard.PressButton(ui::psbtn::kNext);
-    if (!ui::testing::PumpUntil([&] { return wizard.GetActiveTemplateId() == target_wizard_template::kAttachFinish; },
-                                60000) ||
-        !ui::testing::PumpUntil([&] { return wizard.wizard_buttons() == ui::pswizb::kFinish; })) {
-      return giveUp("no finish page");
-    }
-    wizard.PressButton(ui::psbtn::kFinish);
   }
 };
 

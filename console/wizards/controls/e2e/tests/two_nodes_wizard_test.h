@@ -25,15 +25,19 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/e2e/tests/wizard_console_setup.h"
 #include "console/wizards/controls/tests/page_support.h"
+#include "console/wizards/pages/wizard_page_generic.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
 #include "tests/support/storage_nodes.h"
 
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -117,6 +121,30 @@ class TwoNodesWizardTest : public ::testing::Test {
     std::ofstream(folder / "ImageFile.plg") << description;
     GetPluginsManager().LoadAllPluginsFrom(plugins_.path() + "/Plugins/");
     GetPluginsManager().SetLanguage("en-us");
+  }
+  // The add-device wizard's image-file page filled in and finished; false (the wizard
+  // cancelled) when it does not come.
+  static void MakeImageDevice(ui::Dialog& dialog, const std::string& name, ui::testing::ModalScript& script) {
+    auto& wizard = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+    const auto giveUp = [&](const std::string& why) {
+      ADD_FAILURE() << why << "; " << wizard.GetExecutionContext()->GetParameterValue("CONTEXT_ERROR_MESSAGE")
+                    << (script.task_dialogs_shown().empty() ? "" : "; " + script.task_dialogs_shown()[0].content);
+      wizard.PressButton(ui::psbtn::kCancel);
+    };
+    auto* page = dynamic_cast<WizardPageGeneric*>(wizard.GetPage(wizard.GetActiveIndex()));
+    if (page == nullptr || !ui::testing::PumpUntil([&] { return page->IsLaidOut(); })) {
+      return giveUp("the image-file kind's page does not open first");
+    }
+    page->FindControl("deviceName")->GetControlWindow()->SetText(name);
+    page->FindControl("size")->GetControlWindow()->SetText("4");
+    page->FindControl("imageFile")->GetControlWindow()->SetText("C:\\images\\" + name + ".img");
+    wizard.PressButton(ui::psbtn::kNext);
+    if (!ui::testing::PumpUntil([&] { return wizard.GetActiveTemplateId() == target_wizard_template::kAttachFinish; },
+                                60000) ||
+        !ui::testing::PumpUntil([&] { return wizard.wizard_buttons() == ui::pswizb::kFinish; })) {
+      return giveUp("no finish page");
+    }
+    wizard.PressButton(ui::psbtn::kFinish);
   }
   // The wait dialog of a login ends by itself.
   static void LetTheWaitRun(ui::testing::ModalScript& script) {
