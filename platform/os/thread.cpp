@@ -1,6 +1,7 @@
 #include "platform/os/thread.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,16 @@ std::size_t UsableStackSize(std::size_t requested) {
   const std::size_t size = std::max<std::size_t>(requested, PTHREAD_STACK_MIN);
   return (size + page - 1) / page * page;
 }
+
+// The calling thread's id, asked of the kernel once: each ask is a system call, and the
+// recursive locks on every SCSI command's path ask for it several times. The one thread of a
+// forked child is another thread of another process, so the child forgets the parent's.
+thread_local uint32_t cached_thread_id = 0;
+
+void ForgetThreadIdInForkedChild() { cached_thread_id = 0; }
+
+[[maybe_unused]] const bool kForgetsInForkedChild =
+    pthread_atfork(nullptr, nullptr, &ForgetThreadIdInForkedChild) == 0;
 
 }  // namespace
 
@@ -190,7 +201,8 @@ bool Thread::IsSignalled() const {
 }
 
 uint32_t CurrentThreadId() {
-  return static_cast<uint32_t>(gettid());
+  if (cached_thread_id == 0) cached_thread_id = static_cast<uint32_t>(gettid());
+  return cached_thread_id;
 }
 
 uint32_t CurrentProcessId() {

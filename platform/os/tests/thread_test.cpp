@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -113,6 +114,26 @@ TEST_F(ThreadTest, IdsAreTheSystemsThreadAndProcessIds) {
   EXPECT_NE(id, os::CurrentThreadId());
   EXPECT_EQ(os::CurrentProcessId(), static_cast<uint32_t>(getpid()));
   EXPECT_EQ(os::CurrentThreadId(), static_cast<uint32_t>(gettid()));
+}
+
+TEST_F(ThreadTest, AForkedChildKnowsItsOwnThreadIdNotItsParents) {
+  const uint32_t parent = os::CurrentThreadId();  // asked before the fork, so held
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uint32_t ids[2] = {os::CurrentThreadId(), static_cast<uint32_t>(gettid())};
+    _exit(write(pipe_ends[1], ids, sizeof ids) == sizeof ids ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  uint32_t ids[2] = {};
+  ASSERT_EQ(read(pipe_ends[0], ids, sizeof ids), static_cast<ssize_t>(sizeof ids));
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_NE(ids[0], parent);
 }
 
 TEST_F(ThreadTest, KernelSeesTheNameCutToFifteenBytesOnACharacterBoundary) {
