@@ -1,11 +1,14 @@
 // lumivane-storage-service: one storage node, until SIGTERM or SIGINT.
 #include <signal.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/storage_service/daemon/command_line.h"
+#include "platform/os/idle_memory_trim.h"
 #include "platform/os/large_block_return.h"
 #include "platform/os/open_file_limit.h"
 #include "platform/storage_service/node/storage_node.h"
@@ -43,8 +46,13 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&stop_signals, &received);
+  // Between the stop signals' checks, a node gone quiet gives back what its bursts left.
+  constexpr std::chrono::seconds kTrimCheckPeriod(5);
+  const timespec period{kTrimCheckPeriod.count(), 0};
+  os::IdleMemoryTrim trim;
+  while (sigtimedwait(&stop_signals, nullptr, &period) < 0) {
+    if (errno == EAGAIN) trim.Note(os::ProcessCpuTime(), kTrimCheckPeriod);
+  }
   node.Stop();
   std::printf("stopped\n");
   return 0;
