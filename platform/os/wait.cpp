@@ -163,16 +163,15 @@ class BlockedWait {
   std::array<WaitLink, kMaxWaitObjects> links_;
 };
 
-// The one wait of the layer; `objects` was checked, and may be empty (a sleep).
-uint32_t Wait(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeout_ms) {
-  const Clock& clock = CurrentClock();
-  std::optional<uint64_t> deadline;
-  if (timeout_ms != kInfinite) deadline = clock.MonotonicMilliseconds() + timeout_ms;
-
+// The one wait of the layer, until `deadline` of `clock` (none: no limit); `objects` was
+// checked, and may be empty (a sleep).
+uint32_t WaitUntil(std::span<Waitable* const> objects, WaitMode mode, const Clock& clock,
+                   std::optional<uint64_t> deadline) {
   WaitState& state = State();
   std::unique_lock<std::mutex> lock(state.lock);
   if (auto satisfied = WaitAccess::TrySatisfy(objects, mode)) return *satisfied;
-  if (timeout_ms == 0) return kWaitTimeout;
+  // A test (a time-out of 0) or a deadline already passed returns without blocking.
+  if (deadline && clock.MonotonicMilliseconds() >= *deadline) return kWaitTimeout;
 
   BlockedWait wait(state, objects, clock);
   for (;;) {
@@ -182,6 +181,13 @@ uint32_t Wait(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeou
     wait.Sleep(lock, deadline);
     if (auto satisfied = WaitAccess::TrySatisfy(objects, mode)) return *satisfied;
   }
+}
+
+uint32_t Wait(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeout_ms) {
+  const Clock& clock = CurrentClock();
+  std::optional<uint64_t> deadline;
+  if (timeout_ms != kInfinite) deadline = clock.MonotonicMilliseconds() + timeout_ms;
+  return WaitUntil(objects, mode, clock, deadline);
 }
 
 }  // namespace
@@ -218,6 +224,11 @@ bool AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only, const W
 uint32_t WaitForOne(Waitable& object, uint32_t timeout_ms) {
   Waitable* const objects[] = {&object};
   return Wait(objects, WaitMode::kAny, timeout_ms);
+}
+
+uint32_t WaitForOneUntil(Waitable& object, uint64_t deadline_ms) {
+  Waitable* const objects[] = {&object};
+  return WaitUntil(objects, WaitMode::kAny, CurrentClock(), deadline_ms);
 }
 
 uint32_t WaitForMany(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeout_ms) {

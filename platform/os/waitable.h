@@ -74,6 +74,11 @@ enum class WaitMode {
 // (kInfinite: no limit; 0: test and return). Returns kWaitObject0 or kWaitTimeout.
 uint32_t WaitForOne(Waitable& object, uint32_t timeout_ms);
 
+// The same with the end given as a point of the current clock's monotonic count: a deadline
+// worked out before the call keeps even when the clock moves before the wait begins (a
+// reading taken, then a relative time-out from it, would wait that much longer).
+uint32_t WaitForOneUntil(Waitable& object, uint64_t deadline_ms);
+
 // Waits on 1 to kMaxWaitObjects objects. kAny returns kWaitObject0 + the index of the signalled
 // object (the lowest when several are), having taken only that one; kAll returns kWaitObject0
 // once every object is signalled at the same moment, having taken them all. kWaitTimeout when

@@ -100,6 +100,35 @@ TEST(SleepTest, EndsWhenTheManualClockPassesItsTime) {
   EXPECT_EQ(woke_at, 10'500u);
 }
 
+// A deadline worked out before the clock moved still ends the wait on time: the wait does not
+// start its count afresh when it begins.
+TEST(WaitUntilTest, ADeadlineTheClockPassedBeforeTheWaitBeganEndsItAtOnce) {
+  os::ManualClock clock(10'000);
+  os::ScopedClockOverride use(clock);
+  os::Event never(os::EventReset::kManual, false);
+  const uint64_t deadline = clock.MonotonicMilliseconds() + 1000;
+  clock.Advance(1000);
+  EXPECT_EQ(os::WaitForOneUntil(never, deadline), os::kWaitTimeout);
+
+  os::Thread waiter;
+  uint64_t woke_at = 0;
+  ASSERT_EQ(waiter.Start([&] {
+    const uint32_t outcome = os::WaitForOneUntil(never, deadline + 500);
+    woke_at = os::MonotonicMilliseconds();
+    return outcome;
+  }), os::kErrorSuccess);
+  clock.AwaitBlockedWaiters(1);
+  clock.Advance(499);
+  clock.AwaitBlockedWaiters(1);
+  clock.Advance(1);
+  ASSERT_EQ(waiter.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(waiter.ExitCode(), os::kWaitTimeout);
+  EXPECT_EQ(woke_at, 11'500u);
+
+  os::Event set(os::EventReset::kManual, true);
+  EXPECT_EQ(os::WaitForOneUntil(set, deadline), os::kWaitObject0);  // signalled wins over late
+}
+
 // A sleeper is told apart from a thread that waits on an object with a time-out of its own.
 TEST(SleepTest, TheSleepersOfAManualClockAreCountedApartFromOtherWaits) {
   os::ManualClock clock;

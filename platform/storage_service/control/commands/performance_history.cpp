@@ -204,7 +204,8 @@ uint32_t PerformanceHistory::Run() {
   for (;;) {
     const uint64_t now = os::MonotonicMilliseconds();
     if (now < next) {
-      if (os::WaitForOne(stop_, static_cast<uint32_t>(next - now)) == os::kWaitObject0) return 0;
+      // Until the grid's point itself: a clock moved since `now` was read shortens the wait.
+      if (os::WaitForOneUntil(stop_, next) == os::kWaitObject0) return 0;
       continue;
     }
     TakeSamples();
