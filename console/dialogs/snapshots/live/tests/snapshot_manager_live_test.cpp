@@ -118,9 +118,11 @@ class SnapshotManagerOnMirror : public ::testing::Test {
   // The wait dialog of the next command runs until its command returns.
   void LetWaitRun() { script_.AnswerDialog([](ui::Dialog&) {}); }
   // Refreshes the window until no snapshot is being created, deleted or mounted (the node's
-  // tasks run on their own), 2000 refreshes at most.
+  // tasks run on their own), for a minute at most: a count of refreshes ran out under load
+  // before the node's background deletion had ended.
   static bool SettleRefreshes(SnapShotManagerDialog& manager, const std::function<bool()>& done = {}) {
-    for (int asked = 0; asked < 2000; ++asked) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < give_up) {
       manager.RefreshSnapshots();
       if (!manager.IsCreating() && !manager.IsDeleting() && !manager.IsMounting() && (!done || done())) return true;
     }
