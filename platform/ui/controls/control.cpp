@@ -65,6 +65,8 @@ intptr_t Control::NotifyParent(NotifyHeader& header, int code) {
   header.from = handle();
   header.id_from = id();
   header.code = code;
+  intptr_t reflected = 0;
+  if (OnReflectedNotify(header, reflected)) return reflected;
   Window* target = parent();
   return target == nullptr ? 0 : target->WindowProc(msg::kNotify, static_cast<uintptr_t>(id()),
                                                     reinterpret_cast<intptr_t>(&header));

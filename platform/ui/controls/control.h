@@ -48,8 +48,17 @@ class Control : public Window {
 
   // msg::kCommand to the parent with this control's id and `code`.
   void NotifyCommand(int code);
-  // msg::kNotify to the parent; fills the header's sender fields and returns the result.
+  // msg::kNotify to the parent; fills the header's sender fields and returns the result. The
+  // control itself is offered the notification first (OnReflectedNotify), as the platform
+  // reflects a control's notifications back to it.
   intptr_t NotifyParent(NotifyHeader& header, int code);
+  // A notification this control is about to send its parent; true when the control took it,
+  // with `result` as the answer, and the parent is not told. By default the parent is told.
+  virtual bool OnReflectedNotify(NotifyHeader& header, intptr_t& result) {
+    (void)header;
+    (void)result;
+    return false;
+  }
 
  private:
   uint32_t style_ = 0;

@@ -1,6 +1,8 @@
 #include "platform/ui/controls/list_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -12,6 +14,7 @@
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
+#include "platform/ui/window/virtual_keys.h"
 
 namespace ui {
 
@@ -64,6 +67,21 @@ class ListViewWidget : public QTreeWidget {
       owner_.UserSelect(index.isValid() ? index.row() : -1, toggle);
     }
     return QItemSelectionModel::NoUpdate;
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    QTreeWidget::mousePressEvent(event);
+    if (alive_ && event->button() == Qt::RightButton) {
+      const QPoint client = viewport()->mapTo(this, event->position().toPoint());
+      owner_.NotifyRightClick({client.x(), client.y()});
+    }
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    QTreeWidget::keyPressEvent(event);
+    if (!alive_) return;
+    const uint32_t key = native::VirtualKeyOf(*event);
+    if (key == 0) return;
+    if (key == vk::kApps) owner_.NotifyRightClick({-1, -1});
+    owner_.NotifyKeyDown(key, event->isAutoRepeat());
   }
 
  private:
@@ -381,6 +399,56 @@ bool ListView::EnsureVisible(int item) {
   tree->scrollToItem(tree->topLevelItem(item));
   return true;
 }
+
+ListView::HitInfo ListView::HitTest(Point client) const {
+  HitInfo hit;
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr) return hit;
+  const QPoint inside = tree->viewport()->mapFrom(tree, QPoint(client.x, client.y));
+  QTreeWidgetItem* row = tree->itemAt(inside);
+  if (row == nullptr) return hit;
+  hit.item = tree->indexOfTopLevelItem(row);
+  int width = 0;
+  for (int c = 0; c < tree->columnCount(); ++c) width += tree->header()->isSectionHidden(c) ? 0 : tree->columnWidth(c);
+  hit.on_item = inside.x() + tree->horizontalScrollBar()->value() < width;
+  return hit;
+}
+
+Rect ListView::GetItemRect(int item) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return {};
+  const QRect cell = tree->visualItemRect(tree->topLevelItem(item));
+  const QPoint corner = tree->viewport()->mapTo(tree, cell.topLeft());
+  const int width = tree->columnCount() > 0 ? tree->columnWidth(0) : cell.width();
+  return Rect::FromSize(corner.x(), corner.y(), width, cell.height());
+}
+
+void ListView::SortItems(int column, bool ascending) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || column < 0 || column >= tree->columnCount()) return;
+  const int mark = selection_mark_;
+  QTreeWidgetItem* marked = mark >= 0 && mark < tree->topLevelItemCount() ? tree->topLevelItem(mark) : nullptr;
+  applying_ = true;
+  tree->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  applying_ = false;
+  if (marked != nullptr) selection_mark_ = tree->indexOfTopLevelItem(marked);
+}
+
+void ListView::NotifyRightClick(Point client) {
+  NotifyListView notice;
+  notice.item = client.x < 0 ? GetNextSelectedItem(-1) : HitTest(client).item;
+  notice.action = client;
+  NotifyParent(notice.header, nm::kRightClick);
+}
+
+void ListView::NotifyKeyDown(uint32_t key, bool repeated) {
+  NotifyListKeyDown notice;
+  notice.key = key;
+  notice.repeated = repeated;
+  NotifyParent(notice.header, nm::kListKeyDown);
+}
+
+void ListView::PressMenuKey() { NotifyRightClick({-1, -1}); }
 
 void ListView::ClickRow(int item, bool toggle) { UserSelect(item, toggle); }
 

@@ -25,7 +25,9 @@ class ImageManager;
 // nm::kListItemChanging (NotifyListView), may refuse it by answering 1, and otherwise gets
 // nm::kListItemChanged after the change. A click on a column header sends the parent
 // nm::kHeaderItemClick (NotifyHeaderClick, id_from 0: the header's id) and then
-// nm::kListColumnClick. Rows count from 0; -1 means none.
+// nm::kListColumnClick. A right press, or the menu key, sends nm::kRightClick (NotifyListView:
+// the row under the point, the point in client pixels; x -1 for the menu key); every key press
+// sends nm::kListKeyDown after the list's own handling. Rows count from 0; -1 means none.
 class ListView : public Control {
  public:
   enum class Align { kLeft, kCenter, kRight };
@@ -77,6 +79,18 @@ class ListView : public Control {
 
   bool EnsureVisible(int item);
 
+  // What lies under a point of the client area: the row (-1 none) and whether the point is on
+  // the row's cells (its icon or labels), not on the blank right of the last column.
+  struct HitInfo {
+    int item = -1;
+    bool on_item = false;
+  };
+  HitInfo HitTest(Point client) const;
+  // The rectangle of the row's first cell in client pixels; empty for no such row.
+  Rect GetItemRect(int item) const;
+  // Orders the rows by the texts of `column`, stably; rows keep their data, icons and states.
+  void SortItems(int column, bool ascending);
+
   // The icons of the rows: icon ids of `images` (kept by the caller while the list uses it; null
   // for none), drawn at `size` pixels before the first column's text.
   void SetImageList(const ImageManager* images, int size = 16);
@@ -103,6 +117,8 @@ class ListView : public Control {
   void ClickHeader(int column);
   // A press and release on the header at `point` (the header's pixels).
   void ClickHeaderAt(Point point);
+  // The context-menu key: nm::kRightClick with x -1.
+  void PressMenuKey();
 
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
@@ -114,6 +130,9 @@ class ListView : public Control {
   friend class HeaderPressFilter;
   // A click on a row, as the widget reports it.
   void UserSelect(int item, bool toggle);
+  // nm::kRightClick for the row at `client` (x -1: the menu key).
+  void NotifyRightClick(Point client);
+  void NotifyKeyDown(uint32_t key, bool repeated);
   // The picture of a row's icon id as the widget draws it (empty without one).
   QVariant IconOf(const QVariant& image) const;
   // The one road of every state change (see the class comment).

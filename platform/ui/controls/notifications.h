@@ -42,6 +42,7 @@ inline constexpr int kRightClick = -5;
 inline constexpr int kListItemChanging = -100;
 inline constexpr int kListItemChanged = -101;
 inline constexpr int kListColumnClick = -108;
+inline constexpr int kListKeyDown = -155;
 inline constexpr int kTreeSelChanged = -402;
 inline constexpr int kHeaderItemClick = -322;
 inline constexpr int kUpDownDeltaPos = -722;
@@ -84,6 +85,13 @@ struct NotifyListView {
   uint32_t changed = 0;
   Point action;
   uintptr_t item_data = 0;
+};
+
+// nm::kListKeyDown: a key pressed in a list view, after the list's own handling of it.
+struct NotifyListKeyDown {
+  NotifyHeader header;
+  uint32_t key = 0;       // the virtual-key code
+  bool repeated = false;  // the press repeats a key that is held down
 };
 
 // nm::kHeaderItemClick from a list view's header (whose id is 0).
