@@ -97,7 +97,10 @@ Bytes Archives(const Inventory& inventory, uint32_t pool) {
   Put32(list, 0, machines.size());
   for (const std::string& machine : machines) {
     Bytes entry(kMachineSize + 4);
-    PutText(entry, 0, 64, machine);
+    // "name@host" names the machine as its host knows it: the name before the "@", the whole
+    // text as the machine's identifier.
+    PutText(entry, 0, 64, machine.substr(0, machine.find('@')));
+    PutText(entry, 64, 320, machine);
     uint32_t bases = 0;
     for (const Inventory::Archive& archive : inventory.archives) {
       if (archive.pool != pool || archive.machine != machine) continue;
@@ -148,6 +151,7 @@ Bytes Machines(const Inventory& inventory, const Inventory::Host& host) {
     PutText(record, 4, 260, machine.name);
     PutText(record, 264, 260, MachinePath(machine.name));
     PutText(record, 524, 64, machine.name);  // its id
+    PutText(record, 588, 256, machine.name + "@" + host.host);  // its key, as archives name it
     Put32(record, 1136, machine.state);
     PutText(record, 1148, 64, host.host);
     Append(records, record);
@@ -173,6 +177,15 @@ Bytes Jobs(const Inventory& inventory, uint32_t agent) {
     if (job.agent != agent) continue;
     Bytes record(kJobRecordSize);
     PutText(record, 0, 520, job.machine);
+    // The machine's identifier: "name@host" of the agent's machine of that name.
+    std::string identifier = job.machine;
+    for (const Inventory::Host& host : inventory.hosts) {
+      if (host.agent != agent) continue;
+      for (const Inventory::Machine& machine : inventory.machines) {
+        if (machine.host == host.host && machine.name == job.machine) identifier = machine.name + "@" + host.host;
+      }
+    }
+    PutText(record, 520, 128, identifier);
     // The job type: 1 for a backup (record kinds up to 2), 2 for every other job (restores,
     // tests, clones, runs from an archive).
     record[712] = job.kind <= 2 ? 1 : 2;

@@ -23,7 +23,8 @@ Bytes Clients(const Inventory& inventory, uint32_t selector);
 // The pool record (2481 bytes): id, name, path, type, size, used size, state.
 Bytes PoolRecord(const Inventory::Pool& pool);
 // The pool's archives: machines with their base images (no increments), of type "VMDK" for a
-// path ending in ".vmdk", else "VHD".
+// path ending in ".vmdk", else "VHD"; an archive's machine "name@host" is named "name", with
+// the whole text as its identifier.
 Bytes Archives(const Inventory& inventory, uint32_t pool);
 // An agent's server list: the count, then 136-byte entries (type 1 Hyper-V or 10 ESX, name at
 // 4, host at 68, connected at 132).
@@ -31,15 +32,15 @@ Bytes Servers(const Inventory& inventory, uint32_t agent);
 // The Hyper-V host record (1001 bytes): the server's name at 132, no volumes.
 Bytes HostInfo(const Inventory::Host& host);
 // The machines of a host: 1508-byte records (host type at 0: 2 Hyper-V, 11 ESX; name at 4, path
-// at 264, id (the name) at 524, state at 1136, host name at 1148).
+// at 264, id (the name) at 524, key ("name@host") at 588, state at 1136, host name at 1148).
 Bytes Machines(const Inventory& inventory, const Inventory::Host& host);
 // The path the server gives a machine of that name.
 std::string MachinePath(const std::string& name);
 // An agent's enumeration answer: status 0, and the machines of `host` (none without one): the
 // has-machines flag at 12, their count at 280 and their records from 540.
 Bytes EnumerateResult(const Inventory& inventory, const Inventory::Host* host);
-// An agent's job list: 1015-byte records (machine at 0, job type 1 at 712, the kind at 713, the
-// id at 717).
+// An agent's job list: 1015-byte records (machine at 0, its identifier "name@host" at 520, job
+// type 1 at 712, the kind at 713, the id at 717).
 Bytes Jobs(const Inventory& inventory, uint32_t agent);
 // An agent's log: its length at 0, the text from 260.
 Bytes Logs(const std::string& text);
