@@ -194,6 +194,22 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {418, "camera-photo"},           // any other snapshot
     {34147, "folder-sync"},
     {434, "emblem-locked"},          // a protected snapshot
+    {33401, "network-server"},       // a backup server's row
+    {33402, "network-server"},
+    {33404, "folder-database"},      // a backup server's storage pools
+    {33405, "drive-harddisk"},       // a storage pool in lists
+    {33934, "drive-harddisk"},       // a storage pool's row
+    {33406, "computer"},             // a virtual machine, a job
+    {33407, "computer"},
+    {33408, "cpu"},                  // a Hyper-V server
+    {33933, "folder-network"},       // the Hyper-V servers group
+    {33667, "network-workgroup"},    // ESX servers
+    {33668, "folder-remote"},        // the Xen servers
+    {33421, "folder-tar"},           // the backup root and its servers folder
+    {33431, "folder-tar"},
+    {33930, "folder-tar"},           // the archives folder
+    {33696, "package-x-generic"},    // a base image
+    {33929, "media-floppy"},         // an increment
     {33912, "go-next"},              // expand a snapshot's children
     {33913, "go-down"},              // collapse them
 };

@@ -100,8 +100,8 @@ class SnapinItem {
   const SharedPtr<Hypervisor>& GetHypervisor() const { return hypervisor_; }
   const SharedPtr<JobInfo>& GetJob() const { return job_; }
   const SharedPtr<ESXServer>& GetESXServer() const { return esxServer_; }
-  // The server of the item's connection; empty without a connection.
-  HostID GetHostID() const;
+  // The server the item belongs to: by default its connection's; empty without a connection.
+  virtual HostID GetHostID() const;
   // The option of `key`; false when unset. Option 0 of a target item is set.
   bool GetOption(int key) const;
 

@@ -1,6 +1,11 @@
 #include "console/tree/snapins_storage.h"
 
 #include "console/model/cluster.h"
+#include "console/tree/snapin_archives.h"
+#include "console/tree/snapin_backups.h"
+#include "console/tree/snapin_hypervisors.h"
+#include "console/tree/snapin_machines.h"
+#include "console/tree/snapin_storage_pools.h"
 #include "console/tree/snapin_cluster_device.h"
 #include "console/tree/snapin_clusters.h"
 #include "console/tree/snapin_connections.h"
@@ -103,6 +108,72 @@ SharedPtr<SnapinItem> SnapinsStorage::CreateClusterDevicesItem(const SharedPtr<C
 SharedPtr<SnapinItem> SnapinsStorage::CreateClusterDeviceItem(const SharedPtr<Cluster>& cluster,
                                                               const SharedPtr<StorageDescriptor>& storage) const {
   return Localized(new SnapinClusterDevice(cluster, storage));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateArchivesItem() const { return Localized(new SnapinArchives()); }
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateArchiveItem(const SharedPtr<Archive>& archive,
+                                                        const SharedPtr<StoragePoolInfo>& pool,
+                                                        const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinArchive(archive, pool, server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateStoragePoolsItem(const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinStoragePools(server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateStoragePoolItem(const SharedPtr<StoragePoolInfo>& pool, const HostID& host,
+                                                            int parentKind) const {
+  return Localized(new SnapinStoragePool(pool, host, parentKind));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateMachineItem(const SharedPtr<BackupServer>& server,
+                                                        const SharedPtr<VirtualHostInfo>& machine) const {
+  return Localized(new SnapinMachine(server, machine));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreatePhysicalMachinesItem(const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinPhysicalMachines(server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateXENServersItem(const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinXENServers(server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateHyperVServerGroupItem() const {
+  return Localized(new SnapinHyperVServerGroup());
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateESXServersGroupItem() const { return Localized(new SnapinESXServersGroup()); }
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateHyperVServersItem(const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinHyperVServers(server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateESXServersItem(const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinESXServers(server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateHypervisorItem(const SharedPtr<BackupServer>& server,
+                                                           const SharedPtr<Hypervisor>& hypervisor,
+                                                           int parentKind) const {
+  return Localized(new SnapinHypervisor(server, hypervisor, parentKind));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateESXServerItem(const SharedPtr<BackupServer>& server,
+                                                          const SharedPtr<ESXServer>& esx, int parentKind) const {
+  return Localized(new SnapinESXServer(server, esx, parentKind));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateBackupServersItem() const { return Localized(new SnapinBackupServers()); }
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateBackupServerItem(const SharedPtr<BackupServer>& server) const {
+  return Localized(new SnapinBackupServer(server));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateJobItem(const SharedPtr<JobInfo>& job, const SharedPtr<BackupServer>& server,
+                                                    const std::string& hostText) const {
+  return Localized(new SnapinJob(job, server, hostText));
 }
 
 SnapinsStorage& GetSnapinsStorage() {

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "console/tree/snapin_item_field.h"
 #include "foundation/memory/shared_ptr.h"
 
+class Archive;
+class BackupServer;
 class Cluster;
 class Connection;
+class ESXServer;
+class HostID;
+class Hypervisor;
+class JobInfo;
+class StoragePoolInfo;
+class VirtualHostInfo;
 class Device;
 class Group;
 class SnapinItem;
@@ -61,6 +70,36 @@ class SnapinsStorage {
   SharedPtr<SnapinItem> CreateClusterDevicesItem(const SharedPtr<Cluster>& cluster) const;
   SharedPtr<SnapinItem> CreateClusterDeviceItem(const SharedPtr<Cluster>& cluster,
                                                 const SharedPtr<StorageDescriptor>& storage) const;
+  // The backup branch (the tree makes its root itself): the archives folder (kind 6200) and an
+  // archive (5000) of `pool` (may be empty) of `server`; a server's pools folder (3800) and a
+  // pool (4200) of the server of `host` made under an item of `parentKind` (0 or 6200); a
+  // machine (4800) and the physical machines (4000) and Xen servers (5800) folders; the two
+  // host groups (6800, 6600), a server's Hyper-V (5400) and ESX (5600) servers folders, a
+  // Hyper-V server (4600) and an ESX server (6000) made under an item of `parentKind`; the
+  // backup servers folder (6400), a backup server (3400) and a job (5200) of `server`, whose
+  // record's host text is `hostText`.
+  SharedPtr<SnapinItem> CreateArchivesItem() const;
+  SharedPtr<SnapinItem> CreateArchiveItem(const SharedPtr<Archive>& archive, const SharedPtr<StoragePoolInfo>& pool,
+                                          const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateStoragePoolsItem(const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateStoragePoolItem(const SharedPtr<StoragePoolInfo>& pool, const HostID& host,
+                                              int parentKind) const;
+  SharedPtr<SnapinItem> CreateMachineItem(const SharedPtr<BackupServer>& server,
+                                          const SharedPtr<VirtualHostInfo>& machine) const;
+  SharedPtr<SnapinItem> CreatePhysicalMachinesItem(const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateXENServersItem(const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateHyperVServerGroupItem() const;
+  SharedPtr<SnapinItem> CreateESXServersGroupItem() const;
+  SharedPtr<SnapinItem> CreateHyperVServersItem(const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateESXServersItem(const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateHypervisorItem(const SharedPtr<BackupServer>& server,
+                                             const SharedPtr<Hypervisor>& hypervisor, int parentKind) const;
+  SharedPtr<SnapinItem> CreateESXServerItem(const SharedPtr<BackupServer>& server, const SharedPtr<ESXServer>& esx,
+                                            int parentKind) const;
+  SharedPtr<SnapinItem> CreateBackupServersItem() const;
+  SharedPtr<SnapinItem> CreateBackupServerItem(const SharedPtr<BackupServer>& server) const;
+  SharedPtr<SnapinItem> CreateJobItem(const SharedPtr<JobInfo>& job, const SharedPtr<BackupServer>& server,
+                                      const std::string& hostText) const;
 
  private:
   std::map<unsigned, SharedPtr<SnapinItemFields>> lists_;

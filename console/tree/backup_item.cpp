@@ -1,0 +1,100 @@
+#include "console/tree/backup_item.h"
+
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
+#include "console/backup/model/hypervisor.h"
+#include "console/controller/backup_actions.h"
+#include "console/controller/backup_operations.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/tree/item_menus.h"
+#include "platform/ui/images/image.h"
+#include "platform/ui/menu/menu.h"
+
+SnapinBackupItem::SnapinBackupItem(const Look& look, const SharedPtr<BackupServer>& server)
+    : SnapinItem(look.kind, {}, {}, {}), look_(look) {
+  SetBackupServer(server);
+}
+
+HostID SnapinBackupItem::GetHostID() const {
+  return GetBackupServer().Get() != nullptr ? GetBackupServer()->GetHostID() : HostID();
+}
+
+int SnapinBackupItem::GetImage(ui::Image& icon) const {
+  icon = ui::Image();
+  return look_.listIcon;
+}
+
+int SnapinBackupItem::GetTreeImage(ui::Image& icon) const {
+  icon = ui::Image();
+  return look_.treeIcon;
+}
+
+void SnapinBackupItem::Localize(int) {
+  if (look_.captionKey != nullptr) SetName(GetLocalizationManager().GetText(look_.captionKey));
+}
+
+bool SnapinBackupItem::FillContextMenu(ui::Menu& menu, int) {
+  if (look_.menu == 0 || !LoadItemMenu(look_.menu, menu)) {
+    menu = ui::Menu();
+    menu.AppendSubMenu("");
+    return false;
+  }
+  AdjustMenu(*menu.GetSubMenu(0));
+  return true;
+}
+
+bool SnapinBackupItem::OnCommand(unsigned commandId) {
+  RunCommand(commandId);
+  return true;
+}
+
+bool SnapinBackupItem::IsServerConnected() const { return IsConnectedBackupServer(GetBackupServer()); }
+
+void SnapinBackupItem::GrayWizardsWithoutConnectedServer(ui::Menu& popup) {
+  if (GetBackupServersStorage().FindNextConnected(-1).Get() != nullptr) return;
+  GrayEntry(popup, kBackupWizardCommand);
+  GrayEntry(popup, kRestoreWizardCommand);
+}
+
+std::shared_ptr<BackupOperations> BackupOps() {
+  if (ConsoleFrontController* controller = GetFrontController()) return controller->GetBackupActions().Operations();
+  return std::make_shared<BackupOperations>();
+}
+
+bool IsConnectedBackupServer(const SharedPtr<BackupServer>& server) {
+  return server.Get() != nullptr && server->GetState() == BackupServer::kStateConnected;
+}
+
+void RefreshBackupServerViews(const SharedPtr<BackupServer>& server) {
+  if (!IsConnectedBackupServer(server)) return;
+  BackupOps()->RefreshBackupServer(server);
+  if (ConsoleFrontController* controller = GetFrontController()) {
+    controller->GetBackupActions().RefreshViews(server);
+  }
+}
+
+void RefreshBackupPages() {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return;
+  if (IConsoleSnapInsViewController* details = controller->GetSnapInsViewController()) details->UpdatePages();
+}
+
+std::string BackupServerText(const HostID& host) {
+  return !host.GetHostName().empty() ? host.GetHostName() : host.GetIPAddressText();
+}
+
+std::string HyperVServerName(const Hypervisor& hypervisor) {
+  std::string name = hypervisor.GetServerName();
+  return !name.empty() ? name : hypervisor.GetName();
+}
+
+void ShowBackupItemError(const char* key) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return;
+  controller->GetNotificationManager().ShowError("", GetLocalizationManager().GetText(key), nullptr);
+}
+
+void GrayEntry(ui::Menu& popup, unsigned commandId) { popup.EnableById(static_cast<int>(commandId), false); }

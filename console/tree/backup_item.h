@@ -1,0 +1,85 @@
+#pragma once
+
+// What the items of the tree's backup branch share: a fixed kind, icons, menu resource and
+// caption, the backup server they belong to, and the way they reach the backup console's
+// actions (BackupActions::Operations of the front controller). The items never talk to a backup
+// server themselves. UI thread.
+
+#include <memory>
+#include <string>
+
+#include "console/tree/snapin_item.h"
+
+class BackupOperations;
+class BackupServer;
+class Hypervisor;
+namespace ui {
+class Menu;
+}
+
+class SnapinBackupItem : public SnapinItem {
+ public:
+  // Command identifiers that several backup menus share.
+  static constexpr unsigned kBackupWizardCommand = 33697;
+  static constexpr unsigned kRestoreWizardCommand = 33425;
+  static constexpr unsigned kAddEsxServerCommand = 33813;
+  static constexpr unsigned kAddHyperVServerCommand = 33814;
+  static constexpr unsigned kConfigurePoolCommand = 33422;
+  // GetChildren's modes: the tree's rows and a list's.
+  static constexpr int kTreeMode = 1;
+  static constexpr int kListMode = 2;
+
+  struct Look {
+    int kind;
+    int listIcon;
+    int treeIcon;
+    // The context menu's resource; 0: an empty popup, which shows no menu.
+    int menu;
+    // The caption's message key; null: the class names the item itself.
+    const char* captionKey;
+  };
+
+  SnapinBackupItem(const Look& look, const SharedPtr<BackupServer>& server);
+
+  // The backup server's identity; empty without a server.
+  HostID GetHostID() const override;
+  int GetImage(ui::Image& icon) const override;
+  int GetTreeImage(ui::Image& icon) const override;
+  // The caption key's translation; nothing for a class that names its item itself.
+  void Localize(int) override;
+  // The menu resource, translated, with the class's state rule applied (AdjustMenu). False, the
+  // menu holding one empty popup, for a class without a menu.
+  bool FillContextMenu(ui::Menu& menu, int mode) override;
+  // The class's command (RunCommand); every command counts as handled.
+  bool OnCommand(unsigned commandId) override;
+
+ protected:
+  virtual void AdjustMenu(ui::Menu& popup) const { (void)popup; }
+  virtual void RunCommand(unsigned commandId) { (void)commandId; }
+  // The item's backup server is there and connected.
+  bool IsServerConnected() const;
+  // The two wizard entries grayed unless some listed backup server is connected.
+  static void GrayWizardsWithoutConnectedServer(ui::Menu& popup);
+
+ private:
+  Look look_;
+};
+
+// The backup console's operations now installed (a do-nothing set while there is none).
+std::shared_ptr<BackupOperations> BackupOps();
+// The server is there and connected (state 0).
+bool IsConnectedBackupServer(const SharedPtr<BackupServer>& server);
+// The connected server read again, then the tree and the details view's pages rebuilt from the
+// model. Nothing for a server that is missing or not connected.
+void RefreshBackupServerViews(const SharedPtr<BackupServer>& server);
+// The details view's pages refilled from the shown item.
+void RefreshBackupPages();
+// A server's name as the host item's captions show it: its host name, else its address.
+std::string BackupServerText(const HostID& host);
+// A Hyper-V server's name: its host information's server name, else (before the host has
+// answered) the name its agent lists it by.
+std::string HyperVServerName(const Hypervisor& hypervisor);
+// The translation of `key` in an error box with an empty caption.
+void ShowBackupItemError(const char* key);
+// Grays the entry with that identifier.
+void GrayEntry(ui::Menu& popup, unsigned commandId);

@@ -1,0 +1,290 @@
+#include "console/tree/snapin_hypervisors.h"
+
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
+#include "console/backup/model/esx_server.h"
+#include "console/backup/model/hypervisor.h"
+#include "console/backup/model/virtual_host_info.h"
+#include "console/controller/backup_operations.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/tree/snapins_storage.h"
+#include "platform/ui/menu/menu.h"
+
+namespace {
+
+// The record type of a Hyper-V server among an agent's hosts.
+constexpr uint32_t kHyperVRecord = 1;
+
+// Every listed server in order, its Hyper-V servers whose record says so, for `add`.
+template <class Add>
+void ForEachHyperV(const SharedPtr<BackupServer>& server, const Add& add) {
+  if (server.Get() == nullptr) return;
+  const SharedPtr<HypervisorList> hypervisors = server->GetHypervisors();
+  if (hypervisors.Get() == nullptr) return;
+  for (const SharedPtr<Hypervisor>& hypervisor : *hypervisors) {
+    if (hypervisor.Get() != nullptr && hypervisor->GetType() == kHyperVRecord) add(hypervisor);
+  }
+}
+
+template <class Add>
+void ForEachEsx(const SharedPtr<BackupServer>& server, const Add& add) {
+  if (server.Get() == nullptr) return;
+  const SharedPtr<ESXServerList> servers = server->GetESXServers();
+  if (servers.Get() == nullptr) return;
+  for (const SharedPtr<ESXServer>& esx : *servers) {
+    if (esx.Get() != nullptr) add(esx);
+  }
+}
+
+void AddMachines(const SharedPtr<BackupServer>& server, const SharedPtr<VirtualMachineList>& machines,
+                 std::vector<SharedPtr<SnapinItem>>& children) {
+  if (machines.Get() == nullptr) return;
+  for (const SharedPtr<VirtualHostInfo>& machine : *machines) {
+    if (machine.Get() != nullptr) children.push_back(GetSnapinsStorage().CreateMachineItem(server, machine));
+  }
+}
+
+}  // namespace
+
+SnapinHostsGroup::SnapinHostsGroup(int kind, int icon, int menu, const char* captionKey)
+    : SnapinBackupItem({kind, icon, icon, menu, captionKey}, {}) {}
+
+bool SnapinHostsGroup::IsExist() const {
+  if (GetBackupServersStorage().GetCount() == 0) return true;
+  ConsoleFrontController* controller = GetFrontController();
+  IConsoleTreeViewController* tree = controller != nullptr ? controller->GetTreeViewController() : nullptr;
+  return tree != nullptr && tree->GetArchivesItem().Get() != nullptr;
+}
+
+void SnapinHostsGroup::AdjustMenu(ui::Menu& popup) const { GrayWizardsWithoutConnectedServer(popup); }
+
+void SnapinHostsGroup::RunCommand(unsigned commandId) {
+  const std::shared_ptr<BackupOperations> operations = BackupOps();
+  switch (commandId) {
+    case kRefreshCommand: operations->RefreshAllBackupServers(); break;
+    case kRestoreWizardCommand: operations->RunRestoreWizard({}, {}); break;
+    case kBackupWizardCommand: operations->RunBackupWizard({}, {}); break;
+    case kAddHyperVServerCommand:
+      if (GetKind() == kHyperVServerGroup) operations->RunAddHyperVWizard();
+      break;
+    case kAddEsxServerCommand:
+      if (GetKind() == kEsxServerGroup) operations->RunAddESXServerWizard({});
+      break;
+    default: break;
+  }
+}
+
+SnapinHyperVServerGroup::SnapinHyperVServerGroup()
+    : SnapinHostsGroup(kHyperVServerGroup, 33933, 33803, "IDS_TRV_HYPERV_SERVERS_GROUP") {}
+
+int SnapinHyperVServerGroup::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
+  BackupServersStorage& servers = GetBackupServersStorage();
+  for (int i = 0; i < servers.GetCount(); ++i) {
+    const SharedPtr<BackupServer> server = servers.GetServer(i);
+    if (!IsConnectedBackupServer(server)) continue;
+    ForEachHyperV(server, [&](const SharedPtr<Hypervisor>& hypervisor) {
+      children.push_back(GetSnapinsStorage().CreateHypervisorItem(server, hypervisor, kHyperVServerGroup));
+    });
+  }
+  return static_cast<int>(children.size());
+}
+
+SnapinESXServersGroup::SnapinESXServersGroup()
+    : SnapinHostsGroup(kEsxServerGroup, 33667, 421, "IDS_TRV_ESX_SERVERS_GROUP") {}
+
+int SnapinESXServersGroup::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
+  BackupServersStorage& servers = GetBackupServersStorage();
+  for (int i = 0; i < servers.GetCount(); ++i) {
+    const SharedPtr<BackupServer> server = servers.GetServer(i);
+    ForEachEsx(server, [&](const SharedPtr<ESXServer>& esx) {
+      children.push_back(GetSnapinsStorage().CreateESXServerItem(server, esx, kEsxServerGroup));
+    });
+  }
+  return static_cast<int>(children.size());
+}
+
+SnapinHostsFolder::SnapinHostsFolder(const Look& look, const SharedPtr<BackupServer>& server)
+    : SnapinBackupItem(look, server) {}
+
+bool SnapinHostsFolder::IsEqual(const SharedPtr<SnapinItem>& other) const {
+  return IsSameKind(other) && other->GetHostID().IsEqual(GetHostID());
+}
+
+void SnapinHostsFolder::RunCommand(unsigned commandId) {
+  const SharedPtr<BackupServer>& server = GetBackupServer();
+  switch (commandId) {
+    case kRefreshCommand: RefreshBackupServerViews(server); break;
+    case kRestoreWizardCommand: BackupOps()->RunRestoreWizard(server, {}); break;
+    case kBackupWizardCommand: BackupOps()->RunBackupWizard(server, {}); break;
+    default: break;
+  }
+}
+
+SnapinHyperVServers::SnapinHyperVServers(const SharedPtr<BackupServer>& server)
+    : SnapinHostsFolder({kHyperVServers, 33408, 33408, 33421, "IDS_TRV_HYPERV_SERVERS"}, server) {}
+
+int SnapinHyperVServers::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
+  ForEachHyperV(GetBackupServer(), [&](const SharedPtr<Hypervisor>& hypervisor) {
+    children.push_back(GetSnapinsStorage().CreateHypervisorItem(GetBackupServer(), hypervisor, kHyperVServers));
+  });
+  return static_cast<int>(children.size());
+}
+
+SnapinESXServers::SnapinESXServers(const SharedPtr<BackupServer>& server)
+    : SnapinHostsFolder({kEsxServers, 33667, 33667, 33791, "IDS_TRV_ESX_SERVERS"}, server) {}
+
+int SnapinESXServers::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
+  ForEachEsx(GetBackupServer(), [&](const SharedPtr<ESXServer>& esx) {
+    children.push_back(GetSnapinsStorage().CreateESXServerItem(GetBackupServer(), esx, kEsxServers));
+  });
+  return static_cast<int>(children.size());
+}
+
+void SnapinESXServers::RunCommand(unsigned commandId) {
+  if (commandId == kAddEsxServerCommand) {
+    BackupOps()->RunAddESXServerWizard(GetBackupServer());
+    return;
+  }
+  SnapinHostsFolder::RunCommand(commandId);
+}
+
+SnapinHypervisor::SnapinHypervisor(const SharedPtr<BackupServer>& server, const SharedPtr<Hypervisor>& hypervisor,
+                                   int parentKind)
+    : SnapinBackupItem({kHypervisor, 33408, 33408, 420, nullptr}, server) {
+  SetHypervisor(hypervisor);
+  SetParentKind(parentKind);
+}
+
+void SnapinHypervisor::Localize(int) {
+  const std::string name = GetHypervisor().Get() != nullptr ? HyperVServerName(*GetHypervisor()) : std::string();
+  SetName(GetParentKind() == kHyperVServerGroup ? name + "(" + BackupServerText(GetHostID()) + ")" : name);
+}
+
+std::string SnapinHypervisor::GetFieldValue(const std::string& key) const {
+  const SharedPtr<Hypervisor>& hypervisor = GetHypervisor();
+  if (hypervisor.Get() == nullptr) return {};
+  if (key == "HYPERV_SERVER_NAME") return HyperVServerName(*hypervisor);
+  if (key == "HYPERV_SERVER_IP") return hypervisor->GetHost();
+  if (key == "HYPERV_SERVER_STATE") return hypervisor->IsAgentOnline() ? "online" : "offline";
+  return {};
+}
+
+int SnapinHypervisor::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const {
+  if (mode == kListMode && GetBackupServer().Get() != nullptr && GetHypervisor().Get() != nullptr) {
+    AddMachines(GetBackupServer(), GetHypervisor()->GetVirtualMachines(), children);
+  }
+  return static_cast<int>(children.size());
+}
+
+bool SnapinHypervisor::IsEqual(const SharedPtr<SnapinItem>& other) const {
+  return IsSameKind(other) && other->GetHostID().IsEqual(GetHostID()) && other->GetHypervisor().Get() != nullptr &&
+         GetHypervisor().Get() != nullptr && other->GetHypervisor()->GetName() == GetHypervisor()->GetName();
+}
+
+std::string SnapinHypervisor::GetIdentityKey() const {
+  return GetHostID().GetKey() + "\n" + (GetHypervisor().Get() != nullptr ? GetHypervisor()->GetName() : std::string());
+}
+
+bool SnapinHypervisor::IsExist() const {
+  return GetBackupServer().Get() != nullptr && GetHypervisor().Get() != nullptr &&
+         GetBackupServer()->FindHypervisor(GetHypervisor()->GetName()).Get() != nullptr;
+}
+
+void SnapinHypervisor::AdjustMenu(ui::Menu& popup) const {
+  if (IsServerConnected()) return;
+  GrayEntry(popup, kBackupWizardCommand);
+  GrayEntry(popup, kRestoreWizardCommand);
+}
+
+void SnapinHypervisor::RunCommand(unsigned commandId) {
+  const SharedPtr<BackupServer>& server = GetBackupServer();
+  switch (commandId) {
+    case kRefreshCommand: RefreshBackupServerViews(server); break;
+    case kRestoreWizardCommand: BackupOps()->RunRestoreWizard(server, {}); break;
+    case kBackupWizardCommand: BackupOps()->RunBackupWizard(server, {}); break;
+    default: break;
+  }
+}
+
+SnapinESXServer::SnapinESXServer(const SharedPtr<BackupServer>& server, const SharedPtr<ESXServer>& esx, int parentKind)
+    : SnapinBackupItem({kEsxServer, 33667, 33667, 33789, nullptr}, server) {
+  SetESXServer(esx);
+  SetParentKind(parentKind);
+}
+
+HostID SnapinESXServer::GetHostID() const {
+  return GetESXServer().Get() != nullptr ? GetESXServer()->GetHostID() : HostID();
+}
+
+void SnapinESXServer::Localize(int) {
+  const std::string address = GetHostID().GetIPAddressText();
+  if (GetParentKind() != kEsxServerGroup || GetBackupServer().Get() == nullptr) {
+    SetName(address);
+    return;
+  }
+  SetName(address + "(" + BackupServerText(GetBackupServer()->GetHostID()) + ")");
+}
+
+std::string SnapinESXServer::GetFieldValue(const std::string& key) const {
+  const SharedPtr<ESXServer>& esx = GetESXServer();
+  if (esx.Get() == nullptr) return {};
+  if (key == "SNAPIN_FIELD_ESX_SERVER_NAME") return esx->GetHostName();
+  if (key == "SNAPIN_FIELD_ESX_SERVER_IP") return GetHostID().GetIPAddressText();
+  // The two words stay as they are in every language.
+  if (key == "SNAPIN_FIELD_ESX_SERVER_STATE") {
+    return esx->GetState() != ESXServer::kStateConnected ? "Disconnected" : "Connected";
+  }
+  return {};
+}
+
+int SnapinESXServer::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const {
+  if (mode == kListMode && GetESXServer().Get() != nullptr) {
+    AddMachines(GetBackupServer(), GetESXServer()->GetVirtualMachines(), children);
+  }
+  return static_cast<int>(children.size());
+}
+
+bool SnapinESXServer::IsEqual(const SharedPtr<SnapinItem>& other) const {
+  if (!IsSameKind(other) || !IsSameParentKind(other) || !other->GetHostID().IsEqual(GetHostID())) return false;
+  const SharedPtr<ESXServer>& mine = GetESXServer();
+  const SharedPtr<ESXServer>& theirs = other->GetESXServer();
+  return mine.Get() != nullptr && theirs.Get() != nullptr &&
+         mine->GetBackupServerHostID().IsEqual(theirs->GetBackupServerHostID()) &&
+         mine->GetAgentID() == theirs->GetAgentID();
+}
+
+bool SnapinESXServer::IsExist() const {
+  const SharedPtr<BackupServer>& server = GetBackupServer();
+  const SharedPtr<ESXServer>& esx = GetESXServer();
+  if (server.Get() == nullptr || esx.Get() == nullptr) return false;
+  if (GetParentKind() == kEsxServerGroup) return server->FindESXServer(esx->GetHostID()).Get() != nullptr;
+  return server->FindESXServerByName(esx->GetName()).Get() != nullptr;
+}
+
+void SnapinESXServer::AdjustMenu(ui::Menu& popup) const {
+  if (GetESXServer().Get() != nullptr && GetESXServer()->GetState() == ESXServer::kStateConnected) {
+    GrayEntry(popup, kConnectCommand);
+  }
+  if (!IsServerConnected()) {
+    GrayEntry(popup, kBackupWizardCommand);
+    GrayEntry(popup, kRestoreWizardCommand);
+  }
+}
+
+void SnapinESXServer::RunCommand(unsigned commandId) {
+  const SharedPtr<BackupServer>& server = GetBackupServer();
+  const std::shared_ptr<BackupOperations> operations = BackupOps();
+  switch (commandId) {
+    case kConnectCommand: operations->LoginToESXServer(GetESXServer()); break;
+    case kRemoveCommand:
+      operations->RemoveESXServer(GetESXServer());
+      // Read again whether or not the removal went ahead.
+      RefreshBackupServerViews(server);
+      break;
+    case kBackupWizardCommand: operations->RunBackupWizard(server, {}); break;
+    case kRestoreWizardCommand: operations->RunRestoreWizard(server, {}); break;
+    case kRefreshCommand: RefreshBackupServerViews(server); break;
+    default: break;
+  }
+}
