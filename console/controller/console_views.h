@@ -65,6 +65,22 @@ class IConsoleTreeViewController {
   // Re-creates the target's item under its target group.
   virtual void MoveTargetItem(const SharedPtr<Target>& target, const SharedPtr<Group>& group) = 0;
   virtual void UpdateTargetGroupItems() = 0;
+
+  // The backup branch (while the backup product is on). Nothing when the row is not in the tree.
+  // Rebuilds the backup server's rows keeping the expansion and the selection.
+  virtual void UpdateBackupServer(const HostID& backupServer) = 0;
+  // Selects the backup server's row in the backup servers folder, its record expanded.
+  virtual void SelectBackupServer(const HostID& backupServer) = 0;
+  // Selects the row of the ESX server of that identity of that backup server in the ESX
+  // servers group, the group expanded.
+  virtual void SelectEsxServer(const HostID& backupServer, const HostID& esxServer) = 0;
+  // Selects the row of the Hyper-V server at `server`'s address or name in the backup server's
+  // Hyper-V servers folder, the folder expanded.
+  virtual void SelectHyperVServer(const HostID& backupServer, const HostID& server) = 0;
+  // Removes the backup server's rows from the backup branch.
+  virtual void RemoveBackupServer(const HostID& backupServer) = 0;
+  // The archives folder's item; empty when the tree shows none.
+  virtual SharedPtr<SnapinItem> GetArchivesItem() const = 0;
 };
 
 // The details view: the pages of the item selected in the tree, in tabs. Not found is an empty

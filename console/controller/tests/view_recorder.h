@@ -86,6 +86,12 @@ class ViewRecorder : public CMainFrame,
     Record("MoveTargetItem");
   }
   void UpdateTargetGroupItems() override { Record("UpdateTargetGroupItems"); }
+  void UpdateBackupServer(const HostID& server) override { Record("UpdateBackupServer", server); }
+  void SelectBackupServer(const HostID& server) override { Record("SelectBackupServer", server); }
+  void SelectEsxServer(const HostID& server, const HostID&) override { Record("SelectEsxServer", server); }
+  void SelectHyperVServer(const HostID& server, const HostID&) override { Record("SelectHyperVServer", server); }
+  void RemoveBackupServer(const HostID& server) override { Record("RemoveBackupServer", server); }
+  SharedPtr<SnapinItem> GetArchivesItem() const override { return {}; }
 
   // IConsoleSnapInsViewController
   void SelectItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& targetItem,

@@ -117,6 +117,13 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void ShowHostInGroup(const HostID& server) override;
   void MoveTargetItem(const SharedPtr<Target>& target, const SharedPtr<Group>& group) override;
   void UpdateTargetGroupItems() override { RefreshTree(); }
+  // The backup branch (console_tree_view_backups.cpp).
+  void UpdateBackupServer(const HostID& backupServer) override;
+  void SelectBackupServer(const HostID& backupServer) override;
+  void SelectEsxServer(const HostID& backupServer, const HostID& esxServer) override;
+  void SelectHyperVServer(const HostID& backupServer, const HostID& server) override;
+  void RemoveBackupServer(const HostID& backupServer) override { RemoveBackupServer(backupServer, nullptr); }
+  SharedPtr<SnapinItem> GetArchivesItem() const override;
 
   // --- lookup, selection and refresh ---
   // Selects the server's row, expanding its collapsed group row.
@@ -151,6 +158,11 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void UpdateServerRow(const HostID& server);
   // Removes the rows of the server below `parent` (the servers root when null).
   void RemoveServer(const HostID& server, LVConsoleTreeCtrlRecord* parent);
+  // Removes the backup server's rows among the children of `parent` (the backup root when
+  // null) and among their children.
+  void RemoveBackupServer(const HostID& backupServer, LVConsoleTreeCtrlRecord* parent);
+  // The backup server's item; empty when its row is not in the tree.
+  virtual SharedPtr<SnapinItem> GetBackupServerItem(const HostID& backupServer);
   void RemoveSnapinItem(const SharedPtr<SnapinItem>& item);
   void ClearServerFirstChild(const HostID& server);
   // Empty when not found.
@@ -199,6 +211,16 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   SharedPtr<SnapinItem> GetItemOfRecord(const ui::ReportRecord* record) const;
   TreeDataItem DataItemOf(const ui::ReportRecord* record) const;
   TreeDataItem EnsureConnectionsRoot();
+  // The backup root's row, inserted while the backup product is on and its console plug-in
+  // (module 5100) is loaded and the row is not there yet; an empty data item otherwise.
+  TreeDataItem EnsureBackupsRoot();
+  // Below the backup root (none while it is not there): the archives folder, the backup servers folder, a backup server in
+  // that folder and a backup server's first and second children.
+  TreeDataItem FindArchivesDataItem() const;
+  TreeDataItem FindBackupServersDataItem() const;
+  TreeDataItem FindBackupServerDataItem(const HostID& backupServer) const;
+  TreeDataItem FindBackupServerFirstChild(const HostID& backupServer) const;
+  TreeDataItem FindBackupServerSecondChild(const HostID& backupServer) const;
   // The clusters folder's row, inserted when the console keeps a cluster and the row is not
   // there yet; an empty data item while there is none.
   TreeDataItem EnsureClustersRoot();
@@ -237,6 +259,12 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void UpdateRecords(const TreeDataItem& dataItem, bool rebuildChildren);
   void RememberExpandedRows();
   void RefreshRowTexts(LVConsoleTreeCtrlRecord& record);
+  // Rebuilds the backup root's rows keeping the expansion and the selection.
+  void UpdateBackups(const SelectionContext& context);
+  // The child of the root's record of `kind`, below the backup root.
+  TreeDataItem FindBackupRootChild(int kind) const;
+  // Expands the record and the rows above it and selects it; nothing for null.
+  void ExpandAndFocus(LVConsoleTreeCtrlRecord* record);
   void Repopulate();
   // Focuses the record's row, when it has one.
   bool FocusRecord(const LVConsoleTreeCtrlRecord* record);

@@ -148,6 +148,7 @@ void ConsoleTreeView::RefreshTree() {
   UpdateClusters();
   SelectionContext context;
   GetSelectionContext(context);
+  UpdateBackups(context);
   const TreeDataItem root = EnsureConnectionsRoot();
   if (RebuildKeepingView(root, context, true)) return;
   const SharedPtr<Connection> connection =
@@ -291,6 +292,8 @@ void ConsoleTreeView::MoveTargetItem(const SharedPtr<Target>&, const SharedPtr<G
 
 void ConsoleTreeView::OnInitialUpdate() {
   const TreeDataItem root = EnsureConnectionsRoot();
+  // The backup branch follows the servers root, while the backup product is in use.
+  EnsureBackupsRoot();
   RefreshTree();
   // The console opens on its servers: their rows show from the start.
   if (root->HasRecord()) {
