@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "console/backup/model/backup_server.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
 #include "console/controller/wait_dialog_thread.h"
@@ -14,6 +15,7 @@
 #include "console/services/log_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugin.h"
+#include "console/tree/snapin_item.h"
 #include "console/wizards/controls/wizard_context_parameter.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"
@@ -36,18 +38,26 @@ constexpr int kWaitMode = 2;
 
 std::string Text(const char* key) { return GetLocalizationManager().GetText(key); }
 
-// The help file of the product of the server selected in the navigation tree; empty when none.
+// The help file of the product of the server selected in the navigation tree, else of the
+// product of the selected item's backup server; empty when neither names one.
 std::string SelectedProductHelpFile() {
   ConsoleFrontController* controller = GetFrontController();
   IConsoleTreeViewController* tree =
       controller != nullptr ? controller->GetTreeViewController() : nullptr;
   if (tree == nullptr) return {};
-  SharedPtr<Connection> connection = tree->GetSelectedConnection();
-  if (connection.Get() == nullptr) return {};
-  SharedPtr<LumivaneProductDescriptor> product = connection->GetProductDescriptor();
-  if (product.Get() == nullptr) return {};
-  SharedPtr<LumivaneProductInfo> info = product->GetProductInfo();
-  return info.Get() != nullptr ? info->GetHelpFile() : std::string();
+  const auto helpOf = [](const SharedPtr<LumivaneProductDescriptor>& product) {
+    const SharedPtr<LumivaneProductInfo> info =
+        product.Get() != nullptr ? product->GetProductInfo() : SharedPtr<LumivaneProductInfo>();
+    return info.Get() != nullptr ? info->GetHelpFile() : std::string();
+  };
+  const SharedPtr<Connection> connection = tree->GetSelectedConnection();
+  if (connection.Get() != nullptr) {
+    if (std::string file = helpOf(connection->GetProductDescriptor()); !file.empty()) return file;
+  }
+  const SharedPtr<SnapinItem> selected = tree->GetSelectedItem();
+  const SharedPtr<BackupServer> server =
+      selected.Get() != nullptr ? selected->GetBackupServer() : SharedPtr<BackupServer>();
+  return server.Get() != nullptr ? helpOf(server->GetProductDescriptor()) : std::string();
 }
 
 // The window the user works in; when none of ours is active, the console's main window.

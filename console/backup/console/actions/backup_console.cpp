@@ -18,6 +18,7 @@
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/controller/window_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
@@ -156,7 +157,12 @@ bool BackupConsole::RemoveBackupServer(const SharedPtr<BackupServer>& server) {
   }
   if (server->GetState() == BackupServer::kStateConnected) DisconnectBackupServer(server);
   const bool removed = GetBackupServersStorage().RemoveServer(server->GetHostID());
-  if (removed) controller_.SaveConfiguration();
+  if (removed) {
+    controller_.SaveConfiguration();
+    if (IConsoleTreeViewController* tree = controller_.GetTreeViewController()) {
+      tree->RemoveBackupServer(server->GetHostID());
+    }
+  }
   RefreshViews();
   return removed;
 }

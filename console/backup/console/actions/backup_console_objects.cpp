@@ -14,6 +14,8 @@
 #include "console/backup/model/storage_pool_info.h"
 #include "console/backup/model/virtual_host_info.h"
 #include "console/backup/model/backup_servers_storage.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
@@ -178,6 +180,9 @@ bool BackupConsole::AttachESXToStorageServer(const SharedPtr<BackupServer>& serv
   }
   RefreshBackupServer(server);
   RefreshViews();
+  if (IConsoleTreeViewController* tree = controller_.GetTreeViewController()) {
+    tree->SelectEsxServer(server->GetHostID(), esx->GetHostID());
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/esx_server.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 
@@ -32,6 +34,9 @@ bool BackupConsole::LoginToESXServer(const SharedPtr<ESXServer>& esx) {
   BackupFacade::EnumerateESXServer(server, esx, false, false, NewResponse());
   controller_.SaveConfiguration();
   RefreshViews();
+  if (IConsoleTreeViewController* tree = controller_.GetTreeViewController()) {
+    tree->SelectEsxServer(server->GetHostID(), esx->GetHostID());
+  }
   return true;
 }
 

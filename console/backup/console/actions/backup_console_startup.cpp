@@ -8,6 +8,7 @@
 #include "console/backup/model/esx_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/dialogs/server/host_new_add.h"
 #include "console/dialogs/server/login_dialog.h"
 #include "console/services/scheduler/host_tasks/host_tasks.h"
@@ -48,7 +49,14 @@ void AddBackupServers(BackupOperations& operations) {
       server = SharedPtr<BackupServer>(new BackupServer(found.server));
       GetBackupServersStorage().AddServer(server);
     }
+    // The new server's row is where the user looks next, logged in or not.
     operations.LoginToBackupServer(server, false);
+    ConsoleFrontController* controller = GetFrontController();
+    IConsoleTreeViewController* tree = controller != nullptr ? controller->GetTreeViewController() : nullptr;
+    if (tree != nullptr) {
+      tree->RefreshTree();
+      tree->SelectBackupServer(found.server);
+    }
   }
 }
 
