@@ -1,0 +1,324 @@
+// The backup branch of the main window's tree with the backup product on, its console plug-in
+// (module 5100) loaded and two local backup servers on loopback, logged in through the backup
+// console: the branch's rows, the items' commands reaching their actions, the model and the
+// servers, a refresh that keeps the view, and the pages of the empty folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backup/console/actions/backup_console.h"
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
+#include "console/backup/model/esx_host_resolver.h"
+#include "console/backup/client/brevisk_command_manager.h"
+#include "console/backup/client/transport/lv_ostwain.h"
+#include "console/pages/server/physical_computers_page.h"
+#include "console/pages/storage/xen_general_page.h"
+#include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/panes/pane_markup.h"
+#include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/tree/snapin_backups.h"
+#include "console/tree/snapins_storage.h"
+#include "foundation/security/installation_settings.h"
+#include "foundation/sync/critical_section.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/screenshot.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+// Agent 11 with a Hyper-V host of two machines and an ESX host of one, a pool with the archives
+// of both Hyper-V machines, and a backup of "web" running.
+constexpr char kFirstInventory[] =
+    "login\tadmin\tSecret1\n"
+    "agent\t11\tonline\n"
+    "hyperv\t11\tHV1\thv1.local\n"
+    "esx\t11\tESX1\t10.0.0.7\n"
+    "machine\thv1.local\tweb\n"
+    "machine\thv1.local\tdb\t3\n"
+    "machine\t10.0.0.7\tvm-esx\n"
+    "pool\t21\tonline\t3\tPool A\tC:\\pools\\a\n"
+    "archive\t21\tweb@hv1.local\tweb@hv1.local\tC:\\pools\\a\\web.vhd\n"
+    "archive\t21\tdb@hv1.local\tdb@hv1.local\tC:\\pools\\a\\db.vhd\n"
+    "job\t11\t5\t1\tweb\n";
+// Agent 31 with one Hyper-V host and two pools.
+constexpr char kSecondInventory[] =
+    "login\tadmin\tSecret2\n"
+    "agent\t31\tonline\n"
+    "hyperv\t31\tHV2\thv2.local\n"
+    "machine\thv2.local\tmail\n"
+    "pool\t41\tonline\t3\tPool B\tC:\\pools\\b\n"
+    "pool\t42\tonline\t3\tPool C\tC:\\pools\\c\n"
+    "archive\t42\tmail@hv2.local\tmail@hv2.local\tC:\\pools\\c\\mail.vhd\n";
+
+// One local backup server on an ephemeral loopback port.
+struct LocalBackupServer {
+  test_support::TemporaryFolder data;
+  test_support::ChildProcess process;
+  int port = 0;
+
+  ::testing::AssertionResult Start(const std::string& inventory) {
+    std::ofstream(data.path() + "/inventory", std::ios::trunc) << inventory;
+    std::string error;
+    if (!process.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-backup-server",
+                       {"--data", data.path(), "--listen", "127.0.0.1", "--port", port == 0 ? "0" : std::to_string(port)},
+                       &error)) {
+      return ::testing::AssertionFailure() << error;
+    }
+    const std::optional<std::string> ready = process.WaitForLine("ready port=", 10000);
+    if (!ready) return ::testing::AssertionFailure() << process.output();
+    port = std::stoi(ready->substr(std::strlen("ready port=")));
+    return ::testing::AssertionSuccess();
+  }
+  std::string Inventory() const {
+    std::ifstream file(data.path() + "/inventory");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  HostID Host() const { return HostID("", "127.0.0.1", std::to_string(port)); }
+};
+
+class BackupTreeWindow : public MainWindowOverNode {
+ protected:
+  static void SetUpTestSuite() {
+    MainWindowOverNode::SetUpTestSuite();
+    GetBreviskCommandManager();
+    SetEsxHostResolver(EsxHostResolver{
+        [](std::string_view address) { return std::string(address == "10.0.0.7" ? "esx1.test" : ""); },
+        [](std::string_view) { return std::string(); }});
+  }
+  void SetUp() override {
+    ReplaceInstallationSettings(InstallationSettings::Parse("BackupProduct=yes\n"));
+    MainWindowOverNode::SetUp();
+    SetFrontController(&controller_);
+    GetPluginsManager().LoadPluginsFromFolder(BACKUP_PLUGINS_DIR);
+    ASSERT_TRUE(binding_.LoadOstwainLibrary(LUMIVANE_BINARY_DIR "/lib/ostwain.so"));
+    ASSERT_TRUE(first_.Start(kFirstInventory));
+    ASSERT_TRUE(second_.Start(kSecondInventory));
+    BackupConsoleHooks hooks;
+    hooks.askLogin = [this](const BackupServer& server) -> std::optional<BackupLogin> {
+      return BackupLogin{"admin", server.GetHostID().IsEqual(first_.Host()) ? "Secret1" : "Secret2", false};
+    };
+    console_ = InstallBackupConsole(controller_, hooks);
+    for (const LocalBackupServer* local : {&first_, &second_}) {
+      const SharedPtr<BackupServer> server(new BackupServer(local->Host()));
+      ASSERT_TRUE(GetBackupServersStorage().AddServer(server));
+      ASSERT_TRUE(console_->LoginToBackupServer(server, false));
+    }
+    // The jobs, as the job manager's round reads them.
+    console_->RefreshJobs();
+    Tree().RefreshTree();
+    Tree().tree_control().ExpandAll(true);
+  }
+  void TearDown() override {
+    controller_.GetBackupActions().SetOperations({});
+    console_.reset();
+    for (int i = GetBackupServersStorage().GetCount() - 1; i >= 0; --i) {
+      GetBackupServersStorage().RemoveServer(GetBackupServersStorage().GetServer(i)->GetHostID());
+    }
+    binding_.UnloadOstwainLibrary();
+    for (LocalBackupServer* local : {&first_, &second_}) {
+      if (local->process.IsRunning()) local->process.Stop(SIGTERM);
+    }
+    MainWindowOverNode::TearDown();
+    SetFrontController(nullptr);
+    ReplaceInstallationSettings(settings_);
+  }
+
+  SharedPtr<BackupServer> Model(const LocalBackupServer& local) const {
+    return GetBackupServersStorage().FindServer(local.Host());
+  }
+  // The rows of the tree below the backup root, each "depth kind caption".
+  std::vector<std::string> BackupRows() {
+    std::vector<std::string> rows;
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    tree.ExpandAll(true);
+    bool inside = false;
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      const ui::ReportRow* shown = tree.GetRow(row);
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(shown->record);
+      if (record->kind() == SnapinItem::kBackupRoot) inside = true;
+      if (record->kind() == SnapinItem::kServersRoot || record->kind() == SnapinItem::kClustersRoot) inside = false;
+      if (!inside) continue;
+      int depth = 0;
+      for (const ui::ReportRecord* parent = record->parent(); parent != nullptr; parent = parent->parent()) ++depth;
+      rows.push_back(std::to_string(depth) + " " + std::to_string(record->kind()) + " " + record->caption());
+    }
+    return rows;
+  }
+  // The item of the first row of `kind` whose caption is `caption` (any caption when empty).
+  SharedPtr<SnapinItem> ItemOf(int kind, const std::string& caption = {}) {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    tree.ExpandAll(true);
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+      if (record->kind() == kind && (caption.empty() || record->caption() == caption)) return record->item();
+    }
+    return {};
+  }
+
+  const InstallationSettings settings_ = GetInstallationSettings();
+  CriticalSection callbackLock_;
+  LVOstwain binding_{callbackLock_};
+  LocalBackupServer first_;
+  LocalBackupServer second_;
+  std::shared_ptr<BackupConsole> console_;
+};
+
+TEST_F(BackupTreeWindow, TheTreeShowsTheBranchOfBothServersInItsOrder) {
+  const std::string one = first_.Host().GetValueText();
+  const std::string two = second_.Host().GetValueText();
+  const std::vector<std::string> expected{
+      "0 3600 Backup Infrastructure",
+      "1 6200 Archives",
+      "2 4200 Pool A(127.0.0.1)",
+      "2 4200 Pool B(127.0.0.1)",
+      "2 4200 Pool C(127.0.0.1)",
+      "1 6600 ESX Servers",
+      "2 6000 10.0.0.7(127.0.0.1)",
+      "1 6800 Hyper-V Servers",
+      "2 4600 HV1(127.0.0.1)",
+      "2 4600 HV2(127.0.0.1)",
+      "1 6400 Backup Servers",
+      "2 3400 " + one,
+      "3 3800 Storage Pools",
+      "3 5400 Hyper-V Servers",
+      "4 4600 HV1",
+      "3 5600 ESX Servers",
+      "4 6000 10.0.0.7",
+      "2 3400 " + two,
+      "3 3800 Storage Pools",
+      "3 5400 Hyper-V Servers",
+      "4 4600 HV2",
+      "3 5600 ESX Servers",
+  };
+  EXPECT_EQ(BackupRows(), expected);
+  EXPECT_EQ(Tree().GetArchivesItem()->GetKind(), SnapinItem::kArchivesList);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "backup_tree")));
+}
+
+// A task dialog's answer that presses `button` and keeps the dialog's text.
+ui::testing::TaskDialogAnswer Pressing(int button, std::string* text = nullptr) {
+  ui::testing::TaskDialogAnswer answer;
+  answer.button = button;
+  if (text != nullptr) answer.before = [text](ui::TaskDialog& dialog) { *text = dialog.Contents().content; };
+  return answer;
+}
+
+TEST_F(BackupTreeWindow, EachItemsCommandReachesItsActionAndTheServer) {
+  ui::testing::ModalScript script;
+  // A machine's backup while its backup job runs is refused, and no wizard opens.
+  std::string shown;
+  script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
+  const SharedPtr<SnapinItem> host = ItemOf(SnapinItem::kHypervisor, "HV1");
+  ASSERT_NE(host.Get(), nullptr);
+  std::vector<SharedPtr<SnapinItem>> machines;
+  host->GetChildren(machines, 2);
+  SharedPtr<SnapinItem> web;
+  for (const SharedPtr<SnapinItem>& machine : machines) {
+    if (machine->GetDisplayName() == "web") web = machine;
+  }
+  ASSERT_NE(web.Get(), nullptr);
+  EXPECT_TRUE(web->OnCommand(33406));
+  EXPECT_EQ(shown, "A backup job of this machine is running already.");
+  // The archive of the same machine refuses its actions while the job runs.
+  std::vector<SharedPtr<SnapinItem>> archives;
+  const SharedPtr<SnapinItem> poolA = ItemOf(SnapinItem::kStoragePool, "Pool A(127.0.0.1)");
+  ASSERT_NE(poolA.Get(), nullptr);
+  poolA->GetChildren(archives, 2);
+  ASSERT_EQ(archives.size(), 2u);
+  const SharedPtr<SnapinItem> webArchive = archives[0]->GetDisplayName() == "web" ? archives[0] : archives[1];
+  const SharedPtr<SnapinItem> dbArchive = archives[0]->GetDisplayName() == "web" ? archives[1] : archives[0];
+  script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
+  EXPECT_TRUE(webArchive->OnCommand(33698));
+  EXPECT_EQ(shown, "A job of this archive's machine is running. Try again when it has ended.");
+  EXPECT_EQ(webArchive->GetFieldValue("SNAPIN_FIELD_ARCHIVES_HOST_NAME"), first_.Host().GetValueText());
+  EXPECT_EQ(webArchive->GetFieldValue("SNAPIN_FIELD_ARCHIVES_SP_NAME"), "Pool A");
+
+  // The archive of the idle machine goes, on the server and from the model.
+  script.AnswerTaskDialog(Pressing(ui::id::kYes));
+  EXPECT_TRUE(dbArchive->OnCommand(33760));
+  EXPECT_EQ(first_.Inventory().find("db.vhd"), std::string::npos) << first_.Inventory();
+  archives.clear();
+  const SharedPtr<SnapinItem> pool = ItemOf(SnapinItem::kStoragePool, "Pool A(127.0.0.1)");
+  ASSERT_NE(pool.Get(), nullptr);
+  pool->GetChildren(archives, 2);
+  EXPECT_EQ(archives.size(), 1u);
+
+  // The second server disconnected: listed, without children, and its Hyper-V server gone from
+  // the group; then removed: no longer listed, in the model nor in the tree.
+  const SharedPtr<SnapinItem> second = ItemOf(SnapinItem::kBackupServer, second_.Host().GetValueText());
+  ASSERT_NE(second.Get(), nullptr);
+  EXPECT_TRUE(second->OnCommand(SnapinBackupServer::kDisconnectCommand));
+  EXPECT_EQ(Model(second_)->GetState(), BackupServer::kStateNotConnected);
+  Tree().tree_control().ExpandAll(true);
+  std::vector<std::string> rows = BackupRows();
+  const auto rowOf = [&rows](const std::string& text) { return std::find(rows.begin(), rows.end(), text) != rows.end(); };
+  EXPECT_TRUE(rowOf("2 3400 " + second_.Host().GetValueText()));
+  EXPECT_FALSE(rowOf("2 4200 Pool B(127.0.0.1)"));
+  script.AnswerTaskDialog(Pressing(ui::id::kYes));
+  const SharedPtr<SnapinItem> disconnected = ItemOf(SnapinItem::kBackupServer, second_.Host().GetValueText());
+  ASSERT_NE(disconnected.Get(), nullptr);
+  EXPECT_TRUE(disconnected->OnCommand(SnapinBackupServer::kRemoveCommand));
+  EXPECT_EQ(Model(second_).Get(), nullptr);
+  rows = BackupRows();
+  EXPECT_FALSE(rowOf("2 3400 " + second_.Host().GetValueText()));
+  EXPECT_TRUE(rowOf("2 3400 " + first_.Host().GetValueText()));
+  EXPECT_EQ(script.unanswered(), 0);
+}
+
+TEST_F(BackupTreeWindow, ARefreshKeepsTheExpandedRowsAndTheSelection) {
+  LVConsoleTreeCtrl& tree = Tree().tree_control();
+  tree.ExpandAll(false);
+  // The archives' second pool selected.
+  const SharedPtr<SnapinItem> root = ItemOf(SnapinItem::kBackupRoot);
+  ASSERT_NE(root.Get(), nullptr);
+  Select("Pool B(127.0.0.1)", SnapinItem::kStoragePool);
+  ASSERT_EQ(Tree().GetSelectedItem()->GetDisplayName(), "Pool B(127.0.0.1)");
+  const std::vector<std::string> before = BackupRows();
+  EXPECT_TRUE(root->OnCommand(32814));
+  ASSERT_NE(Tree().GetSelectedItem().Get(), nullptr);
+  EXPECT_EQ(Tree().GetSelectedItem()->GetDisplayName(), "Pool B(127.0.0.1)");
+  EXPECT_EQ(BackupRows(), before);
+  // The selections of the backup lookups: the ESX server of the first server in its group.
+  Tree().SelectEsxServer(first_.Host(), HostID("", "10.0.0.7", "9090"));
+  ASSERT_NE(Tree().GetSelectedItem().Get(), nullptr);
+  EXPECT_EQ(Tree().GetSelectedItem()->GetKind(), SnapinItem::kEsxServer);
+  EXPECT_EQ(Tree().GetSelectedItem()->GetParentKind(), SnapinItem::kEsxServerGroup);
+  Tree().SelectBackupServer(second_.Host());
+  EXPECT_TRUE(Tree().GetSelectedItem()->GetHostID().IsEqual(second_.Host()));
+}
+
+TEST_F(BackupTreeWindow, ThePhysicalMachinesAndXenServersPagesShowTheirPlaceholder) {
+  for (const SharedPtr<SnapinItem>& item : {GetSnapinsStorage().CreatePhysicalMachinesItem(Model(first_)),
+                                            GetSnapinsStorage().CreateXENServersItem(Model(first_))}) {
+    IConsoleSnapInsViewController& details = *frame_->GetDetailsView();
+    details.SelectItem(item, {}, true);
+    const SharedPtr<IConsoleSnapInView> page = details.GetCurrentPage();
+    ASSERT_NE(page.Get(), nullptr);
+    const bool xen = item->GetKind() == SnapinItem::kXenServers;
+    EXPECT_EQ(page->GetPageId(), xen ? XENGeneralPage::kPageId : PhysicalComputersPage::kPageId);
+    EXPECT_EQ(page->GetPageTitle(), xen ? "Xen Servers" : TranslatePaneText("Stub"));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->GetPageWindow()->IsVisible(); }));
+    EXPECT_EQ(page->GetPageWindow()->Children().size(), 0u) << "no control of its own";
+    if (xen) EXPECT_TRUE(static_cast<XENGeneralPage&>(*page).host().IsEqual(first_.Host()));
+    // The placeholder's text lies around (250, 200): something there is drawn darker than the page.
+    bool drawn = false;
+    for (int x = 220; x < 280 && !drawn; ++x) {
+      for (int y = 200; y < 220 && !drawn; ++y) drawn = ui::testing::PixelAt(*page->GetPageWindow(), {x, y}).red < 128;
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", xen ? "xen_servers_page" : "physical_machines_page")));
+  }
+}
+
+}  // namespace
