@@ -20,6 +20,7 @@
 #include "console/backup/client/brevisk_command_manager.h"
 #include "console/backup/client/transport/lv_ostwain.h"
 #include "console/pages/server/physical_computers_page.h"
+#include "console/pages/server/tree_item_list_view.h"
 #include "console/pages/storage/xen_general_page.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/panes/pane_markup.h"
@@ -102,7 +103,7 @@ class BackupTreeWindow : public MainWindowOverNode {
     SetFrontController(&controller_);
     GetPluginsManager().LoadPluginsFromFolder(BACKUP_PLUGINS_DIR);
     ASSERT_TRUE(binding_.LoadOstwainLibrary(LUMIVANE_BINARY_DIR "/lib/ostwain.so"));
-    ASSERT_TRUE(first_.Start(kFirstInventory));
+    ASSERT_TRUE(first_.Start(FirstInventory()));
     ASSERT_TRUE(second_.Start(kSecondInventory));
     BackupConsoleHooks hooks;
     hooks.askLogin = [this](const BackupServer& server) -> std::optional<BackupLogin> {
@@ -134,14 +135,16 @@ class BackupTreeWindow : public MainWindowOverNode {
     ReplaceInstallationSettings(settings_);
   }
 
+  virtual std::string FirstInventory() const { return kFirstInventory; }
   SharedPtr<BackupServer> Model(const LocalBackupServer& local) const {
     return GetBackupServersStorage().FindServer(local.Host());
   }
-  // The rows of the tree below the backup root, each "depth kind caption".
-  std::vector<std::string> BackupRows() {
+  // The rows of the tree below the backup root, each "depth kind caption"; every row expanded
+  // first unless `asShown`.
+  std::vector<std::string> BackupRows(bool asShown = false) {
     std::vector<std::string> rows;
     LVConsoleTreeCtrl& tree = Tree().tree_control();
-    tree.ExpandAll(true);
+    if (!asShown) tree.ExpandAll(true);
     bool inside = false;
     for (int row = 0; row < tree.GetRowCount(); ++row) {
       const ui::ReportRow* shown = tree.GetRow(row);
@@ -278,17 +281,24 @@ TEST_F(BackupTreeWindow, EachItemsCommandReachesItsActionAndTheServer) {
 
 TEST_F(BackupTreeWindow, ARefreshKeepsTheExpandedRowsAndTheSelection) {
   LVConsoleTreeCtrl& tree = Tree().tree_control();
-  tree.ExpandAll(false);
-  // The archives' second pool selected.
-  const SharedPtr<SnapinItem> root = ItemOf(SnapinItem::kBackupRoot);
-  ASSERT_NE(root.Get(), nullptr);
+  // Only the archives open below the backup root, its second pool selected.
   Select("Pool B(127.0.0.1)", SnapinItem::kStoragePool);
   ASSERT_EQ(Tree().GetSelectedItem()->GetDisplayName(), "Pool B(127.0.0.1)");
-  const std::vector<std::string> before = BackupRows();
+  for (int row = 0; row < tree.GetRowCount(); ++row) {
+    auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+    if (record->kind() == SnapinItem::kEsxServerGroup || record->kind() == SnapinItem::kHyperVServerGroup ||
+        record->kind() == SnapinItem::kBackupServersList) {
+      tree.ExpandRow(row, false);
+    }
+  }
+  const std::vector<std::string> before = BackupRows(true);
+  ASSERT_EQ(before.size(), 8u) << "the root, the archives and their pools, the three folders";
+  const SharedPtr<SnapinItem> root = tree.FindTopRecord(SnapinItem::kBackupRoot)->item();
+  ASSERT_NE(root.Get(), nullptr);
   EXPECT_TRUE(root->OnCommand(32814));
+  EXPECT_EQ(BackupRows(true), before) << "the same rows open, the same closed";
   ASSERT_NE(Tree().GetSelectedItem().Get(), nullptr);
   EXPECT_EQ(Tree().GetSelectedItem()->GetDisplayName(), "Pool B(127.0.0.1)");
-  EXPECT_EQ(BackupRows(), before);
   // The selections of the backup lookups: the ESX server of the first server in its group.
   Tree().SelectEsxServer(first_.Host(), HostID("", "10.0.0.7", "9090"));
   ASSERT_NE(Tree().GetSelectedItem().Get(), nullptr);
@@ -296,6 +306,9 @@ TEST_F(BackupTreeWindow, ARefreshKeepsTheExpandedRowsAndTheSelection) {
   EXPECT_EQ(Tree().GetSelectedItem()->GetParentKind(), SnapinItem::kEsxServerGroup);
   Tree().SelectBackupServer(second_.Host());
   EXPECT_TRUE(Tree().GetSelectedItem()->GetHostID().IsEqual(second_.Host()));
+  Tree().SelectHyperVServer(second_.Host(), HostID("hv2.local", "", "0"));
+  ASSERT_NE(Tree().GetSelectedItem().Get(), nullptr);
+  EXPECT_EQ(Tree().GetSelectedItem()->GetDisplayName(), "HV2");
 }
 
 TEST_F(BackupTreeWindow, ThePhysicalMachinesAndXenServersPagesShowTheirPlaceholder) {
@@ -319,6 +332,86 @@ TEST_F(BackupTreeWindow, ThePhysicalMachinesAndXenServersPagesShowTheirPlacehold
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", xen ? "xen_servers_page" : "physical_machines_page")));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Names a server could send: markup, quotes and ampersands, the longest the fields hold, and
+// many of everything.
+std::string HostileInventory() {
+  std::string inventory =
+      "login\tadmin\tSecret1\n"
+      "agent\t11\tonline\n"
+      "hyperv\t11\t<Hyperlink>HV</Hyperlink> & \"x\"\thv1.local\n"
+      "esx\t11\tESX1\t10.0.0.7\n";
+  for (int i = 0; i < 150; ++i) inventory += "machine\thv1.local\tvm-" + std::to_string(i) + "\n";
+  inventory += "machine\thv1.local\t" + std::string(200, 'M') + "\n";
+  inventory += "pool\t21\tonline\t3\t<TextBlock Text='p'/> & <\tC:\\pools\\a\n";
+  inventory += "pool\t22\tonline\t3\t" + std::string(120, 'P') + "\tC:\\pools\\b\n";
+  for (int i = 0; i < 40; ++i) inventory += "pool\t" + std::to_string(100 + i) + "\tonline\t3\tpool " + std::to_string(i) + "\tC:\\p\n";
+  for (int i = 0; i < 100; ++i) {
+    inventory += "archive\t21\tvm-" + std::to_string(i) + "@hv1.local\tvm-" + std::to_string(i) + "@hv1.local\tC:\\pools\\a\\" +
+                 std::to_string(i) + ".vhd\n";
+  }
+  return inventory;
+}
+
+class BackupTreeAttack : public BackupTreeWindow {
+ protected:
+  std::string FirstInventory() const override { return HostileInventory(); }
+};
+
+TEST_F(BackupTreeAttack, HostileAndHugeNamesShowAsTheyAreInManyRows) {
+  const std::vector<std::string> rows = BackupRows();
+  const auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+  EXPECT_TRUE(has("2 4200 <TextBlock Text='p'/> & <(127.0.0.1)"));
+  EXPECT_TRUE(has("2 4200 " + std::string(120, 'P') + "(127.0.0.1)"));
+  EXPECT_TRUE(has("2 4600 <Hyperlink>HV</Hyperlink> & \"x\"(127.0.0.1)"));
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("2 4200 ", 0) == 0; }), 44)
+      << "every pool of both servers below the archives";
+  // The host's machines in a list: every one, the longest name whole.
+  const SharedPtr<SnapinItem> host = ItemOf(SnapinItem::kHypervisor, "<Hyperlink>HV</Hyperlink> & \"x\"");
+  ASSERT_NE(host.Get(), nullptr);
+  CVirtualHostsListView machines;
+  ASSERT_TRUE(machines.Create(frame_.get(), 7, ui::Rect::FromSize(0, 0, 600, 300)));
+  machines.SetItem(host);
+  ASSERT_EQ(machines.GetItemCount(), 151);
+  bool longest = false;
+  for (int row = 0; row < machines.GetItemCount(); ++row) longest = longest || machines.GetItemText(row, 0) == std::string(200, 'M');
+  EXPECT_TRUE(longest);
+  // A pool of a hundred archives lists them all, and the tree draws the branch.
+  const SharedPtr<SnapinItem> pool = ItemOf(SnapinItem::kStoragePool, "<TextBlock Text='p'/> & <(127.0.0.1)");
+  ASSERT_NE(pool.Get(), nullptr);
+  std::vector<SharedPtr<SnapinItem>> archives;
+  pool->GetChildren(archives, 2);
+  EXPECT_EQ(archives.size(), 100u);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "backup_tree_hostile")));
+}
+
+TEST_F(BackupTreeAttack, AServerKilledBeforeARefreshIsShownLostAndComesBackOnceRestarted) {
+  ui::testing::ModalScript script;
+  first_.process.Stop(SIGKILL);
+  std::string shown;
+  script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
+  EXPECT_TRUE(ItemOf(SnapinItem::kBackupRoot)->OnCommand(32814));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Model(first_)->GetState() == BackupServer::kStateNotConnected; }));
+  ui::testing::PumpUntil([&] { return !shown.empty(); }, 2000);
+  EXPECT_FALSE(shown.empty()) << "the lost server is told once";
+  std::vector<std::string> rows = BackupRows();
+  const auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+  EXPECT_TRUE(has("2 3400 " + first_.Host().GetValueText()));
+  EXPECT_FALSE(has("2 4200 pool 0(127.0.0.1)")) << "a server not connected shows no pools";
+  EXPECT_TRUE(has("2 4200 Pool B(127.0.0.1)")) << "the other server's stay";
+  // Back on its port: the server's connect entry logs in again and its rows return.
+  ASSERT_TRUE(first_.Start(HostileInventory()));
+  const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
+  ASSERT_NE(server.Get(), nullptr);
+  EXPECT_TRUE(server->OnCommand(SnapinBackupServer::kConnectCommand));
+  EXPECT_EQ(Model(first_)->GetState(), BackupServer::kStateConnected);
+  rows = BackupRows();
+  EXPECT_TRUE(has("2 4200 pool 0(127.0.0.1)"));
 }
 
 }  // namespace
