@@ -9,41 +9,14 @@
 #include "console/controller/console_views.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/item_menus.h"
-#include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 
-SnapinBackupItem::SnapinBackupItem(const Look& look, const SharedPtr<BackupServer>& server)
-    : SnapinItem(look.kind, {}, {}, {}), look_(look) {
+SnapinBackupItem::SnapinBackupItem(const Look& look, const SharedPtr<BackupServer>& server) : SnapinLookItem(look) {
   SetBackupServer(server);
 }
 
 HostID SnapinBackupItem::GetHostID() const {
   return GetBackupServer().Get() != nullptr ? GetBackupServer()->GetHostID() : HostID();
-}
-
-int SnapinBackupItem::GetImage(ui::Image& icon) const {
-  icon = ui::Image();
-  return look_.listIcon;
-}
-
-int SnapinBackupItem::GetTreeImage(ui::Image& icon) const {
-  icon = ui::Image();
-  return look_.treeIcon;
-}
-
-void SnapinBackupItem::Localize(int) {
-  if (look_.captionKey != nullptr) SetName(GetLocalizationManager().GetText(look_.captionKey));
-}
-
-bool SnapinBackupItem::FillContextMenu(ui::Menu& menu, int) {
-  if (look_.menu == 0 || !LoadItemMenu(look_.menu, menu)) {
-    menu = ui::Menu();
-    menu.AppendSubMenu("");
-    return false;
-  }
-  AdjustMenu(*menu.GetSubMenu(0));
-  return true;
 }
 
 bool SnapinBackupItem::OnCommand(unsigned commandId) {

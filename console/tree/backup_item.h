@@ -1,14 +1,13 @@
 #pragma once
 
-// What the items of the tree's backup branch share: a fixed kind, icons, menu resource and
-// caption, the backup server they belong to, and the way they reach the backup console's
-// actions (BackupActions::Operations of the front controller). The items never talk to a backup
-// server themselves. UI thread.
+// What the items of the tree's backup branch share besides their fixed look: the backup server
+// they belong to, and the way they reach the backup console's actions (BackupActions::Operations
+// of the front controller). The items never talk to a backup server themselves. UI thread.
 
 #include <memory>
 #include <string>
 
-#include "console/tree/snapin_item.h"
+#include "console/tree/snapin_look_item.h"
 
 class BackupOperations;
 class BackupServer;
@@ -17,7 +16,7 @@ namespace ui {
 class Menu;
 }
 
-class SnapinBackupItem : public SnapinItem {
+class SnapinBackupItem : public SnapinLookItem {
  public:
   // Command identifiers that several backup menus share.
   static constexpr unsigned kBackupWizardCommand = 33697;
@@ -29,40 +28,19 @@ class SnapinBackupItem : public SnapinItem {
   static constexpr int kTreeMode = 1;
   static constexpr int kListMode = 2;
 
-  struct Look {
-    int kind;
-    int listIcon;
-    int treeIcon;
-    // The context menu's resource; 0: an empty popup, which shows no menu.
-    int menu;
-    // The caption's message key; null: the class names the item itself.
-    const char* captionKey;
-  };
-
   SnapinBackupItem(const Look& look, const SharedPtr<BackupServer>& server);
 
   // The backup server's identity; empty without a server.
   HostID GetHostID() const override;
-  int GetImage(ui::Image& icon) const override;
-  int GetTreeImage(ui::Image& icon) const override;
-  // The caption key's translation; nothing for a class that names its item itself.
-  void Localize(int) override;
-  // The menu resource, translated, with the class's state rule applied (AdjustMenu). False, the
-  // menu holding one empty popup, for a class without a menu.
-  bool FillContextMenu(ui::Menu& menu, int mode) override;
   // The class's command (RunCommand); every command counts as handled.
   bool OnCommand(unsigned commandId) override;
 
  protected:
-  virtual void AdjustMenu(ui::Menu& popup) const { (void)popup; }
   virtual void RunCommand(unsigned commandId) { (void)commandId; }
   // The item's backup server is there and connected.
   bool IsServerConnected() const;
   // The two wizard entries grayed unless some listed backup server is connected.
   static void GrayWizardsWithoutConnectedServer(ui::Menu& popup);
-
- private:
-  Look look_;
 };
 
 // The backup console's operations now installed (a do-nothing set while there is none).

@@ -4,10 +4,7 @@
 #include "console/controller/console_views.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
-#include "console/services/localization/localization_manager.h"
-#include "console/tree/item_menus.h"
 #include "console/tree/snapins_storage.h"
-#include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {
@@ -16,27 +13,16 @@ constexpr int kTreeMode = 1;
 
 }  // namespace
 
-SnapinClusterBranch::SnapinClusterBranch(const Look& look, const SharedPtr<Cluster>& cluster)
-    : SnapinItem(look.kind, {}, {}, {}), look_(look) {
+SnapinClusterBranch::SnapinClusterBranch(const Look& look, const SharedPtr<Cluster>& cluster) : SnapinLookItem(look) {
   SetCluster(cluster);
 }
 
 void SnapinClusterBranch::Localize(int) {
-  if (look_.captionKey != nullptr) {
-    SetName(GetLocalizationManager().GetText(look_.captionKey));
+  if (look().captionKey != nullptr) {
+    SnapinLookItem::Localize(0);
   } else if (GetCluster().Get() != nullptr) {
     SetName(GetCluster()->GetName());
   }
-}
-
-int SnapinClusterBranch::GetImage(ui::Image& icon) const {
-  icon = ui::Image();
-  return look_.listIcon;
-}
-
-int SnapinClusterBranch::GetTreeImage(ui::Image& icon) const {
-  icon = ui::Image();
-  return look_.treeIcon;
 }
 
 bool SnapinClusterBranch::IsEqual(const SharedPtr<SnapinItem>& other) const {
@@ -45,12 +31,6 @@ bool SnapinClusterBranch::IsEqual(const SharedPtr<SnapinItem>& other) const {
 }
 
 bool SnapinClusterBranch::IsExist() const { return GetClustersStorage().ContainsCluster(GetCluster()); }
-
-bool SnapinClusterBranch::FillContextMenu(ui::Menu& menu, int) {
-  if (!LoadItemMenu(look_.menu, menu)) return false;
-  AdjustMenu(*menu.GetSubMenu(0));
-  return true;
-}
 
 void SnapinClusterBranch::AdjustMenu(ui::Menu& popup) const { GrayClusteredStorageBelowTwoNodes(popup); }
 

@@ -6,49 +6,34 @@
 // call; an item whose cluster left the store no longer exists. Their commands call the front
 // controller; each handles every command it is given. UI thread.
 
-#include "console/tree/snapin_item.h"
+#include "console/tree/snapin_look_item.h"
 
-// What the items of the branch share: a fixed kind, icons, menu and caption (a message key, or
-// the cluster's name), the refresh of every server, and the existence and identity of their
+// What the items of the branch share besides their fixed look (a caption of a message key, or
+// the cluster's name): the refresh of every server, and the existence and identity of their
 // cluster.
-class SnapinClusterBranch : public SnapinItem {
+class SnapinClusterBranch : public SnapinLookItem {
  public:
   static constexpr unsigned kAddHostCommand = 33972;
   static constexpr unsigned kAddClusteredStorageCommand = 33976;
 
-  struct Look {
-    int kind;
-    int listIcon;
-    int treeIcon;
-    int menu;
-    // The caption's message key; null: the cluster's name.
-    const char* captionKey;
-  };
-
   SnapinClusterBranch(const Look& look, const SharedPtr<Cluster>& cluster);
+  // The caption key's translation, or the cluster's name.
   void Localize(int) override;
-  int GetImage(ui::Image& icon) const override;
-  int GetTreeImage(ui::Image& icon) const override;
   // Of the same kind, for a cluster of the same name (with case).
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
   // While the store keeps a cluster of the item's name.
   bool IsExist() const override;
-  // The item's menu; a cluster of fewer than two nodes takes no clustered storage.
-  bool FillContextMenu(ui::Menu& menu, int mode) override;
   // Refresh: every server read again and the tree rebuilt; the rest by kind. True always.
   bool OnCommand(unsigned commandId) override;
 
  protected:
-  // The kind's own changes to its loaded, translated popup.
-  virtual void AdjustMenu(ui::Menu& popup) const;
+  // A cluster of fewer than two nodes takes no clustered storage.
+  void AdjustMenu(ui::Menu& popup) const override;
   // The kind's own commands.
   virtual void RunCommand(unsigned commandId) { (void)commandId; }
   void GrayClusteredStorageBelowTwoNodes(ui::Menu& popup) const;
   void AddHost();
   void AddClusteredStorage();
-
- private:
-  Look look_;
 };
 
 class SnapinClusters : public SnapinClusterBranch {

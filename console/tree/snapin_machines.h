@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/backup/model/archive.h"
 #include "console/tree/backup_item.h"
 
 class SnapinMachine : public SnapinBackupItem {

@@ -323,7 +323,9 @@ TEST_F(BackupTreeWindow, ThePhysicalMachinesAndXenServersPagesShowTheirPlacehold
     EXPECT_EQ(page->GetPageTitle(), xen ? "Xen Servers" : TranslatePaneText("Stub"));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->GetPageWindow()->IsVisible(); }));
     EXPECT_EQ(page->GetPageWindow()->Children().size(), 0u) << "no control of its own";
-    if (xen) EXPECT_TRUE(static_cast<XENGeneralPage&>(*page).host().IsEqual(first_.Host()));
+    if (xen) {
+      EXPECT_TRUE(static_cast<XENGeneralPage&>(*page).host().IsEqual(first_.Host()));
+    }
     // The placeholder's text lies around (250, 200): something there is drawn darker than the page.
     bool drawn = false;
     for (int x = 220; x < 280 && !drawn; ++x) {
