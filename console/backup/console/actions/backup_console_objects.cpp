@@ -31,8 +31,12 @@ SharedPtr<StoragePoolInfo> PoolOf(const BackupServer& server, const Archive& arc
     if (pool.Get() == nullptr) continue;
     const SharedPtr<ArchiveList> archives = pool->GetArchives();
     if (archives.Get() == nullptr) continue;
+    // The pools are read anew at every refresh: an archive shown before one is found again by
+    // its key and path.
     for (const SharedPtr<Archive>& held : *archives) {
-      if (held.Get() == base) return pool;
+      if (held.Get() == base || (held.Get() != nullptr && held->IsKey(base->GetKey()) && held->GetPath() == base->GetPath())) {
+        return pool;
+      }
     }
   }
   return SharedPtr<StoragePoolInfo>();
