@@ -26,9 +26,11 @@
 #include "console/shell/panes/pane_markup.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_backups.h"
+#include "console/tree/snapin_machines.h"
 #include "console/tree/snapins_storage.h"
 #include "foundation/security/installation_settings.h"
 #include "foundation/sync/critical_section.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/task_dialog/task_dialog.h"
@@ -206,6 +208,26 @@ TEST_F(BackupTreeWindow, TheTreeShowsTheBranchOfBothServersInItsOrder) {
   };
   EXPECT_EQ(BackupRows(), expected);
   EXPECT_EQ(Tree().GetArchivesItem()->GetKind(), SnapinItem::kArchivesList);
+  // In lists: the first server's pools folder lists its pool, the archives folder every
+  // archive of both servers with the pool it was listed from.
+  const auto listed = [](const SharedPtr<SnapinItem>& item, const std::string& key) {
+    std::vector<SharedPtr<SnapinItem>> children;
+    item->GetChildren(children, 2);
+    std::vector<std::string> texts;
+    for (const SharedPtr<SnapinItem>& child : children) texts.push_back(child->GetFieldValue(key));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const SharedPtr<SnapinItem> pools = ItemOf(SnapinItem::kStoragePools);
+  ASSERT_NE(pools.Get(), nullptr);
+  EXPECT_EQ(listed(pools, "STORAGE_POOL_NAME"), (std::vector<std::string>{"Pool A"}));
+  EXPECT_EQ(listed(pools, "STORAGE_POOL_SIZE"), (std::vector<std::string>{"64 GB"}));
+  EXPECT_EQ(listed(Tree().GetArchivesItem(), "SNAPIN_FIELD_ARCHIVES_SP_NAME"),
+            (std::vector<std::string>{"Pool A", "Pool A", "Pool C"}));
+  EXPECT_EQ(listed(Tree().GetArchivesItem(), "ARCHIVE_NAME"),
+            (std::vector<std::string>{"db@hv1.local", "mail@hv2.local", "web@hv1.local"}));
+  EXPECT_EQ(listed(ItemOf(SnapinItem::kHypervisor, "HV1"), "MACHINE_NAME"), (std::vector<std::string>{"db", "web"}));
+  EXPECT_EQ(listed(ItemOf(SnapinItem::kEsxServer, "10.0.0.7"), "MACHINE_NAME"), (std::vector<std::string>{"vm-esx"}));
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "backup_tree")));
 }
 
@@ -239,15 +261,36 @@ TEST_F(BackupTreeWindow, EachItemsCommandReachesItsActionAndTheServer) {
   ASSERT_NE(poolA.Get(), nullptr);
   poolA->GetChildren(archives, 2);
   ASSERT_EQ(archives.size(), 2u);
-  const SharedPtr<SnapinItem> webArchive = archives[0]->GetDisplayName() == "web" ? archives[0] : archives[1];
-  const SharedPtr<SnapinItem> dbArchive = archives[0]->GetDisplayName() == "web" ? archives[1] : archives[0];
+  const SharedPtr<SnapinItem> webArchive = archives[0]->GetDisplayName() == "web@hv1.local" ? archives[0] : archives[1];
+  const SharedPtr<SnapinItem> dbArchive = archives[0]->GetDisplayName() == "web@hv1.local" ? archives[1] : archives[0];
+  ASSERT_EQ(webArchive->GetDisplayName(), "web@hv1.local");
+  ASSERT_EQ(dbArchive->GetDisplayName(), "db@hv1.local");
   script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
   EXPECT_TRUE(webArchive->OnCommand(33698));
   EXPECT_EQ(shown, "A job of this archive's machine is running. Try again when it has ended.");
   EXPECT_EQ(webArchive->GetFieldValue("SNAPIN_FIELD_ARCHIVES_HOST_NAME"), first_.Host().GetValueText());
   EXPECT_EQ(webArchive->GetFieldValue("SNAPIN_FIELD_ARCHIVES_SP_NAME"), "Pool A");
 
-  // The archive of the idle machine goes, on the server and from the model.
+  // The idle machine starts, on the server, and its refreshed record offers stopping it.
+  SharedPtr<SnapinItem> db;
+  for (const SharedPtr<SnapinItem>& machine : machines) {
+    if (machine->GetDisplayName() == "db") db = machine;
+  }
+  ASSERT_NE(db.Get(), nullptr);
+  script.AnswerTaskDialog(Pressing(ui::id::kYes));
+  EXPECT_TRUE(db->OnCommand(SnapinMachine::kStartCommand));
+  machines.clear();
+  ItemOf(SnapinItem::kHypervisor, "HV1")->GetChildren(machines, 2);
+  for (const SharedPtr<SnapinItem>& machine : machines) {
+    if (machine->GetDisplayName() != "db") continue;
+    ui::Menu menu;
+    ASSERT_TRUE(machine->FillContextMenu(menu, 0));
+    EXPECT_TRUE(menu.GetSubMenu(0)->IsEnabledById(SnapinMachine::kStopCommand)) << "read again as running";
+    EXPECT_FALSE(menu.GetSubMenu(0)->IsEnabledById(SnapinMachine::kStartCommand));
+  }
+
+  // The archive of the idle machine goes, on the server and from the model, though its row was
+  // made before the machine's action read the pools anew.
   script.AnswerTaskDialog(Pressing(ui::id::kYes));
   EXPECT_TRUE(dbArchive->OnCommand(33760));
   EXPECT_EQ(first_.Inventory().find("db.vhd"), std::string::npos) << first_.Inventory();
