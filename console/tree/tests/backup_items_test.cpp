@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "console/backup/model/tests/record_fixtures.h"
 #include "console/backup/model/tests/server_fixtures.h"
 #include "console/backup/model/virtual_host_info.h"
+#include "console/controller/backup_actions.h"
+#include "console/controller/backup_operations.h"
+#include "console/controller/console_front_controller.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_archives.h"
@@ -34,10 +38,64 @@ namespace {
 using namespace backup_fixtures;
 using tree_testing::Entries;
 
+// The backup console's operations replaced by a record of the calls they get.
+class RecordedOperations : public BackupOperations {
+ public:
+  bool RefreshBackupServer(const SharedPtr<BackupServer>&) override { return Call("refresh"); }
+  void RefreshAllBackupServers() override { Call("refresh all"); }
+  bool ClearStoragePool(const SharedPtr<StoragePoolInfo>&) override { return Call("clear"); }
+  void RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>&, const SharedPtr<StoragePoolInfo>&) override {
+    Call("configure");
+  }
+  void RunAddDDTargetWizard(const SharedPtr<BackupServer>&, const SharedPtr<StoragePoolInfo>&) override {
+    Call("add dd target");
+  }
+  void RunBackupWizard(const SharedPtr<BackupServer>& server, const SharedPtr<VirtualHostInfo>& machine) override {
+    Call(std::string("backup") + (server.Get() != nullptr ? " of a server" : "") + (machine.Get() != nullptr ? " of a machine" : ""));
+  }
+  void RunRestoreWizard(const SharedPtr<BackupServer>& server, const SharedPtr<VirtualHostInfo>& machine) override {
+    Call(std::string("restore") + (server.Get() != nullptr ? " of a server" : "") + (machine.Get() != nullptr ? " of a machine" : ""));
+  }
+  bool RunMachineAction(const SharedPtr<BackupServer>&, const SharedPtr<VirtualHostInfo>&, int action) override {
+    return Call("machine action " + std::to_string(action));
+  }
+  bool RunArchiveAction(const SharedPtr<Archive>&, const SharedPtr<BackupServer>&, int mode) override {
+    return Call("archive action " + std::to_string(mode));
+  }
+  bool RemoveArchive(const SharedPtr<Archive>&, const SharedPtr<BackupServer>&) override { return Call("remove archive"); }
+  void RunInstallBackupServerWizard() override { Call("install"); }
+  void RunAddHyperVWizard() override { Call("add hyper-v"); }
+  void RunAddESXServerWizard(const SharedPtr<BackupServer>&) override { Call("add esx"); }
+  bool InitiateStopJob(const HostID&, const SharedPtr<JobInfo>&) override { return Call("stop job"); }
+  bool LoginToBackupServer(const SharedPtr<BackupServer>&, bool) override { return Call("login"); }
+  void DisconnectBackupServer(const SharedPtr<BackupServer>&) override { Call("disconnect"); }
+  bool RemoveBackupServer(const SharedPtr<BackupServer>&) override { return Call("remove server"); }
+
+  std::vector<std::string> calls;
+
+ private:
+  bool Call(const std::string& what) {
+    calls.push_back(what);
+    return true;
+  }
+};
+
 class BackupTreeItems : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseEnglish(); }
+  void SetUp() override {
+    SetFrontController(&controller_);
+    controller_.GetBackupActions().SetOperations(operations_);
+  }
+  // The calls made since the last look.
+  std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    calls.swap(operations_->calls);
+    return calls;
+  }
   void TearDown() override {
+    controller_.GetBackupActions().SetOperations({});
+    SetFrontController(nullptr);
     BackupServersStorage& servers = GetBackupServersStorage();
     while (servers.GetCount() > 0) servers.RemoveServer(servers.GetServer(0)->GetHostID());
   }
@@ -84,6 +142,9 @@ class BackupTreeItems : public ::testing::Test {
     if (!item->FillContextMenu(menu, 0) || menu.GetSubMenu(0) == nullptr) return {};
     return Entries(*menu.GetSubMenu(0));
   }
+  ConsoleFrontController controller_;
+  const std::shared_ptr<RecordedOperations> operations_ = std::make_shared<RecordedOperations>();
+
   static std::vector<int> KindsOf(const SharedPtr<SnapinItem>& item, int mode) {
     std::vector<SharedPtr<SnapinItem>> children;
     item->GetChildren(children, mode);
@@ -146,6 +207,47 @@ TEST_F(BackupTreeItems, TwoPoolsOfOneServerAreTwoRowsAndAPoolOfAGoneServerRunsNo
   EXPECT_FALSE(a->IsEqual(GetSnapinsStorage().CreateStoragePoolItem(first, host, 0))) << "another parent";
   // No server of that identity is listed: every command is taken and none runs.
   for (unsigned command : {33753u, 33761u, 33422u, 32814u}) EXPECT_TRUE(a->OnCommand(command));
+  EXPECT_TRUE(Calls().empty());
+  // Listed and connected: each reaches its action.
+  const SharedPtr<BackupServer> server(new BackupServer(host));
+  server->SetState(BackupServer::kStateConnected);
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(server));
+  for (unsigned command : {33753u, 33761u, 33422u, 32814u, 99u}) EXPECT_TRUE(a->OnCommand(command));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"add dd target", "refresh", "clear", "configure", "refresh"}));
+}
+
+TEST_F(BackupTreeItems, MachinesArchivesFoldersAndJobsHandTheirCommandsToTheirActions) {
+  const SharedPtr<BackupServer> server(new BackupServer(HostID("", "10.0.0.5", "9090")));
+  server->SetState(BackupServer::kStateConnected);
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(server));
+  const SharedPtr<SnapinItem> machine = GetSnapinsStorage().CreateMachineItem(server, MachineOf(2, 2, "10.0.0.7"));
+  for (unsigned command : {33671u, 33673u, 33679u, 33680u, 33682u, 33684u, 33686u, 33406u, 33430u, 1u}) {
+    EXPECT_TRUE(machine->OnCommand(command));
+  }
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"machine action 1", "machine action 2", "machine action 3",
+                                               "machine action 4", "machine action 5", "machine action 6",
+                                               "machine action 7", "backup of a server of a machine",
+                                               "restore of a server of a machine"}));
+  auto* image = new BaseImageInfo(RecordOf<_BASEIMAGEINFO>(BaseImage("base", "web@hv1")),
+                                  RecordOf<ArchiveMachineRecord>(Machine("web", "web@hv1")));
+  const SharedPtr<SnapinItem> archive = GetSnapinsStorage().CreateArchiveItem(SharedPtr<Archive>(image), {}, server);
+  for (unsigned command : {33756u, 33698u, 33754u, 33803u, 33760u}) EXPECT_TRUE(archive->OnCommand(command));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"archive action 0", "archive action 1", "archive action 2",
+                                               "archive action 3", "remove archive", "refresh"}));
+  const SharedPtr<SnapinItem> root(new SnapinBackups());
+  for (unsigned command : {33780u, 33813u, 33814u, 33697u, 33425u, 32814u}) EXPECT_TRUE(root->OnCommand(command));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"install", "add esx", "add hyper-v", "backup", "restore", "refresh all"}));
+  const SharedPtr<SnapinItem> backupServer = GetSnapinsStorage().CreateBackupServerItem(server);
+  for (unsigned command : {33434u, 33401u, 33415u, 33422u, 33697u, 33425u}) EXPECT_TRUE(backupServer->OnCommand(command));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"disconnect", "remove server", "backup of a server", "restore of a server"}))
+      << "no login while connected, no configuration without a pool";
+  server->SetState(BackupServer::kStateNotConnected);
+  EXPECT_TRUE(backupServer->OnCommand(33434));
+  EXPECT_TRUE(backupServer->OnCommand(32814));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"login"})) << "no refresh while not connected";
+  const SharedPtr<JobInfo> job(new JobInfo(RecordOf<tagPAIREDPERFINFO>(JobRecord(17, "web", 0, 0)), AgentEntry(3)));
+  EXPECT_TRUE(GetSnapinsStorage().CreateJobItem(job, server, "HV1")->OnCommand(33665));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"stop job"}));
 }
 
 TEST_F(BackupTreeItems, MachineMenusFollowTheHostTypeTheStateAndTheAddress) {
