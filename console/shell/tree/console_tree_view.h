@@ -161,8 +161,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // Removes the backup server's rows among the children of `parent` (the backup root when
   // null) and among their children.
   void RemoveBackupServer(const HostID& backupServer, LVConsoleTreeCtrlRecord* parent);
-  // The backup server's item; empty when its row is not in the tree.
-  virtual SharedPtr<SnapinItem> GetBackupServerItem(const HostID& backupServer);
+
   void RemoveSnapinItem(const SharedPtr<SnapinItem>& item);
   void ClearServerFirstChild(const HostID& server);
   // Empty when not found.
@@ -214,12 +213,11 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // The backup root's row, inserted while the backup product is on and its console plug-in
   // (module 5100) is loaded and the row is not there yet; an empty data item otherwise.
   TreeDataItem EnsureBackupsRoot();
-  // Below the backup root (none while it is not there): the archives folder, the backup servers folder, a backup server in
-  // that folder and a backup server's first and second children.
+  // Below the backup root (none while it is not there): the archives folder, the backup servers
+  // folder, a backup server in that folder and a backup server's second child.
   TreeDataItem FindArchivesDataItem() const;
   TreeDataItem FindBackupServersDataItem() const;
   TreeDataItem FindBackupServerDataItem(const HostID& backupServer) const;
-  TreeDataItem FindBackupServerFirstChild(const HostID& backupServer) const;
   TreeDataItem FindBackupServerSecondChild(const HostID& backupServer) const;
   // The clusters folder's row, inserted when the console keeps a cluster and the row is not
   // there yet; an empty data item while there is none.

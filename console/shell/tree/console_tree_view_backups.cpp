@@ -64,12 +64,6 @@ TreeDataItem ConsoleTreeView::FindBackupServerDataItem(const HostID& backupServe
   return DataItemOf(nullptr);
 }
 
-TreeDataItem ConsoleTreeView::FindBackupServerFirstChild(const HostID& backupServer) const {
-  const TreeDataItem server = FindBackupServerDataItem(backupServer);
-  if (!server->HasRecord() || server->record->children().empty()) return DataItemOf(nullptr);
-  return DataItemOf(server->record->children().front().get());
-}
-
 TreeDataItem ConsoleTreeView::FindBackupServerSecondChild(const HostID& backupServer) const {
   const TreeDataItem server = FindBackupServerDataItem(backupServer);
   if (!server->HasRecord() || server->record->children().size() < 2) return DataItemOf(nullptr);
@@ -158,8 +152,3 @@ void ConsoleTreeView::RemoveBackupServer(const HostID& backupServer, LVConsoleTr
 }
 
 SharedPtr<SnapinItem> ConsoleTreeView::GetArchivesItem() const { return FindArchivesDataItem()->item; }
-
-SharedPtr<SnapinItem> ConsoleTreeView::GetBackupServerItem(const HostID& backupServer) {
-  EnsureBackupsRoot();
-  return FindBackupServerDataItem(backupServer)->item;
-}
