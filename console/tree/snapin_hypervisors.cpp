@@ -16,24 +16,24 @@ namespace {
 // The record type of a Hyper-V server among an agent's hosts.
 constexpr uint32_t kHyperVRecord = 1;
 
-// Every listed server in order, its Hyper-V servers whose record says so, for `add`.
-template <class Add>
-void ForEachHyperV(const SharedPtr<BackupServer>& server, const Add& add) {
-  if (server.Get() == nullptr) return;
-  const SharedPtr<HypervisorList> hypervisors = server->GetHypervisors();
+// The rows of the server's Hyper-V servers (those whose record says so) made under an item of
+// `parentKind`.
+void AddHyperVItems(const SharedPtr<BackupServer>& server, int parentKind, std::vector<SharedPtr<SnapinItem>>& children) {
+  const SharedPtr<HypervisorList> hypervisors = server.Get() != nullptr ? server->GetHypervisors() : SharedPtr<HypervisorList>();
   if (hypervisors.Get() == nullptr) return;
   for (const SharedPtr<Hypervisor>& hypervisor : *hypervisors) {
-    if (hypervisor.Get() != nullptr && hypervisor->GetType() == kHyperVRecord) add(hypervisor);
+    if (hypervisor.Get() != nullptr && hypervisor->GetType() == kHyperVRecord) {
+      children.push_back(GetSnapinsStorage().CreateHypervisorItem(server, hypervisor, parentKind));
+    }
   }
 }
 
-template <class Add>
-void ForEachEsx(const SharedPtr<BackupServer>& server, const Add& add) {
-  if (server.Get() == nullptr) return;
-  const SharedPtr<ESXServerList> servers = server->GetESXServers();
+// The rows of the server's ESX servers made under an item of `parentKind`.
+void AddEsxItems(const SharedPtr<BackupServer>& server, int parentKind, std::vector<SharedPtr<SnapinItem>>& children) {
+  const SharedPtr<ESXServerList> servers = server.Get() != nullptr ? server->GetESXServers() : SharedPtr<ESXServerList>();
   if (servers.Get() == nullptr) return;
   for (const SharedPtr<ESXServer>& esx : *servers) {
-    if (esx.Get() != nullptr) add(esx);
+    if (esx.Get() != nullptr) children.push_back(GetSnapinsStorage().CreateESXServerItem(server, esx, parentKind));
   }
 }
 
@@ -82,10 +82,7 @@ int SnapinHyperVServerGroup::GetChildren(std::vector<SharedPtr<SnapinItem>>& chi
   BackupServersStorage& servers = GetBackupServersStorage();
   for (int i = 0; i < servers.GetCount(); ++i) {
     const SharedPtr<BackupServer> server = servers.GetServer(i);
-    if (!IsConnectedBackupServer(server)) continue;
-    ForEachHyperV(server, [&](const SharedPtr<Hypervisor>& hypervisor) {
-      children.push_back(GetSnapinsStorage().CreateHypervisorItem(server, hypervisor, kHyperVServerGroup));
-    });
+    if (IsConnectedBackupServer(server)) AddHyperVItems(server, kHyperVServerGroup, children);
   }
   return static_cast<int>(children.size());
 }
@@ -95,12 +92,7 @@ SnapinESXServersGroup::SnapinESXServersGroup()
 
 int SnapinESXServersGroup::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
   BackupServersStorage& servers = GetBackupServersStorage();
-  for (int i = 0; i < servers.GetCount(); ++i) {
-    const SharedPtr<BackupServer> server = servers.GetServer(i);
-    ForEachEsx(server, [&](const SharedPtr<ESXServer>& esx) {
-      children.push_back(GetSnapinsStorage().CreateESXServerItem(server, esx, kEsxServerGroup));
-    });
-  }
+  for (int i = 0; i < servers.GetCount(); ++i) AddEsxItems(servers.GetServer(i), kEsxServerGroup, children);
   return static_cast<int>(children.size());
 }
 
@@ -125,9 +117,7 @@ SnapinHyperVServers::SnapinHyperVServers(const SharedPtr<BackupServer>& server)
     : SnapinHostsFolder({kHyperVServers, 33408, 33408, 33421, "IDS_TRV_HYPERV_SERVERS"}, server) {}
 
 int SnapinHyperVServers::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
-  ForEachHyperV(GetBackupServer(), [&](const SharedPtr<Hypervisor>& hypervisor) {
-    children.push_back(GetSnapinsStorage().CreateHypervisorItem(GetBackupServer(), hypervisor, kHyperVServers));
-  });
+  AddHyperVItems(GetBackupServer(), kHyperVServers, children);
   return static_cast<int>(children.size());
 }
 
@@ -135,9 +125,7 @@ SnapinESXServers::SnapinESXServers(const SharedPtr<BackupServer>& server)
     : SnapinHostsFolder({kEsxServers, 33667, 33667, 33791, "IDS_TRV_ESX_SERVERS"}, server) {}
 
 int SnapinESXServers::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
-  ForEachEsx(GetBackupServer(), [&](const SharedPtr<ESXServer>& esx) {
-    children.push_back(GetSnapinsStorage().CreateESXServerItem(GetBackupServer(), esx, kEsxServers));
-  });
+  AddEsxItems(GetBackupServer(), kEsxServers, children);
   return static_cast<int>(children.size());
 }
 
