@@ -24,6 +24,16 @@ bool SnapinBackupItem::OnCommand(unsigned commandId) {
   return true;
 }
 
+bool SnapinBackupItem::RunServerCommand(unsigned commandId) {
+  const SharedPtr<BackupServer>& server = GetBackupServer();
+  switch (commandId) {
+    case kRefreshCommand: RefreshBackupServerViews(server); return true;
+    case kBackupWizardCommand: BackupOps()->RunBackupWizard(server, {}); return true;
+    case kRestoreWizardCommand: BackupOps()->RunRestoreWizard(server, {}); return true;
+    default: return false;
+  }
+}
+
 bool SnapinBackupItem::IsServerConnected() const { return IsConnectedBackupServer(GetBackupServer()); }
 
 void SnapinBackupItem::GrayWizardsWithoutConnectedServer(ui::Menu& popup) {

@@ -39,6 +39,9 @@ class SnapinBackupItem : public SnapinLookItem {
   virtual void RunCommand(unsigned commandId) { (void)commandId; }
   // The item's backup server is there and connected.
   bool IsServerConnected() const;
+  // The commands every item of one backup server shares: its refresh (of a connected server)
+  // and its backup and restore wizards. False for any other command.
+  bool RunServerCommand(unsigned commandId);
   // The two wizard entries grayed unless some listed backup server is connected.
   static void GrayWizardsWithoutConnectedServer(ui::Menu& popup);
 };

@@ -161,10 +161,7 @@ void SnapinBackupServer::RunCommand(unsigned commandId) {
         }
       }
       break;
-    case kBackupWizardCommand: operations->RunBackupWizard(server, {}); break;
-    case kRestoreWizardCommand: operations->RunRestoreWizard(server, {}); break;
-    case kRefreshCommand: RefreshBackupServerViews(server); break;
-    default: break;
+    default: RunServerCommand(commandId); break;
   }
 }
 
@@ -200,10 +197,9 @@ bool SnapinJob::IsEqual(const SharedPtr<SnapinItem>& other) const {
 }
 
 void SnapinJob::RunCommand(unsigned commandId) {
-  const SharedPtr<BackupServer>& server = GetBackupServer();
   if (commandId == kStopJobCommand) {
     BackupOps()->InitiateStopJob(GetHostID(), GetJob());
   } else if (commandId == kRefreshCommand) {
-    RefreshBackupServerViews(server);
+    RunServerCommand(commandId);
   }
 }

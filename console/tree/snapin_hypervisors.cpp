@@ -103,15 +103,7 @@ bool SnapinHostsFolder::IsEqual(const SharedPtr<SnapinItem>& other) const {
   return IsSameKind(other) && other->GetHostID().IsEqual(GetHostID());
 }
 
-void SnapinHostsFolder::RunCommand(unsigned commandId) {
-  const SharedPtr<BackupServer>& server = GetBackupServer();
-  switch (commandId) {
-    case kRefreshCommand: RefreshBackupServerViews(server); break;
-    case kRestoreWizardCommand: BackupOps()->RunRestoreWizard(server, {}); break;
-    case kBackupWizardCommand: BackupOps()->RunBackupWizard(server, {}); break;
-    default: break;
-  }
-}
+void SnapinHostsFolder::RunCommand(unsigned commandId) { RunServerCommand(commandId); }
 
 SnapinHyperVServers::SnapinHyperVServers(const SharedPtr<BackupServer>& server)
     : SnapinHostsFolder({kHyperVServers, 33408, 33408, 33421, "IDS_TRV_HYPERV_SERVERS"}, server) {}
@@ -185,15 +177,7 @@ void SnapinHypervisor::AdjustMenu(ui::Menu& popup) const {
   GrayEntry(popup, kRestoreWizardCommand);
 }
 
-void SnapinHypervisor::RunCommand(unsigned commandId) {
-  const SharedPtr<BackupServer>& server = GetBackupServer();
-  switch (commandId) {
-    case kRefreshCommand: RefreshBackupServerViews(server); break;
-    case kRestoreWizardCommand: BackupOps()->RunRestoreWizard(server, {}); break;
-    case kBackupWizardCommand: BackupOps()->RunBackupWizard(server, {}); break;
-    default: break;
-  }
-}
+void SnapinHypervisor::RunCommand(unsigned commandId) { RunServerCommand(commandId); }
 
 SnapinESXServer::SnapinESXServer(const SharedPtr<BackupServer>& server, const SharedPtr<ESXServer>& esx, int parentKind)
     : SnapinBackupItem({kEsxServer, 33667, 33667, 33789, nullptr}, server) {
@@ -261,18 +245,13 @@ void SnapinESXServer::AdjustMenu(ui::Menu& popup) const {
 }
 
 void SnapinESXServer::RunCommand(unsigned commandId) {
-  const SharedPtr<BackupServer>& server = GetBackupServer();
-  const std::shared_ptr<BackupOperations> operations = BackupOps();
-  switch (commandId) {
-    case kConnectCommand: operations->LoginToESXServer(GetESXServer()); break;
-    case kRemoveCommand:
-      operations->RemoveESXServer(GetESXServer());
-      // Read again whether or not the removal went ahead.
-      RefreshBackupServerViews(server);
-      break;
-    case kBackupWizardCommand: operations->RunBackupWizard(server, {}); break;
-    case kRestoreWizardCommand: operations->RunRestoreWizard(server, {}); break;
-    case kRefreshCommand: RefreshBackupServerViews(server); break;
-    default: break;
+  if (commandId == kConnectCommand) {
+    BackupOps()->LoginToESXServer(GetESXServer());
+  } else if (commandId == kRemoveCommand) {
+    BackupOps()->RemoveESXServer(GetESXServer());
+    // Read again whether or not the removal went ahead.
+    RefreshBackupServerViews(GetBackupServer());
+  } else {
+    RunServerCommand(commandId);
   }
 }
