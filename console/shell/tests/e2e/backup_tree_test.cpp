@@ -352,6 +352,17 @@ TEST_F(BackupTreeWindow, ARefreshKeepsTheExpandedRowsAndTheSelection) {
   Tree().SelectHyperVServer(second_.Host(), HostID("hv2.local", "", "0"));
   ASSERT_NE(Tree().GetSelectedItem().Get(), nullptr);
   EXPECT_EQ(Tree().GetSelectedItem()->GetDisplayName(), "HV2");
+  // One server's rows rebuilt from its model alone: the first server, marked not connected,
+  // loses its folders; the selection on the second server's row stays.
+  Tree().SelectBackupServer(second_.Host());
+  Model(first_)->SetState(BackupServer::kStateNotConnected);
+  Tree().UpdateBackupServer(first_.Host());
+  const std::vector<std::string> rows = BackupRows(true);
+  const auto at = std::find(rows.begin(), rows.end(), "2 3400 " + first_.Host().GetValueText());
+  ASSERT_NE(at, rows.end());
+  ASSERT_NE(at + 1, rows.end());
+  EXPECT_EQ(*(at + 1), "2 3400 " + second_.Host().GetValueText()) << "no children of the first server";
+  EXPECT_TRUE(Tree().GetSelectedItem()->GetHostID().IsEqual(second_.Host()));
 }
 
 TEST_F(BackupTreeWindow, ThePhysicalMachinesAndXenServersPagesShowTheirPlaceholder) {
