@@ -7,6 +7,7 @@
 #include "console/controller/backup_operations.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "platform/ui/menu/menu.h"
@@ -53,7 +54,11 @@ bool IsConnectedBackupServer(const SharedPtr<BackupServer>& server) {
 
 void RefreshBackupServerViews(const SharedPtr<BackupServer>& server) {
   if (!IsConnectedBackupServer(server)) return;
-  BackupOps()->RefreshBackupServer(server);
+  // The refresh blocks up to the command time-out for each request of a stopped or slow
+  // server: the window thread waits behind the wait dialog meanwhile, served, never frozen.
+  const std::shared_ptr<BackupOperations> operations = BackupOps();
+  WindowThreadExchangeWait().Wait(server->GetHostID(),
+                                  [&] { return operations->RefreshBackupServer(server) ? 0 : 1; });
   if (ConsoleFrontController* controller = GetFrontController()) {
     controller->GetBackupActions().RefreshViews(server);
   }

@@ -50,8 +50,9 @@ class SnapinBackupItem : public SnapinLookItem {
 std::shared_ptr<BackupOperations> BackupOps();
 // The server is there and connected (state 0).
 bool IsConnectedBackupServer(const SharedPtr<BackupServer>& server);
-// The connected server read again, then the tree and the details view's pages rebuilt from the
-// model. Nothing for a server that is missing or not connected.
+// The connected server read again (on a worker behind the wait dialog when it is slow), then
+// the tree and the details view's pages rebuilt from the model. Nothing for a server that is
+// missing or not connected.
 void RefreshBackupServerViews(const SharedPtr<BackupServer>& server);
 // The details view's pages refilled from the shown item.
 void RefreshBackupPages();

@@ -30,6 +30,7 @@
 #include "console/tree/snapins_storage.h"
 #include "foundation/security/installation_settings.h"
 #include "foundation/sync/critical_section.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -130,7 +131,10 @@ class BackupTreeWindow : public MainWindowOverNode {
     }
     binding_.UnloadOstwainLibrary();
     for (LocalBackupServer* local : {&first_, &second_}) {
-      if (local->process.IsRunning()) local->process.Stop(SIGTERM);
+      if (!local->process.IsRunning()) continue;
+      // A server a failed row left stopped ends too.
+      kill(local->process.pid(), SIGCONT);
+      local->process.Stop(SIGTERM);
     }
     MainWindowOverNode::TearDown();
     SetFrontController(nullptr);
@@ -468,6 +472,25 @@ TEST_F(BackupTreeAttack, AServerKilledBeforeARefreshIsShownLostAndComesBackOnceR
   EXPECT_EQ(Model(first_)->GetState(), BackupServer::kStateConnected);
   rows = BackupRows();
   EXPECT_TRUE(has("2 4200 pool 0(127.0.0.1)"));
+}
+
+TEST_F(BackupTreeAttack, AStoppedServersRefreshWaitsBehindTheWaitDialogWithTheWindowServed) {
+  ui::testing::ModalScript script{[](const std::string&) {}};
+  const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
+  ASSERT_NE(server.Get(), nullptr);
+  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  bool served = false;
+  script.WatchWait([&](ui::Dialog&) {
+    // The window thread runs what other threads hand it while the server keeps silent.
+    ui::PostToUiThread([&] { served = true; });
+    ui::ProcessPendingMessages();
+    kill(first_.process.pid(), SIGCONT);
+  });
+  EXPECT_TRUE(server->OnCommand(SnapinItem::kRefreshCommand));
+  EXPECT_GE(script.waits_shown().size(), 1u) << "the refresh waited behind the wait dialog";
+  EXPECT_TRUE(served);
+  EXPECT_EQ(Model(first_)->GetState(), BackupServer::kStateConnected) << "the server answered once it went on";
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
 }
 
 }  // namespace
