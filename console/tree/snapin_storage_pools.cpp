@@ -89,6 +89,10 @@ bool SnapinStoragePool::IsEqual(const SharedPtr<SnapinItem>& other) const {
   return mine.Get() != nullptr && theirs.Get() != nullptr && mine->GetIDText() == theirs->GetIDText();
 }
 
+std::string SnapinStoragePool::GetIdentityKey() const {
+  return host_.GetKey() + "\n" + (GetStoragePool().Get() != nullptr ? GetStoragePool()->GetIDText() : std::string());
+}
+
 bool SnapinStoragePool::IsExist() const {
   if (GetStoragePool().Get() == nullptr || !GetStoragePool()->IsOnline()) return false;
   return GetParentKind() != kArchivesList || IsConnectedBackupServer(FindServer());

@@ -39,7 +39,7 @@ class SnapinStoragePool : public SnapinBackupItem {
   // In lists only: the pool's archives.
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
-  std::string GetIdentityKey() const override { return host_.GetKey(); }
+  std::string GetIdentityKey() const override;
   // Not while the pool is unavailable; below the archives folder only while its server is
   // listed and connected.
   bool IsExist() const override;
