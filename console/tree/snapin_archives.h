@@ -6,6 +6,7 @@
 // job of its machine runs, and offers removal only for a base image or a base image's newest
 // increment. UI thread.
 
+#include <cstdint>
 #include <string>
 
 #include "console/tree/backup_item.h"

@@ -1,6 +1,7 @@
 #include "console/tree/snapin_backups.h"
 
-#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"

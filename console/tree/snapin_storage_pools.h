@@ -6,6 +6,7 @@
 // its server and looks the server up each time, so it outlives a server taken out of the
 // console. UI thread.
 
+#include <cstdint>
 #include <string>
 
 #include "console/tree/backup_item.h"
