@@ -374,6 +374,17 @@ TEST_F(BackupTreeItems, TheRootHasTwoChildrenWithoutServersAndFourInOrderWithOne
   EXPECT_EQ(tree_testing::RowOf(*root), "3600 Backup Infrastructure, 33421, 33431");
   EXPECT_EQ(KindsOf(root, 1), (std::vector<int>{SnapinItem::kEsxServerGroup, SnapinItem::kHyperVServerGroup}));
   EXPECT_TRUE(KindsOf(root, 2).empty());
+  // Without servers both groups stand, empty, their wizards grayed.
+  for (const SharedPtr<SnapinItem>& group : {GetSnapinsStorage().CreateHyperVServerGroupItem(),
+                                             GetSnapinsStorage().CreateESXServersGroupItem()}) {
+    EXPECT_TRUE(group->IsExist());
+    EXPECT_TRUE(KindsOf(group, 1).empty());
+    EXPECT_TRUE(KindsOf(group, 2).empty());
+    const std::vector<std::string> entries = MenuOf(group);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1], "33697-");
+    EXPECT_EQ(entries[2], "33425-");
+  }
   const SharedPtr<BackupServer> server(new BackupServer(HostID("", "127.0.0.1", "9090")));
   ASSERT_TRUE(GetBackupServersStorage().AddServer(server));
   EXPECT_EQ(KindsOf(root, 1), (std::vector<int>{SnapinItem::kArchivesList, SnapinItem::kEsxServerGroup,
