@@ -17,6 +17,7 @@
 #include "console/services/notifications/task_dialog_ex.h"
 #include "console/services/options/options_application.h"
 #include "console/services/options/options_view.h"
+#include "console/shell/about_dialog.h"
 #include "console/shell/autostart_entry.h"
 #include "console/shell/backup_jobs_pane.h"
 #include "console/shell/command_bars.h"
@@ -315,6 +316,9 @@ bool ConsoleMainFrame::OnCommand(int id, int code, ui::Window* control) {
       return true;
     case shell_command::kShowConsole:
       ShowConsole();
+      return true;
+    case shell_command::kAbout:
+      ShowAboutBox(this);
       return true;
     case shell_command::kExitFromTray:
       ExitFromTray();

@@ -38,6 +38,7 @@
 #include "console/shell/job_manager.h"
 #include "console/shell/server_addition.h"
 #include "console/shell/waits/asynchronous_operations_watch_manager.h"
+#include "console/tree/snapins_storage.h"
 #include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_transform.h"
@@ -252,6 +253,7 @@ void LumivaneManagementConsoleApp::ReleaseServices() {
   DestroyConnectionsGroupsManager();
   DestroyConnectionsStorage();
   ReleaseClustersStorage();
+  ReleaseSnapinsStorage();
   // After the configuration was saved: the backup servers were written with it.
   ReleaseBackupServersStorage();
   FreeDeviceTypesRegistry();

@@ -1,5 +1,7 @@
 #include "console/tree/snapins_storage.h"
 
+#include <memory>
+
 #include "console/model/cluster.h"
 #include "console/tree/snapin_archives.h"
 #include "console/tree/snapin_backups.h"
@@ -176,7 +178,15 @@ SharedPtr<SnapinItem> SnapinsStorage::CreateJobItem(const SharedPtr<JobInfo>& jo
   return Localized(new SnapinJob(job, server, hostText));
 }
 
+namespace {
+
+std::unique_ptr<SnapinsStorage> snapinsStorage;
+
+}  // namespace
+
 SnapinsStorage& GetSnapinsStorage() {
-  static SnapinsStorage storage;
-  return storage;
+  if (snapinsStorage == nullptr) snapinsStorage = std::make_unique<SnapinsStorage>();
+  return *snapinsStorage;
 }
+
+void ReleaseSnapinsStorage() { snapinsStorage.reset(); }

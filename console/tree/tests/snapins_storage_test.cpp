@@ -95,6 +95,24 @@ TEST_F(SnapinsStorageTest, TheRegistryOwnsOneListPerKindAndHandsOutCopies) {
   EXPECT_EQ(storage_.GetFieldsOfKind(3000).Get(), storage_.GetFieldsOfKind(3000).Get());
 }
 
+// The application releases the registry at its exit; what callers still hold stays whole, and a
+// later use makes a new registry.
+TEST(SnapinsStorageRelease, ListsHeldOutliveTheRegistryAndALaterUseMakesANewOne) {
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  const SharedPtr<SnapinItemFields> held = GetSnapinsStorage().GetFieldsOfKind(1000);
+  ASSERT_NE(held.Get(), nullptr);
+  const SnapinItemField* first = (*held)[0].Get();
+  ReleaseSnapinsStorage();
+  ReleaseSnapinsStorage();  // nothing left to release
+  ASSERT_EQ(held->size(), 3u);
+  EXPECT_EQ((*held)[0].Get(), first);
+  const SharedPtr<SnapinItemFields> fresh = GetSnapinsStorage().GetFieldsOfKind(1000);
+  ASSERT_NE(fresh.Get(), nullptr);
+  EXPECT_NE(fresh.Get(), held.Get()) << "the list of a new registry";
+  EXPECT_NE((*fresh)[0].Get(), first);
+  EXPECT_EQ(fresh->size(), 3u);
+}
+
 TEST_F(SnapinsStorageTest, FactoriesHandOutTranslatedItemsOfTheirKinds) {
   SharedPtr<Connection> connection(new Connection(HostID("lab", "127.1.0.9", "3261"), {}, "", {}, true));
   SharedPtr<Group> group(new Group("Lab", ""));
