@@ -1,15 +1,18 @@
-// The main window over a storage node in full screen (/FullScreen) and back, and Exit from the
-// tray while a notification dialog is open.
+// The main window over a storage node in full screen (/FullScreen) and back, Exit from the
+// tray while a notification dialog is open, and its About command.
 #include <gtest/gtest.h>
 
 #include "console/model/configuration_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/notifications/task_dialog_ex.h"
 #include "console/services/options/options_application.h"
+#include "console/shell/about_dialog.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "platform/os/clock.h"
+#include "console/services/plugins/plugins_manager.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/window/messages.h"
@@ -74,6 +77,20 @@ TEST_F(MainWindowStateOverNode, ExitFromTheTrayWithAMessageOpenBringsTheMessageU
   EXPECT_FALSE(litAfterTheFlashes) << "over after five flashes 100 ms apart";
   EXPECT_EQ(script.task_dialogs_shown().size(), 1u) << "no exit question";
   EXPECT_TRUE(frame_->IsCreated());
+}
+
+TEST_F(MainWindowStateOverNode, TheAboutCommandShowsTheAboutBoxOverTheWindowUntilOk) {
+  ui::testing::ModalScript script;
+  int rows = -1;
+  script.AnswerDialog([&](ui::Dialog& about) {
+    EXPECT_EQ(about.parent(), frame_.get());
+    if (auto* list = about.GetControl<ui::ListView>(CAboutDlg::kPluginsList)) rows = list->GetItemCount();
+    about.Send(ui::msg::kCommand, ui::id::kOk);
+  });
+  frame_->Send(ui::msg::kCommand, shell_command::kAbout);
+  ASSERT_EQ(script.dialogs_shown(), std::vector<int>{CAboutDlg::kTemplateId});
+  EXPECT_EQ(rows, GetPluginsManager().GetPluginCount() - 1) << "every plug-in the console loaded but the unknown one";
+  EXPECT_EQ(script.unanswered(), 0);
 }
 
 }  // namespace
