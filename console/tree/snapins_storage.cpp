@@ -1,6 +1,7 @@
 #include "console/tree/snapins_storage.h"
 
 #include <memory>
+#include <mutex>
 
 #include "console/model/cluster.h"
 #include "console/tree/snapin_archives.h"
@@ -180,13 +181,20 @@ SharedPtr<SnapinItem> SnapinsStorage::CreateJobItem(const SharedPtr<JobInfo>& jo
 
 namespace {
 
+// The registry's making is guarded, as the function-local one it replaced was: items are made
+// on the refresh workers too.
+std::mutex snapinsStorageLock;
 std::unique_ptr<SnapinsStorage> snapinsStorage;
 
 }  // namespace
 
 SnapinsStorage& GetSnapinsStorage() {
+  std::lock_guard<std::mutex> hold(snapinsStorageLock);
   if (snapinsStorage == nullptr) snapinsStorage = std::make_unique<SnapinsStorage>();
   return *snapinsStorage;
 }
 
-void ReleaseSnapinsStorage() { snapinsStorage.reset(); }
+void ReleaseSnapinsStorage() {
+  std::lock_guard<std::mutex> hold(snapinsStorageLock);
+  snapinsStorage.reset();
+}

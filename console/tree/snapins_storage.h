@@ -105,10 +105,11 @@ class SnapinsStorage {
   std::map<unsigned, SharedPtr<SnapinItemFields>> lists_;
 };
 
-// The one registry of the process, made on the first call (and again after a release). UI
+// The one registry of the process, made on the first call (and again after a release). Any
 // thread.
 SnapinsStorage& GetSnapinsStorage();
 
-// Deletes the registry when there is one; the application calls it when it exits. Field lists
-// that callers still hold stay alive until they let them go. UI thread.
+// Deletes the registry when there is one; the application calls it when it exits, once no
+// thread makes items any more. Field lists that callers still hold stay alive until they let
+// them go.
 void ReleaseSnapinsStorage();
