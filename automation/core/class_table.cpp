@@ -11,6 +11,8 @@
 #include "automation/objects/devices/tape_library_object.h"
 #include "automation/objects/file_browser/file_browser.h"
 #include "automation/objects/file_browser/listing_items.h"
+#include "automation/objects/initiators/initiator_object.h"
+#include "automation/objects/network/network_interface_object.h"
 #include "automation/objects/parameters/parameters_object.h"
 #include "automation/objects/performance/performance_record_object.h"
 #include "automation/objects/permissions/permission_object.h"
@@ -55,17 +57,18 @@ com::RegistryScript ScriptOf(const ClassRow& row) {
 }  // namespace
 
 com::ModuleDescription DescribeModule() {
-  // A null class object: clients cannot create the class (CLASS_E_CLASSNOTAVAILABLE). That holds
-  // for good for LumivaneServer and AuthentificationInfo, which only the root and server objects
-  // make, and for now for the classes whose objects are not built yet. Device, Snapshot, Target
-  // and ACLRule objects made this way hold no record and say so (codes 12, 19, 13 and "ACL rule
-  // does not exists"); a REZPlugin or FileBrowser made so has no server ("Connection lost"); the
-  // listing elements made so show 0 and empty texts.
+  // A null class object: clients cannot create the class (CLASS_E_CLASSNOTAVAILABLE), as for
+  // LumivaneServer and AuthentificationInfo, which only the root and server objects make. Device,
+  // LSFSDevice, Snapshot, Target and ACLRule objects that a client makes hold no record and say
+  // so (codes 12, 19, 13 and "ACL rule does not exists"); a REZPlugin or FileBrowser made so has
+  // no server ("Connection lost"); a NetworkInterface made so shows 0.0.0.0, port 0 and no MAC
+  // address, an Initiator an empty name, the listing elements 0 and empty texts, and every
+  // collection made so is empty.
   constexpr auto kNone = nullptr;
   const ClassRow rows[] = {
-      {&CLSID_Snapshots, "Snapshots", true, kNone},
+      {&CLSID_Snapshots, "Snapshots", true, &com::MakeClassFactory<CSnapshots>},
       {&CLSID_Device, "Device", true, &com::MakeClassFactory<CDevice>},
-      {&CLSID_LSFSDevice, "LSFSDevice", true, kNone},
+      {&CLSID_LSFSDevice, "LSFSDevice", true, &com::MakeClassFactory<CLSFSDevice>},
       {&CLSID_PerformanceRecords, "PerformanceRecords", false, &com::MakeClassFactory<CPerformanceRecords>,
        Registered::kPerformanceRecord},
       {&CLSID_PerformanceRecord, "PerformanceRecord", false, &com::MakeClassFactory<CPerformanceRecord>,
@@ -76,15 +79,16 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_Parameters, "Parameters", true, &com::MakeClassFactory<CParameters>},
       {&CLSID_REZPlugin, "REZPlugin", false, &com::MakeClassFactory<CIBVPlugin>},
       {&CLSID_Snapshot, "Snapshot", false, &com::MakeClassFactory<CSnapshot>},
-      {&CLSID_NetworkInterface, "NetworkInterface", true, kNone},
-      {&CLSID_NetworkInterfaces, "NetworkInterfaces", true, kNone},
+      {&CLSID_NetworkInterface, "NetworkInterface", true, &com::MakeClassFactory<CNetworkInterface>},
+      {&CLSID_NetworkInterfaces, "NetworkInterfaces", true,
+       &com::MakeClassFactory<CNetworkInterfaces>},
       {&CLSID_Permission, "Permission", true, &com::MakeClassFactory<CPermission>},
       {&CLSID_Permissions, "Permissions", true, &com::MakeClassFactory<CPermissions>},
       {&CLSID_LumivaneX, "LumivaneX", true, &com::MakeSingletonFactory<CLumivaneX>},
-      {&CLSID_Devices, "Devices", true, kNone},
+      {&CLSID_Devices, "Devices", true, &com::MakeClassFactory<CDevices>},
       {&CLSID_Target, "Target", true, &com::MakeClassFactory<CTarget>},
       {&CLSID_Targets, "Targets", true, &com::MakeClassFactory<CTargets>},
-      {&CLSID_Initiators, "Initiators", false, kNone},
+      {&CLSID_Initiators, "Initiators", false, &com::MakeClassFactory<CInitiators>},
       {&CLSID_ImageDirs, "ImageDirs", false, &com::MakeClassFactory<CImageDirs>},
       {&CLSID_FilesList, "FilesList", false, &com::MakeClassFactory<CFilesList>},
       {&CLSID_DiskList, "DiskList", false, &com::MakeClassFactory<CDiskList>},
@@ -97,7 +101,7 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_DiskInfo, "DiskInfo", false, &com::MakeClassFactory<CDiskInfo>},
       {&CLSID_ImageDirInfo, "ImageDirInfo", true, &com::MakeClassFactory<CImageDirInfo>},
       {&CLSID_FileData, "FileData", false, &com::MakeClassFactory<CFileData>},
-      {&CLSID_Initiator, "Initiator", true, kNone},
+      {&CLSID_Initiator, "Initiator", true, &com::MakeClassFactory<CInitiator>},
       {&CLSID_Plugin, "Plugin", true, &com::MakeClassFactory<CPlugin>},
       {&CLSID_VTLPlugin, "VTLPlugin", false, &com::MakeClassFactory<CVTLPlugin>},
       {&CLSID_VirtualTape, "VirtualTape", false, &com::MakeClassFactory<CVirtualTape>},

@@ -75,7 +75,7 @@ TEST_F(ModuleTest, TheRootAnswersAScriptAndRefusesWhatAScriptGetsWrong) {
 }
 
 TEST_F(ModuleTest, ClassesWithoutAClassObjectAreRegisteredButCannotBeCreated) {
-  for (const char16_t* progid : {u"LumivaneX.LumivaneServer", u"LumivaneX.AuthentificationInfo", u"LumivaneX.NetworkInterface"}) {
+  for (const char16_t* progid : {u"LumivaneX.LumivaneServer", u"LumivaneX.AuthentificationInfo"}) {
     CLSID clsid;
     ASSERT_EQ(CLSIDFromProgID(progid, &clsid), S_OK);
     com::Ptr<IUnknown> object;

@@ -3,7 +3,8 @@
 // members' failures with the Device coclass as source), and shows the partner nodes that the
 // device's parameters name as partner objects, each itself a CHADevice with the partner's target
 // name and the synchronisation and heartbeat channels of the link to it. The device object's own
-// channel collections stay empty. Single-threaded apartment object; Refresh blocks on the
+// channel collections stay empty. It supports error information for IHADevice and for IDevice,
+// through which most clients reach it. Single-threaded apartment object; Refresh blocks on the
 // server's reply.
 #pragma once
 
@@ -21,7 +22,7 @@ namespace lumivanex {
 
 class CHADevice : public com::ObjectRoot,
                   public com::DispatchImpl<IHADevice>,
-                  public com::SupportErrorInfoImpl<IHADevice>,
+                  public com::SupportErrorInfoImpl<IHADevice, IDevice>,
                   public ObjectError {
  public:
   using Interfaces = com::InterfaceList<IHADevice, ISupportErrorInfo>;
