@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/dispatch_table.h"
@@ -55,15 +56,16 @@ HRESULT GiveDocumentation(const std::string& own_name, const std::string& own_he
   return S_OK;
 }
 
-// The index of an enumeration or interface in the library's list of types.
-HREFTYPE TypeIndex(const Library& lib, const std::string& name) {
+// The index of an enumeration or interface in the library's list of types; past every type of
+// the library (which no reference follows) for a name it does not describe.
+HREFTYPE TypeIndex(const Library& lib, std::string_view name) {
   for (std::size_t i = 0; i < lib.enumerations.size(); ++i) {
     if (lib.enumerations[i].name == name) return static_cast<HREFTYPE>(i);
   }
   for (std::size_t i = 0; i < lib.interfaces.size(); ++i) {
     if (lib.interfaces[i].name == name) return static_cast<HREFTYPE>(lib.enumerations.size() + i);
   }
-  return 0;
+  return static_cast<HREFTYPE>(lib.enumerations.size() + lib.interfaces.size() + lib.coclasses.size());
 }
 
 // One member of a dispatch view with its vtable slot.
@@ -209,7 +211,7 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
       a.guid = interface_->iid;
       a.typekind = interface_->dispatchable() ? TKIND_DISPATCH : TKIND_INTERFACE;
       a.cFuncs = static_cast<WORD>(view_.size());
-      a.cImplTypes = 1;
+      a.cImplTypes = lib_->FindInterface(interface_->base) ? 1 : 0;
       a.cbSizeVft = static_cast<WORD>(lib_->SlotCount(interface_->name) * static_cast<int>(sizeof(void*)));
       a.wTypeFlags = static_cast<WORD>((interface_->dual ? TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE : 0) |
                                        (interface_->oleautomation ? TYPEFLAG_FOLEAUTOMATION : 0) |
@@ -217,7 +219,7 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
     } else {
       a.guid = coclass_->clsid;
       a.typekind = TKIND_COCLASS;
-      a.cImplTypes = coclass_->default_interface.empty() ? 0 : 1;
+      a.cImplTypes = ImplementedName().empty() ? 0 : 1;
       a.wTypeFlags = coclass_->creatable ? TYPEFLAG_FCANCREATE : 0;
     }
     return S_OK;
@@ -330,7 +332,31 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
     return S_OK;
   }
 
+  HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* reference) override {
+    if (!reference) return E_POINTER;
+    const std::string_view implemented = ImplementedName();
+    if (index != 0 || implemented.empty()) return TYPE_E_ELEMENTNOTFOUND;
+    *reference = TypeIndex(*lib_, implemented);
+    return S_OK;
+  }
+
+  HRESULT GetRefTypeInfo(HREFTYPE reference, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    // A reference names an enumeration or an interface; coclasses are never referred to.
+    if (reference >= lib_->enumerations.size() + lib_->interfaces.size()) return TYPE_E_ELEMENTNOTFOUND;
+    return container_->GetTypeInfo(reference, info);
+  }
+
  private:
+  // The library type this type implements: a coclass's default interface, an interface's base
+  // when the library describes it; empty for none.
+  std::string_view ImplementedName() const {
+    if (coclass_) return lib_->FindInterface(coclass_->default_interface) ? coclass_->default_interface : "";
+    if (interface_ && lib_->FindInterface(interface_->base)) return interface_->base;
+    return "";
+  }
+
   const Member* Find(MEMBERID id) const {
     for (const ViewMember& v : view_) {
       if (v.member->dispid == id) return v.member;

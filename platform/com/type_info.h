@@ -29,7 +29,8 @@ enum FUNCFLAGS : WORD { FUNCFLAG_FRESTRICTED = 0x1 };
 enum PARAMFLAGS : WORD { PARAMFLAG_NONE = 0, PARAMFLAG_FIN = 0x1, PARAMFLAG_FOUT = 0x2, PARAMFLAG_FRETVAL = 0x8 };
 
 // A type: VT_PTR to `lptdesc` for a pointer, VT_USERDEFINED for an interface or enumeration of
-// the library (`hreftype` is its index in ITypeLib::GetTypeInfo), else the automation type.
+// the library (`hreftype`, which ITypeInfo::GetRefTypeInfo follows, is its index in
+// ITypeLib::GetTypeInfo), else the automation type.
 inline constexpr VARTYPE VT_PTR = 26;
 inline constexpr VARTYPE VT_SAFEARRAY = 27;
 inline constexpr VARTYPE VT_USERDEFINED = 29;
@@ -104,6 +105,15 @@ struct ITypeInfo : IUnknown {
   virtual HRESULT Invoke(void* instance, MEMBERID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                          EXCEPINFO* exception, UINT* arg_error) = 0;
   virtual HRESULT GetContainingTypeLib(ITypeLib** library, UINT* index) = 0;
+  // The reference of implemented type `index` (0 to cImplTypes - 1): a coclass's default
+  // interface, an interface's base when this library describes it (IUnknown and IDispatch it
+  // does not, so an interface directly on them implements none here). TYPE_E_ELEMENTNOTFOUND for
+  // any other index.
+  virtual HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* reference) = 0;
+  // The type information that a reference of this type stands for: a VT_USERDEFINED type's
+  // `hreftype` in a member's description (an interface or enumeration of the library), or what
+  // GetRefTypeOfImplType gave. TYPE_E_ELEMENTNOTFOUND for a reference the library has no type for.
+  virtual HRESULT GetRefTypeInfo(HREFTYPE reference, ITypeInfo** info) = 0;
 };
 inline constexpr IID IID_ITypeInfo = ITypeInfo::kIid;
 
