@@ -42,11 +42,7 @@ bool OwnProgramPath(std::string* path) {
 
 }  // namespace
 
-std::string FormatSystemError(os::ErrorCode code) {
-  const std::string text = os::ErrorText(code);
-  if (text == "An unknown system error occurred (code: " + std::to_string(code) + ").") return text;
-  return text + " (code: " + std::to_string(code) + ")";
-}
+std::string FormatSystemError(os::ErrorCode code) { return os::SystemErrorDescription(code); }
 
 bool LVNTService::OpenService(os::ServiceConfig* config) {
   std::vector<std::string> names;
@@ -92,7 +88,12 @@ int LVNTService::Install() {
   }
   config.display_name = GetDisplayName();
   config.description = m_description;
+  config.service_type = m_serviceType;
   config.start_type = static_cast<os::ServiceStartType>(m_startType);
+  config.error_control = m_errorControl;
+  // A delayed start leaves the service out of any group, whose order would start it early.
+  if (m_delayedAutoStart == 0 && m_loadOrderGroup != nullptr) config.load_order_group = m_loadOrderGroup;
+  config.dependencies = m_dependencies;
   config.delayed_automatic_start = m_delayedAutoStart != 0;
   config.preshutdown_timeout_ms = m_preshutdownTimeout;
   if (m_login != nullptr) config.account = m_login;
@@ -107,7 +108,11 @@ int LVNTService::Install() {
     config.command_line.push_back(argument);
   }
   // The manager writes the whole configuration, the command line among it, in one call.
-  const os::ErrorCode error = os::CreateService(name, config);
+  // Only a kernel or file-system driver that starts with the system is given a tag.
+  const bool driver = m_serviceType == os::kServiceKernelDriver || m_serviceType == os::kServiceFileSystemDriver;
+  const bool boot_start = config.start_type == os::ServiceStartType::kBoot || config.start_type == os::ServiceStartType::kSystem;
+  const os::ErrorCode error =
+      os::CreateService(name, config, m_desiredAccess, driver && boot_start && !config.load_order_group.empty() ? &m_tagId : nullptr);
   if (error == os::kErrorSuccess) {
     LOG_INFO("'%s' service has been installed successfully.", name);
     return 0;

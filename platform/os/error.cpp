@@ -74,6 +74,7 @@ constexpr ErrorMessage kMessages[] = {
                                   "is invalid for the account name specified."},
     {kErrorServiceDisabled, "The service cannot be started, either because it is disabled or "
                             "because it has no enabled devices associated with it."},
+    {kErrorCircularDependency, "Circular service dependency was specified."},
     {kErrorServiceDoesNotExist, "The specified service does not exist as an installed service."},
     {kErrorServiceNotActive, "The service has not been started."},
     {kErrorServiceLogonFailed, "The service did not start due to a logon failure."},
@@ -181,6 +182,29 @@ std::string ErrorText(ErrorCode code) {
   char text[96];
   std::snprintf(text, sizeof text, "An unknown system error occurred (code: %u).",
                 static_cast<unsigned>(code));
+  return text;
+}
+
+std::string SystemErrorDescription(ErrorCode code) {
+  const ErrorMessage* found = FindMessage(code);
+  return SystemErrorDescription(found ? std::string_view(found->text) : std::string_view(), code);
+}
+
+std::string SystemErrorDescription(std::string_view message, ErrorCode code) {
+  const std::string number = std::to_string(static_cast<std::int32_t>(code));
+  std::string text;
+  for (const char c : message) {
+    if (c != '\r') text += c;
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.pop_back();
+  if (text.empty()) return "An unknown system error occurred (code: " + number + ").";
+  text += " (code: " + number + ")";
+  if (text.size() > kSystemErrorDescriptionLimit) {
+    std::size_t end = kSystemErrorDescriptionLimit;
+    // Back to the first byte of the character the limit falls in.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+  }
   return text;
 }
 

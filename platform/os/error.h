@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Windows error codes of the operating-system layer. The numbers are kept exactly: they travel
 // on the wire, are stored in files and are compared by callers, so a constant never changes
@@ -63,6 +65,7 @@ inline constexpr ErrorCode kErrorFileInvalid = 1006;
 inline constexpr ErrorCode kErrorServiceAlreadyRunning = 1056;
 inline constexpr ErrorCode kErrorInvalidServiceAccount = 1057;
 inline constexpr ErrorCode kErrorServiceDisabled = 1058;
+inline constexpr ErrorCode kErrorCircularDependency = 1059;
 inline constexpr ErrorCode kErrorServiceDoesNotExist = 1060;
 inline constexpr ErrorCode kErrorServiceNotActive = 1062;
 inline constexpr ErrorCode kErrorServiceLogonFailed = 1069;
@@ -138,6 +141,17 @@ inline constexpr ErrorCode kErrorHostNotFound = 11001;
 std::string ErrorText(ErrorCode code);
 // The code has a message text of its own (ErrorText gives more than the unknown-error text).
 bool HasErrorText(ErrorCode code);
+
+// How the suite's tools describe a system error to people (the automation library's error texts,
+// the service tool's lines): the code's message with every carriage return removed and trailing
+// blanks, tabs and line feeds stripped, then " (code: N)", the whole cut to at most
+// kSystemErrorDescriptionLimit bytes (never inside a character); for a code without a message
+// "An unknown system error occurred (code: N)."; N is the code as a signed 32-bit number, so
+// 0xFFFFFFFF shows as -1. Safe from any thread.
+inline constexpr std::size_t kSystemErrorDescriptionLimit = 4096;
+std::string SystemErrorDescription(ErrorCode code);
+// The same for `message`, the text the system gave for `code` (empty: it gave none).
+std::string SystemErrorDescription(std::string_view message, ErrorCode code);
 
 // The code that stands for a POSIX errno value (ENOENT gives kErrorFileNotFound, ECONNREFUSED
 // kErrorConnectionRefused, ...); 0 gives kErrorSuccess, an errno without a closer match

@@ -4,10 +4,6 @@
 
 namespace lumivanex {
 
-std::string GetSystemErrorText(uint32_t code) {
-  const std::string number = std::to_string(static_cast<int32_t>(code));
-  if (!os::HasErrorText(code)) return "An unknown system error occurred (code: " + number + ").";
-  return os::ErrorText(code) + " (code: " + number + ")";
-}
+std::string GetSystemErrorText(uint32_t code) { return os::SystemErrorDescription(code); }
 
 }  // namespace lumivanex

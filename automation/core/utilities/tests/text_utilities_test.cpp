@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automation/core/utilities/system_error_text.h"
+#include "platform/os/error.h"
 
 namespace {
 
@@ -158,6 +159,37 @@ TEST(GetSystemErrorText, NamesTheCodeSigned) {
   EXPECT_EQ(GetSystemErrorText(0xFFFFFFFF), "An unknown system error occurred (code: -1).");
   EXPECT_EQ(GetSystemErrorText(0x80004005),
             "An unknown system error occurred (code: -2147467259).");
+}
+
+// What the system's message becomes: its line ends and trailing white space go, the code comes
+// after it, and a message too long for the text's room is cut there, the code with it.
+TEST(GetSystemErrorText, ShapesTheSystemsMessage) {
+  const std::string long_message(5000, 'x');
+  std::string cut_in_character(4095, 'y');
+  cut_in_character += "\xC3\xA9";  // a two-byte character across the 4096th byte
+  const struct {
+    const char* what;
+    std::string message;
+    uint32_t code;
+    std::string text;
+  } cases[] = {
+      {"a clean message", "Access is denied.", 5, "Access is denied. (code: 5)"},
+      {"carriage returns anywhere", "Access\r is\r\n denied.\r\n", 5, "Access is\n denied. (code: 5)"},
+      {"trailing blanks, tabs and line feeds", "Access is denied. \t\n \n", 5, "Access is denied. (code: 5)"},
+      {"leading blanks stay", "  Denied.", 5, "  Denied. (code: 5)"},
+      {"a signed code", "Catastrophic failure", 0x8000FFFFu, "Catastrophic failure (code: -2147418113)"},
+      {"no message", "", 4242, "An unknown system error occurred (code: 4242)."},
+      {"white space alone", "\r\n \t", 0xFFFFFFFFu, "An unknown system error occurred (code: -1)."},
+      {"5,000 bytes", long_message, 2, std::string(4096, 'x')},
+      {"a character across the cut", cut_in_character, 2, std::string(4095, 'y')},
+  };
+  for (const auto& c : cases) {
+    const std::string text = os::SystemErrorDescription(c.message, c.code);
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_LE(text.size(), os::kSystemErrorDescriptionLimit) << c.what;
+  }
+  EXPECT_EQ(os::SystemErrorDescription(std::string(4080, 'z'), 2), std::string(4080, 'z') + " (code: 2)");
+  EXPECT_EQ(os::SystemErrorDescription(std::string(4090, 'z'), 2), std::string(4090, 'z') + " (code");
 }
 
 }  // namespace
