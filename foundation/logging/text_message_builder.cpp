@@ -46,6 +46,20 @@ TextMessageBuilder& TextMessageBuilder::Append(char character) {
   return *this;
 }
 
+TextMessageBuilder& TextMessageBuilder::Append(char character, std::size_t count) {
+  line_.append(count, character);
+  return *this;
+}
+
+TextMessageBuilder& TextMessageBuilder::AppendAsteriskLine() {
+  line_.append(kAsteriskLineLength, '*');
+  return AppendLineFeed();
+}
+
+TextMessageBuilder& TextMessageBuilder::AppendLineFeed() { return Append('\n'); }
+
+TextMessageBuilder& TextMessageBuilder::AppendLine(std::string_view text) { return Append(text).AppendLineFeed(); }
+
 std::string TextMessageBuilder::GetText() {
   line_ += profile_ == Profile::kAutomation ? "\n" : "\r\n";
   return line_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,9 +35,19 @@ class TextMessageBuilder {
 
   TextMessageBuilder& Append(std::string_view text);
   TextMessageBuilder& Append(char character);
+  // `character` `count` times (none for 0).
+  TextMessageBuilder& Append(char character, std::size_t count);
+  // kAsteriskLineLength asterisks and a line feed: the rule between parts of a long entry.
+  TextMessageBuilder& AppendAsteriskLine();
+  // One line feed ("\n", whatever the profile's line end).
+  TextMessageBuilder& AppendLineFeed();
+  // `text`, then a line feed.
+  TextMessageBuilder& AppendLine(std::string_view text);
 
   // Appends the line end and returns the whole line; each call appends one more line end.
   std::string GetText();
+
+  static constexpr std::size_t kAsteriskLineLength = 74;
 
   // The nine-character prefix of `level` in `profile`.
   static std::string_view LevelPrefix(Profile profile, LogLevel level);

@@ -68,6 +68,35 @@ TEST_F(TextMessageBuilderTest, AutomationFormHasTheFunctionLevelAndEndsWithLineF
   EXPECT_EQ(line.GetText(), "16-12  23:05:09  FUNC   : *>>> Connect*\n\n");
 }
 
+TEST_F(TextMessageBuilderTest, AppendersAddRepeatedCharactersRulesAndLineFeeds) {
+  const std::string stamp = "16-12  23:05:09  INFO   : ";
+  const std::string rule = std::string(74, '*') + "\n";
+  struct Case {
+    const char* what;
+    void (*append)(TextMessageBuilder&);
+    std::string expected;  // after the stamp and prefix, before GetText's line end
+  } cases[] = {
+      {"a character three times", [](TextMessageBuilder& b) { b.Append('=', 3); }, "==="},
+      {"a character no times", [](TextMessageBuilder& b) { b.Append('=', 0); }, ""},
+      {"the asterisk line", [](TextMessageBuilder& b) { b.AppendAsteriskLine(); }, rule},
+      {"a line feed", [](TextMessageBuilder& b) { b.AppendLineFeed(); }, "\n"},
+      {"a text and a line feed", [](TextMessageBuilder& b) { b.AppendLine("first"); }, "first\n"},
+      {"an empty text and a line feed", [](TextMessageBuilder& b) { b.AppendLine(""); }, "\n"},
+      {"a framed entry",
+       [](TextMessageBuilder& b) { b.AppendLineFeed().AppendAsteriskLine().AppendLine("body").Append('*', 2); },
+       "\n" + rule + "body\n**"},
+  };
+  for (const Case& c : cases) {
+    for (Profile profile : {Profile::kAutomation, Profile::kConsole}) {
+      TextMessageBuilder line(profile, LogLevel::kInfo, 0, "");
+      c.append(line);
+      // A line feed of its own is one byte in either profile; GetText ends the line as the
+      // profile does.
+      EXPECT_EQ(line.GetText(), stamp + c.expected + (profile == Profile::kAutomation ? "\n" : "\r\n")) << c.what;
+    }
+  }
+}
+
 TEST_F(TextMessageBuilderTest, StampPadsDayAndMonthAndFollowsTheClock) {
   clock_.SetUtc(os::UtcTime{sys_days{year{2027} / 1 / 2} + 3h + 4min + 5s});
   TextMessageBuilder line(Profile::kConsole, LogLevel::kInfo, 0, "");
