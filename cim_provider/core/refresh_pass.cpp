@@ -3,6 +3,7 @@
 // The pass only reads the server. It runs on the refresh thread under the write side of the
 // refresh lock, on the model as ClearMemory(true) leaves it.
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,10 @@ bool Resource::LoadDataFromLumivaneService() {
     pass.AddAccessRules();
   } catch (const com::CallError& error) {
     LogLine(0, kFacilityResource, "LumivaneX Error: %s", error.description().c_str());
+    completed = false;
+  } catch (const std::bad_alloc&) {
+    // The pass ends here, its connection closed below; the next period tries again.
+    LogLine(0, kFacilityResource, "The update ran out of memory; it is tried again at the next refresh.");
     completed = false;
   }
   server.Reset();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/trace.h"
@@ -105,12 +106,22 @@ uint32_t Resource::RefreshThread() {
       RefreshLockWriteGuard guard(&m_RefreshLock);
       LogLine(3, kFacilityResource, "Resource::RefreshThread()--in mutex. m_continue_refresh_thread = %d",
               m_continue_refresh_thread.Get());
-      m_UpdateObserver.Update(true);
-      ClearMemory(true);
-      if (!LoadDataFromLumivaneService()) {
-        LogLine(0, kFacilityProvider, "Failed to load data from Lumivane service.");
+      // Out of memory anywhere in the pass fails this pass alone: the thread goes on to the next,
+      // and the observer's update is ended whatever happened.
+      bool loaded = false;
+      try {
+        m_UpdateObserver.Update(true);
+        ClearMemory(true);
+        loaded = LoadDataFromLumivaneService();
+      } catch (const std::bad_alloc&) {
+        LogLine(0, kFacilityResource, "The update ran out of memory; it is tried again at the next refresh.");
       }
-      m_UpdateObserver.Update(false);
+      if (!loaded) LogLine(0, kFacilityProvider, "Failed to load data from Lumivane service.");
+      try {
+        m_UpdateObserver.Update(false);
+      } catch (const std::bad_alloc&) {
+        LogLine(0, kFacilityResource, "The update ran out of memory; it is tried again at the next refresh.");
+      }
     }
     LogLine(3, kFacilityResource, "Resource::RefreshThread()--after mutex. m_continue_refresh_thread = %d",
             m_continue_refresh_thread.Get());

@@ -2,19 +2,38 @@
 // module name "LumivaneSMISProvider_Module", the module's three exports and its one resource, built
 // while the module is loaded and destroyed when it is unloaded.
 
+#include <new>
+
 #include "cim_provider/classes/module/registrations.h"
 #include "cim_provider/classes/provider_classes.h"
 #include "platform/cim/framework/module_entry.h"
 #include "platform/cim/framework/provider_proc.h"
+#include "provider_config/logger.h"
 
 namespace cimple {
 namespace {
 
 Registration* g_registrations = nullptr;
 
+// The framework's dispatch of one request to a provider, where a request that runs out of memory
+// fails alone: the CIM server answers that one call with CIM_ERR_FAILED and goes on serving, as
+// the provider does (an allocation failure never ends the server's process). Memory comes from
+// the language's allocation, which throws; nothing replaces it with one that returns null.
+template <class Provider>
+int32_t guarded_proc(const Registration* registration, int32_t operation, void* arg0, void* arg1, void* arg2,
+                     void* arg3, void* arg4, void* arg5, void* arg6, void* arg7) {
+  try {
+    return provider_proc<Provider>(registration, operation, arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7);
+  } catch (const std::bad_alloc&) {
+    LogLine(0, kFacilityProvider, "%s: operation %d failed: out of memory.", registration->provider_name,
+            static_cast<int>(operation));
+    return STATUS_FAILED;
+  }
+}
+
 // The registration of NAME's provider, "NAME_Provider", with the framework's dispatch for it.
 #define LUMIVANE_REGISTER(NAME)                                                           \
-  Registration g_##NAME(kProviderModuleName, #NAME "_Provider", provider_proc<NAME##_Provider>, \
+  Registration g_##NAME(kProviderModuleName, #NAME "_Provider", guarded_proc<NAME##_Provider>, \
                         &NAME::static_meta_class, g_registrations)
 
 // In the order of the schema; each links itself in front of the ones before it.

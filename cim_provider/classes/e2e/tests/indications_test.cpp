@@ -4,7 +4,7 @@
 // storage service on loopback changed between passes. The first pass that reaches the server
 // gives one creation per system, pool and volume; a grown volume a modification with its
 // previous instance; a removed device a deletion; an alert subscription alone keeps the module
-// loaded.
+// loaded. And the same module running out of memory in one request or one pass.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "build_tree_paths.h"
+#include "cim_provider/classes/e2e/tests/failing_allocation.h"
 #include "platform/cim/framework/catalogue.h"
 #include "platform/cim/framework/feature_text.h"
 #include "platform/cim/framework/handlers.h"
@@ -236,6 +237,55 @@ TEST_F(ModuleIndications, AnAlertSubscriptionAloneKeepsTheModuleLoadedUntilItEnd
             std::string::npos);
   EXPECT_EQ(Adapter("LUMIVANE_AlertIndication")->disable_indications(), STATUS_OK);
   EXPECT_TRUE(catalogue_->unload_allowed());
+}
+
+// Out of memory inside the module: the one request (or refresh pass) that ran out fails, and the
+// module goes on answering; the allocation that fails is the first the module's own code asks
+// for once the failure is armed.
+class ProviderOutOfMemory : public ModuleIndications {
+ protected:
+  // The instances an enumeration of `class_name` gives, or -1 with its status when it fails;
+  // with `failing`, the enumeration's first allocation in the module fails.
+  long Enumerated(const char* class_name, int32_t* status, bool failing = false) {
+    Provider_Adapter* adapter = Adapter(class_name);
+    Instance* model = create(adapter->meta_class(), false);
+    std::vector<Instance*> found;
+    if (failing) EXPECT_TRUE(testing::FailNextAllocationOf("/LumivaneProvider.so"));
+    *status = adapter->enum_instances(model, &found);
+    destroy(model);
+    const long count = *status == STATUS_OK ? static_cast<long>(found.size()) : -1;
+    for (Instance* i : found) destroy(i);
+    return count;
+  }
+};
+
+TEST_F(ProviderOutOfMemory, AnEnumerationThatRunsOutFailsAloneAndTheNextAnswers) {
+  for (const char* name : {"LUMIVANE_RegisteredProfile", "LUMIVANE_RegisteredSubProfile", "LUMIVANE_SoftwareIdentity"}) {
+    int32_t status = STATUS_OK;
+    const long before = Enumerated(name, &status);
+    ASSERT_GT(before, 0) << name;
+    EXPECT_EQ(Enumerated(name, &status, true), -1) << name;
+    EXPECT_EQ(status, STATUS_FAILED) << name;
+    EXPECT_TRUE(testing::AllocationFailed()) << name;
+    EXPECT_EQ(Enumerated(name, &status), before) << name << ": the next request answers whole";
+  }
+  EXPECT_NE(Log().find("LUMIVANE_RegisteredProfile_Provider: operation 6 failed: out of memory."), std::string::npos)
+      << Log();
+}
+
+TEST_F(ProviderOutOfMemory, ARefreshPassThatRunsOutIsLoggedAndTheNextPassBuildsTheModel) {
+  ASSERT_NO_FATAL_FAILURE(StartService());
+  OwnDevice("vol1");
+  const size_t from = passed_;
+  ASSERT_TRUE(testing::FailNextAllocationOf("/LumivaneProvider.so"));
+  NextPass();
+  EXPECT_TRUE(testing::AllocationFailed());
+  EXPECT_NE(Log().find("The update ran out of memory; it is tried again at the next refresh.", from), std::string::npos)
+      << Log().substr(from);
+  NextPass();
+  int32_t status = STATUS_FAILED;
+  EXPECT_EQ(Enumerated("LUMIVANE_StorageVolume", &status), 1) << Log().substr(from);
+  EXPECT_EQ(Enumerated("LUMIVANE_StorageSystem", &status), 1);
 }
 
 }  // namespace

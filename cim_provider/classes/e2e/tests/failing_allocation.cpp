@@ -1,0 +1,68 @@
+#include "cim_provider/classes/e2e/tests/failing_allocation.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+namespace cimple::testing {
+namespace {
+
+std::atomic<const void*> g_armed_base{nullptr};
+std::atomic<bool> g_failed{false};
+
+struct Search {
+  std::string_view file;
+  const void* base = nullptr;
+};
+
+// Whether this allocation, asked for from `caller`, is the armed one: then it is disarmed.
+bool FailsNow(const void* caller) {
+  const void* base = g_armed_base.load(std::memory_order_acquire);
+  if (base == nullptr) return false;
+  Dl_info info{};
+  if (dladdr(caller, &info) == 0 || info.dli_fbase != base) return false;
+  if (!g_armed_base.compare_exchange_strong(base, nullptr)) return false;
+  g_failed.store(true);
+  return true;
+}
+
+void* Allocate(std::size_t size, const void* caller) {
+  if (FailsNow(caller)) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+bool FailNextAllocationOf(const std::string& module_file) {
+  Search search{module_file};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() >= s->file.size() && name.substr(name.size() - s->file.size()) == s->file) {
+          s->base = reinterpret_cast<const void*>(info->dlpi_addr);
+          return 1;
+        }
+        return 0;
+      },
+      &search);
+  if (search.base == nullptr) return false;
+  g_failed.store(false);
+  g_armed_base.store(search.base, std::memory_order_release);
+  return true;
+}
+
+bool AllocationFailed() { return g_failed.load(); }
+
+void Disarm() { g_armed_base.store(nullptr); }
+
+}  // namespace cimple::testing
+
+// The program's allocation functions: malloc's memory, which the default deletes free.
+void* operator new(std::size_t size) { return cimple::testing::Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return cimple::testing::Allocate(size, __builtin_return_address(0)); }
