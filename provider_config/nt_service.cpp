@@ -55,7 +55,10 @@ int LVNTService::RunAsService() {
 }
 
 int LVNTService::ParseCommandLine(int argc, char** argv) {
+  m_desiredAccess = os::kServiceAllAccess;
+  m_serviceType = os::kServiceOwnProcess;
   m_startType = kAutomaticStart;
+  m_errorControl = os::kServiceErrorNormal;
   m_description = "Lumivane SMI-S Agent CIMOM";
   m_args = std::make_unique<const char*[]>(static_cast<std::size_t>(argc > 0 ? argc : 1));
   m_args[0] = argc > 0 ? argv[0] : "";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/error.h"
 #include "platform/os/service.h"
@@ -62,9 +63,16 @@ class LVNTService {
   const char* m_defaultName = "";
   const char* m_defaultDisplayName = "";
   const char* m_description = nullptr;
-  // The service manager here knows no access masks, service types, load order groups, tags or
-  // error controls (it runs one program per service): the start type is all it takes.
+  // What the new service is made with: the access asked for it, its type, start type, error
+  // control, load order group (none), the tag of a driver that starts with the system (which the
+  // manager gives) and the services it depends on (none).
+  std::uint32_t m_desiredAccess = 0;
+  std::uint32_t m_serviceType = 0;
   std::uint32_t m_startType = 0;
+  std::uint32_t m_errorControl = 0;
+  const char* m_loadOrderGroup = nullptr;
+  std::uint32_t m_tagId = 0;
+  std::vector<std::string> m_dependencies;
   const char* m_sslCert = nullptr;
   const char* m_sslKey = nullptr;
 };

@@ -51,17 +51,46 @@ enum class ServiceStartType : std::uint32_t {
   kDisabled = 4,  // never started
 };
 
+// The service types with their Windows numbers. Only the process types run a program here; the
+// driver types are kept as an installer gives them but cannot be started (kErrorNotSupported).
+inline constexpr std::uint32_t kServiceKernelDriver = 0x1;
+inline constexpr std::uint32_t kServiceFileSystemDriver = 0x2;
+inline constexpr std::uint32_t kServiceOwnProcess = 0x10;
+inline constexpr std::uint32_t kServiceShareProcess = 0x20;
+
+// The error controls with their Windows numbers: what a failed start at boot would do. Kept and
+// read back; nothing here acts on them.
+inline constexpr std::uint32_t kServiceErrorIgnore = 0;
+inline constexpr std::uint32_t kServiceErrorNormal = 1;
+inline constexpr std::uint32_t kServiceErrorSevere = 2;
+inline constexpr std::uint32_t kServiceErrorCritical = 3;
+
+// All the access rights to a service (SERVICE_ALL_ACCESS); an installer asks for these or fewer.
+inline constexpr std::uint32_t kServiceAllAccess = 0xF01FF;
+
+// The prefix of a dependency that names a load order group rather than a service.
+inline constexpr char kServiceGroupPrefix = '+';
+
 // What the registry holds of a service.
 struct ServiceConfig {
   std::string executable;  // a path, or a name looked up on PATH
   std::string display_name;
   std::string description;
+  std::uint32_t service_type = kServiceOwnProcess;
   ServiceStartType start_type = ServiceStartType::kDemand;
+  std::uint32_t error_control = kServiceErrorNormal;
+  // The load order group ("" for none), which "+GROUP" dependencies of other services name.
+  std::string load_order_group;
+  // The tag of a boot or system driver within its load order group, which CreateService gives
+  // (1 more than the group's highest); 0 for every other service. Read back, never written by
+  // the caller.
+  std::uint32_t tag = 0;
   bool delayed_automatic_start = false;  // started after the other automatic services
   std::uint32_t preshutdown_timeout_ms = 0;  // 0: kDefaultPreshutdownTimeoutMs
   // The user the program runs as; "" (or "LocalSystem") runs it as the manager's user. Only
   // root can run a program as another user.
   std::string account;
+  // The services (and, as "+GROUP", the load order groups) that StartService starts first.
   std::vector<std::string> dependencies;
   // The executable's path, then the program's arguments, each passed as one argument as it
   // stands.
@@ -85,12 +114,20 @@ std::string ServicesFolder();
 // The log file of a service's output.
 std::string ServiceLogPath(std::string_view name);
 
-// Creates the service. kErrorServiceExists when a service of that name exists;
+// Creates the service for a caller that asks for `access` to it (kServiceAllAccess or fewer
+// rights; the manager hands out no handles, so nothing of it is kept). A boot or system driver
+// in a load order group gets its tag there, given in `*tag` when the caller asks for it; asking
+// for the tag of any other service is kErrorInvalidParameter, as are access rights outside
+// kServiceAllAccess, an unknown service type or error control, and a boot or system start of a
+// service that is no driver. kErrorServiceExists when a service of that name exists;
 // kErrorInvalidName for an empty name or one with "/", "\" or a control character;
 // kErrorInvalidServiceAccount for an account that names no user.
-ErrorCode CreateService(std::string_view name, const ServiceConfig& config);
+ErrorCode CreateService(std::string_view name, const ServiceConfig& config,
+                        std::uint32_t access = kServiceAllAccess, std::uint32_t* tag = nullptr);
 
-// Replaces what the registry holds of an existing service (kErrorServiceDoesNotExist).
+// Replaces what the registry holds of an existing service (kErrorServiceDoesNotExist), checked as
+// CreateService checks it; the service keeps its tag while it stays a boot or system driver in
+// the same group.
 ErrorCode ChangeServiceConfig(std::string_view name, const ServiceConfig& config);
 
 // Reads the service's configuration; kErrorServiceDoesNotExist when there is none.
@@ -106,9 +143,14 @@ ErrorCode ServiceNames(std::vector<std::string>* names);
 // The service's state now; kErrorServiceDoesNotExist.
 ErrorCode QueryServiceStatus(std::string_view name, ServiceStatus* status);
 
-// Starts the service and returns once its program runs. kErrorServiceAlreadyRunning while it is
-// running or pending; kErrorServiceDoesNotExist; kErrorServiceLogonFailed when its account
-// cannot be used; the reason its program could not be run (kErrorFileNotFound, ...).
+// Starts the service and returns once its program runs: first each of its dependencies that is
+// not running (in their order, theirs before them; a "+GROUP" dependency every service of that
+// group), then the service itself. A dependency that cannot start stops the start with its
+// error, the service and the dependencies after it left stopped (those started before stay
+// running); kErrorCircularDependency when the dependencies lead back to a service being started.
+// kErrorServiceAlreadyRunning while it is running or pending; kErrorServiceDoesNotExist;
+// kErrorServiceDisabled; kErrorNotSupported for a driver; kErrorServiceLogonFailed when its
+// account cannot be used; the reason its program could not be run (kErrorFileNotFound, ...).
 ErrorCode StartService(std::string_view name);
 
 // Stops the service: SIGTERM, then up to its pre-shutdown time-out of the current clock for it

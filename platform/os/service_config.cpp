@@ -1,4 +1,6 @@
 // The services' configuration in the registry store, in the values an installer writes.
+#include <algorithm>
+
 #include "platform/os/file_system.h"
 #include "platform/os/lock_file.h"
 #include "platform/os/process.h"
@@ -11,13 +13,58 @@ namespace {
 using service_detail::CheckName;
 using service_detail::KeyPath;
 
-constexpr std::uint32_t kOwnProcessType = 0x10;
-constexpr std::uint32_t kNormalErrorControl = 1;
+// The generic rights, which stand for their service-specific equivalents.
+constexpr std::uint32_t kGenericRights = 0xF0000000u;
 
-ErrorCode WriteConfig(const RegistryKey& key, const ServiceConfig& config) {
+bool IsDriver(std::uint32_t type) { return type == kServiceKernelDriver || type == kServiceFileSystemDriver; }
+
+// A driver that starts with the system, which alone has a tag in its group.
+bool IsTagged(const ServiceConfig& config) {
+  return IsDriver(config.service_type) && !config.load_order_group.empty() &&
+         (config.start_type == ServiceStartType::kBoot || config.start_type == ServiceStartType::kSystem);
+}
+
+ErrorCode CheckConfig(const ServiceConfig& config) {
+  const bool known_type = IsDriver(config.service_type) || config.service_type == kServiceOwnProcess ||
+                          config.service_type == kServiceShareProcess;
+  const auto start = static_cast<std::uint32_t>(config.start_type);
+  const bool boot_start = config.start_type == ServiceStartType::kBoot || config.start_type == ServiceStartType::kSystem;
+  if (!known_type || config.error_control > kServiceErrorCritical ||
+      start > static_cast<std::uint32_t>(ServiceStartType::kDisabled) || (boot_start && !IsDriver(config.service_type))) {
+    return SetThreadError(kErrorInvalidParameter);
+  }
+  return kErrorSuccess;
+}
+
+std::uint32_t Number(const RegistryKey& key, const char* name, std::uint32_t otherwise);
+
+// 1 more than the highest tag of the other services of `group`.
+std::uint32_t NextTag(std::string_view name, const std::string& group) {
+  std::vector<std::string> names;
+  RegistryKey services;
+  if (RegistryKey::Open(RegistryRoot::kLocalMachine, kServicesKey, &services) != kErrorSuccess ||
+      services.SubKeyNames(&names) != kErrorSuccess) {
+    return 1;
+  }
+  std::uint32_t highest = 0;
+  for (const std::string& other : names) {
+    RegistryKey key;
+    RegistryValue value;
+    if (service_detail::SameName(other, name) || services.OpenSubKey(other, &key) != kErrorSuccess ||
+        key.QueryValue("Group", &value) != kErrorSuccess || !service_detail::SameName(value.text, group)) {
+      continue;
+    }
+    highest = std::max(highest, Number(key, "Tag", 0));
+  }
+  return highest + 1;
+}
+
+ErrorCode WriteConfig(const RegistryKey& key, const ServiceConfig& config, std::uint32_t tag) {
   const std::pair<const char*, RegistryValue> values[] = {
-      {"Type", RegistryValue::Dword(kOwnProcessType)},
-      {"ErrorControl", RegistryValue::Dword(kNormalErrorControl)},
+      {"Type", RegistryValue::Dword(config.service_type)},
+      {"ErrorControl", RegistryValue::Dword(config.error_control)},
+      {"Group", RegistryValue::String(config.load_order_group)},
+      {"Tag", RegistryValue::Dword(tag)},
       {"ImagePath", RegistryValue::ExpandString(config.executable)},
       {"DisplayName", RegistryValue::String(config.display_name)},
       {"Description", RegistryValue::String(config.description)},
@@ -67,23 +114,49 @@ std::vector<std::string> Strings(const RegistryKey& key, const char* name) {
 
 }  // namespace
 
-ErrorCode CreateService(std::string_view name, const ServiceConfig& config) {
+ErrorCode CreateService(std::string_view name, const ServiceConfig& config, std::uint32_t access,
+                        std::uint32_t* tag) {
   if (const ErrorCode error = CheckName(name); error != kErrorSuccess) return error;
+  if ((access & ~(kServiceAllAccess | kGenericRights)) != 0 || (tag != nullptr && !IsTagged(config))) {
+    return SetThreadError(kErrorInvalidParameter);
+  }
+  if (const ErrorCode error = CheckConfig(config); error != kErrorSuccess) return error;
   if (const ErrorCode error = CheckAccount(config.account); error != kErrorSuccess) return error;
+  // Two installers of one group at once would share a tag: the table's lock keeps them apart.
+  ErrorCode error = service_detail::MakeServicesFolder();
+  if (error != kErrorSuccess) return error;
+  LockFile lock;
+  if ((error = lock.Acquire(service_detail::TableLockPath())) != kErrorSuccess) return error;
   RegistryKey key;
   bool created = false;
-  ErrorCode error = RegistryKey::Create(RegistryRoot::kLocalMachine, KeyPath(name), &key, &created);
-  if (error != kErrorSuccess) return error;
+  if ((error = RegistryKey::Create(RegistryRoot::kLocalMachine, KeyPath(name), &key, &created)) != kErrorSuccess) {
+    return error;
+  }
   if (!created) return SetThreadError(kErrorServiceExists);
-  return WriteConfig(key, config);
+  const std::uint32_t given = IsTagged(config) ? NextTag(name, config.load_order_group) : 0;
+  if ((error = WriteConfig(key, config, given)) != kErrorSuccess) return error;
+  if (tag != nullptr) *tag = given;
+  return kErrorSuccess;
 }
 
 ErrorCode ChangeServiceConfig(std::string_view name, const ServiceConfig& config) {
+  if (const ErrorCode error = CheckConfig(config); error != kErrorSuccess) return error;
   RegistryKey key;
   ErrorCode error = OpenServiceKey(name, &key);
   if (error != kErrorSuccess) return error;
   if ((error = CheckAccount(config.account)) != kErrorSuccess) return error;
-  return WriteConfig(key, config);
+  if ((error = service_detail::MakeServicesFolder()) != kErrorSuccess) return error;
+  LockFile lock;
+  if ((error = lock.Acquire(service_detail::TableLockPath())) != kErrorSuccess) return error;
+  std::uint32_t tag = 0;
+  if (IsTagged(config)) {
+    RegistryValue group;
+    const bool same_group = key.QueryValue("Group", &group) == kErrorSuccess &&
+                            service_detail::SameName(group.text, config.load_order_group);
+    tag = same_group ? Number(key, "Tag", 0) : 0;
+    if (tag == 0) tag = NextTag(name, config.load_order_group);
+  }
+  return WriteConfig(key, config, tag);
 }
 
 ErrorCode QueryServiceConfig(std::string_view name, ServiceConfig* config) {
@@ -94,6 +167,10 @@ ErrorCode QueryServiceConfig(std::string_view name, ServiceConfig* config) {
   config->executable = Text(key, "ImagePath");
   config->display_name = Text(key, "DisplayName");
   config->description = Text(key, "Description");
+  config->service_type = Number(key, "Type", kServiceOwnProcess);
+  config->error_control = Number(key, "ErrorControl", kServiceErrorNormal);
+  config->load_order_group = Text(key, "Group");
+  config->tag = Number(key, "Tag", 0);
   config->start_type = static_cast<ServiceStartType>(
       Number(key, "Start", static_cast<std::uint32_t>(ServiceStartType::kDemand)));
   config->delayed_automatic_start = Number(key, "DelayedAutostart", 0) != 0;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/os/lock_file.h"
 #include "platform/os/process.h"
@@ -103,11 +105,46 @@ ErrorCode QueryServiceStatus(std::string_view name, ServiceStatus* status) {
   return kErrorSuccess;
 }
 
-ErrorCode StartService(std::string_view name) {
+namespace {
+
+// The services a dependency stands for: the service it names, or every service of its group.
+std::vector<std::string> DependencyServices(const std::string& dependency) {
+  if (dependency.empty() || dependency[0] != kServiceGroupPrefix) return {dependency};
+  std::vector<std::string> names, members;
+  ServiceNames(&names);
+  for (const std::string& name : names) {
+    ServiceConfig config;
+    if (QueryServiceConfig(name, &config) == kErrorSuccess &&
+        service_detail::SameName(config.load_order_group, std::string_view(dependency).substr(1))) {
+      members.push_back(name);
+    }
+  }
+  return members;
+}
+
+// Starts `name` after its dependencies; `starting` holds the services whose start waits for it.
+ErrorCode StartAfterDependencies(std::string_view name, std::vector<std::string>* starting) {
   ServiceConfig config;
   ErrorCode error = QueryServiceConfig(name, &config);
   if (error != kErrorSuccess) return error;
   if (config.start_type == ServiceStartType::kDisabled) return SetThreadError(kErrorServiceDisabled);
+  if (config.service_type != kServiceOwnProcess && config.service_type != kServiceShareProcess) {
+    return SetThreadError(kErrorNotSupported);
+  }
+  for (const std::string& waiting : *starting) {
+    if (service_detail::SameName(waiting, name)) return SetThreadError(kErrorCircularDependency);
+  }
+  starting->emplace_back(name);
+  for (const std::string& dependency : config.dependencies) {
+    for (const std::string& service : DependencyServices(dependency)) {
+      ServiceStatus status;
+      if (QueryServiceStatus(service, &status) == kErrorSuccess && status.state != ServiceState::kStopped) continue;
+      error = StartAfterDependencies(service, starting);
+      // One that another caller started meanwhile runs all the same.
+      if (error != kErrorSuccess && error != kErrorServiceAlreadyRunning) return SetThreadError(error);
+    }
+  }
+  starting->pop_back();
   if ((error = service_detail::MakeServicesFolder()) != kErrorSuccess) return error;
   LockFile lock;
   if ((error = lock.Acquire(ServiceFile(name, ".lock"))) != kErrorSuccess) return error;
@@ -115,6 +152,13 @@ ErrorCode StartService(std::string_view name) {
   ReadRecord(name, &record);  // an unreadable record is replaced by the host
   if (StatusOf(record).state != ServiceState::kStopped) return SetThreadError(kErrorServiceAlreadyRunning);
   return RunHost(name);
+}
+
+}  // namespace
+
+ErrorCode StartService(std::string_view name) {
+  std::vector<std::string> starting;
+  return StartAfterDependencies(name, &starting);
 }
 
 ErrorCode StopService(std::string_view name, ServiceStatus* status) {

@@ -80,6 +80,16 @@ std::string ServiceFile(std::string_view name, std::string_view suffix) {
   return ServicesFolder() + "/" + stem + std::string(suffix);
 }
 
+std::string TableLockPath() { return ServicesFolder() + "/service-table.guard"; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
 ErrorCode MakeServicesFolder() {
   const std::string folder = ServicesFolder();
   const size_t slash = folder.find_last_of('/');

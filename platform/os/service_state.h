@@ -35,6 +35,13 @@ ErrorCode ServiceUser(std::string_view account, std::optional<ProcessUser>* user
 // Creates the services folder (owner-only) when it is missing.
 ErrorCode MakeServicesFolder();
 
+// The lock file that serialises changes to the table as a whole (tags given within a group): no
+// service's file, since each of those ends in ".lock", ".state" or ".log".
+std::string TableLockPath();
+
+// Whether two service (or group) names are the same, ASCII letters compared without case.
+bool SameName(std::string_view a, std::string_view b);
+
 // The state as the last writer left it; the processes named may have ended since.
 struct ServiceRecord {
   ServiceState state = ServiceState::kStopped;

@@ -348,5 +348,148 @@ TEST_F(ServiceTest, ConcurrentStartsRunOneProgram) {
   EXPECT_EQ(Count(Log("Probe"), "\nready "), 1u) << Log("Probe");
 }
 
+
+// What a service's record keeps of its installer's call, and the order a start takes through the
+// services it depends on.
+class ServiceRecords : public ServiceTest {
+ protected:
+  static std::uint64_t StartedAt(const std::string& name) {
+    service_detail::ServiceRecord record;
+    EXPECT_EQ(service_detail::ReadRecord(name, &record), kErrorSuccess);
+    return record.pid_start;
+  }
+};
+
+TEST_F(ServiceRecords, AServiceStartsItsDependenciesFirst) {
+  ASSERT_EQ(CreateService("Base1", Probe()), kErrorSuccess);
+  ASSERT_EQ(CreateService("Base2", Probe()), kErrorSuccess);
+  ServiceConfig top = Probe();
+  top.dependencies = {"base2", "Base1"};
+  ASSERT_EQ(CreateService("Top", top), kErrorSuccess);
+  ASSERT_EQ(StartService("Top"), kErrorSuccess);
+  for (const char* name : {"Base1", "Base2", "Top"}) EXPECT_EQ(Status(name).state, ServiceState::kRunning) << name;
+  EXPECT_LE(StartedAt("Base2"), StartedAt("Base1")) << "in the order they are listed";
+  EXPECT_LE(StartedAt("Base1"), StartedAt("Top"));
+
+  // A dependency that runs already is left as it is.
+  ASSERT_EQ(StopService("Top"), kErrorSuccess);
+  const int base1 = Status("Base1").process_id;
+  ASSERT_EQ(StartService("Top"), kErrorSuccess);
+  EXPECT_EQ(Status("Base1").process_id, base1);
+
+  // A group dependency starts every service of the group.
+  ServiceConfig member = Probe();
+  member.load_order_group = "Storage";
+  ASSERT_EQ(CreateService("Member1", member), kErrorSuccess);
+  ASSERT_EQ(CreateService("Member2", member), kErrorSuccess);
+  ServiceConfig grouped = Probe();
+  grouped.dependencies = {"+storage"};
+  ASSERT_EQ(CreateService("Grouped", grouped), kErrorSuccess);
+  ASSERT_EQ(StartService("Grouped"), kErrorSuccess);
+  EXPECT_EQ(Status("Member1").state, ServiceState::kRunning);
+  EXPECT_EQ(Status("Member2").state, ServiceState::kRunning);
+}
+
+TEST_F(ServiceRecords, ADependencyThatCannotStartStopsTheStartWithItsError) {
+  ServiceConfig missing = Probe();
+  missing.executable = folder_ / "missing";
+  ServiceConfig disabled = Probe();
+  disabled.start_type = ServiceStartType::kDisabled;
+  ASSERT_EQ(CreateService("Good", Probe()), kErrorSuccess);
+  ASSERT_EQ(CreateService("Missing", missing), kErrorSuccess);
+  ASSERT_EQ(CreateService("Off", disabled), kErrorSuccess);
+  ServiceConfig a = Probe(), b = Probe();
+  a.dependencies = {"B"};
+  b.dependencies = {"A"};
+  ASSERT_EQ(CreateService("A", a), kErrorSuccess);
+  ASSERT_EQ(CreateService("B", b), kErrorSuccess);
+  struct Case {
+    const char* name;
+    std::vector<std::string> dependencies;
+    ErrorCode error;
+  } cases[] = {
+      {"OnMissing", {"Good", "Missing"}, kErrorFileNotFound},
+      {"OnDisabled", {"Off"}, kErrorServiceDisabled},
+      {"OnNothing", {"Nowhere"}, kErrorServiceDoesNotExist},
+      {"OnCycle", {"A"}, kErrorCircularDependency},
+      {"OnItself", {"onitself"}, kErrorCircularDependency},
+  };
+  for (const Case& c : cases) {
+    ServiceConfig config = Probe();
+    config.dependencies = c.dependencies;
+    ASSERT_EQ(CreateService(c.name, config), kErrorSuccess) << c.name;
+    EXPECT_EQ(StartService(c.name), c.error) << c.name;
+    EXPECT_EQ(ThreadError(), c.error) << c.name;
+    EXPECT_EQ(Status(c.name).state, ServiceState::kStopped) << c.name;
+  }
+  EXPECT_EQ(Status("Good").state, ServiceState::kRunning) << "a dependency started before the failure stays";
+  EXPECT_EQ(Status("A").state, ServiceState::kStopped);
+  EXPECT_EQ(Status("B").state, ServiceState::kStopped);
+  EXPECT_EQ(ErrorText(kErrorCircularDependency), "Circular service dependency was specified.");
+}
+
+TEST_F(ServiceRecords, TheRecordKeepsTypeErrorControlGroupAndTheTagOfABootDriver) {
+  ServiceConfig driver = Probe();
+  driver.service_type = kServiceKernelDriver;
+  driver.start_type = ServiceStartType::kBoot;
+  driver.error_control = kServiceErrorCritical;
+  driver.load_order_group = "Boot Bus";
+  std::uint32_t first = 0, second = 0;
+  ASSERT_EQ(CreateService("Bus1", driver, kServiceAllAccess, &first), kErrorSuccess);
+  driver.service_type = kServiceFileSystemDriver;
+  driver.start_type = ServiceStartType::kSystem;
+  driver.load_order_group = "boot bus";
+  ASSERT_EQ(CreateService("Bus2", driver, kServiceAllAccess, &second), kErrorSuccess);
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 2u) << "the next tag of the same group, whatever its case";
+  ServiceConfig read;
+  ASSERT_EQ(QueryServiceConfig("Bus2", &read), kErrorSuccess);
+  EXPECT_EQ(read.service_type, kServiceFileSystemDriver);
+  EXPECT_EQ(read.start_type, ServiceStartType::kSystem);
+  EXPECT_EQ(read.error_control, kServiceErrorCritical);
+  EXPECT_EQ(read.load_order_group, "boot bus");
+  EXPECT_EQ(read.tag, 2u);
+  EXPECT_EQ(StartService("Bus1"), kErrorNotSupported) << "no driver runs here";
+  read.display_name = "Renamed";
+  ASSERT_EQ(ChangeServiceConfig("Bus2", read), kErrorSuccess);
+  ASSERT_EQ(QueryServiceConfig("Bus2", &read), kErrorSuccess);
+  EXPECT_EQ(read.tag, 2u) << "a change within the group keeps the tag";
+
+  ServiceConfig plain = Probe();
+  plain.service_type = kServiceShareProcess;
+  plain.error_control = kServiceErrorIgnore;
+  plain.load_order_group = "Network";
+  ASSERT_EQ(CreateService("Plain", plain), kErrorSuccess);
+  ASSERT_EQ(QueryServiceConfig("Plain", &read), kErrorSuccess);
+  EXPECT_EQ(read.service_type, kServiceShareProcess);
+  EXPECT_EQ(read.error_control, kServiceErrorIgnore);
+  EXPECT_EQ(read.load_order_group, "Network");
+  EXPECT_EQ(read.tag, 0u) << "only a driver that starts with the system has a tag";
+
+  ServiceConfig bad_type = Probe(), bad_control = Probe(), boot_program = Probe();
+  bad_type.service_type = 0x40;
+  bad_control.error_control = 4;
+  boot_program.start_type = ServiceStartType::kBoot;
+  std::uint32_t tag = 77;
+  struct Case {
+    const char* what;
+    ErrorCode got;
+  } refused[] = {
+      {"a tag asked for a program", CreateService("T1", plain, kServiceAllAccess, &tag)},
+      {"rights beyond all access", CreateService("T2", plain, kServiceAllAccess | 0x200)},
+      {"an unknown service type", CreateService("T3", bad_type)},
+      {"an unknown error control", CreateService("T4", bad_control)},
+      {"a program started at boot", CreateService("T5", boot_program)},
+      {"a change to an unknown type", ChangeServiceConfig("Plain", bad_type)},
+  };
+  for (const Case& c : refused) EXPECT_EQ(c.got, kErrorInvalidParameter) << c.what;
+  EXPECT_EQ(tag, 77u);
+  std::vector<std::string> names;
+  ASSERT_EQ(ServiceNames(&names), kErrorSuccess);
+  EXPECT_EQ(names.size(), 3u) << "nothing refused was made";
+  EXPECT_EQ(CreateService("Generic", Probe(), 0x10000000u | kServiceAllAccess), kErrorSuccess)
+      << "generic rights stand for the service's";
+}
+
 }  // namespace
 }  // namespace os

@@ -1,6 +1,9 @@
 // Cimtuner's command line: which action runs, when the usage is printed, and what an install
 // stores for the service, against a service manager with a registry of its own.
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -158,6 +161,39 @@ TEST_F(CommandLine, APlannedConfigurationNeverTakesAPathThatItsLinesCannotHold) 
               std::string::npos)
         << run.output;
     EXPECT_EQ(ReadFile(Home("cimserver_planned.conf")), planned) << c.path;
+  }
+}
+
+
+// What the service tool gives the service manager reads back whole, delayed start or not.
+using ServiceRecords = CimtunerTest;
+
+TEST_F(ServiceRecords, QueryServiceConfigReadsBackEveryFieldTheServiceToolGave) {
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  for (const bool delayed : {false, true}) {
+    const std::string name = delayed ? "Delayed" : "Plain";
+    std::vector<std::string> arguments = {"--install", "--name", name, "--path", "/usr/bin/sleep", "--login",
+                                          user->pw_name, "--password", "unused", "--timeout", "1500"};
+    if (delayed) arguments.push_back("--delayed");
+    const ChildProcess::RunResult installed = Cimtuner(arguments);
+    ASSERT_EQ(installed.exit_status, 0) << installed.output;
+    EXPECT_EQ(installed.output.find("unused"), std::string::npos) << "the password is never logged";
+    os::ServiceConfig config;
+    ASSERT_EQ(os::QueryServiceConfig(name, &config), os::kErrorSuccess);
+    EXPECT_EQ(config.service_type, os::kServiceOwnProcess) << name;
+    EXPECT_EQ(config.start_type, os::ServiceStartType::kAutomatic) << name;
+    EXPECT_EQ(config.error_control, os::kServiceErrorNormal) << name;
+    EXPECT_EQ(config.load_order_group, "") << name;
+    EXPECT_EQ(config.tag, 0u) << name << ": no driver";
+    EXPECT_TRUE(config.dependencies.empty()) << name;
+    EXPECT_EQ(config.account, user->pw_name) << name;
+    EXPECT_EQ(config.executable, "/usr/bin/sleep") << name;
+    EXPECT_EQ(config.display_name, "") << name;
+    EXPECT_EQ(config.description, "Lumivane SMI-S Agent CIMOM") << name;
+    EXPECT_EQ(config.delayed_automatic_start, delayed) << name;
+    EXPECT_EQ(config.preshutdown_timeout_ms, 1500u) << name;
+    EXPECT_EQ(config.command_line, std::vector<std::string>{"/usr/bin/sleep"}) << name;
   }
 }
 
