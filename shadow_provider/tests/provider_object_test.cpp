@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/ptr.h"
@@ -171,6 +173,21 @@ TEST(SnapwrightModuleTest, OnlyItsOwnClassIsServed) {
   auto can_unload = library.FunctionNamed<DllCanUnloadNowFunction>("DllCanUnloadNow");
   ASSERT_TRUE(can_unload);
   EXPECT_EQ(can_unload(), S_OK);
+}
+
+// The texts a file browser's properties page shows of the module: its project name and version.
+TEST(ShadowProviderResources, TheModuleCarriesItsNameAndVersion) {
+  os::DynamicLibrary library;
+  ASSERT_EQ(library.Open(kLib + "Snapwright.so"), os::kErrorSuccess) << library.error_text();
+  const std::optional<std::string_view> name = os::FindLibraryResource(library, 6u, 100u);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, "Snapwright");
+  const std::optional<std::string_view> version = os::FindLibraryResource(library, 16u, 1u);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version,
+            "FileVersion=1.0.0.1\nProductVersion=1.0.0.1\nInternalName=Snapwright.dll\n"
+            "OriginalFilename=Snapwright.dll\n");
+  EXPECT_FALSE(os::FindLibraryResource(library, 6u, 101u)) << "string 100 is its only string";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-# lumivane_type_library(<target> <description>)
+# lumivane_type_library(<target> <description> [TYPE <type> ID <id> FILE <path>]...)
 #   Runs lumivane-typelib-gen on the description at build time and adds to <target> the
 #   generated dispatch tables; the header lands in the generated include tree under the
 #   description's folder (automation/core/X.tld gives "automation/core/X.h"). The description
-#   also rides in <target> as its TYPELIB 1 resource.
+#   also rides in <target> as its TYPELIB 1 resource, beside the further resources given, which
+#   go through the same lumivane_resources() call (a target takes one).
 function(lumivane_type_library target description)
   cmake_path(ABSOLUTE_PATH description BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
   cmake_path(RELATIVE_PATH description BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
@@ -20,5 +21,5 @@ function(lumivane_type_library target description)
   target_sources(${target} PRIVATE ${source} ${header})
   lumivane_compile_alone(${source})
   target_link_libraries(${target} PRIVATE platform_com)
-  lumivane_resources(${target} TYPE TYPELIB ID 1 FILE ${description})
+  lumivane_resources(${target} TYPE TYPELIB ID 1 FILE ${description} ${ARGN})
 endfunction()
