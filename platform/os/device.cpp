@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/os/file.h"
+#include "platform/os/file_system.h"
 
 namespace os {
 namespace {
@@ -22,6 +23,16 @@ std::shared_ptr<const ScsiPassThroughHandler>& InstalledHandler() {
   return handler;
 }
 
+// Takes the device's place in the share modes: its marker file, open with the handle's access
+// to the data and its share. Nothing for a handle that neither reads nor writes.
+ErrorCode TakeSharePlace(const std::string& device, unsigned access, unsigned share, File* marker) {
+  access &= kAccessReadWrite;
+  if (access == 0) return kErrorSuccess;
+  const std::string folder = CoordinatorFolder() + "/open-devices";
+  if (const ErrorCode error = MakeFolders(folder); error != kErrorSuccess) return error;
+  return marker->Open(folder + "/" + device, access, share, FileDisposition::kOpenAlways, kFileNoLink);
+}
+
 void PutLittleEndian(std::uint8_t* at, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
@@ -33,23 +44,29 @@ void SetScsiPassThroughHandler(ScsiPassThroughHandler handler) {
   InstalledHandler() = handler ? std::make_shared<const ScsiPassThroughHandler>(std::move(handler)) : nullptr;
 }
 
-ErrorCode Device::Open(const std::string& name, unsigned access) {
+ErrorCode Device::Open(const std::string& name, unsigned access, unsigned share) {
   Close();
   const auto parsed = ParseDeviceName(name);
   if (!parsed) return SetThreadError(kErrorFileNotFound);
   const DeviceTables tables = DeviceTables::Load(CoordinatorFolder());
   std::vector<DiskEntry> disks;
   std::vector<DiskExtent> extents;
+  std::string marker;
   if (parsed->kind == DeviceName::Kind::kPhysicalDrive) {
     const DiskEntry* disk = tables.FindDisk(parsed->number);
     if (!disk) return SetThreadError(kErrorFileNotFound);
     disks.push_back(*disk);
+    marker = "disk-" + std::to_string(disk->number);
   } else {
     const VolumeEntry* volume = tables.FindVolume(*parsed);
     if (!volume) return SetThreadError(kErrorFileNotFound);
     extents = volume->extents;
     // The table refuses volumes on disks it does not hold, so every extent finds its disk.
     for (const DiskExtent& extent : extents) disks.push_back(*tables.FindDisk(extent.disk_number));
+    marker = "volume-" + volume->guid.ToString();
+  }
+  if (const ErrorCode error = TakeSharePlace(marker, access, share, &share_marker_); error != kErrorSuccess) {
+    return SetThreadError(error);
   }
   open_ = true;
   access_ = access;
@@ -60,6 +77,7 @@ ErrorCode Device::Open(const std::string& name, unsigned access) {
 }
 
 void Device::Close() {
+  share_marker_.Close();
   open_ = false;
   access_ = 0;
   volume_ = false;

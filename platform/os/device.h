@@ -8,12 +8,20 @@
 
 #include "platform/os/device_tables.h"
 #include "platform/os/error.h"
+#include "platform/os/file.h"
 
 // Device handles of volumes and disks: "\\?\Volume{GUID}" (with or without its trailing
 // backslash), "\\.\X:" and "\\.\PhysicalDriveN", opened through the coordinator's volume and
 // disk tables (device_tables.h). A handle answers device-control requests: the disk-extents
 // query of a volume and the direct SCSI pass-through, which reaches the disk's LUN through the
 // handler that the iSCSI layer installs (this layer sits below it and knows no iSCSI).
+//
+// A handle that may read or write the device takes part in the share modes as a file does: its
+// access and share are checked against every other open handle of the same disk or volume (a
+// volume opened by letter is the volume of its GUID), in this process and in any other, through
+// a marker file per device in the coordinator's folder ("open-devices/"); a conflict is
+// kErrorSharingViolation (32). An exclusive open (kShareNone) so keeps every other reader and
+// writer out until it is closed.
 //
 // One owner; not copyable, movable. Every failing call returns the Windows error and stores it
 // as the thread's last error.
@@ -45,10 +53,11 @@ class Device {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  // Opens the device `name` with `access` (os::FileAccess bits) through the tables of
-  // CoordinatorFolder(), re-read on every open. kErrorFileNotFound (2) for a name that is no
-  // device name or that the tables do not hold.
-  ErrorCode Open(const std::string& name, unsigned access);
+  // Opens the device `name` with `access` (os::FileAccess bits) and `share` (os::FileShare bits)
+  // through the tables of CoordinatorFolder(), re-read on every open. kErrorFileNotFound (2) for
+  // a name that is no device name or that the tables do not hold; kErrorSharingViolation when an
+  // open handle of the same device conflicts.
+  ErrorCode Open(const std::string& name, unsigned access, unsigned share);
   void Close();
   bool IsOpen() const { return open_; }
 
@@ -70,6 +79,7 @@ class Device {
 
   bool open_ = false;
   unsigned access_ = 0;
+  File share_marker_;  // open while the handle reads or writes the device
   bool volume_ = false;
   std::vector<DiskExtent> extents_;  // of a volume
   std::vector<DiskEntry> disks_;     // the disk of a drive; the disks of a volume's extents

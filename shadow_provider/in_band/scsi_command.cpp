@@ -89,7 +89,7 @@ os::ErrorCode ScsiSenseToStatus(const uint8_t* sense) {
 os::ErrorCode SendScsiCommand(const std::string& device_path, ScsiRequest* request) {
   LogLine("Open device\n");
   os::Device device;
-  if (const os::ErrorCode error = device.Open(device_path, os::kAccessReadWrite)) {
+  if (const os::ErrorCode error = device.Open(device_path, os::kAccessReadWrite, os::kShareReadWrite)) {
     LogLine("m_hDevice == INVALID_HANDLE_VALUE. Device open error (device path: %s). WinError = %d\n",
             device_path.c_str(), static_cast<int>(error));
     return error;

@@ -149,7 +149,7 @@ HRESULT CLumivaneProvider::IsVolumeSupported(VSS_PWSZ volume_name, BOOL* support
     const std::string text = VolumeText(*name);
     bool is_supported = false;
     os::Device volume;
-    if (const os::ErrorCode error = volume.Open(text, os::kAccessRead)) {
+    if (const os::ErrorCode error = volume.Open(text, os::kAccessRead, os::kShareReadWrite)) {
       LogLine("CreateFile failed. Error %u ", error);
     } else {
       uint8_t answer[4096] = {};

@@ -49,7 +49,8 @@ HRESULT CLumivaneProvider::SendSignal(SignalMode mode) {
         LogLine("m_hDevice != NULL");
         return kSignalFailed;
       }
-      if (m_hDevice.Open(VolumeText(m_vSnapshotInfo.front()), os::kAccessReadWrite) != os::kErrorSuccess) {
+      if (m_hDevice.Open(VolumeText(m_vSnapshotInfo.front()), os::kAccessReadWrite, os::kShareReadWrite) !=
+          os::kErrorSuccess) {
         LogLine("m_hDevice == INVALID_HANDLE_VALUE");
         m_hDevice.Close();
         return kSignalFailed;
@@ -91,7 +92,8 @@ HRESULT CLumivaneProvider::SendPrepareSignal(uint32_t* status) {
     return kSignalFailed;
   }
   os::Device device;
-  if (device.Open(VolumeText(m_vSnapshotInfo.front()), os::kAccessReadWrite) != os::kErrorSuccess) {
+  if (device.Open(VolumeText(m_vSnapshotInfo.front()), os::kAccessReadWrite, os::kShareReadWrite) !=
+      os::kErrorSuccess) {
     LogLine("hDevice == INVALID_HANDLE_VALUE");
     return kSignalFailed;
   }

@@ -13,6 +13,7 @@
 
 #include "platform/os/device.h"
 #include "platform/os/file.h"
+#include "platform/os/tests/probe_process.h"
 #include "platform/os/tests/temp_folder.h"
 
 namespace os {
@@ -50,7 +51,7 @@ class DeviceTest : public ::testing::Test {
 
 std::vector<DiskExtent> Extents(const std::string& name, ErrorCode* error) {
   Device device;
-  *error = device.Open(name, kAccessRead);
+  *error = device.Open(name, kAccessRead, kShareReadWrite);
   if (*error) return {};
   uint8_t answer[4096] = {};
   std::size_t returned = 0;
@@ -99,12 +100,12 @@ TEST_F(DeviceTest, NamesOutsideTheTablesAreNotFound) {
       "\\\\?\\Volume" + std::string(kVolumeE) + "\\\\", "", "\\\\.\\", "\\\\.\\C:\\Windows"};
   for (const std::string& name : names) {
     Device device;
-    EXPECT_EQ(device.Open(name, kAccessReadWrite), kErrorFileNotFound) << name;
+    EXPECT_EQ(device.Open(name, kAccessReadWrite, kShareReadWrite), kErrorFileNotFound) << name;
     EXPECT_EQ(ThreadError(), kErrorFileNotFound) << name;
     EXPECT_FALSE(device.IsOpen()) << name;
   }
   Device disk;
-  ASSERT_EQ(disk.Open("\\\\.\\physicaldrive2", kAccessRead), kErrorSuccess);
+  ASSERT_EQ(disk.Open("\\\\.\\physicaldrive2", kAccessRead, kShareReadWrite), kErrorSuccess);
   uint8_t answer[64];
   EXPECT_EQ(disk.Control(kIoctlVolumeGetVolumeDiskExtents, nullptr, 0, answer, sizeof answer), kErrorInvalidFunction);
 }
@@ -136,7 +137,7 @@ TEST_F(DeviceTest, EntriesThatNameSomethingOutsideTheTablesAreRefused) {
 
   for (const std::string name : {"\\\\.\\G:", "\\\\.\\H:", "\\\\.\\PhysicalDrive3", "\\\\.\\L:"}) {
     Device device;
-    EXPECT_EQ(device.Open(name, kAccessRead), kErrorFileNotFound) << name;
+    EXPECT_EQ(device.Open(name, kAccessRead, kShareReadWrite), kErrorFileNotFound) << name;
   }
 }
 
@@ -181,7 +182,7 @@ TEST_F(DeviceTest, PassThroughReachesTheHandlerWithTheDiskAndTheRequest) {
   });
   for (const std::string name : {"\\\\.\\PhysicalDrive2", "\\\\.\\E:"}) {
     Device device;
-    ASSERT_EQ(device.Open(name, kAccessReadWrite), kErrorSuccess);
+    ASSERT_EQ(device.Open(name, kAccessReadWrite, kShareReadWrite), kErrorSuccess);
     const std::vector<uint8_t> in = Request(80);
     std::vector<uint8_t> out(80);
     std::size_t returned = 0;
@@ -203,10 +204,10 @@ TEST_F(DeviceTest, DeviceControlRefusesWhatTheDeviceCannotTake) {
     return kErrorSuccess;
   };
   Device read_only, volume, spanned, disk;
-  ASSERT_EQ(read_only.Open("\\\\.\\PhysicalDrive1", kAccessRead), kErrorSuccess);
-  ASSERT_EQ(volume.Open("\\\\.\\E:", kAccessReadWrite), kErrorSuccess);
-  ASSERT_EQ(spanned.Open("\\\\.\\F:", kAccessReadWrite), kErrorSuccess);
-  ASSERT_EQ(disk.Open("\\\\.\\PhysicalDrive1", kAccessReadWrite), kErrorSuccess);
+  ASSERT_EQ(read_only.Open("\\\\.\\PhysicalDrive1", kAccessRead, kShareReadWrite), kErrorSuccess);
+  ASSERT_EQ(volume.Open("\\\\.\\E:", kAccessReadWrite, kShareReadWrite), kErrorSuccess);
+  ASSERT_EQ(spanned.Open("\\\\.\\F:", kAccessReadWrite, kShareReadWrite), kErrorSuccess);
+  ASSERT_EQ(disk.Open("\\\\.\\PhysicalDrive1", kAccessReadWrite, kShareReadWrite), kErrorSuccess);
   std::vector<uint8_t> request = Request(80);
   std::vector<uint8_t> bad_length = Request(80);
   bad_length[0] = 44;
@@ -250,6 +251,70 @@ TEST_F(DeviceTest, DeviceControlRefusesWhatTheDeviceCannotTake) {
 
   Device closed;
   EXPECT_EQ(closed.Control(kIoctlScsiPassThroughDirect, request.data(), 80, request.data(), 80), kErrorInvalidHandle);
+}
+
+// Device handles in the share modes: an exclusive open keeps every other reader and writer of
+// the same disk or volume out, here and in another process, until it closes; handles that share
+// stand side by side; a volume by letter and by GUID is one device.
+class DeviceShareModes : public DeviceTest {};
+
+TEST_F(DeviceShareModes, AnExclusiveOpenKeepsOtherOpensOutInTheProcessAndAcross) {
+  const std::string disk = "\\\\.\\PhysicalDrive1";
+  {
+    Device exclusive;
+    ASSERT_EQ(exclusive.Open(disk, kAccessReadWrite, kShareNone), kErrorSuccess);
+    struct Case {
+      const char* what;
+      std::string name;
+      unsigned access;
+      unsigned share;
+      ErrorCode expected;
+    } cases[] = {
+        {"a second exclusive open", disk, kAccessReadWrite, kShareNone, kErrorSharingViolation},
+        {"a reader that shares all", disk, kAccessRead, kShareReadWrite, kErrorSharingViolation},
+        {"the same disk in another spelling", "\\\\.\\physicaldrive1", kAccessRead, kShareReadWrite,
+         kErrorSharingViolation},
+        {"a handle without data access", disk, kAccessNone, kShareNone, kErrorSuccess},
+        {"another disk", "\\\\.\\PhysicalDrive2", kAccessReadWrite, kShareNone, kErrorSuccess},
+        {"a volume on the disk (another device)", "\\\\.\\E:", kAccessRead, kShareReadWrite, kErrorSuccess},
+    };
+    for (const Case& c : cases) {
+      Device other;
+      EXPECT_EQ(other.Open(c.name, c.access, c.share), c.expected) << c.what;
+      EXPECT_EQ(other.IsOpen(), c.expected == kErrorSuccess) << c.what;
+    }
+    os::testing::ProbeProcess probe({"open-device", disk, "1", "3"});
+    EXPECT_EQ(probe.ReadLine(), "result 32") << "another process is kept out too";
+  }
+  // Closed: the disk is free again, to another process first.
+  os::testing::ProbeProcess holder({"hold-device", disk, "3", "0"});
+  ASSERT_EQ(holder.ReadLine(), "result 0");
+  Device refused;
+  EXPECT_EQ(refused.Open(disk, kAccessRead, kShareReadWrite), kErrorSharingViolation);
+  EXPECT_EQ(ThreadError(), kErrorSharingViolation);
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
+  Device admitted;
+  EXPECT_EQ(admitted.Open(disk, kAccessRead, kShareRead), kErrorSuccess);
+  // A read that shares only reading keeps a writer out, and lets a reader in.
+  Device writer, reader;
+  EXPECT_EQ(writer.Open(disk, kAccessReadWrite, kShareReadWrite), kErrorSharingViolation);
+  EXPECT_EQ(reader.Open(disk, kAccessRead, kShareReadWrite), kErrorSuccess);
+}
+
+TEST_F(DeviceShareModes, AVolumeByLetterAndByGuidIsOneDeviceAndAMovedHandleKeepsItsPlace) {
+  Device by_letter;
+  ASSERT_EQ(by_letter.Open("\\\\.\\F:", kAccessRead, kShareRead), kErrorSuccess);
+  Device by_guid;
+  EXPECT_EQ(by_guid.Open(std::string("\\\\?\\Volume") + kVolumeF, kAccessReadWrite, kShareReadWrite),
+            kErrorSharingViolation);
+  Device moved(std::move(by_letter));
+  EXPECT_EQ(by_guid.Open(std::string("\\\\?\\Volume") + kVolumeF + "\\", kAccessReadWrite, kShareReadWrite),
+            kErrorSharingViolation)
+      << "the moved handle still holds the volume";
+  moved.Close();
+  EXPECT_EQ(by_guid.Open(std::string("\\\\?\\Volume") + kVolumeF, kAccessReadWrite, kShareReadWrite),
+            kErrorSuccess);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 //
 //   file_probe open PATH ACCESS SHARE      -> "result N", exits
 //   file_probe hold PATH ACCESS SHARE      -> "result N", holds the file until stdin closes
+//   file_probe open-device|hold-device NAME ACCESS SHARE
+//                                          -> the same with a device handle (device.h)
 //   file_probe replace-and-hang PATH TEXT  -> "written TEMP" once the new content is flushed,
 //                                             then waits before the rename
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/device.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/option_reader.h"
@@ -32,8 +35,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> words;
   os::OptionReader reader("platform_os_file_probe");
   reader.Synopsis(
-      {"platform_os_file_probe open|hold PATH ACCESS SHARE", "platform_os_file_probe replace-and-hang PATH TEXT"});
-  reader.Operand(os::TextListValue(&words, "COMMAND"), "open, hold or replace-and-hang, with its words");
+      {"platform_os_file_probe open|hold PATH ACCESS SHARE", "platform_os_file_probe open-device|hold-device NAME ACCESS SHARE",
+       "platform_os_file_probe replace-and-hang PATH TEXT"});
+  reader.Operand(os::TextListValue(&words, "COMMAND"),
+                 "open, hold, open-device, hold-device or replace-and-hang, with its words");
   reader.OperandsEndOptions();
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   const std::string& command = words[0];
@@ -45,6 +50,15 @@ int main(int argc, char** argv) {
     std::printf("result %u\n", static_cast<unsigned>(result));
     std::fflush(stdout);
     if (command == "hold") WaitForStdinToClose();
+    return 0;
+  }
+  if ((command == "open-device" || command == "hold-device") && words.size() == 4) {
+    os::Device device;
+    const os::ErrorCode result = device.Open(words[1], static_cast<unsigned>(std::atoi(words[2].c_str())),
+                                             static_cast<unsigned>(std::atoi(words[3].c_str())));
+    std::printf("result %u\n", static_cast<unsigned>(result));
+    std::fflush(stdout);
+    if (command == "hold-device") WaitForStdinToClose();
     return 0;
   }
   if (command == "replace-and-hang" && words.size() == 3) {

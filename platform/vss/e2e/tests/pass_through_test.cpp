@@ -93,7 +93,7 @@ TEST_F(PassThroughTest, TheRequestReachesTheLunAndItsAnswersComeBackByteForByte)
     std::memset(request.header.SenseInfo, kUntouched, sizeof request.header.SenseInfo);
 
     os::Device device;
-    ASSERT_EQ(device.Open("\\\\.\\PhysicalDrive1", os::kAccessReadWrite), os::kErrorSuccess);
+    ASSERT_EQ(device.Open("\\\\.\\PhysicalDrive1", os::kAccessReadWrite, os::kShareReadWrite), os::kErrorSuccess);
     ASSERT_EQ(device.Control(os::kIoctlScsiPassThroughDirect, &request, sizeof request, &request, sizeof request),
               os::kErrorSuccess);
 
@@ -129,7 +129,8 @@ os::ErrorCode Probe(uint8_t* status) {
   const std::vector<uint8_t> cdb = VendorCdb(vss_protocol::kVssIsSnapshotsSupported);
   std::memcpy(request.header.Cdb, cdb.data(), cdb.size());
   os::Device device;
-  if (const os::ErrorCode opened = device.Open("\\\\.\\PhysicalDrive1", os::kAccessReadWrite)) return opened;
+  const os::ErrorCode opened = device.Open("\\\\.\\PhysicalDrive1", os::kAccessReadWrite, os::kShareReadWrite);
+  if (opened) return opened;
   const os::ErrorCode sent =
       device.Control(os::kIoctlScsiPassThroughDirect, &request, sizeof request, &request, sizeof request);
   *status = request.header.ScsiStatus;
@@ -176,7 +177,7 @@ TEST_F(PassThroughTest, ADiskThatCannotBeReachedGivesTheInitiatorsError) {
     const std::vector<uint8_t> cdb = VendorCdb(vss_protocol::kVssIsSnapshotsSupported);
     std::memcpy(request.header.Cdb, cdb.data(), cdb.size());
     os::Device device;
-    ASSERT_EQ(device.Open(c.disk, os::kAccessReadWrite), os::kErrorSuccess) << c.disk;
+    ASSERT_EQ(device.Open(c.disk, os::kAccessReadWrite, os::kShareReadWrite), os::kErrorSuccess) << c.disk;
     EXPECT_EQ(device.Control(os::kIoctlScsiPassThroughDirect, &request, sizeof request, &request, sizeof request),
               c.error)
         << c.disk;

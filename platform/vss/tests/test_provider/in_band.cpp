@@ -25,7 +25,7 @@ static_assert(sizeof(Request) == 80);
 
 os::ErrorCode VolumeExtentCount(const std::string& volume, uint32_t* count) {
   os::Device device;
-  if (const os::ErrorCode opened = device.Open(volume, os::kAccessRead)) return opened;
+  if (const os::ErrorCode opened = device.Open(volume, os::kAccessRead, os::kShareReadWrite)) return opened;
   uint8_t answer[4096] = {};
   if (const os::ErrorCode asked =
           device.Control(os::kIoctlVolumeGetVolumeDiskExtents, nullptr, 0, answer, sizeof answer)) {
@@ -52,7 +52,7 @@ os::ErrorCode SendVendorCommand(const std::string& volume, uint8_t sub_code, uin
   std::memcpy(request.header.Cdb, cdb, sizeof cdb);
 
   os::Device device;
-  if (const os::ErrorCode opened = device.Open(volume, os::kAccessReadWrite)) return opened;
+  if (const os::ErrorCode opened = device.Open(volume, os::kAccessReadWrite, os::kShareReadWrite)) return opened;
   if (const os::ErrorCode sent = device.Control(os::kIoctlScsiPassThroughDirect, &request, sizeof request,
                                                 &request, sizeof request)) {
     return sent;
