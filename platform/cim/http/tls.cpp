@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +54,41 @@ class Tls_Stream final : public Stream {
 };
 
 }  // namespace
+
+std::unique_ptr<Stream> tls_connect(int fd, const std::string& host, const std::string& trust_file,
+                                    std::string* error) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  if (!context) {
+    *error = "cannot make a TLS context: " + ssl_reason();
+    return nullptr;
+  }
+  SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  const int trusted = trust_file.empty() ? SSL_CTX_set_default_verify_paths(context)
+                                         : SSL_CTX_load_verify_locations(context, trust_file.c_str(), nullptr);
+  SSL* ssl = trusted == 1 ? SSL_new(context) : nullptr;
+  SSL_CTX_free(context);  // the session keeps its own reference
+  if (!ssl) {
+    *error = trust_file.empty() ? "cannot read the system's trusted authorities: " + ssl_reason()
+                                : "cannot use the trusted certificates '" + trust_file + "': " + ssl_reason();
+    return nullptr;
+  }
+  // An address is proved by the certificate's IP entry, a name by its DNS entry.
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
+    SSL_set_tlsext_host_name(ssl, host.c_str());
+    SSL_set1_host(ssl, host.c_str());
+  }
+  SSL_set_fd(ssl, fd);
+  if (SSL_connect(ssl) != 1) {
+    const long verified = SSL_get_verify_result(ssl);
+    *error = "TLS handshake with " + host + " failed: " +
+             (verified != X509_V_OK ? std::string(X509_verify_cert_error_string(verified)) : ssl_reason());
+    SSL_free(ssl);
+    return nullptr;
+  }
+  return std::make_unique<Tls_Stream>(fd, ssl, make_tcp_stream(fd));
+}
 
 Tls_Context::~Tls_Context() { SSL_CTX_free(context_); }
 

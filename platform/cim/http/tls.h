@@ -2,7 +2,7 @@
 
 // TLS for the HTTPS port (libssl): a server context with one certificate and private key, and
 // streams that run the handshake over an accepted socket. The context is made once and then
-// shared by every connection thread.
+// shared by every connection thread. And the client's side, for deliveries to https listeners.
 
 #include <memory>
 #include <string>
@@ -12,6 +12,13 @@
 struct ssl_ctx_st;
 
 namespace cimhttp {
+
+// Runs the client handshake over the connected socket `fd` with a server that must prove itself
+// as `host` (an IPv4 address text or a name) by a certificate that the PEM bundle `trust_file`
+// vouches for (the system's trusted authorities when empty). The returned stream owns `fd`; null
+// with the reason when the handshake or the proof fails (the socket then stays the caller's).
+std::unique_ptr<Stream> tls_connect(int fd, const std::string& host, const std::string& trust_file,
+                                    std::string* error);
 
 class Tls_Context {
  public:

@@ -7,6 +7,7 @@
 #include "platform/cim/framework/registration.h"
 #include "platform/cim/framework/status.h"
 #include "platform/cim/framework/text_compare.h"
+#include "platform/cim/server/indication_subscriptions.h"
 #include "platform/cim/xml/decode.h"
 #include "platform/cim/xml/encode.h"
 
@@ -87,11 +88,15 @@ struct Cim_Operations::Context {
 };
 
 Cim_Operations::Cim_Operations(const cimple::Module_Catalogue& catalogue,
-                               const Namespace_Table& namespaces, std::string host)
-    : catalogue_(catalogue), namespaces_(namespaces), host_(std::move(host)) {}
+                               const Namespace_Table& namespaces, std::string host,
+                               Indication_Subscriptions* subscriptions)
+    : catalogue_(catalogue), namespaces_(namespaces), host_(std::move(host)), subscriptions_(subscriptions) {}
 
 const Meta_Class* Cim_Operations::known_class(const std::string& name_space,
                                               std::string_view name) const {
+  if (subscriptions_) {
+    if (const Meta_Class* own = subscriptions_->find_class(name_space, name)) return own;
+  }
   const Meta_Class* mc = catalogue_.find_class(name);
   if (!mc) return nullptr;
   if (namespaces_.serves(name_space, mc->name)) return mc;
@@ -115,7 +120,7 @@ std::vector<const Registration*> Cim_Operations::served(const std::string& name_
   return out;
 }
 
-std::string Cim_Operations::answer(const cimxml::Request& request) const {
+std::string Cim_Operations::answer(const cimxml::Request& request, bool authenticated) const {
   Context c{request, request.name_space,
             [this](std::string_view name) { return catalogue_.find_class(name); },
             cimxml::Instance_Options{host_, request.name_space}};
@@ -125,7 +130,9 @@ std::string Cim_Operations::answer(const cimxml::Request& request) const {
   bool empty_result = false;
   const std::string& m = request.method;
   auto is = [&](const char* name) { return cimple::equal_ignoring_case(m, name); };
-  if (!namespaces_.has(request.name_space)) {
+  if (subscriptions_ && subscriptions_->handles(request)) {
+    ok = subscriptions_->answer(request, authenticated, body, &empty_result, &error);
+  } else if (!namespaces_.has(request.name_space)) {
     fail(&error, cimxml::CIM_ERR_INVALID_NAMESPACE, "namespace '" + request.name_space + "' does not exist");
   } else if (!request.intrinsic) {
     ok = invoke_method(c, body, &error);

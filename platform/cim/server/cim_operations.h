@@ -6,7 +6,8 @@
 // providers of its subclasses. Provider statuses become CIM status codes: an unsupported
 // create, delete, modify or method (81, 91, 101, 131) and unknown operations give
 // CIM_ERR_NOT_SUPPORTED, a method nobody serves (-1) CIM_ERR_METHOD_NOT_FOUND, a failed method
-// (130) a normal method response with its return value. Safe from any thread.
+// (130) a normal method response with its return value. The indication subscriptions' classes
+// in the interop namespace are answered by their own service. Safe from any thread.
 
 #include <string>
 #include <vector>
@@ -19,14 +20,17 @@
 
 namespace cimserver {
 
+class Indication_Subscriptions;
+
 class Cim_Operations {
  public:
-  // `host` is the host name written into instance paths.
+  // `host` is the host name written into instance paths. `subscriptions` (optional) answers for
+  // the indication subscriptions of the interop namespace.
   Cim_Operations(const cimple::Module_Catalogue& catalogue, const Namespace_Table& namespaces,
-                 std::string host);
+                 std::string host, Indication_Subscriptions* subscriptions = nullptr);
 
-  // The CIM-XML response document for `request`.
-  std::string answer(const cimxml::Request& request) const;
+  // The CIM-XML response document for `request`; `authenticated` when it proved a user.
+  std::string answer(const cimxml::Request& request, bool authenticated = false) const;
 
  private:
   struct Context;
@@ -56,6 +60,7 @@ class Cim_Operations {
   const cimple::Module_Catalogue& catalogue_;
   const Namespace_Table& namespaces_;
   std::string host_;
+  Indication_Subscriptions* subscriptions_;
 };
 
 }  // namespace cimserver

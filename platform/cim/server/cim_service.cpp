@@ -64,7 +64,8 @@ cimhttp::Http_Response Cim_Service::respond(const cimhttp::Http_Request& request
   cimhttp::Http_Response r;
   r.headers.emplace_back("Content-Type", "application/xml; charset=\"utf-8\"");
   r.headers.emplace_back("CIMOperation", "MethodResponse");
-  r.body = operations_.answer(cim_request);
+  // A request that reached this far proved its user whenever the server authenticates.
+  r.body = operations_.answer(cim_request, authenticate_);
   return r;
 }
 

@@ -93,6 +93,25 @@ bool read_planned_config(const std::string& path, Planned_Config* config, std::s
       ok = count(value, &config->failed_login_delay_ms);
     } else if (key == "failedLoginDelayLimitMilliseconds") {
       ok = count(value, &config->failed_login_delay_limit_ms);
+    } else if (key == "indicationDestinationNetworks") {
+      std::string why;
+      if (!config->indication_destination_networks.parse(value, &why)) {
+        *error = where() + ": " + why + " in indicationDestinationNetworks";
+        return false;
+      }
+    } else if (key == "maxIndicationSubscriptions") {
+      ok = count(value, &config->max_indication_subscriptions);
+    } else if (key == "indicationQueueLength") {
+      ok = count(value, &config->indication_queue_length);
+    } else if (key == "indicationRetryAttempts") {
+      ok = value == "0" || count(value, &config->indication_retry_attempts);
+      if (value == "0") config->indication_retry_attempts = 0;
+    } else if (key == "indicationRetryIntervalMilliseconds") {
+      ok = count(value, &config->indication_retry_interval_ms);
+    } else if (key == "indicationTrustedCertificatesFile") {
+      config->indication_trust_file = value;
+    } else if (key == "indicationDeliveryTimeoutMilliseconds") {
+      ok = count(value, &config->indication_delivery_timeout_ms);
     }
     if (!ok) {
       *error = where() + ": '" + value + "' is not a valid value of " + key;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/cim/server/listener_url.h"
+
 namespace cimserver {
 
 struct Planned_Config {
@@ -30,6 +32,20 @@ struct Planned_Config {
   // in a row up to the limit. Milliseconds from 1.
   int failed_login_delay_ms = 250;          // failedLoginDelayMilliseconds
   int failed_login_delay_limit_ms = 8000;   // failedLoginDelayLimitMilliseconds
+  // Indication subscriptions: the networks listener destinations may lie in (loopback alone by
+  // default; see Listener_Networks), how many filters, destinations and subscriptions there may
+  // be (each), how many indications wait for one destination before the oldest is dropped, how
+  // often a failed delivery is tried again and after what pause, and how long one attempt may
+  // take to connect, send and be answered. Counts and milliseconds from 1; retries from 0.
+  Listener_Networks indication_destination_networks;       // indicationDestinationNetworks
+  int max_indication_subscriptions = 64;                    // maxIndicationSubscriptions
+  int indication_queue_length = 256;                        // indicationQueueLength
+  int indication_retry_attempts = 3;                        // indicationRetryAttempts
+  int indication_retry_interval_ms = 1000;                  // indicationRetryIntervalMilliseconds
+  int indication_delivery_timeout_ms = 10000;               // indicationDeliveryTimeoutMilliseconds
+  // The PEM certificates that vouch for https listeners; the system's trusted authorities when
+  // empty. Relative paths are under the home.
+  std::string indication_trust_file;                        // indicationTrustedCertificatesFile
 };
 
 inline constexpr const char* kPlannedConfigFile = "cimserver_planned.conf";

@@ -27,6 +27,7 @@
 #include "platform/cim/server/cim_operations.h"
 #include "platform/cim/server/cim_service.h"
 #include "platform/cim/server/http_server.h"
+#include "platform/cim/server/indication_subscriptions.h"
 #include "platform/cim/server/module_host.h"
 #include "platform/cim/server/namespace_table.h"
 #include "platform/cim/server/planned_config.h"
@@ -126,8 +127,22 @@ int main(int argc, char** argv) {
   int https_port = o.https_port.value_or(config.https_port);
 
   std::string host = os::HostName();
+  if (host.empty()) host = "localhost";
   cimserver::User_Store users(o.home + "/" + cimserver::kUsersFile);
-  cimserver::Cim_Operations operations(module.catalogue(), namespaces, host.empty() ? "localhost" : host);
+  cimserver::Indication_Subscriptions::Settings subscription_settings;
+  subscription_settings.networks = config.indication_destination_networks;
+  subscription_settings.max_each = static_cast<size_t>(config.max_indication_subscriptions);
+  subscription_settings.delivery.queue_length = static_cast<size_t>(config.indication_queue_length);
+  subscription_settings.delivery.retry_attempts = config.indication_retry_attempts;
+  subscription_settings.delivery.retry_interval_ms = static_cast<uint32_t>(config.indication_retry_interval_ms);
+  subscription_settings.delivery.timeout_ms = static_cast<uint32_t>(config.indication_delivery_timeout_ms);
+  subscription_settings.delivery.trust_file = under_home(o.home, config.indication_trust_file);
+  cimserver::Indication_Subscriptions subscriptions(module.catalogue(), namespaces, host, subscription_settings,
+                                                     [](const std::string& line) {
+                                                       std::fprintf(stderr, "lumivane-cim-server: %s\n", line.c_str());
+                                                       std::fflush(stderr);
+                                                     });
+  cimserver::Cim_Operations operations(module.catalogue(), namespaces, host, &subscriptions);
   cimserver::Cim_Service service(operations, users, config.enable_authentication);
   cimhttp::Http_Limits limits;
   limits.request_read_time = std::chrono::seconds(config.request_read_seconds);
@@ -154,6 +169,8 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     std::_Exit(1);
   }
+  // The providers let go of their subscriptions before they are unloaded.
+  subscriptions.stop();
   module.unload();
   return 0;
 }

@@ -1,0 +1,280 @@
+// One listener's deliveries: the URLs and networks a destination may name, and the queue with
+// its retries on a manual clock against loopback listeners of the test that answer, close at
+// once or never answer.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cim/server/listener_delivery.h"
+#include "platform/os/clock.h"
+
+namespace cimserver {
+namespace {
+
+TEST(ListenerUrls, OnlyHttpAndHttpsToADottedAddressOrLocalhost) {
+  struct Case {
+    std::string text;
+    bool ok;
+    bool https;
+    std::string host;
+    uint16_t port;
+    std::string path;
+  } cases[] = {
+      {"http://127.0.0.1:5990/cimlistener/x", true, false, "127.0.0.1", 5990, "/cimlistener/x"},
+      {"HTTPS://10.1.2.3", true, true, "10.1.2.3", 443, "/"},
+      {"http://localhost", true, false, "localhost", 80, "/"},
+      {"http://127.0.0.1:65535/", true, false, "127.0.0.1", 65535, "/"},
+      {"ftp://127.0.0.1/", false},
+      {"http:/127.0.0.1/", false},
+      {"http://", false},
+      {"http://host.example/", false},
+      {"http://127.1/", false},
+      {"http://0x7f.0.0.1/", false},
+      {"http://127.000.0.1/", false},
+      {"http://256.0.0.1/", false},
+      {"http://127.0.0.1:0/", false},
+      {"http://127.0.0.1:65536/", false},
+      {"http://127.0.0.1:/", false},
+      {"http://u:p@127.0.0.1/", false},
+      {"http://127.0.0.1/a?b", false},
+      {"http://127.0.0.1/a#b", false},
+      {"http://127.0.0.1/a b", false},
+      {"http://127.0.0.1/\r\nHost: x", false},
+      {"http://[::1]/", false},
+      {"http://127.0.0.1/" + std::string(2100, 'a'), false},
+  };
+  for (const Case& c : cases) {
+    Listener_Url url;
+    std::string error;
+    ASSERT_EQ(parse_listener_url(c.text, &url, &error), c.ok) << c.text.substr(0, 60) << ": " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(url.https, c.https);
+    EXPECT_EQ(url.host, c.host);
+    EXPECT_EQ(url.port, c.port);
+    EXPECT_EQ(url.path, c.path);
+  }
+}
+
+TEST(ListenerUrls, TheNetworksAllowWhatTheyCover) {
+  Listener_Networks networks;
+  auto allows = [&](const char* address) { return networks.allows(*os::ParseIpv4(address)); };
+  EXPECT_TRUE(allows("127.0.0.1"));
+  EXPECT_TRUE(allows("127.255.0.9"));
+  EXPECT_FALSE(allows("10.0.0.1"));
+  EXPECT_EQ(networks.text(), "127.0.0.0/8");
+  std::string error;
+  ASSERT_TRUE(networks.parse("10.1.0.0/16, 192.168.7.7", &error)) << error;
+  EXPECT_TRUE(allows("10.1.200.3"));
+  EXPECT_FALSE(allows("10.2.0.1"));
+  EXPECT_TRUE(allows("192.168.7.7"));
+  EXPECT_FALSE(allows("192.168.7.8"));
+  EXPECT_FALSE(allows("127.0.0.1")) << "the list replaces loopback";
+  for (const char* bad : {"10.0.0.0/33", "10.0.0/8", "", "10.0.0.0/", "any", "10.0.0.0/8,"}) {
+    EXPECT_FALSE(networks.parse(bad, &error)) << bad;
+  }
+  EXPECT_EQ(networks.text(), "10.1.0.0/16,192.168.7.7/32") << "a refused list changes nothing";
+}
+
+// A listener on 127.0.0.1: each connection it takes is answered by the next manner of the list
+// (the last one for the rest), and the requests it read are kept.
+class ScriptedListener {
+ public:
+  enum class Manner { kAnswer, kRefuse500, kCloseAtOnce, kHang };
+
+  explicit ScriptedListener(std::vector<Manner> manners) : manners_(std::move(manners)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    url_.host = "127.0.0.1";
+    url_.address = htonl(INADDR_LOOPBACK);
+    url_.port = ntohs(address.sin_port);
+    url_.path = "/listener";
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ScriptedListener() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+    for (const int held : held_) ::close(held);
+  }
+
+  const Listener_Url& url() const { return url_; }
+  size_t connections() const { return connections_.load(); }
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      const size_t n = connections_++;
+      const Manner manner = manners_[std::min(n, manners_.size() - 1)];
+      if (manner == Manner::kCloseAtOnce) {
+        ::close(client);
+        continue;
+      }
+      if (manner == Manner::kHang) {
+        held_.push_back(client);
+        continue;
+      }
+      std::string request;
+      char chunk[4096];
+      while (request.find("</CIM>") == std::string::npos) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) != 1) break;
+        const ssize_t got = ::read(client, chunk, sizeof chunk);
+        if (got <= 0) break;
+        request.append(chunk, static_cast<size_t>(got));
+      }
+      const std::string answer = manner == Manner::kAnswer ? "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                                           : "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\n\r\n";
+      (void)!::write(client, answer.data(), answer.size());
+      ::close(client);
+      std::lock_guard<std::mutex> hold(lock_);
+      requests_.push_back(request);
+    }
+  }
+
+  std::vector<Manner> manners_;
+  int fd_ = -1;
+  Listener_Url url_;
+  std::atomic<size_t> connections_{0};
+  std::vector<int> held_;
+  std::mutex lock_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+using Manner = ScriptedListener::Manner;
+
+class ListenerDelivery : public ::testing::Test {
+ protected:
+  Delivery_Settings Settings(size_t queue_length = 8) {
+    Delivery_Settings settings;
+    settings.queue_length = queue_length;
+    settings.retry_attempts = 2;
+    settings.retry_interval_ms = 5000;
+    settings.timeout_ms = 200;  // real time: the hanging listener's attempts run out
+    return settings;
+  }
+  Delivery_Log Log() {
+    return [this](const std::string& line) {
+      std::lock_guard<std::mutex> hold(lock_);
+      lines_.push_back(line);
+    };
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lines_;
+  }
+  static std::shared_ptr<const std::string> Body(const std::string& text) {
+    return std::make_shared<const std::string>("<CIM>" + text + "</CIM>");
+  }
+  // Waits until the listener has taken `attempts` connections and the delivery thread waits in
+  // the retry pause after the last of them, then moves the clock past the pause.
+  void NextRetry(const ScriptedListener& listener, size_t attempts) {
+    while (listener.connections() < attempts) std::this_thread::yield();
+    clock_.AwaitBlockedWaiters(1);
+    clock_.Advance(5000);
+  }
+  // Waits until the delivery thread is idle again after `attempts` connections.
+  void Idle(const ScriptedListener& listener, size_t attempts) { NextRetryWait(listener, attempts); }
+  void NextRetryWait(const ScriptedListener& listener, size_t attempts) {
+    while (listener.connections() < attempts) std::this_thread::yield();
+    clock_.AwaitBlockedWaiters(1);
+  }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_clock_{clock_};
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(ListenerDelivery, AFailedRequestIsTriedAgainAfterThePauseAndThenTaken) {
+  ScriptedListener listener({Manner::kCloseAtOnce, Manner::kRefuse500, Manner::kAnswer});
+  Listener_Delivery delivery("test", listener.url(), Settings(), Log());
+  delivery.Post(1, Body("first"));
+  NextRetry(listener, 1);
+  NextRetry(listener, 2);
+  Idle(listener, 3);
+  EXPECT_EQ(listener.connections(), 3u);
+  ASSERT_EQ(listener.requests().size(), 2u);
+  const std::string taken = listener.requests()[1];
+  EXPECT_EQ(taken.rfind("POST /listener HTTP/1.1\r\n", 0), 0u) << taken;
+  for (const char* header : {"CIMExport: MethodRequest\r\n", "CIMExportMethod: ExportIndication\r\n",
+                             "Content-Length: 16\r\n", "Content-Type: application/xml; charset=\"utf-8\"\r\n"}) {
+    EXPECT_NE(taken.find(header), std::string::npos) << header;
+  }
+  EXPECT_NE(taken.find("\r\n\r\n<CIM>first</CIM>"), std::string::npos);
+  EXPECT_EQ(delivery.delivered(), 1u);
+  EXPECT_EQ(delivery.dropped(), 0u);
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(ListenerDelivery, AListenerThatNeverAnswersIsDroppedAfterTheRetriesWithALine) {
+  ScriptedListener listener({Manner::kHang});
+  Listener_Delivery delivery("hanging (127.0.0.1)", listener.url(), Settings(), Log());
+  delivery.Post(1, Body("lost"));
+  NextRetry(listener, 1);
+  NextRetry(listener, 2);
+  Idle(listener, 3);
+  EXPECT_EQ(listener.connections(), 3u);
+  EXPECT_EQ(delivery.dropped(), 1u);
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Lines()[0], "an indication to listener hanging (127.0.0.1) was dropped after 3 attempts: the listener "
+                        "closed the connection or answered nothing within 200 ms");
+}
+
+TEST_F(ListenerDelivery, AForgottenSubscriptionIsNotTriedAgainAndAFullQueueDropsItsOldest) {
+  ScriptedListener listener({Manner::kCloseAtOnce, Manner::kAnswer});
+  Listener_Delivery delivery("test", listener.url(), Settings(2), Log());
+  delivery.Post(1, Body("forgotten"));
+  NextRetryWait(listener, 1);  // in the pause after the first attempt
+  delivery.Post(2, Body("a"));
+  delivery.Post(2, Body("b"));
+  delivery.Post(2, Body("c"));  // the queue holds two: "a" goes
+  delivery.Forget(1);
+  Idle(listener, 3);
+  EXPECT_EQ(delivery.dropped(), 1u);
+  std::vector<std::string> bodies;
+  for (const std::string& request : listener.requests()) bodies.push_back(request.substr(request.find("<CIM>")));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"<CIM>b</CIM>", "<CIM>c</CIM>"}));
+  ASSERT_EQ(Lines().size(), 1u) << "the forgotten one is not reported";
+  EXPECT_EQ(Lines()[0], "the indication queue of listener test is full (2): its oldest indication was dropped");
+}
+
+TEST_F(ListenerDelivery, StopCutsARequestUnderWayAndTakesNoMore) {
+  ScriptedListener listener({Manner::kHang});
+  Delivery_Settings settings = Settings();
+  settings.timeout_ms = 60000;
+  Listener_Delivery delivery("test", listener.url(), settings, Log());
+  delivery.Post(1, Body("cut"));
+  while (listener.connections() == 0) std::this_thread::yield();
+  delivery.Stop();  // returns at once although the listener would hold the request a minute
+  delivery.Post(1, Body("late"));
+  EXPECT_EQ(listener.connections(), 1u);
+  EXPECT_EQ(delivery.delivered(), 0u);
+  EXPECT_TRUE(Lines().empty()) << "a stop drops nothing worth a line";
+}
+
+}  // namespace
+}  // namespace cimserver
