@@ -89,6 +89,10 @@ std::string queried_class(std::string_view query) {
 
 std::string text(const cimple::String& s) { return s.c_str(); }
 
+// The most that one kept part may take as CIM-XML: a few names, a query and a URL fit many times
+// over, while the parts a client may keep stay small whatever it sends.
+constexpr size_t kMaxPartText = 16 * 1024;
+
 }  // namespace
 
 struct Indication_Subscriptions::Filter {
@@ -252,6 +256,13 @@ bool Indication_Subscriptions::create(const cimxml::Request& request, cimxml::Xm
   std::lock_guard<std::mutex> changing(change_lock_);
   if (stopped_) return refuse(e, cimxml::CIM_ERR_FAILED, "the server is stopping");
   fill_keys(instance.get());
+  cimxml::Xml_Writer written(false);
+  cimxml::write_instance(written, instance.get(), cimxml::Instance_Options{host_, kInteropNamespace});
+  if (written.finish().size() > kMaxPartText) {
+    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER,
+                  "the " + std::string(mc->name) + " is larger than the " + std::to_string(kMaxPartText) +
+                      " bytes the server keeps of one");
+  }
   // The name for the answer, taken before the instance is kept.
   Part name(cimple::clone(instance.get()));
   bool made = false;

@@ -297,6 +297,12 @@ TEST_F(IndicationSubscriptions, DestinationsTheSettingsDoNotAllowAreRefused) {
     const RunResult made = CreateDestination("bad", url);
     EXPECT_NE(made.exit_status, 0) << url.substr(0, 80) << ":\n" << made.output;
   }
+  // A part larger than the server keeps, whichever property carries the bulk.
+  EXPECT_NE(Wbemcli({"ci"}, "interop", "CIM_ListenerDestinationCIMXML." + Keys("CIM_ListenerDestinationCIMXML", "big"),
+                    {Keys("CIM_ListenerDestinationCIMXML", "big") + ",Destination=\"http://127.0.0.1:5994/\",ElementName=\"" +
+                     std::string(20000, 'e') + "\""})
+                .exit_status,
+            0);
   EXPECT_TRUE(Paths("CIM_ListenerDestinationCIMXML").empty());
   for (const char* url : {"http://127.0.0.1:5990/", "https://127.0.0.2:5991/x", "HTTP://localhost/"}) {
     EXPECT_EQ(CreateDestination(std::string("good") + std::to_string(Paths("CIM_ListenerDestinationCIMXML").size()), url)
@@ -367,6 +373,34 @@ TEST_F(IndicationSubscriptions, AListenerThatClosesOrHangsIsTriedAgainThenDroppe
   }
   EXPECT_EQ(closing.Connections(), 3u);
   EXPECT_EQ(hanging.Connections(), 3u);
+}
+
+TEST_F(IndicationSubscriptions, TheServerStopsCleanlyWhileADeliveryWaitsOnAListenerThatNeverAnswers) {
+  // An attempt may wait a minute for an answer; a stop must not.
+  ASSERT_EQ(server_->Stop(SIGTERM), 0);
+  std::ofstream(home_.Path("cimserver_planned.conf"), std::ios::app) << "indicationDeliveryTimeoutMilliseconds=60000\n";
+  ASSERT_NO_FATAL_FAILURE(StartCimServer());
+  IndicationListener hanging(IndicationListener::Manner::kHang);
+  ASSERT_EQ(CreateFilter("volumes", "SELECT * FROM LUMIVANE_InstCreation").exit_status, 0);
+  ASSERT_EQ(CreateDestination("hanging", hanging.Url()).exit_status, 0);
+  ASSERT_EQ(Subscribe("volumes", "hanging").exit_status, 0);
+  OwnDevice("vol1");
+  ASSERT_TRUE(hanging.WaitForConnections(1));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(server_->Stop(SIGTERM), 0) << server_->output();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30)) << "the attempt under way was cut";
+}
+
+TEST_F(IndicationSubscriptions, AServerWithoutAuthenticationKeepsNoSubscriptionAtAll) {
+  ASSERT_EQ(server_->Stop(SIGTERM), 0);
+  std::ofstream(home_.Path("cimserver_planned.conf"), std::ios::app) << "enableAuthentication=false\n";
+  ASSERT_NO_FATAL_FAILURE(StartCimServer());
+  const RunResult made = CreateFilter("volumes", "SELECT * FROM LUMIVANE_InstCreation");
+  EXPECT_NE(made.exit_status, 0);
+  EXPECT_NE(made.output.find("authenticated clients only"), std::string::npos) << made.output;
+  EXPECT_NE(Wbemcli({"ein"}, "interop", "CIM_IndicationFilter").exit_status, 0);
+  // The class itself may be read: a client learns what it would have to send.
+  EXPECT_EQ(Wbemcli({"gc"}, "interop", "CIM_IndicationSubscription").exit_status, 0);
 }
 
 }  // namespace
