@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "platform/os/waitable.h"
 
@@ -270,8 +271,13 @@ bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader&
       if (stopping) {
         response = refusal(503, "Service Unavailable", "the server is stopping");
       } else if (status == cimhttp::Read_Status::OK) {
-        response = service_.respond(request);
-        response.close = !request.keep_alive();
+        // Running out of memory fails this request alone; the server goes on serving.
+        try {
+          response = service_.respond(request);
+          response.close = !request.keep_alive();
+        } catch (const std::bad_alloc&) {
+          response = refusal(500, "Internal Server Error", "the server ran out of memory for this request");
+        }
       }
     }
   }
