@@ -143,28 +143,37 @@ void Http_Server::accept_loop(cimhttp::Listener* listener, bool secure) {
       continue;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    reap_ended();
-    if (stopping_ || !make_room()) {
-      // An HTTPS client gets no answer before its handshake, which the server has no room for.
-      if (!secure) {
-        const std::string text = busy(stopping_ ? "the server is stopping" : "the server is busy").wire_text();
-        ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Out of memory for a newcomer refuses it alone: the acceptor goes on.
+    bool kept = false;
+    try {
+      reap_ended();
+      if (stopping_ || !make_room()) {
+        // An HTTPS client gets no answer before its handshake, which the server has no room for.
+        if (!secure) {
+          const std::string text = busy(stopping_ ? "the server is stopping" : "the server is busy").wire_text();
+          ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        close_after_answer(fd);
+        continue;
       }
-      close_after_answer(fd);
-      continue;
-    }
-    connections_.push_back(std::make_unique<Connection>(fd));
-    Connection* c = connections_.back().get();
-    c->source = cimhttp::peer_address(fd);
-    const os::ErrorCode started = c->thread.Start([this, c, fd, secure] {
-      serve(c, fd, secure);
-      return 0u;
-    }, {"cim-connection"});
-    if (started != os::kErrorSuccess) {
-      std::fprintf(stderr, "lumivane-cim-server: connection from %s refused: cannot start its thread (%u)\n",
-                   cimhttp::peer_address(fd).c_str(), static_cast<unsigned>(started));
+      connections_.push_back(std::make_unique<Connection>(fd));
+      kept = true;
+      Connection* c = connections_.back().get();
+      c->source = cimhttp::peer_address(fd);
+      const os::ErrorCode started = c->thread.Start([this, c, fd, secure] {
+        serve(c, fd, secure);
+        return 0u;
+      }, {"cim-connection"});
+      if (started != os::kErrorSuccess) {
+        std::fprintf(stderr, "lumivane-cim-server: connection from %s refused: cannot start its thread (%u)\n",
+                     cimhttp::peer_address(fd).c_str(), static_cast<unsigned>(started));
+        ::close(fd);
+        connections_.pop_back();
+      }
+    } catch (const std::bad_alloc&) {
+      std::fputs("lumivane-cim-server: a connection was refused: out of memory\n", stderr);
+      if (kept) connections_.pop_back();  // its thread never started
       ::close(fd);
-      connections_.pop_back();
     }
   }
 }
@@ -191,24 +200,31 @@ bool Http_Server::make_room() {
 
 void Http_Server::serve(Connection* connection, int fd, bool secure) {
   std::unique_ptr<cimhttp::Stream> stream;
-  if (secure) {
-    std::string why;
-    cimhttp::set_receive_timeout(fd, limits_.request_read_time);  // bounds each handshake read
-    stream = tls_->accept(fd, &why);
-    if (!stream) {
-      std::fprintf(stderr, "lumivane-cim-server: %s\n", why.c_str());
-      std::lock_guard<std::mutex> lock(connection->mutex);
-      ::close(fd);
-      connection->done = true;
-      return;
+  // Out of memory anywhere in a connection's work ends that connection alone.
+  try {
+    if (secure) {
+      std::string why;
+      cimhttp::set_receive_timeout(fd, limits_.request_read_time);  // bounds each handshake read
+      stream = tls_->accept(fd, &why);
+      if (!stream) std::fprintf(stderr, "lumivane-cim-server: %s\n", why.c_str());
+    } else {
+      stream = cimhttp::make_tcp_stream(fd);
     }
-  } else {
-    stream = cimhttp::make_tcp_stream(fd);
-  }
-  cimhttp::Request_Reader reader(*stream, limits_);
-  for (bool first = true; serve_request(connection, reader, *stream, first); first = false) {
+    if (stream) {
+      cimhttp::Request_Reader reader(*stream, limits_);
+      for (bool first = true; serve_request(connection, reader, *stream, first); first = false) {
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "lumivane-cim-server: the connection from %s was ended: out of memory\n",
+                 connection->source.c_str());
   }
   std::lock_guard<std::mutex> lock(connection->mutex);
+  if (!stream) {  // the handshake failed, or there was no memory for the stream: the socket is ours
+    ::close(fd);
+    connection->done = true;
+    return;
+  }
   if (!secure) {
     // The last answer reaches the client before the end of the connection does.
     ::shutdown(fd, SHUT_WR);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "build_tree_paths.h"
-#include "cim_provider/classes/e2e/tests/failing_allocation.h"
+#include "tests/support/failing_allocation/failing_allocation.h"
 #include "platform/cim/framework/catalogue.h"
 #include "platform/cim/framework/feature_text.h"
 #include "platform/cim/framework/handlers.h"
@@ -250,7 +250,7 @@ class ProviderOutOfMemory : public ModuleIndications {
     Provider_Adapter* adapter = Adapter(class_name);
     Instance* model = create(adapter->meta_class(), false);
     std::vector<Instance*> found;
-    if (failing) EXPECT_TRUE(testing::FailNextAllocationOf("/LumivaneProvider.so"));
+    if (failing) EXPECT_TRUE(test_support::FailNextAllocationOf("/LumivaneProvider.so"));
     *status = adapter->enum_instances(model, &found);
     destroy(model);
     const long count = *status == STATUS_OK ? static_cast<long>(found.size()) : -1;
@@ -266,7 +266,7 @@ TEST_F(ProviderOutOfMemory, AnEnumerationThatRunsOutFailsAloneAndTheNextAnswers)
     ASSERT_GT(before, 0) << name;
     EXPECT_EQ(Enumerated(name, &status, true), -1) << name;
     EXPECT_EQ(status, STATUS_FAILED) << name;
-    EXPECT_TRUE(testing::AllocationFailed()) << name;
+    EXPECT_TRUE(test_support::AllocationFailed()) << name;
     EXPECT_EQ(Enumerated(name, &status), before) << name << ": the next request answers whole";
   }
   EXPECT_NE(Log().find("LUMIVANE_RegisteredProfile_Provider: operation 6 failed: out of memory."), std::string::npos)
@@ -277,9 +277,9 @@ TEST_F(ProviderOutOfMemory, ARefreshPassThatRunsOutIsLoggedAndTheNextPassBuildsT
   ASSERT_NO_FATAL_FAILURE(StartService());
   OwnDevice("vol1");
   const size_t from = passed_;
-  ASSERT_TRUE(testing::FailNextAllocationOf("/LumivaneProvider.so"));
+  ASSERT_TRUE(test_support::FailNextAllocationOf("/LumivaneProvider.so"));
   NextPass();
-  EXPECT_TRUE(testing::AllocationFailed());
+  EXPECT_TRUE(test_support::AllocationFailed());
   EXPECT_NE(Log().find("The update ran out of memory; it is tried again at the next refresh.", from), std::string::npos)
       << Log().substr(from);
   NextPass();

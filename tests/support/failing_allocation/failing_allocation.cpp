@@ -1,4 +1,4 @@
-#include "cim_provider/classes/e2e/tests/failing_allocation.h"
+#include "tests/support/failing_allocation/failing_allocation.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -8,11 +8,12 @@
 #include <new>
 #include <string_view>
 
-namespace cimple::testing {
+namespace test_support {
 namespace {
 
 std::atomic<const void*> g_armed_base{nullptr};
 std::atomic<bool> g_failed{false};
+std::atomic<int> g_skip{0};  // allocations of the armed module that still go through
 
 struct Search {
   std::string_view file;
@@ -25,6 +26,7 @@ bool FailsNow(const void* caller) {
   if (base == nullptr) return false;
   Dl_info info{};
   if (dladdr(caller, &info) == 0 || info.dli_fbase != base) return false;
+  if (g_skip.fetch_sub(1) > 0) return false;
   if (!g_armed_base.compare_exchange_strong(base, nullptr)) return false;
   g_failed.store(true);
   return true;
@@ -52,17 +54,27 @@ bool FailNextAllocationOf(const std::string& module_file) {
       },
       &search);
   if (search.base == nullptr) return false;
-  g_failed.store(false);
-  g_armed_base.store(search.base, std::memory_order_release);
+  ArmFor(search.base, 0);
   return true;
+}
+
+void ArmFor(const void* module_base, int skip) {
+  g_failed.store(false);
+  g_skip.store(skip);
+  g_armed_base.store(module_base, std::memory_order_release);
+}
+
+const void* ModuleBaseOf(const void* address) {
+  Dl_info info{};
+  return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
 }
 
 bool AllocationFailed() { return g_failed.load(); }
 
 void Disarm() { g_armed_base.store(nullptr); }
 
-}  // namespace cimple::testing
+}  // namespace test_support
 
 // The program's allocation functions: malloc's memory, which the default deletes free.
-void* operator new(std::size_t size) { return cimple::testing::Allocate(size, __builtin_return_address(0)); }
-void* operator new[](std::size_t size) { return cimple::testing::Allocate(size, __builtin_return_address(0)); }
+void* operator new(std::size_t size) { return test_support::Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return test_support::Allocate(size, __builtin_return_address(0)); }
