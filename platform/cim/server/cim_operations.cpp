@@ -8,6 +8,7 @@
 #include "platform/cim/framework/status.h"
 #include "platform/cim/framework/text_compare.h"
 #include "platform/cim/server/indication_subscriptions.h"
+#include "platform/cim/server/owned_instance.h"
 #include "platform/cim/xml/decode.h"
 #include "platform/cim/xml/encode.h"
 
@@ -20,10 +21,7 @@ using cimple::Registration;
 using cimxml::Cim_Error;
 using cimxml::Parameter;
 
-struct Destroyer {
-  void operator()(Instance* i) const { cimple::destroy(i); }
-};
-using Owned = std::unique_ptr<Instance, Destroyer>;
+using Owned = Owned_Instance;
 
 // Frees a list of instances when it goes out of scope.
 struct Owned_List {
@@ -32,11 +30,6 @@ struct Owned_List {
     for (Instance* i : items) cimple::destroy(i);
   }
 };
-
-bool fail(Cim_Error* e, int code, std::string description) {
-  *e = Cim_Error{code, std::move(description)};
-  return false;
-}
 
 std::string text_parameter(const cimxml::Request& r, std::string_view name) {
   const Parameter* p = r.parameter(name);
@@ -133,7 +126,7 @@ std::string Cim_Operations::answer(const cimxml::Request& request, bool authenti
   if (subscriptions_ && subscriptions_->handles(request)) {
     ok = subscriptions_->answer(request, authenticated, body, &empty_result, &error);
   } else if (!namespaces_.has(request.name_space)) {
-    fail(&error, cimxml::CIM_ERR_INVALID_NAMESPACE, "namespace '" + request.name_space + "' does not exist");
+    fail_with(&error, cimxml::CIM_ERR_INVALID_NAMESPACE, "namespace '" + request.name_space + "' does not exist");
   } else if (!request.intrinsic) {
     ok = invoke_method(c, body, &error);
   } else if (is("GetClass")) {
@@ -157,7 +150,7 @@ std::string Cim_Operations::answer(const cimxml::Request& request, bool authenti
     ok = delete_instance(c, &error);
     empty_result = true;
   } else {
-    fail(&error, cimxml::CIM_ERR_NOT_SUPPORTED, "operation '" + m + "' is not supported");
+    fail_with(&error, cimxml::CIM_ERR_NOT_SUPPORTED, "operation '" + m + "' is not supported");
   }
 
   Body document;
@@ -190,7 +183,7 @@ std::string Cim_Operations::answer(const cimxml::Request& request, bool authenti
 bool Cim_Operations::get_class(const Context& c, Body& out, Cim_Error* e) const {
   std::string name = text_parameter(c.request, "ClassName");
   const Meta_Class* mc = known_class(c.name_space, name);
-  if (!mc) return fail(e, cimxml::CIM_ERR_NOT_FOUND, "class '" + name + "' does not exist in " + c.name_space);
+  if (!mc) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "class '" + name + "' does not exist in " + c.name_space);
   cimxml::Class_Options options;
   if (!cimxml::boolean_parameter(c.request, "LocalOnly", true, &options.local_only, e) ||
       !cimxml::boolean_parameter(c.request, "IncludeQualifiers", true, &options.include_qualifiers, e) ||
@@ -208,7 +201,7 @@ bool Cim_Operations::enumerate_classes(const Context& c, bool names_only, Body& 
   const Meta_Class* parent = nullptr;
   if (!name.empty()) {
     parent = known_class(c.name_space, name);
-    if (!parent) return fail(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + name + "' does not exist in " + c.name_space);
+    if (!parent) return fail_with(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + name + "' does not exist in " + c.name_space);
   }
   bool deep = false;
   cimxml::Class_Options options;
@@ -242,11 +235,11 @@ bool Cim_Operations::enumerate_classes(const Context& c, bool names_only, Body& 
 bool Cim_Operations::get_instance(const Context& c, Body& out, Cim_Error* e) const {
   const Parameter* p = c.request.parameter("InstanceName");
   if (!p || p->kind != Parameter::Kind::INSTANCE_NAME) {
-    return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "GetInstance needs an InstanceName");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "GetInstance needs an InstanceName");
   }
   const Meta_Class* mc = known_class(c.name_space, p->references[0].class_name);
   if (!mc) {
-    return fail(e, cimxml::CIM_ERR_INVALID_CLASS,
+    return fail_with(e, cimxml::CIM_ERR_INVALID_CLASS,
                 "class '" + p->references[0].class_name + "' does not exist in " + c.name_space);
   }
   Owned path(cimxml::instance_from_path(p->references[0], nullptr, c.lookup, e));
@@ -271,13 +264,13 @@ bool Cim_Operations::get_instance(const Context& c, Body& out, Cim_Error* e) con
       return false;
     }
   }
-  return fail(e, cimxml::CIM_ERR_NOT_FOUND, "no instance of " + std::string(mc->name) + " has those keys");
+  return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no instance of " + std::string(mc->name) + " has those keys");
 }
 
 bool Cim_Operations::enumerate_instances(const Context& c, bool names_only, Body& out, Cim_Error* e) const {
   std::string name = text_parameter(c.request, "ClassName");
   const Meta_Class* mc = known_class(c.name_space, name);
-  if (!mc) return fail(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + name + "' does not exist in " + c.name_space);
+  if (!mc) return fail_with(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + name + "' does not exist in " + c.name_space);
   bool deep = true, include_class_origin = false;
   if (!cimxml::boolean_parameter(c.request, "DeepInheritance", true, &deep, e) ||
       !cimxml::boolean_parameter(c.request, "IncludeClassOrigin", false, &include_class_origin, e)) {
@@ -317,19 +310,19 @@ Owned source_object(const cimxml::Request& request, const cimxml::Class_Lookup& 
                     const std::function<const Meta_Class*(std::string_view)>& known, Cim_Error* e) {
   const Parameter* p = request.parameter("ObjectName");
   if (!p) {
-    fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, request.method + " needs an ObjectName");
+    fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, request.method + " needs an ObjectName");
     return nullptr;
   }
   if (p->kind == Parameter::Kind::CLASS_NAME) {
-    fail(e, cimxml::CIM_ERR_NOT_SUPPORTED, request.method + " of a class is not supported");
+    fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, request.method + " of a class is not supported");
     return nullptr;
   }
   if (p->kind != Parameter::Kind::INSTANCE_NAME) {
-    fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "ObjectName of " + request.method + " must be an instance name");
+    fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "ObjectName of " + request.method + " must be an instance name");
     return nullptr;
   }
   if (!known(p->references[0].class_name)) {
-    fail(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + p->references[0].class_name + "' does not exist");
+    fail_with(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + p->references[0].class_name + "' does not exist");
     return nullptr;
   }
   return Owned(cimxml::instance_from_path(p->references[0], nullptr, lookup, e));
@@ -363,7 +356,7 @@ bool Cim_Operations::associators(const Context& c, bool names_only, Body& out, C
       text_parameter(c.request, "Role"), text_parameter(c.request, "ResultRole"), names_only,
       served(c.name_space, nullptr), &ends.items);
   if (status != cimple::STATUS_OK) {
-    return fail(e, cimxml::CIM_ERR_FAILED, "associators failed with provider status " + std::to_string(status));
+    return fail_with(e, cimxml::CIM_ERR_FAILED, "associators failed with provider status " + std::to_string(status));
   }
   for (Instance* i : ends.items) write_object(out, i, names_only, options);
   return true;
@@ -381,7 +374,7 @@ bool Cim_Operations::references(const Context& c, bool names_only, Body& out, Ci
                                          text_parameter(c.request, "Role"), served(c.name_space, nullptr),
                                          &links.items);
   if (status != cimple::STATUS_OK) {
-    return fail(e, cimxml::CIM_ERR_FAILED, "references failed with provider status " + std::to_string(status));
+    return fail_with(e, cimxml::CIM_ERR_FAILED, "references failed with provider status " + std::to_string(status));
   }
   for (Instance* i : links.items) write_object(out, i, names_only, options);
   return true;
@@ -394,15 +387,15 @@ bool write_status(int32_t status, const Registration* r, const char* operation, 
     case cimple::STATUS_OK:
       return true;
     case cimple::CREATE_INSTANCE_DUPLICATE:
-      return fail(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the instance exists already");
+      return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the instance exists already");
     case cimple::DELETE_INSTANCE_NOT_FOUND:
     case cimple::MODIFY_INSTANCE_NOT_FOUND:
-      return fail(e, cimxml::CIM_ERR_NOT_FOUND, "no instance has those keys");
+      return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no instance has those keys");
     case cimple::CREATE_INSTANCE_UNSUPPORTED:
     case cimple::DELETE_INSTANCE_UNSUPPORTED:
     case cimple::MODIFY_INSTANCE_UNSUPPORTED:
     case cimple::STATUS_NOT_SERVED:
-      return fail(e, cimxml::CIM_ERR_NOT_SUPPORTED,
+      return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED,
                   std::string(r->provider_name) + " does not support " + operation);
     default:
       *e = provider_failure(r, operation, status);
@@ -417,7 +410,7 @@ const Registration* Cim_Operations::serving(const Context& c, const std::string&
   const Meta_Class* mc = known_class(c.name_space, class_name);
   const Registration* r = mc ? catalogue_.registration_of(mc) : nullptr;
   if (!r || !namespaces_.serves(c.name_space, mc->name)) {
-    fail(e, cimxml::CIM_ERR_INVALID_CLASS, "no provider serves class '" + class_name + "' in " + c.name_space);
+    fail_with(e, cimxml::CIM_ERR_INVALID_CLASS, "no provider serves class '" + class_name + "' in " + c.name_space);
     return nullptr;
   }
   return r;
@@ -426,7 +419,7 @@ const Registration* Cim_Operations::serving(const Context& c, const std::string&
 bool Cim_Operations::create_instance(const Context& c, Body& out, Cim_Error* e) const {
   const Parameter* p = c.request.parameter("NewInstance");
   if (!p || p->kind != Parameter::Kind::INSTANCE) {
-    return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "CreateInstance needs a NewInstance");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "CreateInstance needs a NewInstance");
   }
   const Registration* r = serving(c, p->instance->class_name, e);
   if (!r) return false;
@@ -440,7 +433,7 @@ bool Cim_Operations::create_instance(const Context& c, Body& out, Cim_Error* e) 
 bool Cim_Operations::modify_instance(const Context& c, Cim_Error* e) const {
   const Parameter* p = c.request.parameter("ModifiedInstance");
   if (!p || p->kind != Parameter::Kind::NAMED_INSTANCE) {
-    return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "ModifyInstance needs a ModifiedInstance");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "ModifyInstance needs a ModifiedInstance");
   }
   const Registration* r = serving(c, p->references[0].class_name, e);
   if (!r) return false;
@@ -455,7 +448,7 @@ bool Cim_Operations::modify_instance(const Context& c, Cim_Error* e) const {
 bool Cim_Operations::delete_instance(const Context& c, Cim_Error* e) const {
   const Parameter* p = c.request.parameter("InstanceName");
   if (!p || p->kind != Parameter::Kind::INSTANCE_NAME) {
-    return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "DeleteInstance needs an InstanceName");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "DeleteInstance needs an InstanceName");
   }
   const Registration* r = serving(c, p->references[0].class_name, e);
   if (!r) return false;
@@ -469,14 +462,14 @@ bool Cim_Operations::invoke_method(const Context& c, Body& out, Cim_Error* e) co
   const cimxml::Request& request = c.request;
   std::string class_name = request.target_instance ? request.target_instance->class_name : request.target_class;
   const Meta_Class* mc = known_class(c.name_space, class_name);
-  if (!mc) return fail(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + class_name + "' does not exist in " + c.name_space);
+  if (!mc) return fail_with(e, cimxml::CIM_ERR_INVALID_CLASS, "class '" + class_name + "' does not exist in " + c.name_space);
   const cimple::Meta_Feature* method = cimple::find_feature(mc, request.method);
   if (!method || method->kind != cimple::Feature_Kind::METHOD) {
-    return fail(e, cimxml::CIM_ERR_METHOD_NOT_FOUND, "class " + std::string(mc->name) + " has no method '" + request.method + "'");
+    return fail_with(e, cimxml::CIM_ERR_METHOD_NOT_FOUND, "class " + std::string(mc->name) + " has no method '" + request.method + "'");
   }
   const Registration* r = catalogue_.registration_of(mc);
   if (!r || !namespaces_.serves(c.name_space, mc->name)) {
-    return fail(e, cimxml::CIM_ERR_NOT_SUPPORTED, "no provider serves class " + std::string(mc->name));
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, "no provider serves class " + std::string(mc->name));
   }
   Owned self;
   if (request.target_instance) {
@@ -489,10 +482,10 @@ bool Cim_Operations::invoke_method(const Context& c, Body& out, Cim_Error* e) co
   if (!cimxml::fill_method_call(call.get(), request.parameters, c.lookup, e)) return false;
   int32_t status = catalogue_.adapter(r)->invoke_method(self.get(), call.get());
   if (status == cimple::STATUS_NOT_SERVED) {
-    return fail(e, cimxml::CIM_ERR_METHOD_NOT_FOUND, std::string(r->provider_name) + " serves no method '" + request.method + "'");
+    return fail_with(e, cimxml::CIM_ERR_METHOD_NOT_FOUND, std::string(r->provider_name) + " serves no method '" + request.method + "'");
   }
   if (status == cimple::INVOKE_METHOD_UNSUPPORTED) {
-    return fail(e, cimxml::CIM_ERR_NOT_SUPPORTED, std::string(r->provider_name) + " does not support " + method->name);
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, std::string(r->provider_name) + " does not support " + method->name);
   }
   if (status != cimple::STATUS_OK && status != cimple::INVOKE_METHOD_FAILED) {
     *e = provider_failure(r, method->name, status);

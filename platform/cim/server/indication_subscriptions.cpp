@@ -13,6 +13,7 @@
 #include "platform/cim/server/CIM_IndicationSubscription.h"
 #include "platform/cim/server/CIM_ListenerDestination.h"
 #include "platform/cim/server/CIM_ListenerDestinationCIMXML.h"
+#include "platform/cim/server/owned_instance.h"
 #include "platform/cim/xml/decode.h"
 #include "platform/cim/xml/encode.h"
 
@@ -25,15 +26,6 @@ using cimple::Registration;
 using cimxml::Cim_Error;
 using cimxml::Parameter;
 
-struct Subscription_Part_Destroyer {
-  void operator()(Instance* i) const { cimple::destroy(i); }
-};
-using Part = std::unique_ptr<Instance, Subscription_Part_Destroyer>;
-
-bool refuse(Cim_Error* e, int code, std::string description) {
-  *e = Cim_Error{code, std::move(description)};
-  return false;
-}
 
 // The classes this service answers for, the concrete ones first.
 const Meta_Class* const kClasses[] = {
@@ -96,18 +88,18 @@ constexpr size_t kMaxPartText = 16 * 1024;
 }  // namespace
 
 struct Indication_Subscriptions::Filter {
-  Part instance;
+  Owned_Instance instance;
   const Meta_Class* indication_class = nullptr;
   std::string source_namespace;
 };
 
 struct Indication_Subscriptions::Destination {
-  Part instance;
+  Owned_Instance instance;
   std::unique_ptr<Listener_Delivery> delivery;
 };
 
 struct Indication_Subscriptions::Subscription {
-  Part instance;
+  Owned_Instance instance;
   uint64_t id = 0;
   std::shared_ptr<Filter> filter;
   std::shared_ptr<Destination> destination;
@@ -157,7 +149,7 @@ bool Indication_Subscriptions::handles(const cimxml::Request& request) const {
 bool Indication_Subscriptions::answer(const cimxml::Request& request, bool authenticated, cimxml::Xml_Writer& out,
                                       bool* empty_result, Cim_Error* e) {
   if (!authenticated) {
-    return refuse(e, cimxml::CIM_ERR_ACCESS_DENIED,
+    return fail_with(e, cimxml::CIM_ERR_ACCESS_DENIED,
                 "indication subscriptions are kept for authenticated clients only, and this server "
                 "authenticates none (enableAuthentication=false)");
   }
@@ -173,9 +165,9 @@ bool Indication_Subscriptions::answer(const cimxml::Request& request, bool authe
       *empty_result = true;
       return remove(request, e);
     }
-    return refuse(e, cimxml::CIM_ERR_NOT_SUPPORTED, "a subscription's parts are made and deleted, never modified");
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, "a subscription's parts are made and deleted, never modified");
   } catch (const std::bad_alloc&) {
-    return refuse(e, cimxml::CIM_ERR_FAILED, "the server ran out of memory");
+    return fail_with(e, cimxml::CIM_ERR_FAILED, "the server ran out of memory");
   }
 }
 
@@ -203,7 +195,7 @@ bool Indication_Subscriptions::enumerate(const std::string& class_name, bool nam
 
 bool Indication_Subscriptions::get(const cimxml::Request& request, cimxml::Xml_Writer& out, Cim_Error* e) {
   const Parameter* p = request.parameter("InstanceName");
-  Part path(cimxml::instance_from_path(p->references[0], nullptr, own_class, e));
+  Owned_Instance path(cimxml::instance_from_path(p->references[0], nullptr, own_class, e));
   if (!path) return false;
   cimxml::Instance_Options options{host_, kInteropNamespace};
   std::lock_guard<std::mutex> hold(lock_);
@@ -215,13 +207,13 @@ bool Indication_Subscriptions::get(const cimxml::Request& request, cimxml::Xml_W
   for (const auto& f : filters_) if (found(f->instance.get())) return true;
   for (const auto& d : destinations_) if (found(d->instance.get())) return true;
   for (const auto& s : subscriptions_) if (found(s->instance.get())) return true;
-  return refuse(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
+  return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
 }
 
 void Indication_Subscriptions::fill_keys(Instance* instance) const {
   // What the client left out: the class's defaults (a subscription's state, a destination's
   // protocol and persistence)...
-  Part defaults(cimple::create(instance->meta_class, true));
+  Owned_Instance defaults(cimple::create(instance->meta_class, true));
   for (uint32_t i = 0; i < instance->meta_class->num_features; ++i) {
     const cimple::Meta_Feature* f = instance->meta_class->features[i];
     if (f->kind != cimple::Feature_Kind::PROPERTY || !cimple::is_null(instance, f) || cimple::is_null(defaults.get(), f)) {
@@ -249,22 +241,22 @@ bool Indication_Subscriptions::create(const cimxml::Request& request, cimxml::Xm
   if (!is(mc, cimple::CIM_IndicationFilter::static_meta_class) &&
       !is(mc, cimple::CIM_ListenerDestinationCIMXML::static_meta_class) &&
       !is(mc, cimple::CIM_IndicationSubscription::static_meta_class)) {
-    return refuse(e, cimxml::CIM_ERR_NOT_SUPPORTED, "class " + std::string(mc->name) + " is abstract");
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, "class " + std::string(mc->name) + " is abstract");
   }
-  Part instance(cimxml::instance_from_value(*p->instance, own_class, e));
+  Owned_Instance instance(cimxml::instance_from_value(*p->instance, own_class, e));
   if (!instance) return false;
   std::lock_guard<std::mutex> changing(change_lock_);
-  if (stopped_) return refuse(e, cimxml::CIM_ERR_FAILED, "the server is stopping");
+  if (stopped_) return fail_with(e, cimxml::CIM_ERR_FAILED, "the server is stopping");
   fill_keys(instance.get());
   cimxml::Xml_Writer written(false);
   cimxml::write_instance(written, instance.get(), cimxml::Instance_Options{host_, kInteropNamespace});
   if (written.finish().size() > kMaxPartText) {
-    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER,
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER,
                   "the " + std::string(mc->name) + " is larger than the " + std::to_string(kMaxPartText) +
                       " bytes the server keeps of one");
   }
   // The name for the answer, taken before the instance is kept.
-  Part name(cimple::clone(instance.get()));
+  Owned_Instance name(cimple::clone(instance.get()));
   bool made = false;
   if (is(mc, cimple::CIM_IndicationFilter::static_meta_class)) {
     made = create_filter(instance.release(), e);
@@ -282,35 +274,35 @@ bool Indication_Subscriptions::create_filter(Instance* made, Cim_Error* e) {
   auto filter = std::make_shared<Filter>();
   filter->instance.reset(made);
   auto* f = static_cast<cimple::CIM_IndicationFilter*>(made);
-  if (f->Name.null || text(f->Name.value).empty()) return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a filter needs a Name");
+  if (f->Name.null || text(f->Name.value).empty()) return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a filter needs a Name");
   const std::string language = f->QueryLanguage.null ? "" : text(f->QueryLanguage.value);
   if (!cimple::equal_ignoring_case(language, "WQL") && !cimple::equal_ignoring_case(language, "DMTF:CQL") &&
       !cimple::equal_ignoring_case(language, "CIM:CQL")) {
-    return refuse(e, cimxml::CIM_ERR_NOT_SUPPORTED, "query language '" + language.substr(0, 64) + "' is not served (WQL or DMTF:CQL)");
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, "query language '" + language.substr(0, 64) + "' is not served (WQL or DMTF:CQL)");
   }
   const std::string query = f->Query.null ? "" : text(f->Query.value);
   const std::string class_name = queried_class(query);
   if (class_name.empty()) {
-    return refuse(e, cimxml::CIM_ERR_NOT_SUPPORTED, "only queries \"SELECT * FROM <indication class>\" are served");
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, "only queries \"SELECT * FROM <indication class>\" are served");
   }
   filter->source_namespace = f->SourceNamespace.null ? "" : text(f->SourceNamespace.value);
   if (filter->source_namespace.empty()) {
-    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a filter needs the SourceNamespace of its indications");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a filter needs the SourceNamespace of its indications");
   }
   filter->indication_class = catalogue_.find_class(class_name);
   if (!filter->indication_class || !(filter->indication_class->flags & cimple::FLAG_INDICATION)) {
-    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER, "'" + class_name.substr(0, 64) + "' is no indication class");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "'" + class_name.substr(0, 64) + "' is no indication class");
   }
   if (providers_of(*filter).empty()) {
-    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER,
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER,
                 "no provider gives " + class_name + " indications in '" + filter->source_namespace.substr(0, 64) + "'");
   }
   std::lock_guard<std::mutex> hold(lock_);
   for (const auto& other : filters_) {
-    if (cimple::key_eq(other->instance.get(), made)) return refuse(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the filter exists already");
+    if (cimple::key_eq(other->instance.get(), made)) return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the filter exists already");
   }
   if (filters_.size() >= settings_.max_each) {
-    return refuse(e, cimxml::CIM_ERR_FAILED, "the server keeps at most " + std::to_string(settings_.max_each) + " filters");
+    return fail_with(e, cimxml::CIM_ERR_FAILED, "the server keeps at most " + std::to_string(settings_.max_each) + " filters");
   }
   filters_.push_back(std::move(filter));
   return true;
@@ -321,15 +313,15 @@ bool Indication_Subscriptions::create_destination(Instance* made, Cim_Error* e) 
   destination->instance.reset(made);
   auto* d = static_cast<cimple::CIM_ListenerDestinationCIMXML*>(made);
   if (d->Name.null || text(d->Name.value).empty()) {
-    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a destination needs a Name");
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a destination needs a Name");
   }
   Listener_Url url;
   std::string why;
   if (d->Destination.null || !parse_listener_url(text(d->Destination.value), &url, &why)) {
-    return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER, d->Destination.null ? "a destination needs its Destination URL" : why);
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, d->Destination.null ? "a destination needs its Destination URL" : why);
   }
   if (!settings_.networks.allows(url.address)) {
-    return refuse(e, cimxml::CIM_ERR_ACCESS_DENIED,
+    return fail_with(e, cimxml::CIM_ERR_ACCESS_DENIED,
                 "the server delivers indications to " + settings_.networks.text() + " only, not to " + url.host +
                     " (indicationDestinationNetworks)");
   }
@@ -337,11 +329,11 @@ bool Indication_Subscriptions::create_destination(Instance* made, Cim_Error* e) 
     std::lock_guard<std::mutex> hold(lock_);
     for (const auto& other : destinations_) {
       if (cimple::key_eq(other->instance.get(), made)) {
-        return refuse(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the destination exists already");
+        return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the destination exists already");
       }
     }
     if (destinations_.size() >= settings_.max_each) {
-      return refuse(e, cimxml::CIM_ERR_FAILED,
+      return fail_with(e, cimxml::CIM_ERR_FAILED,
                   "the server keeps at most " + std::to_string(settings_.max_each) + " listener destinations");
     }
   }
@@ -356,7 +348,7 @@ bool Indication_Subscriptions::create_subscription(Instance* made, Cim_Error* e)
   auto subscription = std::make_shared<Subscription>();
   subscription->instance.reset(made);
   auto* s = static_cast<cimple::CIM_IndicationSubscription*>(made);
-  if (!s->Filter || !s->Handler) return refuse(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a subscription needs its Filter and Handler");
+  if (!s->Filter || !s->Handler) return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a subscription needs its Filter and Handler");
   {
     std::lock_guard<std::mutex> hold(lock_);
     for (const auto& f : filters_) {
@@ -365,15 +357,15 @@ bool Indication_Subscriptions::create_subscription(Instance* made, Cim_Error* e)
     for (const auto& d : destinations_) {
       if (cimple::names_same_object(d->instance.get(), s->Handler)) subscription->destination = d;
     }
-    if (!subscription->filter) return refuse(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Filter does not exist");
-    if (!subscription->destination) return refuse(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Handler does not exist");
+    if (!subscription->filter) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Filter does not exist");
+    if (!subscription->destination) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Handler does not exist");
     for (const auto& other : subscriptions_) {
       if (other->filter == subscription->filter && other->destination == subscription->destination) {
-        return refuse(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the subscription exists already");
+        return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the subscription exists already");
       }
     }
     if (subscriptions_.size() >= settings_.max_each) {
-      return refuse(e, cimxml::CIM_ERR_FAILED,
+      return fail_with(e, cimxml::CIM_ERR_FAILED,
                   "the server keeps at most " + std::to_string(settings_.max_each) + " subscriptions");
     }
     // The references are kept as the stored parts themselves (their keys), in place of what the
@@ -392,7 +384,7 @@ bool Indication_Subscriptions::create_subscription(Instance* made, Cim_Error* e)
 
 bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error* e) {
   const Parameter* p = request.parameter("InstanceName");
-  Part path(cimxml::instance_from_path(p->references[0], nullptr, own_class, e));
+  Owned_Instance path(cimxml::instance_from_path(p->references[0], nullptr, own_class, e));
   if (!path) return false;
   std::lock_guard<std::mutex> changing(change_lock_);
   std::shared_ptr<Subscription> ended;
@@ -413,7 +405,7 @@ bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error*
       for (auto it = filters_.begin(); it != filters_.end(); ++it) {
         if (!cimple::names_same_object((*it)->instance.get(), path.get())) continue;
         if (used([&](const auto& s) { return s->filter == *it; })) {
-          return refuse(e, cimxml::CIM_ERR_FAILED, "the filter is in use by a subscription");
+          return fail_with(e, cimxml::CIM_ERR_FAILED, "the filter is in use by a subscription");
         }
         filters_.erase(it);
         return true;
@@ -421,7 +413,7 @@ bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error*
       for (auto it = destinations_.begin(); it != destinations_.end(); ++it) {
         if (!cimple::names_same_object((*it)->instance.get(), path.get())) continue;
         if (used([&](const auto& s) { return s->destination == *it; })) {
-          return refuse(e, cimxml::CIM_ERR_FAILED, "the destination is in use by a subscription");
+          return fail_with(e, cimxml::CIM_ERR_FAILED, "the destination is in use by a subscription");
         }
         gone = *it;
         destinations_.erase(it);
@@ -433,7 +425,7 @@ bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error*
     gone->delivery->Stop();
     return true;
   }
-  if (!ended) return refuse(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
+  if (!ended) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
   ended->destination->delivery->Forget(ended->id);
   count_providers(*ended->filter, -1, e);
   return true;
@@ -458,7 +450,7 @@ bool Indication_Subscriptions::count_providers(const Filter& filter, int step, C
       const int32_t status = catalogue_.adapter(r)->enable_indications(sink.get());
       if (status != cimple::STATUS_OK) {
         sink->subscriptions = 0;
-        return refuse(e, cimxml::CIM_ERR_FAILED,
+        return fail_with(e, cimxml::CIM_ERR_FAILED,
                     std::string(r->provider_name) + " failed enable_indications with status " + std::to_string(status));
       }
     } else if (step < 0 && sink->subscriptions > 0 && --sink->subscriptions == 0) {
@@ -469,7 +461,7 @@ bool Indication_Subscriptions::count_providers(const Filter& filter, int step, C
 }
 
 void Indication_Subscriptions::deliver(const Registration* provider, Instance* indication) {
-  Part owned(indication);
+  Owned_Instance owned(indication);
   try {
     std::map<std::string, std::shared_ptr<const std::string>> bodies;  // by source namespace
     std::lock_guard<std::mutex> hold(lock_);

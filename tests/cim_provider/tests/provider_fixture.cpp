@@ -7,6 +7,7 @@
 
 #include "build_tree_paths.h"
 #include "provider_config/configuration_manager.h"
+#include "tests/support/control_line/control_line_session.h"
 #include "tests/support/file_lines.h"
 #include "tests/support/loopback_service.h"
 #include "tests/support/provider_config/provider_configuration.h"
@@ -66,6 +67,23 @@ void ProviderFixture::StartStorageService() {
   control_port_ = ports.control;
   iscsi_port_ = ports.iscsi;
   control_password_ = ports.password;
+}
+
+void ProviderFixture::StartStorageServiceAndLogIn(test_support::ControlLineSession* control) {
+  std::filesystem::create_directories(data_.Path("volumes/C/images"));
+  ASSERT_NO_FATAL_FAILURE(StartStorageService());
+  std::string error;
+  ASSERT_TRUE(control->Login(control_port_, control_password_, &error)) << error;
+}
+
+void ProviderFixture::AddDevice(test_support::ControlLineSession& control, const std::string& name,
+                                const std::string& target, const std::string& pairs) {
+  const std::string file = "C:\\images\\" + name + ".img";
+  EXPECT_NE(control.Line("control Vorlanset -CreateImage:\"" + file + "\" -Size:\"1\"").find("Completed"),
+            std::string::npos);
+  const std::string reply =
+      control.Line("add " + name + (target.empty() ? "" : " " + target) + " -file:\"" + file + "\" " + pairs);
+  EXPECT_EQ(reply.rfind("200", 0), 0u) << reply;
 }
 
 void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection,

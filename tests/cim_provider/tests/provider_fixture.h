@@ -17,6 +17,10 @@
 #include "tests/support/provider_config/provider_configuration.h"
 #include "tests/support/temporary_folder.h"
 
+namespace test_support {
+class ControlLineSession;
+}
+
 namespace cim_provider_e2e {
 
 using test_support::ChildProcess;
@@ -36,6 +40,12 @@ class ProviderFixture : public ::testing::Test {
   // The storage service on 127.0.0.1 with ephemeral ports; its control and iSCSI ports and its
   // control password.
   void StartStorageService();
+  // The same with the folder C:\images in place, and `control` logged in to it.
+  void StartStorageServiceAndLogIn(test_support::ControlLineSession* control);
+  // An image file C:\images\NAME.img of 1 MiB on the service and a device NAME on it (on
+  // `target` when given) with the options `pairs`.
+  static void AddDevice(test_support::ControlLineSession& control, const std::string& name, const std::string& target,
+                        const std::string& pairs);
   // SMIS-config.xml in the server's home, naming the service under `host`; with a
   // `pool_folder` (a Windows path of the service), one pool "gold" of image files there and the
   // `more_pools`.

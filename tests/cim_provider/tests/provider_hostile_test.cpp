@@ -24,10 +24,7 @@ class ProviderHostile : public ProviderFixture {
  protected:
   void SetUp() override {
     ProviderFixture::SetUp();
-    std::filesystem::create_directories(data_.Path("volumes/C/images"));
-    ASSERT_NO_FATAL_FAILURE(StartStorageService());
-    std::string error;
-    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartStorageServiceAndLogIn(&control_));
   }
   void Start() {
     ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kHostileHost, 3, true, "C:\\images"));

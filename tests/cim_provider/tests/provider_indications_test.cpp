@@ -5,137 +5,25 @@
 // not allow, unauthenticated clients and listeners that close at once or never answer are
 // attacked too.
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/cim_provider/tests/provider_fixture.h"
+#include "tests/support/cim_listener.h"
 #include "tests/support/control_line/control_line_session.h"
 #include "tests/support/file_lines.h"
 
 namespace cim_provider_e2e {
 namespace {
 
-// A CIM-XML listener on 127.0.0.1 that keeps the body of every request it takes. How it treats
-// a connection: answers 200, closes it at once, or takes it and never answers.
-class IndicationListener {
- public:
-  enum class Manner { kAnswer, kCloseAtOnce, kHang };
-
-  explicit IndicationListener(Manner manner = Manner::kAnswer) : manner_(manner) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~IndicationListener() {
-    stopping_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    ::close(fd_);
-    for (const int held : held_) ::close(held);
-  }
-
-  int port() const { return port_; }
-  std::string Url(const std::string& path = "/indications") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  // Waits until `count` requests have come (60 s at most); the bodies so far.
-  std::vector<std::string> WaitFor(size_t count) {
-    std::unique_lock<std::mutex> hold(lock_);
-    arrived_.wait_for(hold, std::chrono::seconds(60), [&] { return bodies_.size() >= count; });
-    return bodies_;
-  }
-  size_t Connections() const { return connections_.load(); }
-  // Waits until `count` connections have come (60 s at most).
-  bool WaitForConnections(size_t count) {
-    std::unique_lock<std::mutex> hold(lock_);
-    return arrived_.wait_for(hold, std::chrono::seconds(60), [&] { return connections_.load() >= count; });
-  }
-  std::vector<std::string> Bodies() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return bodies_;
-  }
-
- private:
-  void Run() {
-    for (;;) {
-      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) return;
-      if (stopping_) {
-        ::close(client);
-        return;
-      }
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        ++connections_;
-      }
-      arrived_.notify_all();
-      if (manner_ == Manner::kCloseAtOnce) {
-        ::close(client);
-        continue;
-      }
-      if (manner_ == Manner::kHang) {
-        held_.push_back(client);
-        continue;
-      }
-      std::string request;
-      char chunk[65536];
-      size_t expected = std::string::npos;
-      while (expected == std::string::npos || request.size() < expected) {
-        pollfd readable{client, POLLIN, 0};
-        if (::poll(&readable, 1, 30000) != 1) break;
-        const ssize_t got = ::read(client, chunk, sizeof chunk);
-        if (got <= 0) break;
-        request.append(chunk, static_cast<size_t>(got));
-        const size_t head_end = request.find("\r\n\r\n");
-        if (expected == std::string::npos && head_end != std::string::npos) {
-          const size_t length_at = request.find("Content-Length: ");
-          expected = head_end + 4 +
-                     (length_at < head_end ? std::stoul(request.substr(length_at + 16)) : 0);
-        }
-      }
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      (void)!::write(client, answer.data(), answer.size());
-      ::close(client);
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        bodies_.push_back(request);
-      }
-      arrived_.notify_all();
-    }
-  }
-
-  const Manner manner_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::atomic<size_t> connections_{0};
-  std::vector<int> held_;
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  std::vector<std::string> bodies_;
-  std::thread thread_;
-};
+using test_support::CimListener;
+using Manner = CimListener::Manner;
 
 // The DeviceID of the source volume of each indication body, prefixed by its class.
 std::vector<std::string> SourcesOf(const std::vector<std::string>& bodies) {
@@ -158,10 +46,7 @@ class IndicationSubscriptions : public ProviderFixture {
  protected:
   void SetUp() override {
     ProviderFixture::SetUp();
-    std::filesystem::create_directories(data_.Path("volumes/C/images"));
-    ASSERT_NO_FATAL_FAILURE(StartStorageService());
-    std::string error;
-    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartStorageServiceAndLogIn(&control_));
     // Deliveries that fail are tried again soon, and an attempt gives up soon.
     std::ofstream(home_.Path("cimserver_planned.conf"), std::ios::app)
         << "indicationRetryAttempts=2\nindicationRetryIntervalMilliseconds=20\n"
@@ -172,12 +57,7 @@ class IndicationSubscriptions : public ProviderFixture {
   }
 
   void OwnDevice(const std::string& name) {
-    const std::string file = "C:\\images\\" + name + ".img";
-    EXPECT_NE(control_.Line("control Vorlanset -CreateImage:\"" + file + "\" -Size:\"1\"").find("Completed"),
-              std::string::npos);
-    const std::string reply =
-        control_.Line("add " + name + " -file:\"" + file + "\" -PoolName:\"gold\" -Eui64Id:\"eui-" + name + "\"");
-    EXPECT_EQ(reply.rfind("200", 0), 0u) << reply;
+    AddDevice(control_, name, "", "-PoolName:\"gold\" -Eui64Id:\"eui-" + name + "\"");
   }
   void NextPass() { passed_ = WaitForPass(passed_); }
 
@@ -223,7 +103,7 @@ class IndicationSubscriptions : public ProviderFixture {
 };
 
 TEST_F(IndicationSubscriptions, AListenerGetsACreationPerVolumeAndADeletionAndNothingOnceUnsubscribed) {
-  IndicationListener listener;
+  CimListener listener;
   // Creations and deletions; the pools' free space, which changes all the time, is not asked for.
   RunResult made = CreateFilter("created", "SELECT * FROM LUMIVANE_InstCreation");
   ASSERT_EQ(made.exit_status, 0) << made.output;
@@ -240,7 +120,7 @@ TEST_F(IndicationSubscriptions, AListenerGetsACreationPerVolumeAndADeletionAndNo
   OwnDevice("vol1");
   OwnDevice("vol2");
   NextPass();
-  std::vector<std::string> bodies = listener.WaitFor(2);
+  std::vector<std::string> bodies = listener.WaitForRequests(2);
   EXPECT_EQ(SourcesOf(bodies), (std::vector<std::string>{"LUMIVANE_InstCreation:vol1", "LUMIVANE_InstCreation:vol2"}));
   ASSERT_FALSE(bodies.empty());
   EXPECT_NE(bodies[0].find("CIMExport: MethodRequest"), std::string::npos) << bodies[0];
@@ -251,7 +131,7 @@ TEST_F(IndicationSubscriptions, AListenerGetsACreationPerVolumeAndADeletionAndNo
 
   EXPECT_EQ(control_.Line("remove vol2").rfind("200", 0), 0u);
   NextPass();
-  bodies = listener.WaitFor(3);
+  bodies = listener.WaitForRequests(3);
   ASSERT_EQ(bodies.size(), 3u);
   EXPECT_EQ(SourcesOf({bodies[2]}), std::vector<std::string>{"LUMIVANE_InstDeletion:vol2"});
 
@@ -267,7 +147,7 @@ TEST_F(IndicationSubscriptions, AListenerGetsACreationPerVolumeAndADeletionAndNo
   EXPECT_EQ(control_.Line("remove vol1").rfind("200", 0), 0u);
   NextPass();
   NextPass();
-  EXPECT_EQ(listener.Bodies().size(), 3u) << "nothing after the subscription was deleted";
+  EXPECT_EQ(listener.requests().size(), 3u) << "nothing after the subscription was deleted";
   for (const std::string& filter : Paths("CIM_IndicationFilter")) {
     EXPECT_EQ(Wbemcli({"di"}, "interop", filter).exit_status, 0);
   }
@@ -342,9 +222,9 @@ TEST_F(IndicationSubscriptions, AClientThatDoesNotAuthenticateTouchesNothing) {
 }
 
 TEST_F(IndicationSubscriptions, AListenerThatClosesOrHangsIsTriedAgainThenDroppedAndHoldsUpNoOther) {
-  IndicationListener closing(IndicationListener::Manner::kCloseAtOnce);
-  IndicationListener hanging(IndicationListener::Manner::kHang);
-  IndicationListener good;
+  CimListener closing({Manner::kCloseAtOnce});
+  CimListener hanging({Manner::kHang});
+  CimListener good;
   ASSERT_EQ(CreateFilter("volumes", "SELECT * FROM LUMIVANE_InstCreation").exit_status, 0);
   ASSERT_EQ(CreateDestination("closing", closing.Url()).exit_status, 0);
   ASSERT_EQ(CreateDestination("hanging", hanging.Url()).exit_status, 0);
@@ -355,7 +235,7 @@ TEST_F(IndicationSubscriptions, AListenerThatClosesOrHangsIsTriedAgainThenDroppe
   }
   OwnDevice("vol1");
   NextPass();
-  EXPECT_EQ(SourcesOf(good.WaitFor(1)), std::vector<std::string>{"LUMIVANE_InstCreation:vol1"});
+  EXPECT_EQ(SourcesOf(good.WaitForRequests(1)), std::vector<std::string>{"LUMIVANE_InstCreation:vol1"});
   // One attempt and two more each, then the indication is dropped with a line that says why.
   EXPECT_TRUE(closing.WaitForConnections(3));
   EXPECT_TRUE(hanging.WaitForConnections(3));
@@ -371,8 +251,8 @@ TEST_F(IndicationSubscriptions, AListenerThatClosesOrHangsIsTriedAgainThenDroppe
               std::string::npos)
         << name << ":\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   }
-  EXPECT_EQ(closing.Connections(), 3u);
-  EXPECT_EQ(hanging.Connections(), 3u);
+  EXPECT_EQ(closing.connections(), 3u);
+  EXPECT_EQ(hanging.connections(), 3u);
 }
 
 TEST_F(IndicationSubscriptions, TheServerStopsCleanlyWhileADeliveryWaitsOnAListenerThatNeverAnswers) {
@@ -380,7 +260,7 @@ TEST_F(IndicationSubscriptions, TheServerStopsCleanlyWhileADeliveryWaitsOnAListe
   ASSERT_EQ(server_->Stop(SIGTERM), 0);
   std::ofstream(home_.Path("cimserver_planned.conf"), std::ios::app) << "indicationDeliveryTimeoutMilliseconds=60000\n";
   ASSERT_NO_FATAL_FAILURE(StartCimServer());
-  IndicationListener hanging(IndicationListener::Manner::kHang);
+  CimListener hanging({Manner::kHang});
   ASSERT_EQ(CreateFilter("volumes", "SELECT * FROM LUMIVANE_InstCreation").exit_status, 0);
   ASSERT_EQ(CreateDestination("hanging", hanging.Url()).exit_status, 0);
   ASSERT_EQ(Subscribe("volumes", "hanging").exit_status, 0);

@@ -82,10 +82,7 @@ class ProviderRefresh : public ProviderFixture {
  protected:
   void SetUp() override {
     ProviderFixture::SetUp();
-    std::filesystem::create_directories(data_.Path("volumes/C/images"));
-    ASSERT_NO_FATAL_FAILURE(StartStorageService());
-    std::string error;
-    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartStorageServiceAndLogIn(&control_));
     OwnDevice("vol1", kRefreshedTarget);
     OwnDevice("vol2", kRefreshedTarget);
     OwnDevice("loose", "");
@@ -99,12 +96,7 @@ class ProviderRefresh : public ProviderFixture {
   }
 
   void Device(const std::string& name, const std::string& target, const std::string& pairs) {
-    const std::string file = "C:\\images\\" + name + ".img";
-    EXPECT_NE(control_.Line("control Vorlanset -CreateImage:\"" + file + "\" -Size:\"1\"").find("Completed"),
-              std::string::npos);
-    const std::string reply =
-        control_.Line("add " + name + (target.empty() ? "" : " " + target) + " -file:\"" + file + "\" " + pairs);
-    EXPECT_EQ(reply.rfind("200", 0), 0u) << reply;
+    AddDevice(control_, name, target, pairs);
   }
   void OwnDevice(const std::string& name, const std::string& target) {
     Device(name, target, "-PoolName:\"gold\" -Eui64Id:\"eui-" + name + "\"");

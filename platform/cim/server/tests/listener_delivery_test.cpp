@@ -2,12 +2,7 @@
 // its retries on a manual clock against loopback listeners of the test that answer, close at
 // once or never answer.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +10,7 @@
 
 #include "platform/cim/server/listener_delivery.h"
 #include "platform/os/clock.h"
+#include "tests/support/cim_listener.h"
 
 namespace cimserver {
 namespace {
@@ -86,85 +82,15 @@ TEST(ListenerUrls, TheNetworksAllowWhatTheyCover) {
   EXPECT_EQ(networks.text(), "10.1.0.0/16,192.168.7.7/32") << "a refused list changes nothing";
 }
 
-// A listener on 127.0.0.1: each connection it takes is answered by the next manner of the list
-// (the last one for the rest), and the requests it read are kept.
-class ScriptedListener {
- public:
-  enum class Manner { kAnswer, kRefuse500, kCloseAtOnce, kHang };
+using Manner = test_support::CimListener::Manner;
 
-  explicit ScriptedListener(std::vector<Manner> manners) : manners_(std::move(manners)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    url_.host = "127.0.0.1";
-    url_.address = htonl(INADDR_LOOPBACK);
-    url_.port = ntohs(address.sin_port);
-    url_.path = "/listener";
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~ScriptedListener() {
-    ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    ::close(fd_);
-    for (const int held : held_) ::close(held);
-  }
-
-  const Listener_Url& url() const { return url_; }
-  size_t connections() const { return connections_.load(); }
-  std::vector<std::string> requests() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_;
-  }
-
- private:
-  void Run() {
-    for (;;) {
-      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) return;
-      const size_t n = connections_++;
-      const Manner manner = manners_[std::min(n, manners_.size() - 1)];
-      if (manner == Manner::kCloseAtOnce) {
-        ::close(client);
-        continue;
-      }
-      if (manner == Manner::kHang) {
-        held_.push_back(client);
-        continue;
-      }
-      std::string request;
-      char chunk[4096];
-      while (request.find("</CIM>") == std::string::npos) {
-        pollfd readable{client, POLLIN, 0};
-        if (::poll(&readable, 1, 10000) != 1) break;
-        const ssize_t got = ::read(client, chunk, sizeof chunk);
-        if (got <= 0) break;
-        request.append(chunk, static_cast<size_t>(got));
-      }
-      const std::string answer = manner == Manner::kAnswer ? "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
-                                                           : "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\n\r\n";
-      (void)!::write(client, answer.data(), answer.size());
-      ::close(client);
-      std::lock_guard<std::mutex> hold(lock_);
-      requests_.push_back(request);
-    }
-  }
-
-  std::vector<Manner> manners_;
-  int fd_ = -1;
-  Listener_Url url_;
-  std::atomic<size_t> connections_{0};
-  std::vector<int> held_;
-  std::mutex lock_;
-  std::vector<std::string> requests_;
-  std::thread thread_;
-};
-
-using Manner = ScriptedListener::Manner;
+// The delivery's view of a listener of the test.
+Listener_Url UrlOf(const test_support::CimListener& listener) {
+  Listener_Url url;
+  std::string error;
+  EXPECT_TRUE(parse_listener_url(listener.Url("/listener"), &url, &error)) << error;
+  return url;
+}
 
 class ListenerDelivery : public ::testing::Test {
  protected:
@@ -191,14 +117,14 @@ class ListenerDelivery : public ::testing::Test {
   }
   // Waits until the listener has taken `attempts` connections and the delivery thread waits in
   // the retry pause after the last of them, then moves the clock past the pause.
-  void NextRetry(const ScriptedListener& listener, size_t attempts) {
+  void NextRetry(const test_support::CimListener& listener, size_t attempts) {
     while (listener.connections() < attempts) std::this_thread::yield();
     clock_.AwaitBlockedWaiters(1);
     clock_.Advance(5000);
   }
   // Waits until the delivery thread is idle again after `attempts` connections.
-  void Idle(const ScriptedListener& listener, size_t attempts) { NextRetryWait(listener, attempts); }
-  void NextRetryWait(const ScriptedListener& listener, size_t attempts) {
+  void Idle(const test_support::CimListener& listener, size_t attempts) { NextRetryWait(listener, attempts); }
+  void NextRetryWait(const test_support::CimListener& listener, size_t attempts) {
     while (listener.connections() < attempts) std::this_thread::yield();
     clock_.AwaitBlockedWaiters(1);
   }
@@ -210,8 +136,8 @@ class ListenerDelivery : public ::testing::Test {
 };
 
 TEST_F(ListenerDelivery, AFailedRequestIsTriedAgainAfterThePauseAndThenTaken) {
-  ScriptedListener listener({Manner::kCloseAtOnce, Manner::kRefuse500, Manner::kAnswer});
-  Listener_Delivery delivery("test", listener.url(), Settings(), Log());
+  test_support::CimListener listener({Manner::kCloseAtOnce, Manner::kRefuse500, Manner::kAnswer});
+  Listener_Delivery delivery("test", UrlOf(listener), Settings(), Log());
   delivery.Post(1, Body("first"));
   NextRetry(listener, 1);
   NextRetry(listener, 2);
@@ -231,8 +157,8 @@ TEST_F(ListenerDelivery, AFailedRequestIsTriedAgainAfterThePauseAndThenTaken) {
 }
 
 TEST_F(ListenerDelivery, AListenerThatNeverAnswersIsDroppedAfterTheRetriesWithALine) {
-  ScriptedListener listener({Manner::kHang});
-  Listener_Delivery delivery("hanging (127.0.0.1)", listener.url(), Settings(), Log());
+  test_support::CimListener listener({Manner::kHang});
+  Listener_Delivery delivery("hanging (127.0.0.1)", UrlOf(listener), Settings(), Log());
   delivery.Post(1, Body("lost"));
   NextRetry(listener, 1);
   NextRetry(listener, 2);
@@ -245,8 +171,8 @@ TEST_F(ListenerDelivery, AListenerThatNeverAnswersIsDroppedAfterTheRetriesWithAL
 }
 
 TEST_F(ListenerDelivery, AForgottenSubscriptionIsNotTriedAgainAndAFullQueueDropsItsOldest) {
-  ScriptedListener listener({Manner::kCloseAtOnce, Manner::kAnswer});
-  Listener_Delivery delivery("test", listener.url(), Settings(2), Log());
+  test_support::CimListener listener({Manner::kCloseAtOnce, Manner::kAnswer});
+  Listener_Delivery delivery("test", UrlOf(listener), Settings(2), Log());
   delivery.Post(1, Body("forgotten"));
   NextRetryWait(listener, 1);  // in the pause after the first attempt
   delivery.Post(2, Body("a"));
@@ -263,10 +189,10 @@ TEST_F(ListenerDelivery, AForgottenSubscriptionIsNotTriedAgainAndAFullQueueDrops
 }
 
 TEST_F(ListenerDelivery, StopCutsARequestUnderWayAndTakesNoMore) {
-  ScriptedListener listener({Manner::kHang});
+  test_support::CimListener listener({Manner::kHang});
   Delivery_Settings settings = Settings();
   settings.timeout_ms = 60000;
-  Listener_Delivery delivery("test", listener.url(), settings, Log());
+  Listener_Delivery delivery("test", UrlOf(listener), settings, Log());
   delivery.Post(1, Body("cut"));
   while (listener.connections() == 0) std::this_thread::yield();
   delivery.Stop();  // returns at once although the listener would hold the request a minute
