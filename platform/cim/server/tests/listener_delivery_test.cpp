@@ -1,13 +1,23 @@
-// One listener's deliveries: the URLs and networks a destination may name, and the queue with
-// its retries on a manual clock against loopback listeners of the test that answer, close at
-// once or never answer.
+// One listener's deliveries: the URLs and networks a destination may name, the queue with its
+// retries on a manual clock against loopback listeners of the test that answer, close at once
+// or never answer, and an https listener proved by its certificate.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/cim/http/stream.h"
+#include "platform/cim/http/tls.h"
+#include "platform/cim/server/e2e/tests/certificate.h"
 #include "platform/cim/server/listener_delivery.h"
 #include "platform/os/clock.h"
 #include "tests/support/cim_listener.h"
@@ -200,6 +210,107 @@ TEST_F(ListenerDelivery, StopCutsARequestUnderWayAndTakesNoMore) {
   EXPECT_EQ(listener.connections(), 1u);
   EXPECT_EQ(delivery.delivered(), 0u);
   EXPECT_TRUE(Lines().empty()) << "a stop drops nothing worth a line";
+}
+
+// An https listener: the delivery runs the handshake and proves the listener by the certificate
+// it is told to trust, and one it cannot prove is never sent the request.
+class HttpsListener {
+ public:
+  explicit HttpsListener(const std::string& folder) {
+    const std::string key = folder + "/key.pem";
+    certificate_ = folder + "/certificate.pem";
+    std::string error;
+    ready_ = cimtest::make_self_signed_certificate(key, certificate_) && tls_.load(certificate_, key, &error);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        ++connections_;
+        std::string why;
+        std::unique_ptr<cimhttp::Stream> stream = tls_.accept(client, &why);
+        if (!stream) {
+          ::close(client);
+          continue;
+        }
+        std::string request;
+        char chunk[4096];
+        while (request.find("</CIM>") == std::string::npos) {
+          const size_t got = stream->read_some(chunk, sizeof chunk);
+          if (got == 0) break;
+          request.append(chunk, got);
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+        stream->write_all(answer.data(), answer.size());
+        std::lock_guard<std::mutex> hold(lock_);
+        requests_.push_back(request);
+      }
+    });
+  }
+  ~HttpsListener() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  bool ready() const { return ready_; }
+  const std::string& certificate() const { return certificate_; }
+  size_t connections() const { return connections_.load(); }
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_;
+  }
+  Listener_Url Url() const {
+    Listener_Url url;
+    std::string error;
+    EXPECT_TRUE(parse_listener_url("https://localhost:" + std::to_string(port_) + "/listener", &url, &error));
+    return url;
+  }
+
+ private:
+  cimhttp::Tls_Context tls_;
+  std::string certificate_;
+  bool ready_ = false;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<size_t> connections_{0};
+  std::mutex lock_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+TEST_F(ListenerDelivery, AnHttpsListenerIsProvedByTheTrustedCertificateOrSentNothing) {
+  char folder[] = "/tmp/lumivane-https-listener-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  HttpsListener listener(folder);
+  ASSERT_TRUE(listener.ready());
+  Delivery_Settings trusting = Settings();
+  trusting.trust_file = listener.certificate();
+  {
+    Listener_Delivery delivery("trusted", listener.Url(), trusting, Log());
+    delivery.Post(1, Body("secret"));
+    while (delivery.delivered() == 0 && delivery.dropped() == 0) std::this_thread::yield();
+    EXPECT_EQ(delivery.delivered(), 1u);
+    ASSERT_EQ(listener.requests().size(), 1u);
+    EXPECT_NE(listener.requests()[0].find("<CIM>secret</CIM>"), std::string::npos);
+  }
+  // The system's authorities do not vouch for a self-signed listener: no attempt gets through.
+  Delivery_Settings system = Settings();
+  system.retry_attempts = 0;
+  Listener_Delivery delivery("unproved", listener.Url(), system, Log());
+  delivery.Post(1, Body("kept"));
+  while (Lines().empty()) std::this_thread::yield();  // the line comes once the drop is counted
+  EXPECT_EQ(listener.requests().size(), 1u) << "the unproved listener got nothing";
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_NE(Lines()[0].find("TLS handshake with localhost failed"), std::string::npos) << Lines()[0];
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
