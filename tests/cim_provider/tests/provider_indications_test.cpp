@@ -6,11 +6,13 @@
 // attacked too.
 
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -281,6 +283,47 @@ TEST_F(IndicationSubscriptions, AServerWithoutAuthenticationKeepsNoSubscriptionA
   EXPECT_NE(Wbemcli({"ein"}, "interop", "CIM_IndicationFilter").exit_status, 0);
   // The class itself may be read: a client learns what it would have to send.
   EXPECT_EQ(Wbemcli({"gc"}, "interop", "CIM_IndicationSubscription").exit_status, 0);
+}
+
+TEST_F(IndicationSubscriptions, SubscriptionsMadeAndDeletedFromManyClientsWhilePassesDeliverKeepTheServerWhole) {
+  CimListener listener;
+  ASSERT_EQ(CreateFilter("created", "SELECT * FROM LUMIVANE_InstCreation").exit_status, 0);
+  ASSERT_EQ(CreateFilter("deleted", "SELECT * FROM LUMIVANE_InstDeletion").exit_status, 0);
+  ASSERT_EQ(CreateDestination("listener", listener.Url()).exit_status, 0);
+  const std::string filters[] = {Only(Paths("CIM_IndicationFilter"), "created"), Only(Paths("CIM_IndicationFilter"), "deleted")};
+  const std::string handler = Paths("CIM_ListenerDestinationCIMXML")[0];
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 4; ++c) {
+    clients.emplace_back([&, c] {
+      const std::string& filter = filters[c % 2];
+      const std::string path = "CIM_IndicationSubscription.Filter=" + filter + ",Handler=" + handler;
+      for (int round = 0; round < 8; ++round) {
+        // Two clients race for each subscription: one of them makes it, and one deletes it.
+        Wbemcli({"ci"}, "interop", path, {"Filter=" + filter + ",Handler=" + handler});
+        Wbemcli({"di"}, "interop", path);
+        if (Wbemcli({"ecn"}, "root/lumivane", "").exit_status != 0) ++failures;
+      }
+    });
+  }
+  // The passes meanwhile deliver a creation and a deletion of each device.
+  for (int device = 0; device < 4; ++device) {
+    OwnDevice("churn" + std::to_string(device));
+    NextPass();
+    EXPECT_EQ(control_.Line("remove churn" + std::to_string(device)).rfind("200", 0), 0u);
+    NextPass();
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_TRUE(Paths("CIM_IndicationSubscription").empty()) << "every subscription made was deleted";
+  // The server still subscribes and delivers as before.
+  const size_t before = listener.requests().size();
+  ASSERT_EQ(Subscribe("created", "listener").exit_status, 0);
+  OwnDevice("last");
+  NextPass();
+  const std::vector<std::string> after = listener.WaitForRequests(before + 1);
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(SourcesOf({after.back()}), std::vector<std::string>{"LUMIVANE_InstCreation:last"});
 }
 
 }  // namespace
