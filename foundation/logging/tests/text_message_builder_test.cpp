@@ -70,7 +70,7 @@ TEST_F(TextMessageBuilderTest, AutomationFormHasTheFunctionLevelAndEndsWithLineF
 
 TEST_F(TextMessageBuilderTest, AppendersAddRepeatedCharactersRulesAndLineFeeds) {
   const std::string stamp = "16-12  23:05:09  INFO   : ";
-  const std::string rule = std::string(74, '*') + "\n";
+  const std::string rule = std::string(74, '*').append("\n");
   struct Case {
     const char* what;
     void (*append)(TextMessageBuilder&);
@@ -84,7 +84,7 @@ TEST_F(TextMessageBuilderTest, AppendersAddRepeatedCharactersRulesAndLineFeeds) 
       {"an empty text and a line feed", [](TextMessageBuilder& b) { b.AppendLine(""); }, "\n"},
       {"a framed entry",
        [](TextMessageBuilder& b) { b.AppendLineFeed().AppendAsteriskLine().AppendLine("body").Append('*', 2); },
-       "\n" + rule + "body\n**"},
+       std::string("\n").append(rule).append("body\n**")},
   };
   for (const Case& c : cases) {
     for (Profile profile : {Profile::kAutomation, Profile::kConsole}) {
@@ -92,7 +92,9 @@ TEST_F(TextMessageBuilderTest, AppendersAddRepeatedCharactersRulesAndLineFeeds) 
       c.append(line);
       // A line feed of its own is one byte in either profile; GetText ends the line as the
       // profile does.
-      EXPECT_EQ(line.GetText(), stamp + c.expected + (profile == Profile::kAutomation ? "\n" : "\r\n")) << c.what;
+      EXPECT_EQ(line.GetText(),
+                std::string(stamp).append(c.expected).append(profile == Profile::kAutomation ? "\n" : "\r\n"))
+          << c.what;
     }
   }
 }

@@ -188,8 +188,8 @@ TEST(GetSystemErrorText, ShapesTheSystemsMessage) {
     EXPECT_EQ(text, c.text) << c.what;
     EXPECT_LE(text.size(), os::kSystemErrorDescriptionLimit) << c.what;
   }
-  EXPECT_EQ(os::SystemErrorDescription(std::string(4080, 'z'), 2), std::string(4080, 'z') + " (code: 2)");
-  EXPECT_EQ(os::SystemErrorDescription(std::string(4090, 'z'), 2), std::string(4090, 'z') + " (code");
+  EXPECT_EQ(os::SystemErrorDescription(std::string(4080, 'z'), 2), std::string(4080, 'z').append(" (code: 2)"));
+  EXPECT_EQ(os::SystemErrorDescription(std::string(4090, 'z'), 2), std::string(4090, 'z').append(" (code"));
 }
 
 }  // namespace

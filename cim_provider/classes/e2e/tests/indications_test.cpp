@@ -250,7 +250,9 @@ class ProviderOutOfMemory : public ModuleIndications {
     Provider_Adapter* adapter = Adapter(class_name);
     Instance* model = create(adapter->meta_class(), false);
     std::vector<Instance*> found;
-    if (failing) EXPECT_TRUE(test_support::FailNextAllocationOf("/LumivaneProvider.so"));
+    if (failing) {
+      EXPECT_TRUE(test_support::FailNextAllocationOf("/LumivaneProvider.so"));
+    }
     *status = adapter->enum_instances(model, &found);
     destroy(model);
     const long count = *status == STATUS_OK ? static_cast<long>(found.size()) : -1;
