@@ -37,8 +37,8 @@ class ClassObjects : public ModuleTest {
 };
 
 TEST_F(ClassObjects, EachNewCollectionCreatesEmptyAndAnswersAsEveryCollection) {
-  for (const char16_t* progid : {u"LumivaneX.Snapshots", u"LumivaneX.Devices", u"LumivaneX.NetworkInterfaces",
-                                 u"LumivaneX.Initiators"}) {
+  for (const char16_t* progid :
+       {u"LumivaneX.Snapshots", u"LumivaneX.Devices", u"LumivaneX.NetworkInterfaces", u"LumivaneX.Initiators"}) {
     const std::string name = com::ToUtf8(std::u16string_view(progid));
     com::Ptr<IDispatch> collection = Create(progid);
     ASSERT_TRUE(collection) << name;

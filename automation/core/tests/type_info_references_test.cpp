@@ -119,7 +119,9 @@ TEST_F(TypeInfoReferences, AnInterfaceLeadsToItsBaseAndACoclassToItsDefaultInter
   struct Case {
     const CLSID* clsid;
     const char* interface_name;
-  } cases[] = {{&CLSID_Target, "ITarget"}, {&CLSID_HADevice, "IHADevice"}, {&CLSID_Initiators, "IInitiators"},
+  } cases[] = {{&CLSID_Target, "ITarget"},
+               {&CLSID_HADevice, "IHADevice"},
+               {&CLSID_Initiators, "IInitiators"},
                {&CLSID_LumivaneX, "ILumivaneX"}};
   for (const Case& c : cases) {
     com::Ptr<ITypeInfo> coclass;

@@ -26,7 +26,6 @@ using cimple::Registration;
 using cimxml::Cim_Error;
 using cimxml::Parameter;
 
-
 // The classes this service answers for, the concrete ones first.
 const Meta_Class* const kClasses[] = {
     &cimple::CIM_IndicationFilter::static_meta_class,
@@ -43,13 +42,16 @@ const Meta_Class* own_class(std::string_view name) {
   return nullptr;
 }
 
-bool is(const Meta_Class* mc, const Meta_Class& which) { return mc && cimple::equal_ignoring_case(mc->name, which.name); }
+bool is(const Meta_Class* mc, const Meta_Class& which) {
+  return mc && cimple::equal_ignoring_case(mc->name, which.name);
+}
 
 // The class a request is about, as it names it.
 std::string class_of(const cimxml::Request& r) {
   const Parameter* p = nullptr;
   if ((p = r.parameter("ClassName")) && p->kind == Parameter::Kind::CLASS_NAME) return p->text;
-  if ((p = r.parameter("InstanceName")) && p->kind == Parameter::Kind::INSTANCE_NAME) return p->references[0].class_name;
+  if ((p = r.parameter("InstanceName")) && p->kind == Parameter::Kind::INSTANCE_NAME)
+    return p->references[0].class_name;
   if ((p = r.parameter("NewInstance")) && p->kind == Parameter::Kind::INSTANCE) return p->instance->class_name;
   if ((p = r.parameter("ModifiedInstance")) && p->kind == Parameter::Kind::NAMED_INSTANCE) {
     return p->references[0].class_name;
@@ -139,7 +141,7 @@ const Meta_Class* Indication_Subscriptions::find_class(std::string_view name_spa
 bool Indication_Subscriptions::handles(const cimxml::Request& request) const {
   if (!request.intrinsic || !cimple::equal_ignoring_case(request.name_space, kInteropNamespace)) return false;
   static const char* const kOperations[] = {"EnumerateInstances", "EnumerateInstanceNames", "GetInstance",
-                                            "CreateInstance", "DeleteInstance", "ModifyInstance"};
+                                            "CreateInstance",     "DeleteInstance",         "ModifyInstance"};
   const bool instance_operation = std::any_of(std::begin(kOperations), std::end(kOperations), [&](const char* m) {
     return cimple::equal_ignoring_case(request.method, m);
   });
@@ -150,8 +152,8 @@ bool Indication_Subscriptions::answer(const cimxml::Request& request, bool authe
                                       bool* empty_result, Cim_Error* e) {
   if (!authenticated) {
     return fail_with(e, cimxml::CIM_ERR_ACCESS_DENIED,
-                "indication subscriptions are kept for authenticated clients only, and this server "
-                "authenticates none (enableAuthentication=false)");
+                     "indication subscriptions are kept for authenticated clients only, and this server "
+                     "authenticates none (enableAuthentication=false)");
   }
   auto method = [&](const char* name) { return cimple::equal_ignoring_case(request.method, name); };
   *empty_result = false;
@@ -204,9 +206,12 @@ bool Indication_Subscriptions::get(const cimxml::Request& request, cimxml::Xml_W
     cimxml::write_instance(out, i, options);
     return true;
   };
-  for (const auto& f : filters_) if (found(f->instance.get())) return true;
-  for (const auto& d : destinations_) if (found(d->instance.get())) return true;
-  for (const auto& s : subscriptions_) if (found(s->instance.get())) return true;
+  for (const auto& f : filters_)
+    if (found(f->instance.get())) return true;
+  for (const auto& d : destinations_)
+    if (found(d->instance.get())) return true;
+  for (const auto& s : subscriptions_)
+    if (found(s->instance.get())) return true;
   return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
 }
 
@@ -216,7 +221,8 @@ void Indication_Subscriptions::fill_keys(Instance* instance) const {
   Owned_Instance defaults(cimple::create(instance->meta_class, true));
   for (uint32_t i = 0; i < instance->meta_class->num_features; ++i) {
     const cimple::Meta_Feature* f = instance->meta_class->features[i];
-    if (f->kind != cimple::Feature_Kind::PROPERTY || !cimple::is_null(instance, f) || cimple::is_null(defaults.get(), f)) {
+    if (f->kind != cimple::Feature_Kind::PROPERTY || !cimple::is_null(instance, f) ||
+        cimple::is_null(defaults.get(), f)) {
       continue;
     }
     std::vector<std::string> texts;
@@ -227,9 +233,9 @@ void Indication_Subscriptions::fill_keys(Instance* instance) const {
   for (const char* key : {"SystemCreationClassName", "SystemName", "CreationClassName"}) {
     const cimple::Meta_Feature* f = cimple::find_feature(instance->meta_class, key);
     if (!f || !cimple::is_null(instance, f)) continue;
-    const std::string value = std::string(key) == "SystemName" ? host_
+    const std::string value = std::string(key) == "SystemName"          ? host_
                               : std::string(key) == "CreationClassName" ? std::string(instance->meta_class->name)
-                                                                          : std::string("CIM_ComputerSystem");
+                                                                        : std::string("CIM_ComputerSystem");
     std::string ignored;
     cimple::set_value_from_texts(instance, f, {value}, &ignored);
   }
@@ -252,8 +258,8 @@ bool Indication_Subscriptions::create(const cimxml::Request& request, cimxml::Xm
   cimxml::write_instance(written, instance.get(), cimxml::Instance_Options{host_, kInteropNamespace});
   if (written.finish().size() > kMaxPartText) {
     return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER,
-                  "the " + std::string(mc->name) + " is larger than the " + std::to_string(kMaxPartText) +
-                      " bytes the server keeps of one");
+                     "the " + std::string(mc->name) + " is larger than the " + std::to_string(kMaxPartText) +
+                         " bytes the server keeps of one");
   }
   // The name for the answer, taken before the instance is kept.
   Owned_Instance name(cimple::clone(instance.get()));
@@ -274,11 +280,13 @@ bool Indication_Subscriptions::create_filter(Instance* made, Cim_Error* e) {
   auto filter = std::make_shared<Filter>();
   filter->instance.reset(made);
   auto* f = static_cast<cimple::CIM_IndicationFilter*>(made);
-  if (f->Name.null || text(f->Name.value).empty()) return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a filter needs a Name");
+  if (f->Name.null || text(f->Name.value).empty())
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a filter needs a Name");
   const std::string language = f->QueryLanguage.null ? "" : text(f->QueryLanguage.value);
   if (!cimple::equal_ignoring_case(language, "WQL") && !cimple::equal_ignoring_case(language, "DMTF:CQL") &&
       !cimple::equal_ignoring_case(language, "CIM:CQL")) {
-    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED, "query language '" + language.substr(0, 64) + "' is not served (WQL or DMTF:CQL)");
+    return fail_with(e, cimxml::CIM_ERR_NOT_SUPPORTED,
+                     "query language '" + language.substr(0, 64) + "' is not served (WQL or DMTF:CQL)");
   }
   const std::string query = f->Query.null ? "" : text(f->Query.value);
   const std::string class_name = queried_class(query);
@@ -294,15 +302,18 @@ bool Indication_Subscriptions::create_filter(Instance* made, Cim_Error* e) {
     return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "'" + class_name.substr(0, 64) + "' is no indication class");
   }
   if (providers_of(*filter).empty()) {
-    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER,
-                "no provider gives " + class_name + " indications in '" + filter->source_namespace.substr(0, 64) + "'");
+    return fail_with(
+        e, cimxml::CIM_ERR_INVALID_PARAMETER,
+        "no provider gives " + class_name + " indications in '" + filter->source_namespace.substr(0, 64) + "'");
   }
   std::lock_guard<std::mutex> hold(lock_);
   for (const auto& other : filters_) {
-    if (cimple::key_eq(other->instance.get(), made)) return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the filter exists already");
+    if (cimple::key_eq(other->instance.get(), made))
+      return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the filter exists already");
   }
   if (filters_.size() >= settings_.max_each) {
-    return fail_with(e, cimxml::CIM_ERR_FAILED, "the server keeps at most " + std::to_string(settings_.max_each) + " filters");
+    return fail_with(e, cimxml::CIM_ERR_FAILED,
+                     "the server keeps at most " + std::to_string(settings_.max_each) + " filters");
   }
   filters_.push_back(std::move(filter));
   return true;
@@ -318,12 +329,13 @@ bool Indication_Subscriptions::create_destination(Instance* made, Cim_Error* e) 
   Listener_Url url;
   std::string why;
   if (d->Destination.null || !parse_listener_url(text(d->Destination.value), &url, &why)) {
-    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, d->Destination.null ? "a destination needs its Destination URL" : why);
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER,
+                     d->Destination.null ? "a destination needs its Destination URL" : why);
   }
   if (!settings_.networks.allows(url.address)) {
     return fail_with(e, cimxml::CIM_ERR_ACCESS_DENIED,
-                "the server delivers indications to " + settings_.networks.text() + " only, not to " + url.host +
-                    " (indicationDestinationNetworks)");
+                     "the server delivers indications to " + settings_.networks.text() + " only, not to " + url.host +
+                         " (indicationDestinationNetworks)");
   }
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -334,7 +346,7 @@ bool Indication_Subscriptions::create_destination(Instance* made, Cim_Error* e) 
     }
     if (destinations_.size() >= settings_.max_each) {
       return fail_with(e, cimxml::CIM_ERR_FAILED,
-                  "the server keeps at most " + std::to_string(settings_.max_each) + " listener destinations");
+                       "the server keeps at most " + std::to_string(settings_.max_each) + " listener destinations");
     }
   }
   destination->delivery = std::make_unique<Listener_Delivery>(
@@ -348,7 +360,8 @@ bool Indication_Subscriptions::create_subscription(Instance* made, Cim_Error* e)
   auto subscription = std::make_shared<Subscription>();
   subscription->instance.reset(made);
   auto* s = static_cast<cimple::CIM_IndicationSubscription*>(made);
-  if (!s->Filter || !s->Handler) return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a subscription needs its Filter and Handler");
+  if (!s->Filter || !s->Handler)
+    return fail_with(e, cimxml::CIM_ERR_INVALID_PARAMETER, "a subscription needs its Filter and Handler");
   {
     std::lock_guard<std::mutex> hold(lock_);
     for (const auto& f : filters_) {
@@ -357,8 +370,10 @@ bool Indication_Subscriptions::create_subscription(Instance* made, Cim_Error* e)
     for (const auto& d : destinations_) {
       if (cimple::names_same_object(d->instance.get(), s->Handler)) subscription->destination = d;
     }
-    if (!subscription->filter) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Filter does not exist");
-    if (!subscription->destination) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Handler does not exist");
+    if (!subscription->filter)
+      return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Filter does not exist");
+    if (!subscription->destination)
+      return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "the subscription's Handler does not exist");
     for (const auto& other : subscriptions_) {
       if (other->filter == subscription->filter && other->destination == subscription->destination) {
         return fail_with(e, cimxml::CIM_ERR_ALREADY_EXISTS, "the subscription exists already");
@@ -366,7 +381,7 @@ bool Indication_Subscriptions::create_subscription(Instance* made, Cim_Error* e)
     }
     if (subscriptions_.size() >= settings_.max_each) {
       return fail_with(e, cimxml::CIM_ERR_FAILED,
-                  "the server keeps at most " + std::to_string(settings_.max_each) + " subscriptions");
+                       "the server keeps at most " + std::to_string(settings_.max_each) + " subscriptions");
     }
     // The references are kept as the stored parts themselves (their keys), in place of what the
     // client wrote.
@@ -399,9 +414,7 @@ bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error*
       }
     }
     if (!ended) {
-      auto used = [&](auto pick) {
-        return std::any_of(subscriptions_.begin(), subscriptions_.end(), pick);
-      };
+      auto used = [&](auto pick) { return std::any_of(subscriptions_.begin(), subscriptions_.end(), pick); };
       for (auto it = filters_.begin(); it != filters_.end(); ++it) {
         if (!cimple::names_same_object((*it)->instance.get(), path.get())) continue;
         if (used([&](const auto& s) { return s->filter == *it; })) {
@@ -425,7 +438,8 @@ bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error*
     gone->delivery->Stop();
     return true;
   }
-  if (!ended) return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
+  if (!ended)
+    return fail_with(e, cimxml::CIM_ERR_NOT_FOUND, "no " + std::string(path->meta_class->name) + " has those keys");
   ended->destination->delivery->Forget(ended->id);
   count_providers(*ended->filter, -1, e);
   return true;
@@ -434,7 +448,8 @@ bool Indication_Subscriptions::remove(const cimxml::Request& request, Cim_Error*
 std::vector<const Registration*> Indication_Subscriptions::providers_of(const Filter& filter) const {
   std::vector<const Registration*> out;
   for (const Registration* r : catalogue_.registrations()) {
-    if ((r->meta_class->flags & cimple::FLAG_INDICATION) && cimple::is_subclass(filter.indication_class, r->meta_class) &&
+    if ((r->meta_class->flags & cimple::FLAG_INDICATION) &&
+        cimple::is_subclass(filter.indication_class, r->meta_class) &&
         namespaces_.serves(filter.source_namespace, r->meta_class->name)) {
       out.push_back(r);
     }
@@ -443,15 +458,23 @@ std::vector<const Registration*> Indication_Subscriptions::providers_of(const Fi
 }
 
 bool Indication_Subscriptions::count_providers(const Filter& filter, int step, Cim_Error* e) {
-  for (const Registration* r : providers_of(filter)) {
+  const std::vector<const Registration*> providers = providers_of(filter);
+  for (size_t i = 0; i < providers.size(); ++i) {
+    const Registration* r = providers[i];
     std::unique_ptr<Sink>& sink = sinks_[r];
     if (!sink) sink = std::make_unique<Sink>(this, r);
     if (step > 0 && sink->subscriptions++ == 0) {
       const int32_t status = catalogue_.adapter(r)->enable_indications(sink.get());
       if (status != cimple::STATUS_OK) {
         sink->subscriptions = 0;
-        return fail_with(e, cimxml::CIM_ERR_FAILED,
-                    std::string(r->provider_name) + " failed enable_indications with status " + std::to_string(status));
+        // The providers counted before this one let go of the subscription that is not made.
+        for (size_t k = 0; k < i; ++k) {
+          Sink& counted = *sinks_[providers[k]];
+          if (--counted.subscriptions == 0) catalogue_.adapter(providers[k])->disable_indications();
+        }
+        return fail_with(
+            e, cimxml::CIM_ERR_FAILED,
+            std::string(r->provider_name) + " failed enable_indications with status " + std::to_string(status));
       }
     } else if (step < 0 && sink->subscriptions > 0 && --sink->subscriptions == 0) {
       catalogue_.adapter(r)->disable_indications();

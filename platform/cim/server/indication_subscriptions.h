@@ -97,7 +97,7 @@ class Indication_Subscriptions {
   const std::string host_;
   const Settings settings_;
   const Delivery_Log log_;
-  std::mutex change_lock_;  // one creation or deletion at a time
+  std::mutex change_lock_;   // one creation or deletion at a time
   mutable std::mutex lock_;  // the instances; taken by deliveries too
   std::vector<std::shared_ptr<Filter>> filters_;
   std::vector<std::shared_ptr<Destination>> destinations_;

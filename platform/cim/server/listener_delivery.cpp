@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/cim/http/stream.h"
@@ -83,8 +83,7 @@ std::string export_request_head(const Listener_Url& url, size_t body_size) {
   return head;
 }
 
-Listener_Delivery::Listener_Delivery(std::string name, Listener_Url url, Delivery_Settings settings,
-                                     Delivery_Log log)
+Listener_Delivery::Listener_Delivery(std::string name, Listener_Url url, Delivery_Settings settings, Delivery_Log log)
     : name_(std::move(name)), url_(std::move(url)), settings_(std::move(settings)), log_(std::move(log)) {
   thread_ = std::thread([this] { Run(); });
 }
@@ -187,8 +186,8 @@ void Listener_Delivery::Run() {
       in_flight_ = 0;
     }
     if (gave_up) {
-      log_("an indication to listener " + name_ + " was dropped after " +
-           std::to_string(settings_.retry_attempts + 1) + " attempts: " + why);
+      log_("an indication to listener " + name_ + " was dropped after " + std::to_string(settings_.retry_attempts + 1) +
+           " attempts: " + why);
     }
   }
 }

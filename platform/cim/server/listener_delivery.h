@@ -30,8 +30,8 @@ struct Delivery_Settings {
   size_t queue_length = 256;
   int retry_attempts = 3;
   uint32_t retry_interval_ms = 1000;
-  uint32_t timeout_ms = 10000;       // to connect, and then for each read and write
-  std::string trust_file;            // https: the PEM bundle that vouches for listeners
+  uint32_t timeout_ms = 10000;  // to connect, and then for each read and write
+  std::string trust_file;       // https: the PEM bundle that vouches for listeners
 };
 
 // Where the server's log lines go (its standard error in the program).
@@ -73,7 +73,7 @@ class Listener_Delivery {
   mutable std::mutex lock_;
   std::deque<Item> queue_;
   bool stopping_ = false;
-  uint64_t in_flight_ = 0;    // the subscription of the request under way (0: none)
+  uint64_t in_flight_ = 0;  // the subscription of the request under way (0: none)
   bool in_flight_forgotten_ = false;
   cimhttp::Stream* sending_ = nullptr;  // the connection of the attempt under way
   uint64_t delivered_ = 0;

@@ -20,10 +20,10 @@ inline constexpr std::size_t kMaxListenerUrlLength = 2048;
 
 struct Listener_Url {
   bool https = false;
-  std::string host;            // as written
+  std::string host;             // as written
   os::Ipv4Address address = 0;  // network byte order
-  uint16_t port = 0;           // 80 or 443 when the URL names none
-  std::string path;            // "/" when the URL names none
+  uint16_t port = 0;            // 80 or 443 when the URL names none
+  std::string path;             // "/" when the URL names none
 };
 
 // False with the reason (naming the part at fault) for anything but a destination as above.

@@ -5,7 +5,6 @@
 // not allow, unauthenticated clients and listeners that close at once or never answer are
 // attacked too.
 
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -32,7 +31,8 @@ std::vector<std::string> SourcesOf(const std::vector<std::string>& bodies) {
   std::vector<std::string> sources;
   for (const std::string& body : bodies) {
     const size_t kind = body.find("<INSTANCE CLASSNAME=\"");
-    const std::string name = kind == std::string::npos ? "?" : body.substr(kind + 21, body.find('"', kind + 21) - kind - 21);
+    const std::string name =
+        kind == std::string::npos ? "?" : body.substr(kind + 21, body.find('"', kind + 21) - kind - 21);
     const size_t id = body.find("DeviceID");
     std::string device = "?";
     if (id != std::string::npos) {
@@ -89,7 +89,8 @@ class IndicationSubscriptions : public ProviderFixture {
   RunResult Subscribe(const std::string& filter, const std::string& destination) {
     const std::string filter_path = Only(Paths("CIM_IndicationFilter"), filter);
     const std::string destination_path = Only(Paths("CIM_ListenerDestinationCIMXML"), destination);
-    return Wbemcli({"ci"}, "interop", "CIM_IndicationSubscription.Filter=" + filter_path + ",Handler=" + destination_path,
+    return Wbemcli({"ci"}, "interop",
+                   "CIM_IndicationSubscription.Filter=" + filter_path + ",Handler=" + destination_path,
                    {"Filter=" + filter_path + ",Handler=" + destination_path});
   }
   static std::string Only(const std::vector<std::string>& paths, const std::string& name) {
@@ -181,15 +182,16 @@ TEST_F(IndicationSubscriptions, DestinationsTheSettingsDoNotAllowAreRefused) {
   }
   // A part larger than the server keeps, whichever property carries the bulk.
   EXPECT_NE(Wbemcli({"ci"}, "interop", "CIM_ListenerDestinationCIMXML." + Keys("CIM_ListenerDestinationCIMXML", "big"),
-                    {Keys("CIM_ListenerDestinationCIMXML", "big") + ",Destination=\"http://127.0.0.1:5994/\",ElementName=\"" +
-                     std::string(20000, 'e') + "\""})
+                    {Keys("CIM_ListenerDestinationCIMXML", "big") +
+                     ",Destination=\"http://127.0.0.1:5994/\",ElementName=\"" + std::string(20000, 'e') + "\""})
                 .exit_status,
             0);
   EXPECT_TRUE(Paths("CIM_ListenerDestinationCIMXML").empty());
   for (const char* url : {"http://127.0.0.1:5990/", "https://127.0.0.2:5991/x", "HTTP://localhost/"}) {
-    EXPECT_EQ(CreateDestination(std::string("good") + std::to_string(Paths("CIM_ListenerDestinationCIMXML").size()), url)
-                  .exit_status,
-              0)
+    EXPECT_EQ(
+        CreateDestination(std::string("good") + std::to_string(Paths("CIM_ListenerDestinationCIMXML").size()), url)
+            .exit_status,
+        0)
         << url;
   }
   EXPECT_EQ(Paths("CIM_ListenerDestinationCIMXML").size(), 3u);
@@ -212,9 +214,8 @@ TEST_F(IndicationSubscriptions, AClientThatDoesNotAuthenticateTouchesNothing) {
   const std::string wrong = "http://smis:wrong@127.0.0.1:" + std::to_string(http_port_) + "/interop";
   for (const std::string& base : {anonymous, wrong}) {
     EXPECT_NE(ChildProcess::Run("/usr/bin/wbemcli", {"ein", base + ":CIM_IndicationFilter"}).exit_status, 0) << base;
-    EXPECT_NE(ChildProcess::Run("/usr/bin/wbemcli",
-                                {"ci", base + ":CIM_ListenerDestinationCIMXML.Name=\"x\"",
-                                 "Name=\"x\",Destination=\"http://127.0.0.1:5990/\""})
+    EXPECT_NE(ChildProcess::Run("/usr/bin/wbemcli", {"ci", base + ":CIM_ListenerDestinationCIMXML.Name=\"x\"",
+                                                     "Name=\"x\",Destination=\"http://127.0.0.1:5990/\""})
                   .exit_status,
               0)
         << base;
@@ -247,11 +248,13 @@ TEST_F(IndicationSubscriptions, AListenerThatClosesOrHangsIsTriedAgainThenDroppe
   std::ifstream file(LogPath());
   const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   for (const auto& [name, port] : {std::pair{"closing", closing.port()}, std::pair{"hanging", hanging.port()}}) {
-    EXPECT_NE(log.find(std::string("lumivane-cim-server: an indication to listener ") + name + " (127.0.0.1:" +
-                       std::to_string(port) + ") was dropped after 3 attempts: the listener closed the connection "
+    EXPECT_NE(log.find(std::string("lumivane-cim-server: an indication to listener ") + name +
+                       " (127.0.0.1:" + std::to_string(port) +
+                       ") was dropped after 3 attempts: the listener closed the connection "
                        "or answered nothing within 300 ms"),
               std::string::npos)
-        << name << ":\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+        << name << ":\n"
+        << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   }
   EXPECT_EQ(closing.connections(), 3u);
   EXPECT_EQ(hanging.connections(), 3u);
@@ -290,7 +293,8 @@ TEST_F(IndicationSubscriptions, SubscriptionsMadeAndDeletedFromManyClientsWhileP
   ASSERT_EQ(CreateFilter("created", "SELECT * FROM LUMIVANE_InstCreation").exit_status, 0);
   ASSERT_EQ(CreateFilter("deleted", "SELECT * FROM LUMIVANE_InstDeletion").exit_status, 0);
   ASSERT_EQ(CreateDestination("listener", listener.Url()).exit_status, 0);
-  const std::string filters[] = {Only(Paths("CIM_IndicationFilter"), "created"), Only(Paths("CIM_IndicationFilter"), "deleted")};
+  const std::string filters[] = {Only(Paths("CIM_IndicationFilter"), "created"),
+                                 Only(Paths("CIM_IndicationFilter"), "deleted")};
   const std::string handler = Paths("CIM_ListenerDestinationCIMXML")[0];
   std::atomic<int> failures{0};
   std::vector<std::thread> clients;

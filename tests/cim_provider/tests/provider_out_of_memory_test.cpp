@@ -31,8 +31,7 @@ class ProviderOutOfMemoryInTheServer : public ProviderFixture {
 };
 
 TEST_F(ProviderOutOfMemoryInTheServer, EveryKindOfRequestThatRunsOutLeavesTheServerAnswering) {
-  const std::string profile =
-      "LUMIVANE_RegisteredProfile.InstanceID=\"LUMIVANE:RegisteredProfile:Array:Node_A1\"";
+  const std::string profile = "LUMIVANE_RegisteredProfile.InstanceID=\"LUMIVANE:RegisteredProfile:Array:Node_A1\"";
   struct Request {
     const char* what;
     std::vector<std::string> options;

@@ -1,6 +1,8 @@
 // One listener's deliveries: the URLs and networks a destination may name, the queue with its
 // retries on a manual clock against loopback listeners of the test that answer, close at once
 // or never answer, and an https listener proved by its certificate.
+#include "platform/cim/server/listener_delivery.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,7 +20,6 @@
 #include "platform/cim/http/stream.h"
 #include "platform/cim/http/tls.h"
 #include "platform/cim/server/e2e/tests/certificate.h"
-#include "platform/cim/server/listener_delivery.h"
 #include "platform/os/clock.h"
 #include "tests/support/cim_listener.h"
 
@@ -176,8 +177,9 @@ TEST_F(ListenerDelivery, AListenerThatNeverAnswersIsDroppedAfterTheRetriesWithAL
   EXPECT_EQ(listener.connections(), 3u);
   EXPECT_EQ(delivery.dropped(), 1u);
   ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(Lines()[0], "an indication to listener hanging (127.0.0.1) was dropped after 3 attempts: the listener "
-                        "closed the connection or answered nothing within 200 ms");
+  EXPECT_EQ(Lines()[0],
+            "an indication to listener hanging (127.0.0.1) was dropped after 3 attempts: the listener "
+            "closed the connection or answered nothing within 200 ms");
 }
 
 TEST_F(ListenerDelivery, AForgottenSubscriptionIsNotTriedAgainAndAFullQueueDropsItsOldest) {
