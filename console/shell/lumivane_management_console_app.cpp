@@ -38,6 +38,7 @@
 #include "console/shell/job_manager.h"
 #include "console/shell/server_addition.h"
 #include "console/shell/waits/asynchronous_operations_watch_manager.h"
+#include "console/shell/waits/common_progress_watcher.h"
 #include "console/tree/snapins_storage.h"
 #include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
@@ -78,6 +79,7 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
   controller_.SetServerImageBrowser(&imageBrowser_);
   controller_.SetCommandWizards(&commandWizards_);
   controller_.SetDeviceWizards(&deviceWizards_);
+  controller_.SetClusterWizards(&clusterWizards_);
   controller_.SetGroupDialogs(&groupDialogs_);
   controller_.SetHostTasksRegistration(&hostTasks_);
   controller_.SetServerAddition([this] { AddServersWithDialog(controller_, mainFrame_.get()); });
@@ -103,6 +105,9 @@ bool LumivaneManagementConsoleApp::InitInstance() {
   UseConsoleThemeIcons();
   InstallWizardExpressionItems();
   InstallPartnerControls();
+  // The task manager's sessions show the console's progress dialog, whose loop serves the
+  // window while their worker runs; without it the window waited frozen for every session.
+  InstallCommonProgressWatcher();
 
   if (!TakeInstanceMutexes()) return false;
   if (!HasXmlParser()) return false;

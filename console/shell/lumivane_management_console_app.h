@@ -14,6 +14,7 @@
 #include "console/services/scheduler/host_tasks/host_tasks_registration.h"
 #include "console/shell/console_command_line_info.h"
 #include "console/shell/resources_loader.h"
+#include "console/wizards/cluster/cluster_wizards.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/commands/console_command_wizards.h"
 #include "platform/os/named_mutex.h"
@@ -71,6 +72,7 @@ class LumivaneManagementConsoleApp : public ui::Application {
   ServerImageBrowser imageBrowser_;
   ConsoleCommandWizards commandWizards_;
   ConsoleAddDeviceWizards deviceWizards_;
+  ClusterWizards clusterWizards_;
   ConsoleGroupDialogs groupDialogs_;
   HostTasksRegistration hostTasks_;
   ConsoleFrontController controller_;

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/function_task.h"
+#include "console/controller/task_manager.h"
+#include "console/model/clusters_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -25,10 +28,12 @@
 #include "console/shell/console_main_frame.h"
 #include "console/shell/console_tray_icon.h"
 #include "console/shell/lumivane_management_console_app.h"
+#include "console/shell/waits/common_progress_watcher.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
 #include "console/tree/snapin_item.h"
+#include "console/wizards/cluster/create_tessel_cluster_wizard.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/clock.h"
 #include "platform/os/named_mutex.h"
@@ -42,6 +47,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/remote_window.h"
 #include "platform/ui/window/window.h"
+#include "platform/ui/wizard/sheet_constants.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -204,6 +210,30 @@ TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
                                                         "1 " + connection->GetHostID().GetValueText(), "2 demo",
                                                         "3 demo"}));
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame, ui::testing::ScreenshotPath("console_shell", "startup")));
+
+  // The cluster commands run the console's own wizards (without them the controller has none to
+  // open and every cluster command does nothing): the creation wizard shows, and its Cancel
+  // makes no cluster.
+  bool creationShown = false;
+  script.AnswerDialog([&](ui::Dialog& shown) {
+    auto* wizard = dynamic_cast<CreateTesselClusterWizard*>(&shown);
+    ASSERT_NE(wizard, nullptr) << "a dialog of another kind: " << shown.GetText();
+    creationShown = true;
+    wizard->PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(app.GetFrontController().CreateCluster().Get(), nullptr);
+  EXPECT_TRUE(creationShown);
+  EXPECT_TRUE(GetClustersStorage().GetClusters()->empty());
+
+  // A task manager's session shows the console's progress dialog while its worker runs.
+  bool progressShown = false;
+  script.AnswerDialog([&](ui::Dialog& shown) {
+    progressShown = dynamic_cast<CommonProgressWatcher*>(&shown) != nullptr;
+  });
+  const SharedPtr<TaskManagerSession> session = GetTaskManager().CreateSession();
+  session->AddTask(SharedPtr<Delegates::DelegateBase>(new FunctionTask([] {})));
+  EXPECT_TRUE(GetTaskManager().RunSession(session, false, frame));
+  EXPECT_TRUE(progressShown);
 
   // A remote command of two records adds both servers; the same one again is known; a command
   // whose size holds 131 bytes carries no record.
