@@ -565,8 +565,18 @@ bool ReportControl::RouteMarkupPointer(const ReportRow& row, int column, const R
                                        bool press) {
   const ReportColumn* shown = GetColumn(column);
   const ReportRecordItem* item = row.IsGroupRow() || shown == nullptr ? nullptr : row.record->GetItem(shown->item_index);
-  if (item == nullptr || item->markup.empty() || MarkupFor(item->markup) == nullptr) return false;
-  const std::string text = item->markup;
+  if (item == nullptr) return false;
+  return RouteMarkupText(item->markup, area, point, press);
+}
+
+bool ReportControl::RouteHeaderMarkupPointer(int column, const Rect& area, Point point, bool press) {
+  const ReportColumn* shown = GetColumn(column);
+  return shown != nullptr && RouteMarkupText(shown->header_markup, area, point, press);
+}
+
+bool ReportControl::RouteMarkupText(const std::string& markup, const Rect& area, Point point, bool press) {
+  if (markup.empty() || MarkupFor(markup) == nullptr) return false;
+  const std::string text = markup;
   auto slot = impl_->markup_documents.find(text);
   std::unique_ptr<markup::MarkupDocument> held = std::move(slot->second);
   impl_->markup_documents.erase(slot);

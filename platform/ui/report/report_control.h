@@ -208,12 +208,17 @@ class ReportControl : public Control {
   // button, a handler). The document is held while its handlers run, so a handler may rebuild
   // the rows.
   bool RouteMarkupPointer(const ReportRow& row, int column, const Rect& area, Point point, bool press);
+  // The same over the markup of the header of `column` (a shown column's index), laid out in
+  // `area` of the header's pixels.
+  bool RouteHeaderMarkupPointer(int column, const Rect& area, Point point, bool press);
 
  private:
   void RebuildShownRows();
   void ApplyColumns();
   // The removal hook of the records: the rows go before `going` does (null: every record).
   void DropRowsBefore(const ReportRecord* going);
+  // Hands the press or release to the parsed document of `text` laid out in `area`.
+  bool RouteMarkupText(const std::string& text, const Rect& area, Point point, bool press);
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<markup::MarkupContext> markup_context_;
   ReportRecords records_;

@@ -96,13 +96,22 @@ class ReportView : public QTreeView {
 // The footer row: each shown column's footer text under its header section.
 class ReportHeader : public QHeaderView {
  public:
-  explicit ReportHeader(ReportControl& owner) : QHeaderView(Qt::Horizontal), owner_(owner) {}
+  explicit ReportHeader(ReportControl& owner);
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int section) const override;
+  // A left press or release over a section's markup goes to it first (its links), as a cell's
+  // does; the rest is the header's own (sizing, sorting).
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Where a section's markup is laid out within the section's rectangle.
+  static QRect MarkupArea(const QRect& section);
+  bool RouteToMarkup(const QPoint& point, bool press);
   ReportControl& owner_;
+  QPointer<QObject> alive_;
+  bool markup_pressed_ = false;
 };
 
 class ReportFooter : public QWidget {

@@ -52,6 +52,33 @@ void ReportDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
   if (item != nullptr && item->has_check_box && item->check_box_inactive) option->state &= ~QStyle::State_Enabled;
 }
 
+ReportHeader::ReportHeader(ReportControl& owner)
+    : QHeaderView(Qt::Horizontal), owner_(owner), alive_(native::CallbackContext(owner)) {}
+
+QRect ReportHeader::MarkupArea(const QRect& section) { return section.adjusted(4, 0, -4, 0); }
+
+bool ReportHeader::RouteToMarkup(const QPoint& point, bool press) {
+  const int section = logicalIndexAt(point);
+  if (!alive_ || section < 0) return false;
+  const QRect area = MarkupArea(QRect(sectionViewportPosition(section), 0, sectionSize(section), height()));
+  return owner_.RouteHeaderMarkupPointer(section, Rect::FromSize(area.x(), area.y(), area.width(), area.height()),
+                                         {point.x(), point.y()}, press);
+}
+
+void ReportHeader::mousePressEvent(QMouseEvent* event) {
+  markup_pressed_ = event->button() == Qt::LeftButton && RouteToMarkup(event->position().toPoint(), true);
+  if (!markup_pressed_) QHeaderView::mousePressEvent(event);
+}
+
+void ReportHeader::mouseReleaseEvent(QMouseEvent* event) {
+  if (markup_pressed_ && event->button() == Qt::LeftButton) {
+    markup_pressed_ = false;
+    RouteToMarkup(event->position().toPoint(), false);
+    return;
+  }
+  QHeaderView::mouseReleaseEvent(event);
+}
+
 void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
   const ReportColumn* column = owner_.GetColumn(section);
   markup::MarkupDocument* document = column == nullptr || column->header_markup.empty() ? nullptr : owner_.MarkupFor(column->header_markup);
@@ -65,7 +92,8 @@ void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int sectio
   option.section = section;
   style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
   painter->save();
-  document->Paint(*painter, Rect::FromSize(rect.x() + 4, rect.y(), rect.width() - 8, rect.height()));
+  const QRect area = MarkupArea(rect);
+  document->Paint(*painter, Rect::FromSize(area.x(), area.y(), area.width(), area.height()));
   painter->restore();
 }
 

@@ -422,3 +422,35 @@ TEST(ReportControlDestroyed, AReportGoneWithItsPanelIsAskedNothingByTheViewItLea
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// A link in a column header's markup takes its left click: its handler runs; beside the link
+// the press is the header's own and runs no handler.
+TEST_F(ReportFixture, ALinkInAHeadersMarkupTakesItsClick) {
+  Fill(2, 0);
+  ReportColumn header = MakeColumn(kKind, "Kind", 200);
+  header.header_markup = "<TextBlock><Hyperlink Tag='server'>the server</Hyperlink></TextBlock>";
+  report.AddColumn(header);
+  int clicks = 0;
+  report.markup_context().AddHandler(markup::MarkupEvent::kHyperlinkClick,
+                                     [&](markup::Element& sender, markup::EventArgs& args) {
+                                       if (sender.tag() != "server") return;
+                                       args.handled = true;
+                                       ++clicks;
+                                     });
+  ASSERT_TRUE(testing::PumpUntil([&] { return !report.GetHeaderRect(4).IsEmpty(); }));
+  const Rect section = report.GetHeaderRect(4);
+  // The text starts at the section's markup margin.
+  report_test::MouseAt(report, {section.left + 10, (section.top + section.bottom) / 2}, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  report_test::MouseAt(report, {section.right - 6, (section.top + section.bottom) / 2}, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1) << "beside the link";
+  const Rect otherHeader = report.GetHeaderRect(kName);
+  report_test::MouseAt(report, {otherHeader.left + 10, (otherHeader.top + otherHeader.bottom) / 2}, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1) << "a header without markup";
+}
+
+}  // namespace
+}  // namespace ui
