@@ -66,6 +66,8 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {34120, "drive-multidisk"},      // a cluster's storages folder in lists
     {34117, "drive-multidisk"},      // a clustered storage in the tree
     {34119, "drive-multidisk"},      // a clustered storage in lists
+    {33915, "drive-multidisk"},      // a clustered storage page's header
+    {34113, "object-group"},         // the clusters root page's link that creates a cluster
     {33956, "folder"},               // a target group in the tree
     {260, "network-wired"},          // a target in the tree
     {33949, "network-wired"},        // a target page's header
