@@ -77,8 +77,10 @@ std::string StorageDescriptor::GetSerialId() const {
   return nodes_->empty() ? std::string() : nodes_->front()->GetDevice()->GetSerialId();
 }
 
-std::string StorageDescriptor::GetTargetAlias() const {
-  return nodes_->empty() ? std::string() : nodes_->front()->GetTarget()->GetAlias();
+std::string StorageDescriptor::GetName() const {
+  if (nodes_->empty() || nodes_->front()->GetTarget().Get() == nullptr) return {};
+  const Target& target = *nodes_->front()->GetTarget();
+  return target.GetAlias().empty() ? target.GetName() : target.GetAlias();
 }
 
 std::string StorageDescriptor::GetCacheModeCaption() const {
@@ -106,14 +108,19 @@ bool StorageDescriptor::IsSynchronized() const {
   return true;
 }
 
-std::string StorageDescriptor::GetStatus(ui::Image* icon) const {
+SharedPtr<Device> StorageDescriptor::GetDeviceInTrouble() const {
   for (const SharedPtr<StorageNodeDescriptor>& node : *nodes_) {
-    const Device& device = *node->GetDevice();
-    const int kind = device.GetStateKind();
-    if (kind == 2 || kind == 3 || kind == 4) {
-      if (icon != nullptr) *icon = device.GetSmallIcon();
-      return device.GetStateText();
-    }
+    const SharedPtr<Device>& device = node->GetDevice();
+    if (device.Get() == nullptr) continue;
+    const int kind = device->GetStateKind();
+    if (kind == 2 || kind == 3 || kind == 4) return device;
   }
-  return "OK";
+  return {};
+}
+
+std::string StorageDescriptor::GetStatus(ui::Image* icon) const {
+  const SharedPtr<Device> device = GetDeviceInTrouble();
+  if (device.Get() == nullptr) return "OK";
+  if (icon != nullptr) *icon = device->GetSmallIcon();
+  return device->GetStateText();
 }

@@ -61,15 +61,20 @@ class StorageDescriptor {
   uint64_t GetSize() const;
   int64_t GetCacheSizeMB() const;
   std::string GetSerialId() const;
-  std::string GetTargetAlias() const;
+  // The first node's target alias; its target's name when it has no alias (a mirror made
+  // outside the cluster wizards), so that the storage never goes unnamed in the tree and the
+  // report. Empty without nodes.
+  std::string GetName() const;
   std::string GetCacheModeCaption() const;
   // The "DeviceType" of the device that the first node's device is built on ("storage"), on
   // the first node's server; empty when that device is unknown.
   std::string GetUnderlyingDeviceType() const;
   // Every node's device has "ha_synch_status" 1 (true without nodes).
   bool IsSynchronized() const;
-  // "OK", or the state text of the first node whose device is overridden with kind 2, 3 or 4
-  // (then `icon` receives that device's small icon).
+  // The device of the first node whose device is overridden with kind 2, 3 or 4 (a warning,
+  // an information or an error); empty when every node is fine.
+  SharedPtr<Device> GetDeviceInTrouble() const;
+  // "OK", or the state text of the device in trouble (then `icon` receives its small icon).
   std::string GetStatus(ui::Image* icon) const;
 
  private:

@@ -15,7 +15,7 @@ SnapinClusterDevice::SnapinClusterDevice(const SharedPtr<Cluster>& cluster, cons
 }
 
 void SnapinClusterDevice::Localize(int) {
-  SetName(GetStorageDescriptor().Get() != nullptr ? GetStorageDescriptor()->GetTargetAlias() : std::string());
+  SetName(GetStorageDescriptor().Get() != nullptr ? GetStorageDescriptor()->GetName() : std::string());
 }
 
 bool SnapinClusterDevice::IsEqual(const SharedPtr<SnapinItem>& other) const {

@@ -142,6 +142,7 @@ TEST(ClusteredStoragesTest, OneStoragePerMirrorAcrossTheServers) {
   EXPECT_EQ(storage->GetNode(1)->GetConnection().Get(), second.Get());
   EXPECT_EQ(storage->GetSize(), 64u * 1024 * 1024);
   EXPECT_EQ(storage->GetUnderlyingDeviceType(), "Vorlanset");
+  EXPECT_EQ(storage->GetName(), "mirror-a") << "a target without an alias names the storage by its name";
   EXPECT_TRUE(storage->ContainsTarget("MIRROR-B"));
   EXPECT_TRUE(storage->IsNodeDevice(second->GetHostID(), "HAImage7"));
   EXPECT_FALSE(storage->IsNodeDevice(second->GetHostID(), "haimage7")) << "with case";
@@ -153,6 +154,7 @@ TEST(ClusteredStoragesTest, OneStoragePerMirrorAcrossTheServers) {
   failed->UpdateState();
   EXPECT_EQ(failed->GetStateKind(), 4);
   EXPECT_EQ(storage->GetStatus(&icon), failed->GetStateText()) << "an error state is the status";
+  EXPECT_EQ(storage->GetDeviceInTrouble().Get(), failed.Get());
   failed->SetParameter("state", "0");
   failed->UpdateState();
   EXPECT_TRUE(cluster.HasClusteredStorage(storage));

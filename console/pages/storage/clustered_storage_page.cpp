@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/model/storage_descriptor.h"
+#include "console/pages/storage/storage_status.h"
 #include "console/services/branding/size_units.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/model/configuration_manager.h"
@@ -141,7 +142,7 @@ void ClusteredStoragePage::ShowHeader() {
     return;
   }
   const StorageDescriptor* storage = Storage();
-  const std::string name = storage != nullptr ? storage->GetTargetAlias() : std::string();
+  const std::string name = storage != nullptr ? storage->GetName() : std::string();
   header_.SetMarkupText(FormatText(kStorageHeaderMarkup, kHeaderIcon, StorageEscaped(GetConfigurationManager().GetViewOptions().GetFontName()).c_str(), 18,
                                    StorageEscaped(name).c_str()));
 }
@@ -187,7 +188,7 @@ std::string ClusteredStoragePage::PropertiesMarkup(const StorageDescriptor& stor
                            rows.row, kStorageValueColour, serial.c_str(), serial.c_str(), kCopySerialLink,
                            StorageEscaped(StorageText("IDS_CONSOLE_PAGE_CLUSTERED_STORAGE_COPY_SERIAL_ID_TO_CLIPBOARD")).c_str());
   rows.Next();
-  rows.Plain("IDS_CONSOLE_PAGE_CLUSTERED_STORAGE_PROP_SYNC_STATUS", storage.GetStatus(nullptr));
+  rows.Plain("IDS_CONSOLE_PAGE_CLUSTERED_STORAGE_PROP_SYNC_STATUS", StorageStatusText(storage, nullptr));
   rows.Plain("IDS_CONSOLE_PAGE_CLUSTERED_STORAGE_PROP_STORAGE_TYPE", storage.GetUnderlyingDeviceType());
   markup += rows.definitions + "</Grid.RowDefinitions>" + rows.cells + "</Grid>";
 

@@ -12,6 +12,7 @@
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
+#include "console/pages/storage/storage_status.h"
 #include "console/services/log_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/snapin_item.h"
@@ -150,12 +151,12 @@ void ClustersReportCtrl::AddStorageRow(const SharedPtr<StorageDescriptor>& stora
   storages_.push_back(storage);
   const std::string font = ReportFont();
   auto record = std::make_unique<ui::ReportRecord>();
-  ui::ReportRecordItem& alias = record->AddItem(storage->GetTargetAlias());
+  ui::ReportRecordItem& alias = record->AddItem(storage->GetName());
   alias.markup = std::string(kLinkStyle) + FormatText(kAliasCell, 25, font.c_str(), kReportFontSize,
                                                       (kAliasTag + std::to_string(row)).c_str(),
-                                                      ReportEscaped(storage->GetTargetAlias()).c_str());
+                                                      ReportEscaped(storage->GetName()).c_str());
   ui::Image icon;
-  const std::string status = storage->GetStatus(&icon);
+  const std::string status = StorageStatusText(*storage, &icon);
   unsigned image = 0;
   if (!icon.IsNull()) {
     image = static_cast<unsigned>(kStateImage + row);

@@ -132,16 +132,22 @@ TEST_F(ClusterPagesReport, ColumnsRolesAndStates) {
   EXPECT_EQ(Link(0, 4), nullptr) << "the first mirror has no node on the third server";
   ASSERT_NE(Link(1, 4), nullptr) << "a node of no type still links";
   EXPECT_EQ(report.records().GetAt(0)->GetItem(1)->text, "OK");
+  EXPECT_EQ(report.records().GetAt(0)->GetItem(0)->text, "alias a1") << "the first node's target alias";
 
   // A warning node's state is the row's state.
   const SharedPtr<Device> failed = servers_[1]->FindDevice("ha2");
   failed->SetParameter("state", "2");
   failed->UpdateState();
   page_.UpdateItem({});
-  // An error state (of no declared text here) stands instead of "OK".
+  // An error state stands instead of "OK"; a device the server could not open has no text of
+  // its plug-in's, and shows the server's state of it rather than nothing.
   EXPECT_EQ(failed->GetStateKind(), 4);
-  EXPECT_EQ(report.records().GetAt(0)->GetItem(1)->text, failed->GetStateText());
-  EXPECT_NE(report.records().GetAt(0)->GetItem(1)->text, "OK");
+  EXPECT_EQ(failed->GetStateText(), "");
+  EXPECT_EQ(report.records().GetAt(0)->GetItem(1)->text, "Non-active");
+  failed->SetParameter("state", "3");
+  failed->UpdateState();
+  page_.UpdateItem({});
+  EXPECT_EQ(report.records().GetAt(0)->GetItem(1)->text, "Disabled");
   EXPECT_EQ(report.records().GetAt(1)->GetItem(1)->text, "OK");
   EXPECT_EQ(report.GetColumnCount(), 5) << "a reload keeps the columns";
   ui::ProcessPendingMessages();
