@@ -2,8 +2,6 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
-#include "console/controller/function_task.h"
-#include "console/controller/task_manager.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -82,8 +80,19 @@ void ClusteredStoragePartnersPage::Localize() {
 
 void ClusteredStoragePartnersPage::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>&, bool) {
   item_ = item;
-  channelMap_.clear();
-  CollectChannels();
+  // The wait for the servers runs a modal loop, in which the tree may show another item (a
+  // lost connection's rebuild, a refresh): the collection under way then asks again for the
+  // item shown last, and only that item's channels are kept.
+  if (collecting_) {
+    itemChanged_ = true;
+    return;
+  }
+  collecting_ = true;
+  do {
+    itemChanged_ = false;
+    channelMap_ = CollectChannels(item_);
+  } while (itemChanged_);
+  collecting_ = false;
   tiles_.SetItem(item_);
   tiles_.Rebuild();
   propertiesHeader_.Render();
@@ -91,36 +100,25 @@ void ClusteredStoragePartnersPage::SetItem(const SharedPtr<SnapinItem>& item, co
   RecalcLayout();
 }
 
-void ClusteredStoragePartnersPage::CollectChannels() {
-  if (item_.Get() == nullptr || item_->GetStorageDescriptor().Get() == nullptr) return;
-  const StorageDescriptor& storage = *item_->GetStorageDescriptor();
-  struct Ask {
-    HostID host;
-    std::string deviceId;
-  };
-  std::vector<Ask> asks;
-  for (unsigned i = 0; i < storage.GetNodeCount(); ++i) {
-    const SharedPtr<StorageNodeDescriptor> node = storage.GetNode(i);
+ClusteredStoragePartnersPage::Channels ClusteredStoragePartnersPage::CollectChannels(SharedPtr<SnapinItem> item) {
+  Channels channels;
+  const SharedPtr<StorageDescriptor> storage = item.Get() != nullptr ? item->GetStorageDescriptor() : SharedPtr<StorageDescriptor>();
+  if (storage.Get() == nullptr) return channels;
+  // Node after node from this thread, each behind the console's wait for a server that is slow
+  // to answer (its dialog serves the window meanwhile); the replies are read in node order.
+  std::vector<std::string> replies;
+  for (unsigned i = 0; i < storage->GetNodeCount(); ++i) {
+    const SharedPtr<StorageNodeDescriptor> node = storage->GetNode(i);
     if (node.Get() == nullptr || node->GetDevice().Get() == nullptr || node->GetConnection().Get() == nullptr) continue;
-    asks.push_back({node->GetConnection()->GetHostID(), node->GetDevice()->GetDeviceId()});
-  }
-  if (asks.empty()) return;
-  // One slot per node, filled on the worker; read in node order once the wait is over.
-  std::vector<std::string> replies(asks.size());
-  const auto ask = [&asks, &replies] {
-    for (size_t i = 0; i < asks.size(); ++i) {
-      CLVResponse response;
-      response.SetResultKey("xml");
-      if (LumivaneFacade::GetDeviceInfoInXML(asks[i].host, &response, asks[i].deviceId, 0) == 0) {
-        replies[i] = response.GetXmlText();
-      }
+    CLVResponse response;
+    response.SetResultKey("xml");
+    if (LumivaneFacade::GetDeviceInfoInXML(node->GetConnection()->GetHostID(), &response,
+                                           node->GetDevice()->GetDeviceId(), 0) == 0) {
+      replies.push_back(response.GetXmlText());
     }
-  };
-  TaskManager& tasks = GetTaskManager();
-  const SharedPtr<TaskManagerSession> session = tasks.CreateSession();
-  session->AddTask(SharedPtr<Delegates::DelegateBase>(new FunctionTask(ask)));
-  if (!tasks.RunSession(session, false, ui::Window::GetActiveWindow())) return;
-  ReadChannels(replies, channelMap_);
+  }
+  ReadChannels(replies, channels);
+  return channels;
 }
 
 void ClusteredStoragePartnersPage::ReadChannels(const std::vector<std::string>& replies, Channels& channels) {

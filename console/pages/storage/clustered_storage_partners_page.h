@@ -16,11 +16,12 @@
 // The "Servers" tab of a clustered storage (page 4087): a tile per node and, below, the
 // selected node's device properties (as its plug-in declares them) and its synchronisation and
 // heartbeat channels, each address with an icon for up or down. The channels come from the
-// nodes' servers ("GetDeviceInfoInXML", asked at every SetItem on a worker behind the
-// controller's wait dialog, node by node; the replies are read in node order, so for a target
-// that several partners report the last reply read wins). Partners' CHAP values in the replies
-// are never kept. A tile's task icon selects its server and opens that task on the server's
-// configuration page. UI thread; the details view owns it.
+// nodes' servers ("GetDeviceInfoInXML", asked at every SetItem node by node behind the
+// console's wait for a slow server, whose dialog serves the window meanwhile). The replies are
+// read in node order, so for a target that several partners report the last reply read wins;
+// an item set while the wait runs is asked for once it is over, and only its channels are kept.
+// Partners' CHAP values in the replies are never kept. A tile's task icon selects its server
+// and opens that task on the server's configuration page. UI thread; the details view owns it.
 class ClusteredStoragePartnersPage : public TitledPage<ui::ScrollView, 4087>, public IClusteredStoragePartnersPageController {
  public:
   static constexpr int kTilesId = 4101;
@@ -66,7 +67,8 @@ class ClusteredStoragePartnersPage : public TitledPage<ui::ScrollView, 4087>, pu
   void OnSize(int width, int height) override;
 
  private:
-  void CollectChannels();
+  // Asks every node's server of `item`'s storage for its partners' channels.
+  Channels CollectChannels(SharedPtr<SnapinItem> item);
   void ShowProperties();
   void RecalcLayout();
 
@@ -76,4 +78,6 @@ class ClusteredStoragePartnersPage : public TitledPage<ui::ScrollView, 4087>, pu
   ConsolePropertiesPane properties_;
   MarkupStatic channels_;
   Channels channelMap_;
+  bool collecting_ = false;   // a SetItem waits for the servers
+  bool itemChanged_ = false;  // another item was set meanwhile
 };
