@@ -46,6 +46,8 @@ constexpr const char* kNodeCell =
     "Tag='%s'>%s</Hyperlink></TextBlock></StackPanel></Page>";
 constexpr const char* kEmptyNodeCell = "<StackPanel Height='%d'></StackPanel>";
 constexpr int kReportFontSize = 14;
+// The storage's cells are the tallest of a row; every row is as high, whatever the font.
+constexpr int kStorageCellHeight = 25;
 
 std::string ReportEscaped(const std::string& text) { return ui::markup::EscapeText(text); }
 
@@ -69,6 +71,7 @@ ClustersReportCtrl::~ClustersReportCtrl() {
 
 bool ClustersReportCtrl::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   if (!ui::ReportControl::Create(parent, id, "", rect)) return false;
+  SetRowHeight(kStorageCellHeight);
   markup_context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
                               [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
                                 OnHyperlinkClick(sender, args);
@@ -152,7 +155,7 @@ void ClustersReportCtrl::AddStorageRow(const SharedPtr<StorageDescriptor>& stora
   const std::string font = ReportFont();
   auto record = std::make_unique<ui::ReportRecord>();
   ui::ReportRecordItem& alias = record->AddItem(storage->GetName());
-  alias.markup = std::string(kLinkStyle) + FormatText(kAliasCell, 25, font.c_str(), kReportFontSize,
+  alias.markup = std::string(kLinkStyle) + FormatText(kAliasCell, kStorageCellHeight, font.c_str(), kReportFontSize,
                                                       (kAliasTag + std::to_string(row)).c_str(),
                                                       ReportEscaped(storage->GetName()).c_str());
   ui::Image icon;
@@ -163,7 +166,7 @@ void ClustersReportCtrl::AddStorageRow(const SharedPtr<StorageDescriptor>& stora
     markup_context().OwnImageManager().SetIcon(image, icon);
   }
   ui::ReportRecordItem& state = record->AddItem(status);
-  state.markup = FormatText(kStateCell, 25, image, font.c_str(), kReportFontSize, ReportEscaped(status).c_str());
+  state.markup = FormatText(kStateCell, kStorageCellHeight, image, font.c_str(), kReportFontSize, ReportEscaped(status).c_str());
   for (int column = leadingColumns_; column < GetColumnCount(); ++column) {
     const SharedPtr<StorageNodeDescriptor> node = storage->FindNodeByConnection(ColumnServer(column));
     const std::string type =

@@ -176,6 +176,7 @@ TEST_F(ClusterPagesOnMirror, TheClusterPageReportsTheMirrorAgainstBothServersAnd
   EXPECT_EQ(row.GetItem(1)->text, "OK") << "both nodes in step";
   EXPECT_EQ(row.GetItem(2)->text, "Synchronous");
   EXPECT_EQ(row.GetItem(3)->text, "Synchronous");
+  EXPECT_GE(report.GetRowRect(0).Height(), 25) << "the row holds its cells' markup whole";
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, Shot("cluster_on_mirror")));
 
