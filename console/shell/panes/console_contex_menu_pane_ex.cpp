@@ -40,6 +40,13 @@ void ConsoleContexMenuPaneEx::SetActionClickHandler(std::function<void(unsigned)
   context().SetNamedHandler("OnClickByIcon", click);
 }
 
+namespace {
+// The widest a link's caption is drawn before it is trimmed: wide enough for the clustered
+// storage page's captions in this platform's fonts ("Connect Storage on the Servers" takes 232
+// pixels at 14), which a 200-pixel column cut short.
+constexpr int kCaptionMaxWidth = 260;
+}  // namespace
+
 void ConsoleContexMenuPaneEx::Render() {
   if (!IsCreated()) return;
   std::string markup = FormatText(
@@ -67,14 +74,14 @@ void ConsoleContexMenuPaneEx::Render() {
           "MouseLeftButtonDown='OnClickByIcon' Tag='%s'/><TextBlock HorizontalAlignment='Left' FontSize='14' "
           "MaxWidth='%d' TextTrimming='CharacterEllipsis'><Hyperlink ToolTip='%s' FontSize='14' Foreground='#%s' "
           "Tag='%s'>%s</Hyperlink></TextBlock></StackPanel>",
-          3, 3, static_cast<int>(command), tag.c_str(), 200, toolTip.c_str(), "0045AA", tag.c_str(), caption.c_str()));
+          3, 3, static_cast<int>(command), tag.c_str(), kCaptionMaxWidth, toolTip.c_str(), "0045AA", tag.c_str(), caption.c_str()));
     } else {
       // A disabled action's icon names no handler: a click on it runs nothing.
       markup.append(FormatText(
           "<StackPanel Orientation='Horizontal' Margin='2,%d,15,%d'><Image Margin='0,2,2,0' Source='%d' Tag='%s'/>"
           "<TextBlock  MaxWidth='%d' ToolTip='%s' Foreground='#%s'  HorizontalAlignment='Left' FontSize='14' "
           "TextTrimming='CharacterEllipsis'>%s</TextBlock></StackPanel>",
-          3, 3, static_cast<int>(command), tag.c_str(), 200, toolTip.c_str(), "808080", caption.c_str()));
+          3, 3, static_cast<int>(command), tag.c_str(), kCaptionMaxWidth, toolTip.c_str(), "808080", caption.c_str()));
     }
   }
   markup.append("</WrapPanel></Border></Page>");

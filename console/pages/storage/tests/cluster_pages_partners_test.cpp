@@ -246,18 +246,27 @@ TEST(ClusterPagesPartners, ATilesTaskReachesTheConfigurationPageOnce) {
 using storage_service::control::ControlReply;
 using Match = test_support::ScriptedControlPeer::Match;
 
+// The page in its window over a scripted peer that the facade is logged in to.
+class ClusterPagesPartnersOnPeer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shown_.created());
+    CLVConnectTransformTo::LoadTable();
+    ASSERT_TRUE(server_.Start());
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+
+  PartnersPageWindow shown_;
+  ScriptedServer server_;
+};
+
 // One server (a scripted peer) holds both copies. The reply about the first copy is no document
 // at all; the one about the second names the first copy as its partner with channel lists an
 // outsider made: elements inside a channel, text between them, markup and a huge text in the
 // addresses, a "valid" that is no flag, CHAP values beside them. The page lists the channels
 // that are channels, shows every text as text, shows nothing for the copy no reply names, keeps
 // no CHAP value, and asks each copy once.
-TEST(ClusterPagesPartners, AServerThatAnswersWithAHostileChannelListSpoilsNothingElse) {
-  PartnersPageWindow shown;
-  ASSERT_TRUE(shown.created());
-  CLVConnectTransformTo::LoadTable();
-  ScriptedServer server;
-  ASSERT_TRUE(server.Start());
+TEST_F(ClusterPagesPartnersOnPeer, AServerThatAnswersWithAHostileChannelListSpoilsNothingElse) {
   const std::string huge(200000, 'x');
   const std::string sync = "text<channel ip='10.9.0.1' valid='true'><channel ip='10.9.9.9' valid='true'/></channel>"
                            "<channel ip=\"&lt;Image Source='res://#33915'/&gt;\" valid='true'/>"
@@ -265,17 +274,17 @@ TEST(ClusterPagesPartners, AServerThatAnswersWithAHostileChannelListSpoilsNothin
                            "<channel ip='" + huge + "' valid='true'/>";
   ControlReply second = ControlReply::Ok();
   second.xmlBody = Reply("iqn.2026-01:first", sync, "<heartbeat>no channel</heartbeat>");
-  server.peer.Reply(Match::kPrefix, "control ha2 -GetDeviceInfoInXML", second);
+  server_.peer.Reply(Match::kPrefix, "control ha2 -GetDeviceInfoInXML", second);
   ControlReply first = ControlReply::Ok();
   first.xmlBody = "<response><device_info><partner_nodes><node><target_name>iqn.2026-01:second";
-  server.peer.Reply(Match::kPrefix, "control ha1 -GetDeviceInfoInXML", first);
+  server_.peer.Reply(Match::kPrefix, "control ha1 -GetDeviceInfoInXML", first);
 
-  ClusteredStoragePartnersPage& page = shown.page();
-  page.SetItem(StorageOf({PartnerNode(server.host, "iqn.2026-01:first", "ha1"),
-                          PartnerNode(server.host, "iqn.2026-01:second", "ha2")}),
+  ClusteredStoragePartnersPage& page = shown_.page();
+  page.SetItem(StorageOf({PartnerNode(server_.host, "iqn.2026-01:first", "ha1"),
+                          PartnerNode(server_.host, "iqn.2026-01:second", "ha2")}),
                {}, false);
-  EXPECT_EQ(server.peer.CountLines("control ha1 -GetDeviceInfoInXML"), 1u);
-  EXPECT_EQ(server.peer.CountLines("control ha2 -GetDeviceInfoInXML"), 1u);
+  EXPECT_EQ(server_.peer.CountLines("control ha1 -GetDeviceInfoInXML"), 1u);
+  EXPECT_EQ(server_.peer.CountLines("control ha2 -GetDeviceInfoInXML"), 1u);
   ASSERT_EQ(page.channels().size(), 1u);
   const ClusteredStoragePartnersPage::NodeInterfaces& channels = page.channels().at("iqn.2026-01:first");
   std::vector<std::string> ips;
@@ -294,35 +303,29 @@ TEST(ClusterPagesPartners, AServerThatAnswersWithAHostileChannelListSpoilsNothin
   EXPECT_EQ(texts.find("10.9.9.9"), std::string::npos) << "a channel inside a channel is none";
   EXPECT_EQ(page.channelRows().GetMarkupText().find("secret-"), std::string::npos);
   ui::ProcessPendingMessages();
-  EXPECT_TRUE(ui::testing::SaveScreenshot(shown.host(),
+  EXPECT_TRUE(ui::testing::SaveScreenshot(shown_.host(),
                                           ui::testing::ScreenshotPath("storage_pages", "clustered_storage_partners_hostile")));
 
   // The second copy's tile: no reply names it, so no channel row.
   ui::testing::Click(page.tiles().tile(1), {5, 5});
   EXPECT_TRUE(page.tiles().GetSelectedNode()->IsSameNode(page.tiles().tile(1).GetNode()));
   EXPECT_EQ(page.channelRows().GetMarkupText(), "");
-  LumivaneFacade::Shutdown();
 }
 
 // Another storage set while the page waits for the first one's server (as a tree rebuilt from
 // the wait's loop does): once the first reply is in, the page asks for the second storage and
 // shows its tiles and its channels alone.
-TEST(ClusterPagesPartners, AStorageSetWhileThePageWaitsIsAskedForAfterwardsAndShownAlone) {
-  PartnersPageWindow shown;
-  ASSERT_TRUE(shown.created());
-  CLVConnectTransformTo::LoadTable();
-  ScriptedServer server;
-  ASSERT_TRUE(server.Start());
-  ClusteredStoragePartnersPage& page = shown.page();
-  const SharedPtr<SnapinItem> second = StorageOf({PartnerNode(server.host, "iqn.2026-01:second", "hb1")});
+TEST_F(ClusterPagesPartnersOnPeer, AStorageSetWhileThePageWaitsIsAskedForAfterwardsAndShownAlone) {
+  ClusteredStoragePartnersPage& page = shown_.page();
+  const SharedPtr<SnapinItem> second = StorageOf({PartnerNode(server_.host, "iqn.2026-01:second", "hb1")});
   ControlReply secondReply = ControlReply::Ok();
   secondReply.xmlBody = Reply("iqn.2026-01:second", "<channel ip='10.8.0.1' valid='true'/>", "");
-  server.peer.Reply(Match::kPrefix, "control hb1 -GetDeviceInfoInXML", secondReply);
+  server_.peer.Reply(Match::kPrefix, "control hb1 -GetDeviceInfoInXML", secondReply);
   // The console's wait, whose dialog serves the window while the server is slow.
   ScopedWindowThreadExchangeWait wait;
   std::promise<void> setMeanwhile;
   std::future<void> set = setMeanwhile.get_future();
-  server.peer.Respond(Match::kPrefix, "control ha1 -GetDeviceInfoInXML", [&](const std::string&) {
+  server_.peer.Respond(Match::kPrefix, "control ha1 -GetDeviceInfoInXML", [&](const std::string&) {
     ui::PostToUiThread([&] {
       page.SetItem(second, {}, false);
       setMeanwhile.set_value();
@@ -334,16 +337,15 @@ TEST(ClusterPagesPartners, AStorageSetWhileThePageWaitsIsAskedForAfterwardsAndSh
     return first;
   });
 
-  page.SetItem(StorageOf({PartnerNode(server.host, "iqn.2026-01:first", "ha1")}), {}, false);
+  page.SetItem(StorageOf({PartnerNode(server_.host, "iqn.2026-01:first", "ha1")}), {}, false);
   ASSERT_EQ(set.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  EXPECT_EQ(server.peer.CountLines("control ha1 -GetDeviceInfoInXML"), 1u);
-  EXPECT_EQ(server.peer.CountLines("control hb1 -GetDeviceInfoInXML"), 1u);
+  EXPECT_EQ(server_.peer.CountLines("control ha1 -GetDeviceInfoInXML"), 1u);
+  EXPECT_EQ(server_.peer.CountLines("control hb1 -GetDeviceInfoInXML"), 1u);
   ASSERT_EQ(page.tiles().visibleTiles().size(), 1u);
   EXPECT_EQ(page.tiles().tile(0).GetNode()->GetTarget()->GetName(), "iqn.2026-01:second");
   ASSERT_EQ(page.channels().size(), 1u);
   EXPECT_EQ(page.channels().count("iqn.2026-01:second"), 1u) << "the first storage's reply is dropped";
   EXPECT_NE(page.channelRows().GetMarkupText().find("10.8.0.1"), std::string::npos);
-  LumivaneFacade::Shutdown();
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/clustered_storage_page.h"
 #include "console/shell/console_images.h"
+#include "console/shell/panes/pane_markup.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/markup/escape.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -85,6 +87,18 @@ TEST_F(ClusterPagesStorage, ThePageShowsTheStorageAndCopiesExactlyItsSerialId) {
   }
   const std::string texts = pane_testing::TextsOf(page_.actions());
   EXPECT_NE(texts.find("Connect Storage on the Servers"), std::string::npos);
+  // Each link's caption shows whole: as wide as the same caption laid out without a limit.
+  for (const char* caption : {"Connect Storage on the Servers", "Extend Size of Storage..."}) {
+    ui::markup::Element* link = pane_testing::FindText(page_.actions().GetMarkupElement(), "Hyperlink", caption);
+    ASSERT_NE(link, nullptr) << caption;
+    MarkupStatic probe;
+    ASSERT_TRUE(probe.Create(&host_, 1, ui::Rect::FromSize(0, 0, 600, 50)));
+    probe.SetMarkupText("<TextBlock FontFamily='" + ui::markup::EscapeText(PaneFontName()) + "' FontSize='14'>" +
+                        caption + "</TextBlock>");
+    EXPECT_EQ(link->parent()->bounds().Width(),
+              probe.MeasureContent(MarkupStatic::kUnlimited, MarkupStatic::kUnlimited).width)
+        << caption;
+  }
 
   ui::SetClipboardText("before");
   ui::markup::Element* copy = pane_testing::ByTag(root, "Hyperlink", "34119");
