@@ -475,7 +475,11 @@ bool ReportControl::SetFocusedRow(int row) {
   if (target == nullptr || !impl_->view) return false;
   const QModelIndex index = impl_->model->IndexOf(*target, 0);
   impl_->view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  impl_->view->scrollTo(index);
+  // The selection's handlers may have rebuilt the rows (a page shown for the row lost its
+  // server, and the tree was rebuilt): the row asked for may be gone, so the view scrolls to
+  // the row that is current now.
+  const QModelIndex current = impl_->view->selectionModel()->currentIndex();
+  if (current.isValid()) impl_->view->scrollTo(current);
   return true;
 }
 
