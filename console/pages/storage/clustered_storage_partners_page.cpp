@@ -107,17 +107,23 @@ ClusteredStoragePartnersPage::Channels ClusteredStoragePartnersPage::CollectChan
   // Node after node from this thread, each behind the console's wait for a server that is slow
   // to answer (its dialog serves the window meanwhile); the replies are read in node order.
   std::vector<std::string> replies;
+  std::vector<HostID> lost;
   for (unsigned i = 0; i < storage->GetNodeCount(); ++i) {
     const SharedPtr<StorageNodeDescriptor> node = storage->GetNode(i);
     if (node.Get() == nullptr || node->GetDevice().Get() == nullptr || node->GetConnection().Get() == nullptr) continue;
+    const HostID server = node->GetConnection()->GetHostID();
     CLVResponse response;
     response.SetResultKey("xml");
-    if (LumivaneFacade::GetDeviceInfoInXML(node->GetConnection()->GetHostID(), &response,
-                                           node->GetDevice()->GetDeviceId(), 0) == 0) {
-      replies.push_back(response.GetXmlText());
-    }
+    const int result = LumivaneFacade::GetDeviceInfoInXML(server, &response, node->GetDevice()->GetDeviceId(), 0);
+    if (result == LumivaneFacade::kResponseOk) replies.push_back(response.GetXmlText());
+    if (result == LumivaneFacade::kResponseFailed) lost.push_back(server);
   }
   ReadChannels(replies, channels);
+  // A server whose exchange broke off is lost to the console, as to every other command: left
+  // connected, the model kept showing its last state (its copy in step) and no command told.
+  if (ConsoleFrontController* controller = GetFrontController()) {
+    for (const HostID& server : lost) controller->OnHostLoseConnection(server, true, 0);
+  }
   return channels;
 }
 

@@ -17,7 +17,8 @@
 // selected node's device properties (as its plug-in declares them) and its synchronisation and
 // heartbeat channels, each address with an icon for up or down. The channels come from the
 // nodes' servers ("GetDeviceInfoInXML", asked at every SetItem node by node behind the
-// console's wait for a slow server, whose dialog serves the window meanwhile). The replies are
+// console's wait for a slow server, whose dialog serves the window meanwhile; a server whose
+// exchange breaks off is reported lost to the controller, as every command does). The replies are
 // read in node order, so for a target that several partners report the last reply read wins;
 // an item set while the wait runs is asked for once it is over, and only its channels are kept.
 // Partners' CHAP values in the replies are never kept. A tile's task icon selects its server

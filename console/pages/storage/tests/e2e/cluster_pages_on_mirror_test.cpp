@@ -43,6 +43,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/report/report_record.h"
 #include "platform/ui/report/report_rows.h"
+#include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
@@ -89,13 +90,13 @@ class ClusterPagesOnMirror : public MainWindowOverNode {
     second_ = GetConnectionsStorage().FindConnection(MirrorHost(2));
     GetConnectionsGroupsManager().AddConnectionToGeneralGroup(second_);
     ASSERT_TRUE(controller_.RefreshTargetsAndDevices(MirrorHost(2)));
-    controller_.UpdateHostInTree(MirrorHost(2));
     cluster_.Reset(new Cluster("pair"));
     cluster_->AddNode(connection_);
     cluster_->AddNode(second_);
     ASSERT_TRUE(GetClustersStorage().AddCluster(cluster_));
-    controller_.UpdateClusterItem(cluster_);
-    Tree().tree_control().ExpandAll(true);
+    // The window as start-up makes it over both servers and the cluster.
+    CloseWindow();
+    ASSERT_TRUE(OpenWindow());
     ASSERT_NE(connection_->FindTarget(MirrorNodes::TargetOf(1)).Get(), nullptr);
     // The nodes' targets have no alias: the storage goes by node 1's target name.
     ASSERT_EQ(connection_->FindTarget(MirrorNodes::TargetOf(1))->GetAlias(), "");
@@ -350,8 +351,9 @@ TEST_F(ClusterPagesOnMirror, TheMirroredDevicesPageShowsItsHealthAndAnImageFiles
 }
 
 // Node 2 stopped while the partners page asks it, then killed while the page waits behind the
-// controller's wait: the page shows both tiles, node 1's report of node 2's channels and none
-// for node 1, and answers clicks; the console goes on with node 1.
+// console's wait: the console reports node 2 lost (and rebuilds the tree while the storage's row
+// is being selected, which crashed the tree), the page shows node 1's copy alone, and the
+// console goes on with node 1.
 TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageWithTheOther) {
   Select("pair", SnapinItem::kCluster);
   ChildProcess& second = mirror_->nodes().node(2).process;
@@ -361,21 +363,41 @@ TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageW
     waited = true;
     kill(second.pid(), SIGKILL);
   });
+  // The console tells of the lost server; the user closes the notice.
+  ui::testing::TaskDialogAnswer close;
+  close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
+  script_.AnswerTaskDialog(close);
   auto* page = StoragePage<ClusteredStoragePartnersPage>(4087);
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(waited) << "the page waited behind the wait dialog";
-  ASSERT_EQ(page->tiles().visibleTiles().size(), 2u);
-  ASSERT_EQ(page->channels().size(), 1u);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script_.task_dialogs_shown()[0].content.find(StorageNodes::AddressOf(2)), std::string::npos)
+      << script_.task_dialogs_shown()[0].content;
+  EXPECT_NE(second_->GetState(), Connection::kConnected) << "node 2 is lost to the console";
+  // Lost to the console, node 2 holds no copy it knows of: the storage shown is node 1's alone,
+  // with what node 1 reported of node 2's channels and nothing of its own.
+  ASSERT_NE(Selected().Get(), nullptr);
+  EXPECT_EQ(Selected()->GetKind(), SnapinItem::kClusterDevice);
+  ASSERT_EQ(page->tiles().visibleTiles().size(), 1u);
+  EXPECT_TRUE(page->tiles().tile(0).GetNode()->GetConnection()->GetHostID().IsEqual(MirrorHost(1)));
   EXPECT_EQ(page->channels().count(MirrorNodes::TargetOf(2)), 1u) << "what node 1 reported";
+  EXPECT_EQ(page->channels().count(MirrorNodes::TargetOf(1)), 0u);
   EXPECT_EQ(page->channelRows().GetMarkupText(), "") << "nobody reported node 1's channels";
-  ui::testing::Click(page->tiles().tile(1), {5, 5});
-  EXPECT_NE(page->channelRows().GetMarkupText().find(mirror_->nodes().node(2).sync_address), std::string::npos);
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, Shot("clustered_storage_partners_node_killed")));
-  // Node 1 still answers the console.
+  // Node 1 still answers the console, and the report's alias, which refreshes every server
+  // before it selects, still leads to the storage with node 2 gone.
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   Select("pair", SnapinItem::kCluster);
-  EXPECT_NE(Current<ClusterGeneralPage>(), nullptr);
+  auto* cluster = Current<ClusterGeneralPage>();
+  ASSERT_NE(cluster, nullptr);
+  ASSERT_EQ(cluster->report().records().GetCount(), 1);
+  ClickIn(cluster->report(), cluster->report().GetCellRect(0, 0), 12);
+  ASSERT_NE(Selected().Get(), nullptr);
+  EXPECT_EQ(Selected()->GetKind(), SnapinItem::kClusterDevice);
+  EXPECT_NE(Current<ClusteredStoragePage>(), nullptr);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, Shot("clustered_storage_node_killed")));
 }
 
 // A node's target alias made of markup and quotes, far longer than a name: the report, the
