@@ -353,7 +353,7 @@ TEST_F(ClusterPagesOnMirror, TheMirroredDevicesPageShowsItsHealthAndAnImageFiles
 // Node 2 stopped while the partners page asks it, then killed while the page waits behind the
 // console's wait: the console reports node 2 lost (and rebuilds the tree while the storage's row
 // is being selected, which crashed the tree), the page shows node 1's copy alone, and the
-// console goes on with node 1.
+// console goes on with node 1; node 2 started and connected again, the page shows both.
 TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageWithTheOther) {
   Select("pair", SnapinItem::kCluster);
   ChildProcess& second = mirror_->nodes().node(2).process;
@@ -398,6 +398,20 @@ TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageW
   EXPECT_NE(Current<ClusteredStoragePage>(), nullptr);
   ui::ProcessPendingMessages();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, Shot("clustered_storage_node_killed")));
+
+  // Node 2 started again and connected by the user (its saved login): the storage has both
+  // copies again, each with its channels as the other reports them.
+  std::string error;
+  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  second_->SetLastLoginPassword(Password(2));
+  controller_.ConnectToHost(MirrorHost(2), true, 1);
+  ASSERT_EQ(second_->GetState(), Connection::kConnected);
+  // The pages show an item as it was when it was selected: the user selects it again.
+  Select("pair", SnapinItem::kCluster);
+  page = StoragePage<ClusteredStoragePartnersPage>(4087);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->tiles().visibleTiles().size(), 2u);
+  EXPECT_EQ(page->channels().size(), 2u) << Logs();
 }
 
 // A node's target alias made of markup and quotes, far longer than a name: the report, the
