@@ -1,5 +1,5 @@
 // A server's or an appliance's log file downloaded into the console's local copy, behind the
-// task manager's progress dialog. A server log continues from the end of the local copy; an
+// task manager's progress dialog, which shows how much of it has come. A server log continues from the end of the local copy; an
 // appliance log comes whole and replaces its copy. The receiver keeps every name the server
 // gives inside the console's logs folder.
 #include <cstdint>
@@ -31,6 +31,13 @@ bool ConsoleFrontController::RunLogDownload(const HostID& server, const SharedPt
   TaskManager& tasks = GetTaskManager();
   const SharedPtr<TaskManagerSession> session = tasks.CreateSession();
   session->AddTask(task);
+  // The running session is looked up for each report rather than held: the session holds the
+  // task, which holds the receiver.
+  receiver->SetProgressReport([](int percent) {
+    if (const SharedPtr<TaskManagerSession> running = GetTaskManager().GetCurrentSession(); running.Get() != nullptr) {
+      running->ReportProgress(percent);
+    }
+  });
   // Another run in progress: nothing was downloaded, and nothing is wrong with the server.
   if (!tasks.RunSession(session, true)) return true;
   auto* call = static_cast<Delegates::LVFacade::LumivaneFacadeDelegateBase*>(task.Get());

@@ -3,6 +3,8 @@
 // scripted peer (its record of what was sent).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "console/controller/cluster_wizards.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/task_manager.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/no_connect_dialogs.h"
@@ -32,6 +35,7 @@
 #include "control_client/response.h"
 #include "platform/os/file_system.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/window/messages.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
@@ -47,6 +51,45 @@ std::string Content(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
+
+// The progress dialog of a session as the console's is driven: it lets the worker begin when it
+// opens, keeps every percent the worker posts to it and closes when the session is done.
+class RecordingProgressDialog : public TaskProgressDialog, private ui::Dialog {
+ public:
+  static constexpr int kTemplateId = 39011;
+  explicit RecordingProgressDialog(std::vector<int>* percents)
+      : ui::Dialog((RegisterTemplate(), kTemplateId), nullptr), percents_(percents) {
+    SetEndsByItself(true);
+    OnMessage(kProgressMessage, [this](uintptr_t percent, intptr_t) {
+      percents_->push_back(static_cast<int>(static_cast<intptr_t>(percent)));
+      return 0;
+    });
+    OnMessage(kFinishedMessage, [this](uintptr_t, intptr_t) {
+      window_ = 0;
+      EndDialog(0);
+      return 0;
+    });
+  }
+  int DoModal() override { return ui::Dialog::DoModal(); }
+  void SetText(const std::string&) override {}
+  ui::WindowHandle GetWindowHandle() const override { return window_; }
+
+ private:
+  static int RegisterTemplate() {
+    ui::DialogTemplateRegistry::Instance().LoadXml(
+        R"(<dialogs><dialog id="39011" width="120" height="30" caption="progress"/></dialogs>)");
+    return kTemplateId;
+  }
+  bool OnInitDialog() override {
+    ui::Dialog::OnInitDialog();
+    window_ = handle();
+    GetTaskManager().GetCurrentSession()->ResumeWorker();
+    return true;
+  }
+
+  std::vector<int>* percents_;
+  std::atomic<ui::WindowHandle> window_{0};
+};
 
 class NodeServerData : public LoggedInNodeTest {
  protected:
@@ -77,6 +120,26 @@ TEST_F(NodeServerData, ALogDownloadEqualsTheServersFileAndContinuesFromTheLocalC
   ASSERT_TRUE(controller_.DownloadServerLog(host_, log));
   EXPECT_EQ(Content(log->localPath), content + more);
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
+}
+
+// The progress dialog follows the download piece by piece, always rising, up to the last piece.
+TEST_F(NodeServerData, ALogDownloadReportsRisingProgressToItsSessionsDialog) {
+  const std::string served = data_.path() + "/logs/service.log.1";
+  const std::string content(4 << 20, 'x');  // many pieces of the stream
+  ASSERT_EQ(os::ReplaceFileContent(served, content), os::kErrorSuccess);
+  const SharedPtr<LVLog> log = Listed("service.log.1");
+  ASSERT_NE(log.Get(), nullptr);
+  std::vector<int> percents;
+  SetTaskProgressDialogFactory([&](int, ui::Window*) { return std::make_unique<RecordingProgressDialog>(&percents); });
+  const bool downloaded = controller_.DownloadServerLog(host_, log);
+  SetTaskProgressDialogFactory({});
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(Content(log->localPath).size(), content.size());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  // The pieces' own reports, between the session's start and its end.
+  const auto within = std::count_if(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; });
+  EXPECT_GE(within, 2) << "a report for each piece but the last";
+  EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 50 && p < 100; }));
 }
 
 // The log list read again (as every refresh of the server does) gives entries that know no
