@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/notifications.h"
@@ -57,6 +58,10 @@ bool ToolBar::Create(FrameWindow* frame, int id, std::string_view caption) {
   bar->setObjectName(QStringLiteral("tool_bar_%1").arg(id));
   bar->setIconSize(QSize(16, 16));
   native::Attach(*this, bar, frame, id, "ToolbarWindow32");
+  const auto& before = frame->tool_bars();
+  if (!before.empty() && (before.back()->GetFlags() & bar_flag::kStretched) != 0) {
+    main->addToolBarBreak(Qt::TopToolBarArea);
+  }
   main->addToolBar(Qt::TopToolBarArea, bar);
   Window::SetText(caption);
   return true;
@@ -107,6 +112,32 @@ bool ToolBar::IsButtonAt(int index) const {
 void ToolBar::SetTextBelowIcons(bool below) {
   text_below_icons_ = below;
   for (const auto& item : controls_) ApplyFace(*item);
+}
+
+void ToolBar::AddFlags(uint32_t flags) {
+  const bool stretch = (flags & ~flags_ & bar_flag::kStretched) != 0;
+  flags_ |= flags;
+  if (stretch) TakeWholeRow();
+}
+
+// The main window's layout gives the last bar of a row what the row has left, so a bar alone in
+// its row spans the frame.
+void ToolBar::TakeWholeRow() {
+  QMainWindow* main = frame_ == nullptr ? nullptr : native::MainWindowOf(*frame_);
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  if (main == nullptr || bar == nullptr) return;
+  // A bar that starts its row already keeps it as it is.
+  main->insertToolBarBreak(bar);
+  const auto& bars = frame_->tool_bars();
+  for (std::size_t i = 0; i + 1 < bars.size(); ++i) {
+    if (bars[i].get() != this) continue;
+    if (auto* next = static_cast<QToolBar*>(native::WidgetOf(*bars[i + 1]));
+        next != nullptr && main->toolBarArea(next) == main->toolBarArea(bar)) {
+      main->insertToolBarBreak(next);
+    }
+    break;
+  }
+  bar->update();
 }
 
 void ToolBar::SetIconSize(int pixels) {

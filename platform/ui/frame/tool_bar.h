@@ -20,6 +20,13 @@ class ImageManager;
 
 enum class ButtonStyle { kIcon, kCaption, kIconAndCaption };
 
+// The kit's bar flags, as programs pass them: where a bar sits and how it is laid out.
+namespace bar_flag {
+inline constexpr uint32_t kAlignTop = 0x1;
+// The bar has a row of the frame's top area to itself, the whole width of the frame.
+inline constexpr uint32_t kStretched = 0x40;
+}  // namespace bar_flag
+
 // A child window of a frame (FrameWindow::AddToolBar makes it and owns it). A click on a
 // button sends the frame msg::kCommand (id, code 0); a combo box's new choice sends msg::kCommand
 // (id, cmd::kComboSelChange); a pop-up button shows its menu and sends the chosen command.
@@ -74,6 +81,11 @@ class ToolBar : public Window {
   // Captions below the icons for every button of the bar, over the buttons' own styles.
   void SetTextBelowIcons(bool below);
   bool IsTextBelowIcons() const { return text_below_icons_; }
+  // Adds bar_flag values to the bar's flags (none at first); a flag once added stays. A frame's
+  // bars sit in its top area already; kStretched moves the bars beside this one of a frame to
+  // rows of their own, and a bar the frame adds later starts a new row.
+  void AddFlags(uint32_t flags);
+  uint32_t GetFlags() const { return flags_; }
   // The side of the bar's icons in pixels (16 by default).
   void SetIconSize(int pixels);
   int GetIconSize() const;
@@ -124,11 +136,14 @@ class ToolBar : public Window {
   const Item* At(int index) const;
   void ApplyFace(Item& item);
   void SendCommand(int command_id, int code);
+  // Breaks the frame's top area before this bar and before the bar the frame added after it.
+  void TakeWholeRow();
   FrameWindow* frame_ = nullptr;
   Window* owner_ = nullptr;                 // the window a bar made by CreateIn reports to
   const ImageManager* images_ = nullptr;    // the icons of a bar made by CreateIn
   std::vector<std::unique_ptr<Item>> controls_;
   bool text_below_icons_ = false;
+  uint32_t flags_ = 0;
 };
 
 }  // namespace ui

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/docking/docking_pane.h"
 #include "platform/ui/docking/splitter.h"
+#include "platform/ui/frame/frame_native.h"
 #include "platform/ui/frame/status_bar.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
@@ -233,6 +234,37 @@ TEST_F(FrameFixture, AButtonThatChangesItsIdIsUpdatedByItsPlace) {
   tools->SetControlVisibleAt(0, false);
   tools->SetControlVisibleAt(1, false);
   EXPECT_FALSE(tools->HasVisibleControl());
+}
+
+TEST_F(FrameFixture, AStretchedBarHasItsRowOfTheTopAreaToItself) {
+  ToolBar* tools = frame.AddToolBar(34117, "Tools");
+  ASSERT_NE(tools, nullptr);
+  tools->AddButton(kStartup, "Tools");
+  const QWidget* standard = native::WidgetOf(*bar);
+  const QWidget* beside = native::WidgetOf(*tools);
+  ASSERT_TRUE(testing::PumpUntil([&] { return standard->width() > 0 && beside->x() > 0; }));
+  EXPECT_EQ(beside->y(), standard->y()) << "bars share their row at first";
+  EXPECT_EQ(bar->GetFlags(), 0u);
+
+  bar->AddFlags(bar_flag::kAlignTop | bar_flag::kStretched);
+  bar->AddFlags(bar_flag::kStretched);  // added already: nothing moves twice
+  EXPECT_EQ(bar->GetFlags(), 0x41u);
+  const int frameWidth = native::MainWindowOf(frame)->width();
+  ASSERT_TRUE(testing::PumpUntil([&] { return beside->y() >= standard->y() + standard->height(); }))
+      << "the bar beside it went to the next row";
+  EXPECT_EQ(standard->x(), 0);
+  EXPECT_EQ(standard->width(), frameWidth) << "the stretched bar spans the frame";
+  EXPECT_EQ(beside->x(), 0);
+
+  // A bar made later does not join the stretched one's row either.
+  ToolBar* later = frame.AddToolBar(34200, "Later");
+  ASSERT_NE(later, nullptr);
+  later->AddButton(kView, "Later");
+  const QWidget* third = native::WidgetOf(*later);
+  ASSERT_TRUE(testing::PumpUntil([&] { return third->isVisible() && third->width() > 0; }));
+  ASSERT_TRUE(testing::PumpUntil([&] { return standard->width() == frameWidth; }));
+  EXPECT_GE(third->y(), standard->y() + standard->height());
+  EXPECT_TRUE(testing::SaveScreenshot(frame, testing::ScreenshotPath("frame/stretched_tool_bar")));
 }
 
 TEST_F(FrameFixture, MenuPromptsAndSubMenuIdsReachTheMenuBar) {
