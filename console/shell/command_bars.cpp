@@ -165,6 +165,10 @@ void ConsoleCommandBars::ApplyButtonStyle(int style, int barId) {
   }
 }
 
+void ConsoleCommandBars::StretchStandardForBackup() {
+  if (standard_ != nullptr) standard_->AddFlags(ui::bar_flag::kAlignTop | ui::bar_flag::kStretched);
+}
+
 void ConsoleCommandBars::ShowToolBar(bool visible, int barId) {
   ui::ToolBar* bar = barId == kStandardBarId ? standard_ : barId == kToolsBarId ? tools_ : nullptr;
   if (bar == nullptr) return;

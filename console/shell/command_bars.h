@@ -60,6 +60,10 @@ class ConsoleCommandBars {
   // the Tools toolbar stores its visibility. Nothing for an unknown bar.
   void ShowToolBar(bool visible, int barId);
 
+  // Backup mode: the Standard toolbar gains the flags that keep it at the top with its row to
+  // itself (the UI kit's 0x41); they stay when the window goes back to storage mode.
+  void StretchStandardForBackup();
+
   // The face rules of the Standard toolbar's control that `update` names, for the tree's
   // `selected` item (may be empty); sets the update's enabled state for the remove button.
   // True when the update was one of the face-changing buttons'.

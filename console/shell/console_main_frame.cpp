@@ -228,7 +228,9 @@ void ConsoleMainFrame::NotifyViews(int command) {
 void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& item) {
   if (!IsCreated()) return;
   UpdateCommandBars();
+  if (item.Get() == nullptr) return;
   if (jobsPane_ != nullptr) jobsPane_->ShowForSelection(item);
+  if (BackupJobsPane::IsBackupItem(*item)) bars_->StretchStandardForBackup();
 }
 
 bool ConsoleMainFrame::CanUseTray() const { return tray_ != nullptr && IsTrayAllowed(); }

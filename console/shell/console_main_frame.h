@@ -79,7 +79,8 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   // The pane that holds the navigation tree (null before CreateFrame).
   ui::DockingPane* GetTreePane() const { return treePane_; }
   // The backup product's pane of running jobs at the bottom, shown while the tree's selection
-  // belongs to that product (null before CreateFrame).
+  // belongs to that product (null before CreateFrame). The first such selection also gives the
+  // Standard toolbar its row to itself, for the rest of the window's life.
   BackupJobsPane* GetBackupJobsPane() const { return jobsPane_.get(); }
   // Null when the console runs without one.
   ConsoleTrayIcon* GetTrayIcon() const { return tray_.get(); }
