@@ -1,6 +1,7 @@
 #include "console/shell/backup_jobs_pane.h"
 
 #include "console/backup/console/views/quarlen_active_tasks_page.h"
+#include "console/shell/job_manager.h"
 #include "console/tree/snapin_item.h"
 #include "platform/ui/docking/docking_pane.h"
 
@@ -13,7 +14,8 @@ constexpr uint32_t kPaneOptions = ui::pane_option::kNoCloseable | ui::pane_optio
 
 BackupJobsPane::BackupJobsPane(ui::DockingPaneManager& panes) : panes_(panes) {}
 
-// The view goes before the pane that holds its window.
+// The view goes before the pane that holds its window; the job manager forgets its window at its
+// next round.
 BackupJobsPane::~BackupJobsPane() { view_.reset(); }
 
 bool BackupJobsPane::IsBackupItem(const SnapinItem& item) {
@@ -59,10 +61,14 @@ void BackupJobsPane::Show() {
     view_->Refresh();
   }
   view_->Show(true);
+  GetJobManager().Follow(view_->handle());
 }
 
 void BackupJobsPane::Withdraw() {
   if (pane_ == nullptr) return;
-  if (view_ != nullptr) view_->Show(false);
+  if (view_ != nullptr) {
+    view_->Show(false);
+    GetJobManager().Unfollow(view_->handle());
+  }
   panes_.WithdrawPane(QuarlenActiveTasksPage::kPaneId);
 }

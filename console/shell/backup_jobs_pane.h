@@ -15,7 +15,8 @@ class DockingPaneManager;
 // tree's selection belongs to the backup product (an item of a backup server, or one of the
 // backup folders and storage pools) and taken back for any other selection. The pane and its
 // view are made the first time they are needed and kept for the life of the window; each
-// showing reads the jobs again. UI thread; the main window owns it, after its pane manager.
+// showing reads the jobs again, and while it is shown the view follows the job manager's
+// rounds, as the page on screen does. UI thread; the main window owns it, after its pane manager.
 class BackupJobsPane {
  public:
   static constexpr int kHeight = 120;

@@ -1,8 +1,10 @@
 #include "console/shell/job_manager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
@@ -18,11 +20,34 @@ struct JobManager::WorkerState {
   os::Event wake{os::EventReset::kManual, false};
 };
 
+struct JobManager::Followers {
+  std::mutex lock;
+  std::vector<ui::WindowHandle> windows;  // guarded by lock
+
+  // Posts the message to each window that is still there and forgets the others.
+  void Nudge() {
+    std::lock_guard<std::mutex> hold(lock);
+    std::erase_if(windows, [](ui::WindowHandle window) {
+      return !ui::Window::Post(window, JobManager::kPageRefreshMessage, 0, 0);
+    });
+  }
+};
+
 namespace {
 
-void RefreshOnce(const std::atomic<bool>& running) {
+void NudgePage(ConsoleFrontController& controller) {
+  const SharedPtr<ConsolePage> page = controller.GetCurrentPage();
+  if (page.Get() == nullptr) return;
+  const ui::WindowHandle window = page->GetSafeHwnd();
+  if (window != 0 && ui::Window::IsWindow(window)) {
+    ui::Window::Post(window, JobManager::kPageRefreshMessage, 0, 0);
+  }
+}
+
+// True when the jobs were refreshed and the page told, so the followers are told too.
+bool RefreshOnce(const std::atomic<bool>& running) {
   ConsoleFrontController* controller = GetFrontController();
-  if (controller == nullptr) return;
+  if (controller == nullptr) return false;
   try {
     controller->GetBackupActions().RefreshJobs();
   } catch (const std::exception& error) {
@@ -31,18 +56,14 @@ void RefreshOnce(const std::atomic<bool>& running) {
     GetLogManager().LogError(0, "JobManager>>the refresh of backup jobs failed");
   }
   // A stop asked during the refresh ends the round here.
-  if (!running) return;
-  const SharedPtr<ConsolePage> page = controller->GetCurrentPage();
-  if (page.Get() == nullptr) return;
-  const ui::WindowHandle window = page->GetSafeHwnd();
-  if (window != 0 && ui::Window::IsWindow(window)) {
-    ui::Window::Post(window, JobManager::kPageRefreshMessage, 0, 0);
-  }
+  if (!running) return false;
+  NudgePage(*controller);
+  return true;
 }
 
 }  // namespace
 
-JobManager::JobManager() : state_(std::make_shared<WorkerState>()) {}
+JobManager::JobManager() : state_(std::make_shared<WorkerState>()), followers_(std::make_shared<Followers>()) {}
 
 JobManager::~JobManager() { Stop(); }
 
@@ -55,9 +76,9 @@ void JobManager::Start() {
   state->wake.Reset();
   state->running = true;
   const os::ErrorCode started = thread_.Start(
-      [state]() -> uint32_t {
+      [state, followers = followers_]() -> uint32_t {
         while (state->running) {
-          RefreshOnce(state->running);
+          if (RefreshOnce(state->running)) followers->Nudge();
           os::WaitForOne(state->wake, kRefreshPeriodMs);
         }
         return 0;
@@ -85,6 +106,23 @@ void JobManager::Stop() {
 bool JobManager::IsRunning() const {
   CCriticalSectionOwner hold(&lock_);
   return state_->running;
+}
+
+void JobManager::Follow(std::uint64_t window) {
+  std::lock_guard<std::mutex> hold(followers_->lock);
+  if (std::find(followers_->windows.begin(), followers_->windows.end(), window) == followers_->windows.end()) {
+    followers_->windows.push_back(window);
+  }
+}
+
+void JobManager::Unfollow(std::uint64_t window) {
+  std::lock_guard<std::mutex> hold(followers_->lock);
+  std::erase(followers_->windows, window);
+}
+
+bool JobManager::IsFollowed(std::uint64_t window) const {
+  std::lock_guard<std::mutex> hold(followers_->lock);
+  return std::find(followers_->windows.begin(), followers_->windows.end(), window) != followers_->windows.end();
 }
 
 namespace {

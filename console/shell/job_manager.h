@@ -35,11 +35,22 @@ class JobManager {
   void Stop();
   bool IsRunning() const;
 
+  // Any thread. The window gets kPageRefreshMessage after every round from now on; nothing for a
+  // window that follows already.
+  void Follow(std::uint64_t window);
+  // Any thread. The window gets no more messages of later rounds.
+  void Unfollow(std::uint64_t window);
+  bool IsFollowed(std::uint64_t window) const;
+
  private:
   struct WorkerState;
+  struct Followers;
 
   mutable CriticalSection lock_;
   std::shared_ptr<WorkerState> state_;  // guarded by lock_
+  // Every worker shares it, and it has a lock of its own: Stop holds lock_ while it waits for
+  // the worker, whose round reads the followers.
+  const std::shared_ptr<Followers> followers_;
   os::Thread thread_;                   // guarded by lock_
 };
 

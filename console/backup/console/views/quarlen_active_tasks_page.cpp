@@ -1,10 +1,17 @@
 #include "console/backup/console/views/quarlen_active_tasks_page.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <tuple>
+#include <utility>
+
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/job_info.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/os/clock.h"
+#include "platform/ui/controls/notifications.h"
 
 namespace {
 
@@ -58,24 +65,56 @@ void QuarlenActiveTasksPage::Localize() {
   Refresh();
 }
 
-void QuarlenActiveTasksPage::Refresh() {
-  refreshed_ = true;
-  lastRefreshMs_ = os::CurrentClock().MonotonicMilliseconds();
-  DeleteAllItems();
+std::vector<QuarlenActiveTasksPage::JobRow> QuarlenActiveTasksPage::ReadRows() {
+  static_assert(std::size(kJobColumns) == std::tuple_size_v<decltype(JobRow::texts)>);
+  std::vector<JobRow> rows;
   BackupServersStorage& servers = GetBackupServersStorage();
   for (int i = 0; i < servers.GetCount(); ++i) {
     const SharedPtr<BackupServer> server = servers.GetServer(i);
     if (server.Get() == nullptr || server->GetState() != BackupServer::kStateConnected) continue;
+    const std::string serverText = server->GetHostID().GetValueText();
     const SharedPtr<JobList> jobs = server->GetJobs();
     for (const SharedPtr<JobInfo>& job : *jobs) {
       if (job.Get() == nullptr) continue;
-      const int row = InsertItem(GetItemCount(), job->GetMachineName());
-      SetItemText(row, 1, GetLocalizationManager().GetText(TypeKey(*job)));
-      SetItemText(row, 2, KindKey(*job) != nullptr ? GetLocalizationManager().GetText(KindKey(*job)) : "");
+      JobRow row;
+      row.key.append(serverText).append("\t").append(std::to_string(job->GetAgentID()))
+          .append("\t").append(std::to_string(job->GetID()));
       const std::string percent = job->GetPercentText();
-      SetItemText(row, 3, percent.empty() ? "" : percent + " %");
-      SetItemText(row, 4, server->GetHostID().GetValueText());
+      row.texts = {job->GetMachineName(), GetLocalizationManager().GetText(TypeKey(*job)),
+                   KindKey(*job) != nullptr ? GetLocalizationManager().GetText(KindKey(*job)) : "",
+                   percent.empty() ? "" : percent + " %", serverText};
+      rows.push_back(std::move(row));
     }
+  }
+  return rows;
+}
+
+void QuarlenActiveTasksPage::Refresh() {
+  refreshed_ = true;
+  lastRefreshMs_ = os::CurrentClock().MonotonicMilliseconds();
+  const int selected = GetNextSelectedItem(-1);
+  const std::string selectedKey =
+      selected >= 0 && static_cast<std::size_t>(selected) < keys_.size() ? keys_[static_cast<std::size_t>(selected)] : "";
+  const std::vector<JobRow> rows = ReadRows();
+  // The rows are rewritten where they stand, so the list keeps its scroll position.
+  keys_.clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    if (row >= GetItemCount()) InsertItem(row, "");
+    for (std::size_t column = 0; column < rows[i].texts.size(); ++column) {
+      if (GetItemText(row, static_cast<int>(column)) != rows[i].texts[column]) {
+        SetItemText(row, static_cast<int>(column), rows[i].texts[column]);
+      }
+    }
+    keys_.push_back(rows[i].key);
+  }
+  while (GetItemCount() > static_cast<int>(rows.size())) DeleteItem(GetItemCount() - 1);
+  // The selection stays with its job, wherever the job's row is now; a job that ended takes it.
+  const auto found = selectedKey.empty() ? keys_.end() : std::find(keys_.begin(), keys_.end(), selectedKey);
+  const int now = found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
+  if (now != selected) {
+    if (selected >= 0 && selected < GetItemCount()) SetItemState(selected, 0, ui::lvis::kSelected | ui::lvis::kFocused);
+    if (now >= 0) SetItemState(now, ui::lvis::kSelected | ui::lvis::kFocused, ui::lvis::kSelected | ui::lvis::kFocused);
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/pages/controls/list_view_ex.h"
 
@@ -8,7 +11,8 @@
 // every connected backup server, with its machine, type, kind, progress and server. It reads the
 // model only: the job manager's refresh keeps the jobs current and posts the page refresh
 // message, on which the pane reads them again, at most once in kMinRefreshMs of the current
-// clock. UI thread.
+// clock. A reading rewrites the rows in place, so the list keeps its scroll position, and the
+// selected row stays with its job (server, agent and job id). UI thread.
 class QuarlenActiveTasksPage : public CListViewEx {
  public:
   static constexpr int kPaneId = 11000;
@@ -26,8 +30,14 @@ class QuarlenActiveTasksPage : public CListViewEx {
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
+  struct JobRow {
+    std::string key;  // the job's server, agent and id
+    std::array<std::string, 5> texts;
+  };
+  static std::vector<JobRow> ReadRows();
   void CreateColumns();
 
   bool refreshed_ = false;
   uint64_t lastRefreshMs_ = 0;
+  std::vector<std::string> keys_;  // each row's JobRow::key, in row order
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/backup/client/facade/backup_facade.h"
 #include "console/backup/client/quarlen_response.h"
@@ -20,7 +21,18 @@
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "foundation/security/installation_settings.h"
 #include "foundation/sync/critical_section.h"
+#include "console/backup/console/actions/backup_console.h"
+#include "console/backup/model/agent_info.h"
+#include "console/backup/model/job_info.h"
+#include "console/controller/backup_actions.h"
+#include "console/shell/command_bars.h"
+#include "console/shell/job_manager.h"
+#include "platform/os/clock.h"
 #include "platform/ui/docking/docking_pane.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/child_process.h"
@@ -51,14 +63,9 @@ class BackupJobsPaneTest : public MainWindowOverNode {
                                                         "agent\t11\tonline\n"
                                                         "hyperv\t11\tHV1\thv1.local\n"
                                                         "machine\thv1.local\tweb\n"
-                                                        "job\t11\t5\t2\tweb\n";
-    std::string error;
-    ASSERT_TRUE(backupServer_.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-backup-server",
-                                    {"--data", backupData_.path(), "--listen", "127.0.0.1", "--port", "0"}, &error))
-        << error;
-    const std::optional<std::string> ready = backupServer_.WaitForLine("ready port=", 10000);
-    ASSERT_TRUE(ready.has_value()) << backupServer_.output();
-    backup_ = SharedPtr<BackupServer>(new BackupServer(HostID("", "127.0.0.1", ready->substr(std::strlen("ready port=")))));
+                                                        "job\t11\t5\t2\tweb\n" << moreJobs_;
+    ASSERT_NO_FATAL_FAILURE(StartBackupServer("0"));
+    backup_ = SharedPtr<BackupServer>(new BackupServer(HostID("", "127.0.0.1", backupPort_)));
   }
   void TearDown() override {
     for (int i = GetBackupServersStorage().GetCount() - 1; i >= 0; --i) {
@@ -80,21 +87,45 @@ class BackupJobsPaneTest : public MainWindowOverNode {
     ASSERT_TRUE(GetBackupServersStorage().AddServer(backup_));
   }
   BackupJobsPane& Jobs() { return *frame_->GetBackupJobsPane(); }
+  ui::ToolBar& Standard() { return *frame_->GetCommandBars()->standard(); }
+  ui::ToolBar& Tools() { return *frame_->GetCommandBars()->tools(); }
+  // (Re)starts the server on its data folder; `port` 0 takes a free one.
+  void StartBackupServer(const std::string& port) {
+    std::string error;
+    ASSERT_TRUE(backupServer_.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-backup-server",
+                                    {"--data", backupData_.path(), "--listen", "127.0.0.1", "--port", port}, &error))
+        << error;
+    const std::optional<std::string> ready = backupServer_.WaitForLine("ready port=", 10000);
+    ASSERT_TRUE(ready.has_value()) << backupServer_.output();
+    backupPort_ = ready->substr(std::strlen("ready port="));
+  }
 
   const InstallationSettings settings_ = GetInstallationSettings();
   CriticalSection callbackLock_;
   LVOstwain binding_{callbackLock_};
   test_support::TemporaryFolder backupData_;
   test_support::ChildProcess backupServer_;
+  std::string backupPort_;
   SharedPtr<BackupServer> backup_;
+  std::string moreJobs_;  // inventory lines of a fixture's own
 };
 
 TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndAStorageOneTakesThemBack) {
   ASSERT_NO_FATAL_FAILURE(ConnectBackupServer());
   Select(host_.GetValueText(), SnapinItem::kServer);
   EXPECT_EQ(Jobs().GetPane(), nullptr) << "a storage selection makes no pane";
+  EXPECT_EQ(Standard().GetFlags(), 0u);
+  // The Tools toolbar shown (the view options hide it) sits beside the Standard one.
+  Tools().Show(true);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Tools().GetRect().left > 0; }));
+  EXPECT_EQ(Tools().GetRect().top, Standard().GetRect().top);
 
   frame_->UpdateForItem(Item(SnapinItem::kBackupServer, backup_));
+  // Backup mode: the Standard toolbar, at the top, has its row to itself.
+  EXPECT_EQ(Standard().GetFlags(), ui::bar_flag::kAlignTop | ui::bar_flag::kStretched);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Tools().GetRect().top >= Standard().GetRect().bottom; }))
+      << "the Tools toolbar went to the next row";
+  EXPECT_EQ(Standard().GetRect().Width(), frame_->GetClientSize().width);
   ui::DockingPane* pane = Jobs().GetPane();
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->id(), QuarlenActiveTasksPage::kPaneId);
@@ -116,6 +147,7 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
   ASSERT_EQ(frame_->GetTreeView()->GetSelectedItem()->GetKind(), SnapinItem::kServersRoot);
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return !Jobs().IsShown(); }));
   EXPECT_FALSE(view->IsVisible());
+  EXPECT_EQ(Standard().GetFlags(), 0x41u) << "the flags stay in storage mode";
 
   // The next showing reads the jobs again, in the same pane and view.
   view->DeleteAllItems();
@@ -133,6 +165,111 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
   frame_->ApplyLanguage();
   EXPECT_EQ(view->GetColumnText(0), "Machine");
   EXPECT_EQ(view->GetItemText(0, 1), "Backup");
+}
+
+// The pane on screen follows the job manager's rounds as the page does, and keeps the user's
+// row with its job: through a job that ends, the server's loss (killed) and its return.
+class BackupJobsPaneRounds : public BackupJobsPaneTest {
+ protected:
+  void SetUp() override {
+    moreJobs_ = "job\t11\t6\t12\tdb\n";
+    BackupJobsPaneTest::SetUp();
+    SetFrontController(&controller_);
+    BackupConsoleHooks hooks;
+    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
+    console_ = InstallBackupConsole(controller_, hooks);
+  }
+  void TearDown() override {
+    GetJobManager().Stop();
+    // Work the console handed to the UI thread runs while it is still installed.
+    bool drained = false;
+    ui::PostToUiThread([&] { drained = true; });
+    ui::testing::PumpUntil([&] { return drained; });
+    controller_.GetBackupActions().SetOperations(nullptr);
+    controller_.GetBackupActions().SetJobsRefresh(nullptr);
+    controller_.GetBackupActions().SetStorageServersRefresh(nullptr);
+    console_.reset();
+    SetFrontController(nullptr);
+    BackupJobsPaneTest::TearDown();
+  }
+  // One round of the job manager now: a start refreshes at once. The pane reads the model at
+  // most every two seconds of the clock, so the clock moves on first.
+  void Round() {
+    GetJobManager().Stop();
+    clock_.Advance(QuarlenActiveTasksPage::kMinRefreshMs);
+    GetJobManager().Start();
+  }
+  std::vector<std::string> Machines() {
+    std::vector<std::string> machines;
+    for (int row = 0; row < Jobs().GetView()->GetItemCount(); ++row) machines.push_back(Jobs().GetView()->GetItemText(row, 0));
+    return machines;
+  }
+  std::string SelectedMachine() {
+    const int row = Jobs().GetView()->GetNextSelectedItem(-1);
+    return row < 0 ? "" : Jobs().GetView()->GetItemText(row, 0);
+  }
+
+  std::shared_ptr<BackupConsole> console_;
+  os::ManualClock clock_;
+};
+
+TEST_F(BackupJobsPaneRounds, TheShownPaneFollowsTheRoundsAndKeepsTheUsersJobThroughALossAndAReturn) {
+  ASSERT_NO_FATAL_FAILURE(ConnectBackupServer());
+  os::ScopedClockOverride useClock(clock_);
+  frame_->UpdateForItem(Item(SnapinItem::kBackupServer, backup_));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
+  QuarlenActiveTasksPage& view = *Jobs().GetView();
+  EXPECT_TRUE(GetJobManager().IsFollowed(view.handle()));
+  ASSERT_EQ(Machines(), (std::vector<std::string>{"web", "db"}));
+  view.ClickRow(1);
+  ASSERT_EQ(SelectedMachine(), "db");
+
+  // The job before it ends on the server: the next round moves the user's row up with its job.
+  const SharedPtr<JobList> jobs = backup_->GetJobs();
+  ASSERT_EQ(BackupFacade::StopJob(backup_, backup_->GetAgent(0), (*jobs)[0], Fresh()), 0);
+  Round();
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Machines() == std::vector<std::string>{"db"}; }))
+      << Machines().size() << " rows";
+  EXPECT_EQ(SelectedMachine(), "db");
+  EXPECT_EQ(view.GetSelectedCount(), 1);
+
+  // Killed: the round finds the server gone, says so once, and the pane empties.
+  std::string shown;
+  {
+    ui::testing::ModalScript script;
+    ui::testing::TaskDialogAnswer answer;
+    answer.button = 1;
+    answer.before = [&](ui::TaskDialog& dialog) { shown = dialog.Contents().content; };
+    script.AnswerTaskDialog(answer);
+    backupServer_.Stop(SIGKILL);
+    Round();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty() && view.GetItemCount() == 0; }))
+        << view.GetItemCount() << " rows";
+    EXPECT_EQ(backup_->GetState(), BackupServer::kStateNotConnected);
+    EXPECT_NE(shown.find("has been lost"), std::string::npos) << shown;
+    EXPECT_EQ(view.GetSelectedCount(), 0);
+    // A round while it is away changes nothing and asks nothing.
+    Round();
+    bool drained = false;
+    ui::PostToUiThread([&] { drained = true; });
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return drained; }));
+    EXPECT_EQ(script.unanswered(), 0);
+  }
+
+  // Back on its port and logged in again: the next round lists its job again.
+  ASSERT_NO_FATAL_FAILURE(StartBackupServer(backupPort_));
+  ASSERT_TRUE(controller_.GetBackupActions().Operations()->LoginToBackupServer(backup_, false));
+  Round();
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Machines() == std::vector<std::string>{"db"}; }))
+      << Machines().size() << " rows";
+
+  // Withdrawn, the pane follows no rounds; shown again it does.
+  Tree().tree_control().SetFocusedRow(0);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return !Jobs().IsShown(); }));
+  EXPECT_FALSE(GetJobManager().IsFollowed(view.handle()));
+  frame_->UpdateForItem(Item(SnapinItem::kStoragePool));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
+  EXPECT_TRUE(GetJobManager().IsFollowed(view.handle()));
 }
 
 TEST_F(BackupJobsPaneTest, NoSelectionLeavesThePaneAsItIs) {

@@ -10,6 +10,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_page.h"
 #include "platform/os/clock.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"
@@ -77,6 +78,42 @@ TEST_F(JobManagerTest, EveryFiveSecondsTheJobsAreRefreshedAndThePageIsNudged) {
   clock_.AwaitBlockedWaiters(1);
   EXPECT_EQ(jobRefreshes, 3);
   manager.Stop();
+  controller_.SetCurrentPage(SharedPtr<ConsolePage>());
+}
+
+TEST_F(JobManagerTest, WindowsThatFollowTheRoundsAreNudgedBesideThePageUntilTheyLeaveOrGo) {
+  std::atomic<int> jobRefreshes{0};
+  controller_.GetBackupActions().SetJobsRefresh([&] { ++jobRefreshes; });
+  auto* page = new CountingPage();
+  controller_.SetCurrentPage(SharedPtr<ConsolePage>(page));
+  CountingPage pane;
+  auto gone = std::make_unique<CountingPage>();
+  const std::uint64_t goneWindow = gone->GetSafeHwnd();
+
+  JobManager manager;
+  manager.Follow(pane.GetSafeHwnd());
+  manager.Follow(pane.GetSafeHwnd());  // once is enough
+  manager.Follow(goneWindow);
+  EXPECT_TRUE(manager.IsFollowed(goneWindow));
+  gone.reset();
+  manager.Start();
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->refreshes == 1 && pane.refreshes == 1; }));
+  EXPECT_FALSE(manager.IsFollowed(goneWindow)) << "a window that is gone is forgotten";
+  EXPECT_TRUE(manager.IsFollowed(pane.GetSafeHwnd()));
+
+  // The next round tells the page only once the pane has left.
+  manager.Unfollow(pane.GetSafeHwnd());
+  EXPECT_FALSE(manager.IsFollowed(pane.GetSafeHwnd()));
+  clock_.AwaitBlockedWaiters(1);
+  clock_.Advance(JobManager::kRefreshPeriodMs);
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->refreshes == 2; }));
+  manager.Stop();
+  // Work queued after the ended round runs after every message the round posted.
+  bool drained = false;
+  ASSERT_TRUE(ui::PostToUiThread([&] { drained = true; }));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return drained; }));
+  EXPECT_EQ(pane.refreshes, 1);
+  EXPECT_EQ(jobRefreshes, 2);
   controller_.SetCurrentPage(SharedPtr<ConsolePage>());
 }
 

@@ -4,6 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "console/backup/console/views/quarlen_active_tasks_page.h"
+
+#include <csignal>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/backup/model/agent_info.h"
+#include "console/backup/model/job_info.h"
 #include "platform/os/clock.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -39,6 +47,28 @@ class ActiveTasksPane : public backup_transport_testing::BackupTransportTest {
     server->SetState(BackupServer::kStateConnected);
     EXPECT_TRUE(GetBackupServersStorage().AddServer(server));
     return server;
+  }
+
+  // The server started again over `jobs` (inventory lines) beside the suite's inventory.
+  void RestartWithJobs(const std::string& jobs) {
+    server_.Stop(SIGTERM);
+    WriteInventory(std::string(backup_transport_testing::kInventory) + jobs);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+  static std::vector<std::string> Machines(const QuarlenActiveTasksPage& pane) {
+    std::vector<std::string> machines;
+    for (int row = 0; row < pane.GetItemCount(); ++row) machines.push_back(pane.GetItemText(row, 0));
+    return machines;
+  }
+  // The agent's job list read again from the server.
+  static void ReadJobs(const SharedPtr<BackupServer>& server) {
+    ASSERT_EQ(BackupFacade::GetClientStatistics(server, server->GetAgent(0), Fresh()), 0);
+  }
+  static void Stop(const SharedPtr<BackupServer>& server, std::size_t index) {
+    const SharedPtr<JobList> jobs = server->GetJobs();
+    ASSERT_LT(index, jobs->size());
+    ASSERT_EQ(BackupFacade::StopJob(server, server->GetAgent(0), (*jobs)[index], Fresh()), 0);
+    ReadJobs(server);
   }
 
   ui::Window host_;
@@ -82,6 +112,72 @@ TEST_F(ActiveTasksPane, TheJobManagersMessageReadsTheModelAgainAtMostEveryTwoSec
   clock.Advance(1);
   pane.Send(QuarlenActiveTasksPage::kPageRefreshMessage);
   EXPECT_EQ(pane.GetItemCount(), 2);
+}
+
+// Outside attack: what a server may call its jobs, and how many it may run.
+TEST_F(ActiveTasksPane, HostileAndHugeMachineNamesAreShownAsTheyCome) {
+  const std::string longest(519, 'M');  // the record's field keeps 519 bytes and its NUL
+  const struct {
+    std::string sent;
+    std::string shown;
+  } names[] = {
+      {"<Bold>x</Bold> & \"q\" <LineBreak/>", "<Bold>x</Bold> & \"q\" <LineBreak/>"},
+      {"%s%n%x%%", "%s%n%x%%"},
+      {"\xd0\xb8\xd0\xbc\xd1\x8f-\xe6\x97\xa5\xe6\x9c\xac", "\xd0\xb8\xd0\xbc\xd1\x8f-\xe6\x97\xa5\xe6\x9c\xac"},
+      {longest, longest},
+      {std::string(700, 'N'), std::string(519, 'N')},
+  };
+  std::string jobs;
+  int id = 100;
+  for (const auto& name : names) jobs += "job\t11\t" + std::to_string(id++) + "\t2\t" + name.sent + "\n";
+  jobs += "job\t11\t200\t2\tbad\xff\xfe\x01utf8\n";
+  ASSERT_NO_FATAL_FAILURE(RestartWithJobs(jobs));
+  ServerWithJobs();
+  QuarlenActiveTasksPage pane;
+  ASSERT_TRUE(pane.Create(&host_, ui::Rect::FromSize(0, 0, 640, 200)));
+  ASSERT_EQ(pane.GetItemCount(), static_cast<int>(std::size(names)) + 1);
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(pane.GetItemText(static_cast<int>(i), 0), names[i].shown) << "row " << i;
+  }
+  EXPECT_NE(pane.GetItemText(static_cast<int>(std::size(names)), 0).find("utf8"), std::string::npos)
+      << "a name that is not UTF-8 still shows its readable part";
+  pane.Localize();
+  EXPECT_EQ(pane.GetItemText(0, 0), names[0].shown);
+  ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("dialogs", "active_tasks_pane_hostile"));
+}
+
+TEST_F(ActiveTasksPane, ThousandsOfJobsKeepTheUsersRowWithItsJobAcrossReadings) {
+  constexpr int kJobs = 3000;
+  std::string jobs;
+  for (int i = 0; i < kJobs; ++i) jobs += "job\t11\t" + std::to_string(1000 + i) + "\t2\tm" + std::to_string(i) + "\n";
+  ASSERT_NO_FATAL_FAILURE(RestartWithJobs(jobs));
+  const SharedPtr<BackupServer> server = ServerWithJobs();
+  QuarlenActiveTasksPage pane;
+  ASSERT_TRUE(pane.Create(&host_, ui::Rect::FromSize(0, 0, 640, 200)));
+  ASSERT_EQ(pane.GetItemCount(), kJobs);
+  pane.ClickRow(2500);
+  ASSERT_EQ(pane.GetItemText(pane.GetNextSelectedItem(-1), 0), "m2500");
+
+  // A job before it ends: the user's job is one row up, still the one selected, and alone.
+  ASSERT_NO_FATAL_FAILURE(Stop(server, 10));
+  pane.Refresh();
+  ASSERT_EQ(pane.GetItemCount(), kJobs - 1);
+  EXPECT_EQ(pane.GetItemText(10, 0), "m11");
+  EXPECT_EQ(pane.GetNextSelectedItem(-1), 2499);
+  EXPECT_EQ(pane.GetSelectedCount(), 1);
+  // A language switch reads the rows again and keeps it too.
+  pane.Localize();
+  EXPECT_EQ(pane.GetNextSelectedItem(-1), 2499);
+  // The user's job ends: nothing stays selected, and no other job is taken for it.
+  ASSERT_NO_FATAL_FAILURE(Stop(server, 2499));
+  pane.Refresh();
+  ASSERT_EQ(pane.GetItemCount(), kJobs - 2);
+  EXPECT_EQ(pane.GetSelectedCount(), 0);
+  EXPECT_EQ(Machines(pane)[2499], "m2501");
+  // The server's loss empties the pane at its next reading.
+  server->SetState(BackupServer::kStateNotConnected);
+  pane.Refresh();
+  EXPECT_EQ(pane.GetItemCount(), 0);
 }
 
 }  // namespace
