@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <csignal>
 #include <thread>
 #include <fstream>
@@ -643,24 +644,39 @@ TEST_F(BackupConsoleActions, AServerKilledAndRestartedIsLostThenLoggedInAgain) {
 
 TEST_F(BackupConsoleActions, JobRefreshesOfManyWorkersBesideTheUsersRefreshesKeepTheModelWhole) {
   const SharedPtr<BackupServer> server = Connected();
-  std::atomic<bool> stop{false};
-  std::atomic<int> rounds{0};
+  // The installed job refresh, counted each time it really runs (the actions skip it while
+  // another refresh holds them).
+  std::atomic<int> jobRefreshes{0};
+  controller_.GetBackupActions().SetJobsRefresh([this, &jobRefreshes] {
+    console_->RefreshJobs();
+    ++jobRefreshes;
+  });
+  // Each round the workers ask for a job refresh at once, beside the user's refresh of the
+  // server; the storage refresh follows once they are through. Workers that spun on the
+  // actions' lock instead would starve the user's refreshes of it.
+  constexpr int kWorkers = 4;
+  constexpr int kRounds = 20;
+  std::barrier<> roundStart(kWorkers + 1);
+  std::barrier<> roundEnd(kWorkers + 1);
   std::vector<std::thread> workers;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kWorkers; ++i) {
     workers.emplace_back([&] {
-      while (!stop) {
+      for (int round = 0; round < kRounds; ++round) {
+        roundStart.arrive_and_wait();
         controller_.GetBackupActions().RefreshJobs();
-        ++rounds;
+        roundEnd.arrive_and_wait();
       }
     });
   }
-  for (int i = 0; i < 20; ++i) {
+  for (int round = 0; round < kRounds; ++round) {
+    roundStart.arrive_and_wait();
     EXPECT_TRUE(Operations().RefreshBackupServer(server));
+    roundEnd.arrive_and_wait();
     controller_.GetBackupActions().RefreshStorageServers();
   }
-  stop = true;
   for (std::thread& worker : workers) worker.join();
-  EXPECT_GT(rounds.load(), 0);
+  // In every round one of the workers took the free lock at least.
+  EXPECT_GE(jobRefreshes.load(), kRounds);
   EXPECT_EQ(server->GetState(), BackupServer::kStateConnected);
   EXPECT_EQ(server->GetAgentCount(), 1);
   EXPECT_EQ(server->GetStoragePoolCount(), 2);
