@@ -210,7 +210,9 @@ bool BackupConsole::ReadStorage(const SharedPtr<BackupServer>& server) {
 void BackupConsole::RefreshAllBackupServers() {
   BackupServersStorage& servers = GetBackupServersStorage();
   for (int i = 0; i < servers.GetCount(); ++i) RefreshBackupServer(servers.GetServer(i));
-  OnUiThread([this] { RefreshViews(); });
+  OnUiThread([weak = weak_from_this()] {
+    if (const std::shared_ptr<BackupConsole> console = weak.lock()) console->RefreshViews();
+  });
 }
 
 void BackupConsole::BackupServerLostConnection(const HostID& host, bool show) {
@@ -222,10 +224,12 @@ void BackupConsole::BackupServerLostConnection(const HostID& host, bool show) {
   const bool wasConnected = server->GetState() == BackupServer::kStateConnected;
   server->SetState(BackupServer::kStateNotConnected);
   if (!wasConnected) return;
-  OnUiThread([this, show] {
-    RefreshViews();
+  OnUiThread([weak = weak_from_this(), show] {
+    const std::shared_ptr<BackupConsole> console = weak.lock();
+    if (console == nullptr) return;
+    console->RefreshViews();
     if (!show) return;
-    ShowError(GetLocalizationManager().GetText("IDS_MSG_ERR_STORAGE_SERVER_LOSE_CONNECTION"));
+    console->ShowError(GetLocalizationManager().GetText("IDS_MSG_ERR_STORAGE_SERVER_LOSE_CONNECTION"));
     GetWindowManager().CloseAllWindows();
   });
 }

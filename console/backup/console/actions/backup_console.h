@@ -41,8 +41,10 @@ struct BackupConsoleHooks {
 
 // The backup product's console operations (BackupOperations) over the blocking facade and the
 // console's store of backup servers. The installed object is shared by the UI thread and the
-// refresh workers; it keeps nothing but the hooks, which never change after construction.
-class BackupConsole : public BackupOperations {
+// refresh workers; it keeps nothing but the hooks, which never change after construction. Made
+// only through std::make_shared (InstallBackupConsole): work a worker hands to the UI thread
+// holds it weakly and is dropped when the console has gone meanwhile.
+class BackupConsole : public BackupOperations, public std::enable_shared_from_this<BackupConsole> {
  public:
   // The installation setting that names the remote desktop client's program.
   static constexpr const char* kRemoteDesktopSetting = "RemoteDesktopProgram";

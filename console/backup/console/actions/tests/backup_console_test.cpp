@@ -35,6 +35,7 @@
 #include "console/backup/console/actions/backup_wizard_settings.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/security/installation_settings.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"
@@ -640,6 +641,25 @@ TEST_F(BackupConsoleActions, AServerKilledAndRestartedIsLostThenLoggedInAgain) {
   EXPECT_EQ(server->GetAgentCount(), 1);
   controller_.GetBackupActions().RefreshJobs();
   EXPECT_EQ(server->GetJobs()->size(), 2u);
+}
+
+TEST_F(BackupConsoleActions, ALossAWorkerFoundIsNotShownByAConsoleThatWentMeanwhile) {
+  const SharedPtr<BackupServer> server = Connected();
+  server_.Stop(SIGKILL);
+  std::thread worker([&] {
+    while (server->GetState() == BackupServer::kStateConnected) console_->RefreshJobs();
+  });
+  worker.join();
+  // Replaced before the UI thread came to the work the worker handed it.
+  controller_.GetBackupActions().SetOperations(nullptr);
+  operations_.reset();
+  console_.reset();
+  ui::testing::ModalScript script;
+  bool drained = false;
+  ASSERT_TRUE(ui::PostToUiThread([&] { drained = true; }));
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return drained; }));
+  EXPECT_TRUE(script.task_dialogs_shown().empty()) << "no box of a console that is gone";
+  EXPECT_EQ(server->GetState(), BackupServer::kStateNotConnected);
 }
 
 TEST_F(BackupConsoleActions, JobRefreshesOfManyWorkersBesideTheUsersRefreshesKeepTheModelWhole) {
