@@ -104,8 +104,17 @@ int GenericPlugin::PrepareNewDevice(IWizardExecutionContext* context, std::strin
     context->SetParameterValue("DeviceName", deviceName);
   }
   largeIcon = info != nullptr ? GetIcon(info->largeIconId) : ui::Image();
-  // The summary lists the wizard's generic parameters, which the wizard engine's context holds.
+  // One line per generic parameter the device gets (actual, its control not local) that has
+  // a caption and a value, in the context's order.
   summary.clear();
+  for (int i = 0; i < context->GetGenericParametersCount(); ++i) {
+    if (!context->IsGenericParameterActualAt(i) || !context->IsGenericParameterNotLocalAt(i)) continue;
+    std::string caption, value, displayText;
+    context->GetGenericParameterInfo(i, caption, value, displayText);
+    if (caption.empty() || value.empty()) continue;
+    if (caption.back() == ':') caption.pop_back();
+    summary.append(caption).append(" : ").append(displayText.empty() ? value : displayText).append(" \r\n");
+  }
   return 0;
 }
 

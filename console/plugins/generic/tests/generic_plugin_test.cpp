@@ -13,6 +13,9 @@
 #include <string>
 
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/wizard_context_parameter.h"
+#include "console/wizards/testing/text_test_control.h"
+#include "foundation/values/language_data_provider.h"
 #include "build_tree_paths.h"
 #include "console/plugins/generic/device_creation_specification.h"
 #include "console/plugins/generic/tests/description_files_test_base.h"
@@ -326,6 +329,66 @@ TEST_F(GenericPluginTest, NewDevicesAreNamedAndTheirAddCommandFilled) {
   EXPECT_EQ(command.GetParam("DeviceName"), "a]]>b");
   EXPECT_EQ(command.GetParam("size"), "8");
   EXPECT_TRUE(std::regex_match(command.GetParam("DiskID"), form));
+}
+
+// A text control with the display text a test gives it (a size shown with its unit).
+class DisplayedTextControl : public TextTestControl {
+ public:
+  DisplayedTextControl(const WizardControlSettings& settings, std::string display)
+      : TextTestControl(settings), display_(std::move(display)) {}
+  WizardPageControl* Clone() const override { return new DisplayedTextControl(*this); }
+  void GetDisplayText(std::string& text) const override { text = display_; }
+
+ private:
+  std::string display_;
+};
+
+// Parameter captions as they are written: the keys are the texts.
+class CaptionsAsWritten : public ILanguageDataProvider {
+ public:
+  std::string GetText(const std::string& key) const override { return key; }
+};
+
+class WizardLeftPartsSummary : public GenericPluginTest {};
+
+TEST_F(WizardLeftPartsSummary, ANewDevicesSummaryListsTheParametersTheDeviceGets) {
+  const auto plugin = Load(std::string(kResources) + kDevices + kCreation + kWizards);
+  ASSERT_NE(plugin, nullptr) << LogText();
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* value;
+    const char* display;
+    bool local;
+    bool actual;
+  };
+  const Row rows[] = {
+      {"size", "Size:", "8589934592", "8 GB", false, true},  // its display text, its ":" dropped
+      {"name", "Name", "disk7", "", false, true},
+      {"path", "Local path:", "C:\\images", "", true, true},  // local: not the device's
+      {"uncaptioned", "", "v", "", false, true},
+      {"empty", "Empty:", "", "", false, true},
+      {"dormant", "Dormant:", "z", "", false, false},  // not actual on this run
+      {"ratio", "Ratio::", "3", "", false, true},       // one ":" goes
+  };
+  WizardExecutionContext context;
+  context.SetParameterValue("RunWizardName", "W");
+  const CaptionsAsWritten captions;
+  for (const Row& row : rows) {
+    WizardControlSettings settings;
+    settings.paramName = row.name;
+    settings.paramCaption = row.caption;
+    settings.isLocal = row.local;
+    settings.actual = row.actual;
+    SharedPtr<WizardPageControl> control(new DisplayedTextControl(settings, row.display));
+    control->SetValue(row.value);
+    control->Localize(&captions);
+    context.GetGenericParameters().SetValue(row.name, SharedPtr<WizardContextParameter>(new WizardContextParameter(control)));
+  }
+  std::string name, summary = "left from before";
+  ui::Image icon;
+  plugin->PrepareNewDevice(&context, name, summary, icon);
+  EXPECT_EQ(summary, "Size : 8 GB \r\nName : disk7 \r\nRatio: : 3 \r\n");
 }
 
 TEST_F(GenericPluginTest, ValueFunctionsComputeFromTheDevice) {
