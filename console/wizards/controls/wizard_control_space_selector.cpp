@@ -7,6 +7,9 @@
 #include "console/plugins/expressions/expression.h"
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_range_validator.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 #include "platform/os/file_system.h"
@@ -24,6 +27,15 @@ int SpaceTypeOf(const std::string& text) {
 }
 
 }  // namespace
+
+int64_t FreeMemoryMegabytesOf(const HostID& server) {
+  if (server.IsEmpty()) return 0;
+  CLVResponse information;
+  if (LumivaneFacade::GetServerInformation(server, &information, 0) != 0 || !information.IsOK()) return 0;
+  const std::string bytes = information.GetParam("RAMAvailable");
+  if (bytes.empty() || bytes.find_first_not_of("0123456789") != std::string::npos || bytes.size() > 19) return 0;
+  return static_cast<int64_t>(std::stoull(bytes) / kMegabyte);
+}
 
 int64_t FreeMegabytesAt(const std::string& location) {
   // A drive alone ("D:") names its root.
@@ -63,7 +75,12 @@ void WizardControlSpaceSelector::OnPageUpdate(IWizardExecutionContext* context, 
 }
 
 void WizardControlSpaceSelector::UpdateFreeSpace(IWizardExecutionContext* context) {
-  if (spaceType_ == kMemory || context == nullptr) return;
+  if (context == nullptr) return;
+  if (spaceType_ == kMemory) {
+    const int64_t free = FreeMemoryMegabytesOf(GetCurrentHost(*context));
+    SetRange(free > 0 ? 1 : 0, free);
+    return;
+  }
   std::string location = context->GetParameterValue(sourceParameter_);
   if (spaceType_ == kLogicalDrive && !location.empty()) location.push_back(':');
   int64_t minimum = 0;
@@ -73,9 +90,13 @@ void WizardControlSpaceSelector::UpdateFreeSpace(IWizardExecutionContext* contex
     free = FreeMegabytesAt(location);
   }
   SetNumber(free);
-  SetSpinnerRange(static_cast<int>(minimum), static_cast<int>(std::min<int64_t>(free, INT_MAX)));
+  SetRange(minimum, free);
+}
+
+void WizardControlSpaceSelector::SetRange(int64_t minimum, int64_t maximum) {
+  SetSpinnerRange(static_cast<int>(minimum), static_cast<int>(std::min<int64_t>(maximum, INT_MAX)));
   SharedPtr<WizardControlValidator> found = GetDescriptor().FindValidator(kRangeValidatorId);
   if (auto* range = dynamic_cast<WizardControlRangeValidator*>(found.Get())) {
-    range->SetRange(minimum, free);
+    range->SetRange(minimum, maximum);
   }
 }

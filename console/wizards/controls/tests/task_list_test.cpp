@@ -12,6 +12,7 @@
 #include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
 #include "console/pages/controls/verification/verification_tasks_list_ctrl_record.h"
 #include "console/services/log_manager.h"
+#include "console/wizards/commands/wizard_command_descriptor.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
