@@ -1,10 +1,15 @@
 #include "console/dialogs/server/isns_servers_list_ctrl.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/server/dialog_text.h"
 #include "console/dialogs/server/isns_parameters_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "platform/ui/controls/notifications.h"
 #include "platform/ui/window/messages.h"
 
 bool ISNSServersListCtrl::Create(ui::Window* parent, int id, const ui::Rect& rect) {
@@ -37,6 +42,45 @@ void ISNSServersListCtrl::Fill(const HostID& server) {
     SetItemText(row, 1, entry->GetPort().GetValueText());
     rows_[row++] = entry;
   }
+}
+
+void ISNSServersListCtrl::OnColumnClick(int column) {
+  sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+  sortColumn_ = column;
+  SortByColumn(column, sortAscending_);
+}
+
+void ISNSServersListCtrl::SortByColumn(int column, bool ascending) {
+  if (column < 0 || column >= GetColumnCount()) return;
+  struct Row {
+    std::string name;
+    std::string port;
+    SharedPtr<iSNSServerDescriptor> entry;
+    bool selected = false;
+  };
+  std::vector<Row> rows;
+  for (int item = 0; item < GetItemCount(); ++item) {
+    const auto found = rows_.find(item);
+    rows.push_back({GetItemText(item, 0), GetItemText(item, 1),
+                    found != rows_.end() ? found->second : SharedPtr<iSNSServerDescriptor>(),
+                    GetItemState(item, ui::lvis::kSelected) != 0});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [column, ascending](const Row& a, const Row& b) {
+    const std::string& left = column == 0 ? a.name : a.port;
+    const std::string& right = column == 0 ? b.name : b.port;
+    return ascending ? left < right : right < left;
+  });
+  DeleteAllItems();
+  rows_.clear();
+  const int icon = GetIconIndexById(kServerIcon);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    InsertItem(row, rows[i].name, icon);
+    SetItemText(row, 1, rows[i].port);
+    rows_[row] = rows[i].entry;
+    if (rows[i].selected) SetItemState(row, ui::lvis::kSelected, ui::lvis::kSelected);
+  }
+  SetSortArrow(column, ascending);
 }
 
 SharedPtr<iSNSServerDescriptor> ISNSServersListCtrl::GetSelectedServer() const {

@@ -181,6 +181,10 @@ void HostConfigurationPage::CreateTaskControls() {
     RebuildHeaderActions();
     return intptr_t{0};
   });
+  OnNotifyRange(kISNSListId, kISNSListId, ui::nm::kListColumnClick, [this](ui::NotifyHeader& header) {
+    isnsList_.OnColumnClick(reinterpret_cast<ui::NotifyListView&>(header).sub_item);
+    return intptr_t{0};
+  });
   taskMap_ = {{kServerInterfaceTask, &managementInterface_}, {kEventPopupTask, &eventPopup_},
               {kISNSTask, &isnsList_},                       {kNetworkTask, &networkList_},
               {kAdvancedTask, &advancedOptions_},            {kEventRulesTask, &eventRules_},

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
@@ -152,6 +153,42 @@ TEST_F(ServerOptionsISNSDialogTest, ADoubleClickedRowIsModifiedSentAndReadBack) 
   ASSERT_EQ(LumivaneFacade::GetISNSServers(host_, &reply), 0);
   EXPECT_EQ(reply.GetParam("Value"), "10.0.0.5:3205,isns.lab:3300") << "the service keeps the new list";
   EXPECT_EQ(list.GetItemText(1, 1), "3300") << "read back into the list";
+}
+
+class DialogLeftPartsISNSList : public ServerOptionsISNSDialogTest {};
+
+TEST_F(DialogLeftPartsISNSList, AColumnsClicksSortItsTextsOneWayThenTheOther) {
+  ASSERT_NO_FATAL_FAILURE(ServiceList("isns.lab:3205,10.0.0.5:860,10.0.0.12:3205,alpha.lab:10"));
+  controls_testing::HostWindow window{500, 200};
+  ISNSServersListCtrl list;
+  ASSERT_TRUE(list.Create(&window, 2013, ui::Rect::FromSize(0, 0, 500, 200)));
+  list.Fill(host_);
+  const auto rows = [&] {
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.GetItemCount(); ++row) texts.push_back(list.GetItemText(row, 0) + ":" + list.GetItemText(row, 1));
+    return texts;
+  };
+  list.ClickRow(2);  // 10.0.0.12:3205
+  list.OnColumnClick(0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"10.0.0.12:3205", "10.0.0.5:860", "alpha.lab:10", "isns.lab:3205"}))
+      << "by text, so 10.0.0.12 before 10.0.0.5";
+  EXPECT_TRUE(list.IsSortArrowAscending());
+  ASSERT_NE(list.GetSelectedServer().Get(), nullptr);
+  EXPECT_EQ(list.GetSelectedServer()->ToText(), "10.0.0.12:3205") << "the selection stays with its entry";
+  list.OnColumnClick(0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"isns.lab:3205", "alpha.lab:10", "10.0.0.5:860", "10.0.0.12:3205"}));
+  EXPECT_FALSE(list.IsSortArrowAscending());
+  // Another column starts ascending again; equal ports keep the order they had.
+  list.OnColumnClick(1);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"alpha.lab:10", "isns.lab:3205", "10.0.0.12:3205", "10.0.0.5:860"}));
+  EXPECT_EQ(list.GetSortArrowColumn(), 1);
+  // Each row still stands for its own entry.
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    list.ClickRow(row);
+    EXPECT_EQ(list.GetSelectedServer()->ToText(), rows()[static_cast<std::size_t>(row)]);
+  }
+  list.SortByColumn(5, true);  // no such column
+  EXPECT_EQ(list.GetItemCount(), 4);
 }
 
 }  // namespace
