@@ -125,7 +125,14 @@ void CDialogSelectHost::Localize() {
     SetDlgItemText(kScanButton, DialogText("IDS_WIZARD_REFRESH_HOSTS"));
     return;
   }
-  SetDlgItemText(kScanButton, DialogText("IDS_SELECT_HOSTS_START_SCAN"));
+  const std::string caption = DialogText("IDS_SELECT_HOSTS_START_SCAN");
+  SetDlgItemText(kScanButton, caption);
+  // Backup servers are not scanned for: the button, disabled, is sized by its caption's line.
+  if (ui::Window* button = GetDlgItem(kScanButton)) {
+    const ui::Rect place = button->GetRect();
+    button->Move(ui::Rect::FromSize(place.left, place.top, button->GetTextExtent(caption).width - kBackupScanWidthCut,
+                                    kBackupScanHeight));
+  }
   EnableDlgItem(kScanButton, false);
 }
 

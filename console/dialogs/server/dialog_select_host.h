@@ -34,6 +34,9 @@ class CDialogSelectHost : public ui::Dialog, public ILocalizable {
   static constexpr uint32_t kServerSelected = 0x8000 + 10;    // WM_APP + 10, to the grandparent
   static constexpr int kList = 3001;
   static constexpr int kScanButton = 3082;
+  // The scan button in backup mode: its caption's width on one line less this, this high.
+  static constexpr int kBackupScanWidthCut = 20;
+  static constexpr int kBackupScanHeight = 23;
   static constexpr int kRangeCheck = 1147;
   static constexpr int kRangeFrom = 1149;
   static constexpr int kRangeTo = 1151;

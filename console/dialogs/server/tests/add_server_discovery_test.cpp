@@ -332,15 +332,23 @@ TEST_F(AddServerDiscovery, PortsComeFromTheCatalogueAndTheBackupFormScansNothing
   CHostNewAdd dialog(true, CHostNewAdd::kBackupServers, true);
   std::string scanText;
   bool scanEnabled = true;
+  ui::Rect scanPlace;
+  int captionWidth = 0;
   script_.AnswerDialog([&](ui::Dialog&) {
     CDialogSelectHost& page = *dialog.GetDiscoveryPage();
+    ui::Window* scan = page.GetDlgItem(CDialogSelectHost::kScanButton);
     scanText = page.GetDlgItemText(CDialogSelectHost::kScanButton);
-    scanEnabled = page.GetDlgItem(CDialogSelectHost::kScanButton)->IsEnabled();
+    scanEnabled = scan->IsEnabled();
+    scanPlace = scan->GetRect();
+    captionWidth = scan->GetTextExtent(scanText).width;
     dialog.EndDialog(ui::id::kCancel);
   });
   dialog.DoModal();
   EXPECT_EQ(scanText, "Search for backup servers...");
   EXPECT_FALSE(scanEnabled);
+  ASSERT_GT(captionWidth, CDialogSelectHost::kBackupScanWidthCut);
+  EXPECT_EQ(scanPlace.Width(), captionWidth - 20) << "its caption's line less 20";
+  EXPECT_EQ(scanPlace.Height(), 23);
   CDialogSelectHost::SetDiscoveryMode(0);
 }
 
