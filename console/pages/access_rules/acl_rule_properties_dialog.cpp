@@ -36,7 +36,7 @@ ACLRulePropertiesDialog::ACLRulePropertiesDialog(HostID server, int mode, ui::Wi
 
 ACLRulePropertiesDialog::ACLRulePropertiesDialog(HostID server, const SharedPtr<ACLRule>& rule, int mode,
                                                  ui::Window* parent)
-    : ui::Dialog((RegisterAccessRuleDialogTemplates(), kTemplate), parent),
+    : ui::ResizeDialog((RegisterAccessRuleDialogTemplates(), kTemplate), parent),
       mode_(mode),
       rule_(rule.Get() != nullptr ? rule : SharedPtr<ACLRule>(new ACLRule())),
       server_(std::move(server)) {}
@@ -52,8 +52,13 @@ ACLRuleDescriptorsPropertiesDialog& ACLRulePropertiesDialog::GetPage(int kind) {
 }
 
 bool ACLRulePropertiesDialog::OnInitDialog() {
-  ui::Dialog::OnInitDialog();
+  ui::ResizeDialog::OnInitDialog();
   tabs_.Create(this, kTabs, "", MapDialogRect(kTabsArea), ui::cs::kTabStop);
+  SetResize(kName, {0, 0, 1, 0});
+  SetResize(kTabs, ui::kAnchorStretch);
+  SetResize(kAllow, {0, 1, 0, 1});
+  SetResize(ui::id::kOk, ui::kAnchorBottomRight);
+  SetResize(ui::id::kCancel, ui::kAnchorBottomRight);
   const ui::Rect pageArea = tabs_.GetPageRect();
   for (const TabText& tab : kTabTexts) {
     ACLRuleDescriptorsPropertiesDialog& page = GetPage(tab.kind);
@@ -114,5 +119,5 @@ void ACLRulePropertiesDialog::OnOK() {
   if (!Validate()) return;
   if (mode_ != kDefaultRule) rule_->SetName(GetDlgItemText(kName));
   rule_->SetAction(IsDlgButtonChecked(kAllow) == 1 ? ACLRule::kAllow : ACLRule::kDeny);
-  ui::Dialog::OnOK();
+  ui::ResizeDialog::OnOK();
 }

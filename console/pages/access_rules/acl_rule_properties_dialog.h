@@ -7,7 +7,7 @@
 #include "console/services/localization/localizable.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/ui/dialog/dialog.h"
+#include "platform/ui/resizable/resize_dialog.h"
 #include "platform/ui/tabs/tab_control.h"
 
 class ACLRule;
@@ -16,8 +16,10 @@ class ACLRule;
 // included: its name, an allow box and the Source, Destination and Interface tabs whose pages
 // edit the rule's entries. It edits the rule in memory only; after OK the caller sends it with
 // the controller. The default rule keeps its name and has no entries: only its action changes.
-// A new name must not be another rule's name on the server, in any case. UI thread.
-class ACLRulePropertiesDialog : public ui::Dialog, public ILocalizable {
+// A new name must not be another rule's name on the server, in any case. The user may make it
+// larger: the name box widens, the tabs grow both ways, the allow box moves down and the buttons
+// follow the lower right corner. UI thread.
+class ACLRulePropertiesDialog : public ui::ResizeDialog, public ILocalizable {
  public:
   enum Mode { kNewRule = 0, kExistingRule = 1, kDefaultRule = 2 };
   static constexpr int kTemplate = 1177;

@@ -2,12 +2,16 @@
 // kind refuses with which message, and what it takes as typed.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/acl_rule.h"
 #include "console/pages/access_rules/acl_rule_descriptor_dialog.h"
+#include "console/pages/access_rules/acl_rule_properties_dialog.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/ui/testing/pump.h"
 #include "console/services/notifications/notification_manager.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/testing/modal_script.h"
@@ -17,10 +21,14 @@ namespace {
 
 using Dialog = ACLRuleDescriptorDialog;
 
-class AccessRulesEntryDialog : public ::testing::Test {
+class AccessRulesEntryDialogBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
+};
+
+class AccessRulesEntryDialog : public AccessRulesEntryDialogBase {
+ protected:
 
   // A rule holding one entry of each kind.
   static SharedPtr<ACLRule> RuleWithEntries() {
@@ -126,6 +134,48 @@ TEST_F(AccessRulesEntryDialog, TheTitleFollowsTheModeAndTheComboOffersTheSuggest
   EXPECT_EQ(offered, (std::vector<std::string>{"iqn.2026-12.local.lumivane:a", "iqn.2026-12.local.lumivane:b"}))
       << "the box sorts";
   EXPECT_EQ(typedLength, 256u);
+}
+
+}  // namespace
+
+namespace {
+
+class DialogLeftPartsRuleDialog : public AccessRulesEntryDialogBase {};
+
+TEST_F(DialogLeftPartsRuleDialog, ResizedTheRuleDialogKeepsItsControlsAnchoredToItsCorners) {
+  const HostID server("", "10.0.0.5", "3261");
+  ACLRulePropertiesDialog dialog(server, ACLRulePropertiesDialog::kNewRule);
+  struct Anchored {
+    int id;
+    int dx[4];  // how far left, top, right and bottom move for a change of 100 x 60
+  };
+  const Anchored anchored[] = {
+      {ACLRulePropertiesDialog::kName, {0, 0, 100, 0}},
+      {ACLRulePropertiesDialog::kTabs, {0, 0, 100, 60}},
+      {ACLRulePropertiesDialog::kAllow, {0, 60, 0, 60}},
+      {ui::id::kOk, {100, 60, 100, 60}},
+      {ui::id::kCancel, {100, 60, 100, 60}},
+      {ACLRulePropertiesDialog::kNameLabel, {0, 0, 0, 0}},
+  };
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog& shown) {
+    std::vector<ui::Rect> before;
+    for (const Anchored& a : anchored) before.push_back(shown.GetDlgItem(a.id)->GetRect());
+    const ui::Rect frame = shown.GetRect();
+    shown.Resize(frame.Width() + 100, frame.Height() + 60);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return shown.GetRect().Width() == frame.Width() + 100; }));
+    for (std::size_t i = 0; i < std::size(anchored); ++i) {
+      const ui::Rect after = shown.GetDlgItem(anchored[i].id)->GetRect();
+      EXPECT_EQ(after.left - before[i].left, anchored[i].dx[0]) << anchored[i].id;
+      EXPECT_EQ(after.top - before[i].top, anchored[i].dx[1]) << anchored[i].id;
+      EXPECT_EQ(after.right - before[i].right, anchored[i].dx[2]) << anchored[i].id;
+      EXPECT_EQ(after.bottom - before[i].bottom, anchored[i].dx[3]) << anchored[i].id;
+    }
+    EXPECT_TRUE(ui::testing::SaveScreenshot(shown, ui::testing::ScreenshotPath("dialogs", "acl_rule_resized")));
+    shown.EndDialog(ui::id::kCancel);
+  });
+  dialog.DoModal();
+  EXPECT_EQ(script.unanswered(), 0);
 }
 
 }  // namespace
