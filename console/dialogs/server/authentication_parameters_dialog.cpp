@@ -8,6 +8,7 @@
 #include "console/model/server_authentication.h"
 #include "console/model/server_control_interface.h"
 #include "console/model/unchanged_secret.h"
+#include "console/pages/controls/resizer.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "foundation/text/unicode_text.h"
@@ -91,7 +92,29 @@ bool AuthenticationParametersDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
   LoadValues();
   Localize();
+  AlignLabels();
   return true;
+}
+
+// The fields of each form start right of its widest translated label.
+void AuthenticationParametersDialog::AlignLabels() {
+  Resizer resizer(this);
+  if (mode_ == kClientLogin || mode_ == kBackupLogin) {
+    resizer.AddPair(kLabelLogin, kEditLogin);
+    resizer.AddPair(kLabelLoginPassword, kEditLoginPassword);
+  }
+  resizer.AddPair(kLabelLocalName, kEditLocalName);
+  resizer.AddPair(kLabelLocalSecret, kEditLocalSecret);
+  resizer.AddPair(kLabelPeerName, kEditPeerName);
+  resizer.AddPair(kLabelPeerSecret, kEditPeerSecret);
+  if (mode_ == kServerInterface || mode_ == kBackupInterface) {
+    resizer.AddPair(kLabelUser, kEditUser);
+    resizer.AddPair(kLabelPassword, kEditPassword);
+    resizer.AddPair(kLabelConfirm, kEditConfirm);
+    resizer.AddPair(kLabelLocalConfirm, kEditLocalConfirm);
+    resizer.AddPair(kLabelPeerConfirm, kEditPeerConfirm);
+  }
+  resizer.Apply();
 }
 
 void AuthenticationParametersDialog::LoadValues() {

@@ -76,6 +76,7 @@ class AuthenticationParametersDialog : public ui::Dialog, public ILocalizable {
  private:
   enum class Group { kBasic, kChap, kPeer };
   void LoadValues();
+  void AlignLabels();
   void TakeChap(const CHAPAuthenticationDescriptor& chap);
   void FillForm();
   void OnKindChanged();

@@ -3,6 +3,7 @@
 // and the embedded page of the add-server dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -274,6 +275,55 @@ TEST_F(AddServerAuthentication, TheAddServerPageCarriesDefaultCredentialsAndChap
   expectedChap.secure = true;
   EXPECT_EQ(chap, expectedChap);
   EXPECT_TRUE(mutualClearedByBasic);
+}
+
+}  // namespace
+
+namespace {
+
+// The label/field pairs of each form and the fields' left edge after the dialog opened.
+struct Alignment {
+  std::vector<int> labels;
+  std::vector<int> fields;
+};
+
+class DialogLeftPartsAuthenticationAlignment : public AddServerAuthentication {};
+
+TEST_F(DialogLeftPartsAuthenticationAlignment, EachFormsFieldsStartRightOfItsWidestLabel) {
+  const struct {
+    int mode;
+    Alignment pairs;
+  } cases[] = {
+      {Dialog::kServerInterface,
+       {{1052, 1054, 1062, 1189, 1190, 1191, 1055, 1058, 1065}, {1028, 1030, 1042, 1180, 1183, 1188, 1033, 1036, 1046}}},
+      {Dialog::kClientLogin, {{3363, 3364, 1189, 1190, 1055, 1058}, {3365, 3362, 1180, 1183, 1033, 1036}}},
+  };
+  std::vector<int> widest;
+  for (const auto& c : cases) {
+    ui::testing::ModalScript script;
+    Dialog dialog(kInterfaceServer, "IDS_DLG_EDIT_SRV_INTERFACE_AUTH_CAPTION", c.mode);
+    script.AnswerDialog([&](ui::Dialog&) {
+      int right = 0;
+      for (const int id : c.pairs.labels) {
+        ui::Window* label = dialog.GetDlgItem(id);
+        ASSERT_NE(label, nullptr) << id;
+        EXPECT_EQ(label->GetRect().Width(), label->GetTextExtent(label->GetText()).width) << "label " << id;
+        right = std::max(right, label->GetRect().right);
+      }
+      for (const int id : c.pairs.fields) {
+        ASSERT_NE(dialog.GetDlgItem(id), nullptr) << id;
+        EXPECT_EQ(dialog.GetDlgItem(id)->GetRect().left, right + 5) << "field " << id;
+      }
+      widest.push_back(right);
+      if (c.mode == Dialog::kServerInterface) {
+        EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "auth_parameters_aligned")));
+      }
+      dialog.EndDialog(ui::id::kCancel);
+    });
+    dialog.DoModal();
+  }
+  ASSERT_EQ(widest.size(), 2u);
+  EXPECT_NE(widest[0], widest[1]) << "the two forms' widest labels differ, and so do their fields' edges";
 }
 
 }  // namespace
