@@ -21,6 +21,7 @@
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -281,8 +282,23 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormCreatesAnImageFileDevice) {
   EXPECT_EQ(pages, 3) << "the described page, the finish and the error page";
   EXPECT_TRUE(script.task_dialogs_shown().empty()) << script.task_dialogs_shown()[0].content;
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
-  EXPECT_NE(connection_->FindDeviceByName("quickimage").Get(), nullptr) << "the node lists the new device";
+  const SharedPtr<Device> device = connection_->FindDeviceByName("quickimage");
+  ASSERT_NE(device.Get(), nullptr) << "the node lists the new device";
   EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/quickimage.img"));
+  // On a target of its own, named after it on this server, which the window selects.
+  constexpr char kTarget[] = "iqn.2026-12.local.lumivane:127.0.0.1-quickimage";
+  EXPECT_EQ(device->GetTargetName(), kTarget);
+  const SharedPtr<SnapinItem> selected = frame_->GetTreeView()->GetSelectedItem();
+  ASSERT_NE(selected.Get(), nullptr);
+  EXPECT_EQ(selected->GetKind(), SnapinItem::kTarget);
+  // An initiator reads LUN 0 of it: the 8 MB the form asked for.
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  ASSERT_TRUE(session.Connect(node_->iscsi_port(), kTarget, "iqn.2026-12.local.lumivane:quick-reader", &error)) << error;
+  EXPECT_EQ(session.CapacityBytes(), 8u << 20);
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(session.Read(0, 512, &block));
+  EXPECT_EQ(block.size(), 512u);
 }
 
 // The quick form's refusals stay on its page behind one error box and create nothing: the
