@@ -98,22 +98,27 @@ bool AuthenticationParametersDialog::OnInitDialog() {
 
 // The fields of each form start right of its widest translated label.
 void AuthenticationParametersDialog::AlignLabels() {
+  struct Pair {
+    int label;
+    int field;
+  };
+  static constexpr Pair kLoginPairs[] = {{kLabelLogin, kEditLogin}, {kLabelLoginPassword, kEditLoginPassword}};
+  static constexpr Pair kChapPairs[] = {{kLabelLocalName, kEditLocalName},
+                                        {kLabelLocalSecret, kEditLocalSecret},
+                                        {kLabelPeerName, kEditPeerName},
+                                        {kLabelPeerSecret, kEditPeerSecret}};
+  static constexpr Pair kInterfacePairs[] = {{kLabelUser, kEditUser},
+                                             {kLabelPassword, kEditPassword},
+                                             {kLabelConfirm, kEditConfirm},
+                                             {kLabelLocalConfirm, kEditLocalConfirm},
+                                             {kLabelPeerConfirm, kEditPeerConfirm}};
   Resizer resizer(this);
-  if (mode_ == kClientLogin || mode_ == kBackupLogin) {
-    resizer.AddPair(kLabelLogin, kEditLogin);
-    resizer.AddPair(kLabelLoginPassword, kEditLoginPassword);
-  }
-  resizer.AddPair(kLabelLocalName, kEditLocalName);
-  resizer.AddPair(kLabelLocalSecret, kEditLocalSecret);
-  resizer.AddPair(kLabelPeerName, kEditPeerName);
-  resizer.AddPair(kLabelPeerSecret, kEditPeerSecret);
-  if (mode_ == kServerInterface || mode_ == kBackupInterface) {
-    resizer.AddPair(kLabelUser, kEditUser);
-    resizer.AddPair(kLabelPassword, kEditPassword);
-    resizer.AddPair(kLabelConfirm, kEditConfirm);
-    resizer.AddPair(kLabelLocalConfirm, kEditLocalConfirm);
-    resizer.AddPair(kLabelPeerConfirm, kEditPeerConfirm);
-  }
+  const auto add = [&](const auto& pairs) {
+    for (const Pair& pair : pairs) resizer.AddPair(pair.label, pair.field);
+  };
+  if (mode_ == kClientLogin || mode_ == kBackupLogin) add(kLoginPairs);
+  add(kChapPairs);
+  if (mode_ == kServerInterface || mode_ == kBackupInterface) add(kInterfacePairs);
   resizer.Apply();
 }
 
