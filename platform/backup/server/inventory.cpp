@@ -25,6 +25,34 @@ bool Number(const std::string& text, uint32_t* value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+bool Number64(const std::string& text, uint64_t* value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// "YYYY-MM-DDTHH:MM", or "-" for no time.
+bool Time(const std::string& text, Inventory::JobTime* time) {
+  *time = Inventory::JobTime{};
+  if (text == "-") return true;
+  unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  char end = 0;
+  if (text.size() != 16 ||
+      std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u%c", &year, &month, &day, &hour, &minute, &end) != 5) {
+    return false;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
+  *time = {static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
+           static_cast<uint16_t>(hour), static_cast<uint16_t>(minute)};
+  return true;
+}
+
+std::string TimeText(const Inventory::JobTime& time) {
+  if (time == Inventory::JobTime{}) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u", time.year, time.month, time.day, time.hour, time.minute);
+  return text;
+}
+
 bool Online(const std::string& text, bool* online) {
   if (text != "online" && text != "offline") return false;
   *online = text == "online";
@@ -61,10 +89,21 @@ bool Read(const std::vector<std::string>& f, Inventory& inventory) {
     inventory.esxLogins.push_back({f[1], f[2], f[3]});
     return true;
   }
-  if (kind == "job" && f.size() == 5) {
+  if (kind == "job" && (f.size() == 5 || f.size() == 13)) {
     Inventory::Job job;
     if (!Number(f[1], &job.agent) || !Number(f[2], &job.id) || !Number(f[3], &job.kind)) return false;
     job.machine = f[4];
+    if (f.size() == 13) {
+      uint32_t periodical = 0;
+      job.detailed = true;
+      if (!Number(f[5], &job.status) || job.status > 255 || !Number64(f[6], &job.size) ||
+          !Number64(f[7], &job.done) || !Number64(f[8], &job.total) || !Number(f[9], &periodical) ||
+          periodical > 1 || !Time(f[10], &job.lastRun) || !Time(f[11], &job.lastFinish) ||
+          !Time(f[12], &job.nextRun)) {
+        return false;
+      }
+      job.periodical = periodical == 1;
+    }
     inventory.jobs.push_back(job);
     return true;
   }
@@ -137,7 +176,13 @@ bool Inventory::Save(const std::string& path) const {
     text << "esxlogin\t" << esx.host << '\t' << esx.login << '\t' << esx.password << '\n';
   }
   for (const Job& job : jobs) {
-    text << "job\t" << job.agent << '\t' << job.id << '\t' << job.kind << '\t' << job.machine << '\n';
+    text << "job\t" << job.agent << '\t' << job.id << '\t' << job.kind << '\t' << job.machine;
+    if (job.detailed) {
+      text << '\t' << job.status << '\t' << job.size << '\t' << job.done << '\t' << job.total << '\t'
+           << (job.periodical ? 1 : 0) << '\t' << TimeText(job.lastRun) << '\t' << TimeText(job.lastFinish) << '\t'
+           << TimeText(job.nextRun);
+    }
+    text << '\n';
   }
   for (const Pool& pool : pools) {
     text << "pool\t" << pool.id << '\t' << (pool.online ? "online" : "offline") << '\t'

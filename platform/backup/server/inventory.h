@@ -20,6 +20,10 @@
 //   esxlogin  HOST  LOGIN  PASSWORD    (the login an ESX host of that address accepts)
 //   job       AGENT ID  KIND  MACHINE  (a job the agent runs; KIND the job record's, up to 2
 //             a backup)
+//             [STATUS SIZE DONE TOTAL PERIODICAL LASTRUN LASTFINISH NEXTRUN]
+//                                      (its state as the record carries it: the status byte, the
+//                                       machine's size and the bytes done and in all, 1 for a
+//                                       periodical job, the times as YYYY-MM-DDTHH:MM or "-")
 //   pool      ID    online|offline  STATE  NAME  PATH
 //   archive   POOL  MACHINE  KEY  PATH
 //   attached  POOL  ADDRESS  PORT  TARGET
@@ -56,11 +60,23 @@ struct Inventory {
     std::string login;
     std::string password;
   };
+  // A time of a job's record, to the minute; all 0 for none.
+  struct JobTime {
+    uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    bool operator==(const JobTime&) const = default;
+  };
   struct Job {
     uint32_t agent = 0;
     uint32_t id = 0;
     uint32_t kind = 0;
     std::string machine;
+    bool detailed = false;  // the line gave the state below
+    uint32_t status = 0;
+    uint64_t size = 0;
+    uint64_t done = 0;
+    uint64_t total = 0;
+    bool periodical = false;
+    JobTime lastRun, lastFinish, nextRun;
   };
   struct Attachment {
     uint32_t pool = 0;

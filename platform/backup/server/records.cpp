@@ -22,6 +22,12 @@ void PutText(Bytes& to, std::size_t offset, std::size_t span, std::string_view t
   std::memcpy(to.data() + offset, text.data(), length);
 }
 
+// A Windows SYSTEMTIME: year, month, day of the week (left 0), day, hour, minute, second, ms.
+void PutTime(Bytes& to, std::size_t offset, const Inventory::JobTime& time) {
+  const uint16_t fields[8] = {time.year, time.month, 0, time.day, time.hour, time.minute, 0, 0};
+  for (std::size_t i = 0; i < 8; ++i) backup_transport::PutLittleEndian(to.data() + offset + 2 * i, fields[i], 2);
+}
+
 void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 constexpr std::size_t kClientSize = 97;
@@ -191,6 +197,14 @@ Bytes Jobs(const Inventory& inventory, uint32_t agent) {
     record[712] = job.kind <= 2 ? 1 : 2;
     Put32(record, 713, job.kind);
     Put32(record, 717, job.id);
+    PutTime(record, 721, job.lastRun);
+    PutTime(record, 737, job.nextRun);
+    PutTime(record, 753, job.lastFinish);
+    Put32(record, 785, job.periodical ? 1 : 0);
+    Put64(record, 877, job.size);
+    record[893] = static_cast<uint8_t>(job.status);
+    Put64(record, 982, job.done);
+    Put64(record, 990, job.total);
     Append(records, record);
   }
   return records;

@@ -40,7 +40,9 @@ std::string MachinePath(const std::string& name);
 // has-machines flag at 12, their count at 280 and their records from 540.
 Bytes EnumerateResult(const Inventory& inventory, const Inventory::Host* host);
 // An agent's job list: 1015-byte records (machine at 0, its identifier "name@host" at 520, job
-// type 1 at 712, the kind at 713, the id at 717).
+// type 1 at 712, the kind at 713, the id at 717, the last run, next run and last finish times at
+// 721, 737 and 753, periodical at 785, the machine's size at 877, the status at 893, bytes done
+// at 982 and in all at 990).
 Bytes Jobs(const Inventory& inventory, uint32_t agent);
 // An agent's log: its length at 0, the text from 260.
 Bytes Logs(const std::string& text);
