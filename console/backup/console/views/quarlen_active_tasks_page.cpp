@@ -1,6 +1,7 @@
 #include "console/backup/console/views/quarlen_active_tasks_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <iterator>
 #include <tuple>
@@ -20,24 +21,54 @@ struct JobColumn {
   int width;
 };
 constexpr JobColumn kJobColumns[] = {
-    {"IDS_JOBS_COLUMN_MACHINE", 180}, {"IDS_JOBS_COLUMN_TYPE", 90},    {"IDS_JOBS_COLUMN_KIND", 90},
-    {"IDS_JOBS_COLUMN_PROGRESS", 80}, {"IDS_JOBS_COLUMN_SERVER", 160},
+    {"IDS_JOBS_COLUMN_MACHINE", 160},     {"IDS_JOBS_COLUMN_TYPE", 130},        {"IDS_JOBS_COLUMN_SCHEDULE", 80},
+    {"IDS_JOBS_COLUMN_SIZE", 70},         {"IDS_JOBS_COLUMN_LAST_RUN", 125},    {"IDS_JOBS_COLUMN_LAST_FINISH", 125},
+    {"IDS_JOBS_COLUMN_NEXT_RUN", 125},    {"IDS_JOBS_COLUMN_PROGRESS", 90},     {"IDS_JOBS_COLUMN_SERVER", 150},
 };
 
-const char* TypeKey(const JobInfo& job) {
-  return job.GetJobType() == JobInfo::kJobTypeBackup ? "IDS_JOB_TYPE_BACKUP" : "IDS_JOB_TYPE_RESTORE";
-}
+std::string Text(const char* key) { return GetLocalizationManager().GetText(key); }
 
-// Null for a kind without a word.
-const char* KindKey(const JobInfo& job) {
+// "Backup (Base)", "Backup (Increment)", "Backup" for a kind without a word, "Restore".
+std::string JobText(const JobInfo& job) {
+  if (job.GetJobType() != JobInfo::kJobTypeBackup) return Text("IDS_JOB_TYPE_RESTORE");
+  std::string text = Text("IDS_JOB_TYPE_BACKUP");
   switch (job.GetBackupKind()) {
     case 0:
     case 1:
-      return "IDS_JOB_KIND_BASE";
+      return text.append(" (").append(Text("IDS_JOB_KIND_BASE")).append(")");
     case 2:
-      return "IDS_JOB_KIND_INCREMENT";
+      return text.append(" (").append(Text("IDS_JOB_KIND_INCREMENT")).append(")");
     default:
-      return nullptr;
+      return text;
+  }
+}
+
+// Whole gigabytes with one decimal, "-" for a machine of no size.
+std::string SizeText(const JobInfo& job) {
+  if (job.GetMachineSize() == 0) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%4.1lf %s", static_cast<double>(job.GetMachineSize() >> 30),
+                Text("IDS_TYPE_PRESENTATION_GB").c_str());
+  return text;
+}
+
+// Day, month, year, hour and minute; "-" for no time (a job that never ran).
+std::string TimeText(const SYSTEMTIME& time) {
+  if (time.wYear == 0) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%02u-%02u-%02u %02u:%02u", time.wDay, time.wMonth, time.wYear, time.wHour,
+                time.wMinute);
+  return text;
+}
+
+std::string ProgressText(const JobInfo& job) {
+  switch (job.GetStatus()) {
+    case JobInfo::kStatusWaiting:
+      return Text("IDS_CONSOLE_PAGE_TASKS_PAGE_JOB_STATUS_IDLE");
+    case JobInfo::kStatusPreparing:
+      return Text("IDS_CONSOLE_PAGE_TASKS_PAGE_JOB_STATUS_PREPARING");
+    default:
+      return std::to_string(job.GetPercent()) + " %";
   }
 }
 
@@ -79,10 +110,16 @@ std::vector<QuarlenActiveTasksPage::JobRow> QuarlenActiveTasksPage::ReadRows() {
       JobRow row;
       row.key.append(serverText).append("\t").append(std::to_string(job->GetAgentID()))
           .append("\t").append(std::to_string(job->GetID()));
-      const std::string percent = job->GetPercentText();
-      row.texts = {job->GetMachineName(), GetLocalizationManager().GetText(TypeKey(*job)),
-                   KindKey(*job) != nullptr ? GetLocalizationManager().GetText(KindKey(*job)) : "",
-                   percent.empty() ? "" : percent + " %", serverText};
+      const bool periodical = job->IsPeriodical();
+      row.texts = {job->GetMachineName(),
+                   JobText(*job),
+                   Text(periodical ? "IDS_JOB_SCHEDULE_PERIODICAL" : "IDS_JOB_SCHEDULE_ONCE"),
+                   SizeText(*job),
+                   TimeText(job->GetLastRunTime()),
+                   periodical ? TimeText(job->GetLastFinishTime()) : "-",
+                   periodical ? TimeText(job->GetNextRunTime()) : "-",
+                   ProgressText(*job),
+                   serverText};
       rows.push_back(std::move(row));
     }
   }

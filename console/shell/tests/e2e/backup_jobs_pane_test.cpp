@@ -138,8 +138,8 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
   EXPECT_TRUE(view->IsVisible());
   ASSERT_EQ(view->GetItemCount(), 1);
   EXPECT_EQ(view->GetItemText(0, 0), "web");
-  EXPECT_EQ(view->GetItemText(0, 1), "Backup");
-  EXPECT_EQ(view->GetItemText(0, 4), backup_->GetHostID().GetValueText());
+  EXPECT_EQ(view->GetItemText(0, 1), "Backup (Increment)");
+  EXPECT_EQ(view->GetItemText(0, 8), backup_->GetHostID().GetValueText());
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("shell", "backup_jobs_pane")));
 
   // The servers' root row, chosen in the tree, takes the pane back.
@@ -164,7 +164,7 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
   view->SetItemText(0, 1, "y");
   frame_->ApplyLanguage();
   EXPECT_EQ(view->GetColumnText(0), "Machine");
-  EXPECT_EQ(view->GetItemText(0, 1), "Backup");
+  EXPECT_EQ(view->GetItemText(0, 1), "Backup (Increment)");
 }
 
 // The pane on screen follows the job manager's rounds as the page does, and keeps the user's

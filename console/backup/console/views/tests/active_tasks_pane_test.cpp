@@ -84,16 +84,15 @@ TEST_F(ActiveTasksPane, ListsTheRunningJobsOfConnectedServersAndRelocalises) {
   EXPECT_EQ(pane.id(), QuarlenActiveTasksPage::kPaneId);
   ASSERT_EQ(pane.GetItemCount(), 2);
   EXPECT_EQ(pane.GetItemText(0, 0), "web");
-  EXPECT_EQ(pane.GetItemText(0, 1), "Backup");
-  EXPECT_EQ(pane.GetItemText(0, 2), "Increment");
+  EXPECT_EQ(pane.GetItemText(0, 1), "Backup (Increment)");
   EXPECT_EQ(pane.GetItemText(1, 0), "db");
   EXPECT_EQ(pane.GetItemText(1, 1), "Restore");
-  EXPECT_EQ(pane.GetItemText(0, 4), server->GetHostID().GetValueText());
+  EXPECT_EQ(pane.GetItemText(0, 8), server->GetHostID().GetValueText());
   pane.SetColumnText(0, "x");
   pane.SetItemText(0, 1, "y");
   pane.Localize();
   EXPECT_EQ(pane.GetColumnText(0), "Machine");
-  EXPECT_EQ(pane.GetItemText(0, 1), "Backup");
+  EXPECT_EQ(pane.GetItemText(0, 1), "Backup (Increment)");
   ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("dialogs", "active_tasks_pane"));
 }
 
@@ -112,6 +111,49 @@ TEST_F(ActiveTasksPane, TheJobManagersMessageReadsTheModelAgainAtMostEveryTwoSec
   clock.Advance(1);
   pane.Send(QuarlenActiveTasksPage::kPageRefreshMessage);
   EXPECT_EQ(pane.GetItemCount(), 2);
+}
+
+// What each column says of a job: its kind, schedule, size, times and progress as the agent's
+// record gives them.
+TEST_F(ActiveTasksPane, EachColumnShowsWhatTheAgentsRecordSaysOfItsJob) {
+  ASSERT_NO_FATAL_FAILURE(RestartWithJobs(
+      // A periodical base backup of 40 GiB and a bit, half done.
+      "job\t11\t30\t1\tweb\t4\t42949672960\t50\t100\t1\t2024-01-05T14:32\t2024-01-05T15:07\t2024-01-06T02:00\n"
+      // A restore run once, waiting, of a machine of no size.
+      "job\t11\t31\t3\tdb\t0\t0\t0\t0\t0\t2023-12-31T23:59\t-\t-\n"
+      // A restore of another kind, preparing, never run yet; a machine under 1 GiB.
+      "job\t11\t32\t7\tvm\t3\t536870912\t0\t0\t0\t-\t-\t-\n"));
+  const SharedPtr<BackupServer> server = ServerWithJobs();
+  host_.Resize(1200, 120);
+  QuarlenActiveTasksPage pane;
+  ASSERT_TRUE(pane.Create(&host_, ui::Rect::FromSize(0, 0, 1200, 120)));
+  ASSERT_EQ(pane.GetItemCount(), 3);
+  const auto row = [&](int item) {
+    std::vector<std::string> texts;
+    for (int column = 0; column < pane.GetColumnCount(); ++column) texts.push_back(pane.GetItemText(item, column));
+    return texts;
+  };
+  const std::string where = server->GetHostID().GetValueText();
+  EXPECT_EQ(row(0), (std::vector<std::string>{"web", "Backup (Base)", "Periodical", "40.0 GB", "05-01-2024 14:32",
+                                              "05-01-2024 15:07", "06-01-2024 02:00", "50 %", where}));
+  EXPECT_EQ(row(1), (std::vector<std::string>{"db", "Restore", "Once", "-", "31-12-2023 23:59", "-", "-", "Waiting...",
+                                              where}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"vm", "Restore", "Once", " 0.0 GB", "-", "-", "-",
+                                              "Preparing...", where}));
+  std::vector<std::string> captions;
+  for (int column = 0; column < pane.GetColumnCount(); ++column) captions.push_back(pane.GetColumnText(column));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Machine", "Job", "Schedule", "Size", "Last run", "Last finish",
+                                                "Next run", "Progress", "Backup server"}));
+  ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("dialogs", "active_tasks_pane_columns"));
+  // The server rewrites its inventory when a job ends; the others keep their state.
+  ASSERT_NO_FATAL_FAILURE(Stop(server, 1));
+  EXPECT_NE(ReadInventory().find("job\t11\t30\t1\tweb\t4\t42949672960\t50\t100\t1\t2024-01-05T14:32\t"
+                                 "2024-01-05T15:07\t2024-01-06T02:00\n"),
+            std::string::npos)
+      << ReadInventory();
+  pane.Refresh();
+  ASSERT_EQ(pane.GetItemCount(), 2);
+  EXPECT_EQ(row(0)[6], "06-01-2024 02:00");
 }
 
 // Outside attack: what a server may call its jobs, and how many it may run.
