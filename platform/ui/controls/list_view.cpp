@@ -1,13 +1,20 @@
 #include "platform/ui/controls/list_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/item_data.h"
@@ -21,6 +28,35 @@ namespace ui {
 namespace {
 constexpr int kOwnColorsRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
+constexpr int kProgressRole = Qt::UserRole + 4;  // 0 to 100 in a cell drawn as a bar
+
+// Cells with a progress draw it as a bar over the cell, its text the percentage; the others as
+// the style draws them.
+class ProgressCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant progress = index.data(kProgressRole);
+    if (!progress.isValid()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    QStyleOptionProgressBar bar;
+    bar.rect = option.rect.adjusted(2, 2, -2, -2);
+    bar.minimum = 0;
+    bar.maximum = 100;
+    bar.progress = progress.toInt();
+    bar.text = QStringLiteral("%1 %").arg(bar.progress);
+    bar.textVisible = true;
+    bar.textAlignment = Qt::AlignCenter;
+    bar.state = option.state | QStyle::State_Horizontal;
+    QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
+  }
+};
 }  // namespace
 
 // A row. The user's click on its check box arrives here and is turned into a state change
@@ -125,6 +161,7 @@ QWidget* ListView::CreateWidget(QWidget* parent, std::string_view, uint32_t styl
   tree->setSelectionMode((style & cs::kMultiSelect) != 0 ? QAbstractItemView::MultiSelection
                                                          : QAbstractItemView::SingleSelection);
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setItemDelegate(new ProgressCellDelegate(tree));
   tree->header()->setSectionsClickable(true);
   tree->header()->setStretchLastSection(false);
   QObject::connect(tree->header(), &QHeaderView::sectionClicked, native::CallbackContext(*this), [this](int column) { ClickHeader(column); });
@@ -151,8 +188,12 @@ int ListView::InsertColumn(int index, std::string_view text, int width, Align al
   }
   for (int row = 0; row < tree->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = tree->topLevelItem(row);
-    for (int c = count; c > index; --c) item->setText(c, item->text(c - 1));
+    for (int c = count; c > index; --c) {
+      item->setText(c, item->text(c - 1));
+      item->setData(c, kProgressRole, item->data(c - 1, kProgressRole));
+    }
     item->setText(index, QString());
+    item->setData(index, kProgressRole, QVariant());
   }
   header->setText(index, ToQt(text));
   const Qt::Alignment alignment = align == Align::kCenter ? Qt::AlignHCenter
@@ -174,7 +215,10 @@ bool ListView::DeleteColumn(int index) {
   }
   for (int row = 0; row < tree->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = tree->topLevelItem(row);
-    for (int c = index; c + 1 < count; ++c) item->setText(c, item->text(c + 1));
+    for (int c = index; c + 1 < count; ++c) {
+      item->setText(c, item->text(c + 1));
+      item->setData(c, kProgressRole, item->data(c + 1, kProgressRole));
+    }
   }
   tree->setColumnCount(count - 1);
   return true;
@@ -273,6 +317,24 @@ bool ListView::SetItemText(int item, int sub_item, std::string_view text) {
   }
   tree->topLevelItem(item)->setText(sub_item, ToQt(text));
   return true;
+}
+
+bool ListView::SetItemProgress(int item, int sub_item, int percent) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount() || sub_item < 0 ||
+      sub_item >= std::max(1, tree->columnCount())) {
+    return false;
+  }
+  tree->topLevelItem(item)->setData(sub_item, kProgressRole,
+                                    percent < 0 ? QVariant() : QVariant(std::min(percent, 100)));
+  return true;
+}
+
+int ListView::GetItemProgress(int item, int sub_item) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return -1;
+  const QVariant progress = tree->topLevelItem(item)->data(sub_item, kProgressRole);
+  return progress.isValid() ? progress.toInt() : -1;
 }
 
 std::string ListView::GetItemText(int item, int sub_item) const {

@@ -49,6 +49,12 @@ class ListView : public Control {
   int InsertItem(int index, std::string_view text, int image = kNoImage);
   bool SetItemText(int item, int sub_item, std::string_view text);
   std::string GetItemText(int item, int sub_item) const;
+  // The cell shows a progress bar of `percent` (0 to 100; more is 100) with the percentage on it
+  // instead of its text, which stays what GetItemText reads; a negative one takes the bar away.
+  // False when the cell does not exist.
+  bool SetItemProgress(int item, int sub_item, int percent);
+  // The cell's progress, -1 when it shows none.
+  int GetItemProgress(int item, int sub_item) const;
   bool DeleteItem(int item);
   void DeleteAllItems();
   int GetItemCount() const;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QImage>
+#include <QPalette>
 #include <QTreeWidget>
 
 #include "platform/ui/controls/list_view.h"
@@ -172,6 +175,47 @@ TEST_F(ListViewTest, RowsShowTheIconsOfTheirImageListAtItsSize) {
   list.SetImageList(nullptr);
   EXPECT_EQ(green_in_row(4), 16 * 16) << "the saved picture keeps it";
   EXPECT_TRUE(native::WidgetOf(list)->grab().toImage() != shot) << "without the image list the icons go";
+}
+
+TEST_F(ListViewTest, AProgressCellDrawsItsShareAsABarAndKeepsItsText) {
+  list.SetColumnWidth(1, 160);
+  ASSERT_TRUE(list.SetItemProgress(1, 1, 40));
+  ASSERT_TRUE(list.SetItemProgress(3, 1, 250));
+  EXPECT_FALSE(list.SetItemProgress(9, 1, 40)) << "no such row";
+  EXPECT_EQ(list.GetItemProgress(1, 1), 40);
+  EXPECT_EQ(list.GetItemProgress(3, 1), 100) << "more than all is all";
+  EXPECT_EQ(list.GetItemProgress(0, 1), -1);
+  list.SetItemText(1, 1, "40 %");
+  EXPECT_EQ(list.GetItemText(1, 1), "40 %") << "the text stays for readers";
+  auto* tree = dynamic_cast<QTreeWidget*>(native::WidgetOf(list));
+  const std::string path = testing::ScreenshotPath("controls/list_view_progress");
+  ASSERT_TRUE(testing::SaveScreenshot(list, path));
+  const QImage shot(QString::fromStdString(path));
+  const QPoint viewport = tree->viewport()->mapTo(tree, QPoint(0, 0));
+  // The share of the cell's middle line in the bar's colour: the style's highlight.
+  const QColor fill = tree->palette().color(QPalette::Highlight);
+  auto filled = [&](int row) {
+    const QRect cell = tree->visualRect(tree->model()->index(row, 1)).translated(viewport);
+    const int y = cell.center().y();
+    int count = 0;
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      count += std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) < 60 ? 1 : 0;
+    }
+    return static_cast<double>(count) / cell.width();
+  };
+  EXPECT_NEAR(filled(1), 0.40, 0.12) << "40 % of the cell";
+  EXPECT_GT(filled(3), 0.8) << "a full bar";
+  EXPECT_LT(filled(0), 0.05) << "a plain cell";
+  list.SetItemProgress(1, 1, -1);
+  EXPECT_EQ(list.GetItemProgress(1, 1), -1);
+  // A column inserted before it moves the bar with its cell.
+  list.SetItemProgress(1, 1, 40);
+  list.InsertColumn(0, "First", 40);
+  EXPECT_EQ(list.GetItemProgress(1, 2), 40);
+  EXPECT_EQ(list.GetItemProgress(1, 1), -1);
+  list.DeleteColumn(0);
+  EXPECT_EQ(list.GetItemProgress(1, 1), 40);
 }
 
 }  // namespace
