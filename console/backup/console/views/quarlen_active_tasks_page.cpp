@@ -26,6 +26,8 @@ constexpr JobColumn kJobColumns[] = {
     {"IDS_JOBS_COLUMN_NEXT_RUN", 125},    {"IDS_JOBS_COLUMN_PROGRESS", 90},     {"IDS_JOBS_COLUMN_SERVER", 150},
 };
 
+constexpr int kProgressColumn = 7;
+
 std::string Text(const char* key) { return GetLocalizationManager().GetText(key); }
 
 // "Backup (Base)", "Backup (Increment)", "Backup" for a kind without a word, "Restore".
@@ -120,6 +122,8 @@ std::vector<QuarlenActiveTasksPage::JobRow> QuarlenActiveTasksPage::ReadRows() {
                    periodical ? TimeText(job->GetNextRunTime()) : "-",
                    ProgressText(*job),
                    serverText};
+      const uint8_t status = job->GetStatus();
+      if (status != JobInfo::kStatusWaiting && status != JobInfo::kStatusPreparing) row.progress = job->GetPercent();
       rows.push_back(std::move(row));
     }
   }
@@ -143,6 +147,7 @@ void QuarlenActiveTasksPage::Refresh() {
         SetItemText(row, static_cast<int>(column), rows[i].texts[column]);
       }
     }
+    if (GetItemProgress(row, kProgressColumn) != rows[i].progress) SetItemProgress(row, kProgressColumn, rows[i].progress);
     keys_.push_back(rows[i].key);
   }
   while (GetItemCount() > static_cast<int>(rows.size())) DeleteItem(GetItemCount() - 1);

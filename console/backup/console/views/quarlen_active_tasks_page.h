@@ -10,7 +10,8 @@
 // The main window's pane of the backup product's running jobs (pane 11000): one row per job of
 // every connected backup server, with its machine, what it does ("Backup (Base)"), whether it
 // repeats, the machine's size, its last run, last finish and next run (the latter two for a
-// periodical job), its progress ("Waiting...", "Preparing..." or the percentage) and its server. It reads the
+// periodical job), its progress ("Waiting...", "Preparing..." or, while it runs, a bar of its
+// percentage) and its server. It reads the
 // model only: the job manager's refresh keeps the jobs current and posts the page refresh
 // message, on which the pane reads them again, at most once in kMinRefreshMs of the current
 // clock. A reading rewrites the rows in place, so the list keeps its scroll position, and the
@@ -35,6 +36,7 @@ class QuarlenActiveTasksPage : public CListViewEx {
   struct JobRow {
     std::string key;  // the job's server, agent and id
     std::array<std::string, 9> texts;
+    int progress = -1;  // the bar of a running job, -1 for none
   };
   static std::vector<JobRow> ReadRows();
   void CreateColumns();

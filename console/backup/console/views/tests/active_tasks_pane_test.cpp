@@ -140,6 +140,9 @@ TEST_F(ActiveTasksPane, EachColumnShowsWhatTheAgentsRecordSaysOfItsJob) {
                                               where}));
   EXPECT_EQ(row(2), (std::vector<std::string>{"vm", "Restore", "Once", " 0.0 GB", "-", "-", "-",
                                               "Preparing...", where}));
+  EXPECT_EQ(pane.GetItemProgress(0, 7), 50) << "the running job's bar";
+  EXPECT_EQ(pane.GetItemProgress(1, 7), -1) << "none while it waits";
+  EXPECT_EQ(pane.GetItemProgress(2, 7), -1) << "none while it is prepared";
   std::vector<std::string> captions;
   for (int column = 0; column < pane.GetColumnCount(); ++column) captions.push_back(pane.GetColumnText(column));
   EXPECT_EQ(captions, (std::vector<std::string>{"Machine", "Job", "Schedule", "Size", "Last run", "Last finish",
