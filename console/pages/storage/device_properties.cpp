@@ -8,6 +8,7 @@
 #include "console/plugins/views/device_view_property.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
+#include "console/shell/panes/console_progress_bar.h"
 #include "console/shell/panes/console_properties_pane.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/values/language_data_provider.h"
@@ -61,7 +62,8 @@ void ShowDeviceProperties(ConsolePropertiesPane& pane, const Device* device) {
                     EvaluatePropertyFunction(localized->GetFunction().Get(), device);
           }
         }
-        pane.AddProperty(row++, caption, value, false);
+        // A value declared with a control of its own (a progress bar) is drawn by it.
+        pane.AddPropertyEx(row++, caption, value, false, CreatePageControlEmbeded(property->GetValueControl()), false, 0);
       }
     }
   }
