@@ -3,7 +3,10 @@
 // which answers the devices' lines and records them; the dialogs answered as a user would.
 #include <gtest/gtest.h>
 
+#include "build_tree_paths.h"
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,10 @@
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/mirror/full_synchronisation.h"
+#include "console/plugins/mirror/named_commands.h"
 #include "console/plugins/mirror/tests/descriptions_over_peer.h"
 #include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugin_descriptions.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/window/messages.h"
 
@@ -453,6 +458,34 @@ TEST_F(NamedMenuCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDe
   extension->OnPartnerChanged(mirrored, "switched", &source, removed);
   EXPECT_GT(service_.peer->Lines().size(), before);
   EXPECT_FALSE(removed) << "the peer holds no such target";
+}
+
+// Every entry of the shipped mirrored device's menu runs one of its named commands: an entry
+// whose callback no handler knows would do nothing when chosen.
+TEST(DialogLeftPartsMirrorMenu, EachEntryOfTheShippedMenuRunsACommandTheDeviceKnows) {
+  const std::unique_ptr<GenericPlugin> plugin(
+      LoadPluginFromXmlFile(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/", "Duplane/Duplane.plg", nullptr));
+  ASSERT_NE(plugin, nullptr);
+  const auto known = [](const SharedPtr<std::string>& callback, const std::string& command) {
+    if (callback.Get() == nullptr || callback->empty()) return !command.empty();
+    return NamedCommands::Find(GenericPluginExtensions::HA::MirroredDeviceNamedCommands(), *callback) != nullptr;
+  };
+  std::size_t entries = 0;
+  ASSERT_FALSE(plugin->GetMenus().empty());
+  for (const auto& [name, menu] : plugin->GetMenus()) {
+    for (std::size_t i = 0; i < menu->GetItemCount(); ++i) {
+      const DeviceContextMenuItemSpecification* item = menu->GetItem(i);
+      ++entries;
+      if (item->GetSubItemCount() == 0) {
+        EXPECT_TRUE(known(item->GetCallbackId(), item->GetCommand())) << item->GetCaption();
+      }
+      for (std::size_t j = 0; j < item->GetSubItemCount(); ++j) {
+        const auto* sub = item->GetSubItem(j);
+        EXPECT_TRUE(known(sub->GetCallbackId(), sub->GetCommand())) << item->GetCaption() << " > " << sub->GetCaption();
+      }
+    }
+  }
+  EXPECT_GE(entries, 2u);
 }
 
 }  // namespace
