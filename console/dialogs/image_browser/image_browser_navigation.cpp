@@ -24,8 +24,7 @@ void COpenImageDialog::OpenEntry(SharedPtr<ItemInfo> entry) {
     if (item->isFolder != 0) {
       record->SetFolder(item, static_cast<int>(GetListIconIndex(kFolderImage)));
     } else if (item->isFile != 0) {
-      const uint32_t icon = parameters_.fileIcon != 0 ? parameters_.fileIcon : kFileImage;
-      record->SetFile(item, static_cast<int>(GetListIconIndex(icon)));
+      record->SetFile(item, static_cast<int>(FileIconIndex()));
     } else if (item->isDisk != 0) {
       const DiskDrivesInfo disk = i < listing_.disks.size() ? listing_.disks[i] : DiskDrivesInfo{};
       record->SetDisk(kDiskCaption, item, disk.totalText, disk.freeText, disk.usedPercent, true);

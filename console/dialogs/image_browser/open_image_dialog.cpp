@@ -127,6 +127,16 @@ uint32_t COpenImageDialog::GetListIconIndex(uint32_t image) {
   return image;
 }
 
+uint32_t COpenImageDialog::FileIconIndex() {
+  if (parameters_.fileImage.IsNull()) return GetListIconIndex(parameters_.fileIcon != 0 ? parameters_.fileIcon : kFileImage);
+  if (!listImages_->Contains(kGivenFileImage)) listImages_->SetIcon(kGivenFileImage, parameters_.fileImage);
+  return kGivenFileImage;
+}
+
+ui::Image COpenImageDialog::GetListImage(uint32_t index) const {
+  return listImages_->Contains(index) ? listImages_->Get(index) : ui::Image();
+}
+
 bool COpenImageDialog::OnInitDialog() {
   ui::SetWindowIcon(*this, ui::WindowIconSize::kBig, LoadAppIcon(WindowIconId(), 0, 0));
   ui::ResizeDialog::OnInitDialog();

@@ -11,6 +11,7 @@
 #include "console/dialogs/image_browser/browser_records.h"
 #include "console/dialogs/image_browser/filter_description.h"
 #include "foundation/memory/shared_ptr.h"
+#include "platform/ui/images/image.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/resizable/resize_dialog.h"
 
@@ -32,6 +33,7 @@ struct OpenImageDialogParameters {
   HostID server;
   std::string pluginName;      // module and plug-in of every request
   uint32_t fileIcon = 0;       // the console image shown for files; 0: the plain file icon
+  ui::Image fileImage;         // a picture shown for files instead (a device type's); null: none
   int browseMode = kDefaultBrowseMode;
   ui::Window* parent = nullptr;
   std::string buttonText;      // empty: "Open"
@@ -73,6 +75,8 @@ class COpenImageDialog : public ui::ResizeDialog {
   static constexpr uint32_t kDiskImage = 242;
   static constexpr uint32_t kFolderImage = 238;
   static constexpr uint32_t kFileImage = 33874;
+  // Where the list keeps the parameters' file picture among its images.
+  static constexpr uint32_t kGivenFileImage = 0x7FFF0001;
   static constexpr const char* kComputerRoot = "My Computer";
   static constexpr const char* kDiskCaption = "Hard Disk Drives";
 
@@ -128,6 +132,11 @@ class COpenImageDialog : public ui::ResizeDialog {
   // The list's icon for a console image: the image itself, added to the list's images on first
   // use (0: none).
   uint32_t GetListIconIndex(uint32_t image);
+  // The list's icon for files: the parameters' picture, else their console image, else the
+  // plain file icon.
+  uint32_t FileIconIndex();
+  // The list's picture of an icon index; null for none.
+  ui::Image GetListImage(uint32_t index) const;
 
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

@@ -180,6 +180,8 @@ bool WizardControlFileSelector::BrowseServer() {
   OpenImageDialogParameters parameters;
   parameters.server = server;
   parameters.pluginName = pluginText_.empty() ? type->GetModuleIdText() : pluginText_;
+  // The files show the picture of the kind of device they become.
+  parameters.fileImage = type->GetIcons().small;
   parameters.browseMode = viewMode_;
   parameters.parent = GetPage();
   if (!okCaptionKey_.empty()) {

@@ -17,6 +17,7 @@
 #include "control_client/command_builder.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/tree_view.h"
+#include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/window_icon.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -159,6 +160,34 @@ TEST_F(ImageBrowserDialog, ListsFoldersBeforeFilesAndTheDisksAsTiles) {
       }
     }
     ui::testing::SaveScreenshot(shown, ui::testing::ScreenshotPath("dialogs", "image_browser_disks"));
+  });
+}
+
+class DialogLeftPartsFileKindPicture : public ImageBrowserDialog {};
+
+TEST_F(DialogLeftPartsFileKindPicture, FilesShowThePictureOfTheirDeviceKindWhenGivenOne) {
+  OpenImageDialogParameters parameters = Parameters();
+  // A picture no list of the browser has of its own: the disk tile's.
+  const ui::Image kind = ui::ResourceIcons().Get(FileBrowserListRecord::kDiskIcon, 16);
+  ASSERT_FALSE(kind.IsNull());
+  parameters.fileImage = kind;
+  COpenImageDialog dialog(parameters);
+  Run(dialog, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    const FileBrowserListRecord* image = shown.list()->RecordAt(RowNamed(shown, "b.img"));
+    const FileBrowserListRecord* folder = shown.list()->RecordAt(RowNamed(shown, "Alpha"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(folder, nullptr);
+    const uint32_t icon = image->GetItem(0)->icon;
+    EXPECT_EQ(icon, COpenImageDialog::kGivenFileImage);
+    EXPECT_TRUE(shown.GetListImage(icon).SameAs(kind)) << "the kind's picture";
+    EXPECT_EQ(folder->GetItem(0)->icon, COpenImageDialog::kFolderImage) << "folders keep theirs";
+  });
+  // Without one, files show the plain file icon.
+  COpenImageDialog plain(Parameters());
+  Run(plain, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    EXPECT_EQ(shown.list()->RecordAt(RowNamed(shown, "b.img"))->GetItem(0)->icon, COpenImageDialog::kFileImage);
   });
 }
 
