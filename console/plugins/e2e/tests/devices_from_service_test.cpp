@@ -275,8 +275,10 @@ TEST_F(DevicesFromServiceTest, DevicesShowWithTheTypeStateIconsPropertiesAndMenu
   ui::Menu mirrorMenu;
   MenuContextMenuRegistrator mirrorEntries(mirrorMenu, nullptr);
   mirrorPlugin->BuildContextMenu(mirror.Get(), &mirrorEntries);
-  EXPECT_GE(mirrorMenu.GetItemCount(), 4);
-  EXPECT_EQ(mirrorMenu.GetCaption(0), "Properties");
+  // The mirrored device's own commands; its properties and removal are the console's menu's.
+  ASSERT_EQ(mirrorMenu.GetItemCount(), 2);
+  EXPECT_EQ(mirrorMenu.GetCaption(0), "Synchronize");
+  EXPECT_EQ(mirrorMenu.GetCaption(1), "Add Replica");
 
   DevicesWindow window;
   window.AddDevice(*image, imageLanguage->GetText(image->GetTypeCaption()));
@@ -387,7 +389,7 @@ TEST_F(DevicesFromServiceTest, HostileServerValuesShowAsText) {
   ui::Menu mirrorMenu;
   MenuContextMenuRegistrator mirrorEntries(mirrorMenu, nullptr);
   manager.FindPluginForDevice(*mirror)->BuildContextMenu(mirror.Get(), &mirrorEntries);
-  EXPECT_GE(mirrorMenu.GetItemCount(), 4);
+  EXPECT_EQ(mirrorMenu.GetItemCount(), 2);
 
   DevicesWindow window;
   window.AddDevice(*image, imageLanguage->GetText(image->GetTypeCaption()));
