@@ -123,7 +123,7 @@ const std::vector<Program> kPrograms = {
     {"bin/bench_tape_list", "usage: bench_tape_list\n", "  --help, -h  print this help and exit\n", {}},
     {"bin/bench_ui_report", "usage: bench_ui_report\n", "  --help, -h  print this help and exit\n", {}},
     {"tests/platform_os_file_probe", "usage: platform_os_file_probe open|hold PATH ACCESS SHARE\n",
-     "  COMMAND...  open, hold or replace-and-hang, with its words\n",
+     "  COMMAND...  open, hold, open-device, hold-device or replace-and-hang, with its words\n",
      {{{}, "missing COMMAND"}, {{"open", "/tmp/x"}, "unknown command or words: 'open'"}}},
     {"tests/foundation_network_ping_probe", "usage: foundation_network_ping_probe [ADDRESS]...\n",
      "  ADDRESS...  the addresses to ping (default none)\n", {}},
