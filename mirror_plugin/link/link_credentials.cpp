@@ -109,6 +109,24 @@ std::string LinkSecretProof(const std::string& link_secret, const std::string& h
   return HmacSha1Hex(link_secret, "partner link secret held\n" + holder_name + "\n" + number);
 }
 
+std::optional<std::array<uint8_t, 32>> LinkSealingKey(const std::string& link_secret) {
+  // Two HMAC outputs under labels of their own, the first 32 of their 40 bytes.
+  std::array<uint8_t, 32> key{};
+  size_t filled = 0;
+  bool digested = true;
+  for (const char* label : {"partner link sealing key 1", "partner link sealing key 2"}) {
+    std::string hex = HmacSha1Hex(link_secret, label);
+    digested = digested && hex.size() == 2 * os::kSha1Size;
+    for (size_t i = 0; digested && i + 1 < hex.size() && filled < key.size(); i += 2) {
+      key[filled++] = static_cast<uint8_t>(os::HexDigitValue(hex[i]) << 4 | os::HexDigitValue(hex[i + 1]));
+    }
+    explicit_bzero(hex.data(), hex.size());
+  }
+  if (digested) return key;
+  explicit_bzero(key.data(), key.size());
+  return std::nullopt;
+}
+
 CHAPAuthParams LinkChapParams(const std::string& link_secret, const std::string& own_name,
                               const std::string& partner_name) {
   CHAPAuthParams chap{};

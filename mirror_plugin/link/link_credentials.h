@@ -8,6 +8,7 @@
 // Pure functions, any thread; nothing here logs a secret.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,12 @@ inline constexpr size_t kLinkSecretProofLength = 40;
 // question or a login.
 std::string LinkSecretProof(const std::string& link_secret, const std::string& holder_name,
                             uint64_t nonce);
+
+// The key under which the two nodes of a pair seal what one hands the other over the link
+// (partner_chap_settings.h): 32 bytes of HMAC-SHA-1 of the link secret over a label of its own,
+// so that it opens nothing a login proves; none when the system's digest failed. The caller
+// wipes it.
+std::optional<std::array<uint8_t, 32>> LinkSealingKey(const std::string& link_secret);
 
 // The CHAP record of the links of node `own_name` to the target of partner `partner_name`:
 // mutual CHAP, each side proving the link secret. The caller wipes it.

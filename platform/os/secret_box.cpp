@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,15 @@ ErrorCode SecretBox::Open(const std::string& keyPath, SecretBox* box) {
   box->keyed_ = result == kErrorSuccess;
   return result;
 }
+
+SecretBox SecretBox::WithKey(const std::array<std::uint8_t, 32>& key) {
+  SecretBox box;
+  box.key_ = key;
+  box.keyed_ = true;
+  return box;
+}
+
+SecretBox::~SecretBox() { explicit_bzero(key_.data(), key_.size()); }
 
 bool SecretBox::IsSealed(std::string_view value) {
   return value.substr(0, kSealedPrefix.size()) == kSealedPrefix;

@@ -21,10 +21,18 @@ class SecretBox {
  public:
   static constexpr std::string_view kSealedPrefix = "sealed1:";
 
+  SecretBox() = default;
+  SecretBox(const SecretBox&) = default;
+  SecretBox& operator=(const SecretBox&) = default;
+  ~SecretBox();  // wipes the key
+
   // Reads the 32-byte key from `keyPath`, or, when the file does not exist, creates it with a
   // new random key readable and writable by the owner alone. kErrorInvalidData when the file
   // exists but does not hold a key; the file's error otherwise.
   static ErrorCode Open(const std::string& keyPath, SecretBox* box);
+  // A box under `key`, which the caller keeps (a key two parties derived from a secret they
+  // share, so that what one seals only the other opens).
+  static SecretBox WithKey(const std::array<std::uint8_t, 32>& key);
 
   // The sealed text of `plain`; each call uses a new random nonce. Empty when the system's
   // cipher or random source failed.
