@@ -1406,7 +1406,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CHAPAuthParams AdministeredChapFor(const std::string& partner);
   bool ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner);
   // Whether `session` logged in by its partner's name before that partner came to hold the
-  // secret (at `held_since_ms`), and that is less than kNameOnlyGraceMilliseconds ago: the
+  // secret (at `held_since_ms`), and that is less than the grace of LinkPacing ago: the
   // partner's own such sessions have logged in again proving the secret by then, and what is
   // left of them is no longer taken for it (logged once, forgotten).
   bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);

@@ -22,6 +22,7 @@
 #include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -36,11 +37,6 @@
 
 namespace duplane {
 namespace {
-
-// How long a session that logged in by a partner's name alone stays the partner's once the
-// partner holds the secret: its links log in again at once, each after at most a probe's wait
-// for the requests it has in flight.
-constexpr uint64_t kNameOnlyGraceMilliseconds = 3 * kProbeMilliseconds;
 
 // The authentication entry of the list that `session` opens: the service hands the devices
 // the session entry at the head of its list.
@@ -218,7 +214,9 @@ bool CHADevice::LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64
   std::lock_guard hold(name_only_sessions_lock_);
   const auto found = name_only_sessions_.find(session->SessionId);
   if (found == name_only_sessions_.end()) return false;
-  if (os::MonotonicMilliseconds() - held_since_ms < kNameOnlyGraceMilliseconds) return true;
+  // How long: its links log in again at once, each after at most a probe's wait for the requests
+  // it has in flight (LinkPacing::name_only_grace_ms, three probes by default).
+  if (os::MonotonicMilliseconds() - held_since_ms < CurrentLinkPacing().name_only_grace_ms) return true;
   // Whoever logged in by the partner's name alone while the mirror had no secret (anyone could)
   // keeps no partner's rights for ever: the partner's own links have logged in again by now.
   name_only_sessions_.erase(found);

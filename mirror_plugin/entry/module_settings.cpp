@@ -134,6 +134,8 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       ReadNonZero(settings.link_pacing.auto_sync_cycle_ms, name, value);
     } else if (Is(name, "sync_poll_ms")) {
       ReadNonZero(settings.link_pacing.sync_poll_ms, name, value);
+    } else if (Is(name, "name_only_grace_ms")) {
+      ReadNonZero(settings.link_pacing.name_only_grace_ms, name, value);
     } else if (Is(name, "initiatoriqnprefix")) {
       if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {

@@ -8,17 +8,20 @@ namespace {
 std::atomic<uint32_t> g_login_retry_ms{kDefaultLoginRetryMilliseconds};
 std::atomic<uint32_t> g_auto_sync_cycle_ms{kDefaultAutoSyncCycleMilliseconds};
 std::atomic<uint32_t> g_sync_poll_ms{kDefaultSyncPollMilliseconds};
+std::atomic<uint32_t> g_name_only_grace_ms{kDefaultNameOnlyGraceMilliseconds};
 
 }  // namespace
 
 LinkPacing CurrentLinkPacing() {
-  return LinkPacing{g_login_retry_ms.load(), g_auto_sync_cycle_ms.load(), g_sync_poll_ms.load()};
+  return LinkPacing{g_login_retry_ms.load(), g_auto_sync_cycle_ms.load(), g_sync_poll_ms.load(),
+                    g_name_only_grace_ms.load()};
 }
 
 void SetLinkPacing(const LinkPacing& pacing) {
   g_login_retry_ms = pacing.login_retry_ms;
   g_auto_sync_cycle_ms = pacing.auto_sync_cycle_ms;
   g_sync_poll_ms = pacing.sync_poll_ms;
+  g_name_only_grace_ms = pacing.name_only_grace_ms;
 }
 
 }  // namespace duplane

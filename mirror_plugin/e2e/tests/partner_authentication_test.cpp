@@ -347,6 +347,9 @@ TEST_F(PartnerAuthenticationTest, AnOlderMirrorGetsItsLinkSecretAtItsNextSynchro
 TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRefused) {
   ASSERT_NO_FATAL_FAILURE(StopAsAnOlderMirror());
   std::string error;
+  // The nodes' own links log in again within a moment here: the sessions of before are given
+  // half a second, not the product's three, so the row below waits for that setting alone.
+  ASSERT_TRUE(mirror_.SetPluginSettings("name_only_grace_ms=500\n", &error)) << error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;  // node 1 stays away
   IscsiContext impostor = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
   ASSERT_TRUE(impostor) << "a session by node 1's name alone, as an older mirror takes it\n" << mirror_.LogTail(2);
@@ -377,7 +380,7 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   EXPECT_EQ(NodeLinkSecret(mirror_, 2, 1), secret);
 
   // The impostor's session of before keeps no partner's rights once node 1's links have logged
-  // in again proving the secret.
+  // in again proving the secret, half a second after node 1 came to hold it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (SendControl(impostor.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status == SCSI_STATUS_GOOD) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the impostor's session is still taken for node 1";
