@@ -232,6 +232,9 @@ constexpr CommandRow kCommands[] = {
     {COMMAND_HA_LINK_SECRET,
      "COMMAND_HA_LINK_SECRET",
      "A partner hands over the mirror's link secret"},
+    {COMMAND_HA_PARTNER_CHAP_SETTINGS,
+     "COMMAND_HA_PARTNER_CHAP_SETTINGS",
+     "A partner hands over the CHAP settings of its partners' targets"},
 };
 
 const CommandRow* FindRow(uint8_t code) {

@@ -66,6 +66,8 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_OneTimeAuthRequest(command);
     case COMMAND_HA_LINK_SECRET:
       return OnScsiOp_CustomControl_LinkSecret(command);
+    case COMMAND_HA_PARTNER_CHAP_SETTINGS:
+      return OnScsiOp_CustomControl_PartnerChapSettings(command);
     case COMMAND_HA_GET_PARTNER_NODE_INFO:
       return OnScsiOp_CustomControl_GetPartnerNodeInfo(command);
     case COMMAND_HA_RESERVATION_REGISTER_SESSION:

@@ -1418,6 +1418,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered);
+  // The CHAP settings of partners' targets handed over (partner_chap_hand_over.cpp): a node
+  // that comes to hold a secret with `partner` hands it the administrator's settings of its
+  // other partners' targets, sealed under the pair's secret (the device's event thread; again
+  // at each link to it until it takes them). The receiver keeps each setting whose target is its
+  // partner and whose secret its header lacks (a node added to the mirror, whose console saw
+  // them starred), and its channels to that partner log in with it.
+  void HandOverPartnerChap(CHAPartnerNode* partner);
+  uint32_t OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command);
 
   std::mutex link_secret_making_;  // one node-side change of a secret at a time
   // The agreements under way, by partner: the key this node handed to a partner that began one,

@@ -109,7 +109,7 @@ void CHADevice::EventProc() {
     return;
   }
   if (event.NotifyNumber < HA_NN_CHANNEL_BECOME_VALID ||
-      event.NotifyNumber > HA_NN_LINKS_PROVE_LINK_SECRET) {
+      event.NotifyNumber > HA_NN_HAND_OVER_PARTNER_CHAP) {
     LogAlways("%s: failed, unknown notification number!", kEventProc);
     return;
   }
@@ -149,6 +149,7 @@ void CHADevice::EventProc() {
       if (valid) {
         AgreeLinkSecretAtLink(partner);
         AskForLinkSecretIfOfferRefused(partner);
+        if (partner->TakePartnerChapHandOver()) HandOverPartnerChap(partner);
         // A partner given up while its links were down may never have heard of it (the request
         // to stop ran out with them): it would serve on as in step, sent none of this node's
         // writes, and be counted out here for good.
@@ -164,6 +165,9 @@ void CHADevice::EventProc() {
       return;
     case HA_NN_LINKS_PROVE_LINK_SECRET:
       LogLinksInProvingLinkSecret(partner);
+      return;
+    case HA_NN_HAND_OVER_PARTNER_CHAP:
+      if (partner->TakePartnerChapHandOver()) HandOverPartnerChap(partner);
       return;
     case HA_NN_ALL_CHANNELS_BECOME_VALID:
       LogDetail(

@@ -162,6 +162,13 @@ uint32_t CHADevice::KeepLinkSecret_i(CHAPartnerNode* partner, const std::string&
   SetOtherLinkCredentials(partner);
   // A node that has a secret with one partner has its links with the others prove theirs too.
   QueueLinkSecretSharing();
+  // What the partner cannot have had from the console: the credentials of the targets of this
+  // node's other partners, now that the two can seal them for each other.
+  partner->NotePartnerChapHandOver();
+  HANotification hand_over;
+  hand_over.NotifyNumber = HA_NN_HAND_OVER_PARTNER_CHAP;
+  hand_over.ulPartnerNodeId = partner->GetID();
+  AddEventToQueue(hand_over);
   return os::kErrorSuccess;
 }
 

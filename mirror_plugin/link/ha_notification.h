@@ -23,6 +23,9 @@ inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
 inline constexpr uint32_t HA_NN_SHARE_LINK_SECRET = 12;
 // The device's own: the links to a partner that came to hold the secret log in again proving it.
 inline constexpr uint32_t HA_NN_LINKS_PROVE_LINK_SECRET = 13;
+// The device's own: hand a partner that came to hold a secret with this node the CHAP settings
+// of this node's other partners' targets.
+inline constexpr uint32_t HA_NN_HAND_OVER_PARTNER_CHAP = 14;
 
 struct HANotification {
   uint32_t NotifyNumber = 0;

@@ -81,5 +81,9 @@ inline constexpr uint8_t COMMAND_HA_GET_REPLICATION_STATS = 82;
 // over its own name and the number (link_credentials.h). With parameter 0 and no data, a partner
 // that holds no secret asks the sender to offer it again (over the sender's own link to it).
 inline constexpr uint8_t COMMAND_HA_LINK_SECRET = 90;
+// The administrator's CHAP settings of the sender's other partners' targets, for a partner that
+// holds a link secret with the sender: data the text SealPartnerChapSettings makes under their
+// secret (partner_chap_settings.h), parameter 0.
+inline constexpr uint8_t COMMAND_HA_PARTNER_CHAP_SETTINGS = 91;
 
 }  // namespace duplane

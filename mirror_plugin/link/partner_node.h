@@ -282,6 +282,11 @@ class CHAPartnerNode final : public HANotificationSink {
   // agreement (it lost its record): the next one runs although this node holds a secret.
   void AskLinkSecretAgreement() { link_secret_agreement_asked_ = true; }
   bool TakeLinkSecretAgreementAsked() { return link_secret_agreement_asked_.exchange(false); }
+  // The partner came to hold a link secret with this node and has not taken the CHAP settings
+  // of this node's other partners' targets yet (CHADevice::HandOverPartnerChap): they go at the
+  // next link to it until it takes them. Take: true once per note.
+  void NotePartnerChapHandOver() { partner_chap_hand_over_ = true; }
+  bool TakePartnerChapHandOver() { return partner_chap_hand_over_.exchange(false); }
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
@@ -364,6 +369,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // Asks the partner to begin an agreement with this node (over its own link to this node, not
   // in the reply): 0 when it took the request.
   uint32_t SendLinkSecretRequest();
+  // Hands the partner the CHAP settings of this node's other partners' targets, sealed under
+  // the two nodes' link secret (partner_chap_settings.h): 0 when the partner took them.
+  uint32_t SendPartnerChapSettings(const std::string& sealed);
   uint32_t SendRemovePartner(const std::string& names);
   uint32_t SendGetPartnerNodeInfoCommand(NodeInformation* info);
   uint32_t SendCAWControlCommand(uint32_t command_id, const LockedBlockGuid& block,
@@ -546,6 +554,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
   std::atomic<bool> unchecked_link_secret_offer_{false};
   std::atomic<bool> link_secret_agreement_asked_{false};
+  std::atomic<bool> partner_chap_hand_over_{false};
   std::atomic<uint32_t> references_{1};
 };
 

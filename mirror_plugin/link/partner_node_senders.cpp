@@ -457,6 +457,12 @@ uint32_t CHAPartnerNode::SendLinkSecretRequest() {
   return Command("CHAPartnerNode::SendLinkSecretRequest", COMMAND_HA_LINK_SECRET, 0, nullptr, 0, true);
 }
 
+uint32_t CHAPartnerNode::SendPartnerChapSettings(const std::string& sealed) {
+  std::vector<uint8_t> text(sealed.begin(), sealed.end());
+  return Command("CHAPartnerNode::SendPartnerChapSettings", COMMAND_HA_PARTNER_CHAP_SETTINGS, 0, text.data(),
+                 uint32_t(text.size()), true);
+}
+
 uint32_t CHAPartnerNode::SendPartnerRestoreCommand() {
   return Command("CHAPartnerNode::SendPartnerRestoreCommand", COMMAND_HA_PARTNER_RESTORE, 0,
                  nullptr, 0, true);

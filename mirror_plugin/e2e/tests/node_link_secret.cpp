@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 
@@ -69,6 +71,24 @@ bool WriteAsAnOlderMirrorsSecret(test_support::MirrorNodes& mirror, size_t n, co
     }
     return header.Save() == 0;
   });
+}
+
+std::string NodePartnerChapSecret(test_support::MirrorNodes& mirror, size_t n, const std::string& partner) {
+  // The storage element named after the partner's target holds its authentication; the secret
+  // stands sealed in its CHAP element's "passwd".
+  const std::string header = std::filesystem::path(mirror.ImagePath(n)).replace_extension(".lvdsk").string();
+  std::ifstream in(header, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t storage = text.find("name=\"" + partner + "\"");
+  if (storage == std::string::npos) return {};
+  const size_t end = text.find("</storage>", storage);
+  const std::string key = "passwd=\"";
+  const size_t at = text.find(key, storage);
+  if (at == std::string::npos || at > end) return {};
+  const size_t from = at + key.size();
+  os::SecretBox box;
+  if (!OpenNodeKey(mirror, n, &box)) return {};
+  return box.Unseal(text.substr(from, text.find('"', from) - from)).value_or(std::string());
 }
 
 bool NodeKnowsPartnerHoldsLinkSecret(test_support::MirrorNodes& mirror, size_t n, const std::string& partner) {

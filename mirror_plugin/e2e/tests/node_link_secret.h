@@ -20,6 +20,10 @@ std::string NodeLinkSecret(test_support::MirrorNodes& mirror, size_t n, size_t k
 // pair's own secret. False when the header or the node's key cannot be had.
 bool WriteAsAnOlderMirrorsSecret(test_support::MirrorNodes& mirror, size_t n, const std::string& secret);
 
+// The CHAP secret node `n`'s header keeps for the target of its partner `partner` (the
+// administrator's setting, unsealed with the node's own key); empty when it keeps none.
+std::string NodePartnerChapSecret(test_support::MirrorNodes& mirror, size_t n, const std::string& partner);
+
 // Whether node `n`'s header holds a secret of its links with `partner`.
 bool NodeKnowsPartnerHoldsLinkSecret(test_support::MirrorNodes& mirror, size_t n, const std::string& partner);
 

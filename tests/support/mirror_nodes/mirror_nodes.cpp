@@ -27,9 +27,10 @@ std::string ReadPassword(const std::string& data_folder) {
   return password;
 }
 
-// "#p0=<own>;#p1=<next>..." of the values `of` gives node `n` first and every other after it.
+// "#p0=<own>;#p1=<next>..." of the values `of` gives node `n` first and every other of `members`
+// after it.
 template <typename Value>
-std::string PerNode(size_t n, size_t count, Value of) {
+std::string PerNode(size_t n, const std::vector<size_t>& members, Value of) {
   std::string text;
   size_t index = 0;
   auto add = [&](size_t node) {
@@ -37,7 +38,7 @@ std::string PerNode(size_t n, size_t count, Value of) {
     text += "#p" + std::to_string(index++) + "=" + of(node);
   };
   add(n);
-  for (size_t other = 1; other <= count; ++other) {
+  for (const size_t other : members) {
     if (other != n) add(other);
   }
   return text;
@@ -205,77 +206,132 @@ std::string MirrorNodes::LineOn(CLVSocket& connection, const std::string& line) 
 
 bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
                          Resynchronization resynchronization) {
+  const std::vector<size_t> members = Members();
+  for (const size_t n : members) {
+    if (!MakeNode(n, size_mib, resynchronization, members, true, error)) return false;
+  }
+  return true;
+}
+
+std::vector<size_t> MirrorNodes::Members() const {
+  std::vector<size_t> members;
+  for (size_t n = 1; n <= count(); ++n) {
+    if (n != joining_ || joined_) members.push_back(n);
+  }
+  return members;
+}
+
+void MirrorNodes::SetJoiningNode(size_t n) {
+  joining_ = n;
+  joined_ = false;
+}
+
+bool MirrorNodes::Join(uint64_t size_mib, std::string* error) {
+  std::vector<size_t> members = Members();
+  members.push_back(joining_);
+  if (!MakeNode(joining_, size_mib, Resynchronization::kAutomatic, members, false, error)) return false;
+  // One description of the new node for node 1, then one for each of node 1's partners, in
+  // node order: each with that node's channels to the new one.
+  std::vector<size_t> users;
+  for (const size_t n : members) {
+    if (n != joining_) users.push_back(n);
+  }
+  const StorageNode& joining = nodes_.node(joining_);
+  std::string targets, priorities, channels, types, empty;
+  for (size_t i = 0; i < users.size(); ++i) {
+    const std::string key = (i == 0 ? "#p" : ";#p") + std::to_string(i) + "=";
+    targets += key + TargetOf(joining_);
+    priorities += key + std::to_string(joining_);
+    channels += key + joining.sync_address + ":sync:3260:1," + joining.heartbeat_address + ":heartbeat:3260:2";
+    types += key + "None";
+    empty += key;
+  }
+  std::string line = "control ";
+  line.append(kDeviceName).append(" -AddPartner:\"\" -PartnerTargetName:\"").append(targets);
+  line.append("\" -Priority:\"").append(priorities).append("\" -PartnerIP:\"").append(channels);
+  line.append("\" -AuthChapType:\"").append(types).append("\" -AuthChapLogin:\"").append(empty);
+  line.append("\" -AuthChapPassword:\"").append(empty).append("\" -AuthMChapName:\"").append(empty);
+  line.append("\" -AuthMChapSecret:\"").append(empty).append("\"");
+  const std::string reply = Line(users.front(), line);
+  if (!Has(reply, kCompleted)) {
+    *error = "node " + std::to_string(users.front()) + ": AddPartner: " + reply;
+    return false;
+  }
+  joined_ = true;
+  return true;
+}
+
+bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resynchronization,
+                           const std::vector<size_t>& members, bool partner_secrets, std::string* error) {
   const std::string size = std::to_string(size_mib);
   const std::string module = std::string("control ").append(kModule);
   const auto none = [](size_t) { return std::string(); };
   const auto priority = [](size_t k) { return std::to_string(k); };
-  for (size_t n = 1; n <= count(); ++n) {
-    const std::string node = "node " + std::to_string(n) + ": ";
-    const bool heartbeat = n == heartbeat_;
-    std::string line = module;
-    std::string reply;
-    if (!heartbeat) {
-      line.append(" -CreateImage:\"").append(kImage).append("\" -Size:\"").append(size).append("\"");
-      reply = Line(n, line);
-      if (!Has(reply, kCompleted)) {
-        *error = node + "CreateImage: " + reply;
-        return false;
-      }
-    }
-    const bool chap = !chap_login_.empty();
-    const auto chap_type = [&](size_t k) { return std::string(chap && k != n ? "CHAP" : "None"); };
-    const auto chap_login = [&](size_t k) { return k != n ? chap_login_ : std::string(); };
-    const auto chap_secret = [&](size_t k) { return k != n ? chap_secret_ : std::string(); };
-    const auto portals = [this, n](size_t k) {
-      const StorageNode& partner = nodes_.node(k);
-      std::string text = partner.sync_address;
-      text.append(":sync:3260:1");
-      if (k != n) text.append(",").append(partner.heartbeat_address).append(":heartbeat:3260:2");
-      return text;
-    };
-    line = module;
-    line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(heartbeat ? kHeartbeatHeader : kImage);
-    line.append("\" -file:\"C:\\").append(kImage).append("\" -size:\"").append(size);
-    line.append("\" -name:\"").append(kDeviceName);
-    line.append("\" -PartnerTargetName:\"").append(PerNode(n, count(), TargetOf));
-    line.append("\" -Priority:\"").append(PerNode(n, count(), priority));
-    line.append("\" -PartnerIP:\"").append(PerNode(n, count(), portals));
-    line.append("\" -AuthChapType:\"").append(PerNode(n, count(), chap_type));
-    line.append("\" -AuthChapLogin:\"").append(PerNode(n, count(), chap_login));
-    line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), chap_secret));
-    line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
-    line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none));
-    if (replica_ != 0 || heartbeat_ != 0) {
-      const auto type = [this](size_t k) {
-        return std::string(k == replica_ ? "2" : k == heartbeat_ ? "4" : "1");
-      };
-      line.append("\" -NodeType:\"").append(PerNode(n, count(), type));
-      if (replica_ != 0 && n == 1) line.append("\" -JournalStorages:\"#p0=").append(kJournalFolder);
-    }
-    // With the automatic synchronisation a node that was away comes back by itself: it asks a
-    // partner in step for what it missed.
-    line.append("\" -IsAutoSynchEnabled:\"")
-        .append(resynchronization == Resynchronization::kAutomatic ? "1" : "0")
-        .append("\"");
+  const std::string node = "node " + std::to_string(n) + ": ";
+  const bool heartbeat = n == heartbeat_;
+  std::string line = module;
+  std::string reply;
+  if (!heartbeat) {
+    line.append(" -CreateImage:\"").append(kImage).append("\" -Size:\"").append(size).append("\"");
     reply = Line(n, line);
     if (!Has(reply, kCompleted)) {
-      *error = node + "CreateHeader: " + reply;
+      *error = node + "CreateImage: " + reply;
       return false;
     }
-    line = "add ";
-    line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
-    line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : kImage).append("\" -SerialId:\"LVMIRROR\"");
-    if (replica_ != 0 && n != replica_ && !heartbeat &&
-        synchronous_storage_ == SynchronousStorage::kJournals) {
-      line.append(" -snapshots:\"no\"");
-    }
-    if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
-    if (asynchronous_images_ && !heartbeat) line.append(" -asyncmode:\"yes\"");
-    reply = Line(n, line);
-    if (!Has(reply, "200")) {
-      *error = node + "add: " + reply + nodes_.node(n).process.output();
-      return false;
-    }
+  }
+  const bool chap = !chap_login_.empty() && partner_secrets;
+  const auto chap_type = [&](size_t k) { return std::string(chap && k != n ? "CHAP" : "None"); };
+  const auto chap_login = [&](size_t k) { return chap && k != n ? chap_login_ : std::string(); };
+  const auto chap_secret = [&](size_t k) { return chap && k != n ? chap_secret_ : std::string(); };
+  const auto portals = [this, n](size_t k) {
+    const StorageNode& partner = nodes_.node(k);
+    std::string text = partner.sync_address;
+    text.append(":sync:3260:1");
+    if (k != n) text.append(",").append(partner.heartbeat_address).append(":heartbeat:3260:2");
+    return text;
+  };
+  line = module;
+  line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(heartbeat ? kHeartbeatHeader : kImage);
+  line.append("\" -file:\"C:\\").append(kImage).append("\" -size:\"").append(size);
+  line.append("\" -name:\"").append(kDeviceName);
+  line.append("\" -PartnerTargetName:\"").append(PerNode(n, members, TargetOf));
+  line.append("\" -Priority:\"").append(PerNode(n, members, priority));
+  line.append("\" -PartnerIP:\"").append(PerNode(n, members, portals));
+  line.append("\" -AuthChapType:\"").append(PerNode(n, members, chap_type));
+  line.append("\" -AuthChapLogin:\"").append(PerNode(n, members, chap_login));
+  line.append("\" -AuthChapPassword:\"").append(PerNode(n, members, chap_secret));
+  line.append("\" -AuthMChapName:\"").append(PerNode(n, members, none));
+  line.append("\" -AuthMChapSecret:\"").append(PerNode(n, members, none));
+  if (replica_ != 0 || heartbeat_ != 0) {
+    const auto type = [this](size_t k) {
+      return std::string(k == replica_ ? "2" : k == heartbeat_ ? "4" : "1");
+    };
+    line.append("\" -NodeType:\"").append(PerNode(n, members, type));
+    if (replica_ != 0 && n == 1) line.append("\" -JournalStorages:\"#p0=").append(kJournalFolder);
+  }
+  // With the automatic synchronisation a node that was away comes back by itself: it asks a
+  // partner in step for what it missed.
+  line.append("\" -IsAutoSynchEnabled:\"")
+      .append(resynchronization == Resynchronization::kAutomatic ? "1" : "0")
+      .append("\"");
+  reply = Line(n, line);
+  if (!Has(reply, kCompleted)) {
+    *error = node + "CreateHeader: " + reply;
+    return false;
+  }
+  line = "add ";
+  line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
+  line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : kImage).append("\" -SerialId:\"LVMIRROR\"");
+  if (replica_ != 0 && n != replica_ && !heartbeat &&
+      synchronous_storage_ == SynchronousStorage::kJournals) {
+    line.append(" -snapshots:\"no\"");
+  }
+  if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
+  if (asynchronous_images_ && !heartbeat) line.append(" -asyncmode:\"yes\"");
+  reply = Line(n, line);
+  if (!Has(reply, "200")) {
+    *error = node + "add: " + reply + nodes_.node(n).process.output();
+    return false;
   }
   return true;
 }
@@ -315,7 +371,7 @@ bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
 
 bool MirrorNodes::WaitServing(std::chrono::seconds limit, std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (size_t n = 1; n <= count(); ++n) {
+  for (const size_t n : Members()) {
     if (n == heartbeat_) continue;  // it serves no client
     const StorageNode& node = nodes_.node(n);
     const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
@@ -343,7 +399,8 @@ bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, st
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     // A node that has ended can never come in step: waiting out the limit would only hide why.
-    for (size_t n = 1; n <= count(); ++n) {
+    const std::vector<size_t> members = Members();
+    for (const size_t n : members) {
       if (!nodes_.node(n).process.IsRunning()) {
         *error = "node " + std::to_string(n) + " has ended";
         return false;
@@ -351,14 +408,17 @@ bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, st
     }
     bool ready = true;
     std::string description;
-    for (size_t n = 1; n <= count() && ready; ++n) {
+    for (size_t i = 0; i < members.size() && ready; ++i) {
+      const size_t n = members[i];
       description = Description(n);
       // A heartbeat node has nothing to synchronise, and its links to and from its partners
       // are heartbeat links: only they count there.
       const bool heartbeat = n == heartbeat_;
       ready = heartbeat || !synchronized || ValueIn(description, "ha_synch_status") == "1";
       // A node lists its partners in node order, itself left out.
-      for (size_t other = 1, k = 1; other <= count() && ready; ++other) {
+      size_t k = 1;
+      for (size_t j = 0; j < members.size() && ready; ++j) {
+        const size_t other = members[j];
         if (other == n) continue;
         const std::string partner = "ha_partner_node" + std::to_string(k++);
         const bool heartbeat_link = heartbeat || other == heartbeat_;

@@ -80,6 +80,14 @@ class MirrorNodes {
   // WaitInStep and WaitLinked look only at the heartbeat links to and from it, and at no
   // synchronisation of it.
   void SetHeartbeatNode(size_t n);
+  // From the next Create on, node `n` (the last) stays out of the mirror until Join adds it, as
+  // a console's Add Replica does: its image, a header naming every node with the partners' CHAP
+  // settings as a console that sees their secrets starred gives them (none), its device, and
+  // the request "AddPartner" to node 1 with a description of node `n` for node 1 and for each of
+  // node 1's partners. Until then the waits look at the other nodes alone. Join asks for no
+  // synchronisation; false with `error` naming the refused request.
+  void SetJoiningNode(size_t n);
+  bool Join(uint64_t size_mib, std::string* error);
   // From the next Create on, every node's device keeps its image's writes in the system's
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.
@@ -146,6 +154,12 @@ class MirrorNodes {
   bool WritePluginSettings(const std::string& lines, std::ios::openmode mode, std::string* error);
   // Waits as WaitInStep (WaitLinked without `synchronized`).
   bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
+  // The nodes of the mirror: every node but one that has not joined yet.
+  std::vector<size_t> Members() const;
+  // Node `n`'s image, header naming `members` and device; `partner_secrets`: the header gives
+  // the partners the CHAP secret of SetPartnerChap (else none, as after a console's Add Replica).
+  bool MakeNode(size_t n, uint64_t size_mib, Resynchronization resynchronization,
+                const std::vector<size_t>& members, bool partner_secrets, std::string* error);
 
   StorageNodes nodes_;
   std::string fault_settings_;  // the plug-in's lines of the short fault times, or none
@@ -154,6 +168,8 @@ class MirrorNodes {
   size_t replica_ = 0;    // the asynchronous replica's node, 0 for none
   SynchronousStorage synchronous_storage_ = SynchronousStorage::kJournals;
   size_t heartbeat_ = 0;  // the heartbeat node, 0 for none
+  size_t joining_ = 0;    // the node Join adds, 0 for none
+  bool joined_ = false;
   bool buffering_ = false;
   bool asynchronous_images_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
