@@ -78,6 +78,7 @@ struct SyncStatusRecord;
 class HeaderNodeRef;
 class ResLunReservationEx;
 struct LockedBlockGuid;
+class CHAPartnerISCSIChannel;
 
 // Who a session is, by the sender rule: a partner is a session whose initiator name is exactly
 // a partner's node name and, where that partner's links use CHAP, that logged in as their CHAP
@@ -325,6 +326,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Asks `partner` to begin the agreement again when this node refused an offer under its
   // name that it could not check (the device's event thread).
   void AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner);
+  // At `channel` to `partner` coming up with other credentials than the pair's secret while
+  // this node holds one with it: the partner is asked over this link to show it holds the
+  // secret, and one that answers it holds none (it lost it) agrees on a new one with this node,
+  // which begins whichever name sorts first (the device's event thread).
+  void RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSIChannel* channel);
 
   // The client-write blocker (client_write_blocker.h). Block returns when no counted write is
   // in flight; the blocker is passed by every command that SscDispatch takes.
@@ -1414,8 +1420,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
   // link to it with a number used once, shows it holds `secret`; `asked` gets the result.
   bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
+  // The receiver's check of an offer: PartnerShowsLinkSecret, over links that log in with the
+  // secret offered when none of this node's links reaches the sender (their old credentials
+  // restored when it does not show it).
+  bool PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked);
   // The secret agreed with `partner` by this node's side of an agreement it began, or none.
   std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
+  // This node's side of an agreement it begins with `partner`, the secret kept when agreed.
+  void BeginLinkSecretAgreement(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered);
   // The CHAP settings of partners' targets handed over (partner_chap_hand_over.cpp): a node

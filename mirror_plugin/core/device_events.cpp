@@ -149,6 +149,7 @@ void CHADevice::EventProc() {
       if (valid) {
         AgreeLinkSecretAtLink(partner);
         AskForLinkSecretIfOfferRefused(partner);
+        RecoverLinkSecretAtLink(partner, channel);
         if (partner->TakePartnerChapHandOver()) HandOverPartnerChap(partner);
         // A partner given up while its links were down may never have heard of it (the request
         // to stop ran out with them): it would serve on as in step, sent none of this node's

@@ -43,6 +43,11 @@ bool SameText(const std::string& a, const std::string& b) {
 
 // How often the node that began an agreement asks whether the partner holds the secret.
 constexpr int kLostAnswerChecks = 3;
+// How often, and how far apart, the receiver of an offer whose links reach the sender no more
+// asks it over links that log in with the secret offered: within a second, well inside the time
+// the sender waits for the answer.
+constexpr int kCandidateLoginChecks = 10;
+constexpr uint32_t kCandidateLoginPauseMilliseconds = 100;
 
 struct WipedText {
   std::string text;
@@ -97,6 +102,37 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
   const bool shown = *asked == os::kErrorSuccess && !expected.empty() && SameText(proof, expected);
   explicit_bzero(expected.data(), expected.size());
   explicit_bzero(proof.data(), proof.size());
+  return shown;
+}
+
+bool CHADevice::PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked) {
+  if (PartnerShowsLinkSecret(sender, secret, asked)) return true;
+  if (sender->IsExistValidConnection(1) || sender->IsExistValidConnection(2)) return false;
+  // No link of this node reaches the sender: its target takes them no longer (it holds a secret
+  // this node lost) or asks every initiator for CHAP this node has no credentials for. The
+  // sender, which began the agreement, takes logins proving the secret agreed on for as long as
+  // it waits for this answer: the links try them, and the sender's target proves that secret
+  // back before this node asks it to show it holds it. Whoever offered a secret under the
+  // sender's name without being the sender at the address this node's header names cannot.
+  CHAPAuthParams candidate = LinkChapParams(secret, own_target_name_, sender->Name());
+  std::optional<CHAPAuthParams> own = LinkChapFor(sender->Name());
+  CHAPAuthParams before = own ? *own : AdministeredChapFor(sender->Name());
+  if (own) explicit_bzero(&*own, sizeof *own);
+  sender->SetAlternativeCHAPAuthParamsForAllChannels(&before);
+  sender->SetCHAPAuthParamsForAllChannels(&candidate);
+  explicit_bzero(&candidate, sizeof candidate);
+  sender->LogInAllChannelsAgain();
+  bool shown = false;
+  for (int attempt = 0; attempt < kCandidateLoginChecks && !shown; ++attempt) {
+    os::Sleep(kCandidateLoginPauseMilliseconds);
+    shown = PartnerShowsLinkSecret(sender, secret, asked);
+  }
+  if (!shown) {
+    // The links go back to what they had: a secret this node holds is kept by whoever takes it.
+    sender->SetCHAPAuthParamsForAllChannels(&before);
+    SetOtherLinkCredentials(sender);
+  }
+  explicit_bzero(&before, sizeof before);
   return shown;
 }
 
@@ -164,6 +200,10 @@ void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
     }
     return;
   }
+  BeginLinkSecretAgreement(partner);
+}
+
+void CHADevice::BeginLinkSecretAgreement(CHAPartnerNode* partner) {
   std::optional<std::string> agreed = AgreeWith(partner);
   if (!agreed) return;
   WipedText wipe{std::move(*agreed)};
@@ -172,6 +212,34 @@ void CHADevice::ShareLinkSecret(CHAPartnerNode* partner) {
     LogAlways("%s: %s and its partner %s agreed on a secret of their links.", kLinkSecretTag,
               own_target_name_.c_str(), partner->Name());
   }
+}
+
+void CHADevice::RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSIChannel* channel) {
+  if (partner == nullptr || channel == nullptr || !header_ || !partner->LinkSecretHeld() ||
+      !PartnerHoldsPairLinkSecret(*header_, partner->Name())) {
+    return;
+  }
+  std::optional<std::string> stored = LinkSecretWith(partner->Name());
+  if (!stored) return;
+  WipedText secret{std::move(*stored)};
+  CHAPAuthParams used{};
+  channel->GetDeviceCHAPAuthParams(&used);
+  std::string own = LinkInitiatorSecret(secret.text, own_target_name_);
+  const bool proving = SameText(std::string(used.szChapPassword, strnlen(used.szChapPassword, sizeof used.szChapPassword)), own);
+  explicit_bzero(own.data(), own.size());
+  explicit_bzero(&used, sizeof used);
+  if (proving) return;  // the partner's target proved the pair's secret to this link
+  // The link came up with the other credentials: the partner's target did not prove the secret.
+  // Asked over this node's own link to the address its header names, a partner that still holds
+  // it shows it (the record of a login was only late); one that answers that it holds none has
+  // lost it (its header's record, or the key that opens it).
+  uint32_t asked = os::kErrorSuccess;
+  if (PartnerShowsLinkSecret(partner, secret.text, &asked)) return;
+  if (asked != os::kErrorInternalError) return;  // no answer: asked again at the next link
+  LogAlways("%s: The partner %s answers over the own link of %s to it that it holds no secret of "
+            "their links: it lost it, and the two agree on a new one.",
+            kLinkSecretTag, partner->Name(), own_target_name_.c_str());
+  BeginLinkSecretAgreement(partner);
 }
 
 uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered) {
@@ -200,7 +268,7 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::strin
   }
   WipedText wipe{std::move(*agreed)};
   std::lock_guard making(link_secret_making_);
-  if (uint32_t asked = os::kErrorSuccess; !PartnerShowsLinkSecret(sender, wipe.text, &asked)) {
+  if (uint32_t asked = os::kErrorSuccess; !PartnerShowsOfferedSecret(sender, wipe.text, &asked)) {
     // Anyone may log in under a partner's name while the two hold no secret; only the partner
     // at the address the header names, reached over this node's own link, shows that it holds
     // the secret agreed on. An offer it does not back is an impostor's, or came while that link

@@ -390,6 +390,36 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
 
+// A node whose header lost the secret of its links with its partner is refused by the partner
+// under its name, and takes the partner's links only by name: the partner, which reaches it over
+// its own link to the address its header names and hears that it holds no secret, agrees on a new
+// one with it, and the two link and come in step again. Whoever logs in under the node's name
+// with nothing, with the old secret or the new one's wrong form, is still refused.
+TEST_F(PartnerAuthenticationTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartner) {
+  const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
+  ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
+  StripFromHeader(2, {"pair_link_secret"});
+  ASSERT_TRUE(NodeLinkSecret(mirror_, 2, 1).empty());
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!IsLinkSecret(NodeLinkSecret(mirror_, 2, 1)) || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
+    mirror_.Description(1);
+  }
+  const std::string renewed = NodeLinkSecret(mirror_, 1, 2);
+  EXPECT_NE(renewed, link_secret_);
+  EXPECT_EQ(Occurrences(Log(1), "holds no secret of their links: it lost it, and the two agree on a new one"), 1u);
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  // Node 2's links prove the new secret; nobody else gets in under its name.
+  EXPECT_GT(Occurrences(Log(1), "Partner initiator " + node2 + " has registered a new session that proved its link credentials"), 1u);
+  EXPECT_FALSE(AsNode2("", "")) << "no credentials";
+  EXPECT_FALSE(AsNode2(node2, LinkInitiatorSecret(link_secret_, node2))) << "the lost secret";
+  EXPECT_FALSE(LinkSessionTo(mirror_, 1, node2, link_secret_, true)) << "the lost secret, both ways";
+  EXPECT_FALSE(AsNode2(node2, renewed)) << "the new secret itself in place of what it makes";
+  EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, renewed, true)) << "the new one's own credentials";
+}
+
 // A mirror made before there were secrets per pair keeps one secret for the whole mirror in every
 // node's header: after the upgrade its links log in with it as before, and the two nodes then
 // agree on a secret of their own over those links, which the mirror's old one, known to every
