@@ -90,17 +90,23 @@ class PartnerChapHandOverTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(WaitAgreed({{1, 3}, {2, 3}}));
   }
 
+  void JoinWhereTargetsAskForChap(const std::vector<size_t>& guarded);
+
   MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
 };
 
-TEST_F(PartnerChapHandOverTest, ANodeAddedLogsInToATargetThatAsksForChapWithWhatItsPartnersHandedIt) {
+// Node 3 joins where the targets of `guarded` ask every initiator for CHAP.
+void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_t>& guarded) {
   const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2), node3 = MirrorNodes::TargetOf(3);
-  // Node 1's target asks every initiator for CHAP: the administrator's credentials, which node
-  // 2's header keeps for it and the console cannot hand node 3.
-  const std::string permitted = mirror_.Line(1, "permission -cmd:add -target:\"" + node1 + "\" -chapName:\"" +
-                                                    kHandedLogin + "\" -chapSecret:\"" + kHandedSecret + "\"");
-  ASSERT_EQ(permitted.rfind("200", 0), 0u) << permitted;
-  ASSERT_FALSE(SessionTo(mirror_, 1, "iqn.2026-12.local.lumivane:writer")) << "a client without CHAP";
+  // The targets ask every initiator for CHAP: the administrator's credentials, which the other
+  // node's header keeps for each and the console cannot hand node 3.
+  for (const size_t n : guarded) {
+    const std::string permitted =
+        mirror_.Line(n, "permission -cmd:add -target:\"" + MirrorNodes::TargetOf(n) + "\" -chapName:\"" +
+                            kHandedLogin + "\" -chapSecret:\"" + kHandedSecret + "\"");
+    ASSERT_EQ(permitted.rfind("200", 0), 0u) << permitted;
+    ASSERT_FALSE(SessionTo(mirror_, n, "iqn.2026-12.local.lumivane:writer")) << "a client without CHAP";
+  }
   ASSERT_NO_FATAL_FAILURE(JoinAndSynchronize());
 
   // Each of node 3's partners handed it the other's settings; node 3 keeps them sealed.
@@ -108,13 +114,15 @@ TEST_F(PartnerChapHandOverTest, ANodeAddedLogsInToATargetThatAsksForChapWithWhat
   EXPECT_EQ(NodePartnerChapSecret(mirror_, 3, node2), kHandedSecret);
   EXPECT_GT(Occurrences(Log(3), "took from its partner " + node2 + " the CHAP settings of the targets " + node1), 0u);
   EXPECT_GT(Occurrences(Log(3), "took from its partner " + node1 + " the CHAP settings of the targets " + node2), 0u);
-  // Node 3's links came into node 1's target with CHAP (it takes nothing else), and now prove
+  // Node 3's links came into a guarded target with CHAP (it takes nothing else), and now prove
   // the pair's secret to both partners.
   for (size_t n : {1u, 2u}) {
     EXPECT_GT(Occurrences(Log(n), "Partner initiator " + node3 + " has registered a new session that proved its link credentials"), 0u)
         << "node " << n;
   }
-  EXPECT_EQ(Occurrences(Log(1), "Partner initiator " + node3 + " has registered a new session by its name alone"), 0u);
+  for (const size_t n : guarded) {
+    EXPECT_EQ(Occurrences(Log(n), "Partner initiator " + node3 + " has registered a new session by its name alone"), 0u);
+  }
 
   // The data reaches node 3: written through node 1 with CHAP, read through node 3.
   IscsiContext writer(iscsi_create_context("iqn.2026-12.local.lumivane:writer"));
@@ -152,6 +160,16 @@ TEST_F(PartnerChapHandOverTest, ANodeAddedLogsInToATargetThatAsksForChapWithWhat
     EXPECT_EQ(replies.find(secret), std::string::npos) << "a secret in a reply";
     EXPECT_EQ(stored.find(secret), std::string::npos) << "a secret in a log or a file of a data folder";
   }
+}
+
+TEST_F(PartnerChapHandOverTest, ANodeAddedLogsInToATargetThatAsksForChapWithWhatItsPartnerHandedIt) {
+  JoinWhereTargetsAskForChap({1});
+}
+
+// Both partners' targets ask for CHAP: the new node has nothing either takes until it agrees
+// on a secret with each, whose offer it checks over links that log in with the secret offered.
+TEST_F(PartnerChapHandOverTest, ANodeAddedWhereEveryTargetAsksForChapLinksWithTheSecretsItAgrees) {
+  JoinWhereTargetsAskForChap({1, 2});
 }
 
 // A hand-over is taken only when it opens under the secret the receiver holds with its sender,
