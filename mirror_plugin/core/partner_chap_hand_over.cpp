@@ -48,7 +48,7 @@ void CopyCredential(char (&field)[kCredentialLength], const std::string& text) {
   field[length] = 0;
 }
 
-std::string Joined(const std::vector<std::string>& names) {
+std::string TargetList(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
@@ -95,12 +95,12 @@ void CHADevice::HandOverPartnerChap(CHAPartnerNode* partner) {
     partner->NotePartnerChapHandOver();  // again at the next link to it
     LogAlways("%s: %s did not hand its partner %s the CHAP settings of the targets %s (error %u); "
               "they go at its next link to it.",
-              kLinkSecretTag, own_target_name_.c_str(), partner->Name(), Joined(targets).c_str(), sent);
+              kLinkSecretTag, own_target_name_.c_str(), partner->Name(), TargetList(targets).c_str(), sent);
     return;
   }
   LogAlways("%s: %s handed its partner %s the CHAP settings of the targets %s, sealed under the "
             "secret of their links.",
-            kLinkSecretTag, own_target_name_.c_str(), partner->Name(), Joined(targets).c_str());
+            kLinkSecretTag, own_target_name_.c_str(), partner->Name(), TargetList(targets).c_str());
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -153,7 +153,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCS
     taken.push_back(setting.target);
   }
   LogAlways("%s: %s took from its partner %s the CHAP settings of the targets %s.", kLinkSecretTag,
-            own_target_name_.c_str(), sender->Name(), taken.empty() ? "(none it lacked)" : Joined(taken).c_str());
+            own_target_name_.c_str(), sender->Name(), taken.empty() ? "(none it lacked)" : TargetList(taken).c_str());
   return kPartnerResultSuccess;
 }
 

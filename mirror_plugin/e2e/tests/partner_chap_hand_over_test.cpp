@@ -50,6 +50,18 @@ std::string EverythingIn(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The lines of `text` that hold every one of `parts`.
+size_t LinesWith(const std::string& text, const std::vector<std::string>& parts) {
+  std::istringstream lines(text);
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    bool all = true;
+    for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
+    count += all ? 1 : 0;
+  }
+  return count;
+}
+
 class PartnerChapHandOverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,8 +132,11 @@ void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_
     EXPECT_GT(Occurrences(Log(n), "Partner initiator " + node3 + " has registered a new session that proved its link credentials"), 0u)
         << "node " << n;
   }
+  // Each guarded target refused node 3 while it had nothing to prove: whatever of node 3 it
+  // took since came with CHAP.
   for (const size_t n : guarded) {
-    EXPECT_EQ(Occurrences(Log(n), "Partner initiator " + node3 + " has registered a new session by its name alone"), 0u);
+    EXPECT_GT(LinesWith(Log(n), {"login of '" + node3 + "' to '" + MirrorNodes::TargetOf(n) + "'", "requires CHAP"}), 0u)
+        << "node " << n;
   }
 
   // The data reaches node 3: written through node 1 with CHAP, read through node 3.
@@ -211,6 +226,14 @@ TEST_F(PartnerChapHandOverTest, AHandOverNotSealedForThePairIsRefusedAndOneThatI
   EXPECT_EQ(SendControl(partner.get(), {COMMAND_HA_PARTNER_CHAP_SETTINGS, 1, 0}, {}, 64).status,
             SCSI_STATUS_CHECK_CONDITION)
       << "a request to read settings";
+  EXPECT_EQ(SendControl(partner.get(), {COMMAND_HA_PARTNER_CHAP_SETTINGS, 1, 0},
+                        std::vector<uint8_t>(kMaxSealedPartnerChapSettings + 1, '0'))
+                .status,
+            SCSI_STATUS_CHECK_CONDITION)
+      << "more than any hand-over holds";
+  EXPECT_EQ(SendControl(partner.get(), {COMMAND_HA_PARTNER_CHAP_SETTINGS, 2, 0}, bytes(proper)).status,
+            SCSI_STATUS_CHECK_CONDITION)
+      << "a version the node does not know";
   // Sealed as node 1 seals (the test holds the pair's secret): taken, and changes nothing the
   // node holds; sent again, the same.
   for (int time = 0; time < 2; ++time) {

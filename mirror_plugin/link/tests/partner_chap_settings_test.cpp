@@ -37,7 +37,9 @@ TEST(PartnerChapSettings, OpenWholeOnlyUnderThePairsSecretForTheirSenderAndRecei
   ASSERT_FALSE(sealed.empty());
   for (const PartnerChapSetting& setting : given) {
     for (const std::string* text : {&setting.login, &setting.password, &setting.mutual_name, &setting.mutual_secret}) {
-      if (!text->empty()) EXPECT_EQ(sealed.find(*text), std::string::npos) << *text << " readable in the sealed text";
+      if (!text->empty()) {
+        EXPECT_EQ(sealed.find(*text), std::string::npos) << *text << " readable in the sealed text";
+      }
     }
   }
   const auto opened = OpenPartnerChapSettings(kPairSecret, kSender, kReceiver, sealed);
