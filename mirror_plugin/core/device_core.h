@@ -326,8 +326,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Asks `partner` to begin the agreement again when this node refused an offer under its
   // name that it could not check (the device's event thread).
   void AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner);
-  // At `channel` to `partner` coming up with other credentials than the pair's secret while
-  // this node holds one with it: the partner is asked over this link to show it holds the
+  // At `channel` to `partner` logging in with other credentials than the pair's secret while
+  // this node holds one with it (HA_NN_CHANNEL_LOGGED_IN): the partner is asked over this link to show it holds the
   // secret, and one that answers it holds none (it lost it) agrees on a new one with this node,
   // which begins whichever name sorts first (the device's event thread).
   void RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSIChannel* channel);

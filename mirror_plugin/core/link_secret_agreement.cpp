@@ -43,10 +43,11 @@ bool SameText(const std::string& a, const std::string& b) {
 
 // How often the node that began an agreement asks whether the partner holds the secret.
 constexpr int kLostAnswerChecks = 3;
-// How often, and how far apart, the receiver of an offer whose links reach the sender no more
-// asks it over links that log in with the secret offered: within a second, well inside the time
-// the sender waits for the answer.
-constexpr int kCandidateLoginChecks = 10;
+// How far apart the receiver of an offer whose links reach the sender no more asks it over links
+// that log in with the secret offered. It asks for as long as the sender waits for the answer
+// (the partner-command time-out): a link may first have to end a login of its old credentials
+// that waits its turn at the sender's target (CHAP answers after wrong ones are paced), and a
+// late yes is still found by the sender, which asks again whether this node holds the secret.
 constexpr uint32_t kCandidateLoginPauseMilliseconds = 100;
 
 struct WipedText {
@@ -107,32 +108,34 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
 
 bool CHADevice::PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked) {
   if (PartnerShowsLinkSecret(sender, secret, asked)) return true;
-  if (sender->IsExistValidConnection(1) || sender->IsExistValidConnection(2)) return false;
+  if (sender->IsExistValidConnectionToPartner(1, false) || sender->IsExistValidConnectionToPartner(2, false)) {
+    return false;  // a link reaches it, and it did not back the offer
+  }
   // No link of this node reaches the sender: its target takes them no longer (it holds a secret
   // this node lost) or asks every initiator for CHAP this node has no credentials for. The
   // sender, which began the agreement, takes logins proving the secret agreed on for as long as
   // it waits for this answer: the links try them, and the sender's target proves that secret
   // back before this node asks it to show it holds it. Whoever offered a secret under the
   // sender's name without being the sender at the address this node's header names cannot.
+  // The links' next failed login turns to it.
   CHAPAuthParams candidate = LinkChapParams(secret, own_target_name_, sender->Name());
-  std::optional<CHAPAuthParams> own = LinkChapFor(sender->Name());
-  CHAPAuthParams before = own ? *own : AdministeredChapFor(sender->Name());
-  if (own) explicit_bzero(&*own, sizeof *own);
-  sender->SetAlternativeCHAPAuthParamsForAllChannels(&before);
-  sender->SetCHAPAuthParamsForAllChannels(&candidate);
+  sender->SetAlternativeCHAPAuthParamsForAllChannels(&candidate);
   explicit_bzero(&candidate, sizeof candidate);
-  sender->LogInAllChannelsAgain();
   bool shown = false;
-  for (int attempt = 0; attempt < kCandidateLoginChecks && !shown; ++attempt) {
+  const uint64_t until = os::MonotonicMilliseconds() + uint64_t{GetIScsiCmdSendTimeout()} * 1000;
+  while (!shown && os::MonotonicMilliseconds() < until) {
     os::Sleep(kCandidateLoginPauseMilliseconds);
     shown = PartnerShowsLinkSecret(sender, secret, asked);
   }
   if (!shown) {
-    // The links go back to what they had: a secret this node holds is kept by whoever takes it.
+    // The links go back to what they had.
+    std::optional<CHAPAuthParams> own = LinkChapFor(sender->Name());
+    CHAPAuthParams before = own ? *own : AdministeredChapFor(sender->Name());
     sender->SetCHAPAuthParamsForAllChannels(&before);
     SetOtherLinkCredentials(sender);
+    explicit_bzero(&before, sizeof before);
+    if (own) explicit_bzero(&*own, sizeof *own);
   }
-  explicit_bzero(&before, sizeof before);
   return shown;
 }
 

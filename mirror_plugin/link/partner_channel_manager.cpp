@@ -474,6 +474,7 @@ void CHAPartnerISCSIChannelManager::EventProc() {
       break;
     }
     case HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR:
+    case HA_NN_CHANNEL_LOGGED_IN:
       Forward(notification);
       break;
     default:

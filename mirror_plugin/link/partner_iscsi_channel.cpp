@@ -201,10 +201,11 @@ uint32_t CHAPartnerISCSIChannel::SetCHAPAuthParams(const CHAPAuthParams* chap) {
     LogAlways(kChannelBadParameter, "CHAPartnerISCSIChannel::SetCHAPAuthParams");
     return os::kErrorInvalidParameter;
   }
-  {
-    std::lock_guard<std::mutex> hold(records_lock_);
-    std::memcpy(&chap_, chap, sizeof chap_);
-  }
+  // The device takes the record under the same hold as the channel's copy, so that a failed
+  // login's turn to the alternative at the same moment leaves the two alike.
+  std::lock_guard<std::mutex> hold(records_lock_);
+  std::memcpy(&chap_, chap, sizeof chap_);
+  on_alternative_ = false;
   return m_ISCSIDevice.SetCHAPAuthParams(chap);
 }
 
@@ -217,13 +218,12 @@ void CHAPartnerISCSIChannel::SetAlternativeCHAPAuthParams(const CHAPAuthParams* 
 
 bool CHAPartnerISCSIChannel::TakeAlternativeCHAPAuthParams() {
   CHAPAuthParams next{};
-  {
-    std::lock_guard<std::mutex> hold(records_lock_);
-    if (!alternative_chap_) return false;
-    next = *alternative_chap_;
-    *alternative_chap_ = chap_;
-    chap_ = next;
-  }
+  std::lock_guard<std::mutex> hold(records_lock_);
+  if (!alternative_chap_) return false;
+  next = *alternative_chap_;
+  *alternative_chap_ = chap_;
+  chap_ = next;
+  on_alternative_ = !on_alternative_;
   m_ISCSIDevice.SetCHAPAuthParams(&next);
   explicit_bzero(&next, sizeof next);
   return true;
@@ -260,9 +260,10 @@ bool CHAPartnerISCSIChannel::StopWithin(uint32_t milliseconds) {
   return os::WaitForMany({&stop_, &wake_}, os::WaitMode::kAny, milliseconds) == os::kWaitObject0;
 }
 
-void CHAPartnerISCSIChannel::Post(uint32_t number) {
+void CHAPartnerISCSIChannel::Post(uint32_t number, uint32_t argument) {
   HANotification notification;
   notification.NotifyNumber = number;
+  notification.argument = argument;
   notification.ulChannelId = channel_id_;
   manager_->AddEventToQueue(notification);
 }
@@ -302,6 +303,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       continue;
     }
     established = true;
+    bool login_noted = false;
     while (!StopWithin(0)) {
       if (not_ready >= kNotReadyProbeLimit) {
         if (m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
@@ -332,6 +334,15 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       if (ready) {
         m_bIsConnectionToPartnerExist = 1;
         not_ready = 0;
+        if (!login_noted) {
+          login_noted = true;
+          bool alternative = false;
+          {
+            std::lock_guard<std::mutex> hold(records_lock_);
+            alternative = on_alternative_;
+          }
+          Post(HA_NN_CHANNEL_LOGGED_IN, alternative ? 1 : 0);
+        }
         uint32_t answer = 0;
         uint8_t backward_status = 0xFF;
         const bool backward =

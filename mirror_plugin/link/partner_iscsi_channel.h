@@ -95,7 +95,7 @@ class CHAPartnerISCSIChannel {
   uint32_t PermanentConnectionPollingThread();
   // True when the stop event came within `milliseconds`; a wake (LogInAgain) ends the wait early.
   bool StopWithin(uint32_t milliseconds);
-  void Post(uint32_t number);
+  void Post(uint32_t number, uint32_t argument = 0);
   void LogLinkEvent(const char* what);
 
   std::atomic<uint32_t> initialized_{0};
@@ -109,6 +109,7 @@ class CHAPartnerISCSIChannel {
   std::mutex records_lock_;  // around chap_ and alternative_chap_
   CHAPAuthParams chap_{};
   std::optional<CHAPAuthParams> alternative_chap_;
+  bool on_alternative_ = false;  // chap_ holds what the alternative was
   CHAPartnerISCSIChannelManager* manager_ = nullptr;
   os::Event stop_{os::EventReset::kManual, false};
   os::Event wake_{os::EventReset::kAuto, false};

@@ -525,6 +525,7 @@ void CHAPartnerNode::EventProc() {
     case HA_NN_CHANNEL_BECOME_NOT_VALID:
     case HA_NN_ALL_CHANNELS_BECOME_VALID:
     case HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR:
+    case HA_NN_CHANNEL_LOGGED_IN:
       break;
     default:
       LogAlways("%s: failed, unknown notification number!", kName);
