@@ -1,8 +1,10 @@
 // A node added to a two-node mirror, as a console's Add Replica adds it (its header names its
 // partners with no CHAP secret, since the nodes show them starred to every console), gets the
 // administrator's CHAP settings of its partners' targets from the partners themselves, sealed
-// under the secret of each pair's links: with a target that asks every initiator for CHAP, the
-// new node logs in to it only with what it was handed, and the three come in step, every link
+// under the secret of each pair's links, and keeps them for what it does as a client of those
+// targets and for its links' other credentials. With targets that ask every initiator for CHAP
+// the new node, which has nothing they take, links by the secrets it agrees on (it checks each
+// offer over links that log in with the secret offered), and the three come in step, every link
 // proving its pair's secret. Nothing else opens or takes such a hand-over, and no secret stands
 // in a log, reply or file of the nodes.
 #include <gtest/gtest.h>
@@ -177,12 +179,12 @@ void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_
   }
 }
 
-TEST_F(PartnerChapHandOverTest, ANodeAddedLogsInToATargetThatAsksForChapWithWhatItsPartnerHandedIt) {
+TEST_F(PartnerChapHandOverTest, ANodeAddedIsHandedItsPartnersTargetCredentialsOverTheLinksAlone) {
   JoinWhereTargetsAskForChap({1});
 }
 
 // Both partners' targets ask for CHAP: the new node has nothing either takes until it agrees
-// on a secret with each, whose offer it checks over links that log in with the secret offered.
+// on a secret with each (with one guarded target it could have come in through the other).
 TEST_F(PartnerChapHandOverTest, ANodeAddedWhereEveryTargetAsksForChapLinksWithTheSecretsItAgrees) {
   JoinWhereTargetsAskForChap({1, 2});
 }
