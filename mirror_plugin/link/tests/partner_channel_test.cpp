@@ -35,10 +35,15 @@ constexpr uint8_t kNotReady = 0x02;
 // The partner node's side: every notification the manager forwards.
 class RecordingNode final : public HANotificationSink {
  public:
+  // A channel's word that it logged in is kept apart from the validity the rows follow.
   void AddEventToQueue(const HANotification& notification) override {
     std::lock_guard<std::mutex> hold(lock_);
-    received_.push_back(notification);
+    (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN ? logins_ : received_).push_back(notification);
     changed_.notify_all();
+  }
+  std::vector<HANotification> Logins() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return logins_;
   }
   std::vector<HANotification> Received() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -59,6 +64,7 @@ class RecordingNode final : public HANotificationSink {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<HANotification> received_;
+  std::vector<HANotification> logins_;
 };
 
 ScriptedAnswer Answering(uint32_t value) {
@@ -244,6 +250,10 @@ TEST_F(PartnerChannelTest, NotificationsFollowTheChannelsValidity) {
   ReachableBothWays(partner_);
   ASSERT_TRUE(Drive([&] { return node_.Numbers().size() == 8; }));
   EXPECT_EQ(node_.Numbers(), (std::vector<uint32_t>{1, 5, 3, 2, 4, 1, 5, 3}));
+  // One login all along, told once, with the channel's own credentials.
+  ASSERT_EQ(node_.Logins().size(), 1u);
+  EXPECT_EQ(node_.Logins()[0].ulChannelId, channel->GetID());
+  EXPECT_EQ(node_.Logins()[0].argument, 0u);
   for (const HANotification& n : node_.Received()) {
     const bool about_manager = n.NotifyNumber == 3 || n.NotifyNumber == 4;
     EXPECT_EQ(n.ulChannelId, about_manager ? 0u : channel->GetID()) << n.NotifyNumber;
@@ -317,6 +327,25 @@ TEST_F(PartnerChannelTest, ARefusedLoginIsToldOnceAndRetriedEveryFiveSeconds) {
   };
   ASSERT_TRUE(Drive([&] { return retries() >= 3; }));
   EXPECT_EQ(node_.Numbers(), (std::vector<uint32_t>{11}));
+}
+
+// A login the partner's target takes only with the channel's other credentials is told as such:
+// the device asks whether the partner lost the secret its own credentials prove.
+TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAsSuch) {
+  testing::ScriptedPartner secured;
+  secured.RequireChap(kChapUser, kChapSecret);
+  secured.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  std::string error;
+  ASSERT_TRUE(secured.Start(&error, "127.0.0.1", 0)) << error;
+  CHAPAuthParams wrong = Chap(kChapOneWay);
+  Put(wrong.szChapPassword, "not-the-secret-2");
+  CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", wrong);
+  ASSERT_NE(channel, nullptr);
+  const CHAPAuthParams right = Chap(kChapOneWay);
+  channel->SetAlternativeCHAPAuthParams(&right);
+  ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
+  EXPECT_EQ(node_.Logins()[0].argument, 1u);
+  EXPECT_EQ(node_.Logins()[0].ulChannelId, channel->GetID());
 }
 
 TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {

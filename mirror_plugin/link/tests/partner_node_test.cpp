@@ -45,9 +45,15 @@ class RecordingDevice final : public HAPartnerNodeOwner {
     events_.push_back({code, texts});
     return 0;
   }
+  // A channel's word that it logged in is kept apart: it comes once a login, beside the
+  // channels' validity, whose order the rows look at.
   void AddEventToQueue(const HANotification& notification) override {
     std::lock_guard<std::mutex> hold(lock_);
-    notifications_.push_back(notification);
+    (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN ? logins_ : notifications_).push_back(notification);
+  }
+  std::vector<HANotification> Logins() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return logins_;
   }
   uint64_t GetUniqueAsyncTaskID() override { return (uint64_t{1} << 32) | ++tasks_; }
   HA_Traffic_Balancer* TrafficBalancer() override { return nullptr; }
@@ -78,6 +84,7 @@ class RecordingDevice final : public HAPartnerNodeOwner {
   std::mutex lock_;
   std::vector<std::pair<uint16_t, std::vector<std::string>>> events_;
   std::vector<HANotification> notifications_;
+  std::vector<HANotification> logins_;
   uint32_t tasks_ = 0;
 };
 
@@ -468,6 +475,10 @@ TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
   Connect();
   ASSERT_EQ(device_.Notifications().size(), 3u);  // 1, 5, 3 from the synchronisation manager
   for (const HANotification& n : device_.Notifications()) EXPECT_EQ(n.ulPartnerNodeId, 7u);
+  // The channel's login, with its own credentials, passed on stamped as the others.
+  ASSERT_EQ(device_.Logins().size(), 1u);
+  EXPECT_EQ(device_.Logins()[0].ulPartnerNodeId, 7u);
+  EXPECT_EQ(device_.Logins()[0].argument, 0u);
   EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
   const size_t refreshes = partner_.lun().ControlCount(
       COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST);
