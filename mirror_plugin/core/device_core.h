@@ -1411,6 +1411,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // type none without any). The caller wipes the record.
   CHAPAuthParams AdministeredChapFor(const std::string& partner);
   bool ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner);
+  // The partner that sent `command`, a link-secret or CHAP hand-over command of version 1, the
+  // caller holding the partner list; null with the receiver's refusal in `*refusal` otherwise.
+  CHAPartnerNode* LinkCommandSender(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* refusal);
   // Whether `session` logged in by its partner's name before that partner came to hold the
   // secret (at `held_since_ms`), and that is less than the grace of LinkPacing ago: the
   // partner's own such sessions have logged in again proving the secret by then, and what is

@@ -108,11 +108,14 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
 
 bool CHADevice::PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked) {
   if (PartnerShowsLinkSecret(sender, secret, asked)) return true;
-  if (sender->IsExistValidConnectionToPartner(1, false) || sender->IsExistValidConnectionToPartner(2, false)) {
-    return false;  // a link reaches it, and it did not back the offer
+  if (sender->IsExistValidConnectionToPartner(1, false) || sender->IsExistValidConnectionToPartner(2, false) ||
+      !sender->IsAnyLoginRefused()) {
+    // A link reaches it, and it did not back the offer; or the links are not up yet (asked
+    // again once one is, AskForLinkSecretIfOfferRefused).
+    return false;
   }
-  // No link of this node reaches the sender: its target takes them no longer (it holds a secret
-  // this node lost) or asks every initiator for CHAP this node has no credentials for. The
+  // The sender's target refuses this node's links: it holds a secret this node lost, or asks
+  // every initiator for CHAP this node has no credentials for. The
   // sender, which began the agreement, takes logins proving the secret agreed on for as long as
   // it waits for this answer: the links try them, and the sender's target proves that secret
   // back before this node asks it to show it holds it. Whoever offered a secret under the
@@ -291,10 +294,10 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::strin
 
 uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(*command));
-  if (sender == nullptr) return kPartnerResultAccessDenied;
+  uint32_t refusal = kPartnerResultSuccess;
+  CHAPartnerNode* sender = LinkCommandSender(*command, &refusal);
+  if (sender == nullptr) return refusal;
   const std::optional<PartnerControlCdb> cdb = DecodePartnerControlCdb(command->m_Cdb);
-  if (cdb->version != 1) return kPartnerResultVersionNotSupported;
   const uint32_t length = command->m_DataTransferLength;
   if (cdb->parameter != 0) {
     // The sender asks this node to show it holds the secret of their links.

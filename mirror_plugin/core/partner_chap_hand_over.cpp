@@ -105,12 +105,13 @@ void CHADevice::HandOverPartnerChap(CHAPartnerNode* partner) {
 
 uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(*command));
-  if (sender == nullptr) return kPartnerResultAccessDenied;
-  const std::optional<PartnerControlCdb> cdb = DecodePartnerControlCdb(command->m_Cdb);
-  if (cdb->version != 1) return kPartnerResultVersionNotSupported;
+  uint32_t refusal = kPartnerResultSuccess;
+  CHAPartnerNode* sender = LinkCommandSender(*command, &refusal);
+  if (sender == nullptr) return refusal;
   const uint32_t length = command->m_DataTransferLength;
-  if (command->m_DirectionFlags != ssc::kDataOut || cdb->parameter != 0) return kPartnerResultInvalidParameter;
+  if (command->m_DirectionFlags != ssc::kDataOut || DecodePartnerControlCdb(command->m_Cdb)->parameter != 0) {
+    return kPartnerResultInvalidParameter;
+  }
   if (length == 0 || length > kMaxSealedPartnerChapSettings) return kPartnerResultBadLength;
   const std::string sealed(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length);
   // Only the other node of the pair can have sealed what opens under their secret: the session

@@ -210,6 +210,19 @@ void CHADevice::QueueLinkSecretSharing() {
   }
 }
 
+CHAPartnerNode* CHADevice::LinkCommandSender(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* refusal) {
+  CHAPartnerNode* sender = PartnerNamed(receiver::SenderName(command));
+  if (sender == nullptr) {
+    *refusal = kPartnerResultAccessDenied;
+    return nullptr;
+  }
+  if (DecodePartnerControlCdb(command.m_Cdb)->version != 1) {
+    *refusal = kPartnerResultVersionNotSupported;
+    return nullptr;
+  }
+  return sender;
+}
+
 bool CHADevice::ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner) {
   const ssc::SessionAuthentication* login = AuthenticationOf(session);
   return login != nullptr && (login->Flags & ssc::kAuthenticationPartnerLink) != 0 &&

@@ -414,6 +414,12 @@ bool CHAPartnerISCSIChannelManager::IsExistValidConnection() {
                      [](const auto& channel) { return channel->IsValid(); });
 }
 
+bool CHAPartnerISCSIChannelManager::IsAnyLoginRefused() {
+  GateReader hold(gate_);
+  return std::any_of(channels_.begin(), channels_.end(),
+                     [](const auto& channel) { return channel->LastLoginRefused(); });
+}
+
 bool CHAPartnerISCSIChannelManager::IsExistValidConnectionToPartner(bool send_now) {
   if (initialized_ == 0) {
     LogAlways(kManagerNotInitialised,

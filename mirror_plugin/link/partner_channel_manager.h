@@ -92,6 +92,8 @@ class CHAPartnerISCSIChannelManager {
   // Every channel logs in again with its CHAP settings (CHAPartnerISCSIChannel::LogInAgain).
   void LogInAllChannelsAgain();
   bool IsExistValidConnection();
+  // Whether a channel's login was refused for its credentials since its last that went through.
+  bool IsAnyLoginRefused();
   bool IsExistValidConnectionToPartner(bool send_now);
 
   // What the channels call (any thread).

@@ -287,6 +287,8 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
   while (!StopWithin(0)) {
     log_in_again_ = false;  // this login takes the settings as they are now
     const uint32_t login = m_ISCSIDevice.Connect();
+    if (login == os::kErrorLogonFailure) last_login_refused_ = true;
+    if (login == os::kErrorSuccess) last_login_refused_ = false;
     if (login != os::kErrorSuccess) {
       if (login == os::kErrorLogonFailure && !established) {
         established = true;

@@ -55,6 +55,9 @@ class CHAPartnerISCSIChannel {
 
   // Both directions work (as the polling thread last saw).
   bool IsValid() const;
+  // Whether a login of the channel was refused for its credentials (a logon failure) since its
+  // last one that went through.
+  bool LastLoginRefused() const { return last_login_refused_.load(); }
   // `send_now`: probe the partner now (the cached flag stays); else the partner's last answer.
   bool IsConnectionToPartnerValid(bool send_now);
   uint32_t GetPriority() const { return priority_; }
@@ -118,6 +121,7 @@ class CHAPartnerISCSIChannel {
   std::atomic<uint32_t> m_bIsChannelValid{0};
   std::atomic<uint32_t> m_bIsConnectionToPartnerExist{0};
   std::atomic<bool> log_in_again_{false};
+  std::atomic<bool> last_login_refused_{false};
 };
 
 }  // namespace duplane

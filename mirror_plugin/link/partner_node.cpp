@@ -300,6 +300,10 @@ bool CHAPartnerNode::IsExistValidConnection(uint32_t type) {
   return manager != nullptr && manager->IsExistValidConnection();
 }
 
+bool CHAPartnerNode::IsAnyLoginRefused() {
+  return sync_manager_.IsAnyLoginRefused() || heartbeat_manager_.IsAnyLoginRefused();
+}
+
 bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) {
   CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);

@@ -173,6 +173,9 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel);
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
+  // Whether the partner's target refused a channel's login for its credentials since that
+  // channel's last one that went through.
+  bool IsAnyLoginRefused();
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
   // How often this node gave the partner up (ShutdownNode): a failure seen before a give-up
   // that the partner came back in step from was decided about with it.

@@ -4,6 +4,7 @@
 #include "mirror_plugin/link/link_credentials.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -15,10 +16,16 @@ using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
 IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator) {
+  return SessionTo(mirror, n, initiator, "", "");
+}
+
+IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator, const std::string& user,
+                       const std::string& secret) {
   IscsiContext context(iscsi_create_context(initiator.c_str()));
   iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
   iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
   iscsi_set_noautoreconnect(context.get(), 1);
+  if (!user.empty()) iscsi_set_initiator_username_pwd(context.get(), user.c_str(), secret.c_str());
   // The node's address as the test reaches it: 127.1.0.N, or its client address on a bed.
   const std::string portal = mirror.nodes().node(n).address + ":" +
                              std::to_string(test_support::StorageNodes::kIscsiPort);
@@ -187,6 +194,20 @@ std::pair<int, int> ExtendedCopy(iscsi_context* client, std::vector<uint8_t> lis
   const std::pair<int, int> outcome{task->status, task->sense.key};
   scsi_free_scsi_task(task);
   return outcome;
+}
+
+std::string AllTextOf(const std::string& path) {
+  std::string all;
+  if (std::filesystem::is_directory(path)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      if (entry.is_regular_file()) all += AllTextOf(entry.path().string());
+    }
+    return all;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace duplane::e2e

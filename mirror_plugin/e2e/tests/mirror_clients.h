@@ -21,6 +21,10 @@ namespace duplane::e2e {
 // thread may log in while the test thread starts the node again.
 storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirror, size_t n,
                                                  const std::string& initiator);
+// The same with the CHAP name `user` and its secret (a client of a target that asks for CHAP).
+storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirror, size_t n,
+                                                 const std::string& initiator, const std::string& user,
+                                                 const std::string& secret);
 
 // A session to node `n`'s device as its partner `k` logs in: proving the link as partner `k`'s
 // links do (CHAP under the partner's name with the secrets made of the two nodes' link secret,
@@ -88,5 +92,9 @@ std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);
 
 // The number of times `part` stands in `text`, overlapping ones counted.
 size_t Occurrences(const std::string& text, const std::string& part);
+
+// Everything of a file, or of every file in a folder and its folders, as one text (where a test
+// looks for a secret that must stand nowhere).
+std::string AllTextOf(const std::string& path);
 
 }  // namespace duplane::e2e

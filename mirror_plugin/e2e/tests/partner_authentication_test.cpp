@@ -42,21 +42,6 @@ constexpr char kPermittedSecret[] = "client-chap-secret-31";
 constexpr char kPartnerNamedPermissionSecret[] = "partner-named-secret-31";
 constexpr char kStrangerInitiator[] = "iqn.2026-12.local.lumivane:stranger";
 
-// Everything of a text file, or of every file in a folder (a link to nowhere left out).
-std::string AllTextOf(const std::filesystem::path& path) {
-  std::string all;
-  if (std::filesystem::is_directory(path)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-      if (entry.is_regular_file()) all += AllTextOf(entry.path());
-    }
-    return all;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class PartnerAuthenticationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -236,13 +221,8 @@ TEST_F(PartnerAuthenticationTest, ImpostorsUnderAPartnersNameAreRefusedEveryComm
 
   // A client that logs in with its own CHAP credentials is no partner, and is refused each
   // partner command.
-  IscsiContext stranger(iscsi_create_context(kStrangerInitiator));
-  iscsi_set_targetname(stranger.get(), node1.c_str());
-  iscsi_set_session_type(stranger.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(stranger.get(), 1);
-  iscsi_set_initiator_username_pwd(stranger.get(), kPermittedName, kPermittedSecret);
-  const std::string portal = mirror_.nodes().node(1).address + ":" + std::to_string(test_support::StorageNodes::kIscsiPort);
-  ASSERT_EQ(iscsi_full_connect_sync(stranger.get(), portal.c_str(), 0), 0) << NodeLogs(mirror_);
+  IscsiContext stranger = SessionTo(mirror_, 1, kStrangerInitiator, kPermittedName, kPermittedSecret);
+  ASSERT_TRUE(stranger) << NodeLogs(mirror_);
   const std::string no_partner = std::string("there is no such partner as '") + kStrangerInitiator;
   const size_t unknown_before = Occurrences(Log(1), no_partner);
   for (const uint8_t code : codes) {

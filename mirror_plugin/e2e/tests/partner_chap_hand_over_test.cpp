@@ -37,21 +37,6 @@ constexpr std::chrono::seconds kJoinStepLimit{120};
 constexpr char kHandedLogin[] = "partner-login";
 constexpr char kHandedSecret[] = "handed-chap-secret-131";
 
-// Every file of a folder, or the file, as one text.
-std::string EverythingIn(const std::filesystem::path& path) {
-  std::string all;
-  if (std::filesystem::is_directory(path)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-      if (entry.is_regular_file()) all += EverythingIn(entry.path());
-    }
-    return all;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The lines of `text` that hold every one of `parts`.
 size_t LinesWith(const std::string& text, const std::vector<std::string>& parts) {
   std::istringstream lines(text);
@@ -142,13 +127,8 @@ void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_
   }
 
   // The data reaches node 3: written through node 1 with CHAP, read through node 3.
-  IscsiContext writer(iscsi_create_context("iqn.2026-12.local.lumivane:writer"));
-  iscsi_set_targetname(writer.get(), node1.c_str());
-  iscsi_set_session_type(writer.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(writer.get(), 1);
-  iscsi_set_initiator_username_pwd(writer.get(), kHandedLogin, kHandedSecret);
-  const std::string portal = mirror_.nodes().node(1).address + ":" + std::to_string(test_support::StorageNodes::kIscsiPort);
-  ASSERT_EQ(iscsi_full_connect_sync(writer.get(), portal.c_str(), 0), 0) << NodeLogs(mirror_);
+  IscsiContext writer = SessionTo(mirror_, 1, "iqn.2026-12.local.lumivane:writer", kHandedLogin, kHandedSecret);
+  ASSERT_TRUE(writer) << NodeLogs(mirror_);
   std::vector<uint8_t> written = RandomBytes(32 * 512, 131);
   ASSERT_TRUE(WriteThrough(writer.get(), 0, written));
   IscsiContext reader = ServingSession(mirror_, 3, "iqn.2026-12.local.lumivane:reader");
@@ -172,7 +152,7 @@ void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_
     }
   }
   std::string stored;
-  for (size_t n = 1; n <= 3; ++n) stored += EverythingIn(mirror_.nodes().node(n).data_folder);
+  for (size_t n = 1; n <= 3; ++n) stored += AllTextOf(mirror_.nodes().node(n).data_folder);
   for (const std::string& secret : secrets) {
     EXPECT_EQ(replies.find(secret), std::string::npos) << "a secret in a reply";
     EXPECT_EQ(stored.find(secret), std::string::npos) << "a secret in a log or a file of a data folder";
