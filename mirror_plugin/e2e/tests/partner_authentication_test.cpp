@@ -382,6 +382,7 @@ TEST_F(PartnerAuthenticationTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithI
   ASSERT_TRUE(NodeLinkSecret(mirror_, 2, 1).empty());
   std::string error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  EXPECT_FALSE(AsNode2("", "")) << "a session by node 2's name alone while node 2 holds nothing";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!IsLinkSecret(NodeLinkSecret(mirror_, 2, 1)) || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
