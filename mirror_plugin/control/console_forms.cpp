@@ -105,6 +105,31 @@ std::string ChannelsToPartner(const std::string& sync, const std::string& heartb
   return PartnerChannels(sync, heartbeat, port);
 }
 
+bool Chained(const std::string& list) { return list.rfind("#p", 0) == 0 && list.find('=') != std::string::npos; }
+
+// Why the new partner's channel lists cannot be read as one description per node; empty when
+// they can. A plain list beside a chain, or a chain item that is no "#pN=" entry, would leave
+// those channels out of every description (a node then kept no link to the new partner).
+std::string ChannelListsRefusal(const std::string& sync, const std::string& heartbeat) {
+  if (!Chained(sync) && !Chained(heartbeat)) return {};
+  for (const auto& [list, name] : {std::pair{&sync, "syncInterface"}, std::pair{&heartbeat, "heartbeatInterface"}}) {
+    if (list->empty()) continue;
+    if (!Chained(*list)) {
+      return std::string("Failed: the partner's ") + name +
+             " is a plain list beside a '#pN=' chain; write both lists as chains or both as plain lists.";
+    }
+    for (const std::string& item : NonEmptyItems(*list, ';')) {
+      const size_t equals = item.find('=');
+      const bool numbered = item.rfind("#p", 0) == 0 && equals != std::string::npos && equals > 2 &&
+                            item.find_first_not_of("0123456789", 2) == equals;
+      if (!numbered) {
+        return std::string("Failed: the partner's ") + name + " holds an item that is no '#pN=' entry of its chain.";
+      }
+    }
+  }
+  return {};
+}
+
 // The new partner as AddPartner takes it: one description for the asked node and one for each
 // of its partners, each with that node's channels to the new one. Channel lists written as
 // "#pN=" chains give one description per node they name, in the order of first mention (the
@@ -114,10 +139,9 @@ OwnedPairs NewPartner(const ssc::NameValuePair* pairs, uint32_t count) {
   if (port.empty()) port = kDefaultPort;
   const std::string sync = ValueOf(pairs, count, "syncInterface");
   const std::string heartbeat = ValueOf(pairs, count, "heartbeatInterface");
-  const auto chained = [](const std::string& list) { return list.rfind("#p", 0) == 0 && list.find('=') != std::string::npos; };
   NodeValues syncs, heartbeats;
   std::vector<std::string> nodes;
-  if (chained(sync) || chained(heartbeat)) {
+  if (Chained(sync) || Chained(heartbeat)) {
     syncs = PerNode(sync);
     heartbeats = PerNode(heartbeat);
     for (const NodeValues* list : {&syncs, &heartbeats}) {
@@ -181,16 +205,19 @@ OwnedPairs HeaderOfNodes(const ssc::NameValuePair* pairs, uint32_t count) {
 
 }  // namespace
 
-std::optional<std::vector<OwnedPairs>> FromConsoleForm(const ssc::NameValuePair* pairs, uint32_t count) {
-  if (Has(pairs, count, "ChangePartnerInterface")) return InterfaceChanges(pairs, count);
+std::optional<ConsoleForm> FromConsoleForm(const ssc::NameValuePair* pairs, uint32_t count) {
+  if (Has(pairs, count, "ChangePartnerInterface")) return ConsoleForm{InterfaceChanges(pairs, count), {}, {}};
   if (Has(pairs, count, "AddPartner") && !Has(pairs, count, "PartnerIP") &&
       (Has(pairs, count, "partnerHost") || Has(pairs, count, "syncInterface"))) {
-    return std::vector<OwnedPairs>{NewPartner(pairs, count)};
+    std::string refusal =
+        ChannelListsRefusal(ValueOf(pairs, count, "syncInterface"), ValueOf(pairs, count, "heartbeatInterface"));
+    if (!refusal.empty()) return ConsoleForm{{}, "AddPartner", std::move(refusal)};
+    return ConsoleForm{{NewPartner(pairs, count)}, {}, {}};
   }
   if (Has(pairs, count, "CreateHeader") && !Has(pairs, count, "PartnerTargetName") &&
       (Has(pairs, count, "TargetName") || Has(pairs, count, "SyncInterface") || Has(pairs, count, "HBInterface") ||
        Has(pairs, count, kReadyChannels))) {
-    return std::vector<OwnedPairs>{HeaderOfNodes(pairs, count)};
+    return ConsoleForm{{HeaderOfNodes(pairs, count)}, {}, {}};
   }
   return std::nullopt;
 }

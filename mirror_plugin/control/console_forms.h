@@ -17,6 +17,15 @@ namespace duplane {
 
 using OwnedPairs = std::vector<std::pair<std::string, std::string>>;
 
+// What a console form stands for: the plug-in's requests to run in order, or, when the form
+// cannot be read as it stands, the request it answers for and the "Failed: ..." text it is
+// refused with (nothing runs then).
+struct ConsoleForm {
+  std::vector<OwnedPairs> requests;
+  std::string refusedRequest;
+  std::string refusal;
+};
+
 // The plug-in's requests that the console's form in `pairs` stands for, in the order to run
 // them; nullopt when `pairs` is no such form (the plug-in's own forms are left alone):
 // - "ChangePartnerInterface" ("add" or "remove") with "partnerTargetName", "syncInterface" and
@@ -30,7 +39,8 @@ using OwnedPairs = std::vector<std::pair<std::string, std::string>>;
 //   the asked node and once for each of its partners, as the device takes it: channel lists
 //   written as "#pN=" chains give one description per node they name (first mention first,
 //   renumbered from 1), each node's items either "address[:port]" or the plug-in's own
-//   "address:kind:port:priority"; plain lists give the asked node's alone;
+//   "address:kind:port:priority"; plain lists give the asked node's alone; a plain list
+//   beside a chain, or a chain item that is no "#pN=" entry, refuses the form;
 // - "CreateHeader" with "TargetName", "SyncInterface" or "HBInterface" (no "PartnerTargetName";
 //   per-node "#pN=" lists, each node's interfaces a "," list of "address[:port]"): one
 //   "CreateHeader" whose nodes carry those targets and channels, "SerialID" as "serial", a
@@ -38,6 +48,6 @@ using OwnedPairs = std::vector<std::pair<std::string, std::string>>;
 //   session when none is named; a "PartnerInterface" list (the automation library's) is the
 //   nodes' channels as they stand, in the plug-in's channel form. Its "Type" must be "Vorlanset_HA" when given; another type is
 //   passed on for the plug-in to refuse.
-std::optional<std::vector<OwnedPairs>> FromConsoleForm(const ssc::NameValuePair* pairs, uint32_t count);
+std::optional<ConsoleForm> FromConsoleForm(const ssc::NameValuePair* pairs, uint32_t count);
 
 }  // namespace duplane

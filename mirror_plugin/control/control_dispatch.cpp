@@ -6,6 +6,7 @@
 #include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/control/interface_requests.h"
 #include "mirror_plugin/control/request_aliases.h"
+#include "mirror_plugin/control/request_state.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
@@ -18,11 +19,16 @@ ssc::Status DispatchControlRequest(const ControlContext& context, CHADevice* dev
   LogDetail(">> dev 0x" LV_POINTER, PointerValue(device));
   if (length == nullptr) return ssc::kStatusInvalidParameter;
   // The console's forms that stand for other requests run as those, in order, until one fails.
-  if (const std::optional<std::vector<OwnedPairs>> requests = FromConsoleForm(pairs, count);
-      requests && !requests->empty()) {
+  const std::optional<ConsoleForm> form = FromConsoleForm(pairs, count);
+  if (form && !form->refusal.empty()) {
+    RequestState refused;
+    refused.Answer(form->refusedRequest.c_str(), form->refusal);
+    return FinishSinglePair(refused, answer, length, *length);
+  }
+  if (form && !form->requests.empty()) {
     const uint32_t capacity = *length;
     ssc::Status status = ssc::kStatusSuccess;
-    for (const OwnedPairs& request : *requests) {
+    for (const OwnedPairs& request : form->requests) {
       std::vector<ssc::NameValuePair> owned;
       for (const auto& [name, value] : request) owned.push_back({name.c_str(), value.c_str()});
       *length = capacity;

@@ -20,7 +20,7 @@ std::vector<ssc::NameValuePair> Raw(const OwnedPairs& pairs) {
   return raw;
 }
 
-std::optional<std::vector<OwnedPairs>> Converted(const OwnedPairs& form) {
+std::optional<ConsoleForm> Converted(const OwnedPairs& form) {
   const std::vector<ssc::NameValuePair> raw = Raw(form);
   return FromConsoleForm(raw.data(), static_cast<uint32_t>(raw.size()));
 }
@@ -100,9 +100,47 @@ TEST(ConsoleForms, EachFormBecomesThePluginsRequests) {
          {"AuthMChapName", ""}, {"AuthMChapSecret", ""}}}},
   };
   for (const auto& c : cases) {
-    const std::optional<std::vector<OwnedPairs>> requests = Converted(c.form);
-    ASSERT_TRUE(requests) << c.what;
-    EXPECT_EQ(*requests, c.requests) << c.what;
+    const std::optional<ConsoleForm> converted = Converted(c.form);
+    ASSERT_TRUE(converted) << c.what;
+    EXPECT_EQ(converted->requests, c.requests) << c.what;
+    EXPECT_EQ(converted->refusal, "") << c.what;
+  }
+}
+
+// A new partner's channel lists that would lose channels if read: a plain list beside a chain,
+// or a chain item that is no "#pN=" entry. The form is refused by name, nothing to run.
+TEST(ConsoleForms, ANewPartnersListsThatMixChainsAndPlainListsAreRefused) {
+  const struct {
+    const char* sync;
+    const char* heartbeat;
+    const char* named;
+  } cases[] = {
+      {"#p1=127.1.0.3:3260", "127.1.0.7", "heartbeatInterface is a plain list beside"},
+      {"127.1.0.3", "#p1=127.1.0.7;#p2=127.1.0.8", "syncInterface is a plain list beside"},
+      {"#p1=127.1.0.3;127.1.0.4", "", "syncInterface holds an item that is no '#pN=' entry"},
+      {"#p1=127.1.0.3", "#p=127.1.0.7", "heartbeatInterface holds an item"},
+      {"#p1=127.1.0.3", "#p2x=127.1.0.7", "heartbeatInterface holds an item"},
+      {"#p1=127.1.0.3;p2=127.1.0.4", "", "syncInterface holds an item"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ConsoleForm> converted =
+        Converted({{"AddPartner", "iqn.n"}, {"partnerHost", "127.1.0.3"}, {"priority", "3"},
+                   {"syncInterface", c.sync}, {"heartbeatInterface", c.heartbeat}});
+    ASSERT_TRUE(converted) << c.sync << " | " << c.heartbeat;
+    EXPECT_TRUE(converted->requests.empty()) << c.sync << " | " << c.heartbeat;
+    EXPECT_EQ(converted->refusedRequest, "AddPartner");
+    EXPECT_EQ(converted->refusal.rfind("Failed: the partner's ", 0), 0u) << converted->refusal;
+    EXPECT_NE(converted->refusal.find(c.named), std::string::npos) << converted->refusal;
+  }
+  // Both plain, both chains, or one of them empty: read as before.
+  for (const auto& [sync, heartbeat] : {std::pair{"127.1.0.3", "127.1.0.7"}, std::pair{"#p1=127.1.0.3", "#p1=127.1.0.7"},
+                                        std::pair{"#p1=127.1.0.3;#p2=127.1.0.4", ""}, std::pair{"", "#p2=127.1.0.7"}}) {
+    const std::optional<ConsoleForm> converted =
+        Converted({{"AddPartner", "iqn.n"}, {"partnerHost", "127.1.0.3"}, {"syncInterface", sync},
+                   {"heartbeatInterface", heartbeat}});
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->refusal, "") << sync << " | " << heartbeat;
+    EXPECT_EQ(converted->requests.size(), 1u);
   }
 }
 
@@ -147,6 +185,12 @@ TEST(ConsoleForms, TheDeviceGetsEachRequestOfAFormInOrder) {
                     {"syncInterface", "127.1.0.2"}, {"heartbeatInterface", "127.1.0.3"}, {"priority", "1"}});
   EXPECT_EQ(adding.partner_changes,
             (std::vector<std::string>{"AddPartner(iqn.p,1,1+1,127.1.0.2:3260:1 127.1.0.3:3260:1)"}));
+  FakeDevice mixed;
+  EXPECT_EQ(dispatch(mixed, {{"AddPartner", "iqn.n"}, {"partnerHost", "127.1.0.3"},
+                             {"syncInterface", "#p1=127.1.0.3;#p2=127.1.0.13"}, {"heartbeatInterface", "127.1.0.7"}}),
+            (ssc::Pairs{{"AddPartner", "Failed: the partner's heartbeatInterface is a plain list beside a '#pN=' "
+                                       "chain; write both lists as chains or both as plain lists."}}));
+  EXPECT_TRUE(mixed.partner_changes.empty()) << "a refused form reaches no device";
   FakeDevice third;
   dispatch(third, {{"AddPartner", "iqn.n"}, {"partnerHost", "127.1.0.3"}, {"priority", "3"},
                    {"syncInterface", "#p1=127.1.0.3:sync:3260:1;#p2=127.1.0.13:sync:3260:1"}});
