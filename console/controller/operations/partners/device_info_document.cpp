@@ -92,7 +92,16 @@ DeviceInfoDocument ReadDeviceInfoDocument(const std::string& replyXml) {
   const xml::XmlElement response = parsed.GetChild("response");
   if (!response.IsValid()) return document;
   const xml::XmlElement info = response.GetChild("device_info");
-  if (!info.IsValid()) {
+  // A service describes a device of another plug-in with that plug-in's own pairs under
+  // "device_info": none of a mirror node's elements and no partner list.
+  const auto describesNoNode = [&] {
+    if (info.GetChild("partner_nodes").IsValid()) return false;
+    for (const std::string& name : LocalNodeRequiredElements()) {
+      if (info.GetChild(name).IsValid()) return false;
+    }
+    return true;
+  };
+  if (!info.IsValid() || describesNoNode()) {
     document.form = DeviceInfoDocument::Form::kNotMirrored;
     return document;
   }

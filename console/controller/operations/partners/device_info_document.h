@@ -32,7 +32,8 @@ struct DeviceInfoNode {
 struct DeviceInfoDocument {
   enum class Form {
     kUnreadable,   // empty, no XML, or no "response" element
-    kNotMirrored,  // a "response" without "device_info": a device that is not mirrored yet
+    kNotMirrored,  // a "response" without "device_info", or whose "device_info" has no partner
+                   // list and none of the local node's elements: a device that is not mirrored yet
     kBroken,       // "device_info" lacks one of its required elements: nothing of it counts
     kMirrored,     // the local node and the partners that carry every required element
   };

@@ -237,18 +237,23 @@ TEST_F(ReplicationManagerParsing, ADeviceThatIsNotMirroredYetIsTheLocalNodeOfIts
         {"DeviceName", kDeviceName}, {"DeviceId", kDeviceId}, {"DeviceType", c.type}};
     fields.insert(fields.end(), c.parameters.begin(), c.parameters.end());
     ListDevices({fields});
-    ReplicationManagerDialog manager(host_, &device_);
-    ASSERT_EQ(manager.ResolveDevice(), kDeviceId);
-    ASSERT_TRUE(manager.ParseDeviceInfo("<response code=\"200\"/>"));
-    const HANodesDescription& model = manager.GetNodesDescription();
-    EXPECT_EQ(model.GetNodeCount(), 1u);
-    EXPECT_EQ(model.GetNodePriority("1"), "0");
-    EXPECT_EQ(model.GetNodeType("1"), "1");
-    EXPECT_EQ(model.GetHostName("1"), host_.GetHostName());
-    for (const auto& [key, value] : c.expected) {
-      const SharedPtr<NodeProperties> local = model.GetNodeProperties("1");
-      EXPECT_EQ(local->count(key), value.empty() ? 0u : 1u) << c.type << " " << key;
-      EXPECT_EQ(model.GetNodeProperty("1", key), value) << c.type << " " << key;
+    // No description, or the one a service gives of another plug-in's device: its own pairs.
+    for (const char* reply : {"<response code=\"200\"/>",
+                              "<response code=\"200\" ext_code=\"0\"><device_info><DeviceName>plain</DeviceName>"
+                              "<file>C:\\x.img</file><size>4</size></device_info></response>"}) {
+      ReplicationManagerDialog manager(host_, &device_);
+      ASSERT_EQ(manager.ResolveDevice(), kDeviceId);
+      ASSERT_TRUE(manager.ParseDeviceInfo(reply)) << reply;
+      const HANodesDescription& model = manager.GetNodesDescription();
+      EXPECT_EQ(model.GetNodeCount(), 1u) << reply;
+      EXPECT_EQ(model.GetNodePriority("1"), "0");
+      EXPECT_EQ(model.GetNodeType("1"), "1");
+      EXPECT_EQ(model.GetHostName("1"), host_.GetHostName());
+      for (const auto& [key, value] : c.expected) {
+        const SharedPtr<NodeProperties> local = model.GetNodeProperties("1");
+        EXPECT_EQ(local->count(key), value.empty() ? 0u : 1u) << c.type << " " << key;
+        EXPECT_EQ(model.GetNodeProperty("1", key), value) << c.type << " " << key;
+      }
     }
   }
 }
