@@ -9,7 +9,6 @@
 #include "console/dialogs/replication/partner_control_interfaces.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/model/device.h"
-#include "foundation/text/number_text.h"
 
 namespace {
 
@@ -88,8 +87,9 @@ void ReplicationManagerDialog::FillLocalNodeFromDevice() {
       p["cache_mode"] = "none";
       p["cache_block_expiry_period"] = "0";
     } else {
-      p["device_size"] =
-          std::to_string(ParseUInt64Pair(device_->GetParameter("ImageSizeLow"), device_->GetParameter("ImageSizeHigh")));
+      // The device's own size: "ImageSizeLow" and "ImageSizeHigh", or the "size" in MiB that a
+      // service's image-file devices give instead.
+      p["device_size"] = std::to_string(device_->GetSize());
       p["cache_size"] = device_->GetParameter("CacheSizeMB");
       p["cache_mode"] = device_->GetParameter("CacheMode");
       p["cache_block_expiry_period"] = device_->GetParameter("CacheBlockExpiryPeriodMS");

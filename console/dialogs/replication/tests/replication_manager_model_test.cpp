@@ -231,6 +231,9 @@ TEST_F(ReplicationManagerParsing, ADeviceThatIsNotMirroredYetIsTheLocalNodeOfIts
         {"cache_block_expiry_period", "5000"}, {"image_file_path", "My Computer\\C\\disk.img"}}},
       {"Vorlanset", {{"ImageSizeHigh", "1"}, {"file", "DefaultHeaderPath\\x"}},
        {{"device_size", "0"}, {"image_file_path", ""}}},
+      // A service's image-file device: its size in MiB (and in bytes as "Size").
+      {"Vorlanset", {{"size", "16"}, {"Size", "16777216"}, {"file", "C:\\images\\plain.img"}},
+       {{"device_size", "16777216"}, {"image_file_path", "C:\\images\\plain.img"}}},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, std::string>> fields = {
