@@ -20,6 +20,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/model/connection.h"
@@ -36,10 +37,8 @@
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
-#include "console/wizards/controls/partners/interfaces_list_report.h"
 #include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/controls/partners/tests/report_box_click.h"
-#include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "console/wizards/controls/wizard_control_alua_preferred_list.h"
 #include "console/wizards/controls/wizard_control_summary.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
@@ -119,32 +118,14 @@ class MirrorCreationWizard : public ::testing::Test {
     return logs;
   }
 
-  // The described page the sheet shows, once laid out.
-  static WizardPageGeneric& Active(WizardAddLSFSDevice& sheet) {
-    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
-    if (page == nullptr) throw std::runtime_error("no described page is active");
-    EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
-    return *page;
-  }
   template <typename Control>
   static Control& ControlOn(WizardAddLSFSDevice& sheet, const char* id) {
-    const SharedPtr<WizardPageControl> found = Active(sheet).FindControl(id);
-    auto* control = dynamic_cast<Control*>(found.Get());
-    if (control == nullptr) throw std::runtime_error(std::string("no control ") + id);
-    return *control;
+    return described_wizard_walk::ControlOn<Control>(sheet, id);
   }
   static void Type(WizardAddLSFSDevice& sheet, const char* id, const std::string& text) {
-    ControlOn<WizardPageControl>(sheet, id).GetControlWindow()->SetText(text);
+    described_wizard_walk::Type(sheet, id, text);
   }
-  // Next, and the page it leads to, once it shows or a box says why the page stays.
-  int Next(WizardAddLSFSDevice& sheet) {
-    const int from = sheet.GetActiveIndex();
-    const size_t boxes = script_.task_dialogs_shown().size();
-    sheet.PressButton(ui::psbtn::kNext);
-    ui::testing::PumpUntil(
-        [&] { return sheet.GetActiveIndex() != from || script_.task_dialogs_shown().size() != boxes; });
-    return sheet.GetActiveIndex();
-  }
+  int Next(WizardAddLSFSDevice& sheet) { return described_wizard_walk::Next(sheet, script_); }
 
   // The partner page filled with node 2 and its login.
   void FillPartner(WizardAddLSFSDevice& sheet) {
@@ -153,26 +134,7 @@ class MirrorCreationWizard : public ::testing::Test {
   }
   // On the channels page: node 1's synchronisation and heartbeat addresses, which their networks
   // carry to node 2's.
-  void ChooseChannels(WizardAddLSFSDevice& sheet) {
-    CInterfacesListReportControl& report = *ControlOn<WizardControlInterfaceList>(sheet, "channels").GetReport();
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return report.records().GetCount() >= 4u; })) << "rows of both nodes";
-    for (const auto& record : report.records().all()) {
-      const std::string address = static_cast<CInterfacesListReportRecord*>(record.get())->GetText(CInterfacesListReportRecord::kAddressItem);
-      EXPECT_NE(address.rfind("127.", 0), 0u) << "a loopback channel offered: " << address;
-    }
-    const auto click = [&](NetworkBed::Channel channel, int column) {
-      const std::string address = bed_->ChannelAddress(1, channel);
-      for (const auto& record : report.records().all()) {
-        auto* row = static_cast<CInterfacesListReportRecord*>(record.get());
-        if (row->GetText(CInterfacesListReportRecord::kAddressItem) != address) continue;
-        ClickReportBox(report, report.FindRow(row), column);
-        return;
-      }
-      ADD_FAILURE() << "no row of " << address;
-    };
-    click(NetworkBed::Channel::kSync, CInterfacesListReportRecord::kFirstGroupItem);
-    click(NetworkBed::Channel::kHeartbeat, CInterfacesListReportRecord::kSecondGroupItem);
-  }
+  void ChooseChannels(WizardAddLSFSDevice& sheet) { described_wizard_walk::ChooseChannels(sheet, *bed_, 1, 4); }
   // The storage and target pages filled with the names the node helpers know.
   static void FillStorage(WizardAddLSFSDevice& sheet) {
     Type(sheet, "deviceName", MirrorNodes::kDeviceName);

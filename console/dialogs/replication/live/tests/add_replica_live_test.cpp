@@ -1,0 +1,431 @@
+// Add Replica end to end over three live storage nodes on a network bed of their own (each node
+// has an address for synchronisation and one for heartbeat), through the replication manager's
+// real window and the shipped mirror wizard in the add-device wizard's real sheet, filled as a
+// user fills them: a plain image-file device of node 1 is made mirrored with node 2, node 3 is
+// added to it, and node 3 is removed again through the manager's Remove. After each step every
+// node's device information names exactly the expected partners, each node's "<alias> partner
+// connection" rule admits them, and a block written through one node by libiscsi reads back
+// through the node that joined (or that stayed).
+#include <gtest/gtest.h>
+
+#include "build_tree_paths.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/dialogs/replication/live/tests/described_wizard_walk.h"
+#include "console/dialogs/replication/live/tests/live_console_login.h"
+#include "console/dialogs/replication/live/tests/live_node_reads.h"
+#include "console/dialogs/replication/control_list_record.h"
+#include "console/dialogs/replication/partner_refresh.h"
+#include "console/dialogs/replication/replication_list_ctrl.h"
+#include "console/dialogs/replication/replication_manager_dialog.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/target.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/console_images.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/partners/partner_controls.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/network_bed/network_bed.h"
+
+// Named: the folder's tests are built as one unit.
+namespace add_replica_live_testing {
+
+using test_support::MirrorNodes;
+using test_support::NetworkBed;
+using test_support::StorageNodes;
+namespace walk = described_wizard_walk;
+
+// The mirror wizard's described pages in their order.
+enum Page { kPartner, kChannels, kNewNode, kAlua, kSummary, kCreated };
+
+constexpr char kImage[] = "C:\\images\\plain.img";
+constexpr char kSerial[] = "PLAINSERIAL1";
+constexpr char kAlias[] = "plain-alias";
+constexpr uint32_t kSizeMiB = 16;
+
+std::string Address(size_t n) { return NetworkBed::ClientAddress(n); }
+HostID NodeHost(size_t n) { return HostID(Address(n), std::to_string(StorageNodes::kControlPort)); }
+// The device keeps the node helpers' names, so that their reads find it: node n's target is
+// the helpers' target of node n, the plain device's target that of node 1.
+std::string TargetOf(size_t n) { return MirrorNodes::TargetOf(n); }
+
+class AddReplicaLive : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    UseConsoleThemeIcons();
+    InstallWizardExpressionItems();
+    InstallPartnerControls();
+  }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    if (const std::string why = NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    FreeDeviceTypesRegistry();
+    // The mirror plug-in's turns around the wizard write the partner access rules through the
+    // controller.
+    GetPluginsManager().SetFrontController(&controller_);
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    GetPluginsManager().SetLanguage("en-us");
+    ReleaseLumivaneProductsRegistry();
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    bed_ = std::make_unique<NetworkBed>(3);
+    ASSERT_TRUE(bed_->ok()) << bed_->error();
+    // Each node a machine of its own, named by its address: a node reports its machine's name
+    // as its host name, by which the wizard's node lists tell the nodes apart and the plug-in's
+    // turn reaches each partner for its rule (on one machine every node would have one name).
+    std::vector<test_support::NodePlacement> placements = bed_->Placements();
+    for (size_t n = 1; n <= placements.size(); ++n) {
+      std::vector<std::string>& launcher = placements[n - 1].launcher;
+      launcher.insert(launcher.end(), {"unshare", "--uts", "--", "sh", "-c", "hostname \"$0\" && exec \"$@\"", Address(n)});
+    }
+    mirror_ = std::make_unique<MirrorNodes>(3, test_support::NodeOptions{std::nullopt, {}, 30000}, std::move(placements),
+                                            MirrorNodes::FaultTimes::kShort);
+    std::string error;
+    ASSERT_TRUE(mirror_->Start(&error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_NO_FATAL_FAILURE(
+        live_console_login::LogInAndConnectFirst(3, NodeHost, [this](size_t n) { return Password(n); }));
+    SetFrontController(&controller_);
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetDeviceWizards(nullptr);
+    SetFrontController(nullptr);
+    GetPluginsManager().SetFrontController(nullptr);
+    GetConnectionsStorage().RemoveConnection(NodeHost(1));
+    LumivaneFacade::Shutdown();
+    mirror_.reset();
+    bed_.reset();
+    DestroyPluginsManager();
+    FreeDeviceTypesRegistry();
+  }
+
+  std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
+  std::string Logs() {
+    std::string logs;
+    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
+      logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
+    }
+    return logs;
+  }
+
+  // A plain image-file device on node 1's target (LUN 0, the target's only device), as a user
+  // has one before mirroring it.
+  void MakePlainDevice() {
+    const std::string image = mirror_->Line(1, std::string("control Vorlanset -CreateImage:\"") + kImage +
+                                                   "\" -Size:\"" + std::to_string(kSizeMiB) + "\"");
+    ASSERT_NE(image.find("Completed"), std::string::npos) << image;
+    const std::string added = mirror_->Line(1, std::string("add ") + MirrorNodes::kDeviceName + " " + TargetOf(1) +
+                                                   " -file:\"" + kImage + "\" -SerialId:\"" + kSerial +
+                                                   "\" -alias:\"" + kAlias + "\"");
+    ASSERT_EQ(added.rfind("200", 0), 0u) << added;
+  }
+
+  // The console's record of node 1's device, read afresh.
+  SharedPtr<Device> DeviceAtNodeOne() {
+    controller_.RefreshTargetsAndDevices(NodeHost(1));
+    const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(NodeHost(1));
+    return connection.Get() != nullptr ? connection->FindDevice(MirrorNodes::kDeviceName) : SharedPtr<Device>();
+  }
+
+  // Runs the manager for node 1's device; `act` works on it while it shows, then it is closed.
+  void RunManager(const std::function<void(ReplicationManagerDialog&)>& act) {
+    const SharedPtr<Device> device = DeviceAtNodeOne();
+    ASSERT_NE(device.Get(), nullptr) << "node 1 lists the device";
+    script_.AnswerDialog([&](ui::Dialog& shown) {
+      auto& manager = dynamic_cast<ReplicationManagerDialog&>(shown);
+      act(manager);
+      if (manager.IsCreated()) manager.EndDialog(ui::id::kCancel);
+    });
+    ReplicationManagerDialog(NodeHost(1), device.Get()).DoModal();
+  }
+  static std::vector<std::string> RowTargets(ReplicationManagerDialog& manager) {
+    std::vector<std::string> targets;
+    for (int row = 0; row < manager.GetList()->GetRowCount(); ++row) {
+      targets.push_back(manager.GetList()->RecordAt(row)->GetText(0));
+    }
+    return targets;
+  }
+  static ui::Point RowPoint(ReplicationManagerDialog& manager, int row) {
+    manager.GetList()->EnsureVisible(row);
+    const ui::Rect rect = manager.GetList()->GetRowRect(row);
+    return {rect.right - 20, (rect.top + rect.bottom) / 2};
+  }
+
+  // Add Replica in the manager with node `added` as the new partner: every wait before and
+  // after the wizard runs to its end; `walkSheet` works on the wizard's sheet and ends it.
+  void AddReplica(ReplicationManagerDialog& manager, const std::function<void(WizardAddLSFSDevice&)>& walkSheet) {
+    // The waits the flow shows before the wizard take the answer and hand it on.
+    answer_ = [this, walkSheet](ui::Dialog& dialog) {
+      auto* sheet = dynamic_cast<WizardAddLSFSDevice*>(&dialog);
+      if (sheet == nullptr) {
+        script_.AnswerDialog(answer_);
+        return;
+      }
+      walkSheet(*sheet);
+      if (sheet->IsCreated() && sheet->result() == 0) sheet->PressButton(ui::psbtn::kCancel);
+    };
+    script_.AnswerDialog(answer_);
+    manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
+  }
+
+  // The wizard walked as a user does for node `added`: its address and login, this server's
+  // channels (and those of each node the device has), its image file and target, the paths as
+  // they are; the summary's Next makes everything, Finish ends the wizard. The steps' failure
+  // text, when the summary stays.
+  void WalkToTheEnd(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, std::string& failure) {
+    ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
+    walk::Type(sheet, "partnerHost", Address(added));
+    walk::Type(sheet, "partnerPassword", Password(added));
+    ASSERT_EQ(walk::Next(sheet, script_), kChannels) << "node " << added << " takes the login";
+    ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, channelRows));
+    ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
+    walk::Type(sheet, "imageFile2", kImage);
+    walk::Type(sheet, "targetName2", TargetOf(added));
+    ASSERT_EQ(walk::Next(sheet, script_), kAlua) << LastBox();
+    ASSERT_EQ(walk::Next(sheet, script_), kSummary) << LastBox();
+    const int after = walk::Next(sheet, script_);
+    failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
+    if (!script_.task_dialogs_shown().empty()) failure += " | " + script_.task_dialogs_shown().back().content;
+    ASSERT_EQ(after, kCreated) << failure << Logs();
+    ASSERT_EQ(walk::Next(sheet, script_), kCreated + 1) << "the add-device wizard's finish page";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
+  }
+
+  std::string LastBox() const {
+    if (script_.task_dialogs_shown().empty()) return "<no box>";
+    const auto& box = script_.task_dialogs_shown().back();
+    return box.main_instruction + " " + box.content + " " + box.expanded_information;
+  }
+  static std::vector<std::string> PartnersAt(size_t n) {
+    return live_node_reads::PartnerTargetsAt(NodeHost(n), MirrorNodes::kDeviceName);
+  }
+  static std::vector<std::string> RulesAt(size_t n) { return live_node_reads::AccessRulesAt(NodeHost(n)); }
+  std::string AliasAt(size_t n) {
+    const std::vector<SharedPtr<Target>> targets = controller_.GetTargets(NodeHost(n), 0, TargetOf(n));
+    return targets.empty() ? std::string("<no target>") : targets.front()->GetAlias();
+  }
+  // Node n's rule as the plug-in's turn writes it: its target admits every other node's.
+  std::string RuleOf(size_t n, const std::vector<size_t>& others) {
+    std::string sources;
+    for (size_t other : others) sources += (sources.empty() ? "" : "|") + TargetOf(other);
+    return AliasAt(n) + " partner connection | " + TargetOf(n) + " | " + sources;
+  }
+
+  // Every node of `nodes` reports the device synchronized.
+  bool InStep(const std::vector<size_t>& nodes, std::chrono::seconds limit) {
+    return ui::testing::PumpUntil(
+        [&] {
+          return std::all_of(nodes.begin(), nodes.end(),
+                             [&](size_t n) { return mirror_->DescriptionValue(n, "ha_synch_status") == "1"; });
+        },
+        static_cast<int>(std::chrono::milliseconds(limit).count()));
+  }
+
+  // A block written through node `from` reads back through node `to`.
+  void WrittenThroughReadsBackThrough(size_t from, size_t to, uint32_t lba, uint8_t fill) {
+    const std::vector<uint8_t> block(512, fill);
+    std::string error;
+    if (from != 0) {
+      storage_service::e2e::IscsiSession writer;
+      ASSERT_TRUE(writer.Connect(mirror_->nodes().node(from).iscsi_port, TargetOf(from),
+                                 "iqn.2026-12.local.lumivane:replica-writer", &error, nullptr, Address(from)))
+          << error;
+      ASSERT_TRUE(writer.Write(lba, block));
+    }
+    storage_service::e2e::IscsiSession reader;
+    ASSERT_TRUE(reader.Connect(mirror_->nodes().node(to).iscsi_port, TargetOf(to),
+                               "iqn.2026-12.local.lumivane:replica-reader", &error, nullptr, Address(to)))
+        << error;
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(reader.Read(lba, 512, &read));
+    EXPECT_EQ(read, block) << "node " << to << " serves block " << lba;
+  }
+
+  std::unique_ptr<NetworkBed> bed_;
+  std::unique_ptr<MirrorNodes> mirror_;
+  ConsoleFrontController controller_;
+  ConsoleAddDeviceWizards wizards_;
+  ui::testing::ModalScript script_;
+  std::function<void(ui::Dialog&)> answer_;
+};
+
+TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
+  ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
+  // Data the plain device held before: the new node copies it.
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 1, 9, 0x3C));
+
+  // 1. Node 2 makes the plain device mirrored.
+  std::string failure;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    const std::vector<std::string> rows = RowTargets(manager);
+    EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const std::string& row) { return row.empty(); }))
+        << "a plain device has no partner: " << ::testing::PrintToString(rows);
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 2, 4, failure); });
+    EXPECT_FALSE(manager.GetRefresh().IsPaused());
+    EXPECT_EQ(manager.GetDeviceName(), MirrorNodes::kDeviceName);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2)}; },
+                                       30000))
+        << "the manager follows the mirrored device" << Logs();
+  });
+  ASSERT_FALSE(HasFailure()) << failure << Logs();
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{TargetOf(1)}) << Logs();
+  EXPECT_EQ(PartnersAt(3), std::vector<std::string>{"<no device information>"});
+  EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2})});
+  EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1})});
+  EXPECT_EQ(AliasAt(1), kAlias) << "the plain device's target serves the mirrored one";
+  ASSERT_TRUE(InStep({1, 2}, std::chrono::seconds(60))) << Logs();
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 2, 9, 0x3C)) << "the plain device's data, copied";
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 10, 0x5A));
+
+  // 2. Node 3 joins the two.
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_EQ(RowTargets(manager), std::vector<std::string>{TargetOf(2)}) << Logs();
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 3, 6, failure); });
+    EXPECT_TRUE(ui::testing::PumpUntil(
+        [&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2), TargetOf(3)}; }, 30000))
+        << Logs();
+    if (manager.GetList()->GetRowCount() == 2) ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_live_added")));
+  });
+  ASSERT_FALSE(HasFailure()) << failure << Logs();
+  EXPECT_EQ(PartnersAt(1), (std::vector<std::string>{TargetOf(2), TargetOf(3)})) << Logs();
+  EXPECT_EQ(PartnersAt(2), (std::vector<std::string>{TargetOf(1), TargetOf(3)})) << Logs();
+  EXPECT_EQ(PartnersAt(3), (std::vector<std::string>{TargetOf(1), TargetOf(2)})) << Logs();
+  EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2, 3})});
+  EXPECT_EQ(RulesAt(3), std::vector<std::string>{RuleOf(3, {1, 2})});
+  ASSERT_TRUE(InStep({1, 2, 3}, std::chrono::seconds(60))) << Logs();
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 3, 9, 0x3C));
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(2, 3, 11, 0xA5));
+
+  // 3. Node 3 removed through the manager's Remove.
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  RunManager([&](ReplicationManagerDialog& manager) {
+    ASSERT_EQ(RowTargets(manager), (std::vector<std::string>{TargetOf(2), TargetOf(3)})) << Logs();
+    ui::testing::Click(*manager.GetList(), RowPoint(manager, 1));
+    script_.AnswerDialog([](ui::Dialog&) {});  // the wait for the refresh that shows the result
+    ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2)}; },
+                                       60000))
+        << Logs();
+  });
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{TargetOf(1)}) << Logs();
+  EXPECT_EQ(PartnersAt(3), std::vector<std::string>{"<no device information>"});
+  EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2})});
+  EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1, 2})}) << "a partner's rule lists every remaining node";
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 12, 0xC3));
+}
+
+// Cancel on each page of the mirror wizard, bad input on its new-node page, and the new node
+// killed once the summary shows: the plain device stays on its target with its data, node 2
+// has nothing of it, and the manager's refresh runs again.
+TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePlainDeviceServing) {
+  ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 1, 3, 0x77));
+  const auto plainStays = [&](const std::string& when) {
+    const SharedPtr<Device> device = DeviceAtNodeOne();
+    ASSERT_NE(device.Get(), nullptr) << when;
+    EXPECT_EQ(device->GetModuleIdText(), "Vorlanset") << when;
+    EXPECT_EQ(device->GetTargetName(), TargetOf(1)) << when;
+    EXPECT_FALSE(std::filesystem::exists(mirror_->nodes().node(2).data_folder + "/volumes/C/images/plain.img")) << when;
+    EXPECT_EQ(PartnersAt(2), std::vector<std::string>{"<no device information>"}) << when;
+    ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 3, 0x77)) << when;
+  };
+  for (int page = kPartner; page <= kSummary; ++page) {
+    SCOPED_TRACE("Cancel on page " + std::to_string(page));
+    RunManager([&](ReplicationManagerDialog& manager) {
+      AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
+        walk::Type(sheet, "partnerHost", Address(2));
+        walk::Type(sheet, "partnerPassword", Password(2));
+        if (page > kPartner) ASSERT_EQ(walk::Next(sheet, script_), kChannels);
+        if (page > kChannels) {
+          ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, 4));
+          ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
+        }
+        if (page == kNewNode) {
+          // What the page refuses, each with a box, before the Cancel.
+          const std::pair<const char*, std::string> refused[] = {
+              {"imageFile2", "C:\\images\\a;b.img"},
+              {"imageFile2", std::string(100000, 'i')},
+              {"targetName2", "iqn.2026-12.local.lumivane:#p1=x"},
+              {"targetName2", TargetOf(1)},
+          };
+          for (const auto& [control, value] : refused) {
+            walk::Type(sheet, "imageFile2", kImage);
+            walk::Type(sheet, "targetName2", TargetOf(2));
+            walk::Type(sheet, control, value);
+            script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+            const size_t boxes = script_.task_dialogs_shown().size();
+            EXPECT_EQ(walk::Next(sheet, script_), kNewNode) << control << " " << value.substr(0, 40);
+            EXPECT_EQ(script_.task_dialogs_shown().size(), boxes + 1) << "a box says why";
+          }
+        }
+        if (page > kNewNode) {
+          walk::Type(sheet, "imageFile2", kImage);
+          walk::Type(sheet, "targetName2", TargetOf(2));
+          ASSERT_EQ(walk::Next(sheet, script_), kAlua);
+        }
+        if (page > kAlua) ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+        sheet.PressButton(ui::psbtn::kCancel);
+      });
+      EXPECT_FALSE(manager.GetRefresh().IsPaused());
+    });
+    plainStays("after Cancel on page " + std::to_string(page));
+  }
+  RunManager([&](ReplicationManagerDialog& manager) {
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
+      walk::Type(sheet, "partnerHost", Address(2));
+      walk::Type(sheet, "partnerPassword", Password(2));
+      ASSERT_EQ(walk::Next(sheet, script_), kChannels);
+      ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, 4));
+      ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
+      walk::Type(sheet, "imageFile2", kImage);
+      walk::Type(sheet, "targetName2", TargetOf(2));
+      ASSERT_EQ(walk::Next(sheet, script_), kAlua);
+      ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+      mirror_->nodes().Kill(2);
+      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      EXPECT_EQ(walk::Next(sheet, script_), kSummary) << "the first step cannot reach the new node";
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+  });
+  std::string shown;
+  for (const auto& box : script_.task_dialogs_shown()) shown += box.main_instruction + " " + box.content + " | ";
+  EXPECT_NE(shown.find("nothing was made"), std::string::npos) << shown;
+  const SharedPtr<Device> device = DeviceAtNodeOne();
+  ASSERT_NE(device.Get(), nullptr);
+  EXPECT_EQ(device->GetModuleIdText(), "Vorlanset");
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 3, 0x77));
+}
+
+}  // namespace add_replica_live_testing
