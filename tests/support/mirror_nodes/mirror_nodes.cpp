@@ -362,16 +362,24 @@ bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error) {
 }
 
 bool MirrorNodes::WaitInStep(std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(limit, true, error);
+  return WaitForNodes(Members(), limit, true, error);
 }
 
 bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(limit, false, error);
+  return WaitForNodes(Members(), limit, false, error);
+}
+
+bool MirrorNodes::WaitInStep(const std::vector<size_t>& members, std::chrono::seconds limit, std::string* error) {
+  return WaitForNodes(members, limit, true, error);
 }
 
 bool MirrorNodes::WaitServing(std::chrono::seconds limit, std::string* error) {
+  return WaitServing(Members(), limit, error);
+}
+
+bool MirrorNodes::WaitServing(const std::vector<size_t>& members, std::chrono::seconds limit, std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (const size_t n : Members()) {
+  for (size_t n : members) {
     if (n == heartbeat_) continue;  // it serves no client
     const StorageNode& node = nodes_.node(n);
     const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
@@ -395,12 +403,12 @@ bool MirrorNodes::WaitServing(std::chrono::seconds limit, std::string* error) {
   return true;
 }
 
-bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error) {
+bool MirrorNodes::WaitForNodes(const std::vector<size_t>& members, std::chrono::seconds limit, bool synchronized,
+                               std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     // A node that has ended can never come in step: waiting out the limit would only hide why.
-    const std::vector<size_t> members = Members();
-    for (const size_t n : members) {
+    for (size_t n : members) {
       if (!nodes_.node(n).process.IsRunning()) {
         *error = "node " + std::to_string(n) + " has ended";
         return false;
@@ -408,8 +416,8 @@ bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, st
     }
     bool ready = true;
     std::string description;
-    for (size_t i = 0; i < members.size() && ready; ++i) {
-      const size_t n = members[i];
+    for (auto each = members.begin(); each != members.end() && ready; ++each) {
+      const size_t n = *each;
       description = Description(n);
       // A heartbeat node has nothing to synchronise, and its links to and from its partners
       // are heartbeat links: only they count there.
@@ -417,8 +425,8 @@ bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, st
       ready = heartbeat || !synchronized || ValueIn(description, "ha_synch_status") == "1";
       // A node lists its partners in node order, itself left out.
       size_t k = 1;
-      for (size_t j = 0; j < members.size() && ready; ++j) {
-        const size_t other = members[j];
+      for (auto member = members.begin(); member != members.end() && ready; ++member) {
+        const size_t other = *member;
         if (other == n) continue;
         const std::string partner = "ha_partner_node" + std::to_string(k++);
         const bool heartbeat_link = heartbeat || other == heartbeat_;

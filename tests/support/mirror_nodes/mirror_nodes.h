@@ -119,10 +119,15 @@ class MirrorNodes {
   // alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
+  // WaitInStep of the nodes `members` alone (in node order), each the others' only partners:
+  // a mirror that the other nodes have not joined yet, or have left.
+  bool WaitInStep(const std::vector<size_t>& members, std::chrono::seconds limit, std::string* error);
   // Whether every node's target but a heartbeat node's takes a client's iSCSI login, tried until each does or `limit`
   // is up (a node reports itself in step a moment before its restore lets clients in); false
   // with `error` naming the first node that did not.
   bool WaitServing(std::chrono::seconds limit, std::string* error);
+  // WaitServing of the nodes `members` alone.
+  bool WaitServing(const std::vector<size_t>& members, std::chrono::seconds limit, std::string* error);
 
   // One protocol line to node `n` on its logged-in connection: the reply's text.
   std::string Line(size_t n, const std::string& line);
@@ -153,7 +158,8 @@ class MirrorNodes {
   bool LogIn(size_t n, std::string* error);
   bool WritePluginSettings(const std::string& lines, std::ios::openmode mode, std::string* error);
   // Waits as WaitInStep (WaitLinked without `synchronized`).
-  bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
+  bool WaitForNodes(const std::vector<size_t>& members, std::chrono::seconds limit, bool synchronized,
+                    std::string* error);
   // The nodes of the mirror: every node but one that has not joined yet.
   std::vector<size_t> Members() const;
   // Node `n`'s image, header naming `members` and device; `partner_secrets`: the header gives

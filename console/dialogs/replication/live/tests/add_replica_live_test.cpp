@@ -239,16 +239,6 @@ class AddReplicaLive : public ::testing::Test {
     return AliasAt(n) + " partner connection | " + TargetOf(n) + " | " + sources;
   }
 
-  // Every node of `nodes` reports the device synchronized.
-  bool InStep(const std::vector<size_t>& nodes, std::chrono::seconds limit) {
-    return ui::testing::PumpUntil(
-        [&] {
-          return std::all_of(nodes.begin(), nodes.end(),
-                             [&](size_t n) { return mirror_->DescriptionValue(n, "ha_synch_status") == "1"; });
-        },
-        static_cast<int>(std::chrono::milliseconds(limit).count()));
-  }
-
   // A block written through node `from` reads back through node `to`.
   void WrittenThroughReadsBackThrough(size_t from, size_t to, uint32_t lba, uint8_t fill) {
     const std::vector<uint8_t> block(512, fill);
@@ -302,7 +292,9 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2})});
   EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1})});
   EXPECT_EQ(AliasAt(1), kAlias) << "the plain device's target serves the mirrored one";
-  ASSERT_TRUE(InStep({1, 2}, std::chrono::seconds(60))) << Logs();
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_TRUE(mirror_->WaitServing({1, 2}, std::chrono::seconds(30), &error)) << error;
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 2, 9, 0x3C)) << "the plain device's data, copied";
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 10, 0x5A));
 
@@ -322,7 +314,8 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   EXPECT_EQ(PartnersAt(3), (std::vector<std::string>{TargetOf(1), TargetOf(2)})) << Logs();
   EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2, 3})});
   EXPECT_EQ(RulesAt(3), std::vector<std::string>{RuleOf(3, {1, 2})});
-  ASSERT_TRUE(InStep({1, 2, 3}, std::chrono::seconds(60))) << Logs();
+  ASSERT_TRUE(mirror_->WaitInStep({1, 2, 3}, std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_TRUE(mirror_->WaitServing({1, 2, 3}, std::chrono::seconds(30), &error)) << error;
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 3, 9, 0x3C));
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(2, 3, 11, 0xA5));
 
@@ -335,13 +328,16 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
     ui::testing::PressKey(*manager.GetList(), ui::testing::Key::kDelete);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2)}; },
                                        60000))
-        << Logs();
+        << LastBox() << " | " << script_.task_dialogs_shown().size() << " boxes, rows "
+        << ::testing::PrintToString(RowTargets(manager)) << Logs();
   });
   EXPECT_EQ(PartnersAt(1), std::vector<std::string>{TargetOf(2)}) << Logs();
   EXPECT_EQ(PartnersAt(2), std::vector<std::string>{TargetOf(1)}) << Logs();
   EXPECT_EQ(PartnersAt(3), std::vector<std::string>{"<no device information>"});
   EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2})});
   EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1, 2})}) << "a partner's rule lists every remaining node";
+  ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_TRUE(mirror_->WaitServing({1, 2}, std::chrono::seconds(30), &error)) << error;
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 12, 0xC3));
 }
 
