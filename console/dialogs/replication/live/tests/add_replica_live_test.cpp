@@ -22,10 +22,9 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
+#include "console/dialogs/replication/live/tests/live_manager_views.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
-#include "console/dialogs/replication/control_list_record.h"
 #include "console/dialogs/replication/partner_refresh.h"
-#include "console/dialogs/replication/replication_list_ctrl.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -58,6 +57,8 @@ namespace add_replica_live_testing {
 using test_support::MirrorNodes;
 using test_support::NetworkBed;
 using test_support::StorageNodes;
+using live_manager_views::RowPoint;
+using live_manager_views::RowTargets;
 namespace walk = described_wizard_walk;
 
 // The mirror wizard's described pages in their order.
@@ -127,13 +128,7 @@ class AddReplicaLive : public ::testing::Test {
   }
 
   std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
-  std::string Logs() {
-    std::string logs;
-    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
-      logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
-    }
-    return logs;
-  }
+  std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 4000); }
 
   // A plain image-file device on node 1's target (LUN 0, the target's only device), as a user
   // has one before mirroring it.
@@ -164,18 +159,6 @@ class AddReplicaLive : public ::testing::Test {
       if (manager.IsCreated()) manager.EndDialog(ui::id::kCancel);
     });
     ReplicationManagerDialog(NodeHost(1), device.Get()).DoModal();
-  }
-  static std::vector<std::string> RowTargets(ReplicationManagerDialog& manager) {
-    std::vector<std::string> targets;
-    for (int row = 0; row < manager.GetList()->GetRowCount(); ++row) {
-      targets.push_back(manager.GetList()->RecordAt(row)->GetText(0));
-    }
-    return targets;
-  }
-  static ui::Point RowPoint(ReplicationManagerDialog& manager, int row) {
-    manager.GetList()->EnsureVisible(row);
-    const ui::Rect rect = manager.GetList()->GetRowRect(row);
-    return {rect.right - 20, (rect.top + rect.bottom) / 2};
   }
 
   // Add Replica in the manager with node `added` as the new partner: every wait before and
@@ -362,7 +345,9 @@ TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePl
       AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
         walk::Type(sheet, "partnerHost", Address(2));
         walk::Type(sheet, "partnerPassword", Password(2));
-        if (page > kPartner) ASSERT_EQ(walk::Next(sheet, script_), kChannels);
+        if (page > kPartner) {
+          ASSERT_EQ(walk::Next(sheet, script_), kChannels);
+        }
         if (page > kChannels) {
           ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, 4));
           ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
@@ -390,7 +375,9 @@ TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePl
           walk::Type(sheet, "targetName2", TargetOf(2));
           ASSERT_EQ(walk::Next(sheet, script_), kAlua);
         }
-        if (page > kAlua) ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+        if (page > kAlua) {
+          ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+        }
         sheet.PressButton(ui::psbtn::kCancel);
       });
       EXPECT_FALSE(manager.GetRefresh().IsPaused());

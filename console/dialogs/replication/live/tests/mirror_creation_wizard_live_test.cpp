@@ -22,6 +22,7 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
+#include "console/dialogs/replication/live/tests/live_manager_views.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -112,11 +113,7 @@ class MirrorCreationWizard : public ::testing::Test {
   }
 
   std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
-  std::string Logs() {
-    std::string logs;
-    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
-    return logs;
-  }
+  std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 4000); }
 
   template <typename Control>
   static Control& ControlOn(WizardAddLSFSDevice& sheet, const char* id) {

@@ -22,6 +22,7 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/control_list_record.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
+#include "console/dialogs/replication/live/tests/live_manager_views.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_list_ctrl.h"
@@ -53,6 +54,8 @@ namespace {
 
 using test_support::MirrorNodes;
 using test_support::StorageNodes;
+using live_manager_views::RowPoint;
+using live_manager_views::RowTargets;
 
 constexpr char kChapLogin[] = "partner-chap-login";
 constexpr char kChapSecret[] = "partner-chap-secret-12345";
@@ -90,13 +93,7 @@ class ReplicationManagerOnMirror : public ::testing::Test {
   }
 
   std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
-  std::string Logs() {
-    std::string logs;
-    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
-      logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 6000);
-    }
-    return logs;
-  }
+  std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 6000); }
   // The partners' targets node `n` lists now, past the console's window.
   static std::vector<std::string> PartnersAt(size_t n) {
     return live_node_reads::PartnerTargetsAt(NodeHost(n), MirrorNodes::kDeviceName);
@@ -115,18 +112,6 @@ class ReplicationManagerOnMirror : public ::testing::Test {
       if (manager.IsCreated()) manager.EndDialog(ui::id::kCancel);
     });
     ReplicationManagerDialog(NodeHost(1), &device_).DoModal();
-  }
-  static std::vector<std::string> RowTargets(ReplicationManagerDialog& manager) {
-    std::vector<std::string> targets;
-    for (int row = 0; row < manager.GetList()->GetRowCount(); ++row) {
-      targets.push_back(manager.GetList()->RecordAt(row)->GetText(0));
-    }
-    return targets;
-  }
-  static ui::Point RowPoint(ReplicationManagerDialog& manager, int row) {
-    manager.GetList()->EnsureVisible(row);
-    const ui::Rect rect = manager.GetList()->GetRowRect(row);
-    return {rect.right - 20, (rect.top + rect.bottom) / 2};
   }
   static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
