@@ -8,8 +8,6 @@
 // through the node that joined (or that stayed).
 #include <gtest/gtest.h>
 
-#include "build_tree_paths.h"
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -19,27 +17,19 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_manager_views.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
+#include "console/dialogs/replication/live/tests/live_wizard_nodes.h"
 #include "console/dialogs/replication/partner_refresh.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
-#include "console/model/device_types_registry.h"
-#include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
-#include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugins_manager.h"
-#include "console/shell/console_images.h"
-#include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/context/wizard_execution_context.h"
-#include "console/wizards/controls/partners/partner_controls.h"
-#include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
@@ -49,7 +39,6 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
-#include "tests/support/network_bed/network_bed.h"
 
 // Named: the folder's tests are built as one unit.
 namespace add_replica_live_testing {
@@ -69,66 +58,13 @@ constexpr char kSerial[] = "PLAINSERIAL1";
 constexpr char kAlias[] = "plain-alias";
 constexpr uint32_t kSizeMiB = 16;
 
-std::string Address(size_t n) { return NetworkBed::ClientAddress(n); }
-HostID NodeHost(size_t n) { return HostID(Address(n), std::to_string(StorageNodes::kControlPort)); }
 // The device keeps the node helpers' names, so that their reads find it: node n's target is
 // the helpers' target of node n, the plain device's target that of node 1.
 std::string TargetOf(size_t n) { return MirrorNodes::TargetOf(n); }
 
-class AddReplicaLive : public ::testing::Test {
+class AddReplicaLive : public LiveWizardNodes {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    InstallPartnerControls();
-  }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
-  void SetUp() override {
-    if (const std::string why = NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    FreeDeviceTypesRegistry();
-    // The mirror plug-in's turns around the wizard write the partner access rules through the
-    // controller.
-    GetPluginsManager().SetFrontController(&controller_);
-    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
-    GetPluginsManager().SetLanguage("en-us");
-    ReleaseLumivaneProductsRegistry();
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-    bed_ = std::make_unique<NetworkBed>(3);
-    ASSERT_TRUE(bed_->ok()) << bed_->error();
-    // Each node a machine of its own, named by its address: a node reports its machine's name
-    // as its host name, by which the wizard's node lists tell the nodes apart and the plug-in's
-    // turn reaches each partner for its rule (on one machine every node would have one name).
-    std::vector<test_support::NodePlacement> placements = bed_->Placements();
-    for (size_t n = 1; n <= placements.size(); ++n) {
-      std::vector<std::string>& launcher = placements[n - 1].launcher;
-      launcher.insert(launcher.end(), {"unshare", "--uts", "--", "sh", "-c", "hostname \"$0\" && exec \"$@\"", Address(n)});
-    }
-    mirror_ = std::make_unique<MirrorNodes>(3, test_support::NodeOptions{std::nullopt, {}, 30000}, std::move(placements),
-                                            MirrorNodes::FaultTimes::kShort);
-    std::string error;
-    ASSERT_TRUE(mirror_->Start(&error)) << error;
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_NO_FATAL_FAILURE(
-        live_console_login::LogInAndConnectFirst(3, NodeHost, [this](size_t n) { return Password(n); }));
-    SetFrontController(&controller_);
-    controller_.SetDeviceWizards(&wizards_);
-  }
-  void TearDown() override {
-    controller_.SetDeviceWizards(nullptr);
-    SetFrontController(nullptr);
-    GetPluginsManager().SetFrontController(nullptr);
-    GetConnectionsStorage().RemoveConnection(NodeHost(1));
-    LumivaneFacade::Shutdown();
-    mirror_.reset();
-    bed_.reset();
-    DestroyPluginsManager();
-    FreeDeviceTypesRegistry();
-  }
-
-  std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
-  std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 4000); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(3, true)); }
 
   // A plain image-file device on node 1's target (LUN 0, the target's only device), as a user
   // has one before mirroring it.
@@ -242,11 +178,6 @@ class AddReplicaLive : public ::testing::Test {
     EXPECT_EQ(read, block) << "node " << to << " serves block " << lba;
   }
 
-  std::unique_ptr<NetworkBed> bed_;
-  std::unique_ptr<MirrorNodes> mirror_;
-  ConsoleFrontController controller_;
-  ConsoleAddDeviceWizards wizards_;
-  ui::testing::ModalScript script_;
   std::function<void(ui::Dialog&)> answer_;
 };
 

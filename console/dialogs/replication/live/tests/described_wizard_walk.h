@@ -1,25 +1,53 @@
 // How the live tests fill the mirror description's wizard pages in the add-device wizard's real
-// sheet, as a user does: the active described page once it is laid out, its controls by id, a
-// typed value, Next and the page it leads to, and the channels page's boxes for a node's
-// synchronisation and heartbeat addresses on the network bed. Header only; the test's thread.
+// sheet, as a user does: the console's parts and the shipped descriptions those pages need, the
+// active described page once it is laid out, its controls by id, a typed value, Next and the
+// page it leads to, and the channels page's boxes for a node's synchronisation and heartbeat
+// addresses on the network bed. Header only; the test's thread.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "build_tree_paths.h"
+
 #include <stdexcept>
 #include <string>
 
+#include "console/controller/tests/console_for_tests.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/console_images.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/controls/partners/interfaces_list_report.h"
+#include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/controls/partners/tests/report_box_click.h"
 #include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "tests/support/network_bed/network_bed.h"
 
 namespace described_wizard_walk {
+
+// Once a test program: the console's parts for tests, its icons, and the wizards' expression
+// functions and partner controls that the described pages use.
+inline void SetUpConsoleParts() {
+  SetUpConsoleForTests();
+  UseConsoleThemeIcons();
+  InstallWizardExpressionItems();
+  InstallPartnerControls();
+}
+
+// The shipped plug-in descriptions (in English) and the product catalogue, read afresh.
+inline void LoadShippedDescriptions() {
+  FreeDeviceTypesRegistry();
+  GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+  GetPluginsManager().SetLanguage("en-us");
+  ReleaseLumivaneProductsRegistry();
+  ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+}
 
 // The described page the sheet shows, once laid out.
 inline WizardPageGeneric& Active(WizardAddLSFSDevice& sheet) {

@@ -8,8 +8,6 @@
 // in the device's parameters. Bad input keeps the wizard on its page with nothing made.
 #include <gtest/gtest.h>
 
-#include "build_tree_paths.h"
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,32 +17,24 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_manager_views.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
+#include "console/dialogs/replication/live/tests/live_wizard_nodes.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
-#include "console/model/device_types_registry.h"
-#include "console/model/lumivane_products_registry.h"
 #include "console/services/log_manager.h"
-#include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugins_manager.h"
-#include "console/shell/console_images.h"
 #include "console/pages/controls/verification/verification_tasks_list_ctrl_record.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
-#include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
-#include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/controls/partners/tests/report_box_click.h"
 #include "console/wizards/controls/wizard_control_alua_preferred_list.h"
 #include "console/wizards/controls/wizard_control_summary.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
-#include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -55,7 +45,6 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
-#include "tests/support/network_bed/network_bed.h"
 #include "tests/support/temporary_folder.h"
 
 // Named: the folder's tests are built as one unit.
@@ -69,51 +58,9 @@ constexpr char kWizard[] = "WzHA_CREATE";
 // The described pages in their order.
 enum Page { kPartner, kChannels, kStorage, kTargets, kAlua, kSummary, kCreated };
 
-std::string Address(size_t n) { return NetworkBed::ClientAddress(n); }
-HostID NodeHost(size_t n) { return HostID(Address(n), std::to_string(StorageNodes::kControlPort)); }
-
-class MirrorCreationWizard : public ::testing::Test {
+class MirrorCreationWizard : public LiveWizardNodes {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    InstallPartnerControls();
-  }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
-  void SetUp() override {
-    FreeDeviceTypesRegistry();
-    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
-    GetPluginsManager().SetLanguage("en-us");
-    ReleaseLumivaneProductsRegistry();
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-    if (const std::string why = NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    bed_ = std::make_unique<NetworkBed>(2);
-    ASSERT_TRUE(bed_->ok()) << bed_->error();
-    mirror_ = std::make_unique<MirrorNodes>(2, test_support::NodeOptions{std::nullopt, {}, 30000}, bed_->Placements(),
-                                            MirrorNodes::FaultTimes::kShort);
-    std::string error;
-    ASSERT_TRUE(mirror_->Start(&error)) << error;
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_NO_FATAL_FAILURE(live_console_login::LogInAndConnectFirst(
-        2, NodeHost, [this](size_t n) { return Password(n); }));
-    SetFrontController(&controller_);
-    controller_.SetDeviceWizards(&wizards_);
-  }
-  void TearDown() override {
-    controller_.SetDeviceWizards(nullptr);
-    SetFrontController(nullptr);
-    GetConnectionsStorage().RemoveConnection(NodeHost(1));
-    LumivaneFacade::Shutdown();
-    mirror_.reset();
-    bed_.reset();
-    DestroyPluginsManager();
-    FreeDeviceTypesRegistry();
-  }
-
-  std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
-  std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 4000); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(2, false)); }
 
   template <typename Control>
   static Control& ControlOn(WizardAddLSFSDevice& sheet, const char* id) {
@@ -182,11 +129,6 @@ class MirrorCreationWizard : public ::testing::Test {
     return reply.GetRawBody() + reply.GetXmlText();
   }
 
-  std::unique_ptr<NetworkBed> bed_;
-  std::unique_ptr<MirrorNodes> mirror_;
-  ConsoleFrontController controller_;
-  ConsoleAddDeviceWizards wizards_;
-  ui::testing::ModalScript script_;
   std::string created_;
 };
 

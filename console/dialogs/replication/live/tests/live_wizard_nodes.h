@@ -1,0 +1,84 @@
+// The fixture of the tests that run the shipped mirror wizards in the add-device wizard's real
+// sheet over live storage nodes: `count` nodes (tests/support MirrorNodes, short fault times, no
+// device yet) on a network bed of their own, so that each node has an address for
+// synchronisation and one for heartbeat, the shipped descriptions loaded with the controller
+// handed to the plug-ins, the console logged in to every node and connected to node 1, and the
+// add-device wizard's sheets. Skipped where no bed can be made. The test's thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/dialogs/replication/live/tests/described_wizard_walk.h"
+#include "console/dialogs/replication/live/tests/live_console_login.h"
+#include "console/dialogs/replication/live/tests/live_manager_views.h"
+#include "console/dialogs/replication/live/tests/live_node_reads.h"
+#include "console/model/connections_storage.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "control_client/facade/facade.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/ui/testing/modal_script.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/network_bed/network_bed.h"
+
+class LiveWizardNodes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { described_wizard_walk::SetUpConsoleParts(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  // Starts the nodes; with `ownHostNames` each runs as a machine of its own named by its client
+  // address: a node reports its machine's name as its host name, by which the wizards' node
+  // lists tell the nodes apart and the mirror plug-in's turn reaches each partner for its rule
+  // (on one machine every node would have one name).
+  void StartNodes(size_t count, bool ownHostNames) {
+    if (const std::string why = test_support::NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    GetPluginsManager().SetFrontController(&controller_);
+    ASSERT_NO_FATAL_FAILURE(described_wizard_walk::LoadShippedDescriptions());
+    bed_ = std::make_unique<test_support::NetworkBed>(count);
+    ASSERT_TRUE(bed_->ok()) << bed_->error();
+    std::vector<test_support::NodePlacement> placements = bed_->Placements();
+    for (size_t n = 1; ownHostNames && n <= placements.size(); ++n) {
+      std::vector<std::string>& launcher = placements[n - 1].launcher;
+      launcher.insert(launcher.end(), {"unshare", "--uts", "--", "sh", "-c", "hostname \"$0\" && exec \"$@\"", Address(n)});
+    }
+    mirror_ = std::make_unique<test_support::MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000},
+                                                          std::move(placements),
+                                                          test_support::MirrorNodes::FaultTimes::kShort);
+    std::string error;
+    ASSERT_TRUE(mirror_->Start(&error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_NO_FATAL_FAILURE(
+        live_console_login::LogInAndConnectFirst(count, NodeHost, [this](size_t n) { return Password(n); }));
+    SetFrontController(&controller_);
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetDeviceWizards(nullptr);
+    SetFrontController(nullptr);
+    GetPluginsManager().SetFrontController(nullptr);
+    GetConnectionsStorage().RemoveConnection(NodeHost(1));
+    LumivaneFacade::Shutdown();
+    mirror_.reset();
+    bed_.reset();
+    DestroyPluginsManager();
+    FreeDeviceTypesRegistry();
+  }
+
+  static std::string Address(size_t n) { return test_support::NetworkBed::ClientAddress(n); }
+  static HostID NodeHost(size_t n) { return HostID(Address(n), std::to_string(test_support::StorageNodes::kControlPort)); }
+  std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
+  std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 4000); }
+
+  std::unique_ptr<test_support::NetworkBed> bed_;
+  std::unique_ptr<test_support::MirrorNodes> mirror_;
+  ConsoleFrontController controller_;
+  ConsoleAddDeviceWizards wizards_;
+  ui::testing::ModalScript script_;
+};
