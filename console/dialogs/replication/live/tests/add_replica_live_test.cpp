@@ -342,4 +342,41 @@ TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePl
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 3, 0x77));
 }
 
+// This server's mirror header cannot be written (a folder stands where it goes) once the plain
+// device has left its target: the wizard stays on its summary with a box that says the plain
+// device is back, and it is, on its target with its data; node 2 keeps what was made for it.
+TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarget) {
+  ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 1, 5, 0x99));
+  ASSERT_TRUE(std::filesystem::create_directories(mirror_->nodes().node(1).data_folder + "/volumes/C/images/plain.lvdsk"));
+  std::string box;
+  int stayed = -1;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
+      walk::Type(sheet, "partnerHost", Address(2));
+      walk::Type(sheet, "partnerPassword", Password(2));
+      ASSERT_EQ(walk::Next(sheet, script_), kChannels);
+      ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, 4));
+      ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
+      walk::Type(sheet, "imageFile2", kImage);
+      walk::Type(sheet, "targetName2", TargetOf(2));
+      ASSERT_EQ(walk::Next(sheet, script_), kAlua);
+      ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      stayed = walk::Next(sheet, script_);
+      box = LastBox();
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+  });
+  EXPECT_EQ(stayed, kSummary);
+  EXPECT_NE(box.find("put the plain device back on its target"), std::string::npos) << box;
+  const SharedPtr<Device> device = DeviceAtNodeOne();
+  ASSERT_NE(device.Get(), nullptr) << "the plain device is listed again";
+  EXPECT_EQ(device->GetModuleIdText(), "Vorlanset");
+  EXPECT_EQ(device->GetTargetName(), TargetOf(1));
+  EXPECT_EQ(device->GetSerialId(), kSerial);
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 5, 0x99)) << "its data";
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{"<no device information>"}) << "no device on node 2";
+}
+
 }  // namespace add_replica_live_testing
