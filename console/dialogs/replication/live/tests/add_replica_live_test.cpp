@@ -31,6 +31,7 @@
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/ui/testing/keyboard.h"
@@ -206,6 +207,14 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2})});
   EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1})});
   EXPECT_EQ(AliasAt(1), kAlias) << "the plain device's target serves the mirrored one";
+  // Initiators take both nodes' devices for the plain device they knew: one serial number.
+  for (size_t n = 1; n <= 2; ++n) {
+    CLVResponse devices;
+    ASSERT_EQ(LumivaneFacade::GetListDevice(NodeHost(n), &devices, 0), 0);
+    const std::string listed = devices.GetRawBody() + devices.GetXmlText();
+    EXPECT_NE(listed.find("Du Plane"), std::string::npos) << "node " << n << ": " << listed;
+    EXPECT_NE(listed.find(kSerial), std::string::npos) << "node " << n << ": " << listed;
+  }
   std::string error;
   ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
   ASSERT_TRUE(mirror_->WaitServing({1, 2}, std::chrono::seconds(30), &error)) << error;
