@@ -30,10 +30,13 @@
 #include "console/model/target.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/wizard_control_summary.h"
+#include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/controls/tree_view.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
@@ -117,9 +120,11 @@ class AddReplicaLive : public LiveWizardNodes {
 
   // The wizard walked as a user does for node `added`: its address and login, this server's
   // channels (and those of each node the device has), its image file and target, the paths as
-  // they are; the summary's Next makes everything, Finish ends the wizard. The steps' failure
-  // text, when the summary stays.
-  void WalkToTheEnd(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, std::string& failure) {
+  // they are; the summary lists `steps` steps, and its Next makes everything, Finish ends the
+  // wizard. The steps' failure text, when the summary stays; the summary's picture under
+  // `summaryPicture`.
+  void WalkToTheEnd(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, size_t steps, std::string& failure,
+                    const char* summaryPicture) {
     ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
     walk::Type(sheet, "partnerHost", Address(added));
     walk::Type(sheet, "partnerPassword", Password(added));
@@ -130,6 +135,12 @@ class AddReplicaLive : public LiveWizardNodes {
     walk::Type(sheet, "targetName2", TargetOf(added));
     ASSERT_EQ(walk::Next(sheet, script_), kAlua) << LastBox();
     ASSERT_EQ(walk::Next(sheet, script_), kSummary) << LastBox();
+    auto& summary = walk::ControlOn<WizardControlSummaryCtrl>(sheet, "summary");
+    auto& tasks = walk::ControlOn<WizardControlVerificationTaskList>(sheet, "tasks");
+    EXPECT_TRUE(ui::testing::PumpUntil([&] {
+      return !summary.GetTree()->GetChildren(ui::TreeView::kRoot).empty() && tasks.GetTasks().size() == steps;
+    })) << tasks.GetTasks().size() << " steps";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("dialogs", summaryPicture)));
     const int after = walk::Next(sheet, script_);
     failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
     if (!script_.task_dialogs_shown().empty()) failure += " | " + script_.task_dialogs_shown().back().content;
@@ -193,7 +204,7 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
     const std::vector<std::string> rows = RowTargets(manager);
     EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const std::string& row) { return row.empty(); }))
         << "a plain device has no partner: " << ::testing::PrintToString(rows);
-    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 2, 4, failure); });
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 2, 4, 7, failure, "mirror_wizard_conversion"); });
     EXPECT_FALSE(manager.GetRefresh().IsPaused());
     EXPECT_EQ(manager.GetDeviceName(), MirrorNodes::kDeviceName);
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2)}; },
@@ -224,7 +235,7 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   // 2. Node 3 joins the two.
   RunManager([&](ReplicationManagerDialog& manager) {
     ASSERT_EQ(RowTargets(manager), std::vector<std::string>{TargetOf(2)}) << Logs();
-    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 3, 6, failure); });
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 3, 6, 4, failure, "mirror_wizard_third_node"); });
     EXPECT_TRUE(ui::testing::PumpUntil(
         [&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2), TargetOf(3)}; }, 30000))
         << Logs();
