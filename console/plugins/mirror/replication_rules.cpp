@@ -15,6 +15,8 @@
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/net.h"
@@ -36,6 +38,16 @@ class ReplicationRulesWait : public GenericWaitDlg {
  private:
   std::function<void()> cancel_;
 };
+
+// The wizard stays on its page when a rule is not written: the page itself would not say why.
+// A local server that was lost has been reported as lost already.
+WizardStepResult RuleNotWritten(const HostID& local, const std::string& where) {
+  if (LumivaneFacade::IsConnected(local)) {
+    GetNotificationManager().ShowError(
+        "", GetLocalizationManager().FormatText("IDS_MSG_ERR_PARTNER_RULE_NOT_WRITTEN", where), nullptr);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -86,14 +98,16 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
     // On the main connection, which the console then reads again.
     if (!ReplaceRulesNamed(*controller, local, 0,
                            PartnerConnectionRule(localAlias + kPartnerRuleSuffix, localTarget, sources))) {
-      return {};
+      return RuleNotWritten(local, local.GetShortText());
     }
   }
 
   for (const auto& [host, target] : partners) {
     PartnerCredentials credentials;
     if (host != resolvedHost) {
-      if (!GetPartnerOneTimeCredentials(*controller, local, deviceId, target, credentials)) return {};
+      if (!GetPartnerOneTimeCredentials(*controller, local, deviceId, target, credentials)) {
+        return RuleNotWritten(local, host);
+      }
     } else {
       credentials = {parameter("partnerUserName"), parameter("partnerPassword")};
     }
@@ -103,7 +117,7 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
     }
     if (!WritePartnerRule(*controller, {PartnerServer(host)}, target, credentials, parameter("replicationTargetAlias"),
                           sources)) {
-      return {};
+      return RuleNotWritten(local, host);
     }
   }
   return WizardStepResult::Success(switching && converting.empty() ? -3 : 0);

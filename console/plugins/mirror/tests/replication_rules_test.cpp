@@ -204,6 +204,11 @@ TEST_F(ReplicaRules, ARefusedOneTimeLoginEndsWithFailureAndAPartnerSwitchWithout
   EXPECT_FALSE(refused.succeeded);
   EXPECT_EQ(refused.step, 0);
   EXPECT_TRUE(refused.message.empty());
+  // The wizard stays on its page: the box says which node's rule was not written.
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script_.task_dialogs_shown()[0].content.find("could not be written on " + StorageNodes::AddressOf(2)),
+            std::string::npos)
+      << script_.task_dialogs_shown()[0].content;
   EXPECT_TRUE(Rules(Partner(2)).empty());
   std::ifstream file(logs.Path("console.log"));
   const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -255,11 +260,16 @@ TEST_F(ReplicaRules, TheMirrorPluginsWizardTurnsWriteTheRulesAndOtherPluginsDoNo
   mirrors->OnWizardFinished(&wizard);
   EXPECT_EQ(Rules(Partner(1)).size(), 1u) << "written again in place of the old one";
 
-  // A new partner whose login is refused fails the turn before the addition.
+  // A new partner whose login is refused fails the turn before the addition, and says where.
   wizard.GetContext().SetParameterValue("partnerPassword", "wrong-password");
   script_.AnswerDialog([](ui::Dialog&) {});
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   EXPECT_FALSE(mirrors->OnWizardBeforeAddDevice(&wizard).succeeded);
   EXPECT_EQ(script_.unanswered(), 0);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script_.task_dialogs_shown()[0].content.find("could not be written on " + StorageNodes::AddressOf(1)),
+            std::string::npos)
+      << script_.task_dialogs_shown()[0].content;
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ class AddReplicaLive : public LiveWizardNodes {
 
   // The wizard walked as a user does for node `added`: its address and login, this server's
   // channels (and those of each node the device has), its image file and target, the paths as
-  // they are; the summary lists `steps` steps, and its Next makes everything, Finish ends the
-  // wizard. The steps' failure text, when the summary stays; the summary's picture under
-  // `summaryPicture`.
-  void WalkToTheEnd(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, size_t steps, std::string& failure,
-                    const char* summaryPicture) {
+  // they are; the summary lists `steps` steps, and its Next makes everything, up to the last
+  // described page. The steps' failure text, when the summary stays; the summary's picture
+  // under `summaryPicture`.
+  void WalkToCreated(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, size_t steps, std::string& failure,
+                     const char* summaryPicture) {
     ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
     walk::Type(sheet, "partnerHost", Address(added));
     walk::Type(sheet, "partnerPassword", Password(added));
@@ -145,7 +145,12 @@ class AddReplicaLive : public LiveWizardNodes {
     failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
     if (!script_.task_dialogs_shown().empty()) failure += " | " + script_.task_dialogs_shown().back().content;
     ASSERT_EQ(after, kCreated) << failure << Logs();
-    ASSERT_EQ(walk::Next(sheet, script_), kCreated + 1) << "the add-device wizard's finish page";
+  }
+  // WalkToCreated, then the partner rules the last described page's Next writes and Finish.
+  void WalkToTheEnd(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, size_t steps, std::string& failure,
+                    const char* summaryPicture) {
+    ASSERT_NO_FATAL_FAILURE(WalkToCreated(sheet, added, channelRows, steps, failure, summaryPicture));
+    ASSERT_EQ(walk::Next(sheet, script_), kCreated + 1) << "the add-device wizard's finish page" << LastBox();
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
     sheet.PressButton(ui::psbtn::kFinish);
   }
@@ -397,6 +402,37 @@ TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarg
   EXPECT_EQ(device->GetSerialId(), kSerial);
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 5, 0x99)) << "its data";
   EXPECT_EQ(PartnersAt(2), std::vector<std::string>{"<no device information>"}) << "no device on node 2";
+}
+
+// The node being added killed once its device is made, before the partner rules are written:
+// the rules step says why it stays, Cancel ends the wizard, and the two nodes the device had go
+// on serving in step (a block written through node 1 reads back through node 2).
+TEST_F(AddReplicaLive, ANewNodeKilledBeforeItsRulesLeavesTheOtherTwoServing) {
+  ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
+  std::string failure;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 2, 4, 7, failure, "mirror_wizard_conversion"); });
+  });
+  ASSERT_FALSE(HasFailure()) << failure << Logs();
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
+  int stayed = -1;
+  std::string box;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
+      ASSERT_NO_FATAL_FAILURE(WalkToCreated(sheet, 3, 6, 4, failure, "mirror_wizard_third_node"));
+      mirror_->nodes().Kill(3);
+      for (int answer = 0; answer < 3; ++answer) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      stayed = walk::Next(sheet, script_);
+      box = LastBox();
+      if (sheet.IsCreated() && sheet.GetActiveIndex() == kCreated) sheet.PressButton(ui::psbtn::kCancel);
+    });
+  });
+  EXPECT_EQ(stayed, kCreated) << box;
+  EXPECT_NE(box.find("could not be written on " + Address(3)), std::string::npos) << "the page says why it stays: " << box;
+  ASSERT_TRUE(mirror_->WaitServing({1, 2}, std::chrono::seconds(30), &error)) << error << Logs();
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 14, 0x1E)) << Logs();
+  EXPECT_EQ(PartnersAt(1), (std::vector<std::string>{TargetOf(2), TargetOf(3)})) << "node 3 stays a partner, out of step";
 }
 
 }  // namespace add_replica_live_testing
