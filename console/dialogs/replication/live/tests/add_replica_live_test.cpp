@@ -118,13 +118,10 @@ class AddReplicaLive : public LiveWizardNodes {
     manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
   }
 
-  // The wizard walked as a user does for node `added`: its address and login, this server's
-  // channels (and those of each node the device has), its image file and target, the paths as
-  // they are; the summary lists `steps` steps, and its Next makes everything, up to the last
-  // described page. The steps' failure text, when the summary stays; the summary's picture
-  // under `summaryPicture`.
-  void WalkToCreated(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, size_t steps, std::string& failure,
-                     const char* summaryPicture) {
+  // From the partner page to the summary for node `added`, as a user fills the pages: its
+  // address and login, this server's channels among `channelRows` rows, its image file and
+  // target, the paths as they are.
+  void WalkToSummary(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows) {
     ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
     walk::Type(sheet, "partnerHost", Address(added));
     walk::Type(sheet, "partnerPassword", Password(added));
@@ -135,6 +132,15 @@ class AddReplicaLive : public LiveWizardNodes {
     walk::Type(sheet, "targetName2", TargetOf(added));
     ASSERT_EQ(walk::Next(sheet, script_), kAlua) << LastBox();
     ASSERT_EQ(walk::Next(sheet, script_), kSummary) << LastBox();
+  }
+  // The wizard walked as a user does for node `added`: its address and login, this server's
+  // channels (and those of each node the device has), its image file and target, the paths as
+  // they are; the summary lists `steps` steps, and its Next makes everything, up to the last
+  // described page. The steps' failure text, when the summary stays; the summary's picture
+  // under `summaryPicture`.
+  void WalkToCreated(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows, size_t steps, std::string& failure,
+                     const char* summaryPicture) {
+    ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet, added, channelRows));
     auto& summary = walk::ControlOn<WizardControlSummaryCtrl>(sheet, "summary");
     auto& tasks = walk::ControlOn<WizardControlVerificationTaskList>(sheet, "tasks");
     EXPECT_TRUE(ui::testing::PumpUntil([&] {
@@ -342,15 +348,7 @@ TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePl
   }
   RunManager([&](ReplicationManagerDialog& manager) {
     AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
-      walk::Type(sheet, "partnerHost", Address(2));
-      walk::Type(sheet, "partnerPassword", Password(2));
-      ASSERT_EQ(walk::Next(sheet, script_), kChannels);
-      ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, 4));
-      ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
-      walk::Type(sheet, "imageFile2", kImage);
-      walk::Type(sheet, "targetName2", TargetOf(2));
-      ASSERT_EQ(walk::Next(sheet, script_), kAlua);
-      ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+      ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet, 2, 4));
       mirror_->nodes().Kill(2);
       script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
       script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
@@ -378,15 +376,7 @@ TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarg
   int stayed = -1;
   RunManager([&](ReplicationManagerDialog& manager) {
     AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
-      walk::Type(sheet, "partnerHost", Address(2));
-      walk::Type(sheet, "partnerPassword", Password(2));
-      ASSERT_EQ(walk::Next(sheet, script_), kChannels);
-      ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, 4));
-      ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
-      walk::Type(sheet, "imageFile2", kImage);
-      walk::Type(sheet, "targetName2", TargetOf(2));
-      ASSERT_EQ(walk::Next(sheet, script_), kAlua);
-      ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+      ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet, 2, 4));
       script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
       stayed = walk::Next(sheet, script_);
       box = LastBox();
