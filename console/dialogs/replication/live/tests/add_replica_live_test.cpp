@@ -42,6 +42,7 @@
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/messages.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 // Named: the folder's tests are built as one unit.
@@ -394,9 +395,10 @@ TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarg
   EXPECT_EQ(PartnersAt(2), std::vector<std::string>{"<no device information>"}) << "no device on node 2";
 }
 
-// The node being added killed once its device is made, before the partner rules are written:
-// the rules step says why it stays, Cancel ends the wizard, and the two nodes the device had go
-// on serving in step (a block written through node 1 reads back through node 2).
+// The node being added killed once its device is made, before the partner rules are written
+// (the user closes the wait for the partners): the rules step says why it stays, Cancel ends the
+// wizard, and the two nodes the device had go on serving in step (a block written through node 1
+// reads back through node 2).
 TEST_F(AddReplicaLive, ANewNodeKilledBeforeItsRulesLeavesTheOtherTwoServing) {
   ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
   std::string failure;
@@ -412,6 +414,9 @@ TEST_F(AddReplicaLive, ANewNodeKilledBeforeItsRulesLeavesTheOtherTwoServing) {
     AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
       ASSERT_NO_FATAL_FAILURE(WalkToCreated(sheet, 3, 6, 4, failure, "mirror_wizard_third_node"));
       mirror_->nodes().Kill(3);
+      // The user closes the wait while the partners are gathered: node 1 goes on naming node 3
+      // without a link, which the gathering would otherwise ask about for half a minute.
+      script_.AnswerDialog([](ui::Dialog& wait) { wait.Post(ui::msg::kClose); });
       for (int answer = 0; answer < 3; ++answer) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
       stayed = walk::Next(sheet, script_);
       box = LastBox();
