@@ -81,6 +81,14 @@ class IPluginGenericExtension {
   virtual WizardStepResult OnWizardBeforeAddDevice(IWizardExecutionController* controller) = 0;
   // Destroys the windows of the pages the plug-in built last and forgets them.
   virtual void ReleasePages() = 0;
+  // The plug-in's check before a coded wizard sends the creation of its device (the add-DD-device
+  // wizard). True goes on, unless `step` is -3: then the wizard goes straight to its finish page.
+  // False stops the creation: `step` says where the wizard goes (98 its error page, -1 stays) and
+  // `message` and `details` tell why. A plug-in checks nothing by default.
+  virtual bool CheckBeforeCreate(IWizardExecutionController* /*controller*/, int& /*step*/,
+                                 std::string& /*message*/, std::string& /*details*/) {
+    return true;
+  }
   // Runs the named command `name` (a context-menu item's callback id) for the device of
   // `server`, by the device's kind; `handled` is set when one ran that asks for the server's
   // refresh. Nothing for an empty name or a null device.
@@ -178,6 +186,12 @@ class IPlugin {
   // Fills the add command of the wizard's device: its name, the wizard's generated parameters,
   // a fresh "DiskID" and, for "add", the module id of the wizard's device type.
   virtual int PrepareAddDeviceCommand(IWizardExecutionContext*, LVCommandBuilder&) { return 0; }
+  // Completes a device that a coded wizard created (the add-DD-device wizard) and says whether it
+  // is ready for use; a plug-in that has nothing to complete leaves `ready` true.
+  virtual int CompleteDevice(IWizardExecutionContext*, IDevice*, bool& ready) {
+    ready = true;
+    return 0;
+  }
   // Stores the reply's target, device name and id into the context; `taken` is set.
   virtual int TakeAddDeviceResponse(IWizardExecutionContext*, const CLVResponse&, bool& taken) {
     taken = true;

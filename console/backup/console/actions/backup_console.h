@@ -123,6 +123,10 @@ class BackupConsole : public BackupOperations, public std::enable_shared_from_th
   SharedPtr<BackupServer> WizardServer(const SharedPtr<BackupServer>& server);
   // Says that the wizard `name` is not available in this console.
   void WizardNotAvailable(const char* name);
+  // Has the pool's backup server mount the target of the storage server `storage`; a refusal
+  // is shown.
+  void MountTarget(const SharedPtr<BackupServer>& server, const SharedPtr<StoragePoolInfo>& pool,
+                   const HostID& storage, const std::string& target);
   // Reads the server's client list (pools and agents) anew.
   bool ReadClients(const SharedPtr<BackupServer>& server, const SharedPtr<QuarlenResponse>& response);
   // Reads the pools' records and archives, the agents' hosts and their machines; true when all

@@ -7,23 +7,70 @@
 #include "console/backup/model/virtual_host_info.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/backup/client/facade/backup_facade.h"
+#include "console/backup/client/facade/request_records.h"
+#include "console/backup/client/quarlen_response.h"
+#include "console/model/configuration_manager.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/coded/backup/wizard_add_dd_device.h"
+#include "console/wizards/coded/backup/wizard_add_esx_server.h"
+#include "console/wizards/coded/backup/wizard_install_package.h"
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 #include "console/wizards/coded/backup/wizard_machine_restore.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/backup/console/actions/backup_wizard_settings.h"
+#include "console/model/device.h"
+#include "platform/ui/window/messages.h"
 
 namespace {
+
+// The identification text of the backup product in the catalogue.
+constexpr char kBackupProductIdentification[] = "Quarlen";
+// The port of a backup server the install wizard names by its address alone.
+constexpr char kBackupServerPort[] = "9090";
+
+SharedPtr<WizardAddDeviceSettings> WizardSettingsOf(const SharedPtr<LumivaneProductInfo>& product,
+                                                    const char* wizardName) {
+  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings(product));
+  settings->SetWizardName(wizardName);
+  settings->showDeviceGroupPage = false;
+  settings->dialogTemplateId = BackupConsole::kWizardPageTemplate;
+  return settings;
+}
+
+// Neither the device-group page, the target-name page nor the device pages: the plug-in's
+// pages alone.
+SharedPtr<WizardAddDeviceSettings> OwnPagesOff(SharedPtr<WizardAddDeviceSettings> settings) {
+  settings->showTargetNamePage = false;
+  settings->showDevicePages = false;
+  return settings;
+}
+
+// The settings of the wizards that run for the backup product rather than for one of its
+// servers: its catalogue product and the installer package the console carries (the 64-bit
+// one first; none when neither is there).
+SharedPtr<WizardAddDeviceSettings> BackupProductWizardSettings(const char* wizardName) {
+  const SharedPtr<LumivaneProductDescriptor> descriptor =
+      LumivaneProductDescriptor::ParseIdentification(kBackupProductIdentification);
+  SharedPtr<WizardAddDeviceSettings> settings = OwnPagesOff(WizardSettingsOf(
+      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>(), wizardName));
+  const ConfigurationManager& configuration = GetConfigurationManager();
+  for (const bool x86 : {false, true}) {
+    if (configuration.IsOrbenilInstallerExist(x86)) {
+      settings->SetParameter("packageFile", configuration.GetBackupInstallerPath(x86));
+      break;
+    }
+  }
+  return settings;
+}
 
 }  // namespace
 
 SharedPtr<WizardAddDeviceSettings> BackupWizardSettings(const BackupServer& server, const char* wizardName,
                                                         const SharedPtr<VirtualHostInfo>& machine) {
   const SharedPtr<LumivaneProductDescriptor> descriptor = server.GetProductDescriptor();
-  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings(
-      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>()));
-  settings->SetWizardName(wizardName);
-  settings->showDeviceGroupPage = false;
-  settings->dialogTemplateId = BackupConsole::kWizardPageTemplate;
+  SharedPtr<WizardAddDeviceSettings> settings = WizardSettingsOf(
+      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>(), wizardName);
   // The plug-in's pages start from the machine the user chose.
   if (machine.Get() != nullptr) settings->SetParameter("machineName", machine->GetFullName());
   return settings;
@@ -85,14 +132,79 @@ void BackupConsole::RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>&
   WizardNotAvailable("WzConfigStoragePool");
 }
 
-void BackupConsole::RunAddDDTargetWizard(const SharedPtr<BackupServer>&, const SharedPtr<StoragePoolInfo>&) {
-  WizardNotAvailable("WzCreateDDTarget");
+void BackupConsole::RunAddDDTargetWizard(const SharedPtr<BackupServer>& server,
+                                         const SharedPtr<StoragePoolInfo>& pool) {
+  if (!GetPluginsManager().HasPlugin(WizardAddDDDevice::kDeduplicationPluginModuleId)) {
+    ShowError(GetLocalizationManager().GetText("IDS_ERR_MSG_ADD_ADD_TARGET_DENY_BC_NO_PLUGINS_FOUND"));
+    return;
+  }
+  const SharedPtr<LumivaneProductDescriptor> descriptor =
+      server.Get() != nullptr ? server->GetProductDescriptor() : SharedPtr<LumivaneProductDescriptor>();
+  SharedPtr<WizardAddDeviceSettings> settings = OwnPagesOff(WizardSettingsOf(
+      descriptor.Get() != nullptr ? descriptor->GetProductInfo() : SharedPtr<LumivaneProductInfo>(), "WzCreateDDTarget"));
+  settings->SetParameter("RunWizardStandalone", "yes");
+  settings->SetParameter("createDeviceSynch", "1");
+  settings->SetParameter("AsyncAdd", "no");
+  std::string target;
+  HostID storage;
+  {
+    WizardAddDDDevice wizard(settings);
+    if (wizard.DoModal() == ui::id::kCancel || wizard.GetDevice().Get() == nullptr) return;
+    target = wizard.GetAddedTargetName();
+    storage = wizard.GetServerHostID();
+  }
+  if (!target.empty() && pool.Get() != nullptr) MountTarget(server, pool, storage, target);
+  RefreshViews();
 }
 
-void BackupConsole::RunAddESXServerWizard(const SharedPtr<BackupServer>&) {
-  WizardNotAvailable("WzAddESXServer");
+void BackupConsole::MountTarget(const SharedPtr<BackupServer>& server, const SharedPtr<StoragePoolInfo>& pool,
+                                const HostID& storage, const std::string& target) {
+  const std::optional<AttachTargetRequest> request =
+      AttachTargetRequest::Make(storage.GetIPAddressText(), target, storage.GetPort().GetValueText());
+  const SharedPtr<QuarlenResponse> response = NewResponse();
+  if (!request) {
+    ShowError(GetLocalizationManager().FormatText("IDS_MSG_ERR_DD_TARGET_NOT_MOUNTED", target));
+    return;
+  }
+  if (BackupFacade::AttachTarget(pool, *request, response) != 0 || !response->IsSucceeded()) {
+    ReportFailure(server, *response, GetLocalizationManager().FormatText("IDS_MSG_ERR_DD_TARGET_NOT_MOUNTED", target));
+    return;
+  }
+  if (server.Get() != nullptr) RefreshBackupServer(server);
+}
+
+void BackupConsole::RunAddESXServerWizard(const SharedPtr<BackupServer>& server) {
+  WizardAddESXServer wizard(server, BackupProductWizardSettings("WzAddESXServer"), false);
+  wizard.DoModal();
+  // The registration read the backup server again: the tree shows the new ESX server under it.
+  RefreshViews();
 }
 
 void BackupConsole::RunAddHyperVWizard() { WizardNotAvailable("WzAddHyperV"); }
 
-void BackupConsole::RunInstallBackupServerWizard() { WizardNotAvailable("WzInstallBackup"); }
+void BackupConsole::RunInstallBackupServerWizard() {
+  HostID installed;
+  {
+    WizardInstallPackage wizard(BackupProductWizardSettings("WzInstallBackup"), false);
+    const bool cancelled = wizard.DoModal() == ui::id::kCancel;
+    const std::string existing = wizard.GetExecutionContext()->GetParameterValue("existsBackupServer");
+    if (cancelled && existing.empty()) return;
+    if (wizard.IsInstalledSuccessfully() && !wizard.GetStorageServerName().empty()) {
+      installed = HostID(wizard.GetStorageServerName());
+    } else if (!existing.empty()) {
+      installed = HostID(existing, kBackupServerPort);
+    }
+  }
+  if (installed.IsEmpty()) return;
+  BackupServersStorage& servers = GetBackupServersStorage();
+  SharedPtr<BackupServer> server = servers.FindServer(installed);
+  if (server.Get() == nullptr) {
+    server.Reset(new BackupServer(installed));
+    server->SetProductDescriptor(LumivaneProductDescriptor::ParseIdentification(kBackupProductIdentification));
+    server->SetLastLogin("", "");
+    server->SetPasswordSaved(true);
+    servers.AddServer(server);
+  }
+  RefreshViews();
+  LoginToBackupServer(server, false);
+}

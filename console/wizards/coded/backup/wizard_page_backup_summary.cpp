@@ -7,6 +7,8 @@
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/wizards/coded/backup/backup_job_start.h"
 #include "console/wizards/coded/backup/backup_wizard_server.h"
 #include "console/wizards/coded/backup/wizard_page_command_info_finish.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
@@ -25,6 +27,19 @@ std::vector<std::string> MachineValues(const WizardExecutionContext& context) {
   std::vector<std::string> values;
   SplitString(context.GetParameterValue("MachineName"), values, "|");
   return values;
+}
+
+backup_jobs::BackupChoice ChoiceOf(const WizardExecutionContext& context) {
+  backup_jobs::BackupChoice choice;
+  choice.type = context.GetParameterValue("type");
+  choice.runEveryMinutes = context.GetParameterValue("runEveryMinutes");
+  choice.jobRunType = context.GetParameterValue("JobRunType");
+  choice.jobRunDate = context.GetParameterValue("jobRunDate");
+  choice.jobRunTime = context.GetParameterValue("jobRunTime");
+  choice.autoTestAfterBackup = context.GetParameterValue("AutoTestAfterBackup");
+  choice.archiveType = context.GetParameterValue("archiveType");
+  choice.comment = context.GetParameterValue("backupMachineComment");
+  return choice;
 }
 
 std::string ScheduleText(const WizardExecutionContext& context, const LocalizationManager& texts) {
@@ -103,19 +118,34 @@ WizardStepResult WizardPageBackupSummary::GetNextStep() {
   WizardStepResult refusal;
   const SharedPtr<BackupServer> server = FindWizardBackupServer(*context, refusal);
   if (server.Get() == nullptr) return refusal;
-  const LocalizationManager& texts = GetLocalizationManager();
   GetLogManager().LogInfo("WizardPageBackupSummary::Callback machines = %s",
                           context->GetParameterValue("MachineName").c_str());
-  std::string report;
+  // Every machine's record is made before the first is sent: a text the record cannot hold, or
+  // a start that is no date and time, keeps the page with nothing started.
+  const backup_jobs::BackupChoice choice = ChoiceOf(*context);
+  std::vector<PlannedJob> planned;
   for (const std::string& value : MachineValues(*context)) {
     const SharedPtr<VirtualHostInfo> machine = server->FindVirtualMachine(MachineKey(value));
     if (machine.Get() == nullptr) continue;
-    // The backup transport's job start is not part of this console yet: the machine's job is
-    // reported as not started.
-    report.append(texts.GetText("IDS_WIZARD_BACKUP_FINISH_MACHINE_CAPTION")).append(":").append(machine->GetName());
-    report.append("\r\n").append(texts.GetText("IDS_WIZARD_BACKUP_RESULT_FAILED")).append(".\r\n");
-    report.append(texts.GetText("IDS_WIZARD_BACKUP_JOB_START_NOT_AVAILABLE")).append("\r\n");
+    backup_jobs::BuiltJob job = backup_jobs::Backup(*server, *machine, choice);
+    if (!job.record) return Refuse(job.error);
+    planned.push_back({machine, std::move(job)});
   }
-  context->SetParameterValue(WizardPageCommandInfoFinish::kReportParameter, report);
+  const BackupJobStart::Outcome outcome = BackupJobStart(server, GetSheetWindow()).Run(planned);
+  if (outcome.connectionLost) {
+    return WizardStepResult::Failure(GetLocalizationManager().GetText("IDS_MSG_ERR_STORAGE_SERVER_LOSE_CONNECTION"), "",
+                                     WizardStepResult::kStay);
+  }
+  context->SetParameterValue(WizardPageCommandInfoFinish::kReportParameter, outcome.report);
   return WizardStepResult::Success();
+}
+
+ui::Window* WizardPageBackupSummary::GetSheetWindow() const {
+  IWizardExecutionController* controller = GetExecutionController();
+  return controller != nullptr ? controller->GetSheet() : nullptr;
+}
+
+WizardStepResult WizardPageBackupSummary::Refuse(const std::string& reason) {
+  GetNotificationManager().ShowError("", reason, nullptr);
+  return WizardStepResult::Failure(reason, "", WizardStepResult::kStay);
 }

@@ -36,3 +36,20 @@ WizardPageRestoreFinish::WizardPageRestoreFinish()
     : WizardPageCommandInfoFinish(coded_wizard_template::kFinish,
                                   {"IDS_WIZARD_RESTORE_FINISH_HEADER", "IDS_WIZARD_RESTORE_FINISH_DETAILS_CAPTION",
                                    "IDS_WIZARD_RESTORE_FINISH_BUTTON_CAPTION"}) {}
+
+WizardPageAddESXServerFinish::WizardPageAddESXServerFinish()
+    : WizardPageCommandInfoFinish(coded_wizard_template::kFinish,
+                                  {"IDS_WIZARD_ADD_ESX_FINISH_HEADER", "IDS_WIZARD_ADD_ESX_FINISH_DETAILS_CAPTION",
+                                   "IDS_WIZARD_ADD_ESX_FINISH_BUTTON_CAPTION"}) {}
+
+bool WizardPageAddESXServerFinish::OnInitDialog() {
+  if (!WizardPageCommandInfoFinish::OnInitDialog()) return false;
+  PlaceFooterBelowDetails();
+  return true;
+}
+
+WizardPageInstallPackageFinish::WizardPageInstallPackageFinish()
+    : WizardPageCommandInfoFinish(coded_wizard_template::kFinish,
+                                  {"IDS_WIZARD_BACKUP_INSTALLATION_FINISH_HEADER",
+                                   "IDS_WIZARD_BACKUP_INSTALLATION_FINISH_DETAILS_CAPTION",
+                                   "IDS_WIZARD_BACKUP_INSTALLATION_FINISH_BUTTON_CAPTION"}) {}

@@ -34,3 +34,18 @@ class WizardPageRestoreFinish : public WizardPageCommandInfoFinish {
  public:
   WizardPageRestoreFinish();
 };
+
+// The add-ESX-server wizard's finish page (template 31887), its footer just below the report.
+class WizardPageAddESXServerFinish : public WizardPageCommandInfoFinish {
+ public:
+  WizardPageAddESXServerFinish();
+
+ protected:
+  bool OnInitDialog() override;
+};
+
+// The install-package wizard's finish page (template 31887).
+class WizardPageInstallPackageFinish : public WizardPageCommandInfoFinish {
+ public:
+  WizardPageInstallPackageFinish();
+};

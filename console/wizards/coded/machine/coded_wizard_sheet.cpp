@@ -35,17 +35,22 @@ void CodedWizardSheet::Teardown() {
 
 void CodedWizardSheet::Complete(WizardPageTemplate& summary, WizardPageTemplate& finish, const char* titleKey,
                                 const WelcomeTexts& welcome, const BackupServer* backupServer) {
+  Begin(summary, finish, titleKey, welcome, backupServer);
+  WizardExecutionContext& context = *GetExecutionContext();
+  context.SetPlugin(GetPluginsManager().FindPluginByModuleID(kBackupPluginModuleId));
+  context.SetRunWizardName(settings_.Get() != nullptr ? settings_->wizardName : std::string());
+  ResolveNextStep(kBuildPages);
+  // The pages are fixed now: a start page the sheet has opens first.
+  const int start = settings_.Get() != nullptr ? settings_->startPage : -1;
+  if (start >= 0 && start < GetPageCount()) SetStartPage(start);
+}
+
+void CodedWizardSheet::Begin(WizardPageTemplate& summary, WizardPageTemplate& finish, const char* titleKey,
+                             const WelcomeTexts& welcome, const BackupServer* backupServer) {
   summary_ = &summary;
   finish_ = &finish;
   WizardExecutionContext& context = *GetExecutionContext();
-  const LumivaneProductInfo* product = settings_.Get() != nullptr ? settings_->product.Get() : nullptr;
-  if (product != nullptr) {
-    context.SetProductInfo(settings_->product);
-    context.ResetParameters();
-    context.SetInitialParameters(std::map<std::string, std::string>(settings_->parameters.begin(),
-                                                                    settings_->parameters.end()));
-    context.SetPageTemplateId(settings_->dialogTemplateId);
-  }
+  const LumivaneProductInfo* product = TakeSettings();
   if (backupServer != nullptr) context.SetParameterValue(WizardExecutionContext::kHostId, backupServer->GetHostID().GetValueText());
   ShowProductHeader(*this, product);
   const LocalizationManager& texts = GetLocalizationManager();
@@ -56,12 +61,21 @@ void CodedWizardSheet::Complete(WizardPageTemplate& summary, WizardPageTemplate&
   }
   summary.AttachToWizard(this, title_);
   finish.AttachToWizard(this, title_);
-  context.SetPlugin(GetPluginsManager().FindPluginByModuleID(kBackupPluginModuleId));
-  context.SetRunWizardName(settings_.Get() != nullptr ? settings_->wizardName : std::string());
-  ResolveNextStep(kBuildPages);
-  // The pages are fixed now: a start page the sheet has opens first.
-  const int start = settings_.Get() != nullptr ? settings_->startPage : -1;
-  if (start >= 0 && start < GetPageCount()) SetStartPage(start);
+  error_.AttachToWizard(this, title_);
+}
+
+const LumivaneProductInfo* CodedWizardSheet::TakeSettings() {
+  if (settings_.Get() == nullptr) return nullptr;
+  WizardExecutionContext& context = *GetExecutionContext();
+  // The starter's parameters count whether or not the catalogue knows the product: a server the
+  // catalogue does not know must not lose them.
+  const LumivaneProductInfo* product = settings_->product.Get();
+  if (product != nullptr) context.SetProductInfo(settings_->product);
+  context.ResetParameters();
+  context.SetInitialParameters(std::map<std::string, std::string>(settings_->parameters.begin(),
+                                                                  settings_->parameters.end()));
+  context.SetPageTemplateId(settings_->dialogTemplateId);
+  return product;
 }
 
 void CodedWizardSheet::AddWelcomePage(const std::string& title, const std::string& header, const std::string& body) {
@@ -109,6 +123,7 @@ void CodedWizardSheet::BuildPages() {
   }
   AddPage(summary_);
   AddPage(finish_);
+  if (errorPageShown_) AddPage(&error_);
   context.ApplyInitialParameters();
 }
 

@@ -17,6 +17,7 @@ class Connection;
 class Device;
 class DeviceCreationSpecification;
 class IPlugin;
+class LumivaneProductInfo;
 struct WizardAddDeviceSettings;
 
 // Which creation specifications a device-kind tree takes: with ids in `only`, just those whose
@@ -115,10 +116,24 @@ class CodedWizardSheet : public WizardFormTemplate {
   // plug-in and its pages of the settings' wizard name.
   void Complete(WizardPageTemplate& summary, WizardPageTemplate& finish, const char* titleKey,
                 const WelcomeTexts& welcome, const BackupServer* backupServer);
+  // Complete's first half, for a sheet whose middle pages come from a choice of its own: all of
+  // it but the backup plug-in and its pages.
+  void Begin(WizardPageTemplate& summary, WizardPageTemplate& finish, const char* titleKey,
+             const WelcomeTexts& welcome, const BackupServer* backupServer);
+  // The settings' product becomes the context's (when they carry one), and their parameters and
+  // page template the context's start. Returns the product; null without one.
+  const LumivaneProductInfo* TakeSettings();
+  // Whether GetLastPageIndex counts a lead-in page (it does unless told otherwise).
+  void SetLeadInPage(bool leadIn) { leadInPage_ = leadIn; }
+  // Whether the page building adds the failure page after the finish page (step code 98 shows
+  // it); off unless told otherwise.
+  void SetErrorPageShown(bool shown) { errorPageShown_ = shown; }
   // Shows the welcome page first, with the sheet's `title` and the page's `header` and `body`
   // (lines separated by "~").
   void AddWelcomePage(const std::string& title, const std::string& header, const std::string& body);
   bool OnInitDialog() override;
+  // The failure page (template 31889) the sheet owns; a sheet that shows it attaches and adds it.
+  WizardPageAddDeviceError& error_page() { return error_; }
   // A new child step of `item` below `step`, kept in the step list.
   void OpenChildStep(const SharedPtr<WizardAddDeviceStep>& step, const SharedPtr<WizardAddDeviceStepItem>& item);
   // Breaks the tree's rings, lets the plug-in release its pages and destroys the window: a
@@ -140,6 +155,7 @@ class CodedWizardSheet : public WizardFormTemplate {
   bool groupingSystemGroups_ = false;
   bool ungroupedSystemGroupsAsItems_ = false;
   bool leadInPage_ = true;
+  bool errorPageShown_ = false;
   SharedPtr<Connection> connection_;
   std::vector<IPlugin*> plugins_;
   SharedPtr<WizardAddDeviceSettings> settings_;

@@ -22,7 +22,10 @@ WizardStepResult StayWithError(const char* key) {
 }  // namespace
 
 WizardPageSelectLSFSDeviceSpecific::WizardPageSelectLSFSDeviceSpecific()
-    : WizardPageTemplate(target_wizard_template::kChoice) {
+    : WizardPageSelectLSFSDeviceSpecific(target_wizard_template::kChoice) {}
+
+WizardPageSelectLSFSDeviceSpecific::WizardPageSelectLSFSDeviceSpecific(int templateId)
+    : WizardPageTemplate(templateId) {
   RegisterTargetWizardTemplates();
 }
 

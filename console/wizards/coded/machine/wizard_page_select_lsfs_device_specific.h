@@ -30,6 +30,8 @@ class WizardPageSelectLSFSDeviceSpecific : public WizardPageTemplate {
   ConsoleSwitchList& choices() { return choices_; }
 
  protected:
+  // The page on another empty template (a wider wizard's).
+  explicit WizardPageSelectLSFSDeviceSpecific(int templateId);
   bool OnInitDialog() override;
 
  private:

@@ -49,3 +49,11 @@ void WizardResultPage::FitPicture() {
 void WizardResultPage::SetItemText(int id, const std::string& text) {
   if (ui::Window* item = GetDlgItem(id)) item->SetText(text);
 }
+
+void WizardResultPage::PlaceFooterBelowDetails() {
+  ui::Window* details = GetDlgItem(target_wizard_id::kDetails);
+  ui::Window* footer = GetDlgItem(target_wizard_id::kFooter);
+  if (details == nullptr || footer == nullptr) return;
+  const ui::Rect at = footer->GetRect();
+  footer->Move(ui::Rect::FromSize(at.left, details->GetRect().bottom + kFooterGap, at.Width(), at.Height()));
+}

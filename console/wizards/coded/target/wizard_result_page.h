@@ -44,6 +44,10 @@ class WizardResultPage : public WizardPageTemplate {
   WizardExecutionContext* GetContext() const;
   // The page's text control `id` set to `text`, when the page has it.
   void SetItemText(int id, const std::string& text);
+  // The footer moved to start kFooterGap pixels below the details box, keeping its left edge
+  // and its size; nothing unless the page has both.
+  void PlaceFooterBelowDetails();
+  static constexpr int kFooterGap = 7;
 
  private:
   Kind kind_;

@@ -1,0 +1,180 @@
+// The add-DD-device wizard in a real sheet against a storage node: the host page logs in, the
+// backup plug-in's page answers, the summary sends the deduplication plug-in's command ("add"
+// when the run names none), and the node, which keeps no deduplicated disks, refuses it: the
+// error page shows its reason. A connection the host page opened is logged off when the wizard
+// ends, by Cancel too; without the deduplication plug-in the starter refuses at once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/backup/console/actions/backup_console.h"
+#include "console/backup/model/backup_server.h"
+#include "console/controller/console_front_controller.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
+#include "console/wizards/coded/backup/wizard_add_dd_device.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/coded_wizard_templates.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/coded/target/wizard_page_select_host.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "tests/support/storage_nodes.h"
+
+namespace {
+
+using backup_wizards_testing::Answers;
+using backup_wizards_testing::ScriptedBackupPlugin;
+using backup_wizards_testing::ScriptedDeduplicationPlugin;
+using test_support::StorageNodes;
+
+class BackupWizardsAddDD : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    RegisterTargetWizardTemplates();
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    SetFrontController(&controller_);
+    test_support::NodeOptions options;
+    options.demo_image_mib.reset();
+    nodes_ = std::make_unique<StorageNodes>(1, options);
+    std::string error;
+    ASSERT_TRUE(nodes_->StartAll(&error)) << error;
+    server_ = HostID(StorageNodes::AddressOf(1), std::to_string(StorageNodes::kControlPort));
+    backup_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
+    backup_->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}}, "add_dd");
+  }
+  void TearDown() override {
+    DestroyPluginsManager();
+    SetFrontController(nullptr);
+    LumivaneFacade::Shutdown();
+    nodes_.reset();
+  }
+  // As the backup console's starter makes them.
+  static SharedPtr<WizardAddDeviceSettings> Settings() {
+    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
+    settings->SetWizardName("WzCreateDDTarget");
+    settings->showDeviceGroupPage = false;
+    settings->showTargetNamePage = false;
+    settings->showDevicePages = false;
+    settings->SetParameter("RunWizardStandalone", "yes");
+    settings->SetParameter("createDeviceSynch", "1");
+    settings->SetParameter("AsyncAdd", "no");
+    settings->dialogTemplateId = coded_wizard_template::kDescribedPage;
+    return settings;
+  }
+  std::string Password() const { return storage_service::testing::ReadControlPassword(nodes_->node(1).data_folder); }
+  // Types the node's address and login and presses Next; true once the next page shows.
+  bool LogIn(WizardAddDDDevice& wizard, ui::testing::ModalScript& script) {
+    if (!ui::testing::PumpUntil([&] { return wizard.host_page().IsCreated(); })) return false;
+    WizardPageSelectHost& page = wizard.host_page();
+    page.GetDlgItem(WizardPageSelectHost::kHost)->SetText(StorageNodes::AddressOf(1));
+    page.GetDlgItem(WizardPageSelectHost::kUser)->SetText("root");
+    page.GetDlgItem(WizardPageSelectHost::kPassword)->SetText(Password());
+    // The login and the driver check each wait behind a dialog that ends by itself.
+    for (int i = 0; i < 2; ++i) script.AnswerDialog([](ui::Dialog&) {});
+    wizard.PressButton(ui::psbtn::kNext);
+    return ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; });
+  }
+  static bool MovesOn(WizardAddDDDevice& wizard) {
+    const int from = wizard.GetActiveIndex();
+    wizard.PressButton(ui::psbtn::kNext);
+    return ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
+  }
+
+  ConsoleFrontController controller_;
+  std::unique_ptr<StorageNodes> nodes_;
+  HostID server_;
+  ScriptedBackupPlugin* backup_ = nullptr;
+};
+
+TEST_F(BackupWizardsAddDD, TheNodesRefusalOfTheDeviceShowsOnTheErrorPageAndTheConnectionGoes) {
+  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  ui::testing::ModalScript script;
+  std::string device;
+  std::string settings;
+  std::string error;
+  int errorTemplate = 0;
+  bool cancelOnly = false;
+  {
+    WizardAddDDDevice wizard(Settings());
+    script.AnswerDialog([&](ui::Dialog&) {
+      if (!LogIn(wizard, script)) {
+        ADD_FAILURE() << "the host page stays: "
+                      << (script.task_dialogs_shown().empty() ? "" : script.task_dialogs_shown()[0].content);
+        wizard.PressButton(ui::psbtn::kCancel);
+        return;
+      }
+      EXPECT_EQ(wizard.GetActivePage()->GetPropertyPage()->GetTitle(), "WzCreateDDTarget 1")
+          << "the plug-in's page keeps its title";
+      ASSERT_TRUE(MovesOn(wizard));
+      ASSERT_EQ(wizard.GetActivePage(), &wizard.summary_page());
+      device = wizard.summary_page().GetDlgItem(coded_wizard_id::kSummaryEdit)->GetText();
+      settings = wizard.summary_page().GetDlgItem(target_wizard_id::kDetails)->GetText();
+      ASSERT_TRUE(MovesOn(wizard));
+      errorTemplate = wizard.GetActiveTemplateId();
+      error = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+      cancelOnly = ui::testing::PumpUntil([&] { return (wizard.wizard_buttons() & ui::pswizb::kNext) == 0; });
+      EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "add_dd_wizard")));
+      wizard.PressButton(ui::psbtn::kCancel);
+    });
+    wizard.DoModal();
+    EXPECT_EQ(wizard.GetExecutionContext()->GetParameterValue("needDisconnect"), "true") << "the page logged in";
+    EXPECT_EQ(wizard.GetDevice().Get(), nullptr);
+    EXPECT_EQ(wizard.GetAddedTargetName(), "");
+    EXPECT_EQ(wizard.GetExecutionContext()->GetPlugin(), dedup);
+  }
+  EXPECT_EQ(device, "dd1");
+  EXPECT_EQ(settings, "Deduplicated disk in C:\\dd\\dd1.spdd");
+  EXPECT_EQ(dedup->commands, std::vector<std::string>{"add"}) << "an empty RunCommandName sends \"add\"";
+  EXPECT_EQ(dedup->completed, 0);
+  EXPECT_EQ(errorTemplate, coded_wizard_template::kError);
+  EXPECT_FALSE(error.empty()) << "the node's reason";
+  EXPECT_TRUE(cancelOnly);
+  EXPECT_FALSE(LumivaneFacade::HasConnection(server_)) << "the wizard's own connection was logged off";
+}
+
+TEST_F(BackupWizardsAddDD, CancelAfterTheHostPageLoggedInLogsItsConnectionOff) {
+  backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  ui::testing::ModalScript script;
+  bool connected = false;
+  {
+    WizardAddDDDevice wizard(Settings());
+    script.AnswerDialog([&](ui::Dialog&) {
+      EXPECT_TRUE(LogIn(wizard, script));
+      connected = LumivaneFacade::HasConnection(server_);
+      wizard.PressButton(ui::psbtn::kCancel);
+    });
+    wizard.DoModal();
+  }
+  EXPECT_TRUE(connected);
+  EXPECT_FALSE(LumivaneFacade::HasConnection(server_));
+}
+
+TEST_F(BackupWizardsAddDD, WithoutTheDeduplicationPluginTheStarterRefusesAndShowsNoWizard) {
+  BackupConsole console(controller_, BackupConsoleHooks{});
+  ui::testing::ModalScript script;
+  ui::testing::TaskDialogAnswer ok;
+  ok.button = ui::id::kOk;
+  script.AnswerTaskDialog(ok);
+  const SharedPtr<BackupServer> server(new BackupServer(HostID("127.0.0.1", "9090")));
+  console.RunAddDDTargetWizard(server, SharedPtr<StoragePoolInfo>());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content,
+            "Target Addition cannot be acomplished because Deduplication Plugin is not found");
+  EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
+  EXPECT_TRUE(backup_->asked.empty());
+}
+
+}  // namespace
