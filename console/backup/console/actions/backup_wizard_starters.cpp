@@ -18,6 +18,7 @@
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 #include "console/wizards/coded/backup/wizard_machine_restore.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/controls/wizard_page_control.h"
 #include "console/backup/console/actions/backup_wizard_settings.h"
 #include "console/model/device.h"
 #include "platform/ui/window/messages.h"

@@ -19,16 +19,12 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_step_result.h"
 #include "platform/ui/desktop/help.h"
+#include "platform/ui/wizard/sheet_constants.h"
 
 namespace {
 
 const LumivaneProductInfo* ProductOf(const SharedPtr<WizardAddDeviceSettings>& settings) {
   return settings.Get() != nullptr ? settings->product.Get() : nullptr;
-}
-
-std::string WelcomeBody(const SharedPtr<WizardAddDeviceSettings>& settings) {
-  const LumivaneProductInfo* product = ProductOf(settings);
-  return product != nullptr ? product->GetWelcomeBodyText() : std::string();
 }
 
 std::string ProductTextOr(const std::string& text, const char* key) {
@@ -57,7 +53,7 @@ WizardAddESXServer::WizardAddESXServer(const SharedPtr<BackupServer>& server,
                                        const SharedPtr<WizardAddDeviceSettings>& settings, bool aero)
     : CodedWizardSheet(settings, aero), server_(server) {
   Begin(summary_, finish_, "IDS_WIZARD_ADD_ESX_SERVER_TITLE",
-        {"IDS_WIZARD_ADD_ESX_SERVER_WELCOME_HEADER", WelcomeBody(settings), "IDS_WIZARD_ADD_ESX_SERVER_WELCOME_FOOTER"},
+        {"IDS_WIZARD_ADD_ESX_SERVER_WELCOME_HEADER", WelcomeBodyOf(settings), "IDS_WIZARD_ADD_ESX_SERVER_WELCOME_FOOTER"},
         nullptr);
   const LocalizationManager& texts = GetLocalizationManager();
   summary_.AttachToWizard(this, texts.GetText("IDS_WIZARD_ADD_ESX_SUMMARY_TITLE"));
@@ -111,6 +107,11 @@ WizardAddESXServer::~WizardAddESXServer() { Teardown(); }
 int WizardAddESXServer::ResolveNextStep(int step) {
   if (step == WizardStepResult::kErrorPage) return coded_wizard_template::kError;
   return CodedWizardSheet::ResolveNextStep(step);
+}
+
+void WizardAddESXServer::PrepareActivePage() {
+  CodedWizardSheet::PrepareActivePage();
+  SetHeaderFlags(header_flags() | ui::psh::kHasHelp);
 }
 
 SharedPtr<BackupServer> WizardAddESXServer::GetSelectedBackupServer() {

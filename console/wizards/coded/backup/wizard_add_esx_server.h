@@ -33,6 +33,8 @@ class WizardAddESXServer : public CodedWizardSheet {
 
   // 98 the error page; 99 builds the chosen option's pages; any other code -1.
   int ResolveNextStep(int step) override;
+  // Every page offers Help: a page without a topic of its own opens the wizard's.
+  void PrepareActivePage() override;
 
   // The console's backup server of the address in "storageServerName"; empty when none.
   SharedPtr<BackupServer> GetSelectedBackupServer();

@@ -4,19 +4,10 @@
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
-namespace {
-
-std::string WelcomeBody(const SharedPtr<WizardAddDeviceSettings>& settings) {
-  if (settings.Get() == nullptr || settings->product.Get() == nullptr) return {};
-  return settings->product->GetWelcomeBodyText();
-}
-
-}  // namespace
-
 WizardInstallPackage::WizardInstallPackage(const SharedPtr<WizardAddDeviceSettings>& settings, bool aero)
     : CodedWizardSheet(settings, aero) {
   Complete(summary_, finish_, "IDS_WIZARD_BACKUP_INSTALLATION_TITLE",
-           {"IDS_WIZARD_BACKUP_INSTALLATION_WELCOME_HEADER", WelcomeBody(settings),
+           {"IDS_WIZARD_BACKUP_INSTALLATION_WELCOME_HEADER", WelcomeBodyOf(settings),
             "IDS_WIZARD_BACKUP_INSTALLATION_WELCOME_FOOTER"},
            nullptr);
 }

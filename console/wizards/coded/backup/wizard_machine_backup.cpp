@@ -6,15 +6,6 @@
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
-namespace {
-
-std::string WelcomeBody(const SharedPtr<WizardAddDeviceSettings>& settings) {
-  if (settings.Get() == nullptr || settings->product.Get() == nullptr) return {};
-  return settings->product->GetWelcomeBodyText();
-}
-
-}  // namespace
-
 WizardMachineBackup::WizardMachineBackup(const SharedPtr<BackupServer>& server,
                                          const SharedPtr<WizardAddDeviceSettings>& settings, bool aero)
     : CodedWizardSheet(settings, aero),
@@ -22,7 +13,7 @@ WizardMachineBackup::WizardMachineBackup(const SharedPtr<BackupServer>& server,
       summary_(coded_wizard_template::kSummary),
       finish_(coded_wizard_template::kFinish) {
   Complete(summary_, finish_, "IDS_WIZARD_BACKUP_MACHINE_TITLE",
-           {"IDS_WIZARD_BACKUP_MACHINE_WELCOME_HEADER", WelcomeBody(settings), "IDS_WIZARD_BACKUP_MACHINE_WELCOME_FOOTER"}, server_.Get());
+           {"IDS_WIZARD_BACKUP_MACHINE_WELCOME_HEADER", WelcomeBodyOf(settings), "IDS_WIZARD_BACKUP_MACHINE_WELCOME_FOOTER"}, server_.Get());
 }
 
 WizardMachineBackup::~WizardMachineBackup() { Teardown(); }

@@ -25,7 +25,7 @@ struct EsxChoice {
   std::string backupServer;
 };
 
-EsxChoice ChoiceOf(const WizardExecutionContext& context) {
+EsxChoice EsxChoiceOf(const WizardExecutionContext& context) {
   return {context.GetParameterValue("ESXAddress"), context.GetParameterValue("UserName"),
           context.GetParameterValue("Password"), context.GetParameterValue("storageServerName")};
 }
@@ -65,7 +65,7 @@ void WizardPageAddESXServerSummary::Localize(const ILanguageDataProvider*) {
 
 std::string WizardPageAddESXServerSummary::SummaryText(const WizardExecutionContext& context) {
   const LocalizationManager& texts = GetLocalizationManager();
-  const EsxChoice choice = ChoiceOf(context);
+  const EsxChoice choice = EsxChoiceOf(context);
   std::string text;
   const std::pair<const char*, const std::string*> lines[] = {
       {"IDS_WIZARD_ADD_ESX_SUMMARY_ESX_HOST_PARAM", &choice.address},
@@ -90,7 +90,7 @@ WizardStepResult WizardPageAddESXServerSummary::GetNextStep() {
   WizardExecutionContext* context = GetContext();
   if (context == nullptr) return WizardStepResult::Success();
   const LocalizationManager& texts = GetLocalizationManager();
-  const EsxChoice choice = ChoiceOf(*context);
+  const EsxChoice choice = EsxChoiceOf(*context);
   std::string result = texts.GetText("IDS_WIZARD_ADD_ESX_FINISH_RESULT_STOR_SERVER_NOT_FOUND");
   if (const SharedPtr<BackupServer> server = GetBackupServersStorage().FindServerByAddress(choice.backupServer);
       server.Get() != nullptr) {

@@ -64,6 +64,11 @@ void CodedWizardSheet::Begin(WizardPageTemplate& summary, WizardPageTemplate& fi
   error_.AttachToWizard(this, title_);
 }
 
+std::string CodedWizardSheet::WelcomeBodyOf(const SharedPtr<WizardAddDeviceSettings>& settings) {
+  if (settings.Get() == nullptr || settings->product.Get() == nullptr) return {};
+  return settings->product->GetWelcomeBodyText();
+}
+
 const LumivaneProductInfo* CodedWizardSheet::TakeSettings() {
   if (settings_.Get() == nullptr) return nullptr;
   WizardExecutionContext& context = *GetExecutionContext();

@@ -120,6 +120,8 @@ class CodedWizardSheet : public WizardFormTemplate {
   // it but the backup plug-in and its pages.
   void Begin(WizardPageTemplate& summary, WizardPageTemplate& finish, const char* titleKey,
              const WelcomeTexts& welcome, const BackupServer* backupServer);
+  // The welcome page's body of the settings' product; empty without one.
+  static std::string WelcomeBodyOf(const SharedPtr<WizardAddDeviceSettings>& settings);
   // The settings' product becomes the context's (when they carry one), and their parameters and
   // page template the context's start. Returns the product; null without one.
   const LumivaneProductInfo* TakeSettings();

@@ -545,13 +545,22 @@ TEST_F(BackupConsoleActions, TheBackupAndRestoreWizardsRunOnTheLargerPageTemplat
   const Seen restore = run([&] { Operations().RunRestoreWizard(SharedPtr<BackupServer>(), SharedPtr<VirtualHostInfo>()); });
   EXPECT_EQ(restore.wizard, "WzRestoreMachine");
   EXPECT_EQ(restore.host, server->GetHostID().GetValueText());
-  // The wizards these Parts do not bring yet say so, naming themselves.
+  // The add-ESX-server and install-package wizards open their sheets; the add-DD-device wizard
+  // needs the deduplication plug-in, which this console has not loaded.
+  run([&] { Operations().RunAddESXServerWizard(server); });
+  EXPECT_EQ(run([&] { Operations().RunInstallBackupServerWizard(); }).wizard, "WzInstallBackup");
+  {
+    std::string shown;
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kOk, &shown));
+    Operations().RunAddDDTargetWizard(server, server->GetStoragePool(0));
+    EXPECT_EQ(shown, "Target Addition cannot be acomplished because Deduplication Plugin is not found");
+    EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
+  }
+  // The wizards this console does not bring yet say so, naming themselves.
   const std::pair<const char*, std::function<void()>> unavailable[] = {
       {"WzConfigStoragePool", [&] { Operations().RunConfigureStoragePoolWizard(server, server->GetStoragePool(0)); }},
-      {"WzCreateDDTarget", [&] { Operations().RunAddDDTargetWizard(server, server->GetStoragePool(0)); }},
-      {"WzAddESXServer", [&] { Operations().RunAddESXServerWizard(server); }},
       {"WzAddHyperV", [&] { Operations().RunAddHyperVWizard(); }},
-      {"WzInstallBackup", [&] { Operations().RunInstallBackupServerWizard(); }},
   };
   for (const auto& [name, start] : unavailable) {
     SCOPED_TRACE(name);

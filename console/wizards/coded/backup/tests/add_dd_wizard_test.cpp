@@ -89,7 +89,7 @@ class BackupWizardsAddDD : public ::testing::Test {
   }
   static bool MovesOn(WizardAddDDDevice& wizard) {
     const int from = wizard.GetActiveIndex();
-    wizard.PressButton(ui::psbtn::kNext);
+    backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
     return ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
   }
 
@@ -116,15 +116,15 @@ TEST_F(BackupWizardsAddDD, TheNodesRefusalOfTheDeviceShowsOnTheErrorPageAndTheCo
         wizard.PressButton(ui::psbtn::kCancel);
         return;
       }
-      EXPECT_EQ(wizard.GetActivePage()->GetPropertyPage()->GetTitle(), "WzCreateDDTarget 1")
+      EXPECT_EQ(wizard.GetActivePage()->title(), "WzCreateDDTarget 1")
           << "the plug-in's page keeps its title";
       ASSERT_TRUE(MovesOn(wizard));
       ASSERT_EQ(wizard.GetActivePage(), &wizard.summary_page());
+      settings = backup_wizards_testing::FilledText(wizard.summary_page().GetDlgItem(target_wizard_id::kDetails));
       device = wizard.summary_page().GetDlgItem(coded_wizard_id::kSummaryEdit)->GetText();
-      settings = wizard.summary_page().GetDlgItem(target_wizard_id::kDetails)->GetText();
       ASSERT_TRUE(MovesOn(wizard));
       errorTemplate = wizard.GetActiveTemplateId();
-      error = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+      error = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
       cancelOnly = ui::testing::PumpUntil([&] { return (wizard.wizard_buttons() & ui::pswizb::kNext) == 0; });
       EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "add_dd_wizard")));
       wizard.PressButton(ui::psbtn::kCancel);
@@ -140,7 +140,7 @@ TEST_F(BackupWizardsAddDD, TheNodesRefusalOfTheDeviceShowsOnTheErrorPageAndTheCo
   EXPECT_EQ(dedup->commands, std::vector<std::string>{"add"}) << "an empty RunCommandName sends \"add\"";
   EXPECT_EQ(dedup->completed, 0);
   EXPECT_EQ(errorTemplate, coded_wizard_template::kError);
-  EXPECT_FALSE(error.empty()) << "the node's reason";
+  EXPECT_NE(error.find("dd1"), std::string::npos) << "the node's reason: " << error;
   EXPECT_TRUE(cancelOnly);
   EXPECT_FALSE(LumivaneFacade::HasConnection(server_)) << "the wizard's own connection was logged off";
 }

@@ -11,6 +11,7 @@
 
 #include "console/backup/console/actions/backup_console.h"
 #include "console/backup/console/actions/tests/backup_console_fixture.h"
+#include "console/controller/backup_actions.h"
 #include "console/backup/model/esx_server.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/log_manager.h"
@@ -21,6 +22,7 @@
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "platform/ui/desktop/desktop_opener.h"
+#include "platform/ui/desktop/help.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -29,6 +31,8 @@
 namespace {
 
 using backup_wizards_testing::Answers;
+using backup_wizards_testing::FilledText;
+using backup_wizards_testing::PressWhenOffered;
 using backup_wizards_testing::ScriptedBackupPlugin;
 using backup_wizards_testing::ScriptedStep;
 
@@ -39,6 +43,7 @@ constexpr char kEsxInventory[] =
     "pool\t21\tonline\t3\tPool A\tC:\\pools\\a\n"
     "esxlogin\t10.0.0.9\troot\tEsx!pw-9\n";
 constexpr char kEsxPassword[] = "Esx!pw-9";
+
 
 class BackupWizardsAddESX : public backup_console_testing::BackupConsoleTest {
  protected:
@@ -111,26 +116,27 @@ TEST_F(BackupWizardsAddESX, TheChosenOptionsPagesComeAndGoAndTheHostIsRegistered
     firstChoice = options->choices().GetSelectedIndex();
     // The second option's pages, then back to the options: they go again.
     options->choices().SetSelectedIndex(1);
-    wizard.PressButton(ui::psbtn::kNext);
+    PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; }));
     withPages = wizard.GetPageCount();
-    wizard.PressButton(ui::psbtn::kBack);
+    PressWhenOffered(wizard, ui::psbtn::kBack, ui::pswizb::kBack);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 0; }));
+    ui::testing::PumpUntil([&] { return wizard.GetPageCount() == 1; });
     afterBack = wizard.GetPageCount();
     EXPECT_EQ(wizard.GetExecutionContext()->GetPlugin(), nullptr);
     EXPECT_EQ(wizard.GetExecutionContext()->GetRunWizardName(), "");
     // The first option: its page answers, the summary shows what it will register.
     options->choices().SetSelectedIndex(0);
-    wizard.PressButton(ui::psbtn::kNext);
+    PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; }));
-    wizard.PressButton(ui::psbtn::kNext);
+    PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActivePage() == &wizard.summary_page(); }));
-    summary = wizard.summary_page().GetDlgItem(target_wizard_id::kDetails)->GetText();
+    summary = FilledText(wizard.summary_page().GetDlgItem(target_wizard_id::kDetails));
     EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "add_esx_wizard")));
     wizard.PressButton(ui::psbtn::kHelp);
-    wizard.PressButton(ui::psbtn::kNext);
+    PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActivePage() == &wizard.finish_page(); }));
-    report = wizard.finish_page().GetDlgItem(target_wizard_id::kDetails)->GetText();
+    report = FilledText(wizard.finish_page().GetDlgItem(target_wizard_id::kDetails));
     wizard.PressButton(ui::psbtn::kFinish);
   });
   wizard.DoModal();
@@ -147,7 +153,8 @@ TEST_F(BackupWizardsAddESX, TheChosenOptionsPagesComeAndGoAndTheHostIsRegistered
   EXPECT_EQ(withPages, 1 + 2 + 3) << "the options, the two pages of the second option, summary, finish, error";
   EXPECT_EQ(afterBack, 1) << "Back took the option's pages out";
   EXPECT_EQ(plugin_->asked, (std::vector<std::string>{"WzEsxNewServer", "WzEsxThroughServer"}));
-  EXPECT_EQ(summary, "ESX host: 10.0.0.9\r\nESX username: root\r\nESX password: ******\r\nBackup server: 127.0.0.1\r\n");
+  EXPECT_EQ(summary, "ESX host: 10.0.0.9\nESX username: root\nESX password: ******\nBackup server: 127.0.0.1\n")
+      << "the box shows the lines without their carriage returns";
   EXPECT_EQ(report, "ESX Server was added successfully");
   EXPECT_NE(ReadInventory().find("esx\t11\t10.0.0.9\t10.0.0.9"), std::string::npos) << ReadInventory();
   ASSERT_NE(wizard.GetCreatedESXServer().Get(), nullptr);
@@ -173,9 +180,9 @@ TEST_F(BackupWizardsAddESX, WithoutAKnownServerOrLoginTheFinishPageTellsWhy) {
       {"a wrong password", true, "wrong", "Failed to add ESX server"},
       {"a password too long for the record", true, nullptr, "Failed to add ESX server"},
   };
+  SharedPtr<BackupServer> server;
   for (const Case& c : cases) {
-    SharedPtr<BackupServer> server;
-    if (c.serverKnown) server = Connected();
+    if (c.serverKnown && server.Get() == nullptr) server = Connected();
     const std::string password = c.password != nullptr ? c.password : std::string(70000, 'p');
     plugin_->SetPages("WzEsxThroughServer", {Answers{{"ESXAddress", "10.0.0.9"}, {"UserName", "root"},
                                                      {"Password", password}, {"storageServerName", "127.0.0.1"}}});
@@ -188,10 +195,10 @@ TEST_F(BackupWizardsAddESX, WithoutAKnownServerOrLoginTheFinishPageTellsWhy) {
       OptionPage(wizard)->choices().SetSelectedIndex(0);
       for (int page = 0; page < 3; ++page) {
         const int from = wizard.GetActiveIndex();
-        wizard.PressButton(ui::psbtn::kNext);
+        PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
         ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
       }
-      report = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+      report = FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
       wizard.PressButton(ui::psbtn::kFinish);
     });
     wizard.DoModal();

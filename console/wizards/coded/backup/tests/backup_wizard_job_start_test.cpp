@@ -15,6 +15,7 @@
 #include "console/backup/client/facade/blocking_command.h"
 #include "console/backup/console/actions/backup_console.h"
 #include "console/backup/console/actions/tests/backup_console_fixture.h"
+#include "console/controller/backup_actions.h"
 #include "console/backup/model/agent_info.h"
 #include "console/backup/model/job_info.h"
 #include "console/backup/model/virtual_host_info.h"
@@ -26,6 +27,7 @@
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -33,6 +35,8 @@
 namespace {
 
 using backup_wizards_testing::Answers;
+using backup_wizards_testing::FilledText;
+using backup_wizards_testing::PressWhenOffered;
 using backup_wizards_testing::ScriptedBackupPlugin;
 
 // Agent 11 runs job 5; its Hyper-V host has "web" and "db", its ESX host (known to the server)
@@ -132,31 +136,31 @@ class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
     WizardMachineBackup wizard(server_model_, Settings(answers), false);
     Run run;
     script.AnswerDialog([&](ui::Dialog&) {
-      wizard.PressButton(ui::psbtn::kNext);
+      PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
       if (!ui::testing::PumpUntil([&] { return wizard.GetActiveTemplateId() == coded_wizard_template::kSummary; })) {
         ADD_FAILURE() << "no summary";
         wizard.PressButton(ui::psbtn::kCancel);
         return;
       }
       const int summary = wizard.GetActiveIndex();
-      run.summary = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+      run.summary = FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
       if (screenshots) {
         EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "backup_summary")));
       }
-      wizard.PressButton(ui::psbtn::kNext);
+      PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
       if (!wizard.IsCreated()) return;  // closed with the console's windows
-      ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != summary; }, 200);
+      ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != summary; }, 50);
       if (wizard.GetActiveIndex() == summary) {
         run.stayed = true;
         wizard.PressButton(ui::psbtn::kCancel);
         return;
       }
       run.onFinish = wizard.GetActiveTemplateId() == coded_wizard_template::kFinish;
-      run.report = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+      run.report = FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
       if (screenshots) {
         EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "backup_finish")));
       }
-      wizard.PressButton(ui::psbtn::kFinish);
+      PressWhenOffered(wizard, ui::psbtn::kFinish, ui::pswizb::kFinish);
     });
     wizard.DoModal();
     return run;
@@ -169,17 +173,21 @@ class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
   }
 
-  // Runs `during(n)` on the UI thread as session n (from 1) opens, before its worker begins.
-  void OnEachSession(std::function<void(int)> during) {
+  // Runs `during` on the UI thread as the session `which` (from 1) opens, before its worker
+  // begins. The other sessions run without a progress dialog, as they do in a console without
+  // one (a dialog's full bar would stay a second on the clock).
+  void OnSession(int which, std::function<void()> during) {
     auto count = std::make_shared<int>(0);
-    SetTaskProgressDialogFactory([count, during](int, ui::Window*) {
-      const int session = ++*count;
-      return std::make_unique<InlineProgressDialog>([during, session] { during(session); });
+    SetTaskProgressDialogFactory([count, which, during](int, ui::Window*) -> std::unique_ptr<TaskProgressDialog> {
+      if (++*count != which) return nullptr;
+      return std::make_unique<InlineProgressDialog>(during);
     });
   }
 
-  static std::string Block(const std::string& machine, const std::string& lines) {
-    return "Virtual machine name:" + machine + "\r\n" + lines;
+  // A machine's block of the report as the finish page's box shows it (lines end in "\n").
+  static std::string Block(const std::string& machine, std::string lines) {
+    std::erase(lines, '\r');
+    return "Virtual machine name:" + machine + "\n" + lines;
   }
 
   std::shared_ptr<BackupConsole> console_;
@@ -190,11 +198,11 @@ class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
 TEST_F(BackupWizardsJobStart, EachKnownMachineGetsOneJobOfItsOwnOnTheAgent) {
   ASSERT_EQ(JobIds(), std::vector<uint32_t>{5});
   ui::testing::ModalScript script;
-  const Run run = RunWizard(Choices("web@HV1#web (HV1)|ghost@HV1#ghost|db@HV1#db|vm-esx#vm-esx"), script, true);
+  const Run run = RunWizard(Choices("web@hv1.local#web (HV1)|ghost@hv1.local#ghost|db@hv1.local#db|vm-esx#vm-esx"), script, true);
   EXPECT_EQ(run.summary,
-            "You will backup the following machines:\r\nweb, db, vm-esx\r\nThe selected storage pool: Pool A\r\n"
-            "Backup type: Daily\r\nArchive Type: Incremental\r\nRun backup: now\r\n"
-            "Archive autotest after backup: yes\r\nDescription: nightly");
+            "You will backup the following machines:\nweb, db, vm-esx\nThe selected storage pool: Pool A\n"
+            "Backup type: Daily\nArchive Type: Incremental\nRun backup: now\n"
+            "Archive autotest after backup: yes\nDescription: nightly");
   ASSERT_TRUE(run.onFinish);
   EXPECT_EQ(run.report, Block("web", std::string(kSuccess) + "\r\n") + Block("db", std::string(kSuccess) + "\r\n") +
                             Block("vm-esx", std::string(kSuccess) + "\r\n"))
@@ -209,39 +217,49 @@ TEST_F(BackupWizardsJobStart, EachKnownMachineGetsOneJobOfItsOwnOnTheAgent) {
 
 TEST_F(BackupWizardsJobStart, ARefusalThenATimeOutGiveBothBlocksAndTheFinishPage) {
   // The server no longer has the agent the console knows "web" by.
-  server_model_->FindVirtualMachine("web@HV1")->SetAgentID(13);
+  server_model_->FindVirtualMachine("web@hv1.local")->SetAgentID(13);
   os::ManualClock clock;
   os::ScopedClockOverride override(clock);
+  os::Event over(os::EventReset::kManual, false);
   std::thread mover;
-  OnEachSession([&](int session) {
-    if (session != 2) return;
+  OnSession(2, [&] {
     // db's command goes to a server that reads nothing more; its wait ends on the clock.
     Freeze();
-    mover = std::thread([&clock] {
-      clock.AwaitBlockedWaiters(1);
-      clock.Advance(backup_blocking::CommandTimeout() + 1);
+    mover = std::thread([&clock, &over] {
+      // Whenever the UI thread joins the session's worker while the worker waits for db's
+      // answer, the time-out passes; a count met on the way there only moves the clock early.
+      while (clock.AwaitBlockedWaitersUnless(2, over)) clock.Advance(backup_blocking::CommandTimeout() + 1);
     });
   });
   ui::testing::ModalScript script;
-  const Run run = RunWizard(Choices("web@HV1#web|db@HV1#db"), script);
+  const Run run = RunWizard(Choices("web@hv1.local#web|db@hv1.local#db"), script);
+  over.Set();
   if (mover.joinable()) mover.join();
   ASSERT_EQ(kill(server_.pid(), SIGCONT), 0);
   ASSERT_TRUE(run.onFinish);
   EXPECT_EQ(run.report,
-            Block("web", std::string(kFailed) + ".\r\nError during start backup job no agent 13\r\n") +
+            Block("web", std::string(kFailed) + ".\r\nError during start backup job The operation failed! no agent 13\r\n") +
                 Block("db", std::string(kFailed) + ". Timeout during get response from server\r\n"));
 }
 
 TEST_F(BackupWizardsJobStart, WhileAnotherSessionRunsEachMachineKeepsItsNotStartedLine) {
   ui::testing::ModalScript script;
   Run run;
+  // The other work's progress dialog shows its full bar for a while once its task is done.
+  os::ManualClock clock;
+  os::ScopedClockOverride override(clock);
+  std::thread fullBar([&clock] {
+    clock.AwaitSleepers(1);
+    clock.Advance(60000);
+  });
   SetTaskProgressDialogFactory([&](int, ui::Window*) {
     // The console's other work holds the task manager while the user presses Next.
-    return std::make_unique<InlineProgressDialog>([&] { run = RunWizard(Choices("web@HV1#web|db@HV1#db"), script); });
+    return std::make_unique<InlineProgressDialog>([&] { run = RunWizard(Choices("web@hv1.local#web|db@hv1.local#db"), script); });
   });
   const SharedPtr<TaskManagerSession> other = GetTaskManager().CreateSession();
   other->AddTask(SharedPtr<Delegates::DelegateBase>(new IdleTask));
   ASSERT_TRUE(GetTaskManager().RunSession(other, false));
+  fullBar.join();
   SetTaskProgressDialogFactory({});
   ASSERT_TRUE(run.onFinish);
   const std::string notStarted =
@@ -253,13 +271,11 @@ TEST_F(BackupWizardsJobStart, WhileAnotherSessionRunsEachMachineKeepsItsNotStart
 }
 
 TEST_F(BackupWizardsJobStart, AServerKilledBetweenTwoMachinesEndsTheStartWithTheLostConnection) {
-  OnEachSession([this](int session) {
-    if (session == 2) server_.Stop(SIGKILL);
-  });
+  OnSession(2, [this] { server_.Stop(SIGKILL); });
   ui::testing::ModalScript script;
   std::string shown;
   script.AnswerTaskDialog(OkKeepingText(&shown));
-  const Run run = RunWizard(Choices("web@HV1#web|db@HV1#db|vm-esx#vm-esx"), script);
+  const Run run = RunWizard(Choices("web@hv1.local#web|db@hv1.local#db|vm-esx#vm-esx"), script);
   EXPECT_FALSE(run.onFinish);
   EXPECT_EQ(shown, "Server Connection has been lost");
   EXPECT_EQ(server_model_->GetState(), BackupServer::kStateNotConnected);
@@ -281,7 +297,7 @@ TEST_F(BackupWizardsJobStart, ChoicesTheJobRecordCannotHoldAreRefusedBeforeAnyth
       {"a time past midnight", "jobRunTime", "25:10"},
   };
   for (const Case& c : cases) {
-    Answers answers = Choices("web@HV1#web|db@HV1#db");
+    Answers answers = Choices("web@hv1.local#web|db@hv1.local#db");
     answers["JobRunType"] = "2";
     answers["jobRunDate"] = "12/24/2027";
     answers["jobRunTime"] = "10:30";

@@ -54,14 +54,16 @@ class BackupWizardsInstallPackage : public ::testing::Test {
   static void WalkToFinish(WizardInstallPackage& wizard, std::string* summary, std::string* report) {
     for (int page = 0; page < 2; ++page) {
       if (wizard.GetActivePage() == &wizard.summary_page() && summary != nullptr) {
-        *summary = wizard.summary_page().GetDlgItem(target_wizard_id::kDetails)->GetText();
+        *summary = backup_wizards_testing::FilledText(wizard.summary_page().GetDlgItem(target_wizard_id::kDetails));
       }
       const int from = wizard.GetActiveIndex();
-      wizard.PressButton(ui::psbtn::kNext);
+      backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
       ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
     }
-    if (report != nullptr) *report = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
-    wizard.PressButton(ui::psbtn::kFinish);
+    if (report != nullptr) {
+      *report = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+    }
+    backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kFinish, ui::pswizb::kFinish);
   }
 
   ConsoleFrontController controller_;
@@ -98,8 +100,8 @@ TEST_F(BackupWizardsInstallPackage, TheSummaryTellsTheHostAndAccountAndTheStepSa
     std::string report;
     script.AnswerDialog([&](ui::Dialog&) { WalkToFinish(wizard, &summary, &report); });
     wizard.DoModal();
-    EXPECT_EQ(summary, std::string("HostName: 10.0.0.5\r\nUsername: ") + c.user + "\r\nDomain: " + c.domain +
-                           "\r\nInstallation package path: /opt/packages/backup.msi")
+    EXPECT_EQ(summary, std::string("HostName: 10.0.0.5\nUsername: ") + c.user + "\nDomain: " + c.domain +
+                           "\nInstallation package path: /opt/packages/backup.msi")
         << c.account;
     EXPECT_EQ(summary.find("Install!pw"), std::string::npos);
     EXPECT_EQ(report, "Installation failed. This console cannot install the backup package on a remote host yet.");

@@ -25,6 +25,8 @@
 #include "foundation/delegates/plugin_info.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/images/image.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/wizard/property_sheet.h"
 
 namespace backup_wizards_testing {
 
@@ -156,6 +158,20 @@ class ScriptedDeduplicationPlugin : public IPlugin {
   std::vector<std::string> commands;
   int completed = 0;
 };
+
+// Presses `button` once the sheet offers it (`offered`: its wizard-button bit): a page enables
+// its buttons once it has been entered.
+inline void PressWhenOffered(ui::PropertySheet& sheet, int button, uint32_t offered) {
+  ui::testing::PumpUntil([&] { return (sheet.wizard_buttons() & offered) != 0; });
+  sheet.PressButton(button);
+}
+
+// The text of `window` once its page has filled it on being entered.
+inline std::string FilledText(ui::Window* window) {
+  if (window == nullptr) return {};
+  ui::testing::PumpUntil([&] { return !window->GetText().empty(); });
+  return window->GetText();
+}
 
 // Hands `plugin` to the console's plug-ins manager, which owns it from then on.
 template <class Plugin>
