@@ -56,8 +56,8 @@ void WizardPageAddDDDeviceSummary::RefreshControls() {
       std::string settings;
       ui::Image icon;
       if (plugin->PrepareNewDevice(context, device, settings, icon) == 0) {
-        SetItemText(coded_wizard_id::kSummaryEdit, device);
-        SetItemText(target_wizard_id::kDetails, settings);
+        SetItemText(coded_wizard_id::kSummaryEdit, ShownValue(device));
+        SetItemText(target_wizard_id::kDetails, ShownValue(settings));
         auto* picture = dynamic_cast<ui::Picture*>(GetDlgItem(target_wizard_id::kIcon));
         if (picture != nullptr && !icon.IsNull()) picture->SetImage(icon);
       }

@@ -73,7 +73,7 @@ std::string WizardPageAddESXServerSummary::SummaryText(const WizardExecutionCont
       {"IDS_WIZARD_ADD_ESX_SUMMARY_ESX_PASSWORD_PARAM", nullptr},
       {"IDS_WIZARD_ADD_ESX_SUMMARY_STOR_SERVER_PARAM", &choice.backupServer}};
   for (const auto& [key, value] : lines) {
-    text.append(texts.GetText(key)).append(": ").append(value != nullptr ? *value : kHiddenPassword).append("\r\n");
+    text.append(texts.GetText(key)).append(": ").append(value != nullptr ? ShownValue(*value) : kHiddenPassword).append("\r\n");
   }
   return text;
 }

@@ -86,20 +86,21 @@ std::string WizardPageBackupSummary::SummaryText(const WizardExecutionContext& c
   if (machines.size() >= 2) machines.resize(machines.size() - 2);
   const std::string run = context.GetParameterValue("JobRunType") == "1"
                               ? std::string("now")
-                              : "at " + context.GetParameterValue("jobRunDate") + " " + context.GetParameterValue("jobRunTime");
+                              : "at " + ShownValue(context.GetParameterValue("jobRunDate")) + " " +
+                                    ShownValue(context.GetParameterValue("jobRunTime"));
   const std::string archive = texts.GetText(context.GetParameterValue("archiveType") == "1"
                                                 ? "IDS_WIZARD_BACKUP_ARCHIVE_BASIC_CAPTION"
                                                 : "IDS_WIZARD_BACKUP_ARCHIVE_INCREMENTAL_CAPTION");
   std::string text = texts.GetText("IDS_WIZARD_BACKUP_SELECTED_MACHINES");
-  text.append(":\r\n").append(machines).append("\r\n");
+  text.append(":\r\n").append(ShownValue(machines)).append("\r\n");
   text.append(texts.GetText("IDS_WIZARD_BACKUP_SELECTED_STORAGE_POOL")).append(" ");
-  text.append(context.GetParameterValue("storagePoolName")).append("\r\n");
-  text.append("Backup type: ").append(ScheduleText(context, texts)).append("\r\n");
+  text.append(ShownValue(context.GetParameterValue("storagePoolName"))).append("\r\n");
+  text.append("Backup type: ").append(ShownValue(ScheduleText(context, texts))).append("\r\n");
   text.append(texts.GetText("IDS_WIZARD_BACKUP_ARCHIVE_TYPE_TITLE")).append(": ").append(archive).append("\r\n");
   text.append("Run backup: ").append(run).append("\r\n");
-  text.append("Archive autotest after backup: ").append(context.GetParameterValue("AutoTestAfterBackup")).append("\r\n");
-  text.append(texts.GetText("IDS_WIZARD_BACKUP_DESCRIPTION_TITLE")).append(": ");
-  text.append(context.GetParameterValue("backupMachineComment"));
+  text.append("Archive autotest after backup: ").append(ShownValue(context.GetParameterValue("AutoTestAfterBackup")));
+  text.append("\r\n").append(texts.GetText("IDS_WIZARD_BACKUP_DESCRIPTION_TITLE")).append(": ");
+  text.append(ShownValue(context.GetParameterValue("backupMachineComment")));
   return text;
 }
 

@@ -40,8 +40,9 @@ std::string WizardPageInstallPackageSummary::SummaryText(const WizardExecutionCo
     package = configuration.GetBackupInstallerPath(true);
   }
   std::string text = "HostName: ";
-  text.append(context.GetParameterValue("paramRemoteHost")).append("\r\nUsername: ").append(account.user);
-  text.append("\r\nDomain: ").append(account.domain).append("\r\nInstallation package path: ").append(package);
+  text.append(ShownValue(context.GetParameterValue("paramRemoteHost"))).append("\r\nUsername: ");
+  text.append(ShownValue(account.user)).append("\r\nDomain: ").append(ShownValue(account.domain));
+  text.append("\r\nInstallation package path: ").append(ShownValue(package));
   return text;
 }
 

@@ -38,7 +38,7 @@ void WizardPageAddDeviceError::RefreshControls() {
     }
     // The failure the wizard recorded comes first; the plug-in's own text stands in for none.
     if (message.empty()) message = pluginMessage;
-    if (!message.empty()) SetItemText(target_wizard_id::kDetails, message);
+    if (!message.empty()) SetItemText(target_wizard_id::kDetails, ShownValue(message, kMaxShownMessage));
   }
   FitPicture();
   WizardPageTemplate::RefreshControls();

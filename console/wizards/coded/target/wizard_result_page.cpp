@@ -57,3 +57,10 @@ void WizardResultPage::PlaceFooterBelowDetails() {
   const ui::Rect at = footer->GetRect();
   footer->Move(ui::Rect::FromSize(at.left, details->GetRect().bottom + kFooterGap, at.Width(), at.Height()));
 }
+
+std::string WizardResultPage::ShownValue(const std::string& value, std::size_t limit) {
+  if (value.size() <= limit) return value;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+  return value.substr(0, end).append("...");
+}

@@ -30,6 +30,13 @@ class WizardResultPage : public WizardPageTemplate {
   // A finish page allows none of Back, Next and Cancel; both kinds clear the header texts.
   void AttachToWizard(IWizardExecutionController* controller, const std::string& title) override;
 
+  // A value from a plug-in's page or a server as a summary shows it: whole up to `limit`
+  // bytes, else cut there (at a character's start) and followed by "...". A box
+  // laid out around a text of megabytes would hold the window up for a minute.
+  static std::string ShownValue(const std::string& value, std::size_t limit = kMaxShownValue);
+  static constexpr std::size_t kMaxShownValue = 512;
+  // The same for a failure's text (a server's reply may quote a whole request).
+  static constexpr std::size_t kMaxShownMessage = 4096;
   Kind kind() const { return kind_; }
   CNoFlickImage& picture() { return picture_; }
 

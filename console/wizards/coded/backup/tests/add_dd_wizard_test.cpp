@@ -178,3 +178,61 @@ TEST_F(BackupWizardsAddDD, WithoutTheDeduplicationPluginTheStarterRefusesAndShow
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile answers of the plug-in's page reach the node as they stand and come back as its
+// refusal on the error page; the connection the wizard made goes either way.
+TEST_F(BackupWizardsAddDD, HostileDeviceNamesEndOnTheErrorPage) {
+  backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  const std::string names[] = {std::string(200000, 'd'), "dd1\" -file:\"C:\\other", "../../etc/passwd", ""};
+  for (const std::string& name : names) {
+    backup_->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", name}, {"file", "C:\\dd\\dd1.spdd"}}});
+    ui::testing::ModalScript script;
+    int reached = 0;
+    std::string error;
+    {
+      WizardAddDDDevice wizard(Settings());
+      script.AnswerDialog([&](ui::Dialog&) {
+        if (!LogIn(wizard, script)) {
+          wizard.PressButton(ui::psbtn::kCancel);
+          return;
+        }
+        MovesOn(wizard);
+        MovesOn(wizard);
+        reached = wizard.GetActiveTemplateId();
+        error = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+        wizard.PressButton(ui::psbtn::kCancel);
+      });
+      wizard.DoModal();
+      EXPECT_EQ(wizard.GetDevice().Get(), nullptr) << name.substr(0, 40);
+    }
+    EXPECT_EQ(reached, coded_wizard_template::kError) << name.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << name.substr(0, 40);
+    // The node's reason quotes the whole name: the box shows its start (laying out the
+    // 200,000 bytes held the window up for seconds).
+    EXPECT_LE(error.size(), WizardResultPage::kMaxShownMessage + 3) << name.substr(0, 40);
+    EXPECT_FALSE(LumivaneFacade::HasConnection(server_)) << name.substr(0, 40);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackupWizardsShownValues, LongValuesAreCutAtACharactersStart) {
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"", ""},
+      {std::string(512, 'a'), std::string(512, 'a')},
+      {std::string(513, 'a'), std::string(512, 'a') + "..."},
+      // The cut would fall inside the euro sign that starts at byte 511.
+      {std::string(511, 'a') + euro + "b", std::string(511, 'a') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WizardResultPage::ShownValue(c.value), c.shown) << c.value.size();
+}
+
+}  // namespace

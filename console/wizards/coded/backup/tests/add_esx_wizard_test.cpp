@@ -4,6 +4,7 @@
 // from what the server keeps, and the wizard's help.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -206,6 +207,68 @@ TEST_F(BackupWizardsAddESX, WithoutAKnownServerOrLoginTheFinishPageTellsWhy) {
     EXPECT_EQ(report, c.report) << c.what;
     EXPECT_EQ(wizard.GetCreatedESXServer().Get(), nullptr) << c.what;
     EXPECT_EQ(ReadInventory().find("esx\t"), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile answers and a backup server that dies before the registration: the wizard ends on its
+// finish page or closes with the console's windows, and nothing is registered.
+TEST_F(BackupWizardsAddESX, HostileAnswersAndAKilledBackupServerRegisterNothing) {
+  struct Case {
+    const char* what;
+    std::string address;
+    std::string user;
+    bool killServer;
+  } cases[] = {
+      {"a host text of a megabyte", std::string(1 << 20, 'h'), "root", false},
+      {"an empty host", "", "root", false},
+      {"a user name with a line break and a tab", "10.0.0.9", "root\r\n\tadmin", false},
+      {"a backup server killed before Next", "10.0.0.9", "root", true},
+  };
+  const SharedPtr<BackupServer> server = Connected();
+  for (const Case& c : cases) {
+    plugin_->SetPages("WzEsxThroughServer", {Answers{{"ESXAddress", c.address}, {"UserName", c.user},
+                                                     {"Password", kEsxPassword}, {"storageServerName", "127.0.0.1"}}});
+    WizardAddESXServer wizard(server, Settings(), false);
+    ui::testing::ModalScript script;
+    std::string shown;
+    ui::testing::TaskDialogAnswer ok;
+    ok.button = ui::id::kOk;
+    ok.before = [&shown](ui::TaskDialog& dialog) { shown = dialog.Contents().content; };
+    script.AnswerTaskDialog(ok);
+    std::string report;
+    std::string summary;
+    script.AnswerDialog([&](ui::Dialog&) {
+      OptionPage(wizard)->choices().SetSelectedIndex(0);
+      for (int page = 0; page < 2; ++page) {
+        const int from = wizard.GetActiveIndex();
+        PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
+        ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
+      }
+      summary = wizard.summary_page().GetDlgItem(target_wizard_id::kDetails)->GetText();
+      if (c.killServer) server_.Stop(SIGKILL);
+      PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
+      if (!wizard.IsCreated()) return;  // closed with the console's windows
+      ui::testing::PumpUntil([&] { return !wizard.IsCreated() || wizard.GetActivePage() == &wizard.finish_page(); });
+      if (!wizard.IsCreated()) return;
+      report = FilledText(wizard.finish_page().GetDlgItem(target_wizard_id::kDetails));
+      PressWhenOffered(wizard, ui::psbtn::kFinish, ui::pswizb::kFinish);
+    });
+    wizard.DoModal();
+    // A box laid out around the whole megabyte held the window up for a minute.
+    EXPECT_LT(summary.size(), 1000u) << c.what;
+    ui::testing::PumpUntil([&] { return !c.killServer || !shown.empty(); });
+    EXPECT_EQ(wizard.GetCreatedESXServer().Get(), nullptr) << c.what;
+    if (c.killServer) {
+      EXPECT_EQ(shown, "Server Connection has been lost") << c.what;
+      EXPECT_EQ(server->GetState(), BackupServer::kStateNotConnected);
+    } else {
+      EXPECT_EQ(report, "Failed to add ESX server") << c.what;
+      EXPECT_EQ(ReadInventory().find("esx\t"), std::string::npos) << c.what;
+    }
   }
 }
 

@@ -35,7 +35,6 @@
 namespace {
 
 using backup_wizards_testing::Answers;
-using backup_wizards_testing::FilledText;
 using backup_wizards_testing::PressWhenOffered;
 using backup_wizards_testing::ScriptedBackupPlugin;
 
@@ -143,7 +142,8 @@ class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
         return;
       }
       const int summary = wizard.GetActiveIndex();
-      run.summary = FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+      run.summary = backup_wizards_testing::ShownText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails),
+                                                      WizardPageBackupSummary::SummaryText(*wizard.GetExecutionContext()));
       if (screenshots) {
         EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "backup_summary")));
       }
@@ -156,7 +156,8 @@ class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
         return;
       }
       run.onFinish = wizard.GetActiveTemplateId() == coded_wizard_template::kFinish;
-      run.report = FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+      run.report = backup_wizards_testing::ShownText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails),
+                                                     wizard.GetExecutionContext()->GetParameterValue("commandInfo"));
       if (screenshots) {
         EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "backup_finish")));
       }
@@ -308,6 +309,32 @@ TEST_F(BackupWizardsJobStart, ChoicesTheJobRecordCannotHoldAreRefusedBeforeAnyth
     const Run run = RunWizard(answers, script);
     EXPECT_TRUE(run.stayed) << c.what;
     EXPECT_NE(shown.find("no job was started"), std::string::npos) << c.what << ": " << shown;
+  }
+  EXPECT_EQ(JobIds(), std::vector<uint32_t>{5}) << "nothing was sent";
+}
+
+}  // namespace
+
+namespace {
+
+// A machine list of a megabyte with hostile keys starts nothing; Cancel on any page sends
+// nothing either.
+TEST_F(BackupWizardsJobStart, HostileMachineListsAndCancelOnEachPageStartNothing) {
+  std::string hostile;
+  while (hostile.size() < (1 << 20)) hostile.append("|#|web@hv1.local |ghost#\r\n|#web@hv1.local");
+  ui::testing::ModalScript script;
+  const Run run = RunWizard(Choices(hostile), script);
+  ASSERT_TRUE(run.onFinish);
+  EXPECT_EQ(run.report, "");
+  for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
+    WizardMachineBackup wizard(server_model_, Settings(Choices("web@hv1.local#web")), false);
+    ui::testing::ModalScript cancelling;
+    cancelling.AnswerDialog([&](ui::Dialog&) {
+      for (int page = 0; page < cancelAt; ++page) PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
+      ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == cancelAt; });
+      wizard.PressButton(ui::psbtn::kCancel);
+    });
+    EXPECT_EQ(wizard.DoModal(), ui::id::kCancel) << cancelAt;
   }
   EXPECT_EQ(JobIds(), std::vector<uint32_t>{5}) << "nothing was sent";
 }

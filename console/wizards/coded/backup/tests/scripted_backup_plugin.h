@@ -173,6 +173,15 @@ inline std::string FilledText(ui::Window* window) {
   return window->GetText();
 }
 
+// The text of `window` once it shows `expected` (its line ends without their carriage
+// returns, as the box shows them), or what it shows after the wait.
+inline std::string ShownText(ui::Window* window, std::string expected) {
+  if (window == nullptr) return {};
+  std::erase(expected, '\r');
+  ui::testing::PumpUntil([&] { return window->GetText() == expected; });
+  return window->GetText();
+}
+
 // Hands `plugin` to the console's plug-ins manager, which owns it from then on.
 template <class Plugin>
 Plugin* LoadScriptedPlugin(Plugin* plugin) {
