@@ -220,6 +220,34 @@ TEST_F(BackupWizardsAddDD, HostileDeviceNamesEndOnTheErrorPage) {
 
 namespace {
 
+// The node dies while the user reads the summary: the creation finds it gone, the console hears
+// of the lost server and the error page says so.
+TEST_F(BackupWizardsAddDD, ANodeKilledBeforeTheCreationEndsOnTheErrorPageWithTheLostConnection) {
+  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  ui::testing::ModalScript script;
+  int reached = 0;
+  std::string error;
+  {
+    WizardAddDDDevice wizard(Settings());
+    script.AnswerDialog([&](ui::Dialog&) {
+      if (!LogIn(wizard, script)) {
+        wizard.PressButton(ui::psbtn::kCancel);
+        return;
+      }
+      MovesOn(wizard);
+      nodes_->Kill(1);
+      MovesOn(wizard);
+      reached = wizard.GetActiveTemplateId();
+      error = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+      wizard.PressButton(ui::psbtn::kCancel);
+    });
+    wizard.DoModal();
+  }
+  EXPECT_EQ(dedup->commands, std::vector<std::string>{"add"});
+  EXPECT_EQ(reached, coded_wizard_template::kError);
+  EXPECT_EQ(error, "Connection lost");
+}
+
 TEST(BackupWizardsShownValues, LongValuesAreCutAtACharactersStart) {
   const std::string euro = "\xE2\x82\xAC";
   struct Case {
