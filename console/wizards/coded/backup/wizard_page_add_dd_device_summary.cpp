@@ -131,7 +131,12 @@ WizardStepResult WizardPageAddDDDeviceSummary::GetNextStep() {
   } else if (connection.Get() != nullptr) {
     device = connection->AddDeviceFromReply(reply.GetXmlText());
   }
-  if (device.Get() == nullptr) return Fail(server, false, reply.GetDescription());
+  if (device.Get() == nullptr) {
+    // A reply that names no device and says nothing would leave the error page empty.
+    const std::string description = reply.GetDescription();
+    return Fail(server, false,
+                !description.empty() ? description : GetLocalizationManager().GetText("IDS_WIZARD_ADD_DD_NO_DEVICE_IN_REPLY"));
+  }
   bool ready = true;
   plugin->CompleteDevice(context, device.Get(), ready);
   context->SetParameterValue("DeviceReady", BoolToString(ready, BoolTextStyle::kDigits));

@@ -149,6 +149,11 @@ class ScriptedDeduplicationPlugin : public IPlugin {
     command.AddParam("file", context->GetParameterValue("file"));
     return 0;
   }
+  int GetCreatedDevice(IWizardExecutionContext* context, std::string& name, std::string& target, ui::Image&) override {
+    name = context->GetParameterValue("DeviceName");
+    target = context->GetParameterValue("TargetName");
+    return 0;
+  }
   int CompleteDevice(IWizardExecutionContext*, IDevice*, bool& ready) override {
     ++completed;
     ready = true;

@@ -1,0 +1,158 @@
+// The add-DD-device wizard against a scripted control peer, for the replies a storage node
+// never gives: a creation answered without a device, and one that makes the device, whose
+// target the wizard then adds and whose finish page tells of both.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/device.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
+#include "console/wizards/coded/backup/wizard_add_dd_device.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/coded_wizard_templates.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/coded/target/wizard_page_select_host.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "foundation/network/iqn_names.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using backup_wizards_testing::Answers;
+using backup_wizards_testing::ScriptedBackupPlugin;
+using backup_wizards_testing::ScriptedDeduplicationPlugin;
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+
+class BackupWizardsAddDDOverPeer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    RegisterTargetWizardTemplates();
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    SetFrontController(&controller_);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    server_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
+    // The host page's checks: the peer's server serves targets and has none yet.
+    peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"dravolindriver\"",
+                ControlReply::Ok().Field("IsDravolinDriverInstalled", "Yes"));
+    peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"targets\"", ControlReply::Ok());
+    backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin())
+        ->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}});
+    dedup_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+    // The deduplication plug-in's device type, by which the console knows the new device.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("dddisk", 0, "DDDisk", "1", {}, "Deduplicated disk", false)),
+        ScriptedDeduplicationPlugin::kModuleId);
+  }
+  void TearDown() override {
+    FreeDeviceTypesRegistry();
+    DestroyPluginsManager();
+    SetFrontController(nullptr);
+    LumivaneFacade::Shutdown();
+    peer_.Stop();
+  }
+
+  struct Outcome {
+    int endedOn = 0;
+    std::string name;
+    std::string details;
+    bool hadDevice = false;
+    std::string targetAdded;
+    std::string ready;
+  };
+  // Logs in on the host page, answers the plug-in's page and presses Next on the summary.
+  Outcome Run(bool screenshot = false) {
+    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
+    settings->SetWizardName("WzCreateDDTarget");
+    settings->SetParameter("RunWizardStandalone", "yes");
+    Outcome outcome;
+    WizardAddDDDevice wizard(settings);
+    ui::testing::ModalScript script;
+    script.AnswerDialog([&](ui::Dialog&) {
+      ui::testing::PumpUntil([&] { return wizard.host_page().IsCreated(); });
+      WizardPageSelectHost& page = wizard.host_page();
+      page.GetDlgItem(WizardPageSelectHost::kHost)->SetText(peer_.address());
+      page.GetDlgItem(WizardPageSelectHost::kPort)->SetText(std::to_string(peer_.control_port()));
+      page.GetDlgItem(WizardPageSelectHost::kUser)->SetText("root");
+      page.GetDlgItem(WizardPageSelectHost::kPassword)->SetText(peer_.password());
+      for (int i = 0; i < 2; ++i) script.AnswerDialog([](ui::Dialog&) {});
+      for (int step = 0; step < 3; ++step) {
+        const int from = wizard.GetActiveIndex();
+        backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
+        ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
+      }
+      outcome.endedOn = wizard.GetActiveTemplateId();
+      outcome.details = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+      if (ui::Window* name = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kEdit)) outcome.name = name->GetText();
+      if (screenshot) {
+        EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "add_dd_wizard_finish")));
+      }
+      wizard.PressButton(outcome.endedOn == coded_wizard_template::kFinish ? ui::psbtn::kFinish : ui::psbtn::kCancel);
+    });
+    wizard.DoModal();
+    for (const auto& shown : script.task_dialogs_shown()) ADD_FAILURE() << "shown: " << shown.content;
+    outcome.hadDevice = wizard.GetDevice().Get() != nullptr;
+    outcome.targetAdded = wizard.GetAddedTargetName();
+    outcome.ready = wizard.GetExecutionContext()->GetParameterValue("DeviceReady");
+    return outcome;
+  }
+
+  ConsoleFrontController controller_;
+  ScriptedControlPeer peer_;
+  HostID server_;
+  ScriptedDeduplicationPlugin* dedup_ = nullptr;
+};
+
+TEST_F(BackupWizardsAddDDOverPeer, AReplyWithoutADeviceEndsOnTheErrorPageWithAReason) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "add ", ControlReply::Ok());
+  const Outcome outcome = Run();
+  EXPECT_EQ(outcome.endedOn, coded_wizard_template::kError);
+  EXPECT_EQ(outcome.details,
+            "The server answered without naming the device it made, so the wizard cannot go on with it.")
+      << "the reply said nothing";
+  EXPECT_FALSE(outcome.hadDevice);
+  EXPECT_EQ(dedup_->completed, 0);
+  EXPECT_EQ(peer_.CountLines("addtarget"), 0u);
+}
+
+TEST_F(BackupWizardsAddDDOverPeer, AMadeDeviceIsCompletedPutOnItsTargetAndShownOnTheFinishPage) {
+  ControlReply made = ControlReply::Ok();
+  made.Field("DeviceName", "dd1").Field("DeviceId", "dd1").Field("DeviceType", "DDDisk");
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "add ", made);
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "addtarget ", ControlReply::Ok());
+  const Outcome outcome = Run(true);
+  const std::string target = MakeIqn("target1", peer_.address());
+  EXPECT_EQ(outcome.endedOn, coded_wizard_template::kFinish);
+  EXPECT_EQ(outcome.name, "dd1");
+  EXPECT_EQ(outcome.details, target);
+  EXPECT_TRUE(outcome.hadDevice);
+  EXPECT_EQ(outcome.ready, "1");
+  EXPECT_EQ(dedup_->completed, 1);
+  EXPECT_EQ(outcome.targetAdded, target);
+  const std::vector<std::string> lines = peer_.Lines();
+  std::string added;
+  for (const std::string& line : lines) {
+    if (line.rfind("addtarget ", 0) == 0) added = line;
+  }
+  EXPECT_NE(added.find("-devices:\"dd1\""), std::string::npos) << "a standalone run sends the new device alone: " << added;
+}
+
+}  // namespace
