@@ -26,6 +26,10 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
+#include "console/backup/console/actions/backup_console.h"
+#include "console/backup/console/actions/tests/backup_console_fixture.h"
+#include "console/controller/backup_actions.h"
+#include "console/backup/model/storage_pool_info.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
@@ -35,6 +39,45 @@ using backup_wizards_testing::ScriptedBackupPlugin;
 using backup_wizards_testing::ScriptedDeduplicationPlugin;
 using storage_service::control::ControlReply;
 using test_support::ScriptedControlPeer;
+
+// Answers the peer's lines of the host page's checks: its server serves targets and has none yet.
+void ServeHostChecks(ScriptedControlPeer& peer) {
+  peer.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"dravolindriver\"",
+             ControlReply::Ok().Field("IsDravolinDriverInstalled", "Yes"));
+  peer.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"targets\"", ControlReply::Ok());
+}
+
+// The creation of "dd1" succeeds, and so does its target.
+void ServeCreation(ScriptedControlPeer& peer) {
+  ControlReply made = ControlReply::Ok();
+  made.Field("DeviceName", "dd1").Field("DeviceId", "dd1").Field("DeviceType", "DDDisk");
+  peer.Reply(ScriptedControlPeer::Match::kPrefix, "add ", made);
+  peer.Reply(ScriptedControlPeer::Match::kPrefix, "addtarget ", ControlReply::Ok());
+}
+
+// Logs in to the peer on the host page and presses Next on the pages after it, up to the page
+// the creation leads to.
+void WalkOverPeer(WizardAddDDDevice& wizard, ScriptedControlPeer& peer, ui::testing::ModalScript& script) {
+  ui::testing::PumpUntil([&] { return wizard.host_page().IsCreated(); });
+  WizardPageSelectHost& page = wizard.host_page();
+  page.GetDlgItem(WizardPageSelectHost::kHost)->SetText(peer.address());
+  page.GetDlgItem(WizardPageSelectHost::kPort)->SetText(std::to_string(peer.control_port()));
+  page.GetDlgItem(WizardPageSelectHost::kUser)->SetText("root");
+  page.GetDlgItem(WizardPageSelectHost::kPassword)->SetText(peer.password());
+  for (int i = 0; i < 2; ++i) script.AnswerDialog([](ui::Dialog&) {});
+  for (int step = 0; step < 3; ++step) {
+    const int from = wizard.GetActiveIndex();
+    backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
+    ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
+  }
+}
+
+// The deduplication plug-in's device type, by which the console knows the new device.
+void RegisterDeduplicatedDiskType() {
+  GetDeviceTypesRegistry().AddDeviceType(
+      SharedPtr<DeviceInfo>(new DeviceInfo("dddisk", 0, "DDDisk", "1", {}, "Deduplicated disk", false)),
+      ScriptedDeduplicationPlugin::kModuleId);
+}
 
 class BackupWizardsAddDDOverPeer : public ::testing::Test {
  protected:
@@ -50,17 +93,11 @@ class BackupWizardsAddDDOverPeer : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(peer_.Start(&error)) << error;
     server_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    // The host page's checks: the peer's server serves targets and has none yet.
-    peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"dravolindriver\"",
-                ControlReply::Ok().Field("IsDravolinDriverInstalled", "Yes"));
-    peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"targets\"", ControlReply::Ok());
+    ServeHostChecks(peer_);
     backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin())
         ->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}});
     dedup_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
-    // The deduplication plug-in's device type, by which the console knows the new device.
-    GetDeviceTypesRegistry().AddDeviceType(
-        SharedPtr<DeviceInfo>(new DeviceInfo("dddisk", 0, "DDDisk", "1", {}, "Deduplicated disk", false)),
-        ScriptedDeduplicationPlugin::kModuleId);
+    RegisterDeduplicatedDiskType();
   }
   void TearDown() override {
     FreeDeviceTypesRegistry();
@@ -87,18 +124,7 @@ class BackupWizardsAddDDOverPeer : public ::testing::Test {
     WizardAddDDDevice wizard(settings);
     ui::testing::ModalScript script;
     script.AnswerDialog([&](ui::Dialog&) {
-      ui::testing::PumpUntil([&] { return wizard.host_page().IsCreated(); });
-      WizardPageSelectHost& page = wizard.host_page();
-      page.GetDlgItem(WizardPageSelectHost::kHost)->SetText(peer_.address());
-      page.GetDlgItem(WizardPageSelectHost::kPort)->SetText(std::to_string(peer_.control_port()));
-      page.GetDlgItem(WizardPageSelectHost::kUser)->SetText("root");
-      page.GetDlgItem(WizardPageSelectHost::kPassword)->SetText(peer_.password());
-      for (int i = 0; i < 2; ++i) script.AnswerDialog([](ui::Dialog&) {});
-      for (int step = 0; step < 3; ++step) {
-        const int from = wizard.GetActiveIndex();
-        backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
-        ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
-      }
+      WalkOverPeer(wizard, peer_, script);
       outcome.endedOn = wizard.GetActiveTemplateId();
       outcome.details = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
       if (ui::Window* name = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kEdit)) outcome.name = name->GetText();
@@ -134,10 +160,7 @@ TEST_F(BackupWizardsAddDDOverPeer, AReplyWithoutADeviceEndsOnTheErrorPageWithARe
 }
 
 TEST_F(BackupWizardsAddDDOverPeer, AMadeDeviceIsCompletedPutOnItsTargetAndShownOnTheFinishPage) {
-  ControlReply made = ControlReply::Ok();
-  made.Field("DeviceName", "dd1").Field("DeviceId", "dd1").Field("DeviceType", "DDDisk");
-  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "add ", made);
-  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "addtarget ", ControlReply::Ok());
+  ServeCreation(peer_);
   const Outcome outcome = Run(true);
   const std::string target = MakeIqn("target1", peer_.address());
   EXPECT_EQ(outcome.endedOn, coded_wizard_template::kFinish);
@@ -153,6 +176,63 @@ TEST_F(BackupWizardsAddDDOverPeer, AMadeDeviceIsCompletedPutOnItsTargetAndShownO
     if (line.rfind("addtarget ", 0) == 0) added = line;
   }
   EXPECT_NE(added.find("-devices:\"dd1\""), std::string::npos) << "a standalone run sends the new device alone: " << added;
+}
+
+// The backup console's starter: the wizard's target, once added, is mounted by the pool's
+// backup server at the storage server's address and port (read back from what the backup
+// server keeps).
+class BackupWizardsAddDDStarter : public backup_console_testing::BackupConsoleTest {
+ protected:
+  void SetUp() override {
+    BackupTransportTest::SetUp();
+    RegisterTargetWizardTemplates();
+    CLVConnectTransformTo::LoadTable();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LumivaneFacade::Initialise(Profile::kConsole);
+    SetFrontController(&controller_);
+    BackupConsoleHooks hooks;
+    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
+    console_ = InstallBackupConsole(controller_, hooks);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    ServeHostChecks(peer_);
+    ServeCreation(peer_);
+    backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin())
+        ->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}});
+    backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+    RegisterDeduplicatedDiskType();
+  }
+  void TearDown() override {
+    FreeDeviceTypesRegistry();
+    DestroyPluginsManager();
+    SetFrontController(nullptr);
+    LumivaneFacade::Shutdown();
+    peer_.Stop();
+    BackupTransportTest::TearDown();
+  }
+
+  std::shared_ptr<BackupConsole> console_;
+  ScriptedControlPeer peer_;
+};
+
+TEST_F(BackupWizardsAddDDStarter, TheAddedTargetIsMountedByThePoolsBackupServer) {
+  const SharedPtr<BackupServer> server = ServerModel();
+  ASSERT_TRUE(GetBackupServersStorage().AddServer(server));
+  ASSERT_TRUE(controller_.GetBackupActions().Operations()->LoginToBackupServer(server, false));
+  ASSERT_GT(server->GetStoragePoolCount(), 0);
+  const SharedPtr<StoragePoolInfo> pool = server->GetStoragePool(0);
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& wizard = dynamic_cast<WizardAddDDDevice&>(dialog);
+    WalkOverPeer(wizard, peer_, script);
+    EXPECT_EQ(wizard.GetActiveTemplateId(), coded_wizard_template::kFinish);
+    backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kFinish, ui::pswizb::kFinish);
+  });
+  controller_.GetBackupActions().Operations()->RunAddDDTargetWizard(server, pool);
+  for (const auto& shown : script.task_dialogs_shown()) ADD_FAILURE() << "shown: " << shown.content;
+  const std::string mounted = "attached\t" + std::to_string(pool->GetClientID()) + "\t" + peer_.address() + "\t" +
+                              std::to_string(peer_.control_port()) + "\t" + MakeIqn("target1", peer_.address());
+  EXPECT_NE(ReadInventory().find(mounted), std::string::npos) << mounted << " in\n" << ReadInventory();
 }
 
 }  // namespace
