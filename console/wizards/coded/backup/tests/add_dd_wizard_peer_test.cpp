@@ -12,6 +12,7 @@
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/backup/tests/dd_wizard_test_base.h"
 #include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
 #include "console/wizards/coded/backup/wizard_add_dd_device.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
@@ -72,38 +73,18 @@ void WalkOverPeer(WizardAddDDDevice& wizard, ScriptedControlPeer& peer, ui::test
   }
 }
 
-// The deduplication plug-in's device type, by which the console knows the new device.
-void RegisterDeduplicatedDiskType() {
-  GetDeviceTypesRegistry().AddDeviceType(
-      SharedPtr<DeviceInfo>(new DeviceInfo("dddisk", 0, "DDDisk", "1", {}, "Deduplicated disk", false)),
-      ScriptedDeduplicationPlugin::kModuleId);
-}
-
-class BackupWizardsAddDDOverPeer : public ::testing::Test {
+class BackupWizardsAddDDOverPeer : public backup_wizards_testing::DDWizardTest {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    CLVConnectTransformTo::LoadTable();
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    RegisterTargetWizardTemplates();
-  }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
+    DDWizardTest::SetUp();
     std::string error;
     ASSERT_TRUE(peer_.Start(&error)) << error;
     server_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
     ServeHostChecks(peer_);
-    backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin())
-        ->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}});
-    dedup_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
-    RegisterDeduplicatedDiskType();
+    dedup_ = backup_wizards_testing::LoadDeduplicationPlugins();
   }
   void TearDown() override {
-    FreeDeviceTypesRegistry();
-    DestroyPluginsManager();
-    SetFrontController(nullptr);
-    LumivaneFacade::Shutdown();
+    DDWizardTest::TearDown();
     peer_.Stop();
   }
 
@@ -141,7 +122,6 @@ class BackupWizardsAddDDOverPeer : public ::testing::Test {
     return outcome;
   }
 
-  ConsoleFrontController controller_;
   ScriptedControlPeer peer_;
   HostID server_;
   ScriptedDeduplicationPlugin* dedup_ = nullptr;
@@ -197,14 +177,10 @@ class BackupWizardsAddDDStarter : public backup_console_testing::BackupConsoleTe
     ASSERT_TRUE(peer_.Start(&error)) << error;
     ServeHostChecks(peer_);
     ServeCreation(peer_);
-    backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin())
-        ->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}});
-    backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
-    RegisterDeduplicatedDiskType();
+    backup_wizards_testing::LoadDeduplicationPlugins();
   }
   void TearDown() override {
-    FreeDeviceTypesRegistry();
-    DestroyPluginsManager();
+    backup_wizards_testing::UnloadDeduplicationPlugins();
     SetFrontController(nullptr);
     LumivaneFacade::Shutdown();
     peer_.Stop();

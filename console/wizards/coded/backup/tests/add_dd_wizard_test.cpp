@@ -5,6 +5,7 @@
 // ends, by Cancel too; without the deduplication plug-in the starter refuses at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "console/backup/model/backup_server.h"
 #include "console/controller/console_front_controller.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/backup/tests/dd_wizard_test_base.h"
 #include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
 #include "console/wizards/coded/backup/wizard_add_dd_device.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
@@ -35,30 +37,19 @@ using backup_wizards_testing::ScriptedBackupPlugin;
 using backup_wizards_testing::ScriptedDeduplicationPlugin;
 using test_support::StorageNodes;
 
-class BackupWizardsAddDD : public ::testing::Test {
+class BackupWizardsAddDD : public backup_wizards_testing::DDWizardTest {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    CLVConnectTransformTo::LoadTable();
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    RegisterTargetWizardTemplates();
-  }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    SetFrontController(&controller_);
+    DDWizardTest::SetUp();
     test_support::NodeOptions options;
     options.demo_image_mib.reset();
     nodes_ = std::make_unique<StorageNodes>(1, options);
     std::string error;
     ASSERT_TRUE(nodes_->StartAll(&error)) << error;
     server_ = HostID(StorageNodes::AddressOf(1), std::to_string(StorageNodes::kControlPort));
-    backup_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
-    backup_->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", "dd1"}, {"file", "C:\\dd\\dd1.spdd"}}}, "add_dd");
   }
   void TearDown() override {
-    DestroyPluginsManager();
-    SetFrontController(nullptr);
-    LumivaneFacade::Shutdown();
+    DDWizardTest::TearDown();
     nodes_.reset();
   }
   // As the backup console's starter makes them.
@@ -87,20 +78,47 @@ class BackupWizardsAddDD : public ::testing::Test {
     wizard.PressButton(ui::psbtn::kNext);
     return ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; });
   }
+  // Runs the wizard over its pages to the page the creation leads to, with `beforeCreation`
+  // done on the summary; the template it ended on and the reason that page shows.
+  struct Ending {
+    int templateId = 0;
+    std::string reason;
+    bool device = false;
+  };
+  Ending CreateOnce(const std::function<void()>& beforeCreation = {}) {
+    ui::testing::ModalScript script;
+    Ending ending;
+    WizardAddDDDevice wizard(Settings());
+    script.AnswerDialog([&](ui::Dialog&) {
+      if (!LogIn(wizard, script)) {
+        ADD_FAILURE() << "the host page stays";
+        wizard.PressButton(ui::psbtn::kCancel);
+        return;
+      }
+      MovesOn(wizard);
+      if (beforeCreation) beforeCreation();
+      MovesOn(wizard);
+      ending.templateId = wizard.GetActiveTemplateId();
+      ending.reason = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+      wizard.PressButton(ui::psbtn::kCancel);
+    });
+    wizard.DoModal();
+    ending.device = wizard.GetDevice().Get() != nullptr;
+    return ending;
+  }
   static bool MovesOn(WizardAddDDDevice& wizard) {
     const int from = wizard.GetActiveIndex();
     backup_wizards_testing::PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
     return ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() != from; });
   }
 
-  ConsoleFrontController controller_;
   std::unique_ptr<StorageNodes> nodes_;
   HostID server_;
   ScriptedBackupPlugin* backup_ = nullptr;
 };
 
 TEST_F(BackupWizardsAddDD, TheNodesRefusalOfTheDeviceShowsOnTheErrorPageAndTheConnectionGoes) {
-  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadDeduplicationPlugins(&backup_);
   ui::testing::ModalScript script;
   std::string device;
   std::string settings;
@@ -146,7 +164,7 @@ TEST_F(BackupWizardsAddDD, TheNodesRefusalOfTheDeviceShowsOnTheErrorPageAndTheCo
 }
 
 TEST_F(BackupWizardsAddDD, CancelAfterTheHostPageLoggedInLogsItsConnectionOff) {
-  backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  backup_wizards_testing::LoadDeduplicationPlugins(&backup_);
   ui::testing::ModalScript script;
   bool connected = false;
   {
@@ -163,6 +181,7 @@ TEST_F(BackupWizardsAddDD, CancelAfterTheHostPageLoggedInLogsItsConnectionOff) {
 }
 
 TEST_F(BackupWizardsAddDD, WithoutTheDeduplicationPluginTheStarterRefusesAndShowsNoWizard) {
+  backup_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
   BackupConsole console(controller_, BackupConsoleHooks{});
   ui::testing::ModalScript script;
   ui::testing::TaskDialogAnswer ok;
@@ -184,29 +203,14 @@ namespace {
 // Hostile answers of the plug-in's page reach the node as they stand and come back as its
 // refusal on the error page; the connection the wizard made goes either way.
 TEST_F(BackupWizardsAddDD, HostileDeviceNamesEndOnTheErrorPage) {
-  backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
+  backup_wizards_testing::LoadDeduplicationPlugins(&backup_);
   const std::string names[] = {std::string(200000, 'd'), "dd1\" -file:\"C:\\other", "../../etc/passwd", ""};
   for (const std::string& name : names) {
     backup_->SetPages("WzCreateDDTarget", {Answers{{"DeviceName", name}, {"file", "C:\\dd\\dd1.spdd"}}});
-    ui::testing::ModalScript script;
-    int reached = 0;
-    std::string error;
-    {
-      WizardAddDDDevice wizard(Settings());
-      script.AnswerDialog([&](ui::Dialog&) {
-        if (!LogIn(wizard, script)) {
-          wizard.PressButton(ui::psbtn::kCancel);
-          return;
-        }
-        MovesOn(wizard);
-        MovesOn(wizard);
-        reached = wizard.GetActiveTemplateId();
-        error = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
-        wizard.PressButton(ui::psbtn::kCancel);
-      });
-      wizard.DoModal();
-      EXPECT_EQ(wizard.GetDevice().Get(), nullptr) << name.substr(0, 40);
-    }
+    const Ending ending = CreateOnce();
+    const int reached = ending.templateId;
+    const std::string& error = ending.reason;
+    EXPECT_FALSE(ending.device) << name.substr(0, 40);
     EXPECT_EQ(reached, coded_wizard_template::kError) << name.substr(0, 40);
     EXPECT_FALSE(error.empty()) << name.substr(0, 40);
     // The node's reason quotes the whole name: the box shows its start (laying out the
@@ -223,26 +227,10 @@ namespace {
 // The node dies while the user reads the summary: the creation finds it gone, the console hears
 // of the lost server and the error page says so.
 TEST_F(BackupWizardsAddDD, ANodeKilledBeforeTheCreationEndsOnTheErrorPageWithTheLostConnection) {
-  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadScriptedPlugin(new ScriptedDeduplicationPlugin());
-  ui::testing::ModalScript script;
-  int reached = 0;
-  std::string error;
-  {
-    WizardAddDDDevice wizard(Settings());
-    script.AnswerDialog([&](ui::Dialog&) {
-      if (!LogIn(wizard, script)) {
-        wizard.PressButton(ui::psbtn::kCancel);
-        return;
-      }
-      MovesOn(wizard);
-      nodes_->Kill(1);
-      MovesOn(wizard);
-      reached = wizard.GetActiveTemplateId();
-      error = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
-      wizard.PressButton(ui::psbtn::kCancel);
-    });
-    wizard.DoModal();
-  }
+  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadDeduplicationPlugins(&backup_);
+  const Ending ending = CreateOnce([this] { nodes_->Kill(1); });
+  const int reached = ending.templateId;
+  const std::string& error = ending.reason;
   EXPECT_EQ(dedup->commands, std::vector<std::string>{"add"});
   EXPECT_EQ(reached, coded_wizard_template::kError);
   EXPECT_EQ(error, "Connection lost");
