@@ -19,8 +19,9 @@ std::string Encoded(const std::string& text) { return Base64Encode0b(text.data()
 
 std::string Entry(const std::string& id, const std::string& value) { return ";#p" + id + "=" + value; }
 
-// A partner's CHAP secret as the node describes it, which is stars only: the node hands its
-// partners' secrets to no console, and the chain carries no stars as a secret in their place.
+// A CHAP secret as the node describes it, which is stars only: the node hands its own and its
+// partners' secrets to no console, and the chain carries no stars as a secret in their place
+// (the nodes hand each other the secrets over their partner links).
 std::string Unstarred(const std::string& value) {
   return !value.empty() && value.find_first_not_of('*') == std::string::npos ? std::string() : value;
 }
@@ -48,9 +49,9 @@ void MirrorWizardParameters::SetNodeChains() {
     const ICHAPParameters& chap = permission->GetCHAPParameters();
     type = "#p1=" + kind;
     login = "#p1=" + Encoded(chap.GetLocalName());
-    password = "#p1=" + Encoded(chap.GetLocalSecret());
+    password = "#p1=" + Encoded(Unstarred(chap.GetLocalSecret()));
     name = "#p1=" + Encoded(chap.GetPeerName());
-    secret = "#p1=" + Encoded(chap.GetPeerSecret());
+    secret = "#p1=" + Encoded(Unstarred(chap.GetPeerSecret()));
   }
   const auto setChap = [&] {
     Set("_CHAPType", type);

@@ -399,6 +399,18 @@ TEST_F(AddReplica, APlainDeviceIsConvertedWithItsTargetPermissionAndStorage) {
        false},
       {"an inquiry one long", "1", {}, "LUMIVANE MIRRORED-DISK-01 00011",
        {{"_paramVendor", ""}, {"_paramRevision", ""}}, false},
+      // The node lists its permissions' secrets starred, a star a character: the chain carries
+      // none in their place (the nodes hand each other the secrets over their links).
+      {"a permission the node lists with starred secrets",
+       "0",
+       {{{"Id", "p1"}, {"target", kLocalTarget}, {"chapLocalName", "alpha"}, {"chapLocalSecret", std::string(14, '*')},
+         {"chapPeerName", "beta"}, {"chapPeerSecret", std::string(12, '*')}}},
+       kInquiry,
+       {{"_CHAPLogin", "#p1=" + Encoded("alpha")},
+        {"_CHAPPassword", "#p1=0b"},
+        {"_CHAPName", "#p1=" + Encoded("beta")},
+        {"_CHAPSecret", "#p1=0b"}},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
