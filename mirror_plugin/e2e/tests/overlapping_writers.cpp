@@ -80,6 +80,7 @@ OverlappingWriters::OverlappingWriters(MirrorNodes& mirror, std::vector<WriteKin
 OverlappingWriters::~OverlappingWriters() { Stop(); }
 
 void OverlappingWriters::Start(size_t writes_per_node) {
+  started_ = std::chrono::steady_clock::now();
   for (size_t client = 0; client < mirror_.count() * kClientsPerNode; ++client) {
     clients_.emplace_back([this, client, writes_per_node] {
       Run(client, writes_per_node / kClientsPerNode);
@@ -195,11 +196,13 @@ void OverlappingWriters::Run(size_t client, size_t writes) {
       write.second_blocks = random() % kLongestWrite + 1;
       write.second_first = random() % (kBlocks - write.second_blocks + 1);
     }
+    write.node = node;
     write.start = std::chrono::steady_clock::now();
     const bool answered = Send(session.get(), client, &write);
     const auto end = std::chrono::steady_clock::now();
     {
       std::lock_guard hold(log_lock_);
+      write.ended = end;
       if (answered && write.landed_maybe) write.acknowledged = end;
       log_.push_back(write);
       if (answered) ++acknowledged_;
@@ -222,10 +225,26 @@ std::string OneCopyEverywhere(MirrorNodes& mirror, const OverlappingWriters& wri
     return "node 1's image: " + checked;
   }
   for (size_t n = 2; n <= mirror.count(); ++n) {
-    const size_t differing = DifferingBytes(first, ImageBytes(mirror.ImagePath(n), 0, kRangeBytes));
+    const std::vector<uint8_t> other = ImageBytes(mirror.ImagePath(n), 0, kRangeBytes);
+    const size_t differing = DifferingBytes(first, other);
     if (differing != 0) {
-      return std::to_string(differing) + " bytes differ between the images of nodes 1 and " +
-             std::to_string(n);
+      std::string text = std::to_string(differing) +
+                         " bytes differ between the images of nodes 1 and " + std::to_string(n);
+      // The first few blocks that differ, with the write each node holds there.
+      size_t shown = 0;
+      for (uint64_t b = 0; b < OverlappingWriters::kBlocks && shown < 4; ++b) {
+        const auto at = [b](const std::vector<uint8_t>& bytes) {
+          return bytes.begin() + b * OverlappingWriters::kBlockBytes;
+        };
+        if (other.size() == first.size() &&
+            std::equal(at(first), at(first) + OverlappingWriters::kBlockBytes, at(other))) {
+          continue;
+        }
+        text += "; block " + std::to_string(b) + ": node 1 holds " + writers.Describe(first, b) +
+                ", node " + std::to_string(n) + " " + writers.Describe(other, b);
+        ++shown;
+      }
+      return text;
     }
   }
   for (size_t n = 1; n <= mirror.count(); ++n) {
@@ -238,6 +257,32 @@ std::string OneCopyEverywhere(MirrorNodes& mirror, const OverlappingWriters& wri
     }
   }
   return "";
+}
+
+std::string OverlappingWriters::Describe(const std::vector<uint8_t>& bytes, uint64_t b) const {
+  if (bytes.size() < (b + 1) * kBlockBytes) return "nothing (the copy is short)";
+  const uint8_t* block = bytes.data() + b * kBlockBytes;
+  if (std::all_of(block, block + kBlockBytes, [](uint8_t byte) { return byte == 0; })) {
+    return "zeros";
+  }
+  const uint64_t number = BigEndian(block, 8);
+  std::lock_guard hold(log_lock_);
+  const auto found = std::find_if(log_.begin(), log_.end(),
+                                  [number](const Write& write) { return write.number == number; });
+  if (found == log_.end()) return "bytes of no write (number " + std::to_string(number) + ")";
+  static constexpr const char* kKinds[] = {"WRITE(10)", "WRITE(16)", "WRITE SAME", "UNMAP",
+                                           "COMPARE AND WRITE", "EXTENDED COPY"};
+  const auto since = [this](std::chrono::steady_clock::time_point at) {
+    return std::to_string(
+               std::chrono::duration_cast<std::chrono::milliseconds>(at - started_).count()) +
+           " ms";
+  };
+  return "write " + std::to_string(number) + " (" + kKinds[static_cast<int>(found->kind)] +
+         " of blocks " + std::to_string(found->first) + "+" + std::to_string(found->blocks) +
+         " through node " + std::to_string(found->node) + ", sent at " + since(found->start) +
+         (found->acknowledged ? ", acknowledged at " : ", not acknowledged, ended at ") +
+         since(found->ended) +
+         ")";
 }
 
 std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {

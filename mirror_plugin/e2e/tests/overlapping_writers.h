@@ -61,6 +61,9 @@ class OverlappingWriters {
   // Empty when every block of `bytes` (the range as a node holds it) holds what may stand last;
   // else the first block that does not, and what it holds.
   std::string Check(const std::vector<uint8_t>& bytes) const;
+  // The write that left block `b` of `bytes` (a node's copy of the range) as the log knows it:
+  // its number, kind, node and times since Start, or that it holds zeros or bytes of no write.
+  std::string Describe(const std::vector<uint8_t>& bytes, uint64_t b) const;
 
  private:
   struct Write {
@@ -71,8 +74,10 @@ class OverlappingWriters {
     // An UNMAP's second block descriptor (none: 0 blocks), apart from the first or over it.
     uint64_t second_first = 0;
     uint32_t second_blocks = 0;
+    size_t node = 0;  // the node it was sent through
     std::chrono::steady_clock::time_point start;
     std::optional<std::chrono::steady_clock::time_point> acknowledged;
+    std::chrono::steady_clock::time_point ended;  // answered or failed
     bool landed_maybe = true;  // false when refused as a whole (a miscompare)
   };
   void Run(size_t client, size_t writes);
@@ -84,6 +89,7 @@ class OverlappingWriters {
   test_support::MirrorNodes& mirror_;
   const std::vector<WriteKind> kinds_;
   const uint32_t seed_;
+  std::chrono::steady_clock::time_point started_;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> acknowledged_{0};
   std::atomic<size_t> failed_{0};
