@@ -237,6 +237,11 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_
   }
   return kPartnerResultSuccess;
 }
+  // A client's UNMAP changes data as a write does: a partner counted out here makes none.
+  if (record.m_Cdb[0] == kUnmapOpcode && RefusesClientDataFrom(receiver::SenderName(*command), kName)) {
+    SscPort_BuildErrorSense(command, kSenseKeySenderCountedOut, kAscSenderCountedOut, 0);
+    return receiver::kSetStatus;
+  }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_CalcMD5Hash(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_CalcMD5Hash";

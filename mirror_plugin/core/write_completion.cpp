@@ -168,10 +168,29 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     }
     return 0;
   }
+  const uint32_t budget_ms = GetIScsiCmdSendTimeout() * 500;
+  if (record->request.system_error != 0 &&
+      (!get_is_node_active() ||
+       (write.stamp != 0 && !m_WriteOrder.ArrivesInTime(write.stamp, budget_ms)))) {
+    // Sent again now, the write could land at the partner after writes made since: this node
+    // has left the mirror (its client is not told GOOD), or the write is older than the time
+    // the partners keep the places of later writes, past which they write it whole (its report
+    // waited behind a decision). The partner is marked and decided about as after a resend that
+    // failed.
+    LogAlways("%s: The write to the partner '%s' is not sent again: %s; the range is marked for "
+              "it.",
+              kName, partner->Name(),
+              get_is_node_active() ? "it is older than the partners keep its place in the order"
+                                   : "this node is out of the mirror");
+    if (!SettleMissedWrite(partner, false, {{write.first_block, write.blocks}})) {
+      record->task->SetIsRequestMustBeAborted();
+    }
+    return 0;
+  }
   if (record->request.system_error != 0) {
     // The write has waited its time-out once: sending it again and, when that fails too,
     // deciding about the partner take half a time-out more in all (failure_resolution.cpp).
-    const PartnerCommandBudget budget(GetIScsiCmdSendTimeout() * 500);
+    const PartnerCommandBudget budget(budget_ms);
     uint8_t status = 0;
     uint8_t sense[18] = {};
     // The write type's byte carries FUA beside the type, as the write first went.
@@ -227,6 +246,24 @@ bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skippe
     bool shutdown = false;
     SolvePartnerCmdSendFailure(partner, &shutdown);
     if (shutdown) return false;
+  }
+  return true;
+}
+
+bool CHADevice::LeaveIfCountedOut(CHAPartnerNode* partner, const uint8_t* sense,
+                                  const std::vector<WriteOrder::Range>& ranges) {
+  if (!IsSenderCountedOut(sense)) return false;
+  // What this node wrote of the ranges goes back to the partner's data when this node hands its
+  // marks to its synchroniser; the partner, which counts this node out, is not asked to stop.
+  for (const WriteOrder::Range& range : ranges) {
+    partner->MarkSyncStorageRegion(range.first, range.blocks);
+  }
+  if (get_is_node_active()) {
+    LogAlways("%s: The partner '%s' counts this node out of step and refused its client's write: "
+              "this node leaves the mirror.",
+              "CHADevice::LeaveIfCountedOut", partner->Name());
+    const PartnerCommandBudget::Lifted unbounded;
+    ShutdownCurrentNode(true, true, nullptr, true);
   }
   return true;
 }
@@ -296,7 +333,8 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
       // was being synchronized is in no other record of what it lacks). The other partners hear
       // of it before this node counts the partner out, as in the failure resolution.
       const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
-      if (!SettleMissedWrite(partner, true, {{write.first_block, write.blocks}})) {
+      if (LeaveIfCountedOut(partner, scsi.SenseInfo, {{write.first_block, write.blocks}}) ||
+          !SettleMissedWrite(partner, true, {{write.first_block, write.blocks}})) {
         AnswerNotReady(command);
       }
     }

@@ -233,6 +233,13 @@ WriteOrder::Entry* WriteOrder::Find(uint64_t number) {
   return entry.gone ? nullptr : &entry;
 }
 
+bool WriteOrder::ArrivesInTime(uint32_t clock, uint64_t send_ms) const {
+  const int32_t age_us = static_cast<int32_t>(MicrosecondsNow() - clock);
+  const uint64_t age_ms = age_us > 0 ? static_cast<uint64_t>(age_us) / 1000 : 0;
+  std::lock_guard hold(lock_);
+  return age_ms + send_ms <= keep_ms_;
+}
+
 size_t WriteOrder::in_flight() const {
   std::lock_guard hold(lock_);
   return writing_.size();

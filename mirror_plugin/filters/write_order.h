@@ -71,6 +71,12 @@ class WriteOrder {
   // on, and its entries are kept for the keeping time. Nothing for an identity not entered.
   void Finish(const void* id);
 
+  // Whether a write this node stamped `clock`, sent now and arriving within `send_ms`, still
+  // finds at its partners the places of the later writes that overlap it: they keep those for
+  // the keeping time after they were written, which was after this stamp. An older one would be
+  // written whole there, over them.
+  bool ArrivesInTime(uint32_t clock, uint64_t send_ms) const;
+
   // The writes being written and the entries kept (for tests).
   size_t in_flight() const;
   size_t kept() const;

@@ -253,5 +253,24 @@ TEST(WriteOrderTest, WrittenEntriesAreKeptForTheKeepingTimeOnly) {
   EXPECT_EQ(order.kept(), 2u);
 }
 
+// A write its node sends again reaches the partners in time only while they still keep the
+// places of later writes, counted from its stamp: past that its node must not send it.
+TEST(WriteOrderTest, AWriteArrivesInTimeWhileThePartnersKeepTheLaterWritesPlaces) {
+  constexpr uint64_t kSendMs = 2'000;
+  os::ManualClock clock;
+  os::ScopedClockOverride use_clock(clock);
+  WriteOrder order(kKeepMs);
+  int write = 0;
+  const uint32_t stamp = order.EnterLocal(&write, 1, 0, 8).clock;
+  order.Finish(&write);
+  EXPECT_TRUE(order.ArrivesInTime(stamp, kSendMs));
+  clock.Advance(kKeepMs - kSendMs);
+  EXPECT_TRUE(order.ArrivesInTime(stamp, kSendMs));
+  clock.Advance(1);
+  EXPECT_FALSE(order.ArrivesInTime(stamp, kSendMs));
+  // A stamp that a partner's clock set ahead of this node's is young, not old.
+  EXPECT_TRUE(order.ArrivesInTime(stamp + 3'600'000'000u / 2, kSendMs));
+}
+
 }  // namespace
 }  // namespace duplane
