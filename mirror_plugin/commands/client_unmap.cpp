@@ -143,11 +143,27 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     // for it), or it would keep the blocks the client was told are gone.
     const PartnerScsiParams params = partner->GetScsiParams();
     if (params.valid != 0 && !NodeUnmaps(params)) continue;
+    // The partner's state is read, and the UNMAP sent, under its start-of-synchronisation
+    // guard, as a write's: no run starts between them.
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    auto leave = ScopeGuard([&guard] { guard.release_reader(); });
+    const uint32_t state = partner->GetSyncStatus();
     // A partner being synchronised gets the UNMAP from its synchroniser alone, which passes it
     // on under its block barrier, so that a copy read before the UNMAP lands there before it.
     // Nothing is marked for it here: nothing copies from this node's bitmap during that run.
-    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING &&
-        !partner->GetIsSynchronizingByCurrent()) {
+    if (state == HA_SYNC_STATUS_SYNCHRONIZING && !partner->GetIsSynchronizingByCurrent()) {
+      continue;
+    }
+    // A partner out of step, or one this node's run lets no client write through to yet, gets
+    // the ranges marked, as a write's blocks: sent, it could land before a copy read before it
+    // (another node may have begun synchronising a partner this node still counts out).
+    if (state == HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
+        (state == HA_SYNC_STATUS_SYNCHRONIZING &&
+         !partner->GetIsClientWriteRetransmissionAllowed())) {
+      for (const WriteOrder::Range& range : ranges) {
+        partner->MarkSyncStorageRegion(range.first, range.blocks);
+      }
       continue;
     }
     uint8_t status = 0;

@@ -760,5 +760,45 @@ TEST_F(ClientHandlersTest, AnUnmapReachesAPartnerBeingSynchronisedOnlyFromItsSyn
   partner.Stop();
 }
 
+// An UNMAP follows a write's rule for the partners a write only marks: one out of step, and one
+// this node's run lets no client write through to yet, get the range marked and nothing sent
+// (sent, it could land before a copy of the blocks read without it: another node may already be
+// synchronising a partner this one still counts out).
+TEST_F(ClientHandlersTest, AnUnmapIsOnlyMarkedForAPartnerAWriteWouldOnlyBeMarkedFor) {
+  ScriptedPartner partner;
+  partner.lun().AnswerLinkProbes();
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  {
+    DispatchDevice device;
+    ASSERT_EQ(device.BindStorage("disk"), 0u);
+    device.SetOwnScsiParams(Params(1, 1));
+    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
+    ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
+    const auto marked = [node] {
+      uint64_t count = 0;
+      node->SyncBitMap().GetChangedRegionsCount(&count);
+      return count;
+    };
+    node->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    Expect(device, nullptr,
+           {"unmap with the partner out of step", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0,
+            0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 0u);
+    EXPECT_EQ(marked(), 1u);
+
+    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
+    node->SetIsSynchronizingByCurrent(true);
+    node->SetIsClientWriteRetransmissionAllowed(false);
+    Expect(device, nullptr,
+           {"unmap before this node's run lets writes through", UnmapCdb(24),
+            UnmapList(22, 16, {{1024, 8}}), 0, 0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 0u);
+    EXPECT_EQ(marked(), 2u);
+  }
+  partner.Stop();
+}
+
 }  // namespace
 }  // namespace duplane::testing
