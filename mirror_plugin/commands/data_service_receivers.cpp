@@ -148,7 +148,8 @@ bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
     bool pass_on = false;
-    switch (partner->GetSyncStatus()) {
+    const uint32_t state = partner->GetSyncStatus();
+    switch (state) {
       case HA_SYNC_STATUS_SYNCHRONIZED:
         // Just brought in step here, the partner may still count as being synchronised at the
         // client's node, which then left it out; an UNMAP that reaches it twice unmaps twice.
@@ -173,21 +174,31 @@ bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
     const PartnerScsiParams params = partner->GetScsiParams();
     if (params.valid != 0 && !NodeUnmaps(params)) pass_on = false;
     bool go_on = true;
+    bool settle = false, refused = false;
     if (pass_on) {
       uint8_t status = 0;
       uint8_t sense[ssc::kFixedSenseLength] = {};
       const uint32_t sent = partner->SendForwardClientDataOutCommand(&unmap, &status, sense, stamp);
+      const bool in_step = state == HA_SYNC_STATUS_SYNCHRONIZED;
       if (sent != 0 || status != ssc::kScsiGood) {
-        LogAlways("%s: The UNMAP could not be passed on to the partner '%s'; its synchronisation "
-                  "is cancelled and the ranges are marked for it.",
-                  kName, partner->Name());
-        partner->CancelSynchronization(false);
-        for (const WriteOrder::Range& range : ranges) {
-          go_on = RecordMissedWrite(partner, from, range.first, range.blocks) && go_on;
+        LogAlways("%s: The UNMAP could not be passed on to the partner '%s'; %s", kName,
+                  partner->Name(),
+                  in_step ? "it is decided about as after an UNMAP it missed in step."
+                          : "its synchronisation is cancelled and the ranges are marked for it.");
+        if (in_step) {
+          // Counted in step here, it would serve the ranges' old data as in step.
+          settle = true;
+          refused = sent == 0;
+        } else {
+          partner->CancelSynchronization(false);
+          for (const WriteOrder::Range& range : ranges) {
+            go_on = RecordMissedWrite(partner, from, range.first, range.blocks) && go_on;
+          }
         }
       }
     }
     guard.release_reader();
+    if (settle) go_on = SettleMissedWrite(partner, refused, ranges);
     if (!go_on) return false;
   }
   return true;
@@ -226,6 +237,11 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_
     record.m_DirectionFlags = ssc::kDataOut;
   }
   record.m_DataTransferLength = data_length;
+  // A client's UNMAP changes data as a write does: a partner counted out here makes none.
+  if (record.m_Cdb[0] == kUnmapOpcode && RefusesClientDataFrom(receiver::SenderName(*command), kName)) {
+    SscPort_BuildErrorSense(command, kSenseKeySenderCountedOut, kAscSenderCountedOut, 0);
+    return receiver::kSetStatus;
+  }
   if (!ForwardInWriteOrder(receiver::SenderName(*command), receiver::CdbField(*command, 6, 8),
                            &forwarded)) {
     return kPartnerResultFailed;
@@ -237,11 +253,6 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_
   }
   return kPartnerResultSuccess;
 }
-  // A client's UNMAP changes data as a write does: a partner counted out here makes none.
-  if (record.m_Cdb[0] == kUnmapOpcode && RefusesClientDataFrom(receiver::SenderName(*command), kName)) {
-    SscPort_BuildErrorSense(command, kSenseKeySenderCountedOut, kAscSenderCountedOut, 0);
-    return receiver::kSetStatus;
-  }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_CalcMD5Hash(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_CalcMD5Hash";

@@ -437,6 +437,7 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
         LogAlways("%s: Unknown partner sync state %u.", kName, status);
         break;
     }
+    bool settle = false, refused = false;
     if (pass_on) {
       uint8_t scsi_status = 0;
       uint8_t sense[18] = {};
@@ -447,14 +448,23 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
           &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
           &scsi_status, sense, stamp);
       if (sent != 0 || scsi_status != ssc::kScsiGood) {
-        LogAlways("%s: Retransmission partner custom write to synchronizing partner was failed! "
-                  "Synchronization will be canceled.",
-                  kName);
-        partner->CancelSynchronization(false);
-        go_on = RecordMissedWrite(partner, sender, first_block, blocks);
+        LogAlways("%s: The write passed on to the partner '%s' failed; %s", kName,
+                  partner->Name(),
+                  status == HA_SYNC_STATUS_SYNCHRONIZED
+                      ? "it is decided about as after a write it missed in step."
+                      : "its synchronization is canceled and the range marked for it.");
+        if (status == HA_SYNC_STATUS_SYNCHRONIZED) {
+          // Counted in step here, it would serve the range's old data as in step.
+          settle = true;
+          refused = sent == 0;
+        } else {
+          partner->CancelSynchronization(false);
+          go_on = RecordMissedWrite(partner, sender, first_block, blocks);
+        }
       }
     }
     guard.release_reader();
+    if (settle) go_on = SettleMissedWrite(partner, refused, {{first_block, blocks}});
     if (!go_on) return false;
   }
   return true;

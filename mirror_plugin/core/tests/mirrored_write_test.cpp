@@ -27,6 +27,8 @@
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/clock.h"
+#include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane::testing {
@@ -574,6 +576,87 @@ TEST_F(MirroredWriteTest, AWriteOlderThanItsPlaceAtThePartnersIsNotSentAgain) {
   partner.lun().ReleaseHeld();
   ASSERT_TRUE(write.Wait());
   EXPECT_EQ(device_->failures(), std::vector<uint32_t>{2});
+  EXPECT_EQ(MarkedBlocks(node), 1u);
+}
+
+// The window right after this node's run brought a partner in step: the other nodes may not know
+// yet and send their writes to this node alone, so for two send time-outs it passes on the
+// client writes and UNMAPs it gets from them, and not after. A pass-on the partner fails in that
+// window leaves it counted out with the range marked: counted in step, it would have served the
+// old data.
+class JustInStepTest : public MirroredWriteTest {
+ protected:
+  static constexpr uint32_t kSendTimeoutSeconds = 15;
+  static constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+
+  // Partner 3 on the scripted partner, out of step, brought in step by a fast run of this node
+  // that finds nothing marked; the sender, partner 2, linked and in step.
+  CHAPartnerNode* BroughtInStep() {
+    // The sender's links log in to a target of its own name, which its sessions here carry.
+    partners_.push_back(std::make_unique<ScriptedPartner>(kSender));
+    ScriptedPartner& sender_partner = *partners_.back();
+    sender_partner.lun().AnswerLinkProbes();
+    std::string error;
+    EXPECT_TRUE(sender_partner.Start(&error)) << error;
+    CHAPartnerNode* sender = device_->AddPartnerNode(2, SYNCH_MIRROR, kSender,
+                                                     sender_partner.port(), 0, kSendTimeoutSeconds);
+    EXPECT_TRUE(Eventually([&] { return sender->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    EXPECT_TRUE(Eventually([&] { return sender->GetSyncStatusIsActual(); }));
+    sender->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    ScriptedPartner& third = StartPartner();
+    third.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+    CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_NOT_SYNCHRONIZED, kSendTimeoutSeconds);
+    EXPECT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
+    node->EnableFastSync();  // it was in step once, and its bitmap holds what it missed since
+    EXPECT_EQ(node->Synchronize(HA_SYNCH_TYPE_FAST, 0, &device_->storage(),
+                                &device_->m_BlocksBarrier, nullptr, nullptr, 0, 512, 0),
+              0u);
+    EXPECT_TRUE(Eventually([&] { return node->LastSynchronizationResult() != os::kStillActive; }));
+    EXPECT_EQ(node->LastSynchronizationResult(), 0u);
+    EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+    return node;
+  }
+  // A client write of the sender's, as the sender sends it to a partner in step.
+  Completed Received(uint8_t fill) {
+    std::vector<uint8_t> cdb(16, 0);
+    EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
+    return Dispatch(*device_, &sender_, cdb, std::vector<uint8_t>(512, fill));
+  }
+  ScriptedPartner& third() { return *partners_.back(); }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+  TestSession sender_{kSender};
+};
+
+TEST_F(JustInStepTest, WritesAndUnmapsArePassedOnForTwoSendTimeOutsAfterTheRun) {
+  BroughtInStep();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(Received(0x41).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(third()), std::vector<uint8_t>{kPartnerWriteRetransmitted});
+  const Forwarded unmap = ForwardedUnmap({{kWrittenBlock, 2}}, 0x4321);
+  EXPECT_EQ(Dispatch(*device_, &sender_, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(ArrivedUnmaps(third()).size(), 1u);
+
+  clock_.Advance(2'000ull * kSendTimeoutSeconds);  // the window's last moment
+  EXPECT_EQ(Received(0x42).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(third()).size(), 2u);
+
+  clock_.Advance(1);  // past it, the sender knows, and writes to the partner itself
+  EXPECT_EQ(Received(0x43).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(Dispatch(*device_, &sender_, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(third()).size(), 2u);
+  EXPECT_EQ(ArrivedUnmaps(third()).size(), 1u);
+}
+
+TEST_F(JustInStepTest, APassOnThePartnerFailsInTheWindowCountsItOutWithTheRangeMarked) {
+  CHAPartnerNode* node = BroughtInStep();
+  ASSERT_FALSE(HasFailure());
+  third().lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0, 0)});
+  Received(0x44);
+  EXPECT_EQ(WriteTypes(third()).size(), 1u);
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED)
+      << "the partner that missed the write is still counted in step";
   EXPECT_EQ(MarkedBlocks(node), 1u);
 }
 
