@@ -2,6 +2,7 @@
 // one block a request, until a search round the whole bitmap finds none marked and, once the
 // copies drained, none is marked under the partner's start-of-synchronisation guard; blocks
 // marked while it runs are copied when the search reaches them.
+#include <algorithm>
 #include <cinttypes>
 
 #include "mirror_plugin/link/ha_notification.h"
@@ -27,6 +28,8 @@ constexpr uint32_t kRunningPercentLimit = 99;
 bool CHAPartnerNode::CountInStepIfNothingMarked() {
   start_sync_guard_.enter_writer();
   ScopeGuard leave([this] { start_sync_guard_.leave_writer(); });
+  // A write the partner missed that could not be marked is copied by no search.
+  if (marks_lost_) return false;
   uint64_t marked = 0;
   if (m_SyncBitMap.GetChangedRegionsCount(&marked) != os::kErrorSuccess || marked != 0) {
     LogDetail("%s: Blocks were marked while the last copies drained; the search goes on.",
@@ -71,7 +74,9 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
       return os::kErrorGenFailure;
     }
     LogDetail("%s: Changed regions count is 0x%" PRIX64, kName, count);
-    if (count == 0) {
+    // Nothing marked at the start ends the run as a search that found nothing does: under the
+    // guard, so that a failed write marked meanwhile is not left behind.
+    if (count == 0 && node->CountInStepIfNothingMarked()) {
       LogDetail("%s: Changed regions weren't found.", kName);
       return os::kErrorSuccess;
     }
@@ -85,6 +90,14 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
     uint64_t regions = 0;
     for (;;) {
       if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
+      if (node->MarksLost()) {
+        // The partner missed a write that its bitmap could not take: this run cannot bring it
+        // in step, a full copy or a partner that holds the mark can.
+        LogAlways("%s: A write the partner '%s' missed could not be marked; the run ends without "
+                  "it in step.",
+                  kName, node->Name());
+        return os::kErrorGenFailure;
+      }
       if (context->TrafficBalancer != nullptr) {
         context->TrafficBalancer->get_request_quantum(kTrafficSynchronization);
       }
@@ -107,7 +120,7 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
       node->IssueSyncTask(context, task, &pool, region.ullRegionStartSectorNumber,
                           region.ulRegionSizeInSectors);
       ++regions;
-      const uint64_t percent = regions * 100 / count;
+      const uint64_t percent = regions * 100 / std::max<uint64_t>(count, 1);
       node->SetSyncPercent(percent < kRunningPercentLimit ? static_cast<uint32_t>(percent)
                                                           : kRunningPercentLimit);
       node->processed_units_.exchange(static_cast<int64_t>(regions));

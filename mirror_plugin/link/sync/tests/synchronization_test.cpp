@@ -619,6 +619,35 @@ TEST_F(SynchronizationTest, ACancelledFastRunLeavesTheUncopiedBlocksMarked) {
   EXPECT_TRUE(ImagesEqual());
 }
 
+// A write the partner missed that its bitmap cannot take (past the storage, as after a resize
+// the partners took and this node did not) while a fast run copies, or before a fast run that
+// finds nothing marked: neither run counts the partner in step without it, a full one does.
+TEST_F(SynchronizationTest, AMarkLostBeforeOrDuringAFastRunLeavesThePartnerOutOfStep) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(8192));
+  ASSERT_EQ(Run(1), 0u);
+  node_->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  for (uint64_t block = 0; block < 32; ++block) node_->MarkSyncStorageRegion(block * kBlockSectors, 1);
+  partner_.lun().HoldWrites();
+  ASSERT_EQ(Start(2), 0u);
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() == 16; }));
+  EXPECT_NE(node_->MarkSyncStorageRegion(sectors_ + kBlockSectors, 8), 0u);
+  partner_.lun().ReleaseHeld();
+  EXPECT_NE(Ended(), 0u);
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+
+  // Nothing marked that the bitmap holds: the lost mark still keeps the run from its end.
+  ASSERT_TRUE(node_->MarksLost());
+  node_->SyncBitMap().Deinitialize();
+  ASSERT_EQ(node_->SyncBitMap().Initialize(sectors_, kBlockSectors), 0u);
+  EXPECT_NE(Run(2), 0u);
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+
+  EXPECT_EQ(Run(1), 0u);
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  EXPECT_FALSE(node_->MarksLost());
+  EXPECT_TRUE(ImagesEqual());
+}
+
 TEST_F(SynchronizationTest, AShortReadFailsTheTaskAsAStorageFailureAndMarksTheRegion) {
   ASSERT_NO_FATAL_FAILURE(Prepare(2048));
   ShortReadStorage storage;
