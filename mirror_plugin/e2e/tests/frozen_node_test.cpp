@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,14 +128,18 @@ namespace duplane::e2e {
 namespace {
 
 // How long a node stays frozen under the verifying writer, against the loss detection time:
-// shorter freezes the partner rides out, a longer one it decides on.
+// shorter freezes the partner rides out, a longer one it decides on. The writer writes through
+// the frozen node or through another, whose write to the frozen one is then in flight.
 struct Freeze {
   const char* name;
   size_t nodes;  // of the mirror
   size_t node;
   uint32_t times;       // freezes one after another
   bool past_loss_time;  // each lasts until the partner's word is overdue at the other node
+  size_t writer = 1;    // the node the writer writes through first
 };
+
+void PrintTo(const Freeze& freeze, std::ostream* out) { *out << freeze.name; }
 
 class FreezeUnderWritesTest : public ::testing::TestWithParam<Freeze> {
  protected:
@@ -149,7 +154,7 @@ TEST_P(FreezeUnderWritesTest, NoAcknowledgedWriteIsLostAndTheImagesAgree) {
   ASSERT_TRUE(mirror_.Start(&error)) << error;
   ASSERT_TRUE(mirror_.Create(kFrozenImageMib, &error)) << error;
   ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
-  VerifyingWriter writer(mirror_, 1);
+  VerifyingWriter writer(mirror_, freeze.writer);
   writer.Start();
   ASSERT_TRUE(writer.WaitForAcknowledged(20, std::chrono::seconds(60))) << NodeLogs(mirror_);
   // The node that watches the frozen one, and where its description lists it (partners in
@@ -191,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Freezes, FreezeUnderWritesTest,
                                            Freeze{"TheLowerPriorityNodePastTheLossTime", 2, 2, 1, true},
                                            Freeze{"TheLowerPriorityNodeBrieflyFiveTimes", 2, 2, 5, false},
                                            Freeze{"TheThirdOfThreeNodesPastTheLossTime", 3, 3, 1, true},
-                                           Freeze{"TheFirstOfThreeNodesPastTheLossTime", 3, 1, 1, true}),
+                                           Freeze{"TheFirstOfThreeNodesPastTheLossTime", 3, 1, 1, true},
+                                           Freeze{"TheHigherPriorityNodeUnderWritesThroughItsPartner", 2, 1, 1, true, 2}),
                          [](const ::testing::TestParamInfo<Freeze>& freeze) {
                            return std::string(freeze.param.name);
                          });
