@@ -4,6 +4,9 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -17,6 +20,7 @@
 namespace duplane::e2e {
 namespace {
 
+using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
 constexpr std::chrono::seconds kRejoinStepLimit{120};
@@ -112,6 +116,96 @@ TEST(ThreeNodeRejoin, WritesThroughTheThirdNodeDuringTheSynchronisationReachTheR
   }
   EXPECT_EQ(differing, "") << "of " << (end - 4096) << " blocks written through node 3"
                            << NodeLogs(mirror);
+}
+
+// UNMAPs through both survivors meet the copies in flight to the rejoined node 1: node 1 is
+// frozen while its synchronisation runs, so the copies sent to it stay in flight, and UNMAPs
+// whose stretches cover what the run still copies go in through both survivors, one of which
+// synchronises node 1 (its UNMAP waits for those copies in its block barrier) while the other
+// forwards its UNMAP to it (passed on to node 1 behind them). Once node 1 is thawed and in
+// step, every node reads zeros there: a copy read before an UNMAP never lands after it.
+TEST(ThreeNodeRejoin, UnmapsThroughBothSurvivorsMeetTheCopiesInFlightToTheRejoinedNode) {
+  constexpr uint64_t kChunkBlocks = 2048;  // a MiB
+  constexpr uint64_t kChunks = 8;
+  MirrorNodes mirror(3, MirrorNodes::FaultTimes::kShort);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(16, &error)) << error;
+  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kClear, kRejoinStepLimit, &error)) << error;
+  ASSERT_TRUE(mirror.WaitServing(kRejoinStepLimit, &error)) << error;
+  mirror.nodes().Kill(1);
+  {
+    // Much for the run to copy: 8 MiB written while node 1 is away.
+    auto second = ServingSession(mirror, 2, "iqn.2026-12.local.client:rejoin-2");
+    ASSERT_TRUE(second);
+    for (uint64_t chunk = 0; chunk < kChunks; ++chunk) {
+      std::vector<uint8_t> data = RandomBytes(kChunkBlocks * 512, static_cast<uint32_t>(chunk + 1));
+      ASSERT_TRUE(WriteThrough(second.get(), chunk * kChunkBlocks, data)) << NodeLogs(mirror);
+    }
+  }
+  // Sessions to both survivors before the run, so that neither login waits for it.
+  IscsiContext through[2] = {ServingSession(mirror, 2, "iqn.2026-12.local.client:unmap-2"),
+                             ServingSession(mirror, 3, "iqn.2026-12.local.client:unmap-3")};
+  ASSERT_TRUE(through[0] && through[1]);
+  ASSERT_TRUE(mirror.Restart(1, &error)) << error;
+  const auto synchronising = [&] {
+    for (size_t n : {2u, 3u}) {
+      if (mirror.DescriptionValue(n, "ha_partner_node1_sync_status") == "2") return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kRejoinStepLimit;
+  while (!synchronising()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node 1 is not synchronised" << NodeLogs(mirror);
+  }
+  const pid_t frozen = mirror.nodes().node(1).process.pid();
+  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  // Both UNMAPs begin with the first chunk, where the run copies now, and stretch far beyond;
+  // chunk 6 stays written.
+  const std::vector<uint64_t> chunks[2] = {{0, 2, 4, 7}, {0, 1, 3, 5}};
+  std::atomic<int> unmapped[2] = {0, 0};
+  std::vector<std::thread> clients;
+  for (size_t i = 0; i < 2; ++i) {
+    clients.emplace_back([&, i] {
+      std::vector<unmap_list> ranges;
+      for (uint64_t chunk : chunks[i]) {
+        ranges.push_back({chunk * kChunkBlocks, static_cast<uint32_t>(kChunkBlocks)});
+      }
+      scsi_task* task = iscsi_unmap_sync(through[i].get(), 0, 0, 0, ranges.data(),
+                                         static_cast<int>(ranges.size()));
+      unmapped[i] = task != nullptr && task->status == SCSI_STATUS_GOOD ? 1 : -1;
+      if (task != nullptr) scsi_free_scsi_task(task);
+    });
+  }
+  // The UNMAPs are in once one has reached the storage of the survivor that does not
+  // synchronise node 1, which unmaps before it forwards.
+  const auto arrived = [&] {
+    for (size_t n : {2u, 3u}) {
+      const std::vector<uint8_t> first = ImageBytes(mirror.ImagePath(n), 0, 512);
+      if (std::all_of(first.begin(), first.end(), [](uint8_t byte) { return byte == 0; })) return true;
+    }
+    return unmapped[0] != 0 || unmapped[1] != 0;
+  };
+  bool in = arrived();
+  while (!in && std::chrono::steady_clock::now() < deadline) in = arrived();
+  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  for (std::thread& client : clients) client.join();
+  ASSERT_TRUE(in) << "neither UNMAP reached a survivor while node 1 was frozen" << NodeLogs(mirror);
+  EXPECT_EQ(unmapped[0], 1) << NodeLogs(mirror);
+  EXPECT_EQ(unmapped[1], 1) << NodeLogs(mirror);
+  ASSERT_TRUE(mirror.WaitInStep(kRejoinStepLimit, &error)) << error << NodeLogs(mirror);
+  const std::vector<uint8_t> kept = RandomBytes(kChunkBlocks * 512, 7);
+  for (size_t n = 1; n <= 3; ++n) {
+    for (uint64_t chunk = 0; chunk < kChunks; ++chunk) {
+      const std::vector<uint8_t> held = ImageBytes(mirror.ImagePath(n), chunk * kChunkBlocks, kept.size());
+      if (chunk == 6) {
+        EXPECT_TRUE(held == kept) << "node " << n << " lost the chunk no UNMAP went to";
+        continue;
+      }
+      const size_t nonzero = static_cast<size_t>(std::count_if(held.begin(), held.end(), [](uint8_t byte) { return byte != 0; }));
+      EXPECT_EQ(nonzero, 0u) << "node " << n << " holds data in unmapped chunk " << chunk << NodeLogs(mirror);
+    }
+  }
 }
 
 }  // namespace
