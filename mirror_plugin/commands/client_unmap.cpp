@@ -135,7 +135,6 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
   }
   m_WriteOrder.Finish(command);
   bool asked = local;
-  bool left = false;  // a partner counts this node out: the UNMAP fails, this node has left
   std::vector<std::pair<CHAPartnerNode*, bool>> missed;  // the partner, and whether it refused
   for (CHAPartnerNode* partner : partners) {
     // Only a partner known to have no unmap is passed over: one whose link has just come up
@@ -172,10 +171,6 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
       missed.emplace_back(partner, false);
       continue;
     }
-    if (status != ssc::kScsiGood && LeaveIfCountedOut(partner, sense, ranges)) {
-      left = true;
-      continue;
-    }
     asked = true;
     if (status == ssc::kScsiGood) {
       command->m_ScsiStatus = ssc::kScsiGood;
@@ -187,10 +182,6 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
         SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);
       }
     }
-  }
-  if (left) {
-    SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
-    return;
   }
   if (!asked) {
     // No node could be asked: answering GOOD would claim an unmap that nobody did.

@@ -144,11 +144,15 @@ bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
     }
   };
   for (CHAPartnerNode* partner : partners) {
-    if (partner == from) continue;
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
-    bool pass_on = false;
     const uint32_t state = partner->GetSyncStatus();
+    if (partner == from) {
+      MarkForOutOfStepSender(partner, state, ranges);
+      guard.release_reader();
+      continue;
+    }
+    bool pass_on = false;
     switch (state) {
       case HA_SYNC_STATUS_SYNCHRONIZED:
         // Just brought in step here, the partner may still count as being synchronised at the
@@ -237,11 +241,6 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_
     record.m_DirectionFlags = ssc::kDataOut;
   }
   record.m_DataTransferLength = data_length;
-  // A client's UNMAP changes data as a write does: a partner counted out here makes none.
-  if (record.m_Cdb[0] == kUnmapOpcode && RefusesClientDataFrom(receiver::SenderName(*command), kName)) {
-    SscPort_BuildErrorSense(command, kSenseKeySenderCountedOut, kAscSenderCountedOut, 0);
-    return receiver::kSetStatus;
-  }
   if (!ForwardInWriteOrder(receiver::SenderName(*command), receiver::CdbField(*command, 6, 8),
                            &forwarded)) {
     return kPartnerResultFailed;

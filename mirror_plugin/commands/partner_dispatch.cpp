@@ -1,7 +1,6 @@
 // The receiving side of the partner wire format: who sent a partner command, the dispatch of a
 // control command to its receiver with the answer in status and sense, and the execution of a
-// partner data write on the local storage (refused when it is a client write of a partner this
-// node counts out of step).
+// partner data write on the local storage.
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
-#include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
@@ -89,27 +87,6 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
                                                           : SessionKind::kImpostor;
 }
 
-
-bool CHADevice::RefusesClientDataFrom(const std::string& sender, const char* method) {
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* partner = PartnerNamed(sender);
-  if (partner == nullptr || partner->GetPartnerNodeVersion() < kCountedOutRefusalPartnerVersion) {
-    return false;
-  }
-  // Counted out, the partner's blocks come back to it from a node in step; synchronised from
-  // here, its data is this node's. Either way a write it made would stand here alone, and one
-  // that reaches this node late (sent again after the keeping time) would land over writes
-  // made since.
-  const uint32_t status = partner->GetSyncStatus();
-  const bool out = status == HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
-                   (status == HA_SYNC_STATUS_SYNCHRONIZING && partner->GetIsSynchronizingByCurrent());
-  if (out) {
-    LogAlways("%s: A client write of the partner '%s', which this node counts out of step, is "
-              "refused: the partner leaves the mirror.",
-              method, sender.c_str());
-  }
-  return out;
-}
 
 uint32_t CHADevice::StorageBlockSize() {
   uint32_t size = storage_block_size_.load();
@@ -267,13 +244,6 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
     LogAlways("%s: The partner '%s' sent %u blocks with %u bytes of data!", kName, sender.c_str(),
               write.blocks, command->m_DataTransferLength);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
-    return 0;
-  }
-  // A client write of a partner counted out here would stand on this node alone.
-  if ((write.write_type == kPartnerWriteSynchronized ||
-       write.write_type == kPartnerWriteRetransmitted) &&
-      RefusesClientDataFrom(sender, kName)) {
-    SscPort_BuildErrorSense(command, kSenseKeySenderCountedOut, kAscSenderCountedOut, 0);
     return 0;
   }
   AwaitJournalRoom_i();

@@ -1027,15 +1027,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // not be told).
   bool SettleMissedWrite(CHAPartnerNode* partner, bool refused,
                          const std::vector<WriteOrder::Range>& ranges);
-  // Whether a partner answered a client write or UNMAP of `ranges` with the refusal of a sender
-  // it counts out (IsSenderCountedOut): then the ranges are marked for it, so that its copy
-  // comes back to this node, and this node leaves the mirror if it still served.
-  bool LeaveIfCountedOut(CHAPartnerNode* partner, const uint8_t* sense,
-                         const std::vector<WriteOrder::Range>& ranges);
-  // Whether this node refuses a client write or UNMAP that the partner `sender` sent it: one of
-  // a version that reads the refusal, which this node counts out of step or synchronises
-  // itself. Logs the refusal under `method`.
-  bool RefusesClientDataFrom(const std::string& sender, const char* method);
+  // A client write or UNMAP of `ranges` that `sender`, of `status` here, made while this node
+  // counts it out of step or synchronises it (one it sent before it left the mirror): written
+  // here, the ranges are marked for the sender, so that they are copied to it from here.
+  void MarkForOutOfStepSender(CHAPartnerNode* sender, uint32_t status,
+                              const std::vector<WriteOrder::Range>& ranges);
   // A received type-1 write passed on to the partners this node synchronizes, and marked for the
   // unsynchronized ones: false when this node was shut down on the way.
   bool PassOnReceivedWrite(CHAPartnerNode* sender, const ssc::LUMIVANE_SCSI_COMMAND& command,

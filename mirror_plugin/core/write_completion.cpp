@@ -250,24 +250,6 @@ bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skippe
   return true;
 }
 
-bool CHADevice::LeaveIfCountedOut(CHAPartnerNode* partner, const uint8_t* sense,
-                                  const std::vector<WriteOrder::Range>& ranges) {
-  if (!IsSenderCountedOut(sense)) return false;
-  // What this node wrote of the ranges goes back to the partner's data when this node hands its
-  // marks to its synchroniser; the partner, which counts this node out, is not asked to stop.
-  for (const WriteOrder::Range& range : ranges) {
-    partner->MarkSyncStorageRegion(range.first, range.blocks);
-  }
-  if (get_is_node_active()) {
-    LogAlways("%s: The partner '%s' counts this node out of step and refused its client's write: "
-              "this node leaves the mirror.",
-              "CHADevice::LeaveIfCountedOut", partner->Name());
-    const PartnerCommandBudget::Lifted unbounded;
-    ShutdownCurrentNode(true, true, nullptr, true);
-  }
-  return true;
-}
-
 bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
                                   const std::vector<WriteOrder::Range>& ranges) {
   const auto record = [&] {
@@ -333,8 +315,7 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
       // was being synchronized is in no other record of what it lacks). The other partners hear
       // of it before this node counts the partner out, as in the failure resolution.
       const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
-      if (LeaveIfCountedOut(partner, scsi.SenseInfo, {{write.first_block, write.blocks}}) ||
-          !SettleMissedWrite(partner, true, {{write.first_block, write.blocks}})) {
+      if (!SettleMissedWrite(partner, true, {{write.first_block, write.blocks}})) {
         AnswerNotReady(command);
       }
     }
@@ -395,6 +376,18 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
   FinishTask(task);
 }
 
+void CHADevice::MarkForOutOfStepSender(CHAPartnerNode* sender, uint32_t status,
+                                       const std::vector<WriteOrder::Range>& ranges) {
+  // Its copy of the ranges may have been overwritten by a copy this node read before the write
+  // landed here, or be overwritten so: the ranges are copied from here again.
+  if (status == HA_SYNC_STATUS_NOT_SYNCHRONIZED ||
+      (status == HA_SYNC_STATUS_SYNCHRONIZING && sender->GetIsSynchronizingByCurrent())) {
+    for (const WriteOrder::Range& range : ranges) {
+      sender->MarkSyncStorageRegion(range.first, range.blocks);
+    }
+  }
+}
+
 bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
                                     const ssc::LUMIVANE_SCSI_COMMAND& command,
                                     uint64_t first_block, uint32_t blocks) {
@@ -404,12 +397,16 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
   void* data = command.m_DataBuffers.Buffers[0].Ptr;
   const PartnerWriteCdb received = *DecodePartnerWriteCdb(command.m_Cdb);
   for (CHAPartnerNode* partner : partners) {
-    if (partner == sender) continue;
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
+    const uint32_t status = partner->GetSyncStatus();
+    if (partner == sender) {
+      MarkForOutOfStepSender(partner, status, {{first_block, blocks}});
+      guard.release_reader();
+      continue;
+    }
     bool go_on = true;
     bool pass_on = false;
-    const uint32_t status = partner->GetSyncStatus();
     switch (status) {
       case HA_SYNC_STATUS_SYNCHRONIZED:
         // Just brought in step by this node, the partner may still count as being

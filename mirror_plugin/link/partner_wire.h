@@ -20,26 +20,11 @@ inline constexpr uint8_t SCSIOP_LV_HA_WRITE_COMMAND = 0xF2;
 inline constexpr uint8_t kPartnerCdbLength = 16;
 
 // The partner protocol version of this node.
-inline constexpr uint32_t kLocalPartnerProtocolVersion = 0x8A;
+inline constexpr uint32_t kLocalPartnerProtocolVersion = 0x89;
 // The first version that reads the stamp of a partner data write.
 inline constexpr uint32_t kStampedWritesPartnerVersion = 0x88;
 // The first version that reads FUA of a partner data write.
 inline constexpr uint32_t kDurableWritesPartnerVersion = 0x89;
-// The first version that takes the refusal below as its own leave: a node refuses a client
-// write or UNMAP of a partner that it counts out of step (or synchronises) only from this
-// version on; an older one would ask the refusing node to stop.
-inline constexpr uint32_t kCountedOutRefusalPartnerVersion = 0x8A;
-
-// The answer to a client write or UNMAP of a partner that the receiver counts out of step or
-// synchronises itself: ABORTED COMMAND with this vendor code. Written there, the write would
-// stand on that node alone (its synchronisation of the sender copies the other way); the sender
-// leaves the mirror, marks the range and fails the client's command.
-inline constexpr uint8_t kSenseKeySenderCountedOut = 0x0B;
-inline constexpr uint8_t kAscSenderCountedOut = 0xA2;
-// Whether fixed-format `sense` is that answer.
-inline bool IsSenderCountedOut(const uint8_t* sense) {
-  return (sense[2] & 0x0F) == kSenseKeySenderCountedOut && sense[12] == kAscSenderCountedOut;
-}
 
 // The write types of a partner data write (byte 14).
 inline constexpr uint8_t kPartnerWriteSynchronized = 1;   // a client write to a synchronized node

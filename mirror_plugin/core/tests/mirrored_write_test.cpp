@@ -488,75 +488,40 @@ TEST_F(MirroredWriteTest, AForwardedUnmapIsPassedOnToTheNodeThisOneSynchronizes)
   EXPECT_EQ(ArrivedUnmaps(third).size(), 2u);
 }
 
-// A client write of a partner that this node counts out of step, or synchronises itself, would
-// stand on this node alone (and one sent again late would land over later writes): it is
-// refused with the answer a sender reads as its leave, and nothing is written. A partner of an
-// older version, which would ask this node to stop instead, and a partner in step or brought in
-// step by another node have their writes taken.
-TEST_F(MirroredWriteTest, AClientWriteOfAPartnerCountedOutIsRefusedUnwritten) {
+// A client write or UNMAP of a partner that this node counts out of step, or synchronises, is
+// one the partner sent before it left the mirror: written here, its range is marked for that
+// partner, since a copy read here before it landed may have overwritten the partner's own. One
+// of a partner in step, or synchronised by another node, marks nothing.
+TEST_F(MirroredWriteTest, AClientWriteOfAPartnerOutOfStepHereIsMarkedForIt) {
   constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
   CHAPartnerNode* sender = device_->AddPartnerNode(2, SYNCH_MIRROR, kSender);
   TestSession session(kSender);
-  const std::filesystem::path image = root_ / "volumes" / "C" / "images" / "disk.img";
   struct Case {
     const char* what;
-    uint32_t version, status;
+    uint32_t status;
     bool by_this_node;
-    uint8_t type;
-    bool refused;
+    bool marked;
   };
-  uint8_t fill = 0x10;
-  for (const Case& c : {
-           Case{"counted out", 0x8A, HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, kPartnerWriteSynchronized, true},
-           Case{"synchronised here", 0x8A, HA_SYNC_STATUS_SYNCHRONIZING, true, kPartnerWriteSynchronized, true},
-           Case{"passed on by it", 0x8A, HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, kPartnerWriteRetransmitted, true},
-           Case{"synchronised by another node", 0x8A, HA_SYNC_STATUS_SYNCHRONIZING, false, kPartnerWriteSynchronized, false},
-           Case{"in step", 0x8A, HA_SYNC_STATUS_SYNCHRONIZED, false, kPartnerWriteSynchronized, false},
-           Case{"an older version counted out", 0x89, HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, kPartnerWriteSynchronized, false}}) {
-    sender->SetPartnerNodeVersion(c.version);
+  uint64_t block = 8;
+  uint64_t expected = 0;
+  for (const Case& c : {Case{"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, true},
+                        Case{"synchronised here", HA_SYNC_STATUS_SYNCHRONIZING, true, true},
+                        Case{"synchronised by another node", HA_SYNC_STATUS_SYNCHRONIZING, false, false},
+                        Case{"in step", HA_SYNC_STATUS_SYNCHRONIZED, false, false}}) {
     sender->SetSyncStatus(c.status);
     sender->SetIsSynchronizingByCurrent(c.by_this_node);
     std::vector<uint8_t> cdb(16, 0);
-    EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, c.type}, cdb.data());
-    const std::vector<uint8_t> before = StoredBytes(image);
-    const std::vector<uint8_t> data(512, ++fill);
-    const Completed done = Dispatch(*device_, &session, cdb, data);
-    const std::vector<uint8_t> after = StoredBytes(image);
-    const bool written = after.size() >= (kWrittenBlock + 1) * 512 &&
-                         std::equal(data.begin(), data.end(), after.begin() + kWrittenBlock * 512);
-    if (c.refused) {
-      EXPECT_EQ(done.scsi_status, ssc::kScsiCheckCondition) << c.what;
-      EXPECT_EQ(done.key, kSenseKeySenderCountedOut) << c.what;
-      EXPECT_EQ(done.asc, kAscSenderCountedOut) << c.what;
-      EXPECT_EQ(after, before) << c.what;
-    } else {
-      EXPECT_EQ(done.scsi_status, ssc::kScsiGood) << c.what;
-      EXPECT_TRUE(written) << c.what;
-    }
+    EncodePartnerWriteCdb(PartnerWriteCdb{block, 1, kPartnerWriteSynchronized}, cdb.data());
+    EXPECT_EQ(Dispatch(*device_, &session, cdb, std::vector<uint8_t>(512, 0x61)).scsi_status,
+              ssc::kScsiGood)
+        << c.what;
+    const Forwarded unmap = ForwardedUnmap({{block + 256, 1}}, 0x100 + static_cast<uint32_t>(block));
+    EXPECT_EQ(Dispatch(*device_, &session, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood)
+        << c.what;
+    if (c.marked) expected += 2;  // the write's bitmap block and the UNMAP's
+    EXPECT_EQ(MarkedBlocks(sender), expected) << c.what;
+    block += 512;  // bitmap blocks of their own for the next case
   }
-}
-
-// A partner that refuses this node's client write as a sender it counts out: this node leaves
-// the mirror (the client hears NOT READY), marks the range for the partner, so that its copy
-// comes back from there, and does not ask the partner to stop, which it did for any other
-// refusal.
-TEST_F(MirroredWriteTest, APartnerThatCountsThisNodeOutMakesItLeaveNotStop) {
-  ScriptedPartner& partner = StartPartner();
-  CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
-  ASSERT_NO_FATAL_FAILURE(Admit());
-  partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND,
-                       {CheckCondition(kSenseKeySenderCountedOut, kAscSenderCountedOut, 0)});
-  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
-  ASSERT_TRUE(write.Wait());
-  EXPECT_EQ(write.status(), ssc::kScsiCheckCondition);
-  EXPECT_EQ(write.key(), ssc::kSenseAbortedCommand);
-  EXPECT_EQ(write.asc(), 0x04);
-  EXPECT_FALSE(device_->get_is_node_active());
-  EXPECT_EQ(MarkedBlocks(node), 1u);
-  EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 0u)
-      << "the partner that counts this node out was asked to stop";
-  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
-  EXPECT_EQ(write.completions(), 1);
 }
 
 // A write whose failure comes back after the partners stopped keeping the places of later
