@@ -727,10 +727,13 @@ TEST_F(ClientHandlersTest, AnUnmapAPartnerFailsIsMarkedForThatPartner) {
   partner.Stop();
 }
 
-// A partner being synchronised gets a client's UNMAP from its synchroniser alone, which passes
-// it on in order with its copies: a node that is not its synchroniser neither sends it the UNMAP
-// nor marks the range for it (nothing copies from its bitmap during that run).
-TEST_F(ClientHandlersTest, AnUnmapReachesAPartnerBeingSynchronisedOnlyFromItsSynchroniser) {
+// A client's UNMAP reaches a partner as a write would. A partner being synchronised gets it from
+// its synchroniser alone, which passes it on in order with its copies: a node that is not its
+// synchroniser neither sends it the UNMAP nor marks the range for it (nothing copies from its
+// bitmap during that run). One out of step, and one this node's run lets no client write through
+// to yet, get the range marked and nothing sent: sent, it could land before a copy of the blocks
+// read without it (another node may already be synchronising a partner this one counts out).
+TEST_F(ClientHandlersTest, AnUnmapReachesAPartnerAsAWriteWould) {
   ScriptedPartner partner;
   partner.lun().AnswerLinkProbes();
   partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
@@ -742,60 +745,28 @@ TEST_F(ClientHandlersTest, AnUnmapReachesAPartnerBeingSynchronisedOnlyFromItsSyn
     device.SetOwnScsiParams(Params(1, 1));
     CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
     ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
-    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
-    node->SetIsClientWriteRetransmissionAllowed(true);
-    Expect(device, nullptr,
-           {"unmap while another node synchronises", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0,
-            0x00, 0, 0, 24});
-    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 0u);
-    uint64_t marked = 0;
-    node->SyncBitMap().GetChangedRegionsCount(&marked);
-    EXPECT_EQ(marked, 0u);
-    node->SetIsSynchronizingByCurrent(true);
-    Expect(device, nullptr,
-           {"unmap while this node synchronises", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0,
-            0x00, 0, 0, 24});
-    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
-  }
-  partner.Stop();
-}
-
-// An UNMAP follows a write's rule for the partners a write only marks: one out of step, and one
-// this node's run lets no client write through to yet, get the range marked and nothing sent
-// (sent, it could land before a copy of the blocks read without it: another node may already be
-// synchronising a partner this one still counts out).
-TEST_F(ClientHandlersTest, AnUnmapIsOnlyMarkedForAPartnerAWriteWouldOnlyBeMarkedFor) {
-  ScriptedPartner partner;
-  partner.lun().AnswerLinkProbes();
-  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
-  std::string error;
-  ASSERT_TRUE(partner.Start(&error)) << error;
-  {
-    DispatchDevice device;
-    ASSERT_EQ(device.BindStorage("disk"), 0u);
-    device.SetOwnScsiParams(Params(1, 1));
-    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
-    ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
-    const auto marked = [node] {
-      uint64_t count = 0;
-      node->SyncBitMap().GetChangedRegionsCount(&count);
-      return count;
+    struct Case {
+      const char* what;
+      uint32_t status;
+      bool by_this_node, writes_through;
+      uint64_t first;  // in a bitmap block of its own
+      size_t sent, marked;  // so far
     };
-    node->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-    Expect(device, nullptr,
-           {"unmap with the partner out of step", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0,
-            0x00, 0, 0, 24});
-    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 0u);
-    EXPECT_EQ(marked(), 1u);
-
-    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
-    node->SetIsSynchronizingByCurrent(true);
-    node->SetIsClientWriteRetransmissionAllowed(false);
-    Expect(device, nullptr,
-           {"unmap before this node's run lets writes through", UnmapCdb(24),
-            UnmapList(22, 16, {{1024, 8}}), 0, 0x00, 0, 0, 24});
-    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 0u);
-    EXPECT_EQ(marked(), 2u);
+    for (const Case& c : {
+             Case{"unmap while another node synchronises", HA_SYNC_STATUS_SYNCHRONIZING, false, true, 16, 0, 0},
+             Case{"unmap while this node synchronises", HA_SYNC_STATUS_SYNCHRONIZING, true, true, 16, 1, 0},
+             Case{"unmap with the partner out of step", HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, true, 512, 1, 1},
+             Case{"unmap before this node's run lets writes through", HA_SYNC_STATUS_SYNCHRONIZING, true, false, 1024, 1, 2}}) {
+      node->SetSyncStatus(c.status);
+      node->SetIsSynchronizingByCurrent(c.by_this_node);
+      node->SetIsClientWriteRetransmissionAllowed(c.writes_through);
+      Expect(device, nullptr,
+             {c.what, UnmapCdb(24), UnmapList(22, 16, {{c.first, 8}}), 0, 0x00, 0, 0, 24});
+      EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), c.sent) << c.what;
+      uint64_t marked = 0;
+      node->SyncBitMap().GetChangedRegionsCount(&marked);
+      EXPECT_EQ(marked, c.marked) << c.what;
+    }
   }
   partner.Stop();
 }
