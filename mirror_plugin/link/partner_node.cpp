@@ -524,6 +524,10 @@ void CHAPartnerNode::EventProc() {
         UpdatePartnerSyncStatusOnFirstConnEstablished();
         UpdatePartnerFeaturesOnFirstConnEstablished();
       }
+      // A partner whose links were all lost forgot its version here: it is asked again as soon
+      // as a link is back. Until then its client writes go without their stamp, which it would
+      // write outside the write order, in whatever order they arrive.
+      if (GetPartnerNodeVersion() == kPartnerVersionUnknown) UpdatePartnerNodeVersion();
       break;
     case HA_NN_CHANNEL_BECOME_VALID:
     case HA_NN_CHANNEL_BECOME_NOT_VALID:

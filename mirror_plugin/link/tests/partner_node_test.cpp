@@ -507,6 +507,13 @@ TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
   EXPECT_EQ(partner_.lun().ControlCount(
                 COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST),
             refreshes);
+  // A link back after that: the forgotten version is asked for again, so that client writes go
+  // with their stamps once more (without, the partner writes them outside the write order).
+  const size_t asked = partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST);
+  node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 4, kHeartbeatManagerId, 0, 0});
+  ASSERT_TRUE(settled(8));
+  EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), asked + 1);
 
   EXPECT_EQ(node_->RunWaitEventThread(), 31u);
   EXPECT_EQ(node_->StopWaitEventThread(), 0u);
