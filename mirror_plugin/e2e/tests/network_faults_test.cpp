@@ -182,14 +182,11 @@ TEST_F(MirrorFaultTest, AnUnmapAPartnerMissedIsAnsweredOnlyOnceThePartnerIsDecid
 }
 
 // Writes of every kind that overlap each other, sent through every node at once while the
-// synchronisation link between two nodes is cut (the heartbeat stays) and then restored: the
-// clients go on through the nodes that keep the device, and once all are back in step one copy
-// of the range is on every node and portal, no acknowledged write lost.
-// Disabled while the fault they show stays open: about one run in six to ten, two nodes and
-// three alike, still ends with the images some thousand bytes apart once all count themselves
-// in step, each node holding the other's write last over a few blocks (most often a WRITE SAME
-// or copy of one node against a plain write of the other); run them with
-// --gtest_also_run_disabled_tests.
+// synchronisation link between two nodes is cut (the heartbeat stays), decided about and then
+// restored: the clients go on through the nodes that keep the device, and once all are back in
+// step one copy of the range is on every node and portal, no acknowledged write lost. (A node
+// whose decision waited long for the failover section once sent a write it had stamped 35 s
+// before again, and the partner wrote it whole over the writes made since.)
 struct OverlapCut {
   const char* name;
   size_t nodes;
@@ -212,6 +209,20 @@ TEST_P(OverlapCutTest, OneCopyOfTheOverlappingWritesOnceTheLinkIsBack) {
   ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kFaultStepLimit)) << Output();
   std::string error;
   ASSERT_TRUE(bed_->CutBoth(cut.from, cut.to, Channel::kSync, kCutLimit, &error)) << error;
+  // The cut is decided about (one of its nodes counts the other out) before the link is back,
+  // with writes of every node in flight across it meanwhile.
+  const auto counts_out = [](size_t n, size_t other) {
+    return "ha_partner_node" + std::to_string(other < n ? other : other - 1) + "_sync_status";
+  };
+  const auto decided = [&] {
+    return mirror_->DescriptionValue(cut.from, counts_out(cut.from, cut.to)) == "3" ||
+           mirror_->DescriptionValue(cut.to, counts_out(cut.to, cut.from)) == "3";
+  };
+  const auto decision_deadline = std::chrono::steady_clock::now() + kDecisionLimit;
+  while (!decided()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), decision_deadline)
+        << "the cut was never decided about" << Output();
+  }
   ASSERT_TRUE(writers.WaitForAcknowledged(kWritesBetweenSteps, kDecisionLimit))
       << "no writes with the sync link cut" << Output();
   ASSERT_TRUE(bed_->Heal(&error)) << error;
@@ -224,7 +235,7 @@ TEST_P(OverlapCutTest, OneCopyOfTheOverlappingWritesOnceTheLinkIsBack) {
   EXPECT_EQ(OneCopyEverywhere(*mirror_, writers), "") << Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Cuts, OverlapCutTest,
+INSTANTIATE_TEST_SUITE_P(Cuts, OverlapCutTest,
                          ::testing::Values(OverlapCut{"TwoNodes", 2, 1, 2},
                                            OverlapCut{"ThreeNodesOneToTwo", 3, 1, 2},
                                            OverlapCut{"ThreeNodesTwoToThree", 3, 2, 3}),
