@@ -55,6 +55,7 @@ void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* de
   record->device = device;
   record->partner = partner;
   record->task = task;
+  record->stamp = stamp;
 }
 
 // Whether the client's write must be on stable storage before GOOD: FUA (byte 1, bit 3, of

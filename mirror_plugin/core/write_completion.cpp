@@ -171,12 +171,12 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
   const uint32_t budget_ms = GetIScsiCmdSendTimeout() * 500;
   if (record->request.system_error != 0 &&
       (!get_is_node_active() ||
-       (write.stamp != 0 && !m_WriteOrder.ArrivesInTime(write.stamp, budget_ms)))) {
+       (record->stamp != 0 && !m_WriteOrder.ArrivesInTime(record->stamp, budget_ms)))) {
     // Sent again now, the write could land at the partner after writes made since: this node
     // has left the mirror (its client is not told GOOD), or the write is older than the time
     // the partners keep the places of later writes, past which they write it whole (its report
-    // waited behind a decision). The partner is marked and decided about as after a resend that
-    // failed.
+    // waited behind a decision), as they write one sent without its stamp. The partner is
+    // marked and decided about as after a resend that failed.
     LogAlways("%s: The write to the partner '%s' is not sent again: %s; the range is marked for "
               "it.",
               kName, partner->Name(),

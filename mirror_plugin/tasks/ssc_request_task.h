@@ -42,6 +42,9 @@ struct HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST {
   CHADevice* device;
   CHAPartnerNode* partner;
   CSscRequestTask* task;
+  // The client write's stamp here, sent or not (a partner of unknown version gets none): how old
+  // the write is when its failure comes back.
+  uint32_t stamp = 0;
 };
 
 // The texts of the slow-command event: "READ", "WRITE" or "0x%x" of the opcode, and the whole
