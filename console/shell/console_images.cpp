@@ -214,6 +214,12 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33929, "media-floppy"},         // an increment
     {33912, "go-next"},              // expand a snapshot's children
     {33913, "go-down"},              // collapse them
+    // The backup server's general page: its picture and its tasks.
+    {33694, "network-server-database"},
+    {258, "network-connect"},        // connect, configure the storage pool
+    {259, "network-disconnect"},     // disconnect
+    {33829, "document-save"},        // the backup wizard
+    {33830, "document-revert"},      // the restore wizard
 };
 
 }  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the backup pages' tests share: backup operations that record what the pages ask of
+// them, and a backup server of the model, connected or not, with a version record.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/backup/client/command_codes.h"
+#include "console/backup/client/quarlen_command.h"
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
+#include "console/controller/backup_operations.h"
+
+namespace backup_pages_testing {
+
+// Each call as "Name(server text)"; "-" for an empty server.
+class RecordedOperations : public BackupOperations {
+ public:
+  static std::string Of(const SharedPtr<BackupServer>& server) {
+    return server.Get() != nullptr ? server->GetHostID().GetValueText() : std::string("-");
+  }
+  bool LoginToBackupServer(const SharedPtr<BackupServer>& server, bool automatic) override {
+    calls.push_back("Login(" + Of(server) + (automatic ? ",auto)" : ")"));
+    return false;
+  }
+  void DisconnectBackupServer(const SharedPtr<BackupServer>& server) override {
+    calls.push_back("Disconnect(" + Of(server) + ")");
+  }
+  void RunBackupWizard(const SharedPtr<BackupServer>& server, const SharedPtr<VirtualHostInfo>&) override {
+    calls.push_back("Backup(" + Of(server) + ")");
+  }
+  void RunRestoreWizard(const SharedPtr<BackupServer>& server, const SharedPtr<VirtualHostInfo>&) override {
+    calls.push_back("Restore(" + Of(server) + ")");
+  }
+  void RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>& server,
+                                     const SharedPtr<StoragePoolInfo>&) override {
+    calls.push_back("ConfigurePool(" + Of(server) + ")");
+  }
+  void RunAddESXServerWizard(const SharedPtr<BackupServer>& server) override {
+    calls.push_back("AddESX(" + Of(server) + ")");
+  }
+  void RunAddHyperVWizard() override { calls.push_back("AddHyperV"); }
+  void RunInstallBackupServerWizard() override { calls.push_back("InstallBackupServer"); }
+
+  std::vector<std::string> calls;
+};
+
+// The version record of a server at `major`.`minor`.`revision` build `build` that speaks the
+// console's interface version.
+inline BackupServerVersionInfo VersionRecord(uint8_t major, uint8_t minor, uint8_t revision, uint32_t build) {
+  BackupServerVersionInfo version;
+  version.bytes[0] = major;
+  version.bytes[1] = minor;
+  version.bytes[2] = revision;
+  backup_wire::WriteU32(version.bytes, 4, build);
+  version.bytes[8] = BackupServerVersionInfo::kAcceptedMajor;
+  version.bytes[9] = BackupServerVersionInfo::kAcceptedMinor;
+  version.bytes[10] = BackupServerVersionInfo::kAcceptedRevision;
+  backup_wire::WriteU32(version.bytes, 12, BackupServerVersionInfo::kAcceptedBuild);
+  return version;
+}
+
+// A server of the model, taken out again when the holder goes.
+class ModelServer {
+ public:
+  explicit ModelServer(const HostID& host) : server_(new BackupServer(host)) {
+    GetBackupServersStorage().AddServer(server_);
+  }
+  ~ModelServer() { GetBackupServersStorage().RemoveServer(server_->GetHostID()); }
+  ModelServer(const ModelServer&) = delete;
+  ModelServer& operator=(const ModelServer&) = delete;
+
+  // Connected with the version record, as the server's version message leaves it.
+  void Connect(const BackupServerVersionInfo& version) {
+    server_->Notify(OSQ_BACKUP_SERVER_VERSION, 0, 0, version.bytes.data(), BackupServerVersionInfo::kSize, {});
+    server_->SetState(BackupServer::kStateConnected);
+  }
+  const SharedPtr<BackupServer>& get() const { return server_; }
+
+ private:
+  SharedPtr<BackupServer> server_;
+};
+
+}  // namespace backup_pages_testing
