@@ -43,6 +43,14 @@ class RecordedOperations : public BackupOperations {
   }
   void RunAddHyperVWizard() override { calls.push_back("AddHyperV"); }
   void RunInstallBackupServerWizard() override { calls.push_back("InstallBackupServer"); }
+  bool UpdateBackupServerLocation(const HostID& oldHost, const HostID& newHost) override {
+    calls.push_back("Location(" + oldHost.GetValueText() + "->" + newHost.GetValueText() + ")");
+    return true;
+  }
+  bool EditBackupServerAuthentication(const SharedPtr<BackupServer>& server) override {
+    calls.push_back("Login settings(" + Of(server) + ")");
+    return true;
+  }
 
   std::vector<std::string> calls;
 };
