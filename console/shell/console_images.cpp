@@ -216,6 +216,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33913, "go-down"},              // collapse them
     // The backup server's general page: its picture and its tasks.
     {33694, "network-server-database"},
+    {33418, "network-server-database"},  // the backup infrastructure's picture
     {258, "network-connect"},        // connect, configure the storage pool
     {259, "network-disconnect"},     // disconnect
     {33829, "document-save"},        // the backup wizard

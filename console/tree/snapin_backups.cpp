@@ -39,7 +39,9 @@ bool AnyConnectedServerKnowsAHost() {
   return false;
 }
 
-void OpenDownloadPage() {
+}  // namespace
+
+void SnapinBackupsFolder::OpenDownloadPage() {
   const std::optional<std::string> page = GetInstallationSettings().Get(SnapinBackupsFolder::kDownloadPageSetting);
   if (!page || page->empty()) {
     GetLogManager().LogError(0, "SnapinBackups>>no download page is set (%s)", SnapinBackupsFolder::kDownloadPageSetting);
@@ -47,8 +49,6 @@ void OpenDownloadPage() {
   }
   if (!ui::OpenWithDesktop(*page)) GetLogManager().LogError(0, "SnapinBackups>>the download page did not open");
 }
-
-}  // namespace
 
 SnapinBackupsFolder::SnapinBackupsFolder(int kind, const char* captionKey)
     : SnapinBackupItem({kind, 33421, 33431, 33433, captionKey}, {}) {}

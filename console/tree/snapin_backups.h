@@ -19,6 +19,9 @@ class SnapinBackupsFolder : public SnapinBackupItem {
   static constexpr const char* kDownloadPageSetting = "BackupProductDownloadPage";
 
   SnapinBackupsFolder(int kind, const char* captionKey);
+  // Opens the download page of the installation setting on the desktop; without the setting,
+  // or when the desktop cannot open it, the log says so.
+  static void OpenDownloadPage();
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override { return IsSameKind(other); }
 
  protected:
