@@ -2,7 +2,12 @@
 
 #include <cctype>
 #include <ctime>
+#include <optional>
 #include <vector>
+
+#include "foundation/text/format_text.h"
+#include "platform/os/clock.h"
+#include "platform/os/time.h"
 
 namespace {
 
@@ -48,4 +53,10 @@ std::string FormatLogName(const std::string& fileName) {
   char text[64];
   if (std::strftime(text, sizeof text, "%d %B %Y - %H:%M:%S", &when) == 0) return fileName;
   return parts[0] + " - " + text;
+}
+
+std::string SuggestedAgentLogName(const os::Clock& clock) {
+  const std::optional<os::CalendarTime> local = os::ToLocalCalendar(clock.UtcNow());
+  const os::CalendarTime at = local ? *local : os::ToUtcCalendar(clock.UtcNow());
+  return FormatText("Log.%04d%02d%02d.%02d%02d", at.year, at.month, at.day, at.hour, at.minute);
 }

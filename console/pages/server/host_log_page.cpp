@@ -5,6 +5,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/model/connection.h"
 #include "console/pages/server/log_page_entries.h"
+#include "console/pages/server/log_page_tool_bar.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/process_manager.h"
@@ -18,21 +19,6 @@
 #include "platform/ui/window/command_update.h"
 
 namespace {
-
-constexpr int kBarHeight = 30;
-
-struct LogCommand {
-  int id;
-  int icon;
-  const char* key;
-};
-
-constexpr LogCommand kCommands[] = {
-    {HostLogPage::kUpdateCommand, HostLogPage::kUpdateIcon, "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_UPDATE"},
-    {HostLogPage::kSaveCommand, HostLogPage::kSaveIcon, "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_SAVE"},
-    {HostLogPage::kCopyCommand, HostLogPage::kCopyIcon, "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_LOG"},
-    {HostLogPage::kSearchCommand, HostLogPage::kSearchIcon, "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_SEARCH"},
-};
 
 void ShowOpenFailed(const std::string& details, ui::Window* parent) {
   GetNotificationManager().ShowErrorEx("", GetLocalizationManager().GetText("IDS_ERR_MSG_LOG_FILE_OPEN_FAILED"), details, false, parent);
@@ -48,17 +34,8 @@ bool HostLogPage::Create(ui::Window* parent) {
   if (!ui::Window::Create(parent, kPageId, "HostLogPage", "LVHostServerLogPage", ui::Rect{0, 0, 10, 10}, 0)) {
     return false;
   }
-  for (const LogCommand& command : kCommands) {
-    images_->SetIcon(static_cast<uint32_t>(command.icon), ui::ResourceIcons().Get(static_cast<uint32_t>(command.icon), 16));
-  }
-  if (toolBar_.CreateIn(this, kToolBarId, ui::Rect{0, 0, 10, kBarHeight}, images_.get())) {
-    labelIndex_ = toolBar_.AddLabel(GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_LOG_LABEL_LOG_FILE"));
-    toolBar_.AddComboBox(kSelectorId, kSelectorWidth);
-    for (const LogCommand& command : kCommands) {
-      toolBar_.AddButton(command.id, GetLocalizationManager().GetText(command.key), static_cast<uint32_t>(command.icon),
-                         ui::ButtonStyle::kIconAndCaption);
-    }
-  }
+  labelIndex_ = log_page_tool_bar::Build(toolBar_, this, *images_, true,
+                                         GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_LOG_LABEL_LOG_FILE"));
   viewer_.Create(this);
   if (ConsoleFrontController* controller = GetFrontController()) controller->RegisterVisibilityListener(this);
   UpdateCommandStates();
@@ -253,12 +230,12 @@ void HostLogPage::Localize() {
   }
   if (toolBar_.IsCreated()) {
     toolBar_.SetCaptionAt(labelIndex_, GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_LOG_LABEL_LOG_FILE"));
-    for (const LogCommand& command : kCommands) toolBar_.SetCaption(command.id, GetLocalizationManager().GetText(command.key));
+    log_page_tool_bar::TranslateButtons(toolBar_);
   }
   UpdateCommandStates();
 }
 
 void HostLogPage::OnSize(int width, int height) {
-  if (toolBar_.IsCreated()) toolBar_.Move(ui::Rect{0, 0, width, kBarHeight});
-  if (viewer_.IsCreated()) viewer_.Move(ui::Rect{0, kBarHeight, width, kBarHeight + std::max(0, height - kBarHeight)});
+  if (toolBar_.IsCreated()) toolBar_.Move(ui::Rect{0, 0, width, log_page_tool_bar::kBarHeight});
+  if (viewer_.IsCreated()) viewer_.Move(ui::Rect{0, log_page_tool_bar::kBarHeight, width, log_page_tool_bar::kBarHeight + std::max(0, height - log_page_tool_bar::kBarHeight)});
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/controller/console_views.h"
+#include "console/pages/server/log_page_tool_bar.h"
 #include "console/pages/storage/log_view_ctrl.h"
 #include "console/shell/panes/plain_page.h"
 #include "foundation/memory/shared_ptr.h"
@@ -27,17 +28,17 @@ class ImageManager;
 class HostLogPage : public PlainPage<ui::Window>, public IConsoleNotificationView {
  public:
   static constexpr int kPageId = 1146;
-  static constexpr int kToolBarId = 33763;
-  static constexpr int kSelectorId = 33764;
-  static constexpr int kUpdateCommand = 33765;
-  static constexpr int kSaveCommand = 33766;
-  static constexpr int kCopyCommand = 33767;
-  static constexpr int kSearchCommand = 33768;
-  static constexpr int kUpdateIcon = 327;
-  static constexpr int kSaveIcon = 33750;
-  static constexpr int kCopyIcon = 33770;
-  static constexpr int kSearchIcon = 33771;
-  static constexpr int kSelectorWidth = 250;
+  static constexpr int kToolBarId = log_page_tool_bar::kToolBarId;
+  static constexpr int kSelectorId = log_page_tool_bar::kSelectorId;
+  static constexpr int kUpdateCommand = log_page_tool_bar::kUpdateCommand;
+  static constexpr int kSaveCommand = log_page_tool_bar::kSaveCommand;
+  static constexpr int kCopyCommand = log_page_tool_bar::kCopyCommand;
+  static constexpr int kSearchCommand = log_page_tool_bar::kSearchCommand;
+  static constexpr int kUpdateIcon = log_page_tool_bar::kUpdateIcon;
+  static constexpr int kSaveIcon = log_page_tool_bar::kSaveIcon;
+  static constexpr int kCopyIcon = log_page_tool_bar::kCopyIcon;
+  static constexpr int kSearchIcon = log_page_tool_bar::kSearchIcon;
+  static constexpr int kSelectorWidth = log_page_tool_bar::kSelectorWidth;
 
   HostLogPage();
   ~HostLogPage() override;
