@@ -10,6 +10,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/pages/server/format_log_name.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/tree/backup_item.h"
 #include "console/tree/snapin_item.h"
 #include "platform/os/clock.h"
 #include "platform/ui/app/wait_cursor.h"
@@ -80,7 +81,7 @@ void HypervisorLogPage::FillHypervisorList() {
       for (const SharedPtr<Hypervisor>& hypervisor : *hypervisors) {
         // The list keeps a place for each agent without a Hyper-V server.
         if (hypervisor.Get() == nullptr) continue;
-        AddSelectorRow(hypervisor->GetServerName(), hypervisor->GetAgentID());
+        AddSelectorRow(HyperVServerName(*hypervisor), hypervisor->GetAgentID());
       }
     }
     const SharedPtr<ESXServerList> esxServers = server->GetESXServers();
