@@ -31,6 +31,16 @@ std::shared_ptr<BackupOperations> BackupOperationsOfConsole() {
   return controller != nullptr ? controller->GetBackupActions().Operations() : std::shared_ptr<BackupOperations>();
 }
 
+// "Backup Server(name)" in the current language. The translation refuses a result beyond its
+// length limit, so a name that long goes in place of the phrase's placeholder as it stands.
+std::string TitleOf(const std::string& name) {
+  constexpr const char* kTitleKey = "IDS_CONSOLE_PAGE_STORAGE_SERVER_GENERAL_TEXT_AREA_HEADER";
+  if (name.size() < LocalizationManager::kMaxFormattedLength / 2) return GetLocalizationManager().FormatText(kTitleKey, name);
+  std::string title = GetLocalizationManager().GetText(kTitleKey);
+  const std::size_t at = title.find("%s");
+  return at == std::string::npos ? title : title.replace(at, 2, name);
+}
+
 }  // namespace
 
 StorageServerGeneralPage::StorageServerGeneralPage() { Localize(); }
@@ -88,8 +98,7 @@ void StorageServerGeneralPage::UpdateProperties() {
   properties_.RemoveAllProperties();
   // An identity of an address alone names the server by it, not by an empty name.
   const std::string name = server_.GetHostName().empty() ? server_.GetIPAddressText() : server_.GetHostName();
-  header_.SetHeaderText(GetLocalizationManager().FormatText("IDS_CONSOLE_PAGE_STORAGE_SERVER_GENERAL_TEXT_AREA_HEADER", name),
-                        "");
+  header_.SetHeaderText(TitleOf(name), "");
   header_.Render();
   const SharedPtr<BackupServer> server =
       server_.IsEmpty() ? SharedPtr<BackupServer>() : GetBackupServersStorage().FindServer(server_);

@@ -136,6 +136,10 @@ TEST_F(BackupPagesGeneral, AHostileNameIsShownAsTextAndALanguageSwitchRetranslat
   Show(server);
   EXPECT_EQ(page_.header().GetMarkupText().find("<Hyperlink Tag='33401'>"), std::string::npos);
   EXPECT_EQ(Links(), std::vector<std::string>{"33434"});
+  // A name longer than any phrase the translation fills is still shown whole.
+  ModelServer huge(HostID(std::string(1500, 'n'), "127.0.0.65", "2525"));
+  Show(huge);
+  EXPECT_EQ(page_.header().title(), "Backup Server(" + huge.get()->GetHostID().GetHostName() + ")");
   os::testing::TempFolder languages;
   ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages.path(), "de-de", "Deutsch", "DE-"));
   const std::string english = GetConfigurationManager().GetLocalizationsFolder();
@@ -147,7 +151,7 @@ TEST_F(BackupPagesGeneral, AHostileNameIsShownAsTextAndALanguageSwitchRetranslat
   const std::string links = TextsOf(page_.tasks());
   ASSERT_TRUE(UseLocalizationsFolder(english).SetLanguage("en-us"));
   EXPECT_EQ(title, "DE-General");
-  EXPECT_EQ(rows, "DE-Address|127.0.0.64|DE-Port|2525|DE-Console Version|2.3.1.2479|");
+  EXPECT_EQ(rows, "DE-Address|127.0.0.65|DE-Port|2525|DE-Console Version|2.3.1.2479|");
   EXPECT_NE(links.find("DE-Connect"), std::string::npos) << links;
   page_.Localize();
 }
