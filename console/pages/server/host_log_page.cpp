@@ -176,14 +176,13 @@ void HostLogPage::UpdateCommandStates() {
     canCopy_ = canSave_ = canSearch_ = hasLogs_;
     viewer_.SetContextMenuEnabled(hasLogs_);
   }
-  if (!toolBar_.IsCreated()) return;
-  toolBar_.SetCaption(kCopyCommand, GetLocalizationManager().GetText(viewer_.HasSelection() ? "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_SELECTED"
-                                                               : "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_LOG"));
-  for (const int id : {kSelectorId, kUpdateCommand, kSaveCommand, kCopyCommand, kSearchCommand}) {
-    ui::CommandUpdate update(id);
-    OnUpdateCommand(update);
-    toolBar_.ApplyUpdate(update);
-  }
+  log_page_tool_bar::States states;
+  states.select = hasLogs_;
+  states.update = canUpdate_;
+  states.save = canSave_;
+  states.copy = canCopy_;
+  states.search = canSearch_;
+  log_page_tool_bar::Apply(toolBar_, states, viewer_.HasSelection());
 }
 
 void HostLogPage::OnUpdateCommand(ui::CommandUpdate& update) {

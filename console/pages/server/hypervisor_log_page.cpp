@@ -98,7 +98,7 @@ void HypervisorLogPage::FillHypervisorList() {
   const int row = rememberedRow_ < 0 ? 0 : std::min(rememberedRow_, count - 1);
   if (count > 0) toolBar_.ComboSetCurSel(kSelectorId, row);
   // The selector is offered once it has someone to choose.
-  canSelect_ = count > 0;
+  states_.select = count > 0;
 }
 
 void HypervisorLogPage::AddSelectorRow(const std::string& name, uint32_t agent) {
@@ -137,28 +137,17 @@ void HypervisorLogPage::LoadLog() {
 }
 
 void HypervisorLogPage::UpdateCommandStates() {
-  canCopy_ = canSave_ = canSearch_ = viewer_.IsCreated() && viewer_.IsFileOpen();
-  canRefresh_ = item_.Get() != nullptr;
-  if (!toolBar_.IsCreated()) return;
-  toolBar_.SetCaption(kCopyCommand, GetLocalizationManager().GetText(viewer_.HasSelection()
-                                                                         ? "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_SELECTED"
-                                                                         : "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_LOG"));
-  for (const int id : {kSelectorId, kUpdateCommand, kSaveCommand, kCopyCommand, kSearchCommand}) {
-    ui::CommandUpdate update(id);
-    OnUpdateCommand(update);
-    toolBar_.ApplyUpdate(update);
-  }
+  states_.copy = states_.save = states_.search = viewer_.IsCreated() && viewer_.IsFileOpen();
+  states_.update = item_.Get() != nullptr;
+  log_page_tool_bar::Apply(toolBar_, states_, viewer_.IsCreated() && viewer_.HasSelection());
 }
 
 void HypervisorLogPage::OnUpdateCommand(ui::CommandUpdate& update) {
-  switch (update.id()) {
-    case kSelectorId: update.Enable(canSelect_); return;
-    case kUpdateCommand: update.Enable(canRefresh_); return;
-    case kSaveCommand: update.Enable(canSave_); return;
-    case kCopyCommand: update.Enable(canCopy_); return;
-    case kSearchCommand: update.Enable(canSearch_); return;
-    default: PlainPage<ui::Window>::OnUpdateCommand(update);
+  if (const std::optional<bool> enabled = states_.Of(update.id())) {
+    update.Enable(*enabled);
+    return;
   }
+  PlainPage<ui::Window>::OnUpdateCommand(update);
 }
 
 bool HypervisorLogPage::OnCommand(int id, int code, ui::Window* control) {
@@ -170,19 +159,19 @@ bool HypervisorLogPage::OnCommand(int id, int code, ui::Window* control) {
       }
       return true;
     case kUpdateCommand:
-      if (canRefresh_) {
+      if (states_.update) {
         LoadLog();
         UpdateCommandStates();
       }
       return true;
     case kSaveCommand:
-      if (canSave_) viewer_.SaveAs(SuggestedAgentLogName(os::CurrentClock()));
+      if (states_.save) viewer_.SaveAs(SuggestedAgentLogName(os::CurrentClock()));
       return true;
     case kCopyCommand:
-      if (canCopy_) viewer_.CopyToClipboard();
+      if (states_.copy) viewer_.CopyToClipboard();
       return true;
     case kSearchCommand:
-      if (canSearch_) viewer_.ShowFindDialog();
+      if (states_.search) viewer_.ShowFindDialog();
       return true;
     case LogViewCtrl::kChildId:
       if (code == ui::SyntaxEdit::kSelectionChanged) UpdateCommandStates();

@@ -83,11 +83,7 @@ class HypervisorLogPage : public PlainPage<ui::Window>, public IConsoleNotificat
 
   std::string caption_;
   int rememberedRow_ = -1;
-  bool canRefresh_ = false;
-  bool canCopy_ = false;
-  bool canSave_ = false;
-  bool canSearch_ = false;
-  bool canSelect_ = false;
+  log_page_tool_bar::States states_;
   bool logLoaded_ = false;
   bool withSelector_ = false;
   std::unique_ptr<ui::ImageManager> images_;

@@ -3,6 +3,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
+#include "platform/ui/window/command_update.h"
 
 namespace log_page_tool_bar {
 namespace {
@@ -41,6 +42,28 @@ int Build(ui::ToolBar& bar, ui::Window* parent, ui::ImageManager& images, bool w
 
 void TranslateButtons(ui::ToolBar& bar) {
   for (const LogButton& button : kLogButtons) bar.SetCaption(button.id, GetLocalizationManager().GetText(button.key));
+}
+
+std::optional<bool> States::Of(int id) const {
+  switch (id) {
+    case kSelectorId: return select;
+    case kUpdateCommand: return update;
+    case kSaveCommand: return save;
+    case kCopyCommand: return copy;
+    case kSearchCommand: return search;
+    default: return std::nullopt;
+  }
+}
+
+void Apply(ui::ToolBar& bar, const States& states, bool selection) {
+  if (!bar.IsCreated()) return;
+  bar.SetCaption(kCopyCommand, GetLocalizationManager().GetText(selection ? "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_SELECTED"
+                                                                          : "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_LOG"));
+  for (const int id : {kSelectorId, kUpdateCommand, kSaveCommand, kCopyCommand, kSearchCommand}) {
+    ui::CommandUpdate update(id);
+    update.Enable(*states.Of(id));
+    bar.ApplyUpdate(update);
+  }
 }
 
 }  // namespace log_page_tool_bar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -31,5 +32,19 @@ inline constexpr int kBarHeight = 30;
 int Build(ui::ToolBar& bar, ui::Window* parent, ui::ImageManager& images, bool withSelector, const std::string& label);
 // The buttons' captions in the current language (Copy's for the whole log).
 void TranslateButtons(ui::ToolBar& bar);
+
+// Which of the bar's controls are enabled.
+struct States {
+  bool select = false;
+  bool update = false;
+  bool save = false;
+  bool copy = false;
+  bool search = false;
+  // The state of control `id`; none for an id not on the bar.
+  std::optional<bool> Of(int id) const;
+};
+// Enables the controls by `states` and names Copy's object: the selection while `selection`,
+// else the whole log.
+void Apply(ui::ToolBar& bar, const States& states, bool selection);
 
 }  // namespace log_page_tool_bar

@@ -3,7 +3,10 @@
 // What the backup pages' tests share: backup operations that record what the pages ask of
 // them, and a backup server of the model, connected or not, with a version record.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,9 @@
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/controller/backup_operations.h"
+#include "console/shell/panes/console_actions_pane.h"
+#include "console/shell/panes/tests/pane_test_support.h"
+#include "platform/ui/testing/mouse.h"
 
 namespace backup_pages_testing {
 
@@ -90,5 +96,22 @@ class ModelServer {
  private:
   SharedPtr<BackupServer> server_;
 };
+
+// The tasks of `tasks` whose links the pane's markup holds, in that order, as their tags.
+inline std::vector<std::string> LinksShown(ConsoleActionsPane& pane, std::initializer_list<unsigned> tasks) {
+  std::vector<std::string> tags;
+  for (unsigned task : tasks) {
+    if (pane_testing::ByTag(pane.GetMarkupElement(), "Hyperlink", std::to_string(task)) != nullptr)
+      tags.push_back(std::to_string(task));
+  }
+  return tags;
+}
+
+// Clicks the link of `task` as the user would.
+inline void ClickLink(ConsoleActionsPane& pane, unsigned task) {
+  ui::markup::Element* link = pane_testing::ByTag(pane.GetMarkupElement(), "Hyperlink", std::to_string(task));
+  ASSERT_NE(link, nullptr) << task;
+  ui::testing::Click(pane, pane_testing::LinkCentreOf(*link));
+}
 
 }  // namespace backup_pages_testing

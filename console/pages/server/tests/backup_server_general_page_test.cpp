@@ -52,22 +52,14 @@ class BackupPagesGeneral : public ::testing::Test {
     page_.SetItem(GetSnapinsStorage().CreateBackupServerItem(server.get()), {}, false);
     ui::ProcessPendingMessages();
   }
-  // The tags of the links in the task pane's markup, in order.
   std::vector<std::string> Links() {
-    std::vector<std::string> tags;
-    for (unsigned task : {StorageServerGeneralPage::kConnectTask, StorageServerGeneralPage::kDisconnectTask,
-                          StorageServerGeneralPage::kConfigurePoolTask, StorageServerGeneralPage::kBackupWizardTask,
-                          StorageServerGeneralPage::kRestoreWizardTask}) {
-      if (pane_testing::ByTag(page_.tasks().GetMarkupElement(), "Hyperlink", std::to_string(task)) != nullptr)
-        tags.push_back(std::to_string(task));
-    }
-    return tags;
+    return backup_pages_testing::LinksShown(page_.tasks(), {StorageServerGeneralPage::kConnectTask,
+                                                            StorageServerGeneralPage::kDisconnectTask,
+                                                            StorageServerGeneralPage::kConfigurePoolTask,
+                                                            StorageServerGeneralPage::kBackupWizardTask,
+                                                            StorageServerGeneralPage::kRestoreWizardTask});
   }
-  void ClickLink(unsigned task) {
-    ui::markup::Element* link = pane_testing::ByTag(page_.tasks().GetMarkupElement(), "Hyperlink", std::to_string(task));
-    ASSERT_NE(link, nullptr) << task;
-    ui::testing::Click(page_.tasks(), pane_testing::LinkCentreOf(*link));
-  }
+  void ClickLink(unsigned task) { backup_pages_testing::ClickLink(page_.tasks(), task); }
 
   ConsoleFrontController controller_;
   std::shared_ptr<RecordedOperations> operations_ = std::make_shared<RecordedOperations>();
