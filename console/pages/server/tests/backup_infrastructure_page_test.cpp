@@ -32,27 +32,19 @@ namespace {
 using backup_pages_testing::RecordedOperations;
 using Infrastructure = BackupInfrastructureGeneralPage;
 
-class BackupPagesInfrastructure : public ::testing::Test {
+class BackupPagesInfrastructure : public backup_pages_testing::BackupPageTest<Infrastructure> {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    UseConsoleThemeIcons();
-  }
+  BackupPagesInfrastructure() : BackupPageTest({980, 660}) {}
   void SetUp() override {
-    SetFrontController(&controller_);
-    controller_.GetBackupActions().SetOperations(operations_);
     previousOpener_ = ui::SetDesktopOpener([this](const std::string& target) {
       opened_.push_back(target);
       return true;
     });
-    ASSERT_TRUE(page_.Create(&host_));
-    page_.Move(ui::Rect::FromSize(0, 0, 980, 660));
-    page_.Show(true);
-    host_.Show(true);
+    BackupPageTest::SetUp();
   }
   void TearDown() override {
     ui::SetDesktopOpener(previousOpener_);
-    SetFrontController(nullptr);
+    BackupPageTest::TearDown();
   }
 
   void Show(bool package) {
@@ -68,12 +60,8 @@ class BackupPagesInfrastructure : public ::testing::Test {
   }
   void ClickLink(unsigned task) { backup_pages_testing::ClickLink(page_.tasks(), task); }
 
-  ConsoleFrontController controller_;
-  std::shared_ptr<RecordedOperations> operations_ = std::make_shared<RecordedOperations>();
   ui::DesktopOpener previousOpener_;
   std::vector<std::string> opened_;
-  controls_testing::HostWindow host_{1000, 680};
-  Infrastructure page_;
 };
 
 TEST_F(BackupPagesInfrastructure, ThreeLinksWithAPackageFourWithoutAndNeverMore) {

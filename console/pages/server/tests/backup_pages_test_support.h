@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,12 @@
 #include "console/backup/client/quarlen_command.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"
+#include "console/controller/backup_actions.h"
 #include "console/controller/backup_operations.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/pages/controls/tests/controls_test_support.h"
+#include "console/shell/console_images.h"
 #include "console/shell/panes/console_actions_pane.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "platform/ui/testing/mouse.h"
@@ -95,6 +101,33 @@ class ModelServer {
 
  private:
   SharedPtr<BackupServer> server_;
+};
+
+// A backup page in a shown window of its own, with the console's controller running the
+// recording operations.
+template <class Page>
+class BackupPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    UseConsoleThemeIcons();
+  }
+  explicit BackupPageTest(ui::Size size) : size_(size), host_(size.width + 20, size.height + 20) {}
+  void SetUp() override {
+    SetFrontController(&controller_);
+    controller_.GetBackupActions().SetOperations(operations_);
+    ASSERT_TRUE(page_.Create(&host_));
+    page_.Move(ui::Rect::FromSize(0, 0, size_.width, size_.height));
+    page_.Show(true);
+    host_.Show(true);
+  }
+  void TearDown() override { SetFrontController(nullptr); }
+
+  const ui::Size size_;
+  ConsoleFrontController controller_;
+  std::shared_ptr<RecordedOperations> operations_ = std::make_shared<RecordedOperations>();
+  controls_testing::HostWindow host_;
+  Page page_;
 };
 
 // The tasks of `tasks` whose links the pane's markup holds, in that order, as their tags.

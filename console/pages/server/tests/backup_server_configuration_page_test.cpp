@@ -31,32 +31,15 @@ using backup_pages_testing::ModelServer;
 using backup_pages_testing::RecordedOperations;
 using BackupConfigurationPage = StorageServerConfigurationPage;
 
-class BackupPagesConfiguration : public ::testing::Test {
+class BackupPagesConfiguration : public backup_pages_testing::BackupPageTest<BackupConfigurationPage> {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    UseConsoleThemeIcons();
-  }
+  BackupPagesConfiguration() : BackupPageTest({860, 520}) {}
   static void TearDownTestSuite() { DestroyNotificationManager(); }
-  void SetUp() override {
-    SetFrontController(&controller_);
-    controller_.GetBackupActions().SetOperations(operations_);
-    ASSERT_TRUE(page_.Create(&host_));
-    page_.Move(ui::Rect::FromSize(0, 0, 860, 520));
-    page_.Show(true);
-    host_.Show(true);
-  }
-  void TearDown() override { SetFrontController(nullptr); }
 
   void Show(const ModelServer& server) {
     page_.SetItem(GetSnapinsStorage().CreateBackupServerItem(server.get()), {}, false);
     ui::ProcessPendingMessages();
   }
-
-  ConsoleFrontController controller_;
-  std::shared_ptr<RecordedOperations> operations_ = std::make_shared<RecordedOperations>();
-  controls_testing::HostWindow host_{880, 540};
-  BackupConfigurationPage page_;
 };
 
 TEST_F(BackupPagesConfiguration, ShowingSelectsTheLocationAndTheServerTasksFollowTheConnection) {

@@ -32,21 +32,9 @@ using backup_pages_testing::ModelServer;
 using backup_pages_testing::RecordedOperations;
 using pane_testing::TextsOf;
 
-class BackupPagesGeneral : public ::testing::Test {
+class BackupPagesGeneral : public backup_pages_testing::BackupPageTest<StorageServerGeneralPage> {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    UseConsoleThemeIcons();
-  }
-  void SetUp() override {
-    SetFrontController(&controller_);
-    controller_.GetBackupActions().SetOperations(operations_);
-    ASSERT_TRUE(page_.Create(&host_));
-    page_.Move(ui::Rect::FromSize(0, 0, 860, 600));
-    page_.Show(true);
-    host_.Show(true);
-  }
-  void TearDown() override { SetFrontController(nullptr); }
+  BackupPagesGeneral() : BackupPageTest({860, 600}) {}
 
   void Show(const ModelServer& server) {
     page_.SetItem(GetSnapinsStorage().CreateBackupServerItem(server.get()), {}, false);
@@ -60,11 +48,6 @@ class BackupPagesGeneral : public ::testing::Test {
                                                             StorageServerGeneralPage::kRestoreWizardTask});
   }
   void ClickLink(unsigned task) { backup_pages_testing::ClickLink(page_.tasks(), task); }
-
-  ConsoleFrontController controller_;
-  std::shared_ptr<RecordedOperations> operations_ = std::make_shared<RecordedOperations>();
-  controls_testing::HostWindow host_{880, 620};
-  StorageServerGeneralPage page_;
 };
 
 TEST_F(BackupPagesGeneral, NotConnectedShowsWhereTheServerIsAndOnlyConnect) {
