@@ -3,26 +3,16 @@
 #include <set>
 
 #include "console/model/device.h"
-#include "platform/os/resources.h"
 
 namespace {
 
 DeviceTypesRegistry* deviceTypesRegistry = nullptr;
 
-// One of the console's own icons, carried as a resource of type "ICON" under its number; a
-// null picture when the program carries none.
-ui::Image ConsoleIcon(uint32_t id) {
-  const std::optional<std::string_view> bytes = os::FindProgramResource("ICON", id);
-  if (!bytes) return {};
-  return ui::Image::Decode(std::span<const uint8_t>(
-      reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-}
-
 SharedPtr<DeviceGroup> MakeGroup(int id, const char* name, const char* captionKey,
                                  const char* descriptionKey, int number, uint32_t smallIcon,
                                  uint32_t largeIcon) {
   return SharedPtr<DeviceGroup>(new DeviceGroup(id, name, captionKey, descriptionKey, number,
-                                                ConsoleIcon(smallIcon), ConsoleIcon(largeIcon)));
+                                                smallIcon, largeIcon));
 }
 
 }  // namespace

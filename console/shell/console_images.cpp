@@ -105,6 +105,12 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {31887, "network-offline"},      // a replication partner that is down
     {33951, "list-add"},             // add a replica
     {33399, "emblem-error"},         // a connection that is down
+    {195, "drive-harddisk"},         // the add-device wizard's hard disk group, small
+    {199, "drive-harddisk"},         // the same, large
+    {196, "drive-optical"},          // its optical drive group, small
+    {200, "drive-optical"},          // the same, large
+    {198, "drive-removable-media"},  // its tape group, small
+    {201, "drive-removable-media"},  // the same, large
     {282, "folder"},                 // a group choice of the wizards' switch lists
     {283, "drive-harddisk"},         // a device choice and a header of the switch lists
     {398, "dialog-warning"},         // a wizard label's or radio item's warning

@@ -40,8 +40,8 @@ bool ConsoleSwitchList::Create(const ui::Rect& rect, ui::Window* parent, int id)
 }
 
 void ConsoleSwitchList::AddItem(const std::string& caption, const std::string& description, const std::string& key,
-                                int kind) {
-  items_.push_back({caption, description, key, kind});
+                                int kind, uint32_t icon) {
+  items_.push_back({caption, description, key, kind, icon});
 }
 
 void ConsoleSwitchList::RemoveAllItems() {
@@ -83,6 +83,19 @@ void ConsoleSwitchList::ScrollSelectedIntoSight() {
   }
 }
 
+namespace {
+
+// A choice with the console's icon `icon` before its caption (both texts escaped already).
+std::string IconChoice(const char* checked, const std::string& key, const std::string& caption, uint32_t icon) {
+  return FormatText(
+      "<RadioButtonEx Height='%i' IsChecked='%s' Tag=\"%s\" Name=\"%s\">   <TextBlock VerticalAlignment='Center' "
+      "FontWeight='Bold'>     <Image Source='res://#%u' Height='16' Width='16' VerticalAlignment='Center' />     "
+      "<Run>%s</Run>   </TextBlock> </RadioButtonEx>",
+      32, checked, key.c_str(), caption.c_str(), icon, caption.c_str());
+}
+
+}  // namespace
+
 void ConsoleSwitchList::Render() {
   std::string markup =
       "<StackPanel Background='Transparent' KeyboardNavigation.TabNavigation='Cycle'>    <ScrollViewer "
@@ -101,13 +114,13 @@ void ConsoleSwitchList::Render() {
         break;
       case kFolderChoice:
       case kDeviceChoice:
-        markup.append(FormatText(
-            "<RadioButtonEx Height='%i' IsChecked='%s' Tag=\"%s\" Name=\"%s\">   <TextBlock VerticalAlignment='Center' "
-            "FontWeight='Bold'>     <Image Source='res://#%i' Height='16' Width='16' VerticalAlignment='Center' />     "
-            "<Run>%s</Run>   </TextBlock> </RadioButtonEx>",
-            32, checked, key.c_str(), caption.c_str(), item.kind == kFolderChoice ? 282 : 283, caption.c_str()));
+        markup.append(IconChoice(checked, key, caption, item.kind == kFolderChoice ? 282u : 283u));
         break;
       default:
+        if (item.icon != 0) {
+          markup.append(IconChoice(checked, key, caption, item.icon));
+          break;
+        }
         markup.append(FormatText("<RadioButtonEx Height='%i' IsChecked='%s' Tag=\"%s\" Name=\"%s\"> <TextBlock "
                                  "Margin='19,0,0,0' VerticalAlignment='Center' FontWeight='Bold'>  <Run>%s</Run> "
                                  "</TextBlock></RadioButtonEx>",

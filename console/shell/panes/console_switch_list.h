@@ -32,7 +32,10 @@ class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
 
   // Creates the window and registers the clicks of its choices and descriptions.
   virtual bool Create(const ui::Rect& rect, ui::Window* parent, int id);
-  void AddItem(const std::string& caption, const std::string& description, const std::string& key, int kind);
+  // `icon`: the console's image number a plain choice (kind 0) shows before its caption; 0 for
+  // none (the other kinds have their own).
+  void AddItem(const std::string& caption, const std::string& description, const std::string& key, int kind,
+               uint32_t icon = 0);
   // A list filled anew shows from its top.
   void RemoveAllItems();
   size_t GetSelectedIndex() const { return selected_; }
@@ -64,6 +67,7 @@ class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
     std::string description;
     std::string key;
     int kind = 0;
+    uint32_t icon = 0;
   };
   void ApplyFocusMark();
   // Moves the selection by one (+1 or -1) to the next item that is a choice.

@@ -86,8 +86,12 @@ class ImageManager {
 class ResourceIconSet {
  public:
   // The program's table from its image numbers to theme names (kept by the caller for the
-  // life of the process: a table of constants). Icons drawn before keep their pictures.
-  void UseThemeNames(std::span<const ThemeIconName> table) { theme_names_ = table; }
+  // life of the process: a table of constants). Icons drawn before keep their pictures; the
+  // numbers found missing before are looked up again, as the table may name them.
+  void UseThemeNames(std::span<const ThemeIconName> table) {
+    theme_names_ = table;
+    missing_.clear();
+  }
 
   // Icon resource `resource_id` at `size` in `state`; null when the program carries no such
   // icon (the miss is remembered, so a missing icon is looked up once).

@@ -38,6 +38,7 @@ SharedPtr<WizardAddDeviceStepItem> WizardAddDeviceStepItem::MakeDeviceGroup(cons
   item->description_ = texts.GetText(group.GetDescriptionKey());
   item->priority_ = static_cast<uint32_t>(group.GetNumber());
   item->key_ = std::to_string(group.GetId());
+  item->icon_ = group.GetSmallIcon();
   return item;
 }
 

@@ -27,7 +27,7 @@ class WizardAddDeviceStepItem {
   // wizard options list for the group, all empty for a group they do not list.
   static SharedPtr<WizardAddDeviceStepItem> MakeSystemGroup(int group);
   // A device group's item: no wizard; the group's translated caption and description, its
-  // number as the priority and its id as the key.
+  // number as the priority, its id as the key and its small icon's image number as the icon.
   static SharedPtr<WizardAddDeviceStepItem> MakeDeviceGroup(const DeviceGroup& group);
   // The leaf of a wizard a starter names: that wizard of that plug-in, the name as its label.
   static SharedPtr<WizardAddDeviceStepItem> MakeNamedWizard(const std::string& wizard, IPlugin* plugin);
@@ -40,6 +40,8 @@ class WizardAddDeviceStepItem {
   std::string GetDescription() const { return description_; }
   std::string GetKey() const { return key_; }
   uint32_t GetPriority() const { return priority_; }
+  // The console's image number of the item's icon; 0 for none.
+  uint32_t GetIcon() const { return icon_; }
   int GetSystemGroup() const { return systemGroup_; }
   IPlugin* GetPlugin() const { return plugin_; }
   SharedPtr<WizardAddDeviceStep> GetChildStep() const { return childStep_; }
@@ -60,6 +62,7 @@ class WizardAddDeviceStepItem {
   std::string label_;
   std::string description_;
   uint32_t priority_ = 1;
+  uint32_t icon_ = 0;
   int systemGroup_ = 0;
   SharedPtr<WizardAddDeviceStep> childStep_;
   std::string key_;

@@ -45,7 +45,9 @@ void WizardPageSelectDeviceGroup::RefreshControls() {
   const SharedPtr<WizardAddDeviceStep> root = wizard->GetCurrentStep();
   for (int i = 0; i < root->GetItemCount(); ++i) {
     const SharedPtr<WizardAddDeviceStepItem> item = root->GetItem(i);
-    if (HasKinds(*item)) choices_.AddItem(item->GetLabel(), item->GetDescription(), item->GetKey(), kPlainGroupRow);
+    if (HasKinds(*item)) {
+      choices_.AddItem(item->GetLabel(), item->GetDescription(), item->GetKey(), kPlainGroupRow, item->GetIcon());
+    }
   }
   choices_.SetSelectedIndex(0);
   choices_.Render();

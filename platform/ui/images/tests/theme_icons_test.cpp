@@ -86,5 +86,17 @@ TEST(ThemeIcons, TheProgramsTableTakesThemeNamesAndLeavesTheRestToItsOwnPictures
   ResourceIcons().UseThemeNames({});
 }
 
+// A number drawn before the program's table arrived, and found missing then, is looked up again
+// once a table names it.
+TEST(ThemeIcons, ANumberMissingBeforeTheTableIsFoundOnceTheTableNamesIt) {
+  GuiApplication();
+  static constexpr ThemeIconName kLateTable[] = {{7004, "view-refresh"}};
+  ResourceIcons().UseThemeNames({});
+  EXPECT_TRUE(ResourceIcons().Get(7004, 16).IsNull()) << "no table, no picture of the program's";
+  ResourceIcons().UseThemeNames(kLateTable);
+  EXPECT_FALSE(ResourceIcons().Get(7004, 16).IsNull());
+  ResourceIcons().UseThemeNames({});
+}
+
 }  // namespace
 }  // namespace ui

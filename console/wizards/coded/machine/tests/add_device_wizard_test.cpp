@@ -19,6 +19,8 @@
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
+#include "console/shell/console_images.h"
+#include "console/shell/panes/console_switch_list.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
@@ -32,6 +34,7 @@
 #include "foundation/xml/document.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/markup/image_element.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -318,6 +321,54 @@ TEST_F(AddDeviceWizardTest, TheGroupPageOffersTheGroupsThatHoldKinds) {
   EXPECT_EQ(chosenKinds, "WzC");
   EXPECT_EQ(rowAfterBack, 1u);
   EXPECT_EQ(levelAfterBack, 1);
+}
+
+// The device groups' icons are the console's pictures: the group page draws each group's row
+// with its icon from the console's shared icon set.
+class ConsoleLeftParts : public AddDeviceWizardTest {
+ protected:
+  // The pictures of the images inside `element`, in order.
+  static void PicturesIn(const ui::markup::Element& element, std::vector<ui::Image>& pictures) {
+    if (const auto* image = dynamic_cast<const ui::markup::ImageElement*>(&element)) pictures.push_back(image->Picture(16));
+    for (size_t i = 0; i < element.child_count(); ++i) PicturesIn(*element.child(i), pictures);
+  }
+};
+
+TEST_F(ConsoleLeftParts, TheGroupPageShowsEachDeviceGroupsIcon) {
+  UseConsoleThemeIcons();
+  for (int group : {DeviceTypesRegistry::kGroupOptical, DeviceTypesRegistry::kGroupTape}) {
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("kind" + std::to_string(group), group, "Kind", "1", {}, "Kind", false)), 11112);
+  }
+  GetDeviceTypesRegistry().AddDeviceType(
+      SharedPtr<DeviceInfo>(new DeviceInfo("disk", DeviceTypesRegistry::kGroupHdd, "Disk", "1", {}, "Disk", false)), 11112);
+  plugin_->fillGroup = [](int group, IDeviceSpecificationsRegistrator& into) {
+    if (group == DeviceTypesRegistry::kGroupHdd) Leaf(into, "WzA");
+    if (group == DeviceTypesRegistry::kGroupOptical) Leaf(into, "WzB");
+    if (group == DeviceTypesRegistry::kGroupTape) Leaf(into, "WzC");
+  };
+  WizardAddLSFSDevice sheet(server_, Settings(true));
+  std::vector<std::vector<ui::Image>> rowPictures;
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ConsoleSwitchList& groups = sheet.group_page().choices();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && groups.IsCreated(); }));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("console_shell", "device_group_icons")));
+    ASSERT_NE(groups.GetMarkupElement(), nullptr);
+    const LocalizationManager& texts = GetLocalizationManager();
+    for (const char* key : {"IDS_DEVGRP_OPTICAL_CAPTION", "IDS_DEVGRP_TAPE_CAPTION", "IDS_DEVGRP_HDD_CAPTION"}) {
+      const ui::markup::Element* row = groups.GetMarkupElement()->FindName(texts.GetText(key));
+      rowPictures.emplace_back();
+      if (row != nullptr) PicturesIn(*row, rowPictures.back());
+    }
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  sheet.DoModal();
+  ASSERT_EQ(rowPictures.size(), 3u);
+  for (size_t i = 0; i < rowPictures.size(); ++i) {
+    ASSERT_EQ(rowPictures[i].size(), 1u) << "row " << i << ": one icon before its caption";
+    EXPECT_FALSE(rowPictures[i][0].IsNull()) << "row " << i;
+  }
 }
 
 TEST_F(AddDeviceWizardTest, HiddenPagesNeverShowAndTheStartingParametersComeLast) {
