@@ -198,6 +198,9 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   bool RefreshTargetsAndDevices(const HostID& server);  // rescans once after a pending rescan
   bool RefreshPermissions(const HostID& server);
   bool RefreshTargetStatistic(const HostID& server, const Target& target);
+  // "getServerInformation" into the connection; false when the server was lost (reported) or
+  // the store does not hold it.
+  bool RefreshServerInformation(const HostID& server);
   bool RefreshNumaInfo(const HostID& server);     // false also without a connection
   bool RefreshExpFeatures(const HostID& server);  // false also without a connection
   bool RefreshISNSServers(const HostID& server);
@@ -340,8 +343,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void MoveHostToGroup(const SharedPtr<Connection>& connection, const SharedPtr<Group>& group);
   void MoveTargetToGroup(const SnapinItem& targetItem, const SharedPtr<Group>& group);
   // From the tree: a target item's statistics are refreshed first; a lost server stops there.
+  // The pages get `item` to show and `targetItem` (may be empty) as the selection's target.
   void OnTreeSelectionChanged(const SharedPtr<SnapinItem>& previous,
-                              const SharedPtr<SnapinItem>& item);
+                              const SharedPtr<SnapinItem>& item,
+                              const SharedPtr<SnapinItem>& targetItem = {});
   void OnTargetItemActivated(const SharedPtr<SnapinItem>& item);
 
   // Event rules on the server's main connection. False with `error` the server's description

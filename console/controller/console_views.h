@@ -50,6 +50,8 @@ class IConsoleTreeViewController {
   virtual void UpdateClusterHostItem(const SharedPtr<Cluster>& cluster, const HostID& server) = 0;
   // Selects `item` (a row of the server's, such as a new target's) under the server's row.
   virtual void SelectItem(const HostID& server, const SharedPtr<SnapinItem>& item) = 0;
+  // The item of the server's row; empty when the tree has none.
+  virtual SharedPtr<SnapinItem> GetServerItem(const HostID& server) const = 0;
   // Focuses the row of the cluster's storage that has a device of exactly `deviceName` on
   // `server`, under the cluster's storages row.
   virtual void SelectClusterDevice(const SharedPtr<Cluster>& cluster, const HostID& server,

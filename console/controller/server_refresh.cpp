@@ -77,6 +77,15 @@ bool ConsoleFrontController::RefreshTargetStatistic(const HostID& server, const 
   return true;
 }
 
+bool ConsoleFrontController::RefreshServerInformation(const HostID& server) {
+  CLVResponse response;
+  if (!Delivered(server, LumivaneFacade::GetServerInformation(server, &response, 0))) return false;
+  const SharedPtr<Connection> connection = ConnectionOf(server);
+  if (connection.Get() == nullptr) return false;
+  if (response.IsOK()) connection->SetServerInformation(response.GetXmlText());
+  return true;
+}
+
 bool ConsoleFrontController::RefreshNumaInfo(const HostID& server) {
   CLVResponse response;
   if (!Delivered(server, LumivaneFacade::QueryNumaInfo(server, &response))) return false;

@@ -153,14 +153,15 @@ void ConsoleFrontController::MoveTargetToGroup(const SnapinItem& targetItem,
 }
 
 void ConsoleFrontController::OnTreeSelectionChanged(const SharedPtr<SnapinItem>& previous,
-                                                    const SharedPtr<SnapinItem>& item) {
+                                                    const SharedPtr<SnapinItem>& item,
+                                                    const SharedPtr<SnapinItem>& targetItem) {
   if (item.Get() != nullptr && item->GetTarget().Get() != nullptr &&
       !RefreshTargetStatistic(item->GetHostID(), *item->GetTarget())) {
     return;
   }
   if (CMainFrame* frame = GetMainFrame()) frame->UpdateForItem(item.Get() != nullptr ? item : previous);
   if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) {
-    details->SelectItem(item, {}, false);
+    details->SelectItem(item, targetItem, false);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
@@ -171,6 +172,9 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   // "getEventActionsList": rebuilds the rules with the server's action kinds.
   void SetEventRulesFromReply(const std::string& reply);
   void SetLogFiles(const std::string& reply);            // "getloglist"
+  void SetServerInformation(std::string reply) { serverInformation_ = std::move(reply); }  // "getServerInformation"
+  // The last "getServerInformation" reply's XML text; empty until one was read.
+  const std::string& GetServerInformation() const { return serverInformation_; }
   bool LoadServerEvents() { return events_->Load(host_); }
   // Only while the events are loaded: sends "getListNotificationTypes" and loads its body into
   // the actions storage.
@@ -236,6 +240,7 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   SharedPtr<ServerEvents> events_;
   SharedPtr<ServerEventRuleActionsStorage> ruleActions_;
   LVLogsInfo logs_;
+  std::string serverInformation_;
   SharedPtr<Targets> targets_;
   // The list the index was made of (kept, so that its address names that list alone) and the
   // index; under the lists' lock.

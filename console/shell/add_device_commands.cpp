@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/device_types_registry.h"
@@ -25,6 +26,7 @@ constexpr int kDeduplicatedOnLogStore = 11126;
 constexpr int kAddTargetCommands[] = {31892, 33801};
 constexpr int kQuickAddDeviceCommands[] = {32869, 32875, 32891};
 constexpr int kGenericAddDeviceCommands[] = {32800, 32830};
+constexpr int kAdvancedAddDevice = 34137;
 
 template <std::size_t N>
 bool IsOneOf(int command, const int (&ids)[N]) {
@@ -163,12 +165,22 @@ void RunQuickAddDevice(const MainCommandContext& context, ConsoleFrontController
   }
 }
 
+// The advanced Add Device is the server item's own: the tree's row of the selection's server runs
+// it, so that what follows the wizard is the server item's.
+void RunAdvancedAddDevice(const MainCommandContext& context, ConsoleFrontController& controller) {
+  if (!CanCreateOnSelection(context) && SelectedKindOf(context) != SnapinItem::kDevice) return;
+  IConsoleTreeViewController* tree = controller.GetTreeViewController();
+  if (tree == nullptr) return;
+  const SharedPtr<SnapinItem> server = tree->GetServerItem(context.selected->GetHostID());
+  if (server.Get() != nullptr) server->OnCommand(kAdvancedAddDevice);
+}
+
 }  // namespace
 
 bool RunAddDeviceCommand(int command, const MainCommandContext& context, ConsoleFrontController& controller) {
   const bool deviceKind = command >= kFirstDeviceKind && command <= kLastDeviceKind;
   if (!deviceKind && !IsOneOf(command, kAddTargetCommands) && !IsOneOf(command, kQuickAddDeviceCommands) &&
-      !IsOneOf(command, kGenericAddDeviceCommands)) {
+      !IsOneOf(command, kGenericAddDeviceCommands) && command != kAdvancedAddDevice) {
     return false;
   }
   // The bars show each rule's answer from their last update, after a command or a new
@@ -183,6 +195,8 @@ bool RunAddDeviceCommand(int command, const MainCommandContext& context, Console
     RunAddTarget(context, controller);
   } else if (IsOneOf(command, kQuickAddDeviceCommands)) {
     RunQuickAddDevice(context, controller);
+  } else if (command == kAdvancedAddDevice) {
+    RunAdvancedAddDevice(context, controller);
   } else if (context.selected.Get() != nullptr) {  // the generic Add Device
     std::string target;
     controller.AddDevice(context.selected->GetHostID(), target, SharedPtr<WizardAddDeviceSettings>());

@@ -75,6 +75,7 @@ bool UpdateMainCommand(ui::CommandUpdate& update, const MainCommandContext& cont
     case sc::kServerBinding:
     case sc::kServerAuthentication:
     case sc::kToolbarAddDevice:
+    case sc::kToolbarAddDeviceAdvanced:
     case sc::kOtherAddEmptyTarget:
     // The target rule: a selected item of a connected server.
     case sc::kAddEmptyTarget:
@@ -82,10 +83,6 @@ bool UpdateMainCommand(ui::CommandUpdate& update, const MainCommandContext& cont
     case sc::kTargetGroups:
     case sc::kRefresh:
       update.Enable(IsConnected(context));
-      return true;
-    case sc::kToolbarAddDeviceAdvanced:
-      // Its wizard is not part of this console yet: the button shows, greyed.
-      update.Enable(false);
       return true;
     case sc::kRemoveTarget:
       update.Enable(IsConnected(context) && context.targetSelectedOnPage);

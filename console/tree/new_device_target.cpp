@@ -1,8 +1,14 @@
 #include "console/tree/new_device_target.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/model/cluster.h"
+#include "console/model/clusters_storage.h"
+#include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
+#include "console/tree/snapin_item.h"
+#include "console/tree/snapins_storage.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 
 void EnterTargetIntoGroup(const HostID& server, SharedPtr<Group> group, const std::string& target) {
@@ -31,4 +37,19 @@ void ShowNewDevice(const HostID& server, int result, const std::string& name) {
   } else if (result == 1) {
     controller->RefreshHostAndSelectTarget(server, "");
   }
+}
+
+void FileAndSelectNewDeviceTarget(const SharedPtr<Connection>& connection, const std::string& name) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr || connection.Get() == nullptr || name.empty()) return;
+  const HostID server = connection->GetHostID();
+  EnterTargetIntoGroup(server, GetConnectionsGroupsManager().FindGroupOfTarget(server.GetValueText(), name), name);
+  const SharedPtr<SnapinItem> item = GetSnapinsStorage().CreateTargetItem(connection, connection->FindTarget(name));
+  IConsoleTreeViewController* tree = controller->GetTreeViewController();
+  if (tree == nullptr) return;
+  tree->UpdateHostItem(server);
+  if (const SharedPtr<Cluster> cluster = GetClustersStorage().FindClusterByHost(server); cluster.Get() != nullptr) {
+    tree->UpdateClusterHostItem(cluster, server);
+  }
+  tree->SelectItem(server, item);
 }

@@ -8,6 +8,7 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 
+class Connection;
 class Group;
 
 // Enters `target` into `group` of the server's target groups; into the general group when
@@ -22,3 +23,9 @@ void AddEmptyTargetIntoGroup(const HostID& server, const SharedPtr<Group>& group
 // target `name` (0) enters the target into the general group, refreshes the server and selects
 // the target; a device on no target (1) refreshes the server; nothing after -1.
 void ShowNewDevice(const HostID& server, int result, const std::string& name);
+
+// After an add-device wizard made a device on target `name` of the server: the target joins the
+// target group that already lists it (the general group when none does), the server's rows and,
+// for a cluster's node, the cluster's rows are rebuilt from the lists the wizard read, and the
+// target's row is selected.
+void FileAndSelectNewDeviceTarget(const SharedPtr<Connection>& connection, const std::string& name);

@@ -14,7 +14,9 @@
 #include "console/services/log_manager.h"
 #include "console/tree/cobranded_icon.h"
 #include "console/tree/item_menus.h"
+#include "console/tree/new_device_target.h"
 #include "console/tree/snapins_storage.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 
@@ -42,13 +44,17 @@ constexpr unsigned kCommandsOfConnected[] = {
     SnapinItem::kRefreshCommand,    SnapinHost::kAddEmptyTargetCommand, SnapinHost::kAddControlDeviceCommand,
     SnapinHost::kGroupManagerCommand};
 
-// The wizards and operations of these commands are not part of this console yet: the entries
-// stay in the menu, as the menu resource has them, but greyed (so the server page shows no link
-// for them), and a command that still arrives says so in the log.
-constexpr unsigned kUnavailableCommands[] = {
-    SnapinHost::kQuickAddDeviceCommand, SnapinHost::kAddDeviceCommand, SnapinHost::kBarAddDeviceCommand,
-    SnapinHost::kAddEmptyTargetCommand, SnapinHost::kAddControlDeviceCommand, SnapinHost::kRebootCommand,
-    SnapinHost::kAddClusteredStorageCommand};
+// The states in which the menu greys the commands of a connected server.
+bool GreysCommandsOfConnected(int state) {
+  return state == kDisconnected || state == kThirdState || state == 4;
+}
+
+bool IsCommandOfConnected(unsigned command) {
+  for (unsigned ofConnected : kCommandsOfConnected) {
+    if (ofConnected == command) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -167,12 +173,11 @@ bool SnapinHost::FillContextMenu(ui::Menu& menu, int) {
       moveTo->AppendCommand(static_cast<int>(command), ui::CaptionOfText(group->GetName()));
     }
   }
-  for (unsigned command : kUnavailableCommands) popup.EnableById(static_cast<int>(command), false);
   const int state = GetConnection().Get() != nullptr ? GetConnection()->GetState() : kDisconnected;
   if (state == kConnected) {
     popup.EnableById(kConnectCommand, false);
     if (GetConnection()->GetVSAServer().Get() == nullptr) popup.RemoveById(kRebootCommand);
-  } else if (state == kDisconnected || state == kThirdState || state == 4) {
+  } else if (GreysCommandsOfConnected(state)) {
     for (unsigned command : kCommandsOfConnected) popup.EnableById(static_cast<int>(command), false);
     popup.RemoveById(kRebootCommand);
   }
@@ -195,6 +200,10 @@ bool SnapinHost::OnCommand(unsigned commandId) {
   ConsoleFrontController* controller = GetFrontController();
   if (controller == nullptr) return false;
   const HostID server = GetHostID();
+  const int state = GetConnection().Get() != nullptr ? GetConnection()->GetState() : kDisconnected;
+  if ((IsCommandOfConnected(commandId) || commandId == kBarAddDeviceCommand) && GreysCommandsOfConnected(state)) {
+    return false;
+  }
   if (commandId == kMoveToGeneralGroupCommand ||
       (commandId >= kMoveToGroupFirstCommand && commandId <= kMoveToGroupLastCommand)) {
     const int index = commandId == kMoveToGeneralGroupCommand ? 0 : static_cast<int>(commandId - kMoveToGroupFirstCommand);
@@ -202,18 +211,34 @@ bool SnapinHost::OnCommand(unsigned commandId) {
     if (group.Get() != nullptr) controller->MoveHostToGroup(GetConnection(), group);
     return true;
   }
-  for (unsigned unavailable : kUnavailableCommands) {
-    if (commandId == unavailable) {
-      GetLogManager().LogInfo("SnapinHost::OnCommand>>the command %u is not available in this console", commandId);
-      return false;
-    }
-  }
   switch (commandId) {
     case kDisconnectCommand: controller->DisconnectHost(server); return true;
     case kConnectCommand: controller->ConnectToHost(server, false, 1); return true;
     case kRemoveCommand: controller->RemoveHost(server); return true;
     case kGroupManagerCommand: controller->ManageGroups(1, server); return false;
     case kRemoveFromClusterCommand: controller->RemoveHostFromCluster(GetConnection(), false); return false;
+    case kQuickAddDeviceCommand:
+    case kAddDeviceCommand:
+    case kBarAddDeviceCommand: {
+      std::string target;
+      const int result = commandId == kQuickAddDeviceCommand ? controller->FastAddDevice(server, target, {})
+                                                             : controller->AddDevice(server, target, SharedPtr<WizardAddDeviceSettings>());
+      // 1 hands back the name of a device on no target: no target to file or select.
+      if (result == 0 && !target.empty()) FileAndSelectNewDeviceTarget(GetConnection(), target);
+      return false;
+    }
+    case kAddEmptyTargetCommand:
+    case kAddControlDeviceCommand: {
+      const std::string target = commandId == kAddEmptyTargetCommand ? controller->RunAddEmptyTargetWizard(server, {})
+                                                                     : controller->RunAddControlDeviceWizard(server, {});
+      if (!target.empty()) {
+        EnterTargetIntoGroup(server, {}, target);
+        controller->RefreshHostAndSelectTarget(server, target);
+      }
+      return true;
+    }
+    case kRebootCommand: controller->RebootHost(server); return false;
+    case kAddClusteredStorageCommand: controller->RunCreateClusteredStorageWizard(GetCluster(), GetConnection()); return false;
     case kAddToClusterCommand: {
       HostID added;
       controller->RunAddServerToClusterWizard(added, {}, GetConnection());

@@ -3,9 +3,11 @@
 // The tree item of one managed storage server: its row shows the server's HostID text and its
 // connection state, and lists, while connected, the server's target groups, the targets of its
 // general target group and its devices attached to no target. Its menu connects, disconnects,
-// removes, moves and refreshes the server through the console's front controller. It keeps no
-// state of its own: it reads its connection, the groups manager and the product catalogue at
-// every call. UI thread.
+// removes, moves, refreshes and reboots the server and runs the wizards that add targets, devices
+// and clustered storage on it, through the console's front controller; a new target then joins
+// the server's target group and is selected. A command that the menu greys for the server's
+// state (one chosen before the server was lost) does nothing. It keeps no state of its own: it
+// reads its connection, the groups manager and the product catalogue at every call. UI thread.
 
 #include "console/tree/snapin_item.h"
 

@@ -1,6 +1,7 @@
 // The wizards that create a target without devices or a control device: the controller makes
 // their settings when the caller gives none, runs them modally and reads the server anew after
-// a run that was not cancelled.
+// a run that was not cancelled. The control-device wizards read the server's information first:
+// a server that cannot be reached gets no wizard, only the lost connection's report.
 #include <memory>
 #include <string>
 
@@ -40,13 +41,13 @@ std::string ConsoleFrontController::RunAddEmptyTargetWizard(const HostID& server
 
 std::string ConsoleFrontController::RunAddControlDeviceWizard(const HostID& server,
                                                               const SharedPtr<WizardAddDeviceSettings>& settings) {
-  if (deviceWizards_ == nullptr) return {};
+  if (deviceWizards_ == nullptr || !RefreshServerInformation(server)) return {};
   const auto wizard = deviceWizards_->MakeAddControlDevice(server, SettingsOrForm(settings, "WzAddControlDevice"));
   return TargetOfRun(*this, server, *wizard);
 }
 
 void ConsoleFrontController::RunAddControlDeviceToTargetWizard(const HostID& server, const SharedPtr<Target>& target) {
-  if (deviceWizards_ == nullptr || target.Get() == nullptr) return;
+  if (deviceWizards_ == nullptr || target.Get() == nullptr || !RefreshServerInformation(server)) return;
   SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
   settings->SetWizardName("WzAddControlDeviceToTarget");
   settings->SetParameter("paramTargetID", target->GetTargetId());

@@ -65,6 +65,7 @@ class ViewRecorder : public CMainFrame,
     selectedItems.push_back(item);
     Record("SelectItem", server);
   }
+  SharedPtr<SnapinItem> GetServerItem(const HostID&) const override { return {}; }
   void SelectClusterDevice(const SharedPtr<Cluster>&, const HostID& server,
                            const std::string& deviceName) override {
     Record(std::string("SelectClusterDevice ").append(deviceName), server);

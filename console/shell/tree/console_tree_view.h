@@ -165,7 +165,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void RemoveSnapinItem(const SharedPtr<SnapinItem>& item);
   void ClearServerFirstChild(const HostID& server);
   // Empty when not found.
-  SharedPtr<SnapinItem> GetServerItem(const HostID& server) const;
+  SharedPtr<SnapinItem> GetServerItem(const HostID& server) const override;
   // Among the server's children, the target group of exactly `group`'s name (with case).
   SharedPtr<SnapinItem> FindTargetsGroup(const HostID& server, const SharedPtr<Group>& group) const;
   HostID GetSelectedHostID() const;

@@ -78,27 +78,25 @@ TEST_F(ServerItemMenuTest, TheMenuFollowsTheStateAndWhereTheServerIsListed) {
   };
   const SharedPtr<Connection> inCluster = Server("127.1.0.14", Connection::kConnected);
   cluster->AddNode(inCluster);
-  // Add Target, the two Add Device entries, Add Control Device, Add Clustered Storage and
-  // Reboot run nothing in this console yet: greyed whatever the state.
   const Case cases[] = {
       {"connected", storage.CreateHostItem(Server("127.1.0.11", Connection::kConnected), 1000),
-       with({"32828-", "32827+", "32829+"}, {"33704-", "33967-", "33968-", "34102-", "33960+", "32814+"})},
+       with({"32828-", "32827+", "32829+"}, {"33704+", "33967+", "33968+", "34102+", "33960+", "32814+"})},
       {"connected appliance", storage.CreateHostItem(Server("127.1.0.12", Connection::kConnected, appliance), 1000),
-       with({"32828-", "32827+", "32829+"}, {"33704-", "33967-", "33968-", "34102-", "33960+", "32814+", "33348-"})},
+       with({"32828-", "32827+", "32829+"}, {"33704+", "33967+", "33968+", "34102+", "33960+", "32814+", "33348+"})},
       {"disconnected", storage.CreateHostItem(Server("127.1.0.13", 1, appliance), 3000),
        with({"32828+", "32827-", "32829+"}, {"33704-", "33967-", "33968-", "34102-", "33960-", "32814-"})},
       {"below a one-node cluster's servers", storage.CreateHostItem(inCluster, 7800, cluster),
-       with({"32828-", "32827+", "32829+", "33974+"}, {"33704-", "33967-", "33968-", "34102-", "33976-", "33960+", "32814+"})},
+       with({"32828-", "32827+", "32829+", "33974+"}, {"33704+", "33967+", "33968+", "34102+", "33976-", "33960+", "32814+"})},
       {"third state", storage.CreateHostItem(Server("127.1.0.15", 2), 1000),
        with({"32828+", "32827-", "32829+"}, {"33704-", "33967-", "33968-", "34102-", "33960-", "32814-"})},
       {"state 3 leaves the entries", storage.CreateHostItem(Server("127.1.0.16", 3), 1000),
-       with({"32828+", "32827+", "32829+"}, {"33704-", "33967-", "33968-", "34102-", "33960+", "32814+", "33348-"})},
+       with({"32828+", "32827+", "32829+"}, {"33704+", "33967+", "33968+", "34102+", "33960+", "32814+", "33348+"})},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuOf(c.item), c.entries) << c.what;
   // A servers folder that lost its cluster shows the menu without the cluster's changes.
   EXPECT_EQ(MenuOf(storage.CreateHostItem(inCluster, 7800)),
             with({"32828-", "32827+", "32829+", "33974+"},
-                 {"33704-", "33967-", "33968-", "34102-", "33976-", "33981+", "33960+", "32814+"}));
+                 {"33704+", "33967+", "33968+", "34102+", "33976+", "33981+", "33960+", "32814+"}));
 }
 
 TEST_F(ServerItemMenuTest, TheMoveToMenuOffersTheOtherGroupsByTheirPlace) {

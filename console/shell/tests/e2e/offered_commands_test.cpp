@@ -287,7 +287,7 @@ const std::vector<std::string> kToolbarOffers = {
     "toolbar 32801 asked",  // Add Server
     "toolbar 32840 asked",  // Remove Server
     "toolbar 32875 asked",  // Add Device
-    "toolbar 34137 disabled",  // Add Device (advanced): its wizard is not part of the console yet
+    "toolbar 34137 asked",  // Add Device (advanced): the server row's own
 };
 const std::vector<std::string> kMenuBarOffers = {
     "toolbar 33001 opened",  // Help
@@ -323,17 +323,19 @@ TEST_F(OfferedCommands, OfAServerEachEnabledOneDoesItsWork) {
                                                        "context Disconnect state",
                                                        "context Remove Server asked",
                                                        "context General disabled",  // Move to: no other group
-                                                       // Add Target, Add Device, Add Device (advanced), Add
-                                                       // Control Device: not part of the console yet.
-                                                       "context Add Target disabled",
-                                                       "context Add Device disabled",
-                                                       "context Add Device (advanced) disabled",
-                                                       "context Add Control Device disabled",
+                                                       "context Add Target asked",
+                                                       "context Add Device asked",
+                                                       "context Add Device (advanced) asked",
+                                                       "context Add Control Device asked",
                                                        "context Target Groups Manager asked",
                                                        "context Refresh read",
                                                        // The page's links: the enabled entries of the menu.
                                                        "link Disconnect state",
                                                        "link Remove Server asked",
+                                                       "link Add Target asked",
+                                                       "link Add Device asked",
+                                                       "link Add Device (advanced) asked",
+                                                       "link Add Control Device asked",
                                                        "link Target Groups Manager asked",
                                                        "link Refresh read",
                                                    });
