@@ -79,15 +79,7 @@ class DevicesAndTargetsTree : public MainWindowOverNode {
     return GetSnapinsStorage().CreateDeviceItem(connection_, connection_->FindDevice(name));
   }
   // The tree's row of `caption` and `kind`; null when there is none.
-  LVConsoleTreeCtrlRecord* Row(const std::string& caption, int kind) {
-    LVConsoleTreeCtrl& tree = Tree().tree_control();
-    tree.ExpandAll(true);
-    for (int row = 0; row < tree.GetRowCount(); ++row) {
-      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
-      if (record->caption() == caption && record->kind() == kind) return record;
-    }
-    return nullptr;
-  }
+  LVConsoleTreeCtrlRecord* Row(const std::string& caption, int kind) { return FindRow(caption, kind); }
   // Answers the attach wizard as a user would: an existing target, `target`, Next, Finish.
   // False, with the wizard still open, when a page did not come.
   static bool AttachTo(WizardAttachDevice& wizard, const std::string& target, ui::testing::ModalScript& script) {

@@ -100,6 +100,16 @@ class MainWindowOverNode : public ::testing::Test {
     return true;
   }
   ConsoleTreeView& Tree() { return *dynamic_cast<ConsoleTreeView*>(frame_->GetTreeView()); }
+  // The tree's row of `caption` and `kind`, every row expanded; null when there is none.
+  LVConsoleTreeCtrlRecord* FindRow(const std::string& caption, int kind) {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    tree.ExpandAll(true);
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+      if (record->caption() == caption && record->kind() == kind) return record;
+    }
+    return nullptr;
+  }
   // Selects the row of `kind` whose caption is `caption`.
   void Select(const std::string& caption, int kind) {
     LVConsoleTreeCtrl& tree = Tree().tree_control();

@@ -52,20 +52,11 @@ class ServerItemCommands : public MainWindowOverNode {
     SetFrontController(nullptr);
     MainWindowOverNode::TearDown();
   }
-  LVConsoleTreeCtrlRecord* RowOf(const std::string& caption, int kind) {
-    LVConsoleTreeCtrl& tree = Tree().tree_control();
-    tree.ExpandAll(true);
-    for (int row = 0; row < tree.GetRowCount(); ++row) {
-      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
-      if (record->caption() == caption && record->kind() == kind) return record;
-    }
-    return nullptr;
-  }
   // Chooses `command` from the server row's menu.
   void ChooseFromServerMenu(unsigned command, ui::testing::ModalScript& script) {
     Select(host_.GetValueText(), SnapinItem::kServer);
     script.AnswerMenu(static_cast<int>(command));
-    Tree().OnContextMenu({-1, -1}, RowOf(host_.GetValueText(), SnapinItem::kServer));
+    Tree().OnContextMenu({-1, -1}, FindRow(host_.GetValueText(), SnapinItem::kServer));
   }
   // A wizard run that makes target `target` on the node, with image-file device `device` on it
   // when one is named, and ends with OK, naming them as the real wizards do.
@@ -126,7 +117,7 @@ TEST_F(ServerItemCommands, EachCreationEntryRunsItsWizardThenFilesAndSelectsTheN
     ASSERT_EQ(wizards_.made, std::vector<std::string>{c.wizard}) << c.command;
     EXPECT_EQ(SelectedTargetName(), target) << c.command;
     EXPECT_TRUE(InGeneralTargetGroup(target)) << c.command;
-    EXPECT_NE(RowOf(target, SnapinItem::kTarget), nullptr) << c.command;
+    EXPECT_NE(FindRow(target, SnapinItem::kTarget), nullptr) << c.command;
     EXPECT_TRUE(script.task_dialogs_shown().empty()) << c.command << ": " << script.task_dialogs_shown()[0].content;
   }
 }
@@ -199,6 +190,24 @@ TEST_F(ServerItemCommands, AStoppedNodeGetsNoControlDeviceWizardButTheLostConnec
   EXPECT_NE(script.task_dialogs_shown().front().content.find(server.GetValueText()), std::string::npos)
       << script.task_dialogs_shown().front().content;
   EXPECT_NE(connection_->GetState(), Connection::kConnected);
+}
+
+// The node goes away while a wizard runs: each creation command ends with the lost connection
+// told, selects no target and leaves the window working.
+TEST_F(ServerItemCommands, ANodeLostWhileTheWizardRunsIsToldAndSelectsNothing) {
+  WizardRun lost;
+  lost.parameters["DeviceName"] = "lostdisk";
+  lost.parameters["TargetName"] = std::string(kNewTargetPrefix) + "lost";
+  lost.onServer = [this] { node_.reset(); };
+  wizards_.runs.push_back(lost);
+  ui::testing::ModalScript script([](const std::string&) {});
+  for (int i = 0; i < 4; ++i) script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  ChooseFromServerMenu(SnapinHost::kAddDeviceCommand, script);
+  EXPECT_EQ(wizards_.made, std::vector<std::string>{"AddDevice"});
+  EXPECT_NE(connection_->GetState(), Connection::kConnected);
+  EXPECT_EQ(script.task_dialogs_shown().size(), 1u) << "the loss told once";
+  EXPECT_EQ(SelectedTargetName(), "(no target selected)");
+  EXPECT_TRUE(frame_->IsCreated());
 }
 
 // The clustered-storage wizard as far as the server row's command reaches it: which cluster
