@@ -111,7 +111,7 @@ TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
   // The target rule's commands; Remove Target and Remove Device of the menu stay disabled, as
   // no page has a selected target or device.
   const std::string connected =
-      "31892 32891 33392 32893 32895 32896 32898 32907 32908 57665 32888 | 32843 32886 32801 32840 32875 ";
+      "31892 32891 33392 32893 32895 32896 32898 32907 32908 57665 32888 | 32843 32886 32801 32840 32875 34137 ";
   const std::string serverRow = server;
   const Case cases[] = {
       // Add Server, Refresh and Help whatever the selection, the remove button with its face but
