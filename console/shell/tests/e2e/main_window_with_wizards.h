@@ -1,11 +1,12 @@
-// The main window over a node whose controller runs the console's own device and target
-// wizards, as the application installs them. Header-only.
+// The main window over a node whose controller runs device and target wizards: the console's
+// own, as the application installs them, or a test's. Header-only.
 #pragma once
 
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 
-class MainWindowWithWizards : public MainWindowOverNode {
+template <class Wizards>
+class MainWindowWithDeviceWizards : public MainWindowOverNode {
  protected:
   void SetUp() override {
     MainWindowOverNode::SetUp();
@@ -18,5 +19,7 @@ class MainWindowWithWizards : public MainWindowOverNode {
     MainWindowOverNode::TearDown();
   }
 
-  ConsoleAddDeviceWizards wizards_;
+  Wizards wizards_;
 };
+
+using MainWindowWithWizards = MainWindowWithDeviceWizards<ConsoleAddDeviceWizards>;

@@ -23,7 +23,7 @@
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/main_commands.h"
 #include "console/shell/navigation_tree_seat.h"
-#include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_host.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
@@ -40,18 +40,8 @@ using device_wizards_testing::WizardRun;
 
 constexpr char kNewTargetPrefix[] = "iqn.2026-12.local.lumivane:";
 
-class ServerItemCommands : public MainWindowOverNode {
+class ServerItemCommands : public MainWindowWithDeviceWizards<ScriptedDeviceWizards> {
  protected:
-  void SetUp() override {
-    MainWindowOverNode::SetUp();
-    SetFrontController(&controller_);
-    controller_.SetDeviceWizards(&wizards_);
-  }
-  void TearDown() override {
-    controller_.SetDeviceWizards(nullptr);
-    SetFrontController(nullptr);
-    MainWindowOverNode::TearDown();
-  }
   // Chooses `command` from the server row's menu.
   void ChooseFromServerMenu(unsigned command, ui::testing::ModalScript& script) {
     Select(host_.GetValueText(), SnapinItem::kServer);
@@ -92,7 +82,6 @@ class ServerItemCommands : public MainWindowOverNode {
                                   target);
   }
 
-  ScriptedDeviceWizards wizards_;
 };
 
 TEST_F(ServerItemCommands, EachCreationEntryRunsItsWizardThenFilesAndSelectsTheNewTarget) {
