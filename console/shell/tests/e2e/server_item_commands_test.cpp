@@ -30,6 +30,7 @@
 #include "control_client/facade/facade_commands.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/command_update.h"
 #include "platform/ui/window/messages.h"
 
@@ -109,6 +110,29 @@ TEST_F(ServerItemCommands, EachCreationEntryRunsItsWizardThenFilesAndSelectsTheN
     EXPECT_NE(FindRow(target, SnapinItem::kTarget), nullptr) << c.command;
     EXPECT_TRUE(script.task_dialogs_shown().empty()) << c.command << ": " << script.task_dialogs_shown()[0].content;
   }
+}
+
+// A new device's target that a target group already lists (a group with a hostile name) stays in
+// that group: the target's row is selected below the group's row, whose caption is the name as
+// it stands.
+TEST_F(ServerItemCommands, ANewDevicesTargetListedByAGroupIsSelectedInThatGroup) {
+  const std::string group = "Lab <b>&amp;</b> 'q\" %s";
+  const std::string target = std::string(kNewTargetPrefix) + "grouped";
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string key = host_.GetValueText();
+  ASSERT_TRUE(groups.AddTargetGroup(key, group, ""));
+  ASSERT_TRUE(groups.AddTargetToGroup(key, groups.GetTargetGroup(key, group), target));
+  wizards_.runs.push_back(MakesOnTheNode(target, "groupeddisk"));
+  ui::testing::ModalScript script;
+  ChooseFromServerMenu(SnapinHost::kAddDeviceCommand, script);
+  EXPECT_EQ(SelectedTargetName(), target);
+  EXPECT_EQ(groups.FindGroupOfTarget(key, target).Get(), groups.GetTargetGroup(key, group).Get());
+  EXPECT_FALSE(InGeneralTargetGroup(target));
+  LVConsoleTreeCtrlRecord* row = FindRow(target, SnapinItem::kTarget);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->parent(), nullptr);
+  EXPECT_EQ(static_cast<LVConsoleTreeCtrlRecord*>(row->parent())->caption(), group);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "server_item_new_target")));
 }
 
 // A wizard cancelled, and an add-device wizard that made a device on no target, leave the
