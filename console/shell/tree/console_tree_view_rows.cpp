@@ -13,8 +13,14 @@ namespace {
 
 constexpr int kNonActiveState = 1;
 constexpr int kDisabledState = 3;
-// The tip shows this far below the row under the pointer.
+// The tip shows this far below the row under the pointer, at once, for five seconds, in the
+// tree's own quiet colours.
 constexpr int kTipOffset = 4;
+constexpr uint32_t kTipShownMs = 5000;
+constexpr int kTipMargin = 3;
+constexpr int kTipLineSpacing = 3;
+constexpr ui::Color kTipText{87, 87, 87};
+constexpr ui::Color kTipBackground{243, 244, 248};
 
 }  // namespace
 
@@ -76,5 +82,8 @@ void ConsoleTreeView::ShowItemTooltip(ui::Point point) {
   if (item.Get() == nullptr || !item->HasToolTip()) return;
   item->FillToolTip(*tip_);
   const ui::Rect rect = tree_->GetRowRect(hit.row);
-  tip_->ShowAt(tree_->ClientToScreen(ui::Point{point.x, rect.bottom + kTipOffset}));
+  tip_->SetMargins(kTipMargin, kTipMargin);
+  tip_->SetLineSpacing(kTipLineSpacing);
+  tip_->SetColors(kTipText, kTipBackground);
+  tip_->ShowAt(tree_->ClientToScreen(ui::Point{point.x, rect.bottom + kTipOffset}), kTipShownMs);
 }

@@ -6,8 +6,11 @@
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/tree/tests/tree_fixture.h"
+#include "platform/os/clock.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/report/tip_window.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -77,6 +80,44 @@ TEST_F(TreeViewTest, TheTooltipFollowsTheRows) {
   EXPECT_TRUE(tip.IsVisible());
   ui::testing::MouseMove(view_.tree_control(), CentreOf("Lumivane Servers"));
   EXPECT_FALSE(tip.IsVisible());
+}
+
+// The tip shows at once in the tree's quiet colours and goes by itself five seconds later; a
+// move onto another row with a tip starts the five seconds again.
+TEST_F(TreeViewTest, TheTipShowsAtOnceInItsColoursAndGoesAfterFiveSeconds) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  Server("127.0.0.1", TargetReply("iqn.x:t"), DeviceReply("broken", "iqn.x:t", 1));
+  view_.OnInitialUpdate();
+  ExpandAll();
+  ui::TipWindow& tip = view_.tip_window();
+  view_.ShowItemTooltip(CentreOf("broken"));
+  ASSERT_TRUE(tip.IsVisible());
+  EXPECT_TRUE(ui::testing::SaveScreenshot(tip, ui::testing::ScreenshotPath("tree_tip")));
+  const ui::Rect shown = tip.GetScreenRect();
+  // The background at the tip's corner, inside its margins.
+  EXPECT_EQ(ui::testing::PixelAt(tip, ui::Point{1, 1}), (ui::Color{243, 244, 248}));
+  // The text's darkest pixel is the tip's grey, never the kit's black.
+  bool grey_text = false;
+  for (int x = 0; x < shown.right - shown.left && !grey_text; ++x) {
+    for (int y = 0; y < shown.bottom - shown.top && !grey_text; ++y) {
+      grey_text = ui::testing::PixelAt(tip, ui::Point{x, y}) == ui::Color{87, 87, 87};
+    }
+  }
+  EXPECT_TRUE(grey_text);
+  clock.Advance(4000);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(tip.IsVisible());
+  view_.ShowItemTooltip(CentreOf("iqn.x:t"));
+  clock.Advance(4999);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(tip.IsVisible()) << "the second row's tip has its own five seconds";
+  clock.Advance(1);
+  ui::ProcessPendingMessages();
+  EXPECT_FALSE(tip.IsVisible());
+  // Gone by itself, the tip still comes back at the next move over a row.
+  view_.ShowItemTooltip(CentreOf("broken"));
+  EXPECT_TRUE(tip.IsVisible());
 }
 
 TEST_F(TreeViewTest, KeyActionsGoToTheSelectedItem) {

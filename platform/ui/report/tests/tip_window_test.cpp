@@ -24,7 +24,9 @@ TEST(TipWindowTest, ShowsEscapedTitleAndTextAtThePointAndHides) {
   EXPECT_EQ(tip.GetScreenRect().top, 50);
   const QString shown = native::WidgetOf(tip)->findChild<QLabel*>()->text();
   EXPECT_TRUE(shown.contains(QStringLiteral("&lt;node1&gt;"))) << "a caption is text, not markup";
-  EXPECT_TRUE(shown.contains(QStringLiteral("connected<br>Targets")));
+  // Each line of the text is a line of the tip.
+  EXPECT_TRUE(shown.contains(QStringLiteral("connected</p>")));
+  EXPECT_TRUE(shown.contains(QStringLiteral(">Targets: 3</p>")));
   tip.Hide();
   EXPECT_FALSE(tip.IsVisible());
   parent.Destroy();
