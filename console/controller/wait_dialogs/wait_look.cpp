@@ -1,6 +1,5 @@
 #include "console/controller/wait_dialogs/wait_look.h"
 
-#include <atomic>
 #include <optional>
 #include <span>
 
@@ -9,23 +8,11 @@
 #include "platform/os/resources.h"
 #include "platform/ui/controls/animated_picture.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/frame/theme_colors.h"
 #include "platform/ui/markup/escape.h"
 
 namespace wait_look {
 namespace {
-
-std::atomic<int> commandBarsTheme{0};
-
-// The kit's colours that the flat frame takes, by their numbers in its colour table.
-ui::Color KitColour(int index) {
-  switch (index) {
-    case 16: return {0xA0, 0xA0, 0xA0};  // three-dimensional shadow
-    case 20: return {0xFF, 0xFF, 0xFF};  // three-dimensional highlight
-    case 54: return {0x00, 0x2D, 0x96};  // the blue theme's frame
-    case 57: return {0x3B, 0x5A, 0x82};  // the dark theme's frame
-    default: return {0x6D, 0x6D, 0x6D};  // 52: the plain themes' frame
-  }
-}
 
 }  // namespace
 
@@ -68,17 +55,13 @@ bool StartBusyAnimation(ui::AnimatedPicture* picture) {
   return picture->Draw();
 }
 
-void SetCommandBarsTheme(int theme) { commandBarsTheme.store(theme); }
-
-int GetCommandBarsTheme() { return commandBarsTheme.load(); }
-
 ui::Color FrameColour(bool outer) {
-  switch (GetCommandBarsTheme()) {
-    case 0:
-    case 1: return KitColour(outer ? 16 : 20);
-    case 2: return KitColour(54);
-    case 3: return KitColour(57);
-    default: return KitColour(52);
+  switch (ui::GetCommandBarsTheme()) {
+    case ui::bar_theme::kConsole:
+    case ui::bar_theme::kClassic: return ui::GetThemeColor(outer ? ui::theme_color::kShadow : ui::theme_color::kHighlight);
+    case ui::bar_theme::kBlue: return ui::GetThemeColor(ui::theme_color::kBlueFrame);
+    case ui::bar_theme::kDark: return ui::GetThemeColor(ui::theme_color::kDarkFrame);
+    default: return ui::GetThemeColor(ui::theme_color::kPlainFrame);
   }
 }
 

@@ -32,12 +32,9 @@ std::string WaitTextMarkup(std::string_view text, bool bold = false);
 // program carries no animation.
 bool StartBusyAnimation(ui::AnimatedPicture* picture);
 
-// The command bars' theme (0 to 3 are the kit's themes), which the shell sets when it applies
-// one; 0 until then. Any thread.
-void SetCommandBarsTheme(int theme);
-int GetCommandBarsTheme();
-// The frame colour of the flat dialogs under the current theme: the outer edge, or (`outer`
-// false) the lighter inner edge of the first themes.
+// The frame colour of the flat dialogs under the command bars' current theme, from the theme's
+// colour table (ui::GetThemeColor): the outer edge, or (`outer` false) the lighter inner edge
+// of the first themes.
 ui::Color FrameColour(bool outer);
 // Gives `dialog` the flat frame's colour and the white ground.
 void ApplyFlatLook(ui::Dialog& dialog);

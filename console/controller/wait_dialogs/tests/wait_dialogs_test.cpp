@@ -13,6 +13,7 @@
 #include "console/controller/wait_dialogs/wait_look.h"
 #include "control_client/response.h"
 #include "platform/os/clock.h"
+#include "platform/ui/frame/theme_colors.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
@@ -195,15 +196,15 @@ TEST_F(WaitDialogs, TheFlatFrameTakesItsColourFromTheCommandBarsTheme) {
   CWaitForCompletion2 dialog(30, nullptr, nullptr, HostID(), nullptr, "", "Waiting", "", false, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme);
-    wait_look::SetCommandBarsTheme(c.theme);
+    ui::SetCommandBarsTheme(c.theme);
     EXPECT_EQ(dialog.GetFrameColour(c.outer), c.colour);
   }
-  wait_look::SetCommandBarsTheme(2);
+  ui::SetCommandBarsTheme(2);
   ui::testing::ModalScript script;
   ui::Color corner;
   script.AnswerDialog([&](ui::Dialog& shown) { corner = ui::testing::PixelAt(shown, ui::Point{0, 0}); });
   dialog.DoModal();
-  wait_look::SetCommandBarsTheme(0);
+  ui::SetCommandBarsTheme(0);
   EXPECT_EQ(corner, (ui::Color{0x00, 0x2D, 0x96})) << "the one-pixel frame is drawn in it";
 }
 
