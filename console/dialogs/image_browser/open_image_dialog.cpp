@@ -8,6 +8,7 @@
 #include "console/dialogs/image_browser/file_list_ctrl.h"
 #include "console/dialogs/image_browser/filter_description.h"
 #include "console/model/cobranding_product.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/pages/controls/cs_splitter.h"
 #include "console/pages/controls/markup_static.h"
@@ -15,6 +16,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/services/options/options_view.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -210,6 +212,8 @@ void COpenImageDialog::CreateList() {
     return;
   }
   list_->SetImageManager(listImages_.get());
+  list_->SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
+  list_->SetAutoColumnSizing(true);
   list_->SetRowHeightHook([](const ui::ReportRow& row) {
     const auto* record = dynamic_cast<const FileBrowserListRecord*>(row.record);
     return record != nullptr && record->IsDisk() ? kDiskRowHeight : 0;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "console/model/acl_rule.h"
+#include "console/model/configuration_manager.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/list_key_commands.h"
 #include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_view.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"
@@ -145,6 +147,8 @@ AccessRightsListCtrl::AccessRightsListCtrl() {
   for (const int icon : kIcons) icons_.SetIcon(static_cast<uint32_t>(icon), LoadAppIcon(static_cast<uint32_t>(icon), 16, 16));
   SetImageManager(&icons_);
   SetMultipleSelection(true);
+  SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
+  SetAutoColumnSizing(true);
 }
 
 // The window goes before the icons it draws.
@@ -233,7 +237,10 @@ ui::Menu AccessRightsListCtrl::MenuAt(ui::Point point) const {
 }
 
 intptr_t AccessRightsListCtrl::OnRightClick(const ui::NotifyReport& notice) {
-  const int command = ui::PopupMenu(MenuAt(notice.point), this).Track(ClientToScreen(notice.point));
+  // A keyboard request without a focused row opens the list's menu at its corner.
+  ui::Point at = GetContextMenuPoint(notice);
+  if (at == kKeyboardMenuPoint) at = ui::Point{0, 0};
+  const int command = ui::PopupMenu(MenuAt(at), this).Track(ClientToScreen(at));
   if (command != 0) SendCommand(command);
   return 0;
 }

@@ -10,6 +10,8 @@ bool CListViewEx::Create(ui::Window* parent, int id, const ui::Rect& rect, uint3
   if (!ui::ListView::Create(parent, id, "", rect, style | ui::cs::kBorder | ui::cs::kFullRowSelect)) return false;
   SetImageList(&icons_, kIconSize);
   flat_header_ = GetConfigurationManager().GetViewOptions().IsColumnStyleFlat();
+  // The list views wear the themed header; the flat option leaves the kit's own.
+  SetHeaderStyle(flat_header_ ? ui::HeaderStyle::kFlat : ui::HeaderStyle::kThemed);
   return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/pages/devices/devices_list_view_ex_record.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_view.h"
 #include "console/shell/panes/console_controls_view_controller.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapin_item_field.h"
@@ -43,6 +45,7 @@ bool Keeps(int filter, const Device& device) {
 CDevicesListView::CDevicesListView() {
   SetImageManager(&icons_);
   SetNoItemsText(kNoDevicesText);
+  SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
 }
 
 // The window goes before the icons it draws.

@@ -95,6 +95,7 @@ HostEventsListCtrl::HostEventsListCtrl() {
     AddColumn(shown);
   }
   SetBackgroundColor(FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor()));
+  SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
   SetNoItemsText(kNoItemsText);
   SetImageManager(&images_);
 }

@@ -39,6 +39,8 @@ HostsListCtrl::HostsListCtrl() {
     column.align = ui::ReportAlign::kCenter;
     AddColumn(column);
   }
+  // The columns share the page's width: no horizontal bar however narrow the page.
+  SetAutoColumnSizing(true);
   SetNoItemsText(kNoItemsText);
 }
 

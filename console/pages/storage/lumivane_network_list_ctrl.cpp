@@ -127,14 +127,15 @@ void LumivaneNetworkListCtrl::Localize() {
 }
 
 intptr_t LumivaneNetworkListCtrl::OnRightClick(const ui::NotifyReport& notice) {
-  const ui::ReportHitInfo hit = HitTest(notice.point);
+  const ui::Point at = GetContextMenuPoint(notice);
+  const ui::ReportHitInfo hit = HitTest(at);
   if (hit.area != ui::ReportHitArea::kRow) return 0;
   SetFocusedRow(hit.row);
   const ControlInterfaceType type = GetRowType(hit.row);
   if (type == ListenInterface || type == NoInterface) return 0;
   ui::Menu menu;
   if (!LoadItemMenu(type == ActiveInterface ? kActiveMenu : kNoListenMenu, menu)) return 0;
-  const int command = ui::PopupMenu(*menu.GetSubMenu(0), this).Track(ClientToScreen(notice.point));
+  const int command = ui::PopupMenu(*menu.GetSubMenu(0), this).Track(ClientToScreen(at));
   if (command != 0 && controller_ != nullptr) controller_->OnContextMenuCommand(command);
   return 0;
 }

@@ -76,6 +76,7 @@ bool TargetsGroupViewPage::Create(ui::Window* parent) {
   column.caption = "Targets";
   column.width = TargetsListCtrl::kRowWidth;
   list_.AddColumn(column);
+  list_.SetAutoColumnSizing(true);
   list_.SetImageManager(&images_);
   list_.SetMultipleSelection(true);
   list_.SetRowHeightHook([](const ui::ReportRow& row) {

@@ -8,6 +8,7 @@
 #include "console/services/options/base_configuration_options.h"
 #include "console/services/options/loaded_plugins.h"
 #include "foundation/memory/shared_ptr.h"
+#include "platform/ui/controls/header_style.h"
 #include "platform/ui/window/color.h"
 
 // One skin of the styles folder.
@@ -98,6 +99,11 @@ class OptionsView : public BaseConfigurationOptions {
   void SetToolsToolbarShown(bool shown) { toolsToolbarShown_ = shown; }
   bool IsColumnStyleFlat() const { return columnStyleFlat_; }
   void SetColumnStyleFlat(bool flat) { columnStyleFlat_ = flat; }
+  // The header look of the console's report lists: the kit's flat one when the option asks for
+  // flat columns, the explorer one otherwise.
+  ui::HeaderStyle GetReportHeaderStyle() const {
+    return columnStyleFlat_ ? ui::HeaderStyle::kFlat : ui::HeaderStyle::kExplorer;
+  }
 
   // The window and pane setters mark the section changed.
   int32_t GetWindowWidth() const { return windowWidth_; }

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/ui/app/qt_text.h"
+#include "platform/ui/controls/header_look.h"
 #include "platform/ui/controls/item_data.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
@@ -166,6 +167,7 @@ QWidget* ListView::CreateWidget(QWidget* parent, std::string_view, uint32_t styl
   tree->header()->setStretchLastSection(false);
   QObject::connect(tree->header(), &QHeaderView::sectionClicked, native::CallbackContext(*this), [this](int column) { ClickHeader(column); });
   tree->header()->viewport()->installEventFilter(new HeaderPressFilter(tree->header(), *this));
+  ApplyHeaderStyle(*tree->header(), header_style_);
   QObject::connect(tree, &QTreeWidget::itemDoubleClicked, native::CallbackContext(*this), [this](QTreeWidgetItem* item) {
     NotifyListView notice;
     notice.item = Widget(*this)->indexOfTopLevelItem(item);
@@ -564,6 +566,11 @@ Image ListView::GetColumnImage(int column) const {
 int ListView::GetHeaderHeight() const {
   ListViewWidget* tree = Widget(*this);
   return tree == nullptr || tree->isHeaderHidden() ? 0 : tree->header()->height();
+}
+
+void ListView::SetHeaderStyle(HeaderStyle style) {
+  header_style_ = style;
+  if (ListViewWidget* tree = Widget(*this)) ApplyHeaderStyle(*tree->header(), style);
 }
 
 void ListView::SetSortArrow(int column, bool ascending) {

@@ -12,6 +12,7 @@
 #include "platform/ui/images/image.h"
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/header_style.h"
 #include "platform/ui/window/color.h"
 
 class QVariant;
@@ -108,6 +109,9 @@ class ListView : public Control {
   Image GetColumnImage(int column) const;
   // The header's height in pixels (0 without a header).
   int GetHeaderHeight() const;
+  // The header's look; kept for a header made later, shown at once on one that exists.
+  void SetHeaderStyle(HeaderStyle style);
+  HeaderStyle GetHeaderStyle() const { return header_style_; }
   // The header's sort arrow: on `column` (-1: none) pointing up for ascending. It changes no row.
   void SetSortArrow(int column, bool ascending);
   int GetSortArrowColumn() const;
@@ -150,6 +154,7 @@ class ListView : public Control {
   int image_size_ = 16;
   std::map<int, Image> column_images_;
   std::function<bool(Point)> header_press_;
+  HeaderStyle header_style_ = HeaderStyle::kFlat;
 };
 
 }  // namespace ui

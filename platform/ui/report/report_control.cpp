@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/controls/header_look.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/report/report_native.h"
 #include "platform/ui/window/native.h"
@@ -14,6 +15,9 @@
 namespace ui {
 
 namespace {
+
+// The narrowest a column gets under automatic sizing.
+constexpr int kSizedColumnMinimum = 8;
 
 // Runs `f` with the control's own changes of the view marked, so they notify nobody.
 template <typename F>
@@ -67,6 +71,7 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   view->header()->setSectionsClickable(true);
   view->header()->setStretchLastSection(false);
   view->header()->setSectionsMovable(false);
+  ApplyHeaderStyle(*view->header(), header_style_);
   auto* footer = new ReportFooter(container, *this, *view->header());
   footer->setVisible(footer_shown_);
   layout->addWidget(view, 1);
@@ -81,8 +86,12 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
 
   QObject* context = native::CallbackContext(*this);
   QObject::connect(view->header(), &QHeaderView::sectionClicked, context, [this](int column) { ColumnClicked(column); });
-  QObject::connect(view->header(), &QHeaderView::sectionResized, context, [this](int column, int, int width) {
+  QObject::connect(view->header(), &QHeaderView::sectionResized, context, [this](int column, int old_width, int width) {
     if (impl_->syncing || column >= GetColumnCount() || width == 0) return;
+    if (auto_column_sizing_) {
+      FitColumns(column, old_width);
+      return;
+    }
     columns_[static_cast<size_t>(column)].width = width;
     if (impl_->footer) impl_->footer->update();
   });
@@ -188,6 +197,53 @@ int ReportControl::GetShownColumnWidth(int index) const {
   return impl_->view->columnWidth(index);
 }
 
+void ReportControl::SetAutoColumnSizing(bool on) {
+  auto_column_sizing_ = on;
+  ApplyColumns();
+}
+
+void ReportControl::FitColumns(int dragged, int old_width) {
+  ReportView* view = impl_->view;
+  if (view == nullptr || !auto_column_sizing_) return;
+  QHeaderView* header = view->header();
+  std::vector<int> shown;
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (column < GetColumnCount() && columns_[static_cast<size_t>(column)].visible) shown.push_back(column);
+  }
+  const int room = view->viewport()->width();
+  if (shown.empty() || room <= 0) return;
+  if (dragged >= 0) {
+    // The user's drag: the next shown column gives or takes the difference (the last column's
+    // drag gives it to the one before), and the widths as they are now become the proportions.
+    const auto at = std::find(shown.begin(), shown.end(), dragged);
+    if (at != shown.end() && shown.size() > 1) {
+      const int neighbour = std::next(at) != shown.end() ? *std::next(at) : *std::prev(at);
+      const int dragged_width = header->sectionSize(dragged);
+      const int limit = header->sectionSize(neighbour) + old_width - header->minimumSectionSize();
+      Syncing(*impl_, [&] {
+        const int kept = std::min(dragged_width, std::max(limit, header->minimumSectionSize()));
+        header->resizeSection(dragged, kept);
+        header->resizeSection(neighbour, header->sectionSize(neighbour) + old_width - kept);
+      });
+    }
+    for (const int column : shown) columns_[static_cast<size_t>(column)].width = header->sectionSize(column);
+  }
+  int64_t total = 0;
+  for (const int column : shown) total += std::max(1, columns_[static_cast<size_t>(column)].width);
+  Syncing(*impl_, [&] {
+    int used = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const int base = std::max(1, columns_[static_cast<size_t>(shown[i])].width);
+      // The last column takes what rounding left, so the columns end exactly at the edge.
+      const int width = i + 1 == shown.size() ? room - used : static_cast<int>(base * room / total);
+      header->resizeSection(shown[i], std::max(width, header->minimumSectionSize()));
+      used += width;
+    }
+  });
+  if (impl_->footer) impl_->footer->update();
+}
+
 void ReportControl::ApplyColumns() {
   ReportView* view = impl_->view;
   if (view == nullptr) return;
@@ -198,7 +254,9 @@ void ReportControl::ApplyColumns() {
       const ReportColumn& column = columns_[static_cast<size_t>(i)];
       view->setColumnHidden(i, !column.visible);
       if (column.visible) view->setColumnWidth(i, column.width);
-      view->header()->setSectionResizeMode(i, column.fills_width ? QHeaderView::Stretch : QHeaderView::Interactive);
+      // (Sized columns share the width out themselves.)
+      view->header()->setSectionResizeMode(
+          i, column.fills_width && !auto_column_sizing_ ? QHeaderView::Stretch : QHeaderView::Interactive);
       if (column.tree_column && !has_tree_column) {
         has_tree_column = true;
         tree_position = i;
@@ -211,7 +269,12 @@ void ReportControl::ApplyColumns() {
       view->header()->setSortIndicator(sort_order_.front().item_index,
                                        sort_order_.front().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
+    // Sized columns always fit, so the horizontal bar never shows; a small window still shows
+    // every column, narrow.
+    view->setHorizontalScrollBarPolicy(auto_column_sizing_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    view->header()->setMinimumSectionSize(auto_column_sizing_ ? kSizedColumnMinimum : -1);
   });
+  FitColumns();
   if (impl_->footer) impl_->footer->update();
 }
 
@@ -606,6 +669,11 @@ void ReportControl::ShowHeader(bool show) {
   if (impl_->view) impl_->view->setHeaderHidden(!show);
 }
 
+void ReportControl::SetHeaderStyle(HeaderStyle style) {
+  header_style_ = style;
+  if (impl_->view) ApplyHeaderStyle(*impl_->view->header(), style);
+}
+
 void ReportControl::ShowFooter(bool show) {
   footer_shown_ = show;
   if (impl_->footer) impl_->footer->setVisible(show);
@@ -718,6 +786,33 @@ Rect ReportControl::GetFooterRect() const {
   ReportFooter* footer = impl_->footer;
   if (footer == nullptr || footer->isHidden()) return {};
   return ToRect(footer->geometry());
+}
+
+Rect ReportControl::GetRowIconRect(int row) const {
+  const ReportRow* target = GetRow(row);
+  ReportView* view = impl_->view;
+  if (target == nullptr || view == nullptr) return {};
+  QHeaderView* header = view->header();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (view->isColumnHidden(column)) continue;
+    const QModelIndex index = impl_->model->IndexOf(*target, column);
+    QStyleOptionViewItem option;
+    view->InitOption(&option, index);
+    const QRect icon = (option.features & QStyleOptionViewItem::HasDecoration) != 0
+                           ? view->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, view)
+                           : option.rect;
+    if (!icon.isValid()) return {};
+    return ToRect(QRect(view->viewport()->mapTo(native::WidgetOf(*this), icon.topLeft()), icon.size()));
+  }
+  return {};
+}
+
+Point ReportControl::GetContextMenuPoint(const NotifyReport& notice) const {
+  if (notice.point.x != kKeyboardMenuPoint.x) return notice.point;
+  const Rect icon = GetRowIconRect(notice.row);
+  if (icon.right <= icon.left) return kKeyboardMenuPoint;
+  return {icon.left + 15, icon.top + 8};
 }
 
 intptr_t ReportControl::Notify(int code, int row, int column, Point point, uint32_t key, bool repeated) {

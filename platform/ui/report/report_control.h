@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/controls/header_style.h"
 #include "platform/ui/report/report_notifications.h"
 #include "platform/ui/report/report_record.h"
 #include "platform/ui/report/report_rows.h"
@@ -98,6 +99,12 @@ class ReportControl : public Control {
   bool SetColumnFooter(int index, std::string_view text);
   // The column's width as shown now (0 while hidden or before the control exists).
   int GetShownColumnWidth(int index) const;
+  // Automatic column sizing: the shown columns share the control's whole width in the
+  // proportions of their widths, at every size of the control (growing and shrinking), so no
+  // horizontal scroll bar shows; a column the user drags wider takes the room from the column
+  // after it. Off by default (the columns keep their widths and scroll).
+  void SetAutoColumnSizing(bool on);
+  bool IsAutoColumnSizing() const { return auto_column_sizing_; }
 
   ReportRecords& records() { return records_; }
   const ReportRecords& records() const { return records_; }
@@ -153,6 +160,9 @@ class ReportControl : public Control {
   void SetNoItemsText(std::string_view text);
   const std::string& no_items_text() const { return no_items_text_; }
   void ShowHeader(bool show);
+  // The header's look; kept for a header made later, shown at once on one that exists.
+  void SetHeaderStyle(HeaderStyle style);
+  HeaderStyle GetHeaderStyle() const { return header_style_; }
   void ShowFooter(bool show);
   bool IsFooterShown() const { return footer_shown_; }
   // The height of every row (0: the font's); the hook, when set, gives each row its own.
@@ -176,6 +186,14 @@ class ReportControl : public Control {
   Rect GetCellRect(int row, int column) const;
   Rect GetHeaderRect(int column) const;
   Rect GetFooterRect() const;
+  // The icon of a row's first shown cell (the cell's own rectangle when it shows no icon).
+  Rect GetRowIconRect(int row) const;
+  // Where the context menu of a rn::kRightClick notice opens, in client pixels: the pointer's
+  // point, or for a request from the keyboard (the menu key or Shift+F10; the notice's point is
+  // (-1, -1) and its row the focused one) the row's icon moved 15 right and 8 down. A keyboard
+  // request without a focused row gives (-1, -1): no menu.
+  Point GetContextMenuPoint(const NotifyReport& notice) const;
+  static constexpr Point kKeyboardMenuPoint{-1, -1};
 
   // The look of a cell as it would be drawn now (for tests and for the copy of a row's text).
   ReportCellLook GetCellLook(int row, int column) const;
@@ -215,6 +233,12 @@ class ReportControl : public Control {
  private:
   void RebuildShownRows();
   void ApplyColumns();
+ public:
+  // The view's room for the columns changed, or the user dragged column `dragged` (-1: none)
+  // from `old_width`: the automatic sizing shares the width out again.
+  void FitColumns(int dragged = -1, int old_width = 0);
+
+ private:
   // The removal hook of the records: the rows go before `going` does (null: every record).
   void DropRowsBefore(const ReportRecord* going);
   // Hands the press or release to the parsed document of `text` laid out in `area`.
@@ -238,6 +262,8 @@ class ReportControl : public Control {
   const ReportRecord* kept_focused_ = nullptr;
   bool footer_shown_ = false;
   bool header_shown_ = true;
+  bool auto_column_sizing_ = false;
+  HeaderStyle header_style_ = HeaderStyle::kFlat;
   bool multiple_selection_ = false;
   int row_height_ = 0;
   std::function<int(const ReportRow&)> row_height_hook_;

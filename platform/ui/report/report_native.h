@@ -72,11 +72,19 @@ class ReportView : public QTreeView {
   ReportView(QWidget* parent, ReportControl& owner);
   // The check box of the cell at `index` in viewport pixels; empty when it has none.
   QRect CheckRect(const QModelIndex& index) const;
+  // The option a cell is drawn with, its rectangle in viewport pixels.
+  void InitOption(QStyleOptionViewItem* option, const QModelIndex& index) const;
   ReportDelegate* delegate = nullptr;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The menu key or Shift+F10: a right-click notice on the focused row with the keyboard's
+  // point (ReportControl::kKeyboardMenuPoint).
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // A new size of the rows' area (the window's, or a vertical bar coming or going) refits
+  // automatically sized columns.
+  bool viewportEvent(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -100,12 +101,16 @@ void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int sectio
 ReportView::ReportView(QWidget* parent, ReportControl& owner)
     : QTreeView(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
+void ReportView::InitOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  initViewItemOption(option);
+  option->rect = visualRect(index);
+  delegate->Prepare(option, index);
+}
+
 QRect ReportView::CheckRect(const QModelIndex& index) const {
   if (!index.isValid() || (model()->flags(index) & Qt::ItemIsUserCheckable) == 0) return {};
   QStyleOptionViewItem option;
-  initViewItemOption(&option);
-  option.rect = visualRect(index);
-  delegate->Prepare(&option, index);
+  InitOption(&option, index);
   return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
@@ -130,9 +135,7 @@ bool ReportView::RouteToMarkup(const QPoint& viewport_point, bool press) {
   const QModelIndex index = indexAt(viewport_point);
   if (!alive_ || !index.isValid()) return false;
   QStyleOptionViewItem option;
-  initViewItemOption(&option);
-  option.rect = visualRect(index);
-  delegate->Prepare(&option, index);
+  InitOption(&option, index);
   option.text.clear();
   const QRect area = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
   return owner_.RouteMarkupPointer(*RowOf(index), index.column(),
@@ -161,6 +164,26 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
   }
   QTreeView::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) NotifyMouse(rn::kClick, point);
+}
+
+bool ReportView::viewportEvent(QEvent* event) {
+  const bool handled = QTreeView::viewportEvent(event);
+  if (alive_ && event->type() == QEvent::Resize) owner_.FitColumns();
+  return handled;
+}
+
+void ReportView::contextMenuEvent(QContextMenuEvent* event) {
+  // A right click has been told at its press already.
+  if (!alive_ || event->reason() != QContextMenuEvent::Keyboard) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  const int row = owner_.GetFocusedRow();
+  // The focused row may have been scrolled away: the menu opens on it, so it comes into view.
+  if (row >= 0) scrollTo(currentIndex());
+  owner_.Notify(rn::kRightClick, row, row >= 0 && currentIndex().isValid() ? currentIndex().column() : -1,
+                ReportControl::kKeyboardMenuPoint);
 }
 
 void ReportView::mouseReleaseEvent(QMouseEvent* event) {

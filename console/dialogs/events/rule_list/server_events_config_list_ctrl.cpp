@@ -161,6 +161,7 @@ ServerEventsConfigListCtrl::ServerEventsConfigListCtrl() {
     return record != nullptr ? record->GetHeight() : kPlainRowHeight;
   });
   SetBackgroundColor(FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor()));
+  SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
   SetNoItemsText(kNoItemsText);
 }
 
@@ -219,7 +220,9 @@ void ServerEventsConfigListCtrl::Localize() {
 }
 
 intptr_t ServerEventsConfigListCtrl::OnRightClick(const ui::NotifyReport& notice) {
-  const ui::ReportHitInfo hit = HitTest(notice.point);
+  ui::Point at = GetContextMenuPoint(notice);
+  if (at == kKeyboardMenuPoint) at = ui::Point{0, 0};
+  const ui::ReportHitInfo hit = HitTest(at);
   if (hit.area == ui::ReportHitArea::kRow) SetFocusedRow(hit.row);
   ui::Menu menu;
   if (!LoadItemMenu(kContextMenu, menu)) return 0;
@@ -228,7 +231,7 @@ intptr_t ServerEventsConfigListCtrl::OnRightClick(const ui::NotifyReport& notice
     popup.EnableById(kModifyRuleCommand, false);
     popup.EnableById(kRemoveRuleCommand, false);
   }
-  const int command = ui::PopupMenu(popup, this).Track(ClientToScreen(notice.point));
+  const int command = ui::PopupMenu(popup, this).Track(ClientToScreen(at));
   if (command != 0) SendCommand(command);
   return 0;
 }

@@ -52,6 +52,8 @@ bool HostPerformanceLegendView::Create(ui::Window* parent) {
   if (!ui::Control::Create(parent, kControlId, "", ui::Rect{0, 415, 0, 415})) return false;
   const OptionsView& view = GetConfigurationManager().GetViewOptions();
   SetBackgroundColor(FromColorRef(view.GetListBackgroundColor()));
+  SetHeaderStyle(view.GetReportHeaderStyle());
+  SetAutoColumnSizing(true);
   return true;
 }
 

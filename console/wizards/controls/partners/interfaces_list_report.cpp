@@ -82,6 +82,7 @@ void CInterfacesListReportRecord::UpdateLooks() {
 CInterfacesListReportControl::CInterfacesListReportControl() {
   SetBackgroundColor(
       FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor()));
+  SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
 }
 
 void CInterfacesListReportControl::RedrawInterfaces() {

@@ -140,6 +140,7 @@ bool WizardControlHostsList::PlaceOnPage(ControlRenderContext* context) {
   const int top = box.top + captionHeight;
   const OptionsView& view = GetConfigurationManager().GetViewOptions();
   list->SetBackgroundColor(FromColorRef(view.GetListBackgroundColor()));
+  list->SetHeaderStyle(view.GetReportHeaderStyle());
   list->SetRowHeight(kRowHeight);
   list->Create(context->GetParent(), id, "", ui::Rect::FromSize(left, top, width, height),
                ui::cs::kTabStop | ui::cs::kBorder);
