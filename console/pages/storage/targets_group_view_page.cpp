@@ -11,6 +11,7 @@
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
+#include "console/pages/controls/no_items_markup.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/snapin_item.h"
@@ -83,7 +84,7 @@ bool TargetsGroupViewPage::Create(ui::Window* parent) {
     const auto* record = dynamic_cast<const TargetsGroupListRecord*>(row.record);
     return record != nullptr && record->row_height > 0 ? record->row_height : 0;
   });
-  list_.SetNoItemsText(GetLocalizationManager().GetText("IDS_TARGET_PANE_TARGETS_LIST_NOTEMS_TO_SHOW"));
+  list_.SetNoItemsText(NoItemsMarkup(GetLocalizationManager().GetText("IDS_TARGET_PANE_TARGETS_LIST_NOTEMS_TO_SHOW")));
   panel_.context().SetNamedHandler(kPanelHandler, [this](ui::markup::Element& element, ui::markup::EventArgs& args) {
     args.handled = true;
     OnTargetPanelClick(element);

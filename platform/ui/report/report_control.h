@@ -156,7 +156,7 @@ class ReportControl : public Control {
   // when it changes. False when the cell has no check box.
   bool SetCheck(int row, int column, bool checked);
 
-  // Looks.
+  // Looks. The no-items text shows over an empty list; a text with markup elements is markup.
   void SetNoItemsText(std::string_view text);
   const std::string& no_items_text() const { return no_items_text_; }
   void ShowHeader(bool show);

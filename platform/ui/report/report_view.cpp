@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -118,9 +120,19 @@ void ReportView::paintEvent(QPaintEvent* event) {
   QTreeView::paintEvent(event);
   if (!alive_ || model() == nullptr || model()->rowCount() > 0 || owner_.no_items_text().empty()) return;
   QPainter painter(viewport());
+  const QRect area = viewport()->rect().adjusted(4, 8, -4, -4);
+  // A text with markup elements is drawn by the markup renderer, centred like a plain one; in a
+  // list too low for its usual room above the text it moves up rather than be cut.
+  if (markup::MarkupDocument* document = owner_.MarkupFor(owner_.no_items_text())) {
+    const QRect room = viewport()->rect();
+    const Size size = document->Measure({area.width(), room.height()});
+    const int width = std::min(size.width, area.width());
+    const int top = std::clamp((room.height() - size.height) / 2, 0, area.y());
+    document->Paint(painter, Rect::FromSize(area.x() + (area.width() - width) / 2, top, width, size.height));
+    return;
+  }
   painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-  painter.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                   QString::fromStdString(owner_.no_items_text()));
+  painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(owner_.no_items_text()));
 }
 
 void ReportView::NotifyMouse(int code, const QPoint& viewport_point) {

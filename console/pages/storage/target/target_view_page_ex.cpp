@@ -12,6 +12,7 @@
 #include "console/model/initiator.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
+#include "console/pages/controls/no_items_markup.h"
 #include "console/pages/storage/devices_list_record.h"
 #include "console/pages/storage/initiator_icon.h"
 #include "console/pages/storage/initiators_list_record.h"
@@ -148,9 +149,9 @@ void TargetViewPageEx::Localize() {
   SetPageTitle(PageText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION"));
   properties_.Localize();
   header_.Localize();
-  devicesList_.SetNoItemsText(PageText("IDS_TARGET_PANE_DEVICES_LIST_NOTEMS_TO_SHOW"));
-  initiatorsList_.SetNoItemsText(PageText("IDS_TARGET_PANE_INITIATORS_LIST_NOTEMS_TO_SHOW"));
-  permissionsList_.SetNoItemsText(PageText("IDS_TARGET_PANE_PERMISSIONS_LIST_NOTEMS_TO_SHOW"));
+  devicesList_.SetNoItemsText(NoItemsMarkup(PageText("IDS_TARGET_PANE_DEVICES_LIST_NOTEMS_TO_SHOW")));
+  initiatorsList_.SetNoItemsText(NoItemsMarkup(PageText("IDS_TARGET_PANE_INITIATORS_LIST_NOTEMS_TO_SHOW")));
+  permissionsList_.SetNoItemsText(NoItemsMarkup(PageText("IDS_TARGET_PANE_PERMISSIONS_LIST_NOTEMS_TO_SHOW")));
   if (item_.Get() != nullptr) ShowItem(item_);
 }
 

@@ -4,6 +4,7 @@
 // names and aliases shown as text, and the panel's toggle hiding and showing the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -92,7 +94,27 @@ TEST_F(RootAndGroupPages, AGroupShowsItsTargetsAsTextAndItsCount) {
             std::string::npos)
       << page.panel().GetMarkupText();
   EXPECT_EQ(page.list().GetRowCount(), 0);
-  EXPECT_EQ(page.list().no_items_text(), "No Targets");
+  EXPECT_EQ(page.list().no_items_text(),
+            "<TextBlock FontSize='12' Foreground='#a1a1a1' FontStyle='Italic'>No Targets</TextBlock>");
+  {
+    // The empty list draws the text through the markup: light grey, never the plain text's colour.
+    // (Below the header, whose captions are black.)
+    const ui::Size size = page.list().GetClientSize();
+    const int below_header = page.list().GetHeaderRect(0).bottom + 1;
+    int darkest = 255 * 3;
+    ui::Color darkest_colour;
+    for (int y = below_header; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        const ui::Color c = ui::testing::PixelAt(page.list(), ui::Point{x, y});
+        if (c.red + c.green + c.blue < darkest) {
+          darkest = c.red + c.green + c.blue;
+          darkest_colour = c;
+        }
+      }
+    }
+    EXPECT_EQ(darkest_colour, (ui::Color{0xa1, 0xa1, 0xa1})) << "the text shows whole, in its grey";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(page.list(), ui::testing::ScreenshotPath("storage_pages", "no_targets")));
+  }
   EXPECT_EQ(page.header().title(), "LAB");
 
   ASSERT_TRUE(groups.AddTargetToGroup(key, group, "iqn.2026-12.local.lumivane:one"));
