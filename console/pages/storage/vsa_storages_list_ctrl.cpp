@@ -21,6 +21,9 @@
 
 namespace {
 
+// The header is this low whatever the font.
+constexpr int kHeaderHeight = 17;
+
 struct StorageColumn {
   const char* createdCaption;
   const char* captionKey;
@@ -93,6 +96,8 @@ VSAStoragesListCtrl::VSAStoragesListCtrl() {
   }
   SetBackgroundColor(FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor()));
   SetImageManager(&images_);
+  // A low flat header whose captions never wrap.
+  SetHeaderHeight(kHeaderHeight);
 }
 
 VSAStoragesListCtrl::~VSAStoragesListCtrl() { Destroy(); }

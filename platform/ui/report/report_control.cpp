@@ -72,6 +72,7 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   view->header()->setStretchLastSection(false);
   view->header()->setSectionsMovable(false);
   ApplyHeaderStyle(*view->header(), header_style_);
+  if (header_height_ > 0) view->header()->setFixedHeight(header_height_);
   auto* footer = new ReportFooter(container, *this, *view->header());
   footer->setVisible(footer_shown_);
   layout->addWidget(view, 1);
@@ -672,6 +673,25 @@ void ReportControl::ShowHeader(bool show) {
 void ReportControl::SetHeaderStyle(HeaderStyle style) {
   header_style_ = style;
   if (impl_->view) ApplyHeaderStyle(*impl_->view->header(), style);
+}
+
+void ReportControl::SetHeaderHeight(int pixels) {
+  header_height_ = std::max(0, pixels);
+  if (!impl_->view) return;
+  QHeaderView* header = impl_->view->header();
+  if (header_height_ > 0) {
+    header->setFixedHeight(header_height_);
+  } else {
+    // Back to the height the font asks for.
+    header->setMinimumHeight(0);
+    header->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+  impl_->view->updateGeometry();
+}
+
+int ReportControl::GetShownHeaderHeight() const {
+  if (!impl_->view || impl_->view->isHeaderHidden()) return 0;
+  return impl_->view->header()->height();
 }
 
 void ReportControl::ShowFooter(bool show) {

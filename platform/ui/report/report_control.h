@@ -163,6 +163,10 @@ class ReportControl : public Control {
   // The header's look; kept for a header made later, shown at once on one that exists.
   void SetHeaderStyle(HeaderStyle style);
   HeaderStyle GetHeaderStyle() const { return header_style_; }
+  // The header's height in pixels whatever its font (0: the font's); captions never wrap.
+  void SetHeaderHeight(int pixels);
+  // The header's height as shown now (0 while hidden or before the control exists).
+  int GetShownHeaderHeight() const;
   void ShowFooter(bool show);
   bool IsFooterShown() const { return footer_shown_; }
   // The height of every row (0: the font's); the hook, when set, gives each row its own.
@@ -264,6 +268,7 @@ class ReportControl : public Control {
   bool header_shown_ = true;
   bool auto_column_sizing_ = false;
   HeaderStyle header_style_ = HeaderStyle::kFlat;
+  int header_height_ = 0;
   bool multiple_selection_ = false;
   int row_height_ = 0;
   std::function<int(const ReportRow&)> row_height_hook_;

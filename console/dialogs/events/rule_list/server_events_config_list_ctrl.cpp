@@ -162,6 +162,7 @@ ServerEventsConfigListCtrl::ServerEventsConfigListCtrl() {
   });
   SetBackgroundColor(FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor()));
   SetHeaderStyle(GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
+  SetHeaderHeight(kHeaderHeight);
   SetNoItemsText(kNoItemsText);
 }
 

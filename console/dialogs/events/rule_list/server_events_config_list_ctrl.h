@@ -55,6 +55,7 @@ class ServerEventsConfigListCtrl : public ui::ReportControl, public ILocalizable
   static constexpr uint32_t kInformationIcon = 393;
   static constexpr int kPlainRowHeight = 20;
   static constexpr int kFilterCellHeight = 48;
+  static constexpr int kHeaderHeight = 40;
 
   ServerEventsConfigListCtrl();
   ~ServerEventsConfigListCtrl() override;

@@ -93,6 +93,7 @@ TEST_F(ConfigurationListsTest, AnAppliancesDisksAndVolumesOnlyWhileItsLoginHolds
   model->LoadDisks(reply.GetXmlText());
   VSAStoragesListCtrl list;
   ASSERT_TRUE(list.Create(&host_, ui::Rect{0, 0, 600, 200}));
+  EXPECT_EQ(list.GetShownHeaderHeight(), 17) << "a low header in any font";
   list.SetServerItem(Item());
   EXPECT_EQ(list.GetRowCount(), 0) << "the appliance's login has not held";
   model->SetLoggedIn(1);

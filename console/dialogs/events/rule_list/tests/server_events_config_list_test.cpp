@@ -12,12 +12,14 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "console/dialogs/events/rules/server_event_rules.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/model/server_authentication.h"
 #include "console/pages/controls/tests/command_recorder.h"
+#include "console/services/options/options_view.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
 #include "console/tree/snapin_item.h"
@@ -92,6 +94,20 @@ class EventRulesList : public ::testing::Test {
   List list_;
   controls_testing::CommandRecorder page_;
 };
+
+// The header is 40 pixels high in any font, and wears the explorer look unless the view options
+// ask for flat columns (the list takes the option when it is made).
+TEST_F(EventRulesList, TheHeaderIsFortyPixelsHighInTheLookOfTheViewOptions) {
+  EXPECT_EQ(list_.GetShownHeaderHeight(), 40);
+  EXPECT_EQ(list_.GetHeaderStyle(), GetConfigurationManager().GetViewOptions().GetReportHeaderStyle());
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  const bool flat = view.IsColumnStyleFlat();
+  view.SetColumnStyleFlat(!flat);
+  List other;
+  view.SetColumnStyleFlat(flat);
+  EXPECT_EQ(other.GetHeaderStyle(), flat ? ui::HeaderStyle::kExplorer : ui::HeaderStyle::kFlat);
+  EXPECT_FALSE(list_.IsAutoColumnSizing()) << "the rules' columns keep their widths";
+}
 
 TEST_F(EventRulesList, CellsNameTheCodeGroupsAndShowTheSeverityIcons) {
   Show(Rule("eventlog", "1", 4095, 14) + Rule("eventlog", "2", 0x12, 8) + Rule("eventlog", "3", 0xFE, 2));
