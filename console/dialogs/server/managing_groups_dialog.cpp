@@ -1,5 +1,6 @@
 #include "console/dialogs/server/managing_groups_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/controller/console_front_controller.h"
@@ -9,9 +10,13 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
+#include "console/pages/controls/dialog_tool_bar.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/options/options_view.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/escape.h"
+#include "platform/ui/window/command_update.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/report/report_notifications.h"
 
@@ -20,6 +25,12 @@ namespace {
 constexpr int kGroupsLabel = 3353;
 constexpr int kListPlaceholder = 3350;
 constexpr int kGroupRowHeight = 42;
+
+constexpr DialogToolBarButton kToolBarButtons[] = {
+    {ManagingGroupsDialog::kNewCommand, 33967, "IDS_GROUP_MANAGER_NEW_BUTTON_CAPTION"},
+    {ManagingGroupsDialog::kEditCommand, 33968, "IDS_GROUP_MANAGER_EDIT_BUTTON_CAPTION"},
+    {ManagingGroupsDialog::kDeleteCommand, 33969, "IDS_GROUP_MANAGER_DELETE_BUTTON_CAPTION"},
+};
 
 int GroupIcon(int mode) {
   return mode == 1 ? ManagingGroupsDialog::kTargetGroupIcon : ManagingGroupsDialog::kServerGroupIcon;
@@ -64,14 +75,27 @@ ManagingGroupsDialog::~ManagingGroupsDialog() = default;
 
 bool ManagingGroupsDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
+  CreateToolBar();
   InitGroupList();
   Localize();
   return true;
 }
 
+void ManagingGroupsDialog::CreateToolBar() {
+  toolImages_ = std::make_unique<ui::ImageManager>();
+  toolBar_ = CreateDialogToolBar(*this, kToolBar, kToolBarButtons, *toolImages_);
+  if (toolBar_ == nullptr) return;
+  // The bar carries the commands; without it the template's buttons do.
+  for (const DialogToolBarButton& button : kToolBarButtons) {
+    if (ui::Window* shown = GetDlgItem(button.command)) shown->Show(false);
+  }
+}
+
 void ManagingGroupsDialog::InitGroupList() {
   ui::Window* placeholder = GetDlgItem(kListPlaceholder);
-  const ui::Rect rect = placeholder != nullptr ? placeholder->GetRect() : ui::Rect{};
+  ui::Rect rect = placeholder != nullptr ? placeholder->GetRect() : ui::Rect{};
+  // Below the tool bar.
+  if (toolBar_ != nullptr) rect.top = std::max(rect.top, kDialogToolBarHeight + 2);
   list_ = std::make_unique<ui::ReportControl>();
   list_->Create(this, kGroupList, "", rect, ui::cs::kBorder | ui::cs::kTabStop);
   list_->Show(true);
@@ -105,6 +129,11 @@ void ManagingGroupsDialog::UpdateCommands() {
   const bool one = list_ && list_->GetSelectedRows().size() == 1;
   EnableDlgItem(kEditCommand, one);
   EnableDlgItem(kDeleteCommand, one);
+  if (toolBar_ != nullptr) {
+    UpdateDialogToolBar(*toolBar_, kToolBarButtons, [one](ui::CommandUpdate& update) {
+      update.Enable(update.id() == kNewCommand || one);
+    });
+  }
 }
 
 void ManagingGroupsDialog::Localize() {
@@ -114,6 +143,9 @@ void ManagingGroupsDialog::Localize() {
   SetDlgItemText(kNewCommand, DialogText("IDS_GROUP_MANAGER_NEW_BUTTON_CAPTION"));
   SetDlgItemText(kEditCommand, DialogText("IDS_GROUP_MANAGER_EDIT_BUTTON_CAPTION"));
   SetDlgItemText(kDeleteCommand, DialogText("IDS_GROUP_MANAGER_DELETE_BUTTON_CAPTION"));
+  if (toolBar_ != nullptr) {
+    for (const DialogToolBarButton& button : kToolBarButtons) toolBar_->SetCaption(button.command, DialogText(button.caption));
+  }
 }
 
 bool ManagingGroupsDialog::OnCommand(int id, int code, ui::Window* control) {

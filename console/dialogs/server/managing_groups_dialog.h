@@ -12,7 +12,9 @@
 
 class Group;
 namespace ui {
+class ImageManager;
 class ReportControl;
+class ToolBar;
 }
 
 // One group of the groups manager's list: its name over its description, as markup, beside the
@@ -30,8 +32,9 @@ class GroupListRecord : public ui::ReportRecord {
 
 // Lists the server groups (mode 0) or the target groups of one server (mode 1), the general
 // group left out, and creates, edits and deletes them: New and Edit through the group dialog,
-// Delete through the controller, which asks first. Edit and Delete need a selected row. Closing
-// saves nothing itself. UI thread.
+// Delete through the controller, which asks first. Edit and Delete need a selected row. The
+// commands are the buttons of the tool bar "GroupToolBar" across the top (the template's own
+// buttons stay hidden behind it). Closing saves nothing itself. UI thread.
 class ManagingGroupsDialog : public ui::Dialog, public ILocalizable {
  public:
   static constexpr int kTemplateId = 33363;
@@ -39,6 +42,7 @@ class ManagingGroupsDialog : public ui::Dialog, public ILocalizable {
   static constexpr int kEditCommand = 1103;
   static constexpr int kDeleteCommand = 3362;
   static constexpr int kGroupList = 33943;
+  static constexpr int kToolBar = 1101;
   static constexpr int kTargetGroupIcon = 33956;
   static constexpr int kServerGroupIcon = 141;
 
@@ -49,6 +53,7 @@ class ManagingGroupsDialog : public ui::Dialog, public ILocalizable {
   ~ManagingGroupsDialog() override;
 
   ui::ReportControl* GetGroupList() const { return list_.get(); }
+  ui::ToolBar* GetToolBar() const { return toolBar_.get(); }
   void Localize() override;
 
  protected:
@@ -57,6 +62,7 @@ class ManagingGroupsDialog : public ui::Dialog, public ILocalizable {
   bool OnNotify(ui::NotifyHeader& header, intptr_t& result) override;
 
  private:
+  void CreateToolBar();
   void InitGroupList();
   void Reload();
   void UpdateCommands();
@@ -67,6 +73,8 @@ class ManagingGroupsDialog : public ui::Dialog, public ILocalizable {
   void OnDeleteGroup();
   void AfterChange();
 
+  std::unique_ptr<ui::ImageManager> toolImages_;
+  std::unique_ptr<ui::ToolBar> toolBar_;
   std::unique_ptr<ui::ReportControl> list_;
   HostID server_;
   std::vector<SharedPtr<Group>> groups_;

@@ -231,6 +231,16 @@ void ToolBar::SendCommand(int command_id, int code) {
   }
 }
 
+Rect ToolBar::GetControlRect(int command_id) const {
+  const Item* item = Find(command_id);
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  if (item == nullptr || bar == nullptr || !item->action) return {};
+  const QWidget* shown = bar->widgetForAction(item->action);
+  if (shown == nullptr || shown->isHidden()) return {};
+  const QRect r = shown->geometry();
+  return Rect::FromSize(r.x(), r.y(), r.width(), r.height());
+}
+
 void ToolBar::ApplyFace(Item& item) {
   if (!item.action) return;
   item.action->setText(ToQt(item.caption));

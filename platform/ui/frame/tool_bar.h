@@ -64,6 +64,9 @@ class ToolBar : public Window {
   int GetControlCount() const { return static_cast<int>(controls_.size()); }
   // The command id at an index (0 for labels and separators, -1 past the end).
   int GetControlId(int index) const;
+  // Where the control of `command_id` shows, in the bar's client pixels; empty for an unknown id
+  // or a control not shown.
+  Rect GetControlRect(int command_id) const;
   // The index of the first control with the id, -1 when none.
   int FindControl(int command_id) const;
 

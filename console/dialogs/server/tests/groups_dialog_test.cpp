@@ -16,8 +16,10 @@
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
 #include "console/services/notifications/notification_manager.h"
+#include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
 
@@ -121,21 +123,33 @@ TEST_F(ServerOptionsGroupsTest, TheManagerCreatesRenamesAndDeletesGroupsKeptInTh
   script.AnswerDialog([&](ui::Dialog&) {
     dialog.OnMessage(kAct, [&](uintptr_t, intptr_t) {
       ui::ReportControl& list = *dialog.GetGroupList();
-      editEnabled = dialog.GetDlgItem(ManagingGroupsDialog::kEditCommand)->IsEnabled();
+      ui::ToolBar& bar = *dialog.GetToolBar();
+      // The commands are the tool bar's; the template's buttons hide behind it.
+      EXPECT_FALSE(dialog.GetDlgItem(ManagingGroupsDialog::kNewCommand)->IsVisible());
+      EXPECT_EQ(bar.GetCaption(ManagingGroupsDialog::kDeleteCommand), "Delete");
+      editEnabled = bar.IsControlEnabled(ManagingGroupsDialog::kEditCommand) ||
+                    bar.IsControlEnabled(ManagingGroupsDialog::kDeleteCommand);
+      const auto press = [&bar](int command) {
+        const ui::Rect button = bar.GetControlRect(command);
+        ASSERT_GT(button.right, button.left) << command;
+        ui::testing::Click(bar, ui::Point{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+      };
       // New: a second group through the group dialog.
       TypeAndOk(script, "Second", "made here");
-      dialog.PressButton(ManagingGroupsDialog::kNewCommand);
+      press(ManagingGroupsDialog::kNewCommand);
       for (int row = 0; row < list.GetRowCount(); ++row) markups.push_back(list.GetRow(row)->record->GetItem(0)->markup);
       EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, server_dialogs_testing::ScreenshotPath("groups_dialog")));
+      EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("groups_toolbar")));
       // Edit: the second group renamed.
       list.SelectRow(1);
+      EXPECT_TRUE(bar.IsControlEnabled(ManagingGroupsDialog::kEditCommand)) << "a row is selected";
       TypeAndOk(script, "Renamed", "after");
-      dialog.PressButton(ManagingGroupsDialog::kEditCommand);
+      press(ManagingGroupsDialog::kEditCommand);
       edited = list.GetRow(1)->record->GetItem(0)->text;
       // Delete: the first group, after the controller's question.
       list.SelectRow(0);
       script.AnswerTaskDialog(Press(ui::id::kYes));
-      dialog.PressButton(ManagingGroupsDialog::kDeleteCommand);
+      press(ManagingGroupsDialog::kDeleteCommand);
       dialog.EndDialog(ui::id::kOk);
       return 0;
     });
