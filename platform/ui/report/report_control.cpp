@@ -126,6 +126,9 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
                      }
                      Notify(rn::kSelectionChanged, GetFocusedRow(), -1, {});
                    });
+  // The columns as they stand show from the start (their widths, the sizing and its scroll
+  // bars), not only from the first Populate.
+  ApplyColumns();
   return container;
 }
 

@@ -98,3 +98,38 @@ TEST_F(UiReportColumnSizing, ADraggedColumnTakesItsRoomFromTheNextAndHiddenColum
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// An outsider's lists: a hundred columns in a narrow window, every column hidden, a window
+// squeezed to nothing, and the sizing switched off again.
+TEST(UiReportColumnSizingLimits, ManyColumnsNoColumnsAndNoRoomNeitherScrollNorBreak) {
+  RecordingParent parent;
+  ReportControl report;
+  for (int i = 0; i < 100; ++i) {
+    ReportColumn column;
+    column.item_index = i;
+    column.caption = std::string(200, 'x');
+    column.width = 50 + i;
+    report.AddColumn(column);
+  }
+  report.SetAutoColumnSizing(true);
+  ASSERT_TRUE(report.Create(&parent, 401, "", Rect::FromSize(0, 0, 300, 200)));
+  QTreeView* view = ViewOf(report);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  for (int i = 0; i < 100; ++i) EXPECT_GE(report.GetShownColumnWidth(i), 1);
+  for (int i = 0; i < 100; ++i) report.SetColumnVisible(i, false);
+  report.Resize(0, 0);
+  report.Resize(1, 1);
+  report.SetColumnVisible(99, true);
+  report.Resize(500, 200);
+  EXPECT_EQ(report.GetShownColumnWidth(99), view->viewport()->width()) << "the one shown column fills the list";
+  // Off again: the columns keep the widths they were given, and scroll.
+  report.SetAutoColumnSizing(false);
+  report.SetColumnVisible(0, true);
+  EXPECT_EQ(report.GetShownColumnWidth(0), 50);
+}
+
+}  // namespace
+}  // namespace ui
