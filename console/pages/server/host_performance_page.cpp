@@ -32,6 +32,7 @@ namespace {
 constexpr const char* kWholeServerSource = "server";
 constexpr const char* kGraphFileExtension = ".bmp";
 constexpr int kChoiceComboWidth = 200;
+constexpr double kComboTextFactor = 1.4;
 constexpr int kDeviceComboWidth = 150;
 
 struct PerformanceToolButton {
@@ -203,6 +204,8 @@ void HostPerformancePage::FillCounters() {
     for (const char* key : kServerCounterKeys) toolBar_.ComboAddString(kCounterCombo, PerformanceText(key));
   }
   toolBar_.ComboSetCurSel(kCounterCombo, counterIndex_);
+  // Room for the chosen counter's name in any language.
+  toolBar_.ComboFitToEntries(kCounterCombo, kComboTextFactor, kChoiceComboWidth);
 }
 
 SharedPtr<Target> HostPerformancePage::FillSources() {

@@ -1,7 +1,9 @@
 #include "platform/ui/frame/tool_bar.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -398,6 +400,23 @@ bool ToolBar::ComboAddString(int command_id, std::string_view text) {
   if (item == nullptr || !item->combo) return false;
   item->combo->addItem(ToQt(text));
   return true;
+}
+
+bool ToolBar::ComboFitToEntries(int command_id, double factor, int minimum) {
+  Item* item = Find(command_id);
+  if (item == nullptr || !item->combo) return false;
+  const QFontMetrics metrics(item->combo->font());
+  int widest = 0;
+  for (int i = 0; i < item->combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(item->combo->itemText(i)));
+  const int chosen = metrics.horizontalAdvance(item->combo->currentText());
+  item->combo->setFixedWidth(std::max(minimum, static_cast<int>(chosen * factor)));
+  item->combo->view()->setMinimumWidth(std::max(minimum, static_cast<int>(widest * factor)));
+  return true;
+}
+
+int ToolBar::ComboGetWidth(int command_id) const {
+  const Item* item = Find(command_id);
+  return item == nullptr || !item->combo ? 0 : item->combo->width();
 }
 
 bool ToolBar::ComboResetContent(int command_id) {

@@ -121,6 +121,12 @@ class ToolBar : public Window {
   std::string ComboGetText(int command_id, int index) const;
   int ComboGetCurSel(int command_id) const;
   bool ComboSetCurSel(int command_id, int index);
+  // Sizes the combo box to `factor` times its chosen entry's text in the box's font and its
+  // drop-down list to `factor` times the widest entry's, neither below `minimum` pixels (so a
+  // longer translation widens them); false for an unknown id.
+  bool ComboFitToEntries(int command_id, double factor, int minimum);
+  // The combo box's width in pixels (0 for an unknown id).
+  int ComboGetWidth(int command_id) const;
 
   // Shows the pop-up button's menu below it and returns the chosen command (0 when dismissed
   // or for an unknown id); the frame gets the command too.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -195,6 +198,26 @@ TEST_F(FrameFixture, ToolBarButtonsShowTheThemesIconsAndTheirDisabledLook) {
   EXPECT_GT(icon_pixels(refresh, false), 20);
   EXPECT_LT(icon_pixels(refresh, false), 16 * 16 / 2);
   EXPECT_GT(icon_pixels(connect, true), 0) << "the disabled icon is greyed";
+}
+
+// A combo box fitted to its texts: at least its minimum, else 1.4 times the chosen text, its
+// list as wide as 1.4 times the widest; a longer translation widens it again.
+TEST_F(FrameFixture, ACombosFitFollowsItsChosenTextAndNeverGoesBelowItsMinimum) {
+  ASSERT_TRUE(bar->ComboAddString(kView, "CPU"));
+  ASSERT_TRUE(bar->ComboAddString(kView, std::string(60, 'W')));
+  ASSERT_TRUE(bar->ComboSetCurSel(kView, 0));
+  ASSERT_TRUE(bar->ComboFitToEntries(kView, 1.4, 200));
+  EXPECT_EQ(bar->ComboGetWidth(kView), 200) << "a short text keeps the minimum";
+  ASSERT_TRUE(bar->ComboSetCurSel(kView, 1));
+  ASSERT_TRUE(bar->ComboFitToEntries(kView, 1.4, 200));
+  const int wide = bar->ComboGetWidth(kView);
+  EXPECT_GT(wide, 200);
+  auto* combo = native::WidgetOf(*bar)->findChild<QComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  const int text = QFontMetrics(combo->font()).horizontalAdvance(QString(60, 'W'));
+  EXPECT_EQ(wide, static_cast<int>(text * 1.4));
+  EXPECT_GE(combo->view()->minimumWidth(), wide);
+  EXPECT_FALSE(bar->ComboFitToEntries(99999, 1.4, 200));
 }
 
 TEST_F(FrameFixture, FunctionKeysRunTheirCommandsFromAnyChildOfTheFrame) {
