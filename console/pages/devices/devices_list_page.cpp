@@ -11,6 +11,7 @@ namespace {
 
 // The filter bar's height; the list and the pane share what is left below it.
 constexpr int kBarHeight = 30;
+constexpr int kFilterButtonWidth = 150;
 
 struct FilterButton {
   int command;
@@ -45,6 +46,8 @@ bool DevicesListPage::Create(ui::Window* parent) {
   if (toolBar_.CreateIn(this, kToolBarId, ui::Rect{0, 0, 10, kBarHeight}, nullptr)) {
     for (const FilterButton& button : kFilterButtons) {
       toolBar_.AddButton(button.command, GetLocalizationManager().GetText(button.key), 0, ui::ButtonStyle::kCaption);
+      // Captions of every length in the same room, so the filters line up in any language.
+      toolBar_.SetButtonWidth(button.command, kFilterButtonWidth);
     }
   }
   list_.Create(this, kListId, ui::Rect{0, kBarHeight, 50, 50});

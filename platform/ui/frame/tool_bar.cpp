@@ -243,6 +243,16 @@ Rect ToolBar::GetControlRect(int command_id) const {
   return Rect::FromSize(r.x(), r.y(), r.width(), r.height());
 }
 
+bool ToolBar::SetButtonWidth(int command_id, int width) {
+  const Item* item = Find(command_id);
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  if (item == nullptr || bar == nullptr || !item->action || width <= 0) return false;
+  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item->action));
+  if (button == nullptr) return false;
+  button->setFixedWidth(width);
+  return true;
+}
+
 void ToolBar::ApplyFace(Item& item) {
   if (!item.action) return;
   item.action->setText(ToQt(item.caption));

@@ -67,6 +67,9 @@ class ToolBar : public Window {
   // Where the control of `command_id` shows, in the bar's client pixels; empty for an unknown id
   // or a control not shown.
   Rect GetControlRect(int command_id) const;
+  // Gives a button a width of its own whatever its caption (its caption centred); false for an
+  // unknown id or a control that is no button.
+  bool SetButtonWidth(int command_id, int width);
   // The index of the first control with the id, -1 when none.
   int FindControl(int command_id) const;
 

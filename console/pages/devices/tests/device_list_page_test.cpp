@@ -104,6 +104,12 @@ TEST_F(DeviceListPage, TheFilterButtonsKeepTheirRowsAcrossRefreshesWithOneButton
   EXPECT_EQ(Checked(), (std::vector<int>{DevicesListPage::kShowAllCommand}));
   EXPECT_EQ(page_.GetPageTitle(), "Devices");
   EXPECT_EQ(page_.filter_bar().GetCaption(DevicesListPage::kShowAttachedCommand), "Attached");
+  // The caption-only filters are 150 pixels wide each, whatever their captions.
+  for (const int command : {DevicesListPage::kShowAllCommand, DevicesListPage::kShowAttachedCommand,
+                            DevicesListPage::kShowNonAttachedCommand}) {
+    const ui::Rect button = page_.filter_bar().GetControlRect(command);
+    EXPECT_EQ(button.right - button.left, 150) << command;
+  }
 
   const struct {
     int command;
