@@ -21,6 +21,7 @@
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_connections.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
@@ -28,6 +29,13 @@
 #include "platform/ui/window/messages.h"
 
 namespace {
+
+// A click on the groups manager's tool bar button of `command`.
+void ClickManagerButton(ManagingGroupsDialog& manager, int command) {
+  ui::ToolBar& bar = *manager.GetToolBar();
+  const ui::Rect button = bar.GetControlRect(command);
+  ui::testing::Click(bar, ui::Point{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+}
 
 class GroupCommandsTest : public MainWindowOverNode {
  protected:
@@ -128,7 +136,7 @@ TEST_F(GroupCommandsTest, TheMenusCreateRenameAndRemoveServerGroupsThroughTheGro
     managerTitle = manager.GetText();
     listed = manager.GetGroupList()->GetRowCount();
     TypeAndOk("Shelves", "");
-    manager.PressButton(ManagingGroupsDialog::kNewCommand);
+    ClickManagerButton(manager, ManagingGroupsDialog::kNewCommand);
     EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "groups_manager_from_menu")));
     manager.EndDialog(ui::id::kOk);
   });
@@ -165,7 +173,7 @@ TEST_F(GroupCommandsTest, TheMenusCreateRenameAndRemoveServerGroupsThroughTheGro
   script_.AnswerDialog([&](ui::Dialog& dialog) {
     managerTitle = dialog.GetText();
     TypeAndOk("Fast", "");
-    dialog.PressButton(ManagingGroupsDialog::kNewCommand);
+    ClickManagerButton(dynamic_cast<ManagingGroupsDialog&>(dialog), ManagingGroupsDialog::kNewCommand);
     dialog.EndDialog(ui::id::kOk);
   });
   Command(shell_command::kTargetGroups);
