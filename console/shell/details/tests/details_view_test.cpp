@@ -21,6 +21,7 @@
 #include "console/pages/server/host_log_page.h"
 #include "console/pages/server/host_log_page_vsa.h"
 #include "console/pages/server/host_performance_page.h"
+#include "console/pages/server/hypervisor_log_page.h"
 #include "console/pages/server/targets_access_rights_page.h"
 #include "console/pages/server/targets_authentication_page.h"
 #include "console/services/localization/localization_manager.h"
@@ -329,12 +330,15 @@ TEST_F(DetailsViewTest, EveryPageSetHoldsItsPagesInTabOrder) {
   EXPECT_NE(view_.GetPageSet(SnapinItem::kEsxServer)->back().Get(),
             view_.GetPageSet(SnapinItem::kHypervisor)->front().Get());
   EXPECT_NE(view_.GetPageSet(SnapinItem::kServersRoot), view_.GetPageSet(SnapinItem::kBackupRoot));
-  // The one log page class serves a backup server (mode 1) and a hypervisor (mode 0).
-  const auto mode = [this](int kind) {
-    return dynamic_cast<const CaptionPage&>(*view_.GetPageSet(kind)->back()).mode();
+  // The one log page class serves a backup server (with its selector of agents) and a
+  // hypervisor (its own agent's log).
+  const auto logPage = [this](int kind) {
+    return dynamic_cast<HypervisorLogPage*>(view_.GetPageSet(kind)->back().Get());
   };
-  EXPECT_EQ(mode(SnapinItem::kBackupServer), 1);
-  EXPECT_EQ(mode(SnapinItem::kHypervisor), 0);
+  ASSERT_NE(logPage(SnapinItem::kBackupServer), nullptr);
+  ASSERT_NE(logPage(SnapinItem::kHypervisor), nullptr);
+  EXPECT_TRUE(logPage(SnapinItem::kBackupServer)->with_selector());
+  EXPECT_FALSE(logPage(SnapinItem::kHypervisor)->with_selector());
   EXPECT_NE(dynamic_cast<const HostPerformancePage*>(view_.GetPageSet(SnapinItem::kServer)->back().Get()), nullptr)
       << "a server's last tab is its performance page";
   // The hypervisors and virtual machines pages need 300 by 300; of the server pages the
