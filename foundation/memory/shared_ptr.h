@@ -4,7 +4,9 @@
 #include <cstdint>
 
 // A reference-counted holder of one object allocated with new. Every copy of one family shares a
-// separately allocated count; the object is deleted when the last copy lets go of it.
+// separately allocated count; the object is deleted when the last copy lets go of it, by the
+// deletion made where the object was handed over (Reset), so code that sees only a declaration
+// of T may hold, copy and release a SharedPtr<T> and the object still goes with its destructor.
 //
 // The count is changed atomically, so copies of one family may be made, assigned and released on
 // different threads at once. One SharedPtr object itself is not to be written by one thread while
@@ -26,7 +28,7 @@ class SharedPtr {
     Release();
     count_ = other.count_;
     object_ = other.object_;
-    if (count_ != nullptr) count_->fetch_add(1, std::memory_order_relaxed);
+    if (count_ != nullptr) count_->references.fetch_add(1, std::memory_order_relaxed);
     return *this;
   }
 
@@ -39,7 +41,7 @@ class SharedPtr {
     Release();
     if (object == nullptr) return;
     try {
-      count_ = new std::atomic<int32_t>(1);
+      count_ = new Count([](T* held) { delete held; });
     } catch (...) {
       delete object;
       throw;
@@ -50,13 +52,14 @@ class SharedPtr {
   // Lets go of the object (deleting it when this was the last holder); the pointer is then empty.
   void Release() {
     if (count_ == nullptr) return;
-    std::atomic<int32_t>* count = count_;
+    Count* count = count_;
     T* object = object_;
     count_ = nullptr;
     object_ = nullptr;
-    if (count->fetch_sub(1, std::memory_order_acq_rel) <= 1) {
+    if (count->references.fetch_sub(1, std::memory_order_acq_rel) <= 1) {
+      void (*const destroy)(T*) = count->destroy;
       delete count;
-      delete object;
+      destroy(object);
     }
   }
 
@@ -66,6 +69,13 @@ class SharedPtr {
   T& operator*() const { return *object_; }
 
  private:
-  std::atomic<int32_t>* count_ = nullptr;
+  // A family's count of holders and the deletion of its object.
+  struct Count {
+    explicit Count(void (*destroy_object)(T*)) : destroy(destroy_object) {}
+    std::atomic<int32_t> references{1};
+    void (*destroy)(T*);
+  };
+
+  Count* count_ = nullptr;
   T* object_ = nullptr;
 };

@@ -1,11 +1,19 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/memory/tread_safe_shared_ptr.h"
+#include "foundation/memory/tests/declared_only_holder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+// Defined here only: the holder that lets go of it last does not see this.
+struct DeclaredOnly {
+  explicit DeclaredOnly(std::atomic<int>* deletions) : deletions(deletions) {}
+  ~DeclaredOnly() { ++*deletions; }
+  std::atomic<int>* deletions;
+};
 
 namespace {
 
@@ -16,6 +24,16 @@ struct Tracked {
   ~Tracked() { ++*deletions; }
   std::atomic<int>* deletions;
 };
+
+// The last release, in code that only declares the type, still runs the object's destructor:
+// the deletion was made where the object was handed over.
+TEST(SharedPtrTest, TheLastReleaseWhereTheTypeIsOnlyDeclaredStillDestroysTheObject) {
+  std::atomic<int> deletions{0};
+  SharedPtr<DeclaredOnly> held(new DeclaredOnly(&deletions));
+  ReleaseWhereOnlyDeclared(held);
+  EXPECT_EQ(held.Get(), nullptr);
+  EXPECT_EQ(deletions.load(), 1);
+}
 
 TEST(SharedPtrTest, EmptyPointersStayEmptyThroughCopiesAndAssignments) {
   SharedPtr<Tracked> fromNull(nullptr);
