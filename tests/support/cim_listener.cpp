@@ -92,17 +92,18 @@ void CimListener::Run() {
       held_.push_back(client);
       continue;
     }
-    const std::string request = ReadRequest(client);
+    // Kept before the answer goes: a sender that has its answer finds its request here.
+    std::string request = ReadRequest(client);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      requests_.push_back(std::move(request));
+    }
+    arrived_.notify_all();
     const std::string answer = manner == Manner::kAnswer
                                    ? "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                                    : "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     (void)!::write(client, answer.data(), answer.size());
     ::close(client);
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      requests_.push_back(request);
-    }
-    arrived_.notify_all();
   }
 }
 

@@ -182,9 +182,7 @@ class BackupJobsPaneRounds : public BackupJobsPaneTest {
   void TearDown() override {
     GetJobManager().Stop();
     // Work the console handed to the UI thread runs while it is still installed.
-    bool drained = false;
-    ui::PostToUiThread([&] { drained = true; });
-    ui::testing::PumpUntil([&] { return drained; });
+    DrainUiThread();
     controller_.GetBackupActions().SetOperations(nullptr);
     controller_.GetBackupActions().SetJobsRefresh(nullptr);
     controller_.GetBackupActions().SetStorageServersRefresh(nullptr);
@@ -193,11 +191,20 @@ class BackupJobsPaneRounds : public BackupJobsPaneTest {
     BackupJobsPaneTest::TearDown();
   }
   // One round of the job manager now: a start refreshes at once. The pane reads the model at
-  // most every two seconds of the clock, so the clock moves on first.
+  // most every two seconds of the clock, so the clock moves on first; and the nudges of the round
+  // before are handled first, or a late one would spend this round's reading on the model as it
+  // was before this round's refresh.
   void Round() {
     GetJobManager().Stop();
+    DrainUiThread();
     clock_.Advance(QuarlenActiveTasksPage::kMinRefreshMs);
     GetJobManager().Start();
+  }
+  // Runs what was posted to the UI thread so far.
+  static bool DrainUiThread() {
+    bool drained = false;
+    ui::PostToUiThread([&] { drained = true; });
+    return ui::testing::PumpUntil([&] { return drained; });
   }
   std::vector<std::string> Machines() {
     std::vector<std::string> machines;
@@ -250,9 +257,8 @@ TEST_F(BackupJobsPaneRounds, TheShownPaneFollowsTheRoundsAndKeepsTheUsersJobThro
     EXPECT_EQ(view.GetSelectedCount(), 0);
     // A round while it is away changes nothing and asks nothing.
     Round();
-    bool drained = false;
-    ui::PostToUiThread([&] { drained = true; });
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return drained; }));
+    GetJobManager().Stop();
+    ASSERT_TRUE(DrainUiThread());
     EXPECT_EQ(script.unanswered(), 0);
   }
 

@@ -110,7 +110,9 @@ class ListenerDelivery : public ::testing::Test {
     settings.queue_length = queue_length;
     settings.retry_attempts = 2;
     settings.retry_interval_ms = 5000;
-    settings.timeout_ms = 200;  // real time: the hanging listener's attempts run out
+    // Real time: only a listener that never answers waits it out; one that answers gets as long
+    // as a loaded machine needs.
+    settings.timeout_ms = 30000;
     return settings;
   }
   Delivery_Log Log() {
@@ -169,7 +171,9 @@ TEST_F(ListenerDelivery, AFailedRequestIsTriedAgainAfterThePauseAndThenTaken) {
 
 TEST_F(ListenerDelivery, AListenerThatNeverAnswersIsDroppedAfterTheRetriesWithALine) {
   test_support::CimListener listener({Manner::kHang});
-  Listener_Delivery delivery("hanging (127.0.0.1)", UrlOf(listener), Settings(), Log());
+  Delivery_Settings settings = Settings();
+  settings.timeout_ms = 200;
+  Listener_Delivery delivery("hanging (127.0.0.1)", UrlOf(listener), settings, Log());
   delivery.Post(1, Body("lost"));
   NextRetry(listener, 1);
   NextRetry(listener, 2);
