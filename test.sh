@@ -6,4 +6,6 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/build"
 export QT_QPA_PLATFORM=offscreen
 cd "${LUMIVANE_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j "$("$root/scripts/test-jobs")" "$@"
+# The longest test takes under three minutes on a loaded machine: one that hangs is cut at ten and
+# fails, rather than holding the run to its end.
+ctest --output-on-failure --timeout 600 -j "$("$root/scripts/test-jobs")" "$@"

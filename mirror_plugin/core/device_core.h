@@ -690,6 +690,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
   // replication), 1605 on any other node type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
+  // The restore's part under its sections and the shutdown lock; the partners that did not take
+  // the restore notice go to `not_told`, to be decided about once the locks are left.
+  uint32_t RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
+  // The mount of every node's snapshots a restore waits for, once every synchronous partner is in
+  // step.
+  void MountSnapshotsOnceAllInStep();
   // The restore's restart (or, after an unclean stop of a never active node, purge) of change
   // tracking, and the tracker snapshot of the data `synchronizer` gave: 0, 1287 without a sync
   // id, or the snapshot's failure.

@@ -3,6 +3,7 @@
 // the synchronizer (reservations, COMPARE AND WRITE locks, the synchronous snapshots), makes
 // sure that no partner this node cannot reach still serves, and marks the node active and
 // synchronized, in memory, in the header and towards the partners.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -230,6 +231,27 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
       return kUnableToProcess;
   }
   LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
+  std::vector<CHAPartnerNode*> not_told;
+  if (const uint32_t restored = RestoreUnderSections(synchronizer, &not_told); restored != os::kErrorSuccess) {
+    return restored;
+  }
+  // A partner that missed the notice is decided about only now: the decision takes the failover
+  // lock, and a decision running on another thread holds it while its shutdown waits for the
+  // shutdown lock the restore held (both threads waited on each other for good). A partner
+  // removed since is no longer in the list.
+  if (!not_told.empty()) {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : not_told) {
+      if (std::find(m_PartnerNodes.begin(), m_PartnerNodes.end(), partner) != m_PartnerNodes.end()) {
+        SolvePartnerCmdSendFailure(partner, nullptr);
+      }
+    }
+  }
+  MountSnapshotsOnceAllInStep();
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told) {
   CountingCriticalSectionGuard restoring(&m_RestoreLock);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CBoundedDistributedCriticalSectionScope restore_section(
@@ -349,11 +371,13 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   UpdateHdrStatuses();
 
   for (CHAPartnerNode* partner : m_PartnerNodes) {
-    if (partner->SendRestoreNotifyCommand() != os::kErrorSuccess) {
-      SolvePartnerCmdSendFailure(partner, nullptr);
-    }
+    if (partner->SendRestoreNotifyCommand() != os::kErrorSuccess) not_told->push_back(partner);
   }
+  return os::kErrorSuccess;
+}
 
+void CHADevice::MountSnapshotsOnceAllInStep() {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   bool mount_now = false;
   if (m_bKestrinAutoMount.load()) {
     CountingCriticalSectionGuard mount(&m_KestrinAutoMountLock);
@@ -374,7 +398,6 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
     uint32_t detail = 0;
     KestrinMountAll(&command_id, &detail);
   }
-  return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::RestorePartnerNode(const std::string& name) {

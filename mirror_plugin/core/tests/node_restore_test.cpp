@@ -3,6 +3,10 @@
 // what the node becomes, and how refusals leave it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 
 namespace duplane::testing {
@@ -148,6 +153,42 @@ TEST_F(NodeRestoreTest, AFailedRestoreNoticeLeavesTheNodeActiveAndResolvesThatPa
   EXPECT_TRUE(device_->get_is_node_active());
   EXPECT_EQ(device_->failures(), std::vector<uint32_t>{2});
   EXPECT_EQ(reached.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 1u);
+}
+
+// A failed restore notice is decided about once the restore has left its locks: a decision
+// running meanwhile on another thread holds the failover lock and, in its shutdown, waits for the
+// lock the restore holds; deciding inside the restore made the two wait on each other for good.
+TEST_F(NodeRestoreTest, AFailedRestoreNoticeIsDecidedAboutOnlyOnceTheRestoreLeftItsLocks) {
+  CaptureLogger logger;
+  ScopedServiceLogger use_logger(&logger);
+  ScriptedPartner& partner = StartPartner();
+  CHAPartnerNode* node = Link(1, partner);
+  partner.lun().AnswerControl(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, CheckCondition(0x05, 0x24, 0));
+  partner.lun().HoldControl(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY);
+  device_->resolve_failures = true;
+  std::future<uint32_t> restored = std::async(std::launch::async, [&] { return Restore(nullptr); });
+  ASSERT_TRUE(Eventually([&] { return partner.lun().Held() == 1; }));
+  // The device begins closing: the decision below shuts this node down, holding the failover lock.
+  device_->SetPreCloseDeviceFlag();
+  std::future<void> decided =
+      std::async(std::launch::async, [&] { device_->SolvePartnerCmdSendFailure(node, nullptr); });
+  ASSERT_TRUE(Eventually([&] {
+    for (const std::string& line : logger.lines()) {
+      if (line.find("CHADevice::ShutdownCurrentNode: Params") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  partner.lun().ReleaseHeld();
+  const auto limit = std::chrono::seconds(60);
+  if (restored.wait_for(limit) != std::future_status::ready || decided.wait_for(limit) != std::future_status::ready) {
+    // Nothing can end the two threads now, and the futures would wait for them at the scope's end.
+    ADD_FAILURE() << "the restore and the decision wait on each other";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  EXPECT_EQ(restored.get(), 0u);
+  EXPECT_FALSE(device_->get_is_node_active()) << "the closing device's decisions shut it down";
+  EXPECT_EQ(device_->failures(), (std::vector<uint32_t>{1, 1}));
 }
 
 TEST_F(NodeRestoreTest, AnUnreachablePartnerStillActiveRefusesTheRestore) {
