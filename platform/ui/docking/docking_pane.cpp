@@ -3,13 +3,13 @@
 #include <QChildEvent>
 #include <QDockWidget>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "platform/ui/frame/frame_native.h"
-#include "platform/ui/frame/frame_window.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -45,15 +45,50 @@ class FirstChildFills final : public QObject {
  private:
   QVBoxLayout* layout_;
 };
+// The layout that makes one widget fill `parent`, made on first use.
+QVBoxLayout* FillingLayoutOf(QWidget* parent) {
+  auto* layout = qobject_cast<QVBoxLayout*>(parent->layout());
+  if (layout == nullptr) {
+    layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+  return layout;
+}
 }  // namespace
+
+// Tells the host of each showing of its pane, once the pane has the extent it was made with.
+class DockingPane::ShowWatch final : public QObject {
+ public:
+  ShowWatch(DockingPane& pane, QObject* dock) : QObject(dock), pane_(pane) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == native::WidgetOf(pane_)) {
+      if (pane_.pending_extent_ >= 0) {
+        const int extent = pane_.pending_extent_;
+        pane_.pending_extent_ = -1;
+        pane_.SetExtent(extent);
+      }
+      if (pane_.host_ != nullptr && pane_.host_->IsCreated()) {
+        pane_.host_->Send(docking_notify::kMessage, docking_notify::kPaneShowing, reinterpret_cast<intptr_t>(&pane_));
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  DockingPane& pane_;
+};
 
 DockingPane::~DockingPane() { Destroy(); }
 
-bool DockingPane::Create(FrameWindow& frame, int id, std::string_view caption, DockSide side, int extent, uint32_t options) {
-  QMainWindow* main = native::MainWindowOf(frame);
+bool DockingPane::Create(Window& host, QMainWindow* main, int id, std::string_view caption, DockSide side, int extent,
+                         uint32_t options) {
   if (main == nullptr) return false;
   options_ = options;
   side_ = side;
+  host_ = &host;
   auto* dock = new QDockWidget(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), main);
   dock->setObjectName(QStringLiteral("docking_pane_%1").arg(id));
   QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
@@ -66,9 +101,10 @@ bool DockingPane::Create(FrameWindow& frame, int id, std::string_view caption, D
   layout->setContentsMargins(0, 0, 0, 0);
   body->installEventFilter(new FirstChildFills(body, layout));
   dock->setWidget(body);
-  native::Attach(*this, dock, &frame, id, "DockingPane");
+  native::Attach(*this, dock, &host, id, "DockingPane");
   native::SetClient(*this, body);
   main->addDockWidget(AreaOf(side), dock);
+  dock->installEventFilter(new ShowWatch(*this, dock));
   Window::SetText(caption);
   SetExtent(extent);
   return true;
@@ -89,6 +125,7 @@ void DockingPane::Select() {
 bool DockingPane::IsHidden() const { return native::WidgetOf(*this)->isHidden(); }
 
 int DockingPane::GetExtent() const {
+  if (pending_extent_ >= 0) return pending_extent_;
   const QWidget* dock = native::WidgetOf(*this);
   return IsVerticalEdge(side_) ? dock->width() : dock->height();
 }
@@ -98,21 +135,55 @@ void DockingPane::SetExtent(int pixels) {
   auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
   if (main == nullptr) return;
   const Qt::Orientation orientation = IsVerticalEdge(side_) ? Qt::Horizontal : Qt::Vertical;
+  // A site not on screen may be too small for it yet (a page made at ten pixels and sized by
+  // its tab later): the pane takes it again when it shows.
+  pending_extent_ = main->isVisible() ? -1 : pixels;
   main->resizeDocks({dock}, {pixels}, orientation);
+  // Laid out now, so that the pane's size reads back at once (a host stores it on the notice).
+  if (main->layout() != nullptr) main->layout()->activate();
 }
 
 DockingPaneManager::~DockingPaneManager() { panes_.clear(); }
 
-bool DockingPaneManager::InstallDockingPanes(FrameWindow* frame) {
-  if (frame_ != nullptr || frame == nullptr || native::MainWindowOf(*frame) == nullptr) return false;
-  frame_ = frame;
+bool DockingPaneManager::InstallDockingPanes(Window* host) {
+  if (host_ != nullptr || host == nullptr || native::WidgetOf(*host) == nullptr) return false;
+  auto* main = qobject_cast<QMainWindow*>(native::WidgetOf(*host));
+  if (main == nullptr) {
+    // A docking site inside the host: panes along its edges, the host's windows in its middle.
+    QWidget* inside = native::ClientOf(*host);
+    main = new QMainWindow(inside);
+    // A main window makes itself a top-level window: this one is a plain child, shown with
+    // its host.
+    main->setWindowFlags(Qt::Widget);
+    main->setObjectName(QStringLiteral("docking_site"));
+    auto* middle = new QWidget(main);
+    main->setCentralWidget(middle);
+    FillingLayoutOf(inside)->addWidget(main);
+    main->show();
+    native::SetClient(*host, middle);
+  }
+  host_ = host;
+  site_ = main;
   return true;
 }
 
+void DockingPaneManager::SetClientView(Window& view) {
+  QWidget* widget = native::WidgetOf(view);
+  if (site_ == nullptr || widget == nullptr) return;
+  FillingLayoutOf(site_->centralWidget())->addWidget(widget);
+}
+
+Rect DockingPaneManager::GetFreeRect() const {
+  if (site_ == nullptr || site_->centralWidget() == nullptr) return {};
+  const QRect free = site_->centralWidget()->geometry();
+  const QPoint origin = site_->mapTo(native::WidgetOf(*host_), free.topLeft());
+  return Rect::FromSize(origin.x(), origin.y(), free.width(), free.height());
+}
+
 DockingPane* DockingPaneManager::CreatePane(int id, std::string_view caption, DockSide side, int extent, uint32_t options) {
-  if (frame_ == nullptr || FindPane(id) != nullptr) return nullptr;
+  if (host_ == nullptr || FindPane(id) != nullptr) return nullptr;
   auto pane = std::make_unique<DockingPane>();
-  if (!pane->Create(*frame_, id, caption, side, extent, options)) return nullptr;
+  if (!pane->Create(*host_, site_, id, caption, side, extent, options)) return nullptr;
   panes_.push_back(std::move(pane));
   return panes_.back().get();
 }

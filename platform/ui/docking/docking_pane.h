@@ -1,7 +1,8 @@
 #pragma once
 
-// Docking panes of a frame window: child areas along the frame's left, right, top or bottom
-// edge, with a size, a caption and options, that can be hidden and shown.
+// Docking panes of a window: child areas along its left, right, top or bottom edge, with a
+// size, a caption and options, that can be hidden and shown. A frame window docks them along
+// its own edges; any other window (a page inside a tab) gets a docking site that fills it.
 
 #include <cstdint>
 #include <memory>
@@ -10,9 +11,9 @@
 
 #include "platform/ui/window/window.h"
 
-namespace ui {
+class QMainWindow;
 
-class FrameWindow;
+namespace ui {
 
 enum class DockSide { kLeft, kRight, kTop, kBottom };
 
@@ -23,6 +24,14 @@ inline constexpr uint32_t kNoHideable = 0x2;
 inline constexpr uint32_t kNoFloatable = 0x4;
 inline constexpr uint32_t kNoCaption = 0x8;
 }  // namespace pane_option
+
+// What a docking host hears of its panes: kMessage with wparam kPaneShowing and lparam the
+// DockingPane, sent (never posted) just before the pane comes on screen, each time it does,
+// its size already laid out; the answer is not read.
+namespace docking_notify {
+inline constexpr uint32_t kMessage = 0x2AAD;
+inline constexpr uintptr_t kPaneShowing = 1;
+}  // namespace docking_notify
 
 // One pane: a window whose children fill it (the first child takes the whole pane). Made and
 // owned by a DockingPaneManager. UI thread.
@@ -44,13 +53,18 @@ class DockingPane : public Window {
 
  private:
   friend class DockingPaneManager;
-  bool Create(FrameWindow& frame, int id, std::string_view caption, DockSide side, int extent, uint32_t options);
+  class ShowWatch;
+  bool Create(Window& host, QMainWindow* site, int id, std::string_view caption, DockSide side, int extent,
+              uint32_t options);
   uint32_t options_ = 0;
   DockSide side_ = DockSide::kLeft;
+  Window* host_ = nullptr;
+  // The extent asked for before the site had room for it: given once the pane first shows.
+  int pending_extent_ = -1;
 };
 
-// The panes of one frame window. Install it on the frame before creating panes. UI thread.
-// Not copyable; destroy it before the frame.
+// The panes of one host window. Install it on the host before creating panes. UI thread.
+// Not copyable; destroy it before the host.
 class DockingPaneManager {
  public:
   DockingPaneManager() = default;
@@ -58,8 +72,16 @@ class DockingPaneManager {
   DockingPaneManager& operator=(const DockingPaneManager&) = delete;
   ~DockingPaneManager();
 
-  // False when already installed or the frame has no window.
-  bool InstallDockingPanes(FrameWindow* frame);
+  // Makes `host` the panes' host: a frame window docks them along its own edges; any other
+  // window gets a docking site that fills it, and the windows made in the host afterwards go
+  // into the area the panes leave free. False when already installed or the host has no window.
+  bool InstallDockingPanes(Window* host);
+  Window* host() const { return host_; }
+  // Makes `view` (a window of the host) fill the area the panes leave free; it follows the
+  // panes and the host's size from then on.
+  void SetClientView(Window& view);
+  // The area the panes leave free, in the host's pixels; empty before the installation.
+  Rect GetFreeRect() const;
   // A new pane docked at `side` with `extent` pixels across; null without a frame or for an
   // id already taken.
   DockingPane* CreatePane(int id, std::string_view caption, DockSide side, int extent, uint32_t options = 0);
@@ -73,7 +95,8 @@ class DockingPaneManager {
   int GetPaneCount() const { return static_cast<int>(panes_.size()); }
 
  private:
-  FrameWindow* frame_ = nullptr;
+  Window* host_ = nullptr;
+  QMainWindow* site_ = nullptr;
   std::vector<std::unique_ptr<DockingPane>> panes_;
 };
 
