@@ -211,3 +211,7 @@ void CVirtualHostsListView::TellController(int row) {
 void CVirtualHostsListView::AfterSetItem() {
   if (GetItemCount() > 0) SelectRow(0);
 }
+
+void StoragePoolsView::TellController(int row) {
+  if (controller_ != nullptr) controller_->OnSelectionChanged(row);
+}

@@ -81,6 +81,13 @@ class IHypervisorsPageController {
   virtual void OnSelectionChanged(int row) = 0;
 };
 
+// The storage pools page's controller.
+class IStoragePoolsListController {
+ public:
+  virtual ~IStoragePoolsListController() = default;
+  virtual void OnSelectionChanged(int row) = 0;
+};
+
 // The virtual machines page's controller.
 class IVHostListController {
  public:
@@ -111,4 +118,18 @@ class CVirtualHostsListView : public TreeItemListView {
 
  private:
   IVHostListController* controller_ = nullptr;
+};
+
+// The storage pools of a backup server on the storage pools page; showing an item selects its
+// first row, and with no rows the controller is told of the empty selection.
+class StoragePoolsView : public TreeItemListView {
+ public:
+  void SetController(IStoragePoolsListController* controller) { controller_ = controller; }
+
+ protected:
+  void TellController(int row) override;
+  void AfterSetItem() override { SelectItem({}); }
+
+ private:
+  IStoragePoolsListController* controller_ = nullptr;
 };

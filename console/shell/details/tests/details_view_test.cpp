@@ -370,9 +370,9 @@ TEST_F(DetailsViewTest, SelectionsOfListsAndUpdatesWithoutAnItemAreEmpty) {
 
 TEST_F(DetailsViewTest, AnItemsNameShowsOnThePagesAsTextNeverAsMarkup) {
   const std::string hostile = "Lab <Hyperlink Tag='x'>click</Hyperlink> & <Run Foreground='#FF0000'>red</Run>";
-  // The storage pools' page, whose header shows the item's name (a device's page shows its
+  // The archives folder's page, whose header shows the item's name (a device's page shows its
   // device's name instead).
-  view_.SelectItem(SharedPtr<SnapinItem>(new KindItem(SnapinItem::kStoragePools, connected_, hostile)), {}, false);
+  view_.SelectItem(SharedPtr<SnapinItem>(new KindItem(SnapinItem::kArchivesList, connected_, hostile)), {}, false);
   const auto* page = dynamic_cast<const CaptionPage*>(view_.GetCurrentPage().Get());
   ASSERT_NE(page, nullptr);
   const std::string markup = page->header().GetMarkupText();

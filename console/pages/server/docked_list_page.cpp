@@ -1,0 +1,41 @@
+#include "console/pages/server/docked_list_page.h"
+
+#include "console/model/configuration_manager.h"
+#include "console/services/options/options_view.h"
+
+DockedListPage::DockedListPage(int pageId) : pageId_(pageId) {}
+
+DockedListPage::~DockedListPage() { Destroy(); }
+
+bool DockedListPage::CreatePage(ui::Window* parent, std::string_view className) {
+  if (!ui::Window::Create(parent, pageId_, className, "", ui::Rect{-1, 0, 10, 10}, 0)) return false;
+  return panes_.InstallDockingPanes(this);
+}
+
+void DockedListPage::PlaceList(ui::Window& list) {
+  list_ = &list;
+  panes_.SetClientView(list);
+}
+
+ui::DockingPane* DockedListPage::CreateBottomPane(int height) {
+  pane_ = panes_.CreatePane(kPaneId, "", ui::DockSide::kBottom, height, kPaneOptions);
+  return pane_;
+}
+
+intptr_t DockedListPage::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == ui::docking_notify::kMessage) {
+    if (wparam != ui::docking_notify::kPaneShowing) return 0;
+    RecalcLayout();
+    return 1;
+  }
+  return CustomPageManager<ui::Window>::WindowProc(message, wparam, lparam);
+}
+
+void DockedListPage::RecalcLayout() {
+  if (pane_ == nullptr) return;
+  GetConfigurationManager().GetViewOptions().SetPaneHeight(pane_->GetExtent());
+  if (list_ != nullptr && list_->IsCreated()) {
+    const ui::Rect free = panes_.GetFreeRect();
+    list_->Resize(free.Width(), free.Height());
+  }
+}
