@@ -57,29 +57,74 @@ QVBoxLayout* FillingLayoutOf(QWidget* parent) {
 }
 }  // namespace
 
-// Tells the host of each showing of its pane, once the pane has the extent it was made with.
+// Tells the pane of each showing.
 class DockingPane::ShowWatch final : public QObject {
  public:
   ShowWatch(DockingPane& pane, QObject* dock) : QObject(dock), pane_(pane) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched == native::WidgetOf(pane_)) {
-      if (pane_.pending_extent_ >= 0) {
-        const int extent = pane_.pending_extent_;
-        pane_.pending_extent_ = -1;
-        pane_.SetExtent(extent);
-      }
-      if (pane_.host_ != nullptr && pane_.host_->IsCreated()) {
-        pane_.host_->Send(docking_notify::kMessage, docking_notify::kPaneShowing, reinterpret_cast<intptr_t>(&pane_));
-      }
-    }
+    if (event->type() == QEvent::Show && watched == native::WidgetOf(pane_)) pane_.OnShowing();
     return QObject::eventFilter(watched, event);
   }
 
  private:
   DockingPane& pane_;
 };
+
+// Tells a site's panes of each new size of the site.
+class DockingPaneManager::SiteWatch final : public QObject {
+ public:
+  SiteWatch(DockingPaneManager& panes, QObject* site) : QObject(site), panes_(panes) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == panes_.site_) {
+      for (const auto& pane : panes_.panes_) pane->OnSiteResized();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  DockingPaneManager& panes_;
+};
+
+bool DockingPane::HasRoomFor(int extent) const {
+  const QWidget* site = native::WidgetOf(*this)->parentWidget();
+  if (site == nullptr) return false;
+  const int across = IsVerticalEdge(side_) ? site->width() : site->height();
+  return across >= extent + kFreeAtLeast;
+}
+
+void DockingPane::OnShowing() {
+  if (pending_extent_ >= 0) {
+    if (!HasRoomFor(pending_extent_)) {
+      notice_waiting_ = true;
+      return;
+    }
+    const int extent = pending_extent_;
+    pending_extent_ = -1;
+    SetExtent(extent);
+  }
+  TellHost();
+}
+
+void DockingPane::OnSiteResized() {
+  if (pending_extent_ < 0 || !HasRoomFor(pending_extent_) || !native::WidgetOf(*this)->isVisible()) return;
+  const int extent = pending_extent_;
+  pending_extent_ = -1;
+  SetExtent(extent);
+  if (notice_waiting_) {
+    notice_waiting_ = false;
+    TellHost();
+  }
+}
+
+void DockingPane::TellHost() {
+  if (host_ != nullptr && host_->IsCreated()) {
+    host_->Send(docking_notify::kMessage, docking_notify::kPaneShowing, reinterpret_cast<intptr_t>(this));
+  }
+}
 
 DockingPane::~DockingPane() { Destroy(); }
 
@@ -135,9 +180,9 @@ void DockingPane::SetExtent(int pixels) {
   auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
   if (main == nullptr) return;
   const Qt::Orientation orientation = IsVerticalEdge(side_) ? Qt::Horizontal : Qt::Vertical;
-  // A site not on screen may be too small for it yet (a page made at ten pixels and sized by
-  // its tab later): the pane takes it again when it shows.
-  pending_extent_ = main->isVisible() ? -1 : pixels;
+  // A site not on screen, or too small for it yet (a page made at ten pixels and sized by its
+  // tab after it shows): the pane takes it once it shows in a site large enough.
+  pending_extent_ = main->isVisible() && HasRoomFor(pixels) ? -1 : pixels;
   main->resizeDocks({dock}, {pixels}, orientation);
   // Laid out now, so that the pane's size reads back at once (a host stores it on the notice).
   if (main->layout() != nullptr) main->layout()->activate();
@@ -164,6 +209,7 @@ bool DockingPaneManager::InstallDockingPanes(Window* host) {
   }
   host_ = host;
   site_ = main;
+  main->installEventFilter(new SiteWatch(*this, main));
   return true;
 }
 

@@ -26,8 +26,9 @@ inline constexpr uint32_t kNoCaption = 0x8;
 }  // namespace pane_option
 
 // What a docking host hears of its panes: kMessage with wparam kPaneShowing and lparam the
-// DockingPane, sent (never posted) just before the pane comes on screen, each time it does,
-// its size already laid out; the answer is not read.
+// DockingPane, sent (never posted) each time the pane is about to come on screen, its size
+// already laid out (the first time, once the site has room for the extent asked for); the
+// answer is not read.
 namespace docking_notify {
 inline constexpr uint32_t kMessage = 0x2AAD;
 inline constexpr uintptr_t kPaneShowing = 1;
@@ -47,20 +48,31 @@ class DockingPane : public Window {
   void Select();  // shows the pane and brings it forward
   bool IsHidden() const;
   // The pane's extent across its edge: the width of a left or right pane, the height of a top
-  // or bottom one.
+  // or bottom one. An extent set while the pane's site is hidden or too small for it is taken
+  // once the pane shows in a site large enough, and answered until then.
   int GetExtent() const;
   void SetExtent(int pixels);
 
  private:
   friend class DockingPaneManager;
   class ShowWatch;
+  // The free area a pane leaves at least when it first takes its extent.
+  static constexpr int kFreeAtLeast = 30;
+  bool HasRoomFor(int extent) const;
+  // The pane is about to show: it takes the extent it waits for and tells its host, or, while
+  // its site is too small for that extent yet, waits for the site to grow.
+  void OnShowing();
+  void OnSiteResized();
+  void TellHost();
   bool Create(Window& host, QMainWindow* site, int id, std::string_view caption, DockSide side, int extent,
               uint32_t options);
   uint32_t options_ = 0;
   DockSide side_ = DockSide::kLeft;
   Window* host_ = nullptr;
-  // The extent asked for before the site had room for it: given once the pane first shows.
+  // The extent asked for before the site had room for it: taken once the pane shows in a site
+  // large enough (a page is made at ten pixels and sized by its tab after it shows).
   int pending_extent_ = -1;
+  bool notice_waiting_ = false;
 };
 
 // The panes of one host window. Install it on the host before creating panes. UI thread.
@@ -95,6 +107,7 @@ class DockingPaneManager {
   int GetPaneCount() const { return static_cast<int>(panes_.size()); }
 
  private:
+  class SiteWatch;
   Window* host_ = nullptr;
   QMainWindow* site_ = nullptr;
   std::vector<std::unique_ptr<DockingPane>> panes_;

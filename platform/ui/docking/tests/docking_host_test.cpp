@@ -114,7 +114,7 @@ TEST_F(DockingHostTest, APanesPageHearsOfEachShowingWithThePaneLaidOutAndItsView
   EXPECT_GT(list.GetRect().Height(), 470 - 120 - 10);
 }
 
-TEST_F(DockingHostTest, AViewMadeBeforeTheInstallationMovesIntoTheFreeAreaAndNothingDocksWithoutAHost) {
+TEST_F(DockingHostTest, APaneTallerThanItsPageWaitsForRoomBeforeItsPageHearsOfIt) {
   DockingPaneManager none;
   EXPECT_EQ(none.CreatePane(kPaneId, "", DockSide::kBottom, 100, 15), nullptr) << "no host yet";
   EXPECT_TRUE(none.GetFreeRect().IsEmpty());
@@ -122,6 +122,7 @@ TEST_F(DockingHostTest, AViewMadeBeforeTheInstallationMovesIntoTheFreeAreaAndNot
   EXPECT_FALSE(none.InstallDockingPanes(&unmade)) << "a host without its window";
   EXPECT_FALSE(none.InstallDockingPanes(nullptr));
 
+  // The view made before the installation moves into the free area and stays the page's.
   ListView list;
   ASSERT_TRUE(list.Create(&page_, 59648, "", Rect::FromSize(0, 0, 10, 10)));
   FillList(list, "Machine");
@@ -129,13 +130,25 @@ TEST_F(DockingHostTest, AViewMadeBeforeTheInstallationMovesIntoTheFreeAreaAndNot
   page_.panes.SetClientView(list);
   DockingPane* pane = page_.panes.CreatePane(kPaneId, "", DockSide::kBottom, 400, 15);
   ASSERT_NE(pane, nullptr);
-  ShowPage(500, 300);
-  ASSERT_EQ(page_.notices.size(), 1u);
-  // A pane taller than the page leaves the view what the site can spare, never a negative size.
-  EXPECT_LT(page_.notices[0].extent, 300);
+  // Shown at its ten pixels first, as a tab shows its page before it sizes it, then too small.
+  page_.Show(true);
+  host_.Show(true);
+  testing::PumpUntil([&] { return page_.IsVisible(); });
+  page_.Move(Rect::FromSize(0, 0, 500, 300));
+  testing::PumpUntil([&] { return list.GetRect().Width() == 500; });
+  EXPECT_TRUE(page_.notices.empty()) << "a pane squeezed below its extent is not a showing to store";
+  EXPECT_EQ(pane->GetExtent(), 400) << "it still waits for its extent";
   EXPECT_GE(list.GetRect().Height(), 0);
-  EXPECT_EQ(list.GetRect().Width(), 500);
-  EXPECT_EQ(list.parent(), &page_) << "the view stays the page's window";
+  EXPECT_EQ(list.parent(), &page_);
+  // Room at last: the pane takes its extent, and the page hears of it once.
+  page_.Move(Rect::FromSize(0, 0, 500, 640));
+  testing::PumpUntil([&] { return !page_.notices.empty(); });
+  ASSERT_EQ(page_.notices.size(), 1u);
+  EXPECT_EQ(page_.notices[0].extent, 400);
+  EXPECT_GT(list.GetRect().Height(), 640 - 400 - 10);
+  page_.Move(Rect::FromSize(0, 0, 500, 700));
+  testing::PumpUntil([&] { return list.GetRect().Height() > 700 - 400 - 10; });
+  EXPECT_EQ(page_.notices.size(), 1u) << "a size change is no showing";
 }
 
 }  // namespace
