@@ -87,6 +87,10 @@ int SnapinHyperVServerGroup::GetChildren(std::vector<SharedPtr<SnapinItem>>& chi
   return static_cast<int>(children.size());
 }
 
+SharedPtr<SnapinItemFields> SnapinHyperVServerGroup::GetFields() const {
+  return GetSnapinsStorage().GetFields(kHyperVServers);
+}
+
 SnapinESXServersGroup::SnapinESXServersGroup()
     : SnapinHostsGroup(kEsxServerGroup, 33667, 421, "IDS_TRV_ESX_SERVERS_GROUP") {}
 
@@ -255,3 +259,5 @@ void SnapinESXServer::RunCommand(unsigned commandId) {
     RunServerCommand(commandId);
   }
 }
+
+SharedPtr<SnapinItemFields> SnapinESXServersGroup::GetFields() const { return GetSnapinsStorage().GetFields(kEsxServers); }

@@ -28,6 +28,8 @@ class SnapinHyperVServerGroup : public SnapinHostsGroup {
   SnapinHyperVServerGroup();
   // The Hyper-V servers of every connected backup server.
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
+  // Its children are Hyper-V servers: the fields of a backup server's Hyper-V servers folder.
+  SharedPtr<SnapinItemFields> GetFields() const override;
 };
 
 class SnapinESXServersGroup : public SnapinHostsGroup {
@@ -35,6 +37,8 @@ class SnapinESXServersGroup : public SnapinHostsGroup {
   SnapinESXServersGroup();
   // The ESX servers of every listed backup server, connected or not.
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
+  // Its children are ESX servers: the fields of a backup server's ESX servers folder.
+  SharedPtr<SnapinItemFields> GetFields() const override;
 };
 
 // A backup server's folder of its Hyper-V or ESX servers.

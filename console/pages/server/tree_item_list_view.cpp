@@ -116,7 +116,8 @@ void TreeItemListView::SelectRow(int row) {
 
 void TreeItemListView::Localize() {
   if (item_.Get() == nullptr) return;
-  const SharedPtr<SnapinItemFields> fields = GetSnapinsStorage().GetFields(item_->GetKind());
+  // The shown item's own fields: a group lists the fields of the folders its children come from.
+  const SharedPtr<SnapinItemFields> fields = item_->GetFields();
   for (const SharedPtr<SnapinItemField>& field : *fields) {
     const auto column = columns_.find(field->GetKey());
     if (column != columns_.end()) SetColumnText(column->second, field->GetCaption());
