@@ -83,11 +83,11 @@ TEST_F(BackupPagesMachineView, RowsFollowTheMachinesTypeAndStateAndTheHeaderShow
     std::string last;
   } cases[] = {
       {"Hyper-V, offline: six rows", {}, "Size in GB|0.0|"},
-      {"ESX, offline: five, no path", {esx}, "Size in GB|0.0|"},
+      {"ESX, offline: five, no path", {.type = esx, .address = "", .os = ""}, "Size in GB|0.0|"},
       {"online, address and system not known yet",
-       {Record::kHostHyperV, online, "", "", 1ull << 40, 2048},
+       {.state = online, .address = "", .os = "", .size = 1ull << 40, .memory = 2048},
        "Size in GB|1024.0|IP|Receiving...|OS Version|Receiving...|Memory in MB|2048|"},
-      {"ESX online", {esx, online, "10.0.0.9", "Linux", 3ull << 29, 4294967295u},
+      {"ESX online", {.type = esx, .state = online, .address = "10.0.0.9", .os = "Linux", .size = 3ull << 29, .memory = 4294967295u},
        "Size in GB|1.5|IP|10.0.0.9|OS Version|Linux|Memory in MB|4294967295|"},
   };
   for (const auto& c : cases) {

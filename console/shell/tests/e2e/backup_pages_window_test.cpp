@@ -2,9 +2,12 @@
 // on loopback: a backup server's general page from the server's own version and its links run
 // against the server, the configuration page's auto-connect refused without a saved password,
 // the log page's selector downloading each agent's own log, a language switch retranslating the
-// pages, and a server killed while its page shows.
+// pages, and a server killed while its page shows; the pools, Hyper-V servers and machines
+// lists with the chosen one in their bottom pane, kept with their sort across a restart of
+// their server, the pane's height stored, and the links running their wizards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,12 @@
 #include <vector>
 
 #include "console/backup/model/backup_server.h"
+#include "console/backup/console/esx_general_page.h"
+#include "console/pages/server/hypervisors_page.h"
+#include "console/pages/server/storage_pools_page.h"
+#include "console/pages/server/virtual_hosts_list_page.h"
+#include "console/services/options/options_view.h"
+#include "console/wizards/coded/machine/coded_wizard_sheet.h"
 #include "console/pages/server/hypervisor_log_page.h"
 #include "console/pages/server/storage_server_configuration_page.h"
 #include "console/pages/server/storage_server_general_page.h"
@@ -29,6 +38,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/window/messages.h"
 
 namespace {
@@ -157,6 +167,254 @@ TEST_F(BackupPagesWindow, ALanguageSwitchRetranslatesThePagesAndAKilledServerLea
   first_.process.Stop(SIGKILL);
   general->UpdateItem({});
   EXPECT_FALSE(Rows(general->properties()).empty());
+}
+
+// The lists' pages: the first server also has an online machine, the second a third pool.
+class BackupListPagesWindow : public BackupPagesWindow {
+ protected:
+  std::string FirstInventory() const override {
+    return BackupPagesWindow::FirstInventory() + "machine\thv1.local\tapp\t2\n";
+  }
+  // The row of `kind` first below the row of the backup server `server`, selected as the user
+  // selects it, and the shown page of class `Page`.
+  template <class Page>
+  Page* ShowBelow(const HostID& server, int kind) {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    tree.ExpandAll(true);
+    bool below = false;
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+      if (record->kind() == SnapinItem::kBackupServer) below = record->caption() == server.GetValueText();
+      if (below && record->kind() == kind) {
+        tree.SetFocusedRow(row);
+        return Shown<Page>();
+      }
+    }
+    ADD_FAILURE() << "no row of kind " << kind << " below " << server.GetValueText();
+    return nullptr;
+  }
+  template <class Page>
+  Page* ShowTop(const std::string& caption, int kind) {
+    Select(caption, kind);
+    return Shown<Page>();
+  }
+  template <class Page>
+  Page* Shown() {
+    frame_->UpdateCommandBars();
+    const SharedPtr<IConsoleSnapInView> page = frame_->GetDetailsView()->FindPage(Page::kPageId);
+    if (page.Get() == nullptr) return nullptr;
+    ui::testing::PumpUntil([&] { return page->GetPageWindow()->IsVisible(); });
+    return dynamic_cast<Page*>(page.Get());
+  }
+  static std::vector<std::string> Column(const ui::ListView& list, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.GetItemCount(); ++row) texts.push_back(list.GetItemText(row, column));
+    return texts;
+  }
+  static void ClickTask(ConsoleActionsPane& pane, unsigned task) {
+    ui::markup::Element* link = pane_testing::ByTag(pane.GetMarkupElement(), "Hyperlink", std::to_string(task));
+    ASSERT_NE(link, nullptr) << task;
+    ui::testing::Click(pane, pane_testing::LinkCentreOf(*link));
+  }
+  static std::string NameOf(const SharedPtr<SnapinItem>& item) { return item.Get() != nullptr ? item->GetDisplayName() : "-"; }
+  // The second server stopped and started again on its port with `inventory`, and logged in
+  // again as the user would once it is back.
+  void RestartSecond(const std::string& inventory) {
+    second_.process.Stop(SIGKILL);
+    ASSERT_TRUE(second_.Start(inventory));
+    const SharedPtr<BackupServer> server = Model(second_);
+    ui::testing::ModalScript script;
+    ui::testing::TaskDialogAnswer ok;
+    ok.button = ui::id::kOk;
+    script.AnswerTaskDialog(ok);
+    console_->DisconnectBackupServer(server);
+    ASSERT_TRUE(console_->LoginToBackupServer(server, false));
+    Tree().RefreshTree();
+    Tree().tree_control().ExpandAll(true);
+  }
+};
+
+TEST_F(BackupListPagesWindow, ThePoolsPageShowsTheChosenPoolsArchivesAndKeepsItAndItsSortAcrossARestartOfItsServer) {
+  auto* page = ShowBelow<StoragePoolsPage>(second_.Host(), SnapinItem::kStoragePools);
+  ASSERT_NE(page, nullptr);
+  StoragePoolsView& pools = page->list();
+  ArchivesListCtrl& archives = *page->archives().GetArchivesList();
+  ASSERT_EQ(pools.GetItemCount(), 2);
+  EXPECT_EQ(NameOf(page->GetSelectedItem()), NameOf(pools.ItemOfRow(0))) << "the first pool chosen";
+  const std::string poolB = NameOf(pools.ItemOfRow(0));
+  const std::string poolC = NameOf(pools.ItemOfRow(1));
+  EXPECT_EQ(archives.GetItemCount(), 0) << poolB << " holds no archive";
+  pools.ClickRow(1);
+  EXPECT_EQ(NameOf(page->GetSelectedItem()), poolC);
+  ASSERT_EQ(archives.GetItemCount(), 1);
+  EXPECT_EQ(NameOf(page->archives().GetPropertiesCtrl()->GetShownItem()), NameOf(archives.GetRowItem(0)));
+  // Sorted down by the first column: the chosen pool first.
+  pools.ClickHeader(0);
+  pools.ClickHeader(0);
+  const std::vector<std::string> sorted = Column(pools, 0);
+  ASSERT_EQ(sorted.size(), 2u);
+  EXPECT_GT(sorted[0], sorted[1]);
+  EXPECT_EQ(NameOf(pools.ItemOfRow(0)), poolC);
+  // The user drags the pane's edge: the height is stored at the pane's next showing.
+  OptionsView& options = GetConfigurationManager().GetViewOptions();
+  ASSERT_NE(page->pane(), nullptr);
+  const int dragged = 210;
+  ASSERT_NE(options.GetPaneHeight(), dragged);
+  page->pane()->SetExtent(dragged);
+  ui::testing::PumpUntil([&] { return page->pane()->GetExtent() == dragged; });
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "storage_pools")));
+  Select("Archives", SnapinItem::kArchivesList);
+  ASSERT_EQ(ShowBelow<StoragePoolsPage>(second_.Host(), SnapinItem::kStoragePools), page);
+  EXPECT_EQ(options.GetPaneHeight(), dragged);
+  options.SetPaneHeight(400);
+
+  // The server comes back with one more pool: the chosen pool stays chosen, the sort stays.
+  const std::string inventory = backup_window_testing::kSecondInventory;
+  pools.ClickRow(0);
+  ASSERT_EQ(NameOf(page->GetSelectedItem()), poolC);
+  RestartSecond(inventory + "pool\t43\tonline\t3\tPool D\tC:\\pools\\d\n");
+  page->UpdateItem({});
+  ASSERT_EQ(pools.GetItemCount(), 3);
+  const std::vector<std::string> resorted = Column(pools, 0);
+  EXPECT_TRUE(std::is_sorted(resorted.rbegin(), resorted.rend())) << resorted[0] << " " << resorted[1] << " " << resorted[2];
+  EXPECT_EQ(NameOf(page->GetSelectedItem()), poolC);
+  EXPECT_EQ(archives.GetItemCount(), 1);
+  // Back without the chosen pool: the first row is chosen.
+  std::string withoutC = inventory + "pool\t43\tonline\t3\tPool D\tC:\\pools\\d\n";
+  withoutC.erase(withoutC.find("pool\t42"), withoutC.find("\n", withoutC.find("pool\t42")) - withoutC.find("pool\t42") + 1);
+  RestartSecond(withoutC);
+  page->UpdateItem({});
+  ASSERT_EQ(pools.GetItemCount(), 2);
+  EXPECT_EQ(NameOf(page->GetSelectedItem()), NameOf(pools.ItemOfRow(0)));
+  EXPECT_NE(NameOf(page->GetSelectedItem()), poolC);
+}
+
+TEST_F(BackupListPagesWindow, TheHypervisorsPageShowsTheChosenServerAndItsLinksRunTheirWizardsForItsBackupServer) {
+  auto* page = ShowTop<HypervisorsPage>("Hyper-V Servers", SnapinItem::kHyperVServerGroup);
+  ASSERT_NE(page, nullptr);
+  HypervisorsListView& list = page->list();
+  ASSERT_EQ(list.GetItemCount(), 3) << "HV1 and HV3 of the first server, HV2 of the second";
+  // The group lists its servers with a Hyper-V servers folder's columns.
+  ASSERT_EQ(list.GetColumnCount(), 3);
+  std::vector<std::string> names = Column(list, 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"HV1", "HV2", "HV3"}));
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"online", "online", "online"}));
+  HyperVPropertiesCtrl& properties = page->properties();
+  // The tab's activation refreshes the page, which chooses the first server.
+  EXPECT_EQ(NameOf(properties.item()), NameOf(list.ItemOfRow(0)));
+  EXPECT_EQ(properties.tasks().GetActionsCount(), 3);
+  int second = -1;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    if (NameOf(list.ItemOfRow(row)).rfind("HV2", 0) == 0) second = row;
+  }
+  ASSERT_GE(second, 0);
+  list.ClickRow(second);
+  ASSERT_NE(properties.item().Get(), nullptr);
+  EXPECT_EQ(NameOf(properties.item()), NameOf(list.ItemOfRow(second)));
+  EXPECT_EQ(properties.tasks().GetActionsCount(), 3);
+  EXPECT_EQ(pane_testing::TextsOf(properties.properties()).rfind("Hyper-V Host Name|", 0), 0u)
+      << pane_testing::TextsOf(properties.properties());
+  EXPECT_TRUE(properties.properties().IsVisible());
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "hypervisors")));
+  // The backup and restore wizards open for the chosen server's backup server; adding a Hyper-V
+  // server is not available in this console, and says so.
+  std::vector<std::string> sheets;
+  std::string refusal;
+  {
+    ui::testing::ModalScript script;
+    for (int i = 0; i < 2; ++i) {
+      script.AnswerDialog([&](ui::Dialog& dialog) {
+        auto* sheet = dynamic_cast<CodedWizardSheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        sheets.push_back(sheet->GetExecutionContext()->GetRunWizardName() + " " +
+                         sheet->GetExecutionContext()->GetParameterValue("HostID"));
+        dialog.EndDialog(ui::id::kCancel);
+      });
+    }
+    ui::testing::TaskDialogAnswer answer;
+    answer.button = ui::id::kOk;
+    answer.before = [&refusal](ui::TaskDialog& dialog) { refusal = dialog.Contents().content; };
+    script.AnswerTaskDialog(answer);
+    ClickTask(properties.tasks(), HyperVPropertiesCtrl::kBackupTask);
+    ClickTask(properties.tasks(), HyperVPropertiesCtrl::kRestoreTask);
+    ClickTask(properties.tasks(), HyperVPropertiesCtrl::kAddHyperVTask);
+    EXPECT_EQ(script.unanswered(), 0);
+  }
+  const std::string host = second_.Host().GetValueText();
+  EXPECT_EQ(sheets, (std::vector<std::string>{"WzCreateBackup " + host, "WzRestoreMachine " + host}));
+  EXPECT_FALSE(refusal.empty());
+  // A refresh keeps the choice and the sort.
+  list.ClickHeader(0);
+  list.ClickHeader(0);
+  const std::vector<std::string> sorted = Column(list, 0);
+  const std::string chosen = NameOf(list.GetSelectedItem());
+  page->UpdateItem({});
+  EXPECT_EQ(Column(list, 0), sorted);
+  EXPECT_EQ(NameOf(list.GetSelectedItem()), chosen);
+  EXPECT_EQ(NameOf(properties.item()), chosen);
+}
+
+TEST_F(BackupListPagesWindow, TheMachinesPageShowsTheFirstMachineAndTheChosenOneWithItsArchivesAndHidesOnAConnectedEsxServer) {
+  auto* page = ShowBelow<VirtualHostsListPage>(first_.Host(), SnapinItem::kHypervisor);
+  ASSERT_NE(page, nullptr);
+  CVirtualHostsListView& list = page->list();
+  ASSERT_EQ(list.GetItemCount(), 3) << "web, db and app";
+  VirtualMachineView& machine = page->machine();
+  ASSERT_NE(machine.item().Get(), nullptr) << "the first machine is shown at once";
+  EXPECT_EQ(NameOf(machine.item()), NameOf(list.ItemOfRow(0)));
+  EXPECT_EQ(pane_testing::TextsOf(machine.header()), "[ " + NameOf(list.ItemOfRow(0)) + " ]|");
+  int online = -1;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    if (NameOf(list.ItemOfRow(row)) == "app") online = row;
+  }
+  ASSERT_GE(online, 0);
+  list.ClickRow(online);
+  EXPECT_EQ(NameOf(machine.item()), "app");
+  const std::string rows = pane_testing::TextsOf(machine.machine().pane());
+  EXPECT_EQ(rows.rfind("Name|app|Path|C:\\VMs\\app|GUID|app|Type|Hyper-V|State|", 0), 0u) << rows;
+  EXPECT_NE(rows.find("|IP|Receiving...|OS Version|Receiving...|Memory in MB|0|"), std::string::npos) << rows;
+  // The web machine's archive in the archives tab.
+  int web = -1;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    if (NameOf(list.ItemOfRow(row)) == "web") web = row;
+  }
+  ASSERT_GE(web, 0);
+  list.ClickRow(web);
+  ArchivesListCtrl& archives = *machine.archives().GetArchivesList();
+  ASSERT_EQ(archives.GetItemCount(), 1);
+  EXPECT_EQ(machine.archives().GetPropertiesCtrl()->GetShownItem().Get(), nullptr) << "no archive chosen yet";
+  archives.ClickRow(0);
+  EXPECT_EQ(NameOf(machine.archives().GetPropertiesCtrl()->GetShownItem()), NameOf(archives.GetRowItem(0)));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "virtual_machines")));
+  // A refresh keeps the chosen machine.
+  page->UpdateItem({});
+  EXPECT_EQ(NameOf(list.GetSelectedItem()), "web");
+  EXPECT_EQ(NameOf(machine.item()), "web");
+  // An ESX server's machines (a page of the ESX server's set): the tab hides while the server
+  // is connected, as the local server reports its hosts.
+  auto* esxPage = ShowBelow<ESXGeneralPage>(first_.Host(), SnapinItem::kEsxServer);
+  ASSERT_NE(esxPage, nullptr);
+  auto* details = dynamic_cast<ConsoleSnapinDetailsView*>(frame_->GetDetailsView());
+  ASSERT_NE(details, nullptr);
+  VirtualHostsListPage* esxMachines = nullptr;
+  for (const SharedPtr<IConsoleSnapInView>& shown : *details->GetPageSet(SnapinItem::kEsxServer)) {
+    if (auto* machines = dynamic_cast<VirtualHostsListPage*>(shown.Get())) esxMachines = machines;
+  }
+  ASSERT_NE(esxMachines, nullptr);
+  ASSERT_NE(esxMachines, page) << "the ESX server's set has a page of its own";
+  ASSERT_NE(esxMachines->item().Get(), nullptr);
+  ASSERT_NE(esxMachines->item()->GetESXServer().Get(), nullptr);
+  EXPECT_TRUE(esxMachines->item()->GetESXServer()->IsConnected());
+  EXPECT_TRUE(esxMachines->IsPageHidden());
+  ui::TabControl& tabs = *details->tabs();
+  int machinesTab = -1;
+  for (int tab = 0; tab < tabs.GetItemCount(); ++tab) {
+    if (tabs.GetItemPage(tab) == esxMachines) machinesTab = tab;
+  }
+  ASSERT_GE(machinesTab, 0);
+  EXPECT_FALSE(tabs.IsItemVisible(machinesTab));
+  EXPECT_EQ(esxMachines->list().GetItemCount(), 1) << "vm-esx";
 }
 
 }  // namespace
