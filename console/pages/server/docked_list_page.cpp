@@ -33,9 +33,9 @@ intptr_t DockedListPage::WindowProc(uint32_t message, uintptr_t wparam, intptr_t
 
 void DockedListPage::RecalcLayout() {
   if (pane_ == nullptr) return;
-  GetConfigurationManager().GetViewOptions().SetPaneHeight(pane_->GetExtent());
-  if (list_ != nullptr && list_->IsCreated()) {
-    const ui::Rect free = panes_.GetFreeRect();
-    list_->Resize(free.Width(), free.Height());
-  }
+  const ui::Rect free = panes_.GetFreeRect();
+  // A window too small for the list as well keeps the height the user chose: the pane is only
+  // squeezed there.
+  if (!pane_->IsSqueezed()) GetConfigurationManager().GetViewOptions().SetPaneHeight(pane_->GetExtent());
+  if (list_ != nullptr && list_->IsCreated()) list_->Resize(free.Width(), free.Height());
 }

@@ -10,7 +10,9 @@
 // pools, hypervisors, virtual machines): the page window, made hidden with its page id as its
 // window id; the list as the page's main view, filling what the pane leaves; the pane at the
 // bottom (not closable, hideable or floatable, no caption). Each time the pane is about to show,
-// its height goes into the view options, so the next such page starts with the same split. The
+// its height goes into the view options, so the next such page starts with the same split
+// (unless the window is too small for the list and the pane together: then the window squeezed
+// it, the user did not choose it). The
 // page never hides its tab unless a subclass says so, needs 300 x 300, and refreshes itself when
 // its tab is chosen. UI thread; the details view owns it through SharedPtr.
 class DockedListPage : public CustomPageManager<ui::Window> {

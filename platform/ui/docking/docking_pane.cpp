@@ -57,29 +57,40 @@ QVBoxLayout* FillingLayoutOf(QWidget* parent) {
 }
 }  // namespace
 
-// Tells the pane of each showing.
+// Tells the pane of each showing and of each new size of its own. The dock's widget may get
+// events after the pane object is gone (its deletion is deferred).
 class DockingPane::ShowWatch final : public QObject {
  public:
-  ShowWatch(DockingPane& pane, QObject* dock) : QObject(dock), pane_(pane) {}
+  ShowWatch(DockingPane& pane, QObject* dock) : QObject(dock), pane_(pane), alive_(pane.alive_) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched == native::WidgetOf(pane_)) pane_.OnShowing();
+    if (!alive_.expired() && watched == native::WidgetOf(pane_)) {
+      if (event->type() == QEvent::Show) pane_.OnShowing();
+      if (event->type() == QEvent::Resize) pane_.OnResized();
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
   DockingPane& pane_;
+  std::weak_ptr<bool> alive_;
 };
 
-// Tells a site's panes of each new size of the site.
+// Tells a site's panes of each new size of the site, and of the user's dragging of its
+// separators; the site may outlive the manager (a frame's own site does).
 class DockingPaneManager::SiteWatch final : public QObject {
  public:
-  SiteWatch(DockingPaneManager& panes, QObject* site) : QObject(site), panes_(panes) {}
+  SiteWatch(DockingPaneManager& panes, QObject* site) : QObject(site), panes_(panes), alive_(panes.alive_) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && watched == panes_.site_) {
+    if (alive_.expired() || watched != panes_.site_) return QObject::eventFilter(watched, event);
+    // A press that reaches the site itself, not one of its windows, is on a separator: what
+    // the panes do until the release is the user's dragging.
+    if (event->type() == QEvent::MouseButtonPress) panes_.dragging_ = true;
+    if (event->type() == QEvent::MouseButtonRelease) panes_.dragging_ = false;
+    if (event->type() == QEvent::Resize) {
       for (const auto& pane : panes_.panes_) pane->OnSiteResized();
     }
     return QObject::eventFilter(watched, event);
@@ -87,7 +98,13 @@ class DockingPaneManager::SiteWatch final : public QObject {
 
  private:
   DockingPaneManager& panes_;
+  std::weak_ptr<bool> alive_;
 };
+
+int DockingPane::LaidOutExtent() const {
+  const QWidget* dock = native::WidgetOf(*this);
+  return IsVerticalEdge(side_) ? dock->width() : dock->height();
+}
 
 bool DockingPane::HasRoomFor(int extent) const {
   const QWidget* site = native::WidgetOf(*this)->parentWidget();
@@ -96,28 +113,36 @@ bool DockingPane::HasRoomFor(int extent) const {
   return across >= extent + kFreeAtLeast;
 }
 
+bool DockingPane::IsSqueezed() const { return !taken_ || LaidOutExtent() < wanted_extent_ - 1; }
+
+bool DockingPane::TakeWantedExtent() {
+  if (!IsSqueezed()) return true;
+  const QWidget* site = native::WidgetOf(*this)->parentWidget();
+  if (site == nullptr || !site->isVisible() || !HasRoomFor(wanted_extent_)) return false;
+  ApplyExtent(wanted_extent_);
+  taken_ = true;
+  return true;
+}
+
 void DockingPane::OnShowing() {
-  if (pending_extent_ >= 0) {
-    if (!HasRoomFor(pending_extent_)) {
-      notice_waiting_ = true;
-      return;
-    }
-    const int extent = pending_extent_;
-    pending_extent_ = -1;
-    SetExtent(extent);
+  // The first time only once the site has room; later showings tell of the pane as it is.
+  if (!TakeWantedExtent() && !taken_) {
+    notice_waiting_ = true;
+    return;
   }
   TellHost();
 }
 
 void DockingPane::OnSiteResized() {
-  if (pending_extent_ < 0 || !HasRoomFor(pending_extent_) || !native::WidgetOf(*this)->isVisible()) return;
-  const int extent = pending_extent_;
-  pending_extent_ = -1;
-  SetExtent(extent);
-  if (notice_waiting_) {
-    notice_waiting_ = false;
-    TellHost();
-  }
+  if (!native::WidgetOf(*this)->isVisible() || !TakeWantedExtent() || !notice_waiting_) return;
+  notice_waiting_ = false;
+  TellHost();
+}
+
+void DockingPane::OnResized() {
+  // The extent the user drags the pane's edge to is the one wanted from now on; one the site's
+  // new size forces on it is given back once there is room.
+  if (taken_ && !applying_ && dragging_ != nullptr && *dragging_) wanted_extent_ = LaidOutExtent();
 }
 
 void DockingPane::TellHost() {
@@ -126,7 +151,10 @@ void DockingPane::TellHost() {
   }
 }
 
-DockingPane::~DockingPane() { Destroy(); }
+DockingPane::~DockingPane() {
+  alive_.reset();
+  Destroy();
+}
 
 bool DockingPane::Create(Window& host, QMainWindow* main, int id, std::string_view caption, DockSide side, int extent,
                          uint32_t options) {
@@ -169,26 +197,32 @@ void DockingPane::Select() {
 
 bool DockingPane::IsHidden() const { return native::WidgetOf(*this)->isHidden(); }
 
-int DockingPane::GetExtent() const {
-  if (pending_extent_ >= 0) return pending_extent_;
-  const QWidget* dock = native::WidgetOf(*this);
-  return IsVerticalEdge(side_) ? dock->width() : dock->height();
-}
+int DockingPane::GetExtent() const { return taken_ ? LaidOutExtent() : wanted_extent_; }
 
 void DockingPane::SetExtent(int pixels) {
+  wanted_extent_ = pixels;
+  // A site not on screen, or too small for it yet (a page made at ten pixels and sized by its
+  // tab after it shows): the pane takes it once it shows in a site large enough.
+  taken_ = false;
+  TakeWantedExtent();
+}
+
+void DockingPane::ApplyExtent(int pixels) {
   auto* dock = static_cast<QDockWidget*>(native::WidgetOf(*this));
   auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
   if (main == nullptr) return;
   const Qt::Orientation orientation = IsVerticalEdge(side_) ? Qt::Horizontal : Qt::Vertical;
-  // A site not on screen, or too small for it yet (a page made at ten pixels and sized by its
-  // tab after it shows): the pane takes it once it shows in a site large enough.
-  pending_extent_ = main->isVisible() && HasRoomFor(pixels) ? -1 : pixels;
+  applying_ = true;
   main->resizeDocks({dock}, {pixels}, orientation);
   // Laid out now, so that the pane's size reads back at once (a host stores it on the notice).
   if (main->layout() != nullptr) main->layout()->activate();
+  applying_ = false;
 }
 
-DockingPaneManager::~DockingPaneManager() { panes_.clear(); }
+DockingPaneManager::~DockingPaneManager() {
+  alive_.reset();
+  panes_.clear();
+}
 
 bool DockingPaneManager::InstallDockingPanes(Window* host) {
   if (host_ != nullptr || host == nullptr || native::WidgetOf(*host) == nullptr) return false;
@@ -229,6 +263,7 @@ Rect DockingPaneManager::GetFreeRect() const {
 DockingPane* DockingPaneManager::CreatePane(int id, std::string_view caption, DockSide side, int extent, uint32_t options) {
   if (host_ == nullptr || FindPane(id) != nullptr) return nullptr;
   auto pane = std::make_unique<DockingPane>();
+  pane->dragging_ = &dragging_;
   if (!pane->Create(*host_, site_, id, caption, side, extent, options)) return nullptr;
   panes_.push_back(std::move(pane));
   return panes_.back().get();

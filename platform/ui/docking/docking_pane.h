@@ -52,27 +52,44 @@ class DockingPane : public Window {
   // once the pane shows in a site large enough, and answered until then.
   int GetExtent() const;
   void SetExtent(int pixels);
+  // Whether the pane is smaller than it was made or dragged to (its site too small for it and
+  // its middle together, or not laid out yet): its extent is then the window's doing. It takes
+  // its extent back once the site has room.
+  bool IsSqueezed() const;
 
  private:
   friend class DockingPaneManager;
   class ShowWatch;
-  // The free area a pane leaves at least when it first takes its extent.
+  // The free area a pane leaves at least when it takes its extent.
   static constexpr int kFreeAtLeast = 30;
-  bool HasRoomFor(int extent) const;
-  // The pane is about to show: it takes the extent it waits for and tells its host, or, while
-  // its site is too small for that extent yet, waits for the site to grow.
-  void OnShowing();
-  void OnSiteResized();
-  void TellHost();
   bool Create(Window& host, QMainWindow* site, int id, std::string_view caption, DockSide side, int extent,
               uint32_t options);
+  int LaidOutExtent() const;
+  bool HasRoomFor(int extent) const;
+  // Lays the wanted extent out when the pane is smaller and the site has room now; false
+  // while it cannot.
+  bool TakeWantedExtent();
+  void ApplyExtent(int pixels);
+  // The pane is about to show: it takes its wanted extent and tells its host; the first time,
+  // while its site is too small for that extent yet, it waits for the site to grow.
+  void OnShowing();
+  void OnSiteResized();
+  void OnResized();
+  void TellHost();
   uint32_t options_ = 0;
   DockSide side_ = DockSide::kLeft;
   Window* host_ = nullptr;
-  // The extent asked for before the site had room for it: taken once the pane shows in a site
-  // large enough (a page is made at ten pixels and sized by its tab after it shows).
-  int pending_extent_ = -1;
+  // The extent the pane is to have (set, or dragged to by the user), and whether it has been
+  // laid out since it was set: a page is made at ten pixels and sized by its tab after it
+  // shows, and a window made small squeezes its panes.
+  int wanted_extent_ = 0;
+  bool taken_ = false;
   bool notice_waiting_ = false;
+  bool applying_ = false;
+  // The manager's: whether the user drags a separator of the site now.
+  const bool* dragging_ = nullptr;
+  // Lives as long as the pane object: its widget's watch calls it only while it does.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The panes of one host window. Install it on the host before creating panes. UI thread.
@@ -110,6 +127,9 @@ class DockingPaneManager {
   class SiteWatch;
   Window* host_ = nullptr;
   QMainWindow* site_ = nullptr;
+  bool dragging_ = false;
+  // Lives as long as the manager: the site's watch calls it only while it does.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<std::unique_ptr<DockingPane>> panes_;
 };
 

@@ -213,6 +213,13 @@ TEST_F(BackupPagesPools, AServerWithoutPoolsShowsEmptyArchivesAndThePaneHeightIs
   EXPECT_EQ(options.GetPaneHeight(), before - 90);
   const ui::Rect free = page_.panes().GetFreeRect();
   EXPECT_EQ(page_.list().GetRect(), ui::Rect::FromSize(0, 0, free.Width(), free.Height()));
+  // A page too small for the list squeezes the pane; that is no height to keep for later pages.
+  page_.Move(ui::Rect::FromSize(0, 0, 800, 120));
+  ui::testing::PumpUntil([&] { return page_.pane()->GetExtent() < 120; });
+  page_.Show(false);
+  page_.Show(true);
+  EXPECT_EQ(options.GetPaneHeight(), before - 90);
+  page_.Move(ui::Rect::FromSize(0, 0, 800, 600));
   options.SetPaneHeight(before);
 }
 

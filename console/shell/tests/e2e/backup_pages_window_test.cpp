@@ -417,4 +417,124 @@ TEST_F(BackupListPagesWindow, TheMachinesPageShowsTheFirstMachineAndTheChosenOne
   EXPECT_EQ(esxMachines->list().GetItemCount(), 1) << "vm-esx";
 }
 
+TEST_F(BackupListPagesWindow, ALanguageSwitchRetranslatesTheListPagesAndTheirPanes) {
+  auto* machines = ShowBelow<VirtualHostsListPage>(first_.Host(), SnapinItem::kHypervisor);
+  ASSERT_NE(machines, nullptr);
+  auto* pools = ShowBelow<StoragePoolsPage>(first_.Host(), SnapinItem::kStoragePools);
+  ASSERT_NE(pools, nullptr);
+  auto* hypervisors = ShowTop<HypervisorsPage>("Hyper-V Servers", SnapinItem::kHyperVServerGroup);
+  ASSERT_NE(hypervisors, nullptr);
+  os::testing::TempFolder languages;
+  ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages.path(), "it-it", "Italiano", "IT-"));
+  const std::string english = GetConfigurationManager().GetLocalizationsFolder();
+  ASSERT_TRUE(UseLocalizationsFolder(languages.path() + "/").SetLanguage("it-it"));
+  frame_->ApplyLanguage();
+  const std::vector<std::string> captions = {pools->GetPageTitle(), hypervisors->GetPageTitle(), machines->GetPageTitle()};
+  const std::string poolsTab = pools->tabs().GetItemText(0);
+  const std::string machineTabs = machines->machine().tabs().GetItemText(0) + "," + machines->machine().tabs().GetItemText(1);
+  const std::string poolColumn = pools->list().GetColumnText(0);
+  const std::string hypervisorColumn = hypervisors->list().GetColumnText(0);
+  const std::string links = pane_testing::TextsOf(hypervisors->properties().tasks());
+  const std::string rows = pane_testing::TextsOf(machines->machine().machine().pane());
+  const int poolRows = pools->list().GetItemCount();
+  ASSERT_TRUE(UseLocalizationsFolder(english).SetLanguage("en-us"));
+  frame_->ApplyLanguage();
+  EXPECT_EQ(captions, (std::vector<std::string>{"IT-Storage Pools", "IT-Hyper-V Hosts", "IT-Virtual Machines"}));
+  EXPECT_EQ(poolsTab, "IT-Archives");
+  EXPECT_EQ(machineTabs, "IT-Archives,IT-Virtual Machine Properties");
+  EXPECT_EQ(poolColumn.rfind("IT-", 0), 0u) << poolColumn;
+  EXPECT_EQ(hypervisorColumn.rfind("IT-", 0), 0u) << hypervisorColumn;
+  EXPECT_NE(links.find("IT-Backup Wizard"), std::string::npos) << links;
+  EXPECT_EQ(rows.rfind("IT-Name|", 0), 0u) << rows;
+  EXPECT_EQ(poolRows, 1) << "the rows are made again, not lost";
+  EXPECT_EQ(pools->GetPageTitle(), "Storage Pools");
+}
+
+// Thousands of machines and pools with hostile names, a server killed under the pages, and the
+// window made tiny and huge.
+class BackupListPagesAttack : public BackupListPagesWindow {
+ protected:
+  static constexpr int kMachines = 3000;
+  static constexpr int kPools = 1200;
+  static std::string Hostile(int i) {
+    const std::string names[] = {"<Hyperlink Tag='33401'>x</Hyperlink>", "%s%n%x%p", "\xff\xfe\xc3(\x80", "a&b$c;d",
+                                 std::string(1500, 'L')};
+    return names[i % 5] + " " + std::to_string(i);
+  }
+  std::string FirstInventory() const override {
+    std::string inventory = BackupListPagesWindow::FirstInventory();
+    for (int i = 0; i < kMachines; ++i) inventory += "machine\thv1.local\t" + Hostile(i) + "\t" + std::to_string(i % 2 == 0 ? 2 : 3) + "\n";
+    for (int i = 0; i < kPools; ++i) inventory += "pool\t" + std::to_string(1000 + i) + "\tonline\t3\t" + Hostile(i) + "\tC:\\p\\" + std::to_string(i) + "\n";
+    return inventory;
+  }
+};
+
+TEST_F(BackupListPagesAttack, HugeHostileListsAKilledServerAndTinyAndHugeWindowsLeaveThePagesWhole) {
+  auto* machines = ShowBelow<VirtualHostsListPage>(first_.Host(), SnapinItem::kHypervisor);
+  ASSERT_NE(machines, nullptr);
+  ASSERT_EQ(machines->list().GetItemCount(), kMachines + 3);
+  // Every hostile machine shows as the text it is, in the list, the header and the rows.
+  for (int row = 0; row < machines->list().GetItemCount(); row += 997) {
+    machines->list().ClickRow(row);
+    const std::string name = NameOf(machines->list().ItemOfRow(row));
+    EXPECT_EQ(NameOf(machines->machine().item()), name);
+    EXPECT_EQ(pane_testing::TextsOf(machines->machine().header()), "[ " + name + " ]|") << row;
+    EXPECT_EQ(pane_testing::CountTyped(machines->machine().header().GetMarkupElement(), "Hyperlink"), 0);
+    EXPECT_EQ(pane_testing::CountTyped(machines->machine().machine().pane().GetMarkupElement(), "Hyperlink"), 0);
+    EXPECT_EQ(pane_testing::TextsOf(machines->machine().machine().pane()).rfind("Name|" + name + "|", 0), 0u) << row;
+  }
+  machines->list().ClickRow(4);
+  ASSERT_TRUE(machines->machine().tabs().SetCurSel(1));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "virtual_machines_hostile")));
+  machines->list().ClickHeader(0);
+  machines->UpdateItem({});
+  EXPECT_EQ(machines->list().GetItemCount(), kMachines + 3);
+  auto* pools = ShowBelow<StoragePoolsPage>(first_.Host(), SnapinItem::kStoragePools);
+  ASSERT_NE(pools, nullptr);
+  ASSERT_EQ(pools->list().GetItemCount(), kPools + 1);
+  pools->list().ClickRow(kPools);
+  EXPECT_EQ(NameOf(pools->GetSelectedItem()), NameOf(pools->list().ItemOfRow(kPools)));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "storage_pools_hostile")));
+
+  // Tiny and huge windows: nothing breaks, and a pane squeezed by a tiny window does not shrink
+  // the stored height.
+  OptionsView& options = GetConfigurationManager().GetViewOptions();
+  const int stored = options.GetPaneHeight();
+  const ui::Rect normal = frame_->GetRect();
+  for (const ui::Size size : {ui::Size{120, 90}, ui::Size{3800, 2600}, ui::Size{normal.Width(), normal.Height()}}) {
+    frame_->Move(ui::Rect::FromSize(normal.left, normal.top, size.width, size.height));
+    ui::ProcessPendingMessages();
+    Select("Archives", SnapinItem::kArchivesList);
+    ASSERT_EQ(ShowBelow<StoragePoolsPage>(first_.Host(), SnapinItem::kStoragePools), pools);
+    EXPECT_GE(pools->list().GetRect().Height(), 0) << size.width;
+  }
+  EXPECT_EQ(options.GetPaneHeight(), stored);
+
+  // The server killed while its machines show: the user's refresh finds it gone; the pages
+  // follow the tree and keep no stale machine.
+  ShowBelow<VirtualHostsListPage>(first_.Host(), SnapinItem::kHypervisor);
+  first_.process.Stop(SIGKILL);
+  {
+    ui::testing::ModalScript script;
+    for (int i = 0; i < 3; ++i) {
+      ui::testing::TaskDialogAnswer ok;
+      ok.button = ui::id::kOk;
+      script.AnswerTaskDialog(ok);
+    }
+    console_->RefreshBackupServer(Model(first_));
+  }
+  EXPECT_NE(Model(first_)->GetState(), BackupServer::kStateConnected);
+  machines->UpdateItem({});
+  pools->UpdateItem({});
+  EXPECT_EQ(pools->list().GetItemCount(), 0) << "a server not connected lists no pools";
+  EXPECT_EQ(pools->archives().GetArchivesList()->GetItemCount(), 0);
+  // Back again: the pages fill again.
+  ASSERT_TRUE(first_.Start(FirstInventory()));
+  ASSERT_TRUE(console_->LoginToBackupServer(Model(first_), false));
+  Tree().RefreshTree();
+  auto* again = ShowBelow<StoragePoolsPage>(first_.Host(), SnapinItem::kStoragePools);
+  ASSERT_EQ(again, pools);
+  EXPECT_EQ(pools->list().GetItemCount(), kPools + 1);
+}
+
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -112,9 +114,30 @@ TEST_F(DockingHostTest, APanesPageHearsOfEachShowingWithThePaneLaidOutAndItsView
   EXPECT_EQ(pane->GetExtent(), 120);
   EXPECT_EQ(list.GetRect().Height(), page_.panes.GetFreeRect().Height());
   EXPECT_GT(list.GetRect().Height(), 470 - 120 - 10);
+
+  // The user drags the pane's edge 30 pixels up: that extent is the pane's from now on. A
+  // page made too small squeezes the pane, and gives it back.
+  const int edge = page_.panes.GetFreeRect().bottom + 2;
+  testing::MouseDown(page_, {300, edge});
+  // The site moves its separator on a timer of its own: each step is let through.
+  testing::MouseMove(page_, {300, edge - 10}, true);
+  testing::PumpUntil([&] { return pane->GetExtent() == 130; });
+  testing::MouseMove(page_, {300, edge - 30}, true);
+  testing::PumpUntil([&] { return pane->GetExtent() == 150; });
+  testing::MouseUp(page_, {300, edge - 30});
+  testing::PumpUntil([&] { return pane->GetExtent() == 150; });
+  ASSERT_EQ(pane->GetExtent(), 150);
+  EXPECT_FALSE(pane->IsSqueezed());
+  page_.Move(Rect::FromSize(0, 0, 600, 90));
+  testing::PumpUntil([&] { return pane->GetExtent() < 90; });
+  EXPECT_TRUE(pane->IsSqueezed());
+  page_.Move(Rect::FromSize(0, 0, 600, 470));
+  testing::PumpUntil([&] { return pane->GetExtent() == 150; });
+  EXPECT_EQ(pane->GetExtent(), 150);
+  EXPECT_FALSE(pane->IsSqueezed());
 }
 
-TEST_F(DockingHostTest, APaneTallerThanItsPageWaitsForRoomBeforeItsPageHearsOfIt) {
+TEST_F(DockingHostTest, APaneTallerThanItsPageWaitsForRoomBeforeItsPageHearsOfItAndSaysItIsSqueezed) {
   DockingPaneManager none;
   EXPECT_EQ(none.CreatePane(kPaneId, "", DockSide::kBottom, 100, 15), nullptr) << "no host yet";
   EXPECT_TRUE(none.GetFreeRect().IsEmpty());
@@ -138,6 +161,7 @@ TEST_F(DockingHostTest, APaneTallerThanItsPageWaitsForRoomBeforeItsPageHearsOfIt
   testing::PumpUntil([&] { return list.GetRect().Width() == 500; });
   EXPECT_TRUE(page_.notices.empty()) << "a pane squeezed below its extent is not a showing to store";
   EXPECT_EQ(pane->GetExtent(), 400) << "it still waits for its extent";
+  EXPECT_TRUE(pane->IsSqueezed());
   EXPECT_GE(list.GetRect().Height(), 0);
   EXPECT_EQ(list.parent(), &page_);
   // Room at last: the pane takes its extent, and the page hears of it once.
@@ -145,6 +169,7 @@ TEST_F(DockingHostTest, APaneTallerThanItsPageWaitsForRoomBeforeItsPageHearsOfIt
   testing::PumpUntil([&] { return !page_.notices.empty(); });
   ASSERT_EQ(page_.notices.size(), 1u);
   EXPECT_EQ(page_.notices[0].extent, 400);
+  EXPECT_FALSE(pane->IsSqueezed());
   EXPECT_GT(list.GetRect().Height(), 640 - 400 - 10);
   page_.Move(Rect::FromSize(0, 0, 500, 700));
   testing::PumpUntil([&] { return list.GetRect().Height() > 700 - 400 - 10; });
