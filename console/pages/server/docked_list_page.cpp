@@ -2,6 +2,7 @@
 
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
+#include "console/tree/snapin_item.h"
 
 DockedListPage::DockedListPage(int pageId) : pageId_(pageId) {}
 
@@ -12,9 +13,20 @@ bool DockedListPage::CreatePage(ui::Window* parent, std::string_view className) 
   return panes_.InstallDockingPanes(this);
 }
 
-void DockedListPage::PlaceList(ui::Window& list) {
+void DockedListPage::PlaceList(TreeItemListView& list) {
   list_ = &list;
   panes_.SetClientView(list);
+}
+
+SharedPtr<SnapinItem> DockedListPage::GetSelectedItem() const {
+  return list_ != nullptr ? list_->GetSelectedItem() : SharedPtr<SnapinItem>();
+}
+
+void DockedListPage::RelistKeepingChoice() {
+  if (list_ == nullptr) return;
+  const SharedPtr<SnapinItem> chosen = list_->GetSelectedItem();
+  list_->Refresh();
+  list_->SelectItem(chosen);
 }
 
 ui::DockingPane* DockedListPage::CreateBottomPane(int height) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/pages/server/tree_item_list_view.h"
 #include "console/shell/panes/custom_page_manager.h"
 #include "platform/ui/docking/docking_pane.h"
 #include "platform/ui/window/window.h"
@@ -34,6 +35,8 @@ class DockedListPage : public CustomPageManager<ui::Window> {
   bool IsPageHidden() const override { return false; }
   ILocalizable* GetLocalizable() override { return this; }
   int GetPageId() const override { return pageId_; }
+  // The item of the list's chosen row; empty when none.
+  SharedPtr<SnapinItem> GetSelectedItem() const override;
   SharedPtr<IConsoleSnapInView> GetChildView() const override { return {}; }
   SharedPtr<ItemList> GetSelectedItems() const override { return {}; }
 
@@ -47,7 +50,10 @@ class DockedListPage : public CustomPageManager<ui::Window> {
   // cannot be made. The subclass then makes its list in the page and hands it to PlaceList,
   // and the pane's content in pane().
   bool CreatePage(ui::Window* parent, std::string_view className);
-  void PlaceList(ui::Window& list);
+  void PlaceList(TreeItemListView& list);
+  // The list made again from the shown item's children, its sort kept, and the row chosen
+  // before chosen again (the first row when it has gone).
+  void RelistKeepingChoice();
   // The bottom pane, `height` pixels high until the user drags it.
   ui::DockingPane* CreateBottomPane(int height);
 
@@ -60,7 +66,7 @@ class DockedListPage : public CustomPageManager<ui::Window> {
   void RecalcLayout();
 
   const int pageId_;
-  ui::Window* list_ = nullptr;
+  TreeItemListView* list_ = nullptr;
   ui::DockingPaneManager panes_;
   ui::DockingPane* pane_ = nullptr;
 };

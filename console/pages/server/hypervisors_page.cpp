@@ -25,9 +25,7 @@ void HypervisorsPage::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr
 }
 
 void HypervisorsPage::UpdateItem(const SharedPtr<SnapinItem>&) {
-  const SharedPtr<SnapinItem> chosen = list_.GetSelectedItem();
-  list_.Refresh();
-  list_.SelectItem(chosen);
+  RelistKeepingChoice();
   properties_.Update();
 }
 

@@ -27,7 +27,6 @@ class HypervisorsPage : public DockedListPage,
   // IConsoleSnapInView.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  SharedPtr<SnapinItem> GetSelectedItem() const override { return list_.GetSelectedItem(); }
 
   // ILocalizable: the caption, the columns and the pane in the current language.
   void Localize() override;

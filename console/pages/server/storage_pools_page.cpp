@@ -39,11 +39,7 @@ void StoragePoolsPage::SetItem(const SharedPtr<SnapinItem>& item, const SharedPt
   archives_.GetPropertiesCtrl()->ShowArchive(archives.GetSelectedArchive());
 }
 
-void StoragePoolsPage::UpdateItem(const SharedPtr<SnapinItem>&) {
-  const SharedPtr<SnapinItem> chosen = list_.GetSelectedItem();
-  list_.Refresh();
-  list_.SelectItem(chosen);
-}
+void StoragePoolsPage::UpdateItem(const SharedPtr<SnapinItem>&) { RelistKeepingChoice(); }
 
 void StoragePoolsPage::OnSelectionChanged(int) { ShowArchivesOf(list_.GetSelectedItem()); }
 

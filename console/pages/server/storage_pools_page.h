@@ -35,7 +35,6 @@ class StoragePoolsPage : public DockedListPage,
   // UpdateItem (its item not read) lists them again keeping the chosen pool.
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
-  SharedPtr<SnapinItem> GetSelectedItem() const override { return list_.GetSelectedItem(); }
 
   // ILocalizable: the caption, the columns, the tab and the archives in the current language.
   void Localize() override;

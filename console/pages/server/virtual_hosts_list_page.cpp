@@ -33,10 +33,8 @@ void VirtualHostsListPage::SetItem(const SharedPtr<SnapinItem>& item, const Shar
 }
 
 void VirtualHostsListPage::UpdateItem(const SharedPtr<SnapinItem>&) {
-  const SharedPtr<SnapinItem> chosen = list_.GetSelectedItem();
-  if (chosen.Get() == nullptr) return;
-  list_.Refresh();
-  list_.SelectItem(chosen);
+  // With no machine chosen a refresh changes nothing.
+  if (list_.GetSelectedItem().Get() != nullptr) RelistKeepingChoice();
 }
 
 bool VirtualHostsListPage::IsPageHidden() const {

@@ -28,7 +28,6 @@ class VirtualHostsListPage : public DockedListPage,
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
   bool IsPageHidden() const override;
-  SharedPtr<SnapinItem> GetSelectedItem() const override { return list_.GetSelectedItem(); }
 
   // ILocalizable: the caption, the columns and the machine's view in the current language.
   void Localize() override;
