@@ -8,14 +8,14 @@ DockedListPage::DockedListPage(int pageId) : pageId_(pageId) {}
 
 DockedListPage::~DockedListPage() { Destroy(); }
 
-bool DockedListPage::CreatePage(ui::Window* parent, std::string_view className) {
+bool DockedListPage::CreatePage(ui::Window* parent, std::string_view className, TreeItemListView& list) {
   if (!ui::Window::Create(parent, pageId_, className, "", ui::Rect{-1, 0, 10, 10}, 0)) return false;
-  return panes_.InstallDockingPanes(this);
-}
-
-void DockedListPage::PlaceList(TreeItemListView& list) {
-  list_ = &list;
-  panes_.SetClientView(list);
+  if (!panes_.InstallDockingPanes(this)) return true;
+  if (list.Create(this, kListId, ui::Rect::FromSize(0, 0, 10, 10))) {
+    list_ = &list;
+    panes_.SetClientView(list);
+  }
+  return true;
 }
 
 SharedPtr<SnapinItem> DockedListPage::GetSelectedItem() const {

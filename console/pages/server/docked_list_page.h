@@ -46,11 +46,10 @@ class DockedListPage : public CustomPageManager<ui::Window> {
  protected:
   explicit DockedListPage(int pageId);
 
-  // Makes the page's window as a child of `parent` with its docking site; false when the window
-  // cannot be made. The subclass then makes its list in the page and hands it to PlaceList,
-  // and the pane's content in pane().
-  bool CreatePage(ui::Window* parent, std::string_view className);
-  void PlaceList(TreeItemListView& list);
+  // Makes the page's window as a child of `parent` with its docking site and `list` as its main
+  // view; false when the window cannot be made. The subclass then makes the pane and its
+  // content in pane().
+  bool CreatePage(ui::Window* parent, std::string_view className, TreeItemListView& list);
   // The list made again from the shown item's children, its sort kept, and the row chosen
   // before chosen again (the first row when it has gone).
   void RelistKeepingChoice();

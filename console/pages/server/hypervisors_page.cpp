@@ -12,8 +12,7 @@ HypervisorsPage::HypervisorsPage() : DockedListPage(kPageId) { caption_ = GetLoc
 HypervisorsPage::~HypervisorsPage() { Destroy(); }
 
 bool HypervisorsPage::Create(ui::Window* parent) {
-  if (!CreatePage(parent, "HypervisorsPage")) return false;
-  if (list_.Create(this, kListId, ui::Rect::FromSize(0, 0, 10, 10))) PlaceList(list_);
+  if (!CreatePage(parent, "HypervisorsPage", list_)) return false;
   list_.SetController(this);
   if (ui::DockingPane* pane = CreateBottomPane(kPaneHeight)) properties_.Create(pane);
   return true;

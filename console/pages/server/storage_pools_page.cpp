@@ -16,8 +16,7 @@ StoragePoolsPage::StoragePoolsPage() : DockedListPage(kPageId) {
 StoragePoolsPage::~StoragePoolsPage() { Destroy(); }
 
 bool StoragePoolsPage::Create(ui::Window* parent) {
-  if (!CreatePage(parent, "StoragePoolsPage")) return false;
-  if (list_.Create(this, kListId, ui::Rect::FromSize(0, 0, 10, 10))) PlaceList(list_);
+  if (!CreatePage(parent, "StoragePoolsPage", list_)) return false;
   list_.SetController(this);
   const OptionsView& options = GetConfigurationManager().GetViewOptions();
   ui::DockingPane* pane = CreateBottomPane(options.GetPaneHeight());

@@ -17,8 +17,7 @@ VirtualHostsListPage::VirtualHostsListPage() : DockedListPage(kPageId) {
 VirtualHostsListPage::~VirtualHostsListPage() { Destroy(); }
 
 bool VirtualHostsListPage::Create(ui::Window* parent) {
-  if (!CreatePage(parent, "VirtualHostsListPage")) return false;
-  if (list_.Create(this, kListId, ui::Rect::FromSize(0, 0, 10, 10))) PlaceList(list_);
+  if (!CreatePage(parent, "VirtualHostsListPage", list_)) return false;
   list_.SetController(this);
   const OptionsView& options = GetConfigurationManager().GetViewOptions();
   if (ui::DockingPane* pane = CreateBottomPane(options.GetPaneHeight())) machine_.Create(pane);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ class BackupPagesWindow : public backup_window_testing::BackupTreeWindow {
     return dynamic_cast<Page*>(page.Get());
   }
   static std::string Rows(ConsolePropertiesPane& pane) { return pane_testing::TextsOf(pane); }
+  // Runs `read` with the main window in a language whose every text starts with "IT-", then
+  // puts English back.
+  void InMarkedLanguage(const std::function<void()>& read) {
+    os::testing::TempFolder languages;
+    ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages.path(), "it-it", "Italiano", "IT-"));
+    const std::string english = GetConfigurationManager().GetLocalizationsFolder();
+    ASSERT_TRUE(UseLocalizationsFolder(languages.path() + "/").SetLanguage("it-it"));
+    frame_->ApplyLanguage();
+    read();
+    ASSERT_TRUE(UseLocalizationsFolder(english).SetLanguage("en-us"));
+    frame_->ApplyLanguage();
+  }
   static ui::markup::Element* Link(ConsoleActionsPane& pane, const std::string& tag) {
     return pane_testing::ByTag(pane.GetMarkupElement(), "Hyperlink", tag);
   }
@@ -144,18 +157,14 @@ TEST_F(BackupPagesWindow, TheLogSelectorDownloadsEachAgentsOwnLog) {
 TEST_F(BackupPagesWindow, ALanguageSwitchRetranslatesThePagesAndAKilledServerLeavesThemWhole) {
   auto* general = ShowFirstServerPage<StorageServerGeneralPage>(StorageServerGeneralPage::kPageId);
   ASSERT_NE(general, nullptr);
-  os::testing::TempFolder languages;
-  ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages.path(), "it-it", "Italiano", "IT-"));
-  const std::string english = GetConfigurationManager().GetLocalizationsFolder();
-  ASSERT_TRUE(UseLocalizationsFolder(languages.path() + "/").SetLanguage("it-it"));
-  frame_->ApplyLanguage();
-  const std::string rows = Rows(general->properties());
-  const std::string title = general->GetPageTitle();
-  auto* configuration = dynamic_cast<StorageServerConfigurationPage*>(
-      frame_->GetDetailsView()->FindPage(StorageServerConfigurationPage::kPageId).Get());
-  const std::string configurationTitle = configuration != nullptr ? configuration->GetPageTitle() : "";
-  ASSERT_TRUE(UseLocalizationsFolder(english).SetLanguage("en-us"));
-  frame_->ApplyLanguage();
+  std::string rows, title, configurationTitle;
+  InMarkedLanguage([&] {
+    rows = Rows(general->properties());
+    title = general->GetPageTitle();
+    auto* configuration = dynamic_cast<StorageServerConfigurationPage*>(
+        frame_->GetDetailsView()->FindPage(StorageServerConfigurationPage::kPageId).Get());
+    configurationTitle = configuration != nullptr ? configuration->GetPageTitle() : "";
+  });
   EXPECT_EQ(title, "IT-General");
   EXPECT_EQ(rows.rfind("IT-Console Version|", 0), 0u) << rows;
   EXPECT_EQ(configurationTitle, "IT-Configuration");
@@ -424,21 +433,19 @@ TEST_F(BackupListPagesWindow, ALanguageSwitchRetranslatesTheListPagesAndTheirPan
   ASSERT_NE(pools, nullptr);
   auto* hypervisors = ShowTop<HypervisorsPage>("Hyper-V Servers", SnapinItem::kHyperVServerGroup);
   ASSERT_NE(hypervisors, nullptr);
-  os::testing::TempFolder languages;
-  ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages.path(), "it-it", "Italiano", "IT-"));
-  const std::string english = GetConfigurationManager().GetLocalizationsFolder();
-  ASSERT_TRUE(UseLocalizationsFolder(languages.path() + "/").SetLanguage("it-it"));
-  frame_->ApplyLanguage();
-  const std::vector<std::string> captions = {pools->GetPageTitle(), hypervisors->GetPageTitle(), machines->GetPageTitle()};
-  const std::string poolsTab = pools->tabs().GetItemText(0);
-  const std::string machineTabs = machines->machine().tabs().GetItemText(0) + "," + machines->machine().tabs().GetItemText(1);
-  const std::string poolColumn = pools->list().GetColumnText(0);
-  const std::string hypervisorColumn = hypervisors->list().GetColumnText(0);
-  const std::string links = pane_testing::TextsOf(hypervisors->properties().tasks());
-  const std::string rows = pane_testing::TextsOf(machines->machine().machine().pane());
-  const int poolRows = pools->list().GetItemCount();
-  ASSERT_TRUE(UseLocalizationsFolder(english).SetLanguage("en-us"));
-  frame_->ApplyLanguage();
+  std::vector<std::string> captions;
+  std::string poolsTab, machineTabs, poolColumn, hypervisorColumn, links, rows;
+  int poolRows = 0;
+  InMarkedLanguage([&] {
+    captions = {pools->GetPageTitle(), hypervisors->GetPageTitle(), machines->GetPageTitle()};
+    poolsTab = pools->tabs().GetItemText(0);
+    machineTabs = machines->machine().tabs().GetItemText(0) + "," + machines->machine().tabs().GetItemText(1);
+    poolColumn = pools->list().GetColumnText(0);
+    hypervisorColumn = hypervisors->list().GetColumnText(0);
+    links = pane_testing::TextsOf(hypervisors->properties().tasks());
+    rows = pane_testing::TextsOf(machines->machine().machine().pane());
+    poolRows = pools->list().GetItemCount();
+  });
   EXPECT_EQ(captions, (std::vector<std::string>{"IT-Storage Pools", "IT-Hyper-V Hosts", "IT-Virtual Machines"}));
   EXPECT_EQ(poolsTab, "IT-Archives");
   EXPECT_EQ(machineTabs, "IT-Archives,IT-Virtual Machine Properties");
