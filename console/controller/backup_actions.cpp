@@ -23,8 +23,23 @@ void BackupActions::SetOperations(std::shared_ptr<BackupOperations> operations) 
 void BackupActions::OnRefreshMessage() {
   CMainFrame* frame = controller_.GetMainFrame();
   if (frame == nullptr) return;
-  frame->SetStatusPaneText(kActionPaneId, "");
+  if (!refreshingAll_) frame->SetStatusPaneText(kActionPaneId, "");
   RefreshTreeAndPages();
+}
+
+void BackupActions::RefreshAll(const Work& refresh) {
+  if (refreshingAll_) return;
+  refreshingAll_ = true;
+  if (CMainFrame* frame = controller_.GetMainFrame()) frame->ShowRefreshingIndicator();
+  try {
+    if (refresh) refresh();
+  } catch (...) {
+    refreshingAll_ = false;
+    OnRefreshMessage();
+    throw;
+  }
+  refreshingAll_ = false;
+  OnRefreshMessage();
 }
 
 void BackupActions::RefreshTreeAndPages() {

@@ -40,9 +40,15 @@ class BackupActions {
 
   static int GetPluginModuleID() { return kPluginModuleId; }
 
-  // The main window's answer to kRefreshMessage (0x8011): clears the action pane's text, then
-  // refreshes the tree and the details view. Nothing without a main window. UI thread.
+  // The main window's answer to kRefreshMessage (0x8011): clears the action pane's text (unless
+  // a refresh of every server still runs, whose indicator it holds), then refreshes the tree and
+  // the details view. Nothing without a main window. UI thread.
   void OnRefreshMessage();
+  // The refresh of every backup server: the main window shows its refreshing indicator, then
+  // `refresh` runs, then the status refresh (OnRefreshMessage) clears the indicator and
+  // refreshes the views, also when `refresh` throws. Asked for again while one runs (from a
+  // modal loop inside it), it returns at once: the one running reads every server. UI thread.
+  void RefreshAll(const Work& refresh);
   // Refreshes the tree (when the main window has one) and the details view's pages; `item`, the
   // model object the action worked on, is only released. UI thread.
   template <class T>
@@ -73,6 +79,7 @@ class BackupActions {
   void ReselectTreeSelection();
 
   ConsoleFrontController& controller_;
+  bool refreshingAll_ = false;  // UI thread
   CriticalSection lock_;
   Work storageServersRefresh_;  // guarded by lock_
   Work jobsRefresh_;            // guarded by lock_

@@ -1,6 +1,10 @@
 // Bringing a known server online: the login with its saved authentication (asking the user when
 // the saved login does not do), the failure messages with their bounded retry, and what a
 // successful login records before the after-login sequence.
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/esx_server.h"
+#include "console/controller/backup_actions.h"
+#include "console/controller/backup_operations.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
 #include "console/controller/wait_dialogs/wait_login_dialog.h"
@@ -24,6 +28,9 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/window/focus_restore.h"
 #include "platform/ui/window/window.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -208,9 +215,51 @@ void ConsoleFrontController::ConnectAllClusters() {
 }
 
 bool ConsoleFrontController::OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& item) {
-  if (item.Get() == nullptr || item->GetKind() != SnapinItem::kServer) return false;
-  const SharedPtr<Connection> connection = item->GetConnection();
-  if (connection.Get() == nullptr || connection->GetState() != Connection::kNotConnected) return false;
-  ConnectToHost(item->GetHostID(), false, 1);
-  return true;
+  if (item.Get() == nullptr) return false;
+  if (handingOverDoubleClick_) return true;
+  struct HandingOver {
+    bool& flag;
+    explicit HandingOver(bool& running) : flag(running) { flag = true; }
+    ~HandingOver() { flag = false; }
+  };
+  const std::shared_ptr<BackupOperations> backup = GetBackupActions().Operations();
+  switch (item->GetKind()) {
+    case SnapinItem::kServer: {
+      const SharedPtr<Connection> connection = item->GetConnection();
+      if (connection.Get() == nullptr || connection->GetState() != Connection::kNotConnected) return false;
+      const HandingOver running(handingOverDoubleClick_);
+      ConnectToHost(item->GetHostID(), false, 1);
+      return true;
+    }
+    case SnapinItem::kBackupServer: {
+      const SharedPtr<BackupServer> server = item->GetBackupServer();
+      if (server.Get() == nullptr || server->GetState() != BackupServer::kStateNotConnected) return false;
+      const HandingOver running(handingOverDoubleClick_);
+      backup->LoginToBackupServer(server, false);
+      return true;
+    }
+    case SnapinItem::kEsxServer: {
+      // The agent's flag says the server is there to log in to; one the console has logged in
+      // to already is only expanded or collapsed, as its menu greys Connect.
+      const SharedPtr<ESXServer> esx = item->GetESXServer();
+      if (esx.Get() == nullptr || !esx->IsConnected() || esx->GetState() == ESXServer::kStateConnected) return false;
+      const HandingOver running(handingOverDoubleClick_);
+      backup->LoginToESXServer(esx);
+      return true;
+    }
+    case SnapinItem::kEsxServerGroup:
+    case SnapinItem::kHyperVServerGroup: {
+      std::vector<SharedPtr<SnapinItem>> children;
+      if (item->GetChildren(children, 0) > 0) return false;
+      const HandingOver running(handingOverDoubleClick_);
+      if (item->GetKind() == SnapinItem::kEsxServerGroup) {
+        backup->RunAddESXServerWizard(SharedPtr<BackupServer>());
+      } else {
+        backup->RunAddHyperVWizard();
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
 }

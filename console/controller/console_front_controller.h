@@ -387,8 +387,12 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void ConnectCluster(const SharedPtr<Cluster>& cluster);
   // At start-up: every node not connected of every cluster, the splash suppressed.
   void ConnectAllClusters();
-  // A double click in the tree: a server item that is not connected connects (true); any
-  // other item is left to the tree (false).
+  // A double click in the tree on its selected item, true when handled: a storage server not
+  // connected connects, a backup server not connected logs in, and an ESX server its agent
+  // reports but the console has not logged in to logs in. An empty ESX or Hyper-V servers group
+  // opens its add wizard and, like every other item, is left to the tree to expand or collapse
+  // (false). A double click delivered while the login or wizard of one before it runs (from
+  // their modal loops) starts nothing more.
   bool OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& item);
   // Logs off a connected server and keeps it in the tree, holding exclusive access throughout
   // (it waits for it); the server's reply digests are dropped first. Only a log-off the server
@@ -820,6 +824,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   ICommandWizards* commandWizards_ = nullptr;     // UI thread
   IHostTasksRegistration* hostTasks_ = nullptr;   // UI thread
   IServerImageBrowser* imageBrowser_ = nullptr;   // UI thread
+  bool handingOverDoubleClick_ = false;           // UI thread
   std::unique_ptr<BackgroundRefresh> backgroundRefresh_;
 };
 

@@ -153,6 +153,11 @@ class CMainFrame {
   // The page shown; empty when none.
   virtual SharedPtr<ConsolePage> GetActivePage() const = 0;
   virtual void AddNotificationView(IConsoleNotificationView* view) = 0;
-  // Updates the command bars for `item` (may be empty).
-  virtual void UpdateForItem(const SharedPtr<SnapinItem>& item) = 0;
+  // After each change of the tree's selection: the command bars for `item`, and the lower part
+  // of the window switched between the storage view and the backup product's job pane by
+  // whether `item` belongs to that product; nothing more for an empty `item`.
+  virtual void ShowPaneForSelection(const SharedPtr<SnapinItem>& item) = 0;
+  // Shows in the status bar that every backup server is being refreshed, until the backup
+  // product's status refresh clears it; nothing for a window without that pane.
+  virtual void ShowRefreshingIndicator() {}
 };

@@ -159,7 +159,7 @@ void ConsoleFrontController::OnTreeSelectionChanged(const SharedPtr<SnapinItem>&
       !RefreshTargetStatistic(item->GetHostID(), *item->GetTarget())) {
     return;
   }
-  if (CMainFrame* frame = GetMainFrame()) frame->UpdateForItem(item.Get() != nullptr ? item : previous);
+  if (CMainFrame* frame = GetMainFrame()) frame->ShowPaneForSelection(item.Get() != nullptr ? item : previous);
   if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) {
     details->SelectItem(item, targetItem, false);
   }
@@ -169,5 +169,5 @@ void ConsoleFrontController::OnTargetItemActivated(const SharedPtr<SnapinItem>& 
   if (item.Get() != nullptr && item->GetTarget().Get() != nullptr) {
     RefreshTargetStatistic(item->GetHostID(), *item->GetTarget());
   }
-  if (CMainFrame* frame = GetMainFrame()) frame->UpdateForItem(item);
+  if (CMainFrame* frame = GetMainFrame()) frame->ShowPaneForSelection(item);
 }

@@ -8,6 +8,7 @@
 #include "console/model/connections_groups_manager.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_products_registry.h"
+#include "console/shell/console_shell_commands.h"
 #include "console/shell/main_commands.h"
 #include "console/tree/snapin_item.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
@@ -25,7 +26,7 @@ constexpr int kDeduplicatedOnLogStore = 11126;
 // Add Target, the quick Add Device and the generic Add Device, by their bars and menus.
 constexpr int kAddTargetCommands[] = {31892, 33801};
 constexpr int kQuickAddDeviceCommands[] = {32869, 32875, 32891};
-constexpr int kGenericAddDeviceCommands[] = {32800, 32830};
+constexpr int kGenericAddDeviceCommands[] = {shell_command::kGenericAddDevice, shell_command::kGenericAddDeviceEntry};
 constexpr int kAdvancedAddDevice = 34137;
 
 template <std::size_t N>

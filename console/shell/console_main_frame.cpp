@@ -37,6 +37,7 @@
 #include "platform/ui/docking/docking_pane.h"
 #include "platform/ui/frame/status_bar.h"
 #include "platform/ui/images/image_manager.h"
+#include "platform/ui/markup/escape.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/window/command_update.h"
 #include "platform/ui/window/remote_window.h"
@@ -225,9 +226,13 @@ void ConsoleMainFrame::NotifyViews(int command) {
   for (IConsoleNotificationView* view : notificationViews_) view->OnMainWindowShow(command);
 }
 
-void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& item) {
+void ConsoleMainFrame::RepaintStandardToolBar() {
+  if (IsCreated()) UpdateCommandBars();
+}
+
+void ConsoleMainFrame::ShowPaneForSelection(const SharedPtr<SnapinItem>& item) {
   if (!IsCreated()) return;
-  UpdateCommandBars();
+  RepaintStandardToolBar();
   if (item.Get() == nullptr) return;
   if (jobsPane_ != nullptr) jobsPane_->ShowForSelection(item);
   if (BackupJobsPane::IsBackupItem(*item)) bars_->StretchStandardForBackup();
@@ -322,6 +327,11 @@ bool ConsoleMainFrame::OnCommand(int id, int code, ui::Window* control) {
     case shell_command::kAbout:
       ShowAboutBox(this);
       return true;
+    case shell_command::kGenericAddDevice:
+    case shell_command::kGenericAddDeviceEntry:
+      // The wizard's modal run would hold the bar's update back until it ends.
+      RepaintStandardToolBar();
+      return RunMainCommand(id, CommandContext(), controller_, this);
     case shell_command::kExitFromTray:
       ExitFromTray();
       return true;
@@ -402,5 +412,15 @@ void ConsoleMainFrame::OnHostsRefreshed(uintptr_t record) {
 }
 
 void ConsoleMainFrame::SetStatusPaneText(int paneId, const std::string& text) {
-  status_bar().SetPaneText(paneId, text);
+  if (status_bar().SetPaneText(paneId, text) && paneId == kActionPaneId) refreshingShown_ = false;
+}
+
+void ConsoleMainFrame::ShowRefreshingIndicator() {
+  if (status_bar().FindPane(kActionPaneId) < 0) return;
+  char markup[512];
+  std::snprintf(markup, sizeof markup,
+                "<StackPanel Orientation='Horizontal'><Image Source='res://#%i'/><TextBlock>%s</TextBlock></StackPanel>",
+                kRefreshingIcon, ui::markup::EscapeText(GetLocalizationManager().GetText("IDS_REFRESH_ALL_SERVERS_INFO")).c_str());
+  status_bar().SetPaneText(kActionPaneId, markup);
+  refreshingShown_ = true;
 }

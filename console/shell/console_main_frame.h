@@ -23,9 +23,11 @@ class PublishedWindow;
 }  // namespace ui
 
 // The console's one top-level window (class "CLVMainFrameClassName"): the status bar with the
-// product caption (pane 124) and the action pane (4030, 300 pixels), the docking pane 10000 on
-// the left that holds the navigation tree, the tray icon, and the endpoint through which other
-// processes of the same user reach it (command 32791, the remote command as copy data).
+// product caption (pane 124) and the action pane (4030, 300 pixels; the backup product's
+// refreshing indicator), the docking pane 10000 on the left that holds the navigation tree, the
+// backup product's job pane at the bottom while its items are selected, the tray icon, and the
+// endpoint through which other processes of the same user reach it (command 32791, the remote
+// command as copy data).
 //
 // Closing: the close box puts the window into the tray when the tray is enabled, full screen is
 // off and the icon exists; otherwise, and for the Exit commands, the exit procedure asks
@@ -47,6 +49,8 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   static constexpr int kCaptionPaneId = 124;
   static constexpr int kActionPaneId = 4030;
   static constexpr int kActionPaneWidth = 300;
+  // The icon beside the refreshing indicator's text in the action pane.
+  static constexpr int kRefreshingIcon = 327;
   // The sent record of two texts shown as an error box (the refresh-all worker's posted job,
   // kHostsRefreshedMessage, is the other message workers send here).
   static constexpr uint32_t kShowErrorMessage = 0x8000 + 0x16;
@@ -74,7 +78,14 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void SetStatusPaneText(int paneId, const std::string& text) override;
   SharedPtr<ConsolePage> GetActivePage() const override;
   void AddNotificationView(IConsoleNotificationView* view) override;
-  void UpdateForItem(const SharedPtr<SnapinItem>& item) override;
+  // The Standard toolbar's states applied now; for a backup item the job pane docked at the
+  // bottom and the Standard toolbar given its row to itself, for any other item the job pane
+  // taken back.
+  void ShowPaneForSelection(const SharedPtr<SnapinItem>& item) override;
+  // Pane 4030 shows the refresh icon and "Refreshing..." in the current language, and keeps it
+  // (in each language the window is switched to) until its text is set again.
+  void ShowRefreshingIndicator() override;
+  bool IsRefreshingIndicatorShown() const { return refreshingShown_; }
 
   // The pane that holds the navigation tree (null before CreateFrame).
   ui::DockingPane* GetTreePane() const { return treePane_; }
@@ -137,9 +148,13 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void ExitFromTray();
   void OnHostsRefreshed(uintptr_t job);
   void NotifyViews(int command);
+  // Brings the Standard toolbar's buttons up to date with the selection at once, rather than at
+  // the next idle moment (which a modal run about to start would hold back).
+  void RepaintStandardToolBar();
 
   ConsoleFrontController& controller_;
   bool minimized_ = false;  // a plain minimise told the pages' windows to hide
+  bool refreshingShown_ = false;  // pane 4030 holds the refreshing indicator
   MenuItemDescription menuDescription_;
   std::unique_ptr<ui::ImageManager> images_;
   std::unique_ptr<ConsoleCommandBars> bars_;

@@ -34,6 +34,7 @@ void ConsoleMainFrame::ApplyLanguage() {
   if (auto* tree = dynamic_cast<ConsoleTreeView*>(treeView_.get())) tree->Localize();
   if (detailsView_ != nullptr) detailsView_->Localize();
   if (jobsPane_ != nullptr && jobsPane_->GetView() != nullptr) jobsPane_->GetView()->Localize();
+  if (refreshingShown_) ShowRefreshingIndicator();
   if (IsCreated()) UpdateCommandBars();
 }
 

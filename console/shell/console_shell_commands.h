@@ -28,6 +28,9 @@ inline constexpr int kAddDevice = 32891;
 inline constexpr int kRemoveDevice = 31893;
 inline constexpr int kTargetGroups = 33392;
 inline constexpr int kRefresh = 32893;
+// The generic Add Device, by its two entries: the add-device wizard without prepared settings.
+inline constexpr int kGenericAddDevice = 32800;
+inline constexpr int kGenericAddDeviceEntry = 32830;
 // Menu Tools.
 inline constexpr int kPartnerManager = 34140;
 inline constexpr int kApplianceBuilder = 33964;

@@ -139,7 +139,7 @@ TEST_F(TreeOperationsTest, SelectingATargetOfALostServerStopsAfterTheLoss) {
   const SharedPtr<SnapinItem> item(new RecordedItem(SnapinItem::kTarget, connection, target, {}));
 
   controller_.OnTreeSelectionChanged(previous, item);
-  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"UpdateForItem 2600",
+  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"ShowPaneForSelection 2600",
                                                       "Details.SelectItem 26000000"}));
   EXPECT_EQ(peer.CountLines("list -what:\"targetstatistic\""), 1u);
 

@@ -29,8 +29,8 @@ class ViewRecorder : public CMainFrame,
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
   std::uint64_t GetMainWindowHandle() const override { return mainWindowHandle; }
   void AddNotificationView(IConsoleNotificationView*) override { Record("AddNotificationView"); }
-  void UpdateForItem(const SharedPtr<SnapinItem>& item) override {
-    Record("UpdateForItem", item.Get() != nullptr ? item->GetKind() : 0);
+  void ShowPaneForSelection(const SharedPtr<SnapinItem>& item) override {
+    Record("ShowPaneForSelection", item.Get() != nullptr ? item->GetKind() : 0);
   }
 
   // IConsoleTreeViewController

@@ -19,6 +19,7 @@
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 #include "console/controller/window_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
@@ -209,9 +210,21 @@ bool BackupConsole::ReadStorage(const SharedPtr<BackupServer>& server) {
 
 void BackupConsole::RefreshAllBackupServers() {
   BackupServersStorage& servers = GetBackupServersStorage();
-  for (int i = 0; i < servers.GetCount(); ++i) RefreshBackupServer(servers.GetServer(i));
-  OnUiThread([weak = weak_from_this()] {
-    if (const std::shared_ptr<BackupConsole> console = weak.lock()) console->RefreshViews();
+  if (!ui::IsUiThread()) {
+    for (int i = 0; i < servers.GetCount(); ++i) RefreshBackupServer(servers.GetServer(i));
+    OnUiThread([weak = weak_from_this()] {
+      if (const std::shared_ptr<BackupConsole> console = weak.lock()) console->RefreshViews();
+    });
+    return;
+  }
+  // Each server is read behind the wait dialog: a slow or stopped one leaves the window served,
+  // its refreshing indicator drawn, instead of frozen for a command time-out per request.
+  controller_.GetBackupActions().RefreshAll([&servers, this] {
+    for (int i = 0; i < servers.GetCount(); ++i) {
+      const SharedPtr<BackupServer> server = servers.GetServer(i);
+      if (server.Get() == nullptr || server->GetState() != BackupServer::kStateConnected) continue;
+      WindowThreadExchangeWait().Wait(server->GetHostID(), [&] { return RefreshBackupServer(server) ? 0 : 1; });
+    }
   });
 }
 

@@ -47,7 +47,7 @@ class CountingFrame : public CMainFrame {
   std::uint64_t GetMainWindowHandle() const override { return window_.handle(); }
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
   void AddNotificationView(IConsoleNotificationView*) override {}
-  void UpdateForItem(const SharedPtr<SnapinItem>&) override {}
+  void ShowPaneForSelection(const SharedPtr<SnapinItem>&) override {}
 
   int events = 0;
   int refreshes = 0;

@@ -1,7 +1,8 @@
 // The main window's image-file command over a real node: the add-device wizard the application
 // installs opens on the page the shipped image-file description declares, creates the image
 // and the device there and ends on its finish page; a refused image path ends on the error page
-// with the server's description.
+// with the server's description. The generic Add Device brings the bars up to date before its
+// wizard runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/model/device.h"
 #include "console/services/plugins/plugins_manager.h"
+#include "console/shell/command_bars.h"
+#include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_item.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
@@ -22,6 +26,7 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -347,6 +352,32 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
     }
     const std::string image = std::string(c.image).substr(std::string("C:\\images\\").size());
     EXPECT_FALSE(std::filesystem::exists(data_.path() + "/volumes/C/images/" + image)) << c.what;
+  }
+}
+
+// The generic Add Device, from either entry, brings the Standard toolbar up to date with the
+// selection before its wizard's modal run begins, rather than after it ends.
+class GenericAddDeviceFromTheMainWindow
+    : public MainWindowWithDeviceWizards<device_wizards_testing::ScriptedDeviceWizards> {};
+
+TEST_F(GenericAddDeviceFromTheMainWindow, TheStandardToolbarIsUpToDateWhenItsWizardOpens) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  ui::ToolBar& standard = *frame_->GetCommandBars()->standard();
+  const int index = standard.FindControl(shell_command::kToolbarAddDevice);
+  ASSERT_GE(index, 0);
+  const std::string caption = standard.GetCaptionAt(index);
+  ASSERT_EQ(caption, "Add Device");
+  for (const int command : {shell_command::kGenericAddDevice, shell_command::kGenericAddDeviceEntry}) {
+    standard.SetCaptionAt(index, "stale");
+    std::string shown;
+    device_wizards_testing::WizardRun run;
+    run.button = ui::id::kCancel;
+    run.onServer = [&] { shown = standard.GetCaptionAt(index); };
+    wizards_.runs.push_back(run);
+    wizards_.made.clear();
+    frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(command), 0);
+    EXPECT_EQ(wizards_.made, std::vector<std::string>{"AddDevice"}) << command;
+    EXPECT_EQ(shown, caption) << command;
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Tools().GetRect().left > 0; }));
   EXPECT_EQ(Tools().GetRect().top, Standard().GetRect().top);
 
-  frame_->UpdateForItem(Item(SnapinItem::kBackupServer, backup_));
+  frame_->ShowPaneForSelection(Item(SnapinItem::kBackupServer, backup_));
   // Backup mode: the Standard toolbar, at the top, has its row to itself.
   EXPECT_EQ(Standard().GetFlags(), ui::bar_flag::kAlignTop | ui::bar_flag::kStretched);
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Tools().GetRect().top >= Standard().GetRect().bottom; }))
@@ -151,7 +151,7 @@ TEST_F(BackupJobsPaneTest, ABackupSelectionDocksTheRunningJobsAtTheBottomAndASto
 
   // The next showing reads the jobs again, in the same pane and view.
   view->DeleteAllItems();
-  frame_->UpdateForItem(Item(SnapinItem::kArchivesList));
+  frame_->ShowPaneForSelection(Item(SnapinItem::kArchivesList));
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
   EXPECT_EQ(Jobs().GetPane(), pane);
   EXPECT_EQ(Jobs().GetView(), view);
@@ -223,7 +223,7 @@ class BackupJobsPaneRounds : public BackupJobsPaneTest {
 TEST_F(BackupJobsPaneRounds, TheShownPaneFollowsTheRoundsAndKeepsTheUsersJobThroughALossAndAReturn) {
   ASSERT_NO_FATAL_FAILURE(ConnectBackupServer());
   os::ScopedClockOverride useClock(clock_);
-  frame_->UpdateForItem(Item(SnapinItem::kBackupServer, backup_));
+  frame_->ShowPaneForSelection(Item(SnapinItem::kBackupServer, backup_));
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
   QuarlenActiveTasksPage& view = *Jobs().GetView();
   EXPECT_TRUE(GetJobManager().IsFollowed(view.handle()));
@@ -273,15 +273,15 @@ TEST_F(BackupJobsPaneRounds, TheShownPaneFollowsTheRoundsAndKeepsTheUsersJobThro
   Tree().tree_control().SetFocusedRow(0);
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return !Jobs().IsShown(); }));
   EXPECT_FALSE(GetJobManager().IsFollowed(view.handle()));
-  frame_->UpdateForItem(Item(SnapinItem::kStoragePool));
+  frame_->ShowPaneForSelection(Item(SnapinItem::kStoragePool));
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
   EXPECT_TRUE(GetJobManager().IsFollowed(view.handle()));
 }
 
 TEST_F(BackupJobsPaneTest, NoSelectionLeavesThePaneAsItIs) {
-  frame_->UpdateForItem(Item(SnapinItem::kBackupRoot));
+  frame_->ShowPaneForSelection(Item(SnapinItem::kBackupRoot));
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
-  frame_->UpdateForItem(SharedPtr<SnapinItem>());
+  frame_->ShowPaneForSelection(SharedPtr<SnapinItem>());
   EXPECT_TRUE(Jobs().IsShown());
 }
 

@@ -110,6 +110,20 @@ class MainWindowOverNode : public ::testing::Test {
     }
     return nullptr;
   }
+  // The centre of the shown row of `caption` and `kind` in the tree's client pixels, where a
+  // user double clicks it; rows stay expanded or collapsed as they are.
+  ui::Point RowCentre(const std::string& caption, int kind) {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+      if (record->caption() == caption && record->kind() == kind) {
+        const ui::Rect rect = tree.GetRowRect(row);
+        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+      }
+    }
+    ADD_FAILURE() << "no row " << caption;
+    return {};
+  }
   // Selects the row of `kind` whose caption is `caption`.
   void Select(const std::string& caption, int kind) {
     LVConsoleTreeCtrl& tree = Tree().tree_control();

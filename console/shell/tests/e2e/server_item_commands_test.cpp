@@ -271,18 +271,6 @@ TEST_F(ServerItemCommands, ANodesAddClusteredStorageRunsTheWizardForItsCluster) 
 // The tree hands its double clicks and selections on as the controller and the pages expect.
 class TreeHandOver : public ServerItemCommands {
  protected:
-  ui::Point CentreOfRow(const std::string& caption, int kind) {
-    LVConsoleTreeCtrl& tree = Tree().tree_control();
-    for (int row = 0; row < tree.GetRowCount(); ++row) {
-      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
-      if (record->caption() == caption && record->kind() == kind) {
-        const ui::Rect rect = tree.GetRowRect(row);
-        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-      }
-    }
-    ADD_FAILURE() << "no row " << caption;
-    return {};
-  }
   int VisibleRows() { return Tree().tree_control().GetRowCount(); }
 };
 
@@ -301,7 +289,7 @@ TEST_F(TreeHandOver, ADoubleClickLogsADisconnectedServerInAndTogglesAConnectedOn
   // The rows are rebuilt between the selection and the click, as a refresh does.
   controller_.UpdateHostInTree(host_);
   ui::testing::ModalScript script([](const std::string&) {});
-  EXPECT_TRUE(Tree().OnTreeDoubleClick(CentreOfRow(server, SnapinItem::kServer)));
+  EXPECT_TRUE(Tree().OnTreeDoubleClick(RowCentre(server, SnapinItem::kServer)));
   ui::ProcessPendingMessages();
   EXPECT_EQ(connection_->GetState(), Connection::kConnected) << "the double click logged in";
   EXPECT_TRUE(LumivaneFacade::IsConnected(host_));
@@ -312,9 +300,9 @@ TEST_F(TreeHandOver, ADoubleClickLogsADisconnectedServerInAndTogglesAConnectedOn
   Tree().tree_control().ExpandAll(true);
   Select(server, SnapinItem::kServer);
   const int expanded = VisibleRows();
-  EXPECT_TRUE(Tree().OnTreeDoubleClick(CentreOfRow(server, SnapinItem::kServer)));
+  EXPECT_TRUE(Tree().OnTreeDoubleClick(RowCentre(server, SnapinItem::kServer)));
   EXPECT_LT(VisibleRows(), expanded) << "collapsed";
-  EXPECT_TRUE(Tree().OnTreeDoubleClick(CentreOfRow(server, SnapinItem::kServer)));
+  EXPECT_TRUE(Tree().OnTreeDoubleClick(RowCentre(server, SnapinItem::kServer)));
   EXPECT_EQ(VisibleRows(), expanded) << "expanded again";
   EXPECT_EQ(connection_->GetState(), Connection::kConnected);
 }

@@ -29,7 +29,7 @@ class MainWindowFrame : public CMainFrame {
   std::uint64_t GetMainWindowHandle() const override { return window_; }
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
   void AddNotificationView(IConsoleNotificationView*) override {}
-  void UpdateForItem(const SharedPtr<SnapinItem>&) override {}
+  void ShowPaneForSelection(const SharedPtr<SnapinItem>&) override {}
 
  private:
   ui::WindowHandle window_;

@@ -46,7 +46,7 @@ class TreeFrame : public CMainFrame {
   IConsoleSnapInsViewController* GetDetailsView() override { return nullptr; }
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
   void AddNotificationView(IConsoleNotificationView*) override {}
-  void UpdateForItem(const SharedPtr<SnapinItem>&) override {}
+  void ShowPaneForSelection(const SharedPtr<SnapinItem>&) override {}
 
  private:
   ConsoleTreeView& tree_;
