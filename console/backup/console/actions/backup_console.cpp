@@ -96,15 +96,22 @@ bool BackupConsole::LoginWith(const SharedPtr<BackupServer>& server, const Backu
   if (server.Get() == nullptr) return false;
   const std::string name = DisplayName(*server);
   SharedPtr<QuarlenResponse> response = NewResponse();
-  bool connected = BackupFacade::ConnectAndLogin(server, login.name, login.password, response) == 0;
-  if (connected) {
-    response = NewResponse();
-    connected = BackupFacade::GetVersion(server, response) == 0;
-  }
-  if (connected) {
-    response = NewResponse();
-    connected = ReadClients(server, response);
-  }
+  bool connected = false;
+  // On the window's thread the exchanges wait behind the wait dialog: a server that accepts the
+  // connection but keeps silent leaves the window served instead of frozen for a command
+  // time-out per request.
+  WindowThreadExchangeWait().Wait(server->GetHostID(), [&] {
+    connected = BackupFacade::ConnectAndLogin(server, login.name, login.password, response) == 0;
+    if (connected) {
+      response = NewResponse();
+      connected = BackupFacade::GetVersion(server, response) == 0;
+    }
+    if (connected) {
+      response = NewResponse();
+      connected = ReadClients(server, response);
+    }
+    return connected ? 0 : 1;
+  });
   if (!connected) {
     // The line names the server and the server's answer, never the login's password.
     GetLogManager().LogError(0, "LoginToBackupServer>> login to %s failed: %s", name.c_str(),
@@ -122,7 +129,7 @@ bool BackupConsole::LoginWith(const SharedPtr<BackupServer>& server, const Backu
   server->SetPasswordSaved(login.savePassword);
   server->SetState(BackupServer::kStateConnected);
   GetLogManager().LogInfo("LoginToBackupServer>> connected to %s", name.c_str());
-  ReadStorage(server);
+  WindowThreadExchangeWait().Wait(server->GetHostID(), [&] { return ReadStorage(server) ? 0 : 1; });
   if (hooks_.startRefreshes) hooks_.startRefreshes();
   RefreshViews();
   return true;

@@ -7,8 +7,8 @@
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/esx_server.h"
 #include "console/controller/console_front_controller.h"
-#include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 
@@ -22,8 +22,11 @@ bool BackupConsole::LoginToESXServer(const SharedPtr<ESXServer>& esx) {
   if (!login) return false;
   GetLogManager().LogInfo("Connecting to server %s...", esx->GetIPAddress().c_str());
   const SharedPtr<QuarlenResponse> response = NewResponse();
-  if (BackupFacade::ConnectESXServer(server, esx, login->name, login->password, response) != 0 ||
-      !response->IsSucceeded()) {
+  // Behind the wait dialog on the window's thread, as a backup server's own login.
+  const int connected = WindowThreadExchangeWait().Wait(server->GetHostID(), [&] {
+    return BackupFacade::ConnectESXServer(server, esx, login->name, login->password, response);
+  });
+  if (connected != 0 || !response->IsSucceeded()) {
     ReportFailure(server, *response,
                   GetLocalizationManager().FormatText("IDS_MSG_ERR_ESX_LOGIN_FAILED", esx->GetIPAddress()));
     return false;
@@ -31,7 +34,9 @@ bool BackupConsole::LoginToESXServer(const SharedPtr<ESXServer>& esx) {
   esx->SetCredentials(login->name, login->password);
   esx->SetPasswordSaved(login->savePassword);
   esx->SetState(ESXServer::kStateConnected);
-  BackupFacade::EnumerateESXServer(server, esx, false, false, NewResponse());
+  WindowThreadExchangeWait().Wait(server->GetHostID(), [&] {
+    return BackupFacade::EnumerateESXServer(server, esx, false, false, NewResponse());
+  });
   controller_.SaveConfiguration();
   RefreshViews();
   if (IConsoleTreeViewController* tree = controller_.GetTreeViewController()) {

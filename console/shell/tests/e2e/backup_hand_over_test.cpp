@@ -27,6 +27,7 @@
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/docking/docking_pane.h"
 #include "platform/ui/frame/status_bar.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -259,6 +260,41 @@ TEST_F(BackupHandOver, AServerKilledBetweenTheClickAndTheLoginIsToldOnceAndTheNe
   EXPECT_TRUE(script.task_dialogs_shown().empty());
 }
 
+TEST_F(BackupHandOver, ADoubleClickOnAServerThatKeepsSilentWaitsBehindTheWaitDialogWithTheWindowServed) {
+  const std::string first = first_.Host().GetValueText();
+  recording_->DisconnectBackupServer(Model(first_));
+  Tree().RefreshTree();
+  // Stopped, it still takes the connection: the login's answer is what it holds back.
+  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ui::testing::ModalScript script{[](const std::string&) {}};
+  bool served = false;
+  script.WatchWait([&](ui::Dialog&) {
+    ui::PostToUiThread([&] { served = true; });
+    ui::ProcessPendingMessages();
+    kill(first_.process.pid(), SIGCONT);
+  });
+  DoubleClick(first, SnapinItem::kBackupServer);
+  EXPECT_GE(script.waits_shown().size(), 1u) << "the login waited behind the wait dialog";
+  EXPECT_TRUE(served) << "the window's thread ran what was handed to it meanwhile";
+  EXPECT_EQ(Model(first_)->GetState(), BackupServer::kStateConnected) << "logged in once it went on";
+  EXPECT_EQ(Model(first_)->GetStoragePoolCount(), 1);
+
+  // The same for its ESX host's login, which its backup server carries.
+  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  served = false;
+  script.WatchWait([&](ui::Dialog&) {
+    ui::PostToUiThread([&] { served = true; });
+    ui::ProcessPendingMessages();
+    kill(first_.process.pid(), SIGCONT);
+  });
+  const std::size_t waits = script.waits_shown().size();
+  DoubleClick(kEsxRow, SnapinItem::kEsxServer);
+  EXPECT_GT(script.waits_shown().size(), waits);
+  EXPECT_TRUE(served);
+  EXPECT_EQ(FirstEsx()->GetState(), ESXServer::kStateConnected);
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
+}
+
 TEST_F(BackupHandOver, TheArchivesDockTheJobPaneWithTheRunningJobAStorageServerClosesItAndItComesBackTheSame) {
   Select("Archives", SnapinItem::kArchivesList);
   ui::DockingPane* pane = Jobs().GetPane();
@@ -322,6 +358,8 @@ TEST_F(BackupHandOver, ARefreshOfEveryServerShowsRefreshingUntilItEndsInEachLang
     translated = ActionPane();
     if (UseLocalizationsFolder(english).SetLanguage("en-us")) frame_->ApplyLanguage();
     backInEnglish = ActionPane();
+    // Asked for again from inside (the scheduler's storage refresh): it returns at once.
+    controller_.GetBackupActions().RefreshStorageServers();
     // The user moves on to a storage server while the refresh runs.
     Select(host_.GetValueText(), SnapinItem::kServer);
     ui::ProcessPendingMessages();
