@@ -2,6 +2,7 @@
 // the saved login does not do), the failure messages with their bounded retry, and what a
 // successful login records before the after-login sequence.
 #include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/esx_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/backup_operations.h"
@@ -234,6 +235,9 @@ bool ConsoleFrontController::OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& 
     case SnapinItem::kBackupServer: {
       const SharedPtr<BackupServer> server = item->GetBackupServer();
       if (server.Get() == nullptr || server->GetState() != BackupServer::kStateNotConnected) return false;
+      // A row still shown for a server the console no longer lists (removed meanwhile) would
+      // open a session nothing refreshes or closes.
+      if (GetBackupServersStorage().FindServer(server->GetHostID()).Get() != server.Get()) return true;
       const HandingOver running(handingOverDoubleClick_);
       backup->LoginToBackupServer(server, false);
       return true;

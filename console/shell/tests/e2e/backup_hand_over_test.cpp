@@ -18,6 +18,7 @@
 #include "console/backup/console/views/quarlen_active_tasks_page.h"
 #include "console/backup/model/agent_info.h"
 #include "console/backup/model/backup_server.h"
+#include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/esx_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/model/configuration_manager.h"
@@ -231,6 +232,20 @@ TEST_F(BackupHandOver, ADoubleClickWhileTheLoginOfOneBeforeItAsksStartsNothingAn
   DoubleClick(first, SnapinItem::kBackupServer);
   EXPECT_FALSE(IsExpanded(first, SnapinItem::kBackupServer));
   EXPECT_EQ(loginsAsked_, 1);
+}
+
+TEST_F(BackupHandOver, ADoubleClickOnTheRowOfAServerRemovedMeanwhileLogsNothingIn) {
+  const std::string first = first_.Host().GetValueText();
+  recording_->DisconnectBackupServer(Model(first_));
+  Tree().RefreshTree();
+  Select(first, SnapinItem::kBackupServer);
+  const SharedPtr<BackupServer> removed = Tree().GetSelectedItem()->GetBackupServer();
+  ASSERT_TRUE(GetBackupServersStorage().RemoveServer(first_.Host()));
+  // The row still shows: the tree has not been told yet.
+  Tree().OnTreeDoubleClick(RowCentre(first, SnapinItem::kBackupServer));
+  ui::ProcessPendingMessages();
+  EXPECT_EQ(loginsAsked_, 0);
+  EXPECT_EQ(removed->GetState(), BackupServer::kStateNotConnected);
 }
 
 TEST_F(BackupHandOver, AServerKilledBetweenTheClickAndTheLoginIsToldOnceAndTheNextDoubleClickLogsIn) {
