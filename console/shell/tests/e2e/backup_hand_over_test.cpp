@@ -98,6 +98,14 @@ class BackupHandOver : public BackupTreeWindow {
     Tree().OnTreeDoubleClick(RowCentre(caption, kind));
     ui::ProcessPendingMessages();
   }
+  // The first server disconnected, its row rebuilt and selected; its row's caption.
+  std::string DisconnectFirst() {
+    const std::string first = first_.Host().GetValueText();
+    recording_->DisconnectBackupServer(Model(first_));
+    Tree().RefreshTree();
+    Select(first, SnapinItem::kBackupServer);
+    return first;
+  }
   SharedPtr<ESXServer> FirstEsx() { return Model(first_)->FindESXServerByName("ESX1"); }
   BackupJobsPane& Jobs() { return *frame_->GetBackupJobsPane(); }
   std::string ActionPane() { return frame_->status_bar().GetPaneText(ConsoleMainFrame::kActionPaneId); }
@@ -210,10 +218,7 @@ TEST_F(BackupHandOverEmptyGroups, ADoubleClickOnAnEmptyGroupOpensItsAddWizardAnd
 }
 
 TEST_F(BackupHandOver, ADoubleClickWhileTheLoginOfOneBeforeItAsksStartsNothingAndTheNextOnlyToggles) {
-  const std::string first = first_.Host().GetValueText();
-  recording_->DisconnectBackupServer(Model(first_));
-  Tree().RefreshTree();
-  Select(first, SnapinItem::kBackupServer);
+  const std::string first = DisconnectFirst();
   // The second double click comes while the first one's login dialog runs its loop.
   bool handled = false;
   bool again = true;
@@ -235,10 +240,7 @@ TEST_F(BackupHandOver, ADoubleClickWhileTheLoginOfOneBeforeItAsksStartsNothingAn
 }
 
 TEST_F(BackupHandOver, ADoubleClickOnTheRowOfAServerRemovedMeanwhileLogsNothingIn) {
-  const std::string first = first_.Host().GetValueText();
-  recording_->DisconnectBackupServer(Model(first_));
-  Tree().RefreshTree();
-  Select(first, SnapinItem::kBackupServer);
+  const std::string first = DisconnectFirst();
   const SharedPtr<BackupServer> removed = Tree().GetSelectedItem()->GetBackupServer();
   ASSERT_TRUE(GetBackupServersStorage().RemoveServer(first_.Host()));
   // The row still shows: the tree has not been told yet.
@@ -249,9 +251,7 @@ TEST_F(BackupHandOver, ADoubleClickOnTheRowOfAServerRemovedMeanwhileLogsNothingI
 }
 
 TEST_F(BackupHandOver, AServerKilledBetweenTheClickAndTheLoginIsToldOnceAndTheNextDoubleClickLogsIn) {
-  const std::string first = first_.Host().GetValueText();
-  recording_->DisconnectBackupServer(Model(first_));
-  Tree().RefreshTree();
+  const std::string first = DisconnectFirst();
   beforeLogin_ = [&](const BackupServer&) { first_.process.Stop(SIGKILL); };
   {
     ui::testing::ModalScript script;
@@ -276,9 +276,7 @@ TEST_F(BackupHandOver, AServerKilledBetweenTheClickAndTheLoginIsToldOnceAndTheNe
 }
 
 TEST_F(BackupHandOver, ADoubleClickOnAServerThatKeepsSilentWaitsBehindTheWaitDialogWithTheWindowServed) {
-  const std::string first = first_.Host().GetValueText();
-  recording_->DisconnectBackupServer(Model(first_));
-  Tree().RefreshTree();
+  const std::string first = DisconnectFirst();
   // Stopped, it still takes the connection: the login's answer is what it holds back.
   ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
   ui::testing::ModalScript script{[](const std::string&) {}};
@@ -312,20 +310,23 @@ TEST_F(BackupHandOver, ADoubleClickOnAServerThatKeepsSilentWaitsBehindTheWaitDia
 
 TEST_F(BackupHandOver, TheArchivesDockTheJobPaneWithTheRunningJobAStorageServerClosesItAndItComesBackTheSame) {
   Select("Archives", SnapinItem::kArchivesList);
+  // Its place and options are the jobs pane's own (BackupJobsPaneTest): here, the hand-over.
   ui::DockingPane* pane = Jobs().GetPane();
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(pane->id(), QuarlenActiveTasksPage::kPaneId);
-  EXPECT_EQ(pane->side(), ui::DockSide::kBottom);
-  EXPECT_EQ(pane->options(), 15u);
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown() && pane->GetExtent() == 120; }))
       << "extent " << pane->GetExtent();
   QuarlenActiveTasksPage* view = Jobs().GetView();
-  ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(view->IsVisible());
-  ASSERT_EQ(view->GetItemCount(), 1);
-  EXPECT_EQ(view->GetItemText(0, 0), "web");
-  EXPECT_EQ(view->GetItemText(0, 1).rfind("Backup", 0), 0u) << view->GetItemText(0, 1);
-  EXPECT_EQ(view->GetItemText(0, 8), first_.Host().GetValueText());
+  ASSERT_TRUE(view != nullptr && view->IsVisible());
+  // The first server's running backup: its machine, its kind, its server.
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    for (int row = 0; row < view->GetItemCount(); ++row) {
+      shown.push_back(view->GetItemText(row, 0) + "|" + view->GetItemText(row, 1) + "|" + view->GetItemText(row, 8));
+    }
+    return shown;
+  };
+  const std::vector<std::string> running{"web|Backup (Base)|" + first_.Host().GetValueText()};
+  EXPECT_EQ(rows(), running);
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "job_pane")));
 
   Select(host_.GetValueText(), SnapinItem::kServer);
@@ -336,7 +337,7 @@ TEST_F(BackupHandOver, TheArchivesDockTheJobPaneWithTheRunningJobAStorageServerC
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Jobs().IsShown(); }));
   EXPECT_EQ(Jobs().GetView(), view) << "the same view";
   EXPECT_EQ(Jobs().GetPane(), pane);
-  EXPECT_EQ(view->GetItemCount(), 1);
+  EXPECT_EQ(rows(), running);
 
   // No selection: the pane stays as it is.
   const SharedPtr<SnapinItem> archives = Tree().GetSelectedItem();
