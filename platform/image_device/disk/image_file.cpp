@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/image_device/scsi/disk_description.h"
+#include "platform/os/file_system.h"
 
 namespace image_device {
 
@@ -163,9 +164,27 @@ os::ErrorCode ImageFile::Extend(uint64_t bytes) {
   // the old one and cut the image.
   const uint64_t most_blocks = (static_cast<uint64_t>(INT64_MAX) - options_.header_bytes) / kBlockSize;
   if (added > most_blocks - blocks()) return os::kErrorInvalidParameter;
+  const uint64_t old_end = options_.header_bytes + blocks() * kBlockSize;
   const uint64_t new_blocks = blocks() + added;
-  const os::ErrorCode error = file_.SetEnd(options_.header_bytes + new_blocks * kBlockSize);
+  const uint64_t new_end = options_.header_bytes + new_blocks * kBlockSize;
+  uint64_t allocated = 0;
+  os::ErrorCode error = file_.AllocatedSize(&allocated);
   if (error != os::kErrorSuccess) return error;
+  if (allocated >= old_end) {
+    // Asked first, so that growth past the free space never fills the disk before it fails.
+    os::DiskSpace space;
+    error = os::QueryDiskSpace(options_.host_path, &space);
+    if (error != os::kErrorSuccess) return error;
+    if (space.free_to_caller < new_end - old_end) return os::kErrorDiskFull;
+    error = file_.Allocate(new_end);
+    if (error != os::kErrorSuccess) {
+      file_.SetEnd(old_end);
+      return error;
+    }
+  } else {
+    error = file_.SetEnd(new_end);
+    if (error != os::kErrorSuccess) return error;
+  }
   blocks_.store(new_blocks, std::memory_order_release);
   return os::kErrorSuccess;
 }

@@ -99,7 +99,10 @@ class ImageFile final : public BlockReader {
   // write-through (or read-only).
   os::ErrorCode SetWriteBack(bool on);
 
-  // Grows the file by `bytes` (rounded down to whole blocks) as a hole.
+  // Grows the file by `bytes` (rounded down to whole blocks): a sparse file as a hole; a flat
+  // one (every byte of it on the disk) stays flat, its new part allocated, and growth the file
+  // system has no room for is refused with kErrorDiskFull, the file left as it was. A flat file
+  // grown as a hole would take writes the disk cannot hold.
   os::ErrorCode Extend(uint64_t bytes);
 
   // Set once, before the device takes commands; null for none.
