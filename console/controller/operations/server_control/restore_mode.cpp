@@ -19,7 +19,9 @@ void ConsoleFrontController::SwitchDeviceToServiceMode(HostID server, const Shar
     OnHostLoseConnection(server, true, 0);
     return;
   }
-  if (reply.IsOK() && reply.IsSucceeded()) {
+  // A device plug-in refuses under a 200 status, its field reading "Failed: ...": no success.
+  const std::string failedField = reply.IsOK() ? reply.GetFailedFieldValue() : std::string();
+  if (reply.IsOK() && reply.IsSucceeded() && failedField.empty()) {
     // Shown at once, before the next refresh brings the server's own picture of the device.
     device->ForceWarningMode();
     device->UpdateState();
@@ -28,5 +30,5 @@ void ConsoleFrontController::SwitchDeviceToServiceMode(HostID server, const Shar
   ::GetNotificationManager().ShowErrorEx(
       "",
       GetLocalizationManager().FormatText("IDS_ERR_MSG_SWITCH_TO_RESTORE_DEVICE_MODE_FAILED", device->GetDeviceName()),
-      reply.GetDescription(), false, nullptr);
+      failedField.empty() ? reply.GetDescription() : failedField, false, nullptr);
 }

@@ -132,10 +132,14 @@ TEST_F(ScriptedServerControl, RestoreModeShowsAtOnceOrShowsTheRefusal) {
     ControlReply reply;
     int mode;
     bool shown;
+    const char* details;
   };
   const Case cases[] = {
-      {"taken", ControlReply::Ok(), 8, false},
-      {"refused", RefusedReply("the device is busy"), 1, true},
+      {"taken", ControlReply::Ok(), 8, false, ""},
+      {"refused", RefusedReply("the device is busy"), 1, true, "the device is busy"},
+      // A 200 reply whose field tells of a failure, as a device plug-in refuses: no success.
+      {"OK but not succeeded", ControlReply::Ok().Field("servicemode", "Failed: the device is busy"), 1, true,
+       "Failed: the device is busy"},
   };
   for (const Case& c : cases) {
     peer_.Reply(Match::kPrefix, "servicemode", c.reply);
@@ -151,7 +155,7 @@ TEST_F(ScriptedServerControl, RestoreModeShowsAtOnceOrShowsTheRefusal) {
     ASSERT_EQ(script_.task_dialogs_shown().size() - shown, c.shown ? 1u : 0u) << c.name;
     if (c.shown) {
       EXPECT_EQ(script_.task_dialogs_shown().back().content, "Switching to Restore Mode failed for device Disk1");
-      EXPECT_EQ(script_.task_dialogs_shown().back().expanded_information, "the device is busy");
+      EXPECT_EQ(script_.task_dialogs_shown().back().expanded_information, c.details) << c.name;
     }
   }
 }
