@@ -1,5 +1,6 @@
 #include "console/tree/snapin_cluster_device.h"
 
+#include "console/controller/console_front_controller.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/device.h"
@@ -45,7 +46,18 @@ void SnapinClusterDevice::Extend() {
   if (plugin == nullptr) return;
   // The plug-in's command brings its own dialogs and server commands.
   if (IConsoleCommand* command = plugin->GetConsoleCommand(kExtendConsoleCommand)) {
-    plugin->RunConsoleCommand(first->GetConnection()->GetHostID(), &device, command, nullptr, nullptr);
+    if (plugin->RunConsoleCommand(first->GetConnection()->GetHostID(), &device, command, nullptr, nullptr) != 0) {
+      return;
+    }
+    // Every node's device may have grown: the model reads the sizes the nodes report now.
+    const SharedPtr<StorageDescriptor> storage = GetStorageDescriptor();
+    ConsoleFrontController* controller = GetFrontController();
+    for (unsigned i = 0; controller != nullptr && i < storage->GetNodeCount(); ++i) {
+      const SharedPtr<StorageNodeDescriptor> node = storage->GetNode(i);
+      if (node.Get() != nullptr && node->GetConnection().Get() != nullptr) {
+        controller->RefreshTargetsAndDevices(node->GetConnection()->GetHostID());
+      }
+    }
   } else {
     GetLogManager().LogError(0, "Command '%s' not found in the plugin(PluginID=%d)", kExtendConsoleCommand,
                              static_cast<int>(device.GetModuleId()));

@@ -29,6 +29,7 @@
 #include "console/pages/storage/clustered_storage_partners_page.h"
 #include "console/pages/storage/clusters_general_page.h"
 #include "console/pages/storage/device_general_page.h"
+#include "console/pages/storage/tests/e2e/mirror_cluster_window.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
@@ -57,109 +58,9 @@ using test_support::ChildProcess;
 using test_support::MirrorNodes;
 using test_support::StorageNodes;
 
-HostID MirrorHost(size_t n) { return HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort)); }
-
 std::string Shot(const char* name) { return ui::testing::ScreenshotPath("storage_pages", name); }
 
-class ClusterPagesOnMirror : public MainWindowOverNode {
- protected:
-  // Node 1 is the fixture's server; node 2 joins it in SetUp.
-  ::testing::AssertionResult StartNode() override {
-    mirror_ = std::make_unique<MirrorNodes>(2, MirrorNodes::FaultTimes::kShort);
-    std::string error;
-    if (!mirror_->Start(&error) || !mirror_->Create(16, &error) ||
-        !mirror_->Synchronize(MirrorNodes::kClear, std::chrono::seconds(60), &error)) {
-      return ::testing::AssertionFailure() << error << Logs();
-    }
-    for (size_t n = 1; n <= 2; ++n) {
-      CLVResponse reply;
-      if (LumivaneFacade::Login(MirrorHost(n), &reply, "root", Password(n)) != 0 || !reply.IsOK()) {
-        return ::testing::AssertionFailure() << "no login to node " << n << ": " << reply.GetDescription();
-      }
-    }
-    host_ = MirrorHost(1);
-    return ::testing::AssertionSuccess();
-  }
-  void SetUp() override {
-    MainWindowOverNode::SetUp();
-    if (HasFatalFailure()) return;
-    SetFrontController(&controller_);
-    controller_.SetClusterWizards(&wizards_);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(MirrorHost(2), {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(MirrorHost(2), 0, "", "");
-    second_ = GetConnectionsStorage().FindConnection(MirrorHost(2));
-    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(second_);
-    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(MirrorHost(2)));
-    cluster_.Reset(new Cluster("pair"));
-    cluster_->AddNode(connection_);
-    cluster_->AddNode(second_);
-    ASSERT_TRUE(GetClustersStorage().AddCluster(cluster_));
-    // The window as start-up makes it over both servers and the cluster.
-    CloseWindow();
-    ASSERT_TRUE(OpenWindow());
-    ASSERT_NE(connection_->FindTarget(MirrorNodes::TargetOf(1)).Get(), nullptr);
-    // The nodes' targets have no alias: the storage goes by node 1's target name.
-    ASSERT_EQ(connection_->FindTarget(MirrorNodes::TargetOf(1))->GetAlias(), "");
-    alias_ = MirrorNodes::TargetOf(1);
-  }
-  void TearDown() override {
-    for (const SharedPtr<Cluster>& cluster : std::vector<SharedPtr<Cluster>>(*GetClustersStorage().GetClusters())) {
-      GetClustersStorage().RemoveCluster(cluster);
-    }
-    controller_.SetClusterWizards(nullptr);
-    SetFrontController(nullptr);
-    GetConnectionsStorage().RemoveConnection(MirrorHost(2));
-    MainWindowOverNode::TearDown();
-    mirror_.reset();
-  }
-
-  std::string Password(size_t n) {
-    std::ifstream file(mirror_->nodes().node(n).data_folder + "/control_password");
-    std::string password;
-    std::getline(file, password);
-    return password;
-  }
-  std::string Logs() {
-    std::string logs;
-    for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
-      logs += "\nnode " + std::to_string(n) + ":\n" + mirror_->LogTail(n, 4000);
-    }
-    return logs;
-  }
-  SharedPtr<SnapinItem> Selected() { return Tree().GetSelectedItem(); }
-  // The kinds of the rows above the selected one, nearest first.
-  std::vector<int> SelectedAncestors() {
-    LVConsoleTreeCtrl& tree = Tree().tree_control();
-    const ui::ReportRow* row = tree.GetRow(tree.GetFocusedRow());
-    std::vector<int> kinds;
-    for (ui::ReportRecord* parent = row != nullptr ? row->record->parent() : nullptr; parent != nullptr;
-         parent = parent->parent()) {
-      kinds.push_back(static_cast<LVConsoleTreeCtrlRecord*>(parent)->kind());
-    }
-    return kinds;
-  }
-  template <class Page>
-  Page* Current() {
-    return dynamic_cast<Page*>(frame_->GetDetailsView()->GetCurrentPage().Get());
-  }
-  // The clustered storage's row, then the page of `pageId` of its two.
-  template <class Page>
-  Page* StoragePage(int pageId) {
-    Select(alias_, SnapinItem::kClusterDevice);
-    return dynamic_cast<Page*>(frame_->GetDetailsView()->SelectPage(pageId).Get());
-  }
-  // A press in the middle of a report cell or column header.
-  static void ClickIn(ui::Window& window, const ui::Rect& rect, int dx = -1) {
-    ui::testing::Click(window, {dx < 0 ? (rect.left + rect.right) / 2 : rect.left + dx, (rect.top + rect.bottom) / 2});
-  }
-
-  std::unique_ptr<MirrorNodes> mirror_;
-  SharedPtr<Connection> second_;
-  SharedPtr<Cluster> cluster_;
-  std::string alias_;
-  ClusterWizards wizards_;
-  ui::testing::ModalScript script_;
-};
+class ClusterPagesOnMirror : public MirrorClusterWindow {};
 
 TEST_F(ClusterPagesOnMirror, TheClusterPageReportsTheMirrorAgainstBothServersAndItsLinksSelectInTheTree) {
   Select("pair", SnapinItem::kCluster);
