@@ -14,6 +14,7 @@
 
 bool ISNSServersListCtrl::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   if (!CListViewEx::Create(parent, id, rect)) return false;
+  SetHeaderId(kHeaderId);
   if (GetColumnCount() == 0) {
     InsertColumn(0, "iSNS server IP Address", 240);
     InsertColumn(1, "iSNS server Port Number", 240);

@@ -14,10 +14,12 @@ class ConsoleFrontController;
 // hosting page calls on the list's double-click notification) modifies the entry in the iSNS
 // dialog, sends the new list and reads it back; a click on a column header (OnColumnClick, on
 // the column-click notification) sorts the rows by that column's texts, each further click on
-// it the other way. UI thread; the page owns it.
+// it the other way. Its header tells of clicks under the id kHeaderId. UI thread; the page owns it.
 class ISNSServersListCtrl : public CListViewEx, public ILocalizable {
  public:
   static constexpr int kServerIcon = 303;
+  // The id its header's notices carry.
+  static constexpr int kHeaderId = 2013;
 
   bool Create(ui::Window* parent, int id, const ui::Rect& rect);
   // Refills the rows from the list of `server`'s connection (none when the store has none).

@@ -526,7 +526,7 @@ void ListView::ClickCheckBox(int item) {
 void ListView::ClickHeader(int column) {
   NotifyHeaderClick click;
   click.item = column;
-  click.header = {handle(), 0, nm::kHeaderItemClick};
+  click.header = {handle(), header_id_, nm::kHeaderItemClick};
   if (Window* target = parent()) {
     target->WindowProc(msg::kNotify, 0, reinterpret_cast<intptr_t>(&click.header));
   }

@@ -25,7 +25,7 @@ class ImageManager;
 // user clicks or the program calls SetItemState / SetCheck, goes the same road: the parent gets
 // nm::kListItemChanging (NotifyListView), may refuse it by answering 1, and otherwise gets
 // nm::kListItemChanged after the change. A click on a column header sends the parent
-// nm::kHeaderItemClick (NotifyHeaderClick, id_from 0: the header's id) and then
+// nm::kHeaderItemClick (NotifyHeaderClick, id_from the header's id: 0 unless SetHeaderId) and then
 // nm::kListColumnClick. A right press, or the menu key, sends nm::kRightClick (NotifyListView:
 // the row under the point, the point in client pixels; x -1 for the menu key); every key press
 // sends nm::kListKeyDown after the list's own handling. Rows count from 0; -1 means none.
@@ -107,6 +107,9 @@ class ListView : public Control {
   // A picture in front of a column's caption (a null picture removes it).
   bool SetColumnImage(int column, const Image& image);
   Image GetColumnImage(int column) const;
+  // The id the header's notices carry (id_from of nm::kHeaderItemClick); 0 until set.
+  void SetHeaderId(int id) { header_id_ = id; }
+  int GetHeaderId() const { return header_id_; }
   // The header's height in pixels (0 without a header).
   int GetHeaderHeight() const;
   // The header's look; kept for a header made later, shown at once on one that exists.
@@ -155,6 +158,7 @@ class ListView : public Control {
   std::map<int, Image> column_images_;
   std::function<bool(Point)> header_press_;
   HeaderStyle header_style_ = HeaderStyle::kFlat;
+  int header_id_ = 0;
 };
 
 }  // namespace ui

@@ -94,7 +94,7 @@ struct NotifyListKeyDown {
   bool repeated = false;  // the press repeats a key that is held down
 };
 
-// nm::kHeaderItemClick from a list view's header (whose id is 0).
+// nm::kHeaderItemClick from a list view's header (whose id is 0 unless the list sets another).
 struct NotifyHeaderClick {
   NotifyHeader header;
   int item = 0;    // column

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
@@ -15,6 +16,7 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade_commands.h"
+#include "platform/ui/controls/notifications.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
@@ -189,6 +191,30 @@ TEST_F(DialogLeftPartsISNSList, AColumnsClicksSortItsTextsOneWayThenTheOther) {
   }
   list.SortByColumn(5, true);  // no such column
   EXPECT_EQ(list.GetItemCount(), 4);
+}
+
+// The window the list tells of its header's clicks: the ids and columns it was told.
+class HeaderNoticesWindow : public controls_testing::HostWindow {
+ public:
+  HeaderNoticesWindow() : HostWindow(500, 200) {}
+  bool OnNotify(ui::NotifyHeader& header, intptr_t& result) override {
+    if (header.code == ui::nm::kHeaderItemClick) {
+      clicks.emplace_back(header.id_from, reinterpret_cast<ui::NotifyHeaderClick&>(header).item);
+    }
+    return HostWindow::OnNotify(header, result);
+  }
+  std::vector<std::pair<int, int>> clicks;
+};
+
+TEST_F(DialogLeftPartsISNSList, ItsHeaderTellsOfClicksUnderItsOwnId) {
+  ASSERT_NO_FATAL_FAILURE(ServiceList("isns.lab:3205,10.0.0.5:860"));
+  HeaderNoticesWindow window;
+  ISNSServersListCtrl list;
+  ASSERT_TRUE(list.Create(&window, 1300, ui::Rect::FromSize(0, 0, 500, 200)));
+  list.Fill(host_);
+  list.ClickHeader(1);
+  list.ClickHeader(0);
+  EXPECT_EQ(window.clicks, (std::vector<std::pair<int, int>>{{ISNSServersListCtrl::kHeaderId, 1}, {2013, 0}}));
 }
 
 }  // namespace
