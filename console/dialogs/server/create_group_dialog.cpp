@@ -7,6 +7,8 @@
 #include "console/dialogs/server/server_dialog_templates.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
+#include "console/pages/controls/console_edit_tool_tip.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/controls/combo_box.h"
@@ -58,7 +60,13 @@ void CreateGroupDialog::ArrangeControls() {
   ShowDlgItem(kGroupCombo, adding);
   ShowDlgItem(kNameEdit, !adding);
   for (const int id : {kNameEdit, kDescriptionEdit}) {
-    if (auto* edit = GetControl<ui::Edit>(id)) edit->SetLimitText(kMaxText);
+    auto* edit = GetControl<ConsoleEditToolTip>(id);
+    if (edit == nullptr) continue;
+    // Any character may be typed (OK refuses control characters, which the configuration file
+    // cannot hold); a text that would pass the limit is explained in the balloon.
+    edit->SetValidationEnabled(false);
+    edit->SetLimitText(kMaxText);
+    edit->SetMaxLength(kMaxText, GetLocalizationManager().FormatText("IDS_MAX_GROUP_TEXT_LENG", kMaxText));
   }
   if (!adding) return;
   if (auto* description = GetControl<ui::Edit>(kDescriptionEdit)) description->SetReadOnly(true);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "console/pages/controls/console_edit_tool_tip.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/log_manager.h"
 #include "platform/ui/dialog/control_factory.h"
@@ -118,10 +119,10 @@ constexpr const char* kTemplates = R"(<dialogs>
   </dialog>
   <dialog id="33391" width="250" height="110" font="MS Shell Dlg" size="8" caption="Create new Group">
     <control type="static" id="3368" text="Group Name" x="7" y="7" width="236" height="8"/>
-    <control type="edit" id="3369" x="7" y="18" width="236" height="14" style="tabstop border"/>
+    <control type="ServerDialogs.BalloonEdit" id="3369" x="7" y="18" width="236" height="14" style="tabstop border"/>
     <control type="combobox" id="3372" x="7" y="18" width="236" height="80" style="tabstop dropdownlist hidden"/>
     <control type="static" id="3351" text="Group Description" x="7" y="38" width="236" height="8"/>
-    <control type="edit" id="3352" x="7" y="49" width="236" height="34" style="tabstop border multiline"/>
+    <control type="ServerDialogs.BalloonEdit" id="3352" x="7" y="49" width="236" height="34" style="tabstop border multiline"/>
     <control type="button" id="1" text="OK" x="139" y="89" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="193" y="89" width="50" height="14" style="tabstop"/>
   </dialog>
@@ -169,6 +170,7 @@ void RegisterServerDialogTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     ui::RegisterControlClass(kServerDialogsMarkupType, [] { return std::make_unique<MarkupStatic>(); });
+    ui::RegisterControlClass(kServerDialogsBalloonEditType, [] { return std::make_unique<ConsoleEditToolTip>(); });
     std::string error;
     if (!ui::DialogTemplateRegistry::Instance().LoadXml(kTemplates, &error)) {
       GetLogManager().LogError(0, "RegisterServerDialogTemplates>>%s", error.c_str());

@@ -10,3 +10,5 @@ void RegisterServerDialogTemplates();
 
 // The control type of the dialogs' markup statics (MarkupStatic).
 inline constexpr const char* kServerDialogsMarkupType = "ServerDialogs.Markup";
+// The edit boxes that explain a refused text in a balloon (ConsoleEditToolTip), as the group dialog's name and description.
+inline constexpr const char* kServerDialogsBalloonEditType = "ServerDialogs.BalloonEdit";

@@ -15,9 +15,12 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
+#include "console/pages/controls/console_balloon_tool_tip.h"
+#include "console/pages/controls/console_edit_tool_tip.h"
 #include "console/services/notifications/notification_manager.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/report/report_control.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
@@ -189,6 +192,48 @@ TEST_F(ServerOptionsGroupsTest, TheTargetGroupsManagerListsTheServersGroupsWithT
   EXPECT_EQ(title, "Target Groups Manager");
   EXPECT_EQ(rows, 1) << "the general group is not listed";
   EXPECT_NE(markup.find("Source='33956'"), std::string::npos);
+}
+
+class DialogLeftPartsGroupDialog : public ServerOptionsGroupsTest {};
+
+// Both edits take any character (OK refuses control characters) and explain the length limit in
+// their balloon: typed past it, nothing more goes in.
+TEST_F(DialogLeftPartsGroupDialog, BothEditsExplainTheLengthLimitInTheirBalloon) {
+  CreateGroupDialog dialog(true, CreateGroupDialog::kCreate, HostID(), "", "");
+  struct Seen {
+    bool balloon_edit = false;
+    std::string typed;
+    bool shown = false;
+    std::string tip;
+  };
+  Seen seen[2];
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog& open) {
+    const int ids[] = {CreateGroupDialog::kNameEdit, CreateGroupDialog::kDescriptionEdit};
+    for (int i = 0; i < 2; ++i) {
+      auto* edit = dynamic_cast<ConsoleEditToolTip*>(open.GetDlgItem(ids[i]));
+      seen[i].balloon_edit = edit != nullptr;
+      if (edit == nullptr) continue;
+      edit->SetFocus();
+      ui::testing::TypeText(*edit, "Lab & <Rack> \\ 1|2");
+      edit->SetText(edit->GetText() + std::string(CreateGroupDialog::kMaxText - edit->GetText().size() - 1, 'x'));
+      edit->SetSel(CreateGroupDialog::kMaxText, CreateGroupDialog::kMaxText);
+      ui::testing::TypeText(*edit, "yz");
+      seen[i].typed = edit->GetText();
+      seen[i].shown = edit->balloon().IsShown();
+      seen[i].tip = edit->balloon().tip_text();
+      if (i == 0) EXPECT_TRUE(ui::testing::SaveScreenshot(open, server_dialogs_testing::ScreenshotPath("group_dialog_limit")));
+    }
+    open.EndDialog(ui::id::kCancel);
+  });
+  dialog.DoModal();
+  for (const Seen& one : seen) {
+    ASSERT_TRUE(one.balloon_edit);
+    EXPECT_EQ(one.typed, "Lab & <Rack> \\ 1|2" + std::string(CreateGroupDialog::kMaxText - 19 - 1, 'x') + "y")
+        << "every character taken up to the limit";
+    EXPECT_TRUE(one.shown);
+    EXPECT_EQ(one.tip, "Acceptable Length of Group Name and Description is 128 Symbols");
+  }
 }
 
 }  // namespace
