@@ -36,6 +36,9 @@ class IWizardExecutionContext : public IConsoleExecutionContext {
   static constexpr char kCurrentHostName[] = "CurrentHostName";
   static constexpr char kCurrentHostIP[] = "CurrentHostIP";
   static constexpr char kCurrentHostPort[] = "CurrentHostPort";
+  // What generated target names begin with (the console's setting), for a description's
+  // target-name template: "[$TargetNamePrefix$]:%s-%s".
+  static constexpr char kTargetNamePrefix[] = "TargetNamePrefix";
 
   // The user-defined "GEN_PARAMS_XML"; empty when not set.
   virtual std::string GetGenParamsXml() const = 0;

@@ -1,10 +1,15 @@
 #include "console/services/options/options_application.h"
 
+#include <optional>
+#include <string>
+
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/log_manager.h"
 #include "console/services/options/option_attributes.h"
+#include "foundation/network/iqn_names.h"
 #include "foundation/security/installation_settings.h"
 #include "foundation/xml/element.h"
+#include "platform/os/naming_authority.h"
 
 bool OptionsApplication::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return true;
@@ -42,6 +47,17 @@ void OptionsApplication::SetDefaults() {
   storageAliasPrefix_ = "Storage";
   l2CacheAliasPrefix_ = "L2Storage";
   tapeLibraryAliasPrefix_ = "VTL";
+  targetNamePrefix_ = os::kIqnNamingAuthority;
+  const std::optional<std::string> prefix = GetInstallationSettings().Get("TargetNamePrefix");
+  if (prefix && !prefix->empty()) {
+    // Made into names by a format: a "%" or any other character of no IQN stays out.
+    if (IsValidIqn(*prefix) && prefix->back() != ':') {
+      targetNamePrefix_ = *prefix;
+    } else {
+      GetLogManager().LogError(0, "OptionsApplication>>TargetNamePrefix '%s' is no IQN prefix; '%s' is used",
+                               prefix->c_str(), os::kIqnNamingAuthority);
+    }
+  }
 }
 
 std::string OptionsApplication::GetSupportAddress() const {

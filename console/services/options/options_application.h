@@ -4,10 +4,12 @@
 #include <string>
 
 #include "console/services/options/base_configuration_options.h"
+#include "platform/os/naming_authority.h"
 
 // The application section (element "application"): the console's language, the start-up
 // switches of the command line, the auto-connect server, the support address, the backup
-// engine's command time-out, the alias prefixes of the wizards and whether the replication
+// engine's command time-out, the alias prefixes of the wizards, the prefix of the target names
+// they generate and whether the replication
 // manager serves RAM disks. Only the language, the time-out and the replication flag are kept in
 // the file.
 class OptionsApplication : public BaseConfigurationOptions {
@@ -24,7 +26,8 @@ class OptionsApplication : public BaseConfigurationOptions {
   bool Load(const xml::XmlElement& element) override;
   bool Save(const xml::XmlElement& parent) const override;
   // The language "en-us", the support address of the installation's settings, the time-out
-  // 60000 and the three alias prefixes; the start-up switches keep their values.
+  // 60000, the three alias prefixes and the target-name prefix; the start-up switches keep their
+  // values.
   void SetDefaults() override;
 
   const std::string& GetLanguage() const { return language_; }
@@ -44,6 +47,10 @@ class OptionsApplication : public BaseConfigurationOptions {
   const std::string& GetStorageAliasPrefix() const { return storageAliasPrefix_; }
   const std::string& GetL2CacheAliasPrefix() const { return l2CacheAliasPrefix_; }
   const std::string& GetTapeLibraryAliasPrefix() const { return tapeLibraryAliasPrefix_; }
+  // What the target names the wizards generate begin with, before ":": the installation's
+  // setting TargetNamePrefix when it is a well-formed IQN ("iqn." and then only a-z, 0-9, "-",
+  // "." and ":", not ending in ":"), else the project's naming authority.
+  const std::string& GetTargetNamePrefix() const { return targetNamePrefix_; }
   bool IsReplicationManagerForRamAllowed() const { return replicationManagerForRam_; }
   void SetReplicationManagerForRamAllowed(bool allowed) { replicationManagerForRam_ = allowed; }
   // The support address of a valid co-branding product, else the section's own.
@@ -65,6 +72,7 @@ class OptionsApplication : public BaseConfigurationOptions {
   std::string storageAliasPrefix_ = "Storage";
   std::string l2CacheAliasPrefix_ = "L2Storage";
   std::string tapeLibraryAliasPrefix_ = "VTL";
+  std::string targetNamePrefix_ = os::kIqnNamingAuthority;
   bool replicationManagerForRam_ = false;
   bool maintenanceMode_ = false;
   bool fullScreen_ = false;

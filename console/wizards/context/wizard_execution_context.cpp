@@ -2,11 +2,13 @@
 
 #include <cinttypes>
 
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_product_info.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_application.h"
 #include "console/services/log_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/wizards/controls/wizard_context_parameter.h"
@@ -72,7 +74,9 @@ std::string ShownParameterValue(const std::string& name, const std::string& valu
   return value;
 }
 
-WizardExecutionContext::WizardExecutionContext() = default;
+WizardExecutionContext::WizardExecutionContext() {
+  user_.SetValue(kTargetNamePrefix, GetConfigurationManager().GetApplicationOptions().GetTargetNamePrefix());
+}
 WizardExecutionContext::~WizardExecutionContext() = default;
 
 SharedPtr<WizardContextParameter> WizardExecutionContext::GetGenericParameter(

@@ -11,12 +11,13 @@
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "console/wizards/operations/wizard_page_operation.h"
 #include "console/wizards/pages/wizard_page_template.h"
+#include "console/model/configuration_manager.h"
+#include "console/services/options/options_application.h"
 #include "foundation/network/iqn_names.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
-#include "platform/os/naming_authority.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/window/geometry.h"
@@ -24,7 +25,7 @@
 namespace {
 
 std::string DefaultTargetNameTemplate() {
-  return std::string(os::kIqnNamingAuthority).append(":%s-%s");
+  return GetConfigurationManager().GetApplicationOptions().GetTargetNamePrefix() + ":%s-%s";
 }
 
 }  // namespace

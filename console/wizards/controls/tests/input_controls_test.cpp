@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "console/model/configuration_manager.h"
+#include "console/services/options/options_application.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/control_support.h"
@@ -25,6 +27,7 @@
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/operations/wizard_page_operation.h"
+#include "foundation/security/installation_settings.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/os/windows_path.h"
 #include "platform/ui/controls/check_box.h"
@@ -300,6 +303,60 @@ TEST_F(InputControlsTest, ATargetNameFollowsTheAliasUntilTheUserTypesOne) {
     EXPECT_EQ(bare.GetControlWindow()->GetText(), "plainalias") << "no template: the alias alone";
     EXPECT_FALSE(bare.Validate(message)) << "which is no IQN";
   });
+}
+
+class WizardLeftPartsTargetNamePrefix : public InputControlsTest {
+ protected:
+  void TearDown() override {
+    ReplaceInstallationSettings(saved_);
+    GetConfigurationManager().GetApplicationOptions().SetDefaults();
+    InputControlsTest::TearDown();
+  }
+  // The console's settings with TargetNamePrefix=`prefix`, read as at start-up.
+  void UsePrefix(const std::string& prefix) {
+    ReplaceInstallationSettings(InstallationSettings::Parse("TargetNamePrefix=" + prefix + "\n"));
+    GetConfigurationManager().GetApplicationOptions().SetDefaults();
+  }
+  const InstallationSettings saved_ = GetInstallationSettings();
+};
+
+// A description's template names the setting, as the shipped add-target wizard does; a
+// setting that is no IQN prefix (a format's "%", capitals, a trailing ":", other characters)
+// leaves the naming authority in force.
+TEST_F(WizardLeftPartsTargetNamePrefix, AChangedPrefixSettingReachesTheGeneratedName) {
+  const std::string authority = "iqn.2026-12.local.lumivane";
+  const struct {
+    const char* setting;
+    std::string expected;
+  } cases[] = {
+      {"iqn.2030-01.com.example", "iqn.2030-01.com.example"},
+      {"iqn.2030-01.com.example:storage", "iqn.2030-01.com.example:storage"},
+      {"iqn.2030-01.com.example:%s%n", authority},
+      {"IQN.2030-01.COM.EXAMPLE", authority},
+      {"iqn.2030-01.com.example:", authority},
+      {"eui.02004567a425678d", authority},
+      {"iqn.a b", authority},
+      {"", authority},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("setting '") + c.setting + "'");
+    UsePrefix(c.setting);
+    sheet = std::make_unique<ControlsSheet>();
+    sheet->AddPage(R"(<page name="target"><controls>
+        <targetInputBox id="name" paramName="TargetName">
+          <caption localizable="false">Type the name</caption>
+          <value hostNameField="HostName">[$TargetNamePrefix$]:%s-%s</value>
+          <alias paramName="TargetAlias" caption="Alias"/></targetInputBox>
+      </controls></page>)");
+    Context().SetParameterValue("HostName", "SAN01");
+    sheet->Run([&] {
+      auto& name = sheet->ControlOf<WizardControlInputTargetName>(0, "name");
+      name.GetAliasBox()->GetControlWindow()->SetText("Disk 1");
+      EXPECT_EQ(name.GetControlWindow()->GetText(), c.expected + ":san01-disk1");
+      std::string message;
+      EXPECT_TRUE(name.Validate(message)) << message;
+    });
+  }
 }
 
 TEST(TargetNameTemplateTest, OnlyTwoTextPlaceholdersAreFilled) {
