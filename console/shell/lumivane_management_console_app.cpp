@@ -39,6 +39,7 @@
 #include "console/shell/server_addition.h"
 #include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "console/shell/waits/common_progress_watcher.h"
+#include "console/shell/waits/wizard_work_wait.h"
 #include "console/tree/snapins_storage.h"
 #include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
@@ -108,6 +109,7 @@ bool LumivaneManagementConsoleApp::InitInstance() {
   // The task manager's sessions show the console's progress dialog, whose loop serves the
   // window while their worker runs; without it the window waited frozen for every session.
   InstallCommonProgressWatcher();
+  InstallWizardWorkWait();
 
   if (!TakeInstanceMutexes()) return false;
   if (!HasXmlParser()) return false;

@@ -1,3 +1,4 @@
+#include "console/wizards/context/wizard_work_runner.h"
 #include "console/wizards/validators/wizard_server_host_validators.h"
 
 #include <string>
@@ -118,7 +119,7 @@ void WizardServerConnectivityValidator::Localize(const ILanguageDataProvider* pr
 }
 
 bool WizardServerConnectivityValidator::CheckRemoteAdministration(IWizardExecutionContext& context,
-                                                                  std::string& message) {
+                                                                  ui::Window* sheet, std::string& message) {
   std::string user = context.GetParameterValue(host_.userName);
   std::string domain = context.GetParameterValue(host_.domain);
   if (domain.empty()) {
@@ -130,9 +131,13 @@ bool WizardServerConnectivityValidator::CheckRemoteAdministration(IWizardExecuti
       user.erase(0, slash + 1);
     }
   }
-  const os::RemoteHostTest test = os::TestRemoteAdministration(
-      context.GetParameterValue(host_.hostName), user, context.GetParameterValue(host_.password), domain);
-  if (test.succeeded) return true;
+  const std::string host = context.GetParameterValue(host_.hostName);
+  const std::string password = context.GetParameterValue(host_.password);
+  // The test may wait on the network: behind the wait dialog, which serves the window meanwhile.
+  os::RemoteHostTest test;
+  const bool ran = RunWizardWork([&] { test = os::TestRemoteAdministration(host, user, password, domain); }, sheet);
+  // A run that could not take place refuses nothing.
+  if (!ran || test.succeeded) return true;
   GetLogManager().LogError(0, "WizardServerConnectivityValidator::Validate>>%s", test.text.c_str());
   message = test.status == os::RemoteHostTest::kLogonFailure  ? authFailedText_
             : test.status == os::RemoteHostTest::kAccessDenied ? AccessDeniedText()
@@ -145,7 +150,7 @@ bool WizardServerConnectivityValidator::Validate(IWizardPage*, IWizardExecutionS
   message.clear();
   IWizardExecutionContext* context = ContextOf(services);
   if (context == nullptr) return true;
-  if (useWmi_) return CheckRemoteAdministration(*context, message);
+  if (useWmi_) return CheckRemoteAdministration(*context, services != nullptr ? services->GetSheet() : nullptr, message);
   const int type = host_.GetAuthenticationType(*context);
   HostLoginData login = host_.GetLoginData(*context);
   // Only the basic types carry a user name and password; any other logs in with empty ones.

@@ -6,6 +6,9 @@
 #include "console/wizards/validators/wizard_server_validator.h"
 
 class Expression;
+namespace ui {
+class Window;
+}
 
 // The validators that ask about hosts. User-interface thread; their commands block the page
 // for at most the command time-out.
@@ -58,7 +61,8 @@ class WizardServerHBInterfaceValidator : public WizardPageValidator {
 // `serverConnectivityValidator`: the host of its "host" part must take a login on a channel of
 // its own (logged off at once); a refused login fails with "errorMessageAuthFailed", an
 // unreachable host with the error message. With "useWMICheck" the host's remote administration
-// is tested instead (not supported here: it fails as a logon failure). The Ex form
+// is tested instead, on a worker behind the wait dialog (not supported here: it fails with the
+// error message; a test that could not run passes). The Ex form
 // (`serverConnectivityExValidator`) passes a refused login and records "1001" in the parameter
 // "serverConnectivityStatus" names.
 class WizardServerConnectivityValidator : public WizardPageValidator {
@@ -73,7 +77,8 @@ class WizardServerConnectivityValidator : public WizardPageValidator {
   void Localize(const ILanguageDataProvider* provider) override;
 
  private:
-  bool CheckRemoteAdministration(IWizardExecutionContext& context, std::string& message);
+  // The test runs behind the wizard's wait (RunWizardWork) over `sheet` (null: none).
+  bool CheckRemoteAdministration(IWizardExecutionContext& context, ui::Window* sheet, std::string& message);
 
   bool extended_;
   OperationRemoteHostParameters host_;

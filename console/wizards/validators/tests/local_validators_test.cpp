@@ -5,21 +5,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "console/controller/console_front_controller.h"
 #include "console/model/server_authentication.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/operations/operation_remote_host_parameters.h"
+#include "console/shell/waits/common_progress_watcher.h"
+#include "console/shell/waits/wizard_work_wait.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/commands/command_configuration.h"
+#include "console/wizards/context/wizard_work_runner.h"
 #include "console/wizards/validators/tests/validator_test_support.h"
 #include "console/wizards/validators/wizard_local_validators.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "platform/os/clock.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"
@@ -244,6 +249,43 @@ TEST_F(LocalValidatorsTest, ConnectivityAgainstThePeer) {
   SetFrontController(nullptr);
   peer.Stop();
   LumivaneFacade::Shutdown();
+}
+
+class WizardLeftPartsRemoteAdministration : public LocalValidatorsTest {
+ protected:
+  void TearDown() override { InstallWizardWorkRunner({}); }
+};
+
+// The remote administration test runs on a worker behind the console's wait dialog, the window
+// served meanwhile, and ends there with the platform layer's answer: not supported, which is the
+// general error. A wait that cannot run (the task manager busy) refuses nothing.
+TEST_F(WizardLeftPartsRemoteAdministration, TheTestEndsInsideTheWaitDialogWithTheLayersNotSupported) {
+  os::ManualClock clock;
+  os::ScopedClockOverride useClock(clock);
+  InstallWizardWorkWait();
+  context_.SetParameterValue("hostName", "127.0.0.1");
+  context_.SetParameterValue("userName", "CORP\\admin");
+  context_.SetParameterValue("password", "secret");
+  const std::string wmi =
+      "<serverConnectivityValidator useWMICheck='yes' errorMessage='IDS_MSG_ERR_FILE_ACCESS_DENY' "
+      "errorMessageAuthFailed='IDS_PLEASE_WAIT'><host/></serverConnectivityValidator>";
+  ui::testing::ModalScript script;
+  bool watcherShown = false;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    watcherShown = dynamic_cast<CommonProgressWatcher*>(&dialog) != nullptr;
+    // The finished work's bar stays its second on the clock.
+    clock.AwaitSleepers(1);
+    clock.Advance(1000);
+  });
+  std::string message;
+  EXPECT_FALSE(Passes(wmi, &message));
+  EXPECT_TRUE(watcherShown) << "the test ran behind the wait dialog";
+  EXPECT_EQ(script.unanswered(), 0);
+  EXPECT_EQ(message, "Access to the specified File is denied");
+
+  // Another wait running: the check cannot run and passes.
+  InstallWizardWorkRunner([](const std::function<void()>&, ui::Window*) { return false; });
+  EXPECT_TRUE(Passes(wmi, &message));
 }
 
 }  // namespace
