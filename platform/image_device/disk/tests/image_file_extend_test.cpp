@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t kImageHeader = 4096;
-constexpr uint64_t kImageBytes = 1 << 20;
+constexpr uint64_t kExtendedImageHeader = 4096;
+constexpr uint64_t kExtendedImageBytes = 1 << 20;
 
 class ImageFileExtendTest : public ::testing::Test {
  protected:
@@ -33,15 +33,15 @@ class ImageFileExtendTest : public ::testing::Test {
     image_.Close();
     fs::remove_all(folder_);
   }
-  // A new image of kImageBytes after its header, every byte allocated or none.
+  // A new image of kExtendedImageBytes after its header, every byte allocated or none.
   void Make(bool flat) {
     os::File file;
     ASSERT_EQ(file.Open(path_, os::kAccessReadWrite, os::kShareRead, os::FileDisposition::kCreateNew),
               os::kErrorSuccess);
-    ASSERT_EQ(flat ? file.Allocate(kImageHeader + kImageBytes) : file.SetEnd(kImageHeader + kImageBytes),
+    ASSERT_EQ(flat ? file.Allocate(kExtendedImageHeader + kExtendedImageBytes) : file.SetEnd(kExtendedImageHeader + kExtendedImageBytes),
               os::kErrorSuccess);
     file.Close();
-    ASSERT_EQ(image_.Open({path_, kImageHeader, false, true}), os::kErrorSuccess);
+    ASSERT_EQ(image_.Open({path_, kExtendedImageHeader, false, true}), os::kErrorSuccess);
   }
   uint64_t Allocated() {
     os::File file;
@@ -84,10 +84,10 @@ TEST_F(ImageFileExtendTest, ASparseImageGrowsAsAHoleAndAFlatOneStaysFlatWithinTh
     const uint64_t before = Allocated();
     ASSERT_EQ(image_.Extend(c.grow), c.expected);
     const uint64_t grown = c.expected == os::kErrorSuccess ? c.grow : 0;
-    EXPECT_EQ(image_.blocks(), (kImageBytes + grown) / 512);
-    EXPECT_EQ(fs::file_size(path_), kImageHeader + kImageBytes + grown);
+    EXPECT_EQ(image_.blocks(), (kExtendedImageBytes + grown) / 512);
+    EXPECT_EQ(fs::file_size(path_), kExtendedImageHeader + kExtendedImageBytes + grown);
     if (c.flat) {
-      EXPECT_GE(Allocated(), kImageHeader + kImageBytes + grown) << "the new part is on the disk";
+      EXPECT_GE(Allocated(), kExtendedImageHeader + kExtendedImageBytes + grown) << "the new part is on the disk";
     } else {
       EXPECT_EQ(Allocated(), before) << "a hole takes no space";
     }
