@@ -200,6 +200,7 @@ class DialogLeftPartsGroupDialog : public ServerOptionsGroupsTest {};
 // their balloon: typed past it, nothing more goes in.
 TEST_F(DialogLeftPartsGroupDialog, BothEditsExplainTheLengthLimitInTheirBalloon) {
   CreateGroupDialog dialog(true, CreateGroupDialog::kCreate, HostID(), "", "");
+  const std::string typedText = "Lab & <Rack> \\ 1|2 /:*?\"";
   struct Seen {
     bool balloon_edit = false;
     std::string typed;
@@ -215,9 +216,10 @@ TEST_F(DialogLeftPartsGroupDialog, BothEditsExplainTheLengthLimitInTheirBalloon)
       seen[i].balloon_edit = edit != nullptr;
       if (edit == nullptr) continue;
       edit->SetFocus();
-      ui::testing::TypeText(*edit, "Lab & <Rack> \\ 1|2");
+      ui::testing::TypeText(*edit, typedText);
       edit->SetText(edit->GetText() + std::string(CreateGroupDialog::kMaxText - edit->GetText().size() - 1, 'x'));
-      edit->SetSel(CreateGroupDialog::kMaxText, CreateGroupDialog::kMaxText);
+      const int end = static_cast<int>(edit->GetText().size());
+      edit->SetSel(end, end);
       ui::testing::TypeText(*edit, "yz");
       seen[i].typed = edit->GetText();
       seen[i].shown = edit->balloon().IsShown();
@@ -229,7 +231,7 @@ TEST_F(DialogLeftPartsGroupDialog, BothEditsExplainTheLengthLimitInTheirBalloon)
   dialog.DoModal();
   for (const Seen& one : seen) {
     ASSERT_TRUE(one.balloon_edit);
-    EXPECT_EQ(one.typed, "Lab & <Rack> \\ 1|2" + std::string(CreateGroupDialog::kMaxText - 19 - 1, 'x') + "y")
+    EXPECT_EQ(one.typed, typedText + std::string(CreateGroupDialog::kMaxText - typedText.size() - 1, 'x') + "y")
         << "every character taken up to the limit";
     EXPECT_TRUE(one.shown);
     EXPECT_EQ(one.tip, "Acceptable Length of Group Name and Description is 128 Symbols");

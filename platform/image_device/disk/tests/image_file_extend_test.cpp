@@ -53,7 +53,7 @@ class ImageFileExtendTest : public ::testing::Test {
   }
   uint64_t FreeBytes() {
     os::DiskSpace space;
-    EXPECT_EQ(os::QueryDiskSpace(path_, &space), os::kErrorSuccess);
+    EXPECT_EQ(os::QueryDiskSpace(folder_.string(), &space), os::kErrorSuccess);
     return space.free_to_caller;
   }
 
