@@ -15,13 +15,16 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/pages/storage/clustered_storage_page.h"
 #include "console/pages/storage/tests/e2e/mirror_cluster_window.h"
+#include "console/services/plugins/plugins_manager.h"
 #include "console/shell/panes/tests/pane_test_support.h"
+#include "console/wizards/commands/console_command_wizards.h"
 #include "console/wizards/commands/wizard_configure_device_command.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
@@ -103,6 +106,20 @@ std::vector<uint8_t> Filled(uint32_t bytes, uint8_t seed) {
 
 class ConsoleLeftPartsExtend : public MirrorClusterWindow {
  protected:
+  // As the application does: the plug-ins, loaded by the window's set-up, run their console
+  // commands through the controller, which shows the commands' configuration sheets.
+  void SetUp() override {
+    GetPluginsManager().SetFrontController(&controller_);
+    MirrorClusterWindow::SetUp();
+    if (HasFatalFailure()) return;
+    controller_.SetCommandWizards(&commandWizards_);
+  }
+  void TearDown() override {
+    controller_.SetCommandWizards(nullptr);
+    MirrorClusterWindow::TearDown();
+    GetPluginsManager().SetFrontController(nullptr);
+  }
+
   // What the page shows and what became of the typed size.
   struct Run {
     bool sheetShown = false;
@@ -111,20 +128,27 @@ class ConsoleLeftPartsExtend : public MirrorClusterWindow {
     std::vector<ui::TaskDialogContents> boxes;
   };
 
-  // The storage page's Extend link, the size typed on the command's page and Finish; with
-  // `cancelAfter` the page is left with Cancel once Finish was refused.
-  Run Extend(const std::string& typed, bool cancelAfter = false) {
+  // How a run ends: the device grown; the command run and its failure shown; the page refusing
+  // Finish with its reason, then left with Cancel.
+  enum class Ends { kGrown, kFailureShown, kPageRefused };
+
+  // The storage page's Extend link, the size typed on the command's page and Finish. A command
+  // that runs does so behind its progress dialog, which ends by itself; each box shown is
+  // pressed OK.
+  Run Extend(const std::string& typed, Ends ends = Ends::kGrown) {
+    const bool cancelAfter = ends == Ends::kPageRefused;
     Run run;
     auto* page = StoragePage<ClusteredStoragePage>(ClusteredStoragePage::kPageId);
     EXPECT_NE(page, nullptr);
     if (page == nullptr) return run;
-    ui::markup::Element* link = pane_testing::ByTag(page->actions().GetMarkupElement(), "Hyperlink", "34118");
-    EXPECT_NE(link, nullptr) << pane_testing::TextsOf(page->actions());
+    // The "Extend..." beside the size (the actions pane's link runs the same command).
+    ui::markup::Element* link = pane_testing::ByTag(page->properties().GetMarkupElement(), "Hyperlink", "34118");
+    EXPECT_NE(link, nullptr) << pane_testing::TextsOf(page->properties());
     if (link == nullptr) return run;
     const size_t boxesBefore = script_.task_dialogs_shown().size();
     script_.AnswerDialog([&](ui::Dialog& dialog) {
       auto* sheet = dynamic_cast<WizardConfigureDeviceCommand*>(&dialog);
-      ASSERT_NE(sheet, nullptr) << "a dialog of another kind: " << dialog.GetText();
+      ASSERT_NE(sheet, nullptr) << "a dialog of another kind: " << typeid(dialog).name() << " " << dialog.GetText();
       run.sheetShown = true;
       auto* described = dynamic_cast<WizardPageGeneric*>(sheet->GetPage(sheet->GetActiveIndex()));
       ASSERT_NE(described, nullptr);
@@ -132,22 +156,27 @@ class ConsoleLeftPartsExtend : public MirrorClusterWindow {
       const SharedPtr<WizardPageControl> size = described->FindControl("newSize");
       ASSERT_NE(size.Get(), nullptr);
       run.shownSize = size->GetControlWindow()->GetText();
+      if (ends == Ends::kGrown) {
+        ui::ProcessPendingMessages();
+        EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ExtendShot("extend_mirrored_device")));
+      }
       size->GetControlWindow()->SetText(typed);
-      ui::ProcessPendingMessages();
-      EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ExtendShot("extend_mirrored_device")));
       const size_t boxes = script_.task_dialogs_shown().size();
       sheet->PressButton(ui::psbtn::kFinish);
       ui::testing::PumpUntil([&] { return !sheet->IsVisible() || script_.task_dialogs_shown().size() != boxes; });
       run.activeAfterFinish = sheet->IsVisible() ? sheet->GetActiveIndex() : -1;
       if (sheet->IsVisible() && cancelAfter) sheet->PressButton(ui::psbtn::kCancel);
     });
-    ui::testing::Click(page->actions(), pane_testing::LinkCentreOf(*link));
+    if (!cancelAfter) script_.AnswerDialog([](ui::Dialog&) {});
+    if (ends != Ends::kGrown) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    ui::testing::Click(page->properties(), pane_testing::LinkCentreOf(*link));
     run.boxes.assign(script_.task_dialogs_shown().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
                      script_.task_dialogs_shown().end());
-    EXPECT_EQ(script_.unanswered(), 0);
+    EXPECT_EQ(script_.unanswered(), 0) << ::testing::PrintToString(script_.dialogs_shown());
     return run;
   }
   std::string SizeOn(size_t n) { return mirror_->DescriptionValue(n, "ImageSizeLow"); }
+  ConsoleCommandWizards commandWizards_;
   static std::string Bytes(uint64_t mib) { return std::to_string(mib * kMib); }
   // Both nodes' devices of `mib` MiB, as their information and their clients tell.
   void ExpectSizeOnBoth(uint64_t mib) {
@@ -226,7 +255,7 @@ TEST_F(ConsoleLeftPartsExtend, ASizeThePageRefusesSendsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("typed '") + c.typed + "'");
-    const Run run = Extend(c.typed, true);
+    const Run run = Extend(c.typed, Ends::kPageRefused);
     ASSERT_TRUE(run.sheetShown);
     EXPECT_EQ(run.activeAfterFinish, 0) << "the page stays";
     ASSERT_FALSE(run.boxes.empty()) << "the reason is shown";
@@ -252,7 +281,7 @@ TEST_F(ConsoleLeftPartsExtend, ANodeWithoutRoomOrANodeDownLeavesTheDeviceAsItWas
   ASSERT_EQ(os::QueryDiskSpace(mirror_->ImagePath(2), &space), os::kErrorSuccess);
   const uint64_t pastFree = space.free_to_caller / kMib + kOldMib + 1024;
   if (pastFree <= 16777216) {
-    const Run run = Extend(std::to_string(pastFree));
+    const Run run = Extend(std::to_string(pastFree), Ends::kFailureShown);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_NE(run.boxes[0].content.find("Not every server of the mirror could make room"), std::string::npos)
         << run.boxes[0].content;
@@ -265,7 +294,7 @@ TEST_F(ConsoleLeftPartsExtend, ANodeWithoutRoomOrANodeDownLeavesTheDeviceAsItWas
 
   // Node 2 down: node 1 refuses to grow a mirror it cannot grow whole.
   mirror_->nodes().Kill(2);
-  const Run down = Extend("32");
+  const Run down = Extend("32", Ends::kFailureShown);
   ASSERT_FALSE(down.boxes.empty());
   EXPECT_NE(down.boxes.back().content.find("Not every server of the mirror could make room"), std::string::npos)
       << down.boxes.back().content;
