@@ -262,6 +262,8 @@ class WizardLeftPartsRemoteAdministration : public LocalValidatorsTest {
 TEST_F(WizardLeftPartsRemoteAdministration, TheTestEndsInsideTheWaitDialogWithTheLayersNotSupported) {
   os::ManualClock clock;
   os::ScopedClockOverride useClock(clock);
+  // As the application does at start: the sessions' progress dialog and the wizards' wait.
+  InstallCommonProgressWatcher();
   InstallWizardWorkWait();
   context_.SetParameterValue("hostName", "127.0.0.1");
   context_.SetParameterValue("userName", "CORP\\admin");
