@@ -304,4 +304,38 @@ TEST_F(ConsoleLeftPartsExtend, ANodeWithoutRoomOrANodeDownLeavesTheDeviceAsItWas
   EXPECT_EQ(std::filesystem::file_size(mirror_->ImagePath(1)), kOldMib * kMib);
 }
 
+// The command goes to node 1, which grows its partner first: a client of node 2 writing just past
+// the old end meanwhile is refused until both have grown (node 1 would refuse node 2's forwarded
+// write), then taken; the mirror stays in step and both nodes read the same there.
+TEST_F(ConsoleLeftPartsExtend, WritesPastTheOldEndThroughTheNodeGrownFirstLeaveBothInStep) {
+  const uint64_t oldEnd = kOldMib * kMib / kBlock;
+  std::atomic<bool> stop{false};
+  std::atomic<int> taken{0};
+  std::thread writer([&] {
+    IscsiContext session = SessionTo(2, "iqn.2026-12.test:extend-edge");
+    for (uint64_t round = 0; session && !stop.load(); ++round) {
+      if (WriteBlocks(session.get(), oldEnd + (round % 16) * 8, Filled(8 * kBlock, static_cast<uint8_t>(round)))) ++taken;
+    }
+  });
+  const Run run = Extend("48");
+  stop = true;
+  writer.join();
+  EXPECT_TRUE(run.boxes.empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectSizeOnBoth(48));
+  // Neither node counted the other out on the way (a resynchronisation would hide it later).
+  for (size_t n = 1; n <= 2; ++n) EXPECT_EQ(mirror_->DescriptionValue(n, "ha_synch_status"), "1") << "node " << n;
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep(std::chrono::seconds(60), &error)) << error << Logs();
+  IscsiContext one = SessionTo(1, "iqn.2026-12.test:extend-edge-reader1");
+  IscsiContext two = SessionTo(2, "iqn.2026-12.test:extend-edge-reader2");
+  ASSERT_TRUE(one && two);
+  // Once grown, a last write there lands on both.
+  ASSERT_TRUE(WriteBlocks(two.get(), oldEnd, Filled(8 * kBlock, 201)));
+  EXPECT_GT(taken.load(), 0) << "no write past the old end was taken after the growth";
+  const std::vector<uint8_t> throughOne = ReadBlocks(one.get(), oldEnd, 128 * kBlock);
+  EXPECT_EQ(throughOne.size(), 128 * kBlock);
+  EXPECT_EQ(throughOne, ReadBlocks(two.get(), oldEnd, 128 * kBlock));
+  EXPECT_EQ(ReadBlocks(one.get(), oldEnd, 8 * kBlock), Filled(8 * kBlock, 201));
+}
+
 }  // namespace
