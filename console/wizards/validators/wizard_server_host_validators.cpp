@@ -1,4 +1,3 @@
-#include "console/wizards/context/wizard_work_runner.h"
 #include "console/wizards/validators/wizard_server_host_validators.h"
 
 #include <string>
@@ -11,6 +10,7 @@
 #include "console/plugins/expressions/expression.h"
 #include "console/services/log_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_work_runner.h"
 #include "console/wizards/validators/validator_texts.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/socket_service_handle_holder.h"
