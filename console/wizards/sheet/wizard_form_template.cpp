@@ -24,6 +24,7 @@
 #include "foundation/values/ziz_type.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "platform/ui/controls/static_text.h"
 #include "platform/ui/desktop/help.h"
 
 namespace {
@@ -169,6 +170,8 @@ void WizardFormTemplate::PrepareActivePage() {
   const uint32_t flags = header_flags();
   SetHeaderFlags(page->GetHelpTopic().empty() ? flags & ~ui::psh::kHasHelp
                                               : flags | ui::psh::kHasHelp);
+  // The sheet's static texts may have moved or come since the picture was set.
+  FitHeaderPicture();
   if (IWizardPageGenericExtension* extension = page->GetGenericExtension()) {
     extension->LayOutControls();
   }
@@ -388,8 +391,25 @@ void WizardFormTemplate::Localize(const ILanguageDataProvider*) {
 }
 
 bool WizardFormTemplate::SetHeaderImage(std::span<const uint8_t> image) {
-  return ui::PropertySheet::SetHeaderImage(image, HeaderImageFit::kStretchBand);
+  if (!ui::PropertySheet::SetHeaderImage(image, HeaderImageFit::kStretchBand)) return false;
+  FitHeaderPicture();
+  return true;
 }
+
+int WizardFormTemplate::HeaderBandHeight() const {
+  if (!HasHeaderImage()) return 0;
+  constexpr int kStaticReach = 200;
+  int tried = 0;
+  for (ui::Window* child : Children()) {
+    if (dynamic_cast<ui::StaticText*>(child) == nullptr) continue;
+    const int top = child->GetRect().top;
+    if (top >= 0 && top <= kStaticReach) return top;
+    if (++tried == 2) break;
+  }
+  return GetHeaderImageHeight();
+}
+
+void WizardFormTemplate::FitHeaderPicture() { SetHeaderPictureHeight(HeaderBandHeight()); }
 
 bool WizardFormTemplate::AddPluginWizardPages(const std::string& title, const std::vector<std::string>* hiddenPages) {
   IPlugin* plugin = context_.GetPlugin();
@@ -414,7 +434,9 @@ int WizardFormTemplate::GetActiveTemplateId() const {
 }
 
 bool WizardFormTemplate::SetHeaderImage(const ui::Image& image) {
-  return ui::PropertySheet::SetHeaderImage(image, HeaderImageFit::kStretchBand);
+  if (!ui::PropertySheet::SetHeaderImage(image, HeaderImageFit::kStretchBand)) return false;
+  FitHeaderPicture();
+  return true;
 }
 
 void WizardFormTemplate::JoinWindowManager() {

@@ -97,9 +97,13 @@ class WizardFormTemplate : public CLVPropertySheet,
   int GetActiveTemplateId() const;
   virtual int ResolveNextStep(int) { return 0; }
 
-  // The header picture (a product's wizard header image) stretched over the header band.
+  // The header picture (a product's wizard header image) stretched over the header band, down
+  // to the first of the sheet's own static texts whose top lies within 200 pixels of the
+  // client top (the second when the first lies lower), else as high as the picture.
   bool SetHeaderImage(std::span<const uint8_t> image);
   bool SetHeaderImage(const ui::Image& image);
+  // The height the header picture is stretched to by that rule; 0 without a picture.
+  int HeaderBandHeight() const;
   // The product's wizard icon in the sheet's caption.
   bool SetHeaderIcon(const ui::Image& icon) { return ui::PropertySheet::SetHeaderIcon(icon); }
   // The font of the large titles of the exterior pages: "MS Sans Serif", 18 pixels, semibold.
@@ -122,6 +126,7 @@ class WizardFormTemplate : public CLVPropertySheet,
   void FollowCurrentPage();
   void JoinWindowManager();
   void ReleasePluginPages();
+  void FitHeaderPicture();
 
   std::unique_ptr<WaitDialogThread> waitPanel_;
   int currentIndex_ = -1;

@@ -62,6 +62,7 @@ struct PropertySheet::Frame {
   QPixmap header_image;
   Image header_icon;
   HeaderImageFit header_fit = HeaderImageFit::kCorner;
+  int header_picture_height = 0;  // 0: the band's height
   QPixmap watermark;
   // Built in OnInitDialog.
   QWidget* header = nullptr;
@@ -243,6 +244,21 @@ bool PropertySheet::SetHeaderImage(const Image& image, HeaderImageFit fit) {
   return true;
 }
 
+void PropertySheet::SetHeaderPictureHeight(int height) {
+  frame_->header_picture_height = std::max(height, 0);
+  if (frame_->built) UpdateLayout();
+}
+
+int PropertySheet::GetShownHeaderPictureHeight() const {
+  const Frame& f = *frame_;
+  if (!f.built || f.header_image.isNull() || f.header_fit != HeaderImageFit::kStretchBand || !f.header->isVisible()) {
+    return 0;
+  }
+  return f.header_picture->height();
+}
+
+int PropertySheet::GetHeaderImageHeight() const { return frame_->header_image.isNull() ? 0 : frame_->header_image.height(); }
+
 bool PropertySheet::SetHeaderIcon(const Image& icon) {
   if (icon.IsNull()) return false;
   frame_->header_icon = icon;
@@ -394,7 +410,8 @@ void PropertySheet::UpdateLayout() {
   f.header_title->setGeometry(text_left, aero ? 10 : 8, width - text_left - 70, 20);
   f.header_subtitle->setGeometry(text_left + 10, 28, width - text_left - 90, 26);
   if (f.header_fit == HeaderImageFit::kStretchBand) {
-    f.header_picture->setGeometry(0, 0, width, header_height);
+    const int picture = f.header_picture_height > 0 ? std::min(f.header_picture_height, header_height) : header_height;
+    f.header_picture->setGeometry(0, 0, width, picture);
     f.header_picture->lower();
   } else {
     f.header_picture->setGeometry(width - 60, 3, 52, 52);

@@ -87,6 +87,13 @@ class PropertySheet : public Dialog {
   bool SetHeaderImage(std::span<const uint8_t> image, HeaderImageFit fit = HeaderImageFit::kCorner);
   // The same with a decoded picture; false for a null one.
   bool SetHeaderImage(const Image& image, HeaderImageFit fit = HeaderImageFit::kCorner);
+  // How far down from the band's top a stretched picture reaches, in pixels; 0 (the default)
+  // is the band's own height, which the picture never passes. The band keeps its height.
+  void SetHeaderPictureHeight(int height);
+  // The stretched picture's height as laid out now; 0 while none shows.
+  int GetShownHeaderPictureHeight() const;
+  // The header picture's own height in pixels; 0 without one.
+  int GetHeaderImageHeight() const;
   // The icon of the sheet's caption; false for a null picture.
   bool SetHeaderIcon(const Image& icon);
   const Image& GetHeaderIcon() const;
