@@ -74,9 +74,7 @@ std::string ShownParameterValue(const std::string& name, const std::string& valu
   return value;
 }
 
-WizardExecutionContext::WizardExecutionContext() {
-  user_.SetValue(kTargetNamePrefix, GetConfigurationManager().GetApplicationOptions().GetTargetNamePrefix());
-}
+WizardExecutionContext::WizardExecutionContext() = default;
 WizardExecutionContext::~WizardExecutionContext() = default;
 
 SharedPtr<WizardContextParameter> WizardExecutionContext::GetGenericParameter(
@@ -124,6 +122,12 @@ std::string WizardExecutionContext::GetParameterValue(const std::string& name) c
   if (value.empty() && device_.Get() != nullptr) {
     value = device_->GetParameter(name);
     source = "Device";
+  }
+  // The console's setting answers for the prefix no parameter sets: it is no parameter of its
+  // own, so a context's parameters and dump stay what the wizard set.
+  if (value.empty() && name == kTargetNamePrefix) {
+    value = GetConfigurationManager().GetApplicationOptions().GetTargetNamePrefix();
+    source = "Setting";
   }
   NoteSecretValue(name, value);
   Trace("GetParameterValue(\"%s\") returns \"%s\" (%s) context=0x%" PRIxMAX, name, value, source);
