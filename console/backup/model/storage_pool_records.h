@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,14 @@ struct _ROOTINFO : backup_wire::Record<2481> {
   static constexpr uint8_t kStateActive = 3;
   static constexpr uint32_t kCreatePolicyKind = 2;
 
-  // The record that the create-pool command sends: every byte zero but name, path, description,
-  // keep count and policy kind 2. False, with the record untouched, when a text does not fit its
-  // field whole.
+  // The record that the create-pool command sends: every byte zero (the pool word, the state
+  // and the keep period too) but name, path, description, keep count and policy kind 2. False,
+  // with the record untouched, when a text is no well-formed UTF-8 or does not fit its field
+  // whole with its NUL (127, 259 and 1023 bytes); `refusal`, when given, then names the field.
   bool SetForCreation(std::string_view name, std::string_view path, std::string_view description,
-                      uint32_t keepCount);
+                      uint32_t keepCount, std::string* refusal = nullptr);
+
+  // A keep count as the pool wizard's pages type it: the value of its leading decimal digits (0
+  // when it starts with none, "12ab" gives 12); nothing when that value does not fit 32 bits.
+  static std::optional<uint32_t> ParseKeepCount(std::string_view text);
 };

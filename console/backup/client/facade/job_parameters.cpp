@@ -208,10 +208,11 @@ BuiltJob Restore(const BackupServer& server, const VirtualHostInfo& machine, con
              "ESX host's address");
     job.Text(J::kMachineNameOffset, J::kPathSpan, archive.GetMachineGUID(), "machine's id");
     job.U32(J::kRestoreToEsxOffset, 1);
-  } else {
+  } else if (machine.GetHostType() == PARAM_OSQ_CLIENT_VHOST_INFO::kHostHyperV) {
     job.U32(J::kSourceKindOffset, J::kLocationHyperV);
     job.U32(J::kTargetKindOffset, J::kLocationHyperV);
   }
+  // Any other host (the older ESX records of type 10 too) names no location kinds.
   if (pool) job.PoolTexts(*pool);
   return job.Done(machine.GetAgentID());
 }

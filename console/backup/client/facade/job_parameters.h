@@ -100,7 +100,8 @@ BuiltJob Backup(const BackupServer& server, const VirtualHostInfo& machine,
                 const BackupChoice& choice);
 
 // The restore wizard's job: `archive` restored over `machine` at restore place "1", "2" or "3"
-// (any other place leaves the job kind 0).
+// (any other place leaves the job kind 0); the location kinds and the ESX fields by the
+// machine's host type (Hyper-V 2, ESX 11; any other type writes none).
 BuiltJob Restore(const BackupServer& server, const VirtualHostInfo& machine, const Archive& archive,
                  const std::string& place);
 
