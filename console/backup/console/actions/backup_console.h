@@ -122,7 +122,9 @@ class BackupConsole : public BackupOperations, public std::enable_shared_from_th
   // to run.
   SharedPtr<BackupServer> WizardServer(const SharedPtr<BackupServer>& server);
   // Says that the wizard `name` is not available in this console.
-  void WizardNotAvailable(const char* name);
+  // Adds the backup server an installation made (unless the console knows it), shows it and
+  // logs in to it.
+  void AddInstalledBackupServer(const HostID& installed);
   // Has the pool's backup server mount the target of the storage server `storage`; a refusal
   // is shown.
   void MountTarget(const SharedPtr<BackupServer>& server, const SharedPtr<StoragePoolInfo>& pool,

@@ -14,10 +14,13 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/backup/wizard_add_dd_device.h"
 #include "console/wizards/coded/backup/wizard_add_esx_server.h"
+#include "console/wizards/coded/backup/wizard_add_hyperv.h"
 #include "console/wizards/coded/backup/wizard_install_package.h"
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 #include "console/wizards/coded/backup/wizard_machine_restore.h"
+#include "console/wizards/coded/backup/wizard_storage_pool.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/backup/console/actions/backup_wizard_settings.h"
 #include "console/model/device.h"
@@ -124,13 +127,35 @@ void BackupConsole::RunRestoreWizard(const SharedPtr<BackupServer>& server,
   RefreshViews();
 }
 
-void BackupConsole::WizardNotAvailable(const char* name) {
-  ShowError(GetLocalizationManager().FormatText("IDS_MSG_ERR_BACKUP_WIZARD_NOT_AVAILABLE", name));
-}
-
-void BackupConsole::RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>&,
-                                                  const SharedPtr<StoragePoolInfo>&) {
-  WizardNotAvailable("WzConfigStoragePool");
+void BackupConsole::RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>& server,
+                                                  const SharedPtr<StoragePoolInfo>& pool) {
+  if (server.Get() == nullptr || server->GetState() != BackupServer::kStateConnected) {
+    ShowError(GetLocalizationManager().GetText("IDS_MSG_ERR_NO_CONNECTED_BACKUP_SERVER"));
+    return;
+  }
+  if (pool.Get() == nullptr) {
+    ShowError(GetLocalizationManager().GetText("IDS_MSG_ERR_STORAGE_POOL_NOT_FOUND"));
+    return;
+  }
+  SharedPtr<WizardAddDeviceSettings> settings =
+      OwnPagesOff(BackupWizardSettings(*server, "WzConfigStoragePool", SharedPtr<VirtualHostInfo>()));
+  settings->SetParameter(WizardExecutionContext::kHostId, server->GetHostID().GetValueText());
+  // The plug-in's pages offer the pool's volumes and start from what an active pool holds.
+  settings->SetParameter("VolumesInfo", pool->GetVolumesText("#", "|"));
+  if (pool->IsActive()) {
+    settings->SetParameter("storagePoolName", pool->GetName());
+    settings->SetParameter("storagePoolComment", pool->GetDescription());
+    settings->SetParameter("keepLastCount", std::to_string(pool->GetPolicy().GetKeepCount()));
+    settings->SetParameter("SPCurrentVolume", pool->GetPath().substr(0, 3));
+  }
+  bool cancelled = false;
+  {
+    WizardStoragePool wizard(pool, settings, false);
+    cancelled = wizard.DoModal() == ui::id::kCancel;
+  }
+  if (cancelled) return;
+  RefreshBackupServer(server);
+  RefreshViews();
 }
 
 void BackupConsole::RunAddDDTargetWizard(const SharedPtr<BackupServer>& server,
@@ -181,7 +206,30 @@ void BackupConsole::RunAddESXServerWizard(const SharedPtr<BackupServer>& server)
   RefreshViews();
 }
 
-void BackupConsole::RunAddHyperVWizard() { WizardNotAvailable("WzAddHyperV"); }
+void BackupConsole::RunAddHyperVWizard() {
+  HostID installed;
+  {
+    WizardAddHyperV wizard(BackupProductWizardSettings("WzAddHyperV"), false);
+    if (wizard.DoModal() == ui::id::kCancel) return;
+    if (!wizard.IsInstalledSuccessfully() || wizard.GetStorageServerName().empty()) return;
+    installed = HostID(wizard.GetStorageServerName());
+  }
+  AddInstalledBackupServer(installed);
+}
+
+void BackupConsole::AddInstalledBackupServer(const HostID& installed) {
+  BackupServersStorage& servers = GetBackupServersStorage();
+  SharedPtr<BackupServer> server = servers.FindServer(installed);
+  if (server.Get() == nullptr) {
+    server.Reset(new BackupServer(installed));
+    server->SetProductDescriptor(LumivaneProductDescriptor::ParseIdentification(kBackupProductIdentification));
+    server->SetLastLogin("", "");
+    server->SetPasswordSaved(true);
+    servers.AddServer(server);
+  }
+  RefreshViews();
+  LoginToBackupServer(server, false);
+}
 
 void BackupConsole::RunInstallBackupServerWizard() {
   HostID installed;
@@ -197,15 +245,5 @@ void BackupConsole::RunInstallBackupServerWizard() {
     }
   }
   if (installed.IsEmpty()) return;
-  BackupServersStorage& servers = GetBackupServersStorage();
-  SharedPtr<BackupServer> server = servers.FindServer(installed);
-  if (server.Get() == nullptr) {
-    server.Reset(new BackupServer(installed));
-    server->SetProductDescriptor(LumivaneProductDescriptor::ParseIdentification(kBackupProductIdentification));
-    server->SetLastLogin("", "");
-    server->SetPasswordSaved(true);
-    servers.AddServer(server);
-  }
-  RefreshViews();
-  LoginToBackupServer(server, false);
+  AddInstalledBackupServer(installed);
 }

@@ -1,31 +1,12 @@
 #include "console/wizards/coded/backup/backup_job_start.h"
 
-#include "console/backup/client/facade/backup_facade.h"
 #include "console/backup/client/quarlen_response.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/esx_server.h"
 #include "console/backup/model/virtual_host_info.h"
-#include "console/controller/backup_actions.h"
-#include "console/controller/console_front_controller.h"
-#include "console/controller/task_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "control_client/facade/lumivane_facade_delegate.h"
-
-namespace {
-
-using StartJobCall = EQuarlenResponse (*)(const SharedPtr<BackupServer>&, const _JOBPARAMS&, uint32_t,
-                                         const SharedPtr<QuarlenResponse>&);
-using StartJobTask =
-    Delegates::LVFacade::Types::LVDelegate_7<StartJobCall, SharedPtr<BackupServer>, _JOBPARAMS, uint32_t>;
-
-void ReportLostConnection(const HostID& server) {
-  if (ConsoleFrontController* controller = GetFrontController()) {
-    controller->GetBackupActions().Operations()->BackupServerLostConnection(server, true);
-  }
-}
-
-}  // namespace
+#include "console/wizards/coded/backup/backup_task_session.h"
 
 BackupJobStart::BackupJobStart(const SharedPtr<BackupServer>& server, ui::Window* parent)
     : server_(server), parent_(parent) {
@@ -43,7 +24,6 @@ std::string BackupJobStart::Block(const VirtualHostInfo& machine, const std::str
 BackupJobStart::Outcome BackupJobStart::Run(const std::vector<PlannedJob>& jobs) {
   Outcome outcome;
   LogManager& log = GetLogManager();
-  TaskManager& tasks = GetTaskManager();
   for (const PlannedJob& planned : jobs) {
     const VirtualHostInfo& machine = *planned.machine;
     log.LogInfo("Start backup machine=%s unguid=%s type=%d", machine.GetName().c_str(), machine.GetFullName().c_str(),
@@ -54,10 +34,7 @@ BackupJobStart::Outcome BackupJobStart::Run(const std::vector<PlannedJob>& jobs)
       }
     }
     const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
-    const SharedPtr<TaskManagerSession> session = tasks.CreateSession();
-    session->AddTask(SharedPtr<Delegates::DelegateBase>(
-        new StartJobTask(&BackupFacade::StartJob, server_, *planned.job.record, planned.job.agent, response)));
-    if (!tasks.RunSession(session, false, parent_)) {
+    if (!RunBackupTask(StartJobTask(server_, *planned.job.record, planned.job.agent, response), parent_)) {
       // Another session holds the task manager: this machine waits for another run, and what
       // the others reported stays.
       outcome.report.append(Block(machine, std::string(failed_).append(".\r\n").append(
@@ -77,7 +54,7 @@ BackupJobStart::Outcome BackupJobStart::Run(const std::vector<PlannedJob>& jobs)
       continue;
     }
     if (answer.status == QuarlenResponse::kStatusNotSent) {
-      ReportLostConnection(server_->GetHostID());
+      ReportLostBackupServer(server_->GetHostID());
       outcome.connectionLost = true;
       return outcome;
     }

@@ -1,6 +1,7 @@
 #include "console/wizards/coded/backup/wizard_page_command_info_finish.h"
 
 #include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/backup/wizard_page_config_storage_pool_summary.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
@@ -20,10 +21,12 @@ void WizardPageCommandInfoFinish::Localize(const ILanguageDataProvider*) {
   SetItemText(target_wizard_id::kFooter, texts.GetText(texts_.footerKey));
 }
 
+std::string WizardPageCommandInfoFinish::Report(const WizardExecutionContext& context) const {
+  return context.GetParameterValue(kReportParameter);
+}
+
 void WizardPageCommandInfoFinish::RefreshControls() {
-  if (WizardExecutionContext* context = GetContext()) {
-    SetItemText(target_wizard_id::kDetails, context->GetParameterValue(kReportParameter));
-  }
+  if (WizardExecutionContext* context = GetContext()) SetItemText(target_wizard_id::kDetails, Report(*context));
   FitPicture();
   WizardPageTemplate::RefreshControls();
 }
@@ -53,3 +56,18 @@ WizardPageInstallPackageFinish::WizardPageInstallPackageFinish()
                                   {"IDS_WIZARD_BACKUP_INSTALLATION_FINISH_HEADER",
                                    "IDS_WIZARD_BACKUP_INSTALLATION_FINISH_DETAILS_CAPTION",
                                    "IDS_WIZARD_BACKUP_INSTALLATION_FINISH_BUTTON_CAPTION"}) {}
+
+WizardPageConfigStoragePoolFinish::WizardPageConfigStoragePoolFinish()
+    : WizardPageCommandInfoFinish(coded_wizard_template::kFinish,
+                                  {"IDS_WIZARD_CONF_STOR_POOL_FINISH_HEADER", "IDS_WIZARD_CONF_STOR_POOL_FINISH_DETAILS_CAPTION",
+                                   "IDS_WIZARD_CONF_STOR_POOL_FINISH_BUTTON_CAPTION"}) {}
+
+std::string WizardPageConfigStoragePoolFinish::Report(const WizardExecutionContext& context) const {
+  const std::string error = context.GetParameterValue(WizardPageConfigStoragePoolSummary::kErrorParameter);
+  return !error.empty() ? error : GetLocalizationManager().GetText("IDS_WIZARD_CONF_STOR_POOL_FINISH_RESULT_SUCCESS");
+}
+
+WizardPageAddHyperVFinish::WizardPageAddHyperVFinish()
+    : WizardPageCommandInfoFinish(coded_wizard_template::kFinish,
+                                  {"IDS_WIZARD_ADD_HYPERV_FINISH_HEADER", "IDS_WIZARD_ADD_HYPERV_FINISH_BUTTON_CAPTION",
+                                   "IDS_WIZARD_ADD_HYPERV_FINISH_DETAILS_CAPTION"}) {}

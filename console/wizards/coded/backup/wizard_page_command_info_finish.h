@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "console/wizards/coded/target/wizard_result_page.h"
 
 // The finish page of a backup-product wizard: its title, its details caption and its footer,
@@ -18,6 +20,10 @@ class WizardPageCommandInfoFinish : public WizardResultPage {
 
   void Localize(const ILanguageDataProvider* provider) override;
   void RefreshControls() override;
+
+ protected:
+  // What the details box shows: the report as it stands.
+  virtual std::string Report(const WizardExecutionContext& context) const;
 
  private:
   Texts texts_;
@@ -48,4 +54,21 @@ class WizardPageAddESXServerFinish : public WizardPageCommandInfoFinish {
 class WizardPageInstallPackageFinish : public WizardPageCommandInfoFinish {
  public:
   WizardPageInstallPackageFinish();
+};
+
+// The storage pool wizard's finish page (template 31887): the summary's "commandError", or the
+// success text when it is empty.
+class WizardPageConfigStoragePoolFinish : public WizardPageCommandInfoFinish {
+ public:
+  WizardPageConfigStoragePoolFinish();
+
+ protected:
+  std::string Report(const WizardExecutionContext& context) const override;
+};
+
+// The Hyper-V installation wizard's finish page (template 31887); its closing line sits above
+// the report and "Details:" below it.
+class WizardPageAddHyperVFinish : public WizardPageCommandInfoFinish {
+ public:
+  WizardPageAddHyperVFinish();
 };

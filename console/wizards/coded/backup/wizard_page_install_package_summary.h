@@ -1,34 +1,44 @@
 #pragma once
 
-#include <string>
-
+#include "console/wizards/coded/backup/backup_package_installation.h"
 #include "console/wizards/coded/target/wizard_result_page.h"
 
-class WizardExecutionContext;
-
-// The install-package wizard's summary (template 31888): the host, the account split into user
-// and domain, and the package to install. This console does not install on remote hosts yet:
-// Next goes on to the finish page with that said in "commandInfo", and leaves
-// "installedSuccessfully" and "storageServerName" unset, so no backup server is added. The
-// password is never shown. UI thread.
-class WizardPageInstallPackageSummary : public WizardResultPage {
+// The summary (template 31888) of a wizard that installs the backup product's package on a
+// Windows host: the host, the account split into user and domain, and the package the step
+// installs ("packageFile"); the password is never shown. Next checks the host (a host name or a
+// dotted IPv4 address, else an error box and the page stays), installs the package under the
+// wait cursor and goes on to the finish page with the outcome in "commandInfo"; on success it
+// leaves "installedSuccessfully" "true" and the new backup server's identity in
+// "storageServerName". UI thread.
+class WizardPagePackageInstallationSummary : public WizardResultPage {
  public:
   static constexpr char kInstalledParameter[] = "installedSuccessfully";
   static constexpr char kServerParameter[] = "storageServerName";
 
-  WizardPageInstallPackageSummary();
+  struct Texts {
+    const char* titleKey;
+    const char* detailsCaptionKey;
+    const char* footerKey;
+  };
+  WizardPagePackageInstallationSummary(const Texts& texts, backup_installation::Flavour flavour);
 
   void Localize(const ILanguageDataProvider* provider) override;
   void RefreshControls() override;
   WizardStepResult GetNextStep() override;
 
-  // An account name split into its user and domain: "user@domain", "domain\user" or a user
-  // alone; the at sign wins when both are there.
-  struct Account {
-    std::string user;
-    std::string domain;
-  };
-  static Account SplitAccount(const std::string& name);
-  // The summary of the context's choices.
-  static std::string SummaryText(const WizardExecutionContext& context);
+ private:
+  Texts texts_;
+  backup_installation::Flavour flavour_;
+};
+
+// The install-package wizard's summary.
+class WizardPageInstallPackageSummary : public WizardPagePackageInstallationSummary {
+ public:
+  WizardPageInstallPackageSummary();
+};
+
+// The Hyper-V installation wizard's summary.
+class WizardPageAddHyperVSummary : public WizardPagePackageInstallationSummary {
+ public:
+  WizardPageAddHyperVSummary();
 };

@@ -508,7 +508,7 @@ TEST_F(BackupConsoleActions, MachinesArchivesLogsAndEsxServersChangeWhatTheServe
   EXPECT_EQ(script.unanswered(), 0);
 }
 
-TEST_F(BackupConsoleActions, TheBackupAndRestoreWizardsRunOnTheLargerPageTemplateTheOthersAreNotAvailable) {
+TEST_F(BackupConsoleActions, TheWizardsRunOnTheLargerPageTemplateForTheirServerOrPool) {
   const SharedPtr<BackupServer> server = Connected();
   ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
   const SharedPtr<VirtualHostInfo> web = server->FindVirtualMachine("web@hv1.local");
@@ -557,19 +557,25 @@ TEST_F(BackupConsoleActions, TheBackupAndRestoreWizardsRunOnTheLargerPageTemplat
     EXPECT_EQ(shown, "Target Addition cannot be acomplished because Deduplication Plugin is not found");
     EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
   }
-  // The wizards this console does not bring yet say so, naming themselves.
-  const std::pair<const char*, std::function<void()>> unavailable[] = {
-      {"WzConfigStoragePool", [&] { Operations().RunConfigureStoragePoolWizard(server, server->GetStoragePool(0)); }},
-      {"WzAddHyperV", [&] { Operations().RunAddHyperVWizard(); }},
+  // The storage pool wizard opens for the pool, with its server's identity; the Hyper-V
+  // installation wizard for the backup product.
+  const Seen pool = run([&] { Operations().RunConfigureStoragePoolWizard(server, server->GetStoragePool(0)); });
+  EXPECT_EQ(pool.wizard, "WzConfigStoragePool");
+  EXPECT_EQ(pool.host, server->GetHostID().GetValueText());
+  EXPECT_EQ(run([&] { Operations().RunAddHyperVWizard(); }).wizard, "WzAddHyperV");
+  // Without a pool, or for a server that is not connected, no wizard opens: an error says why.
+  const std::pair<const char*, std::function<void()>> refused[] = {
+      {"no pool", [&] { Operations().RunConfigureStoragePoolWizard(server, SharedPtr<StoragePoolInfo>()); }},
+      {"no server", [&] { Operations().RunConfigureStoragePoolWizard(SharedPtr<BackupServer>(), server->GetStoragePool(0)); }},
   };
-  for (const auto& [name, start] : unavailable) {
-    SCOPED_TRACE(name);
+  for (const auto& [what, start] : refused) {
+    SCOPED_TRACE(what);
     std::string shown;
     ui::testing::ModalScript script;
     script.AnswerTaskDialog(Answer(kOk, &shown));
     start();
-    EXPECT_NE(shown.find(name), std::string::npos) << shown;
-    EXPECT_NE(shown.find("not available"), std::string::npos) << shown;
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
   }
   // A server without an active pool is offered its configuration first, and no wizard runs.
   server->ClearClients();
