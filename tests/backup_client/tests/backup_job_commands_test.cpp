@@ -253,12 +253,50 @@ TEST_F(BackupJobCommands, RestoresAndArchiveActionsGetTheirKinds) {
     EXPECT_EQ(job.record->Text(J::kMachinePathOffset, 260), "C:\\pools\\a\\web.vhd");
     EXPECT_EQ(job.record->Text(J::kSourcePathOffset, 260), "C:\\VMs\\web");
   }
-  const BuiltJob toEsx = backup_jobs::Restore(*model_, *esxMachine, *vmdk, "2");
-  ASSERT_TRUE(toEsx.record.has_value());
-  EXPECT_EQ(toEsx.record->U32(J::kSourceKindOffset), J::kLocationArchive);
-  EXPECT_EQ(toEsx.record->U32(J::kTargetKindOffset), J::kLocationEsx);
-  EXPECT_EQ(toEsx.record->U32(J::kRestoreToEsxOffset), 1u);
-  EXPECT_EQ(toEsx.record->Text(J::kEsxAddressOffset, 24), "10.0.0.7");
+  // The hypervisor fields by the machine's host type: Hyper-V 2 writes 9 and 9 and no ESX
+  // field; ESX 11 writes 2 and 10, the host's address, the archive's machine and the 1 at the
+  // odd offset 1783; the older ESX type 10 writes none of them.
+  PARAM_OSQ_CLIENT_VHOST_INFO olderRecord = *esxMachine;
+  backup_wire::WriteU32(olderRecord.bytes, PARAM_OSQ_CLIENT_VHOST_INFO::kHostTypeOffset,
+                        PARAM_OSQ_CLIENT_VHOST_INFO::kHostEsx);
+  VirtualHostInfo older(olderRecord);
+  older.SetHostID(esxMachine->GetHostID());
+  const std::string esxGuid = vmdk->GetMachineGUID();
+  ASSERT_FALSE(esxGuid.empty());
+  struct HostRow {
+    const char* what;
+    const VirtualHostInfo& machine;
+    const SharedPtr<Archive>& archive;
+    const char* place;
+    uint32_t kind, option, source, target, toEsx;
+    const char* targetPath;
+    const char* esxAddress;
+    const char* machineName;
+  } hosts[] = {
+      {"Hyper-V", *web, vhd, "2", J::kRestoreHyperV, 0, J::kLocationHyperV, J::kLocationHyperV, 0, "C:\\Temp", "", ""},
+      {"ESX 11, place 3 read in place of an empty place", *esxMachine, vmdk, "3", J::kRestoreHyperV, 1,
+       J::kLocationArchive, J::kLocationEsx, 1, "C:\\Temp", "10.0.0.7", esxGuid.c_str()},
+      {"ESX 10", older, vmdk, "1", J::kRestorePlace1, 0, 0, 0, 0, "", "", ""},
+  };
+  for (const HostRow& h : hosts) {
+    const BuiltJob job = backup_jobs::Restore(*model_, h.machine, *h.archive, h.place);
+    ASSERT_TRUE(job.record.has_value()) << h.what << ": " << job.error;
+    const J& r = *job.record;
+    EXPECT_EQ(r.U32(J::kJobKindOffset), h.kind) << h.what;
+    EXPECT_EQ(r.U32(J::kRestoreOptionOffset), h.option) << h.what;
+    EXPECT_EQ(r.U32(J::kSourceKindOffset), h.source) << h.what;
+    EXPECT_EQ(r.U32(J::kTargetKindOffset), h.target) << h.what;
+    EXPECT_EQ(r.U32(J::kRestoreToEsxOffset), h.toEsx) << h.what;
+    EXPECT_EQ(backup_wire::ReadU32(r.View(), 1783), h.toEsx) << h.what << ": the integer at 1783";
+    EXPECT_EQ(r.Text(J::kTargetPathOffset, 260), h.targetPath) << h.what;
+    EXPECT_EQ(r.Text(J::kEsxAddressOffset, 24), h.esxAddress) << h.what;
+    EXPECT_EQ(r.Text(J::kMachineNameOffset, 260), h.machineName) << h.what;
+    EXPECT_EQ(r.Text(J::kPoolPathOffset, 260), "C:\\pools\\a") << h.what;
+  }
+  // A server without a storage pool has no pool paths to give: no record, a reason instead.
+  const BuiltJob poolless = backup_jobs::Restore(*ServerModel(), *web, *vhd, "2");
+  EXPECT_FALSE(poolless.record.has_value());
+  EXPECT_NE(poolless.error.find("no storage pool"), std::string::npos) << poolless.error;
 
   struct Action {
     const char* what;

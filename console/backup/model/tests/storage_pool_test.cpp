@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "console/backup/client/client_entries.h"
 #include "console/backup/model/base_image_info.h"
@@ -265,11 +267,73 @@ TEST_F(BackupRecordsPool, TheCreatePoolRecordRefusesTextsThatDoNotFit) {
   EXPECT_EQ(record.U32(_ROOTINFO::kPolicyOffset + 8), 2u);
   EXPECT_EQ(record.U32(_ROOTINFO::kIdOffset), 0u);
   const _ROOTINFO kept = record;
-  EXPECT_FALSE(record.SetForCreation(std::string(128, 'n'), "p", "", 1))
-      << "127 bytes and the NUL at most";
-  EXPECT_FALSE(record.SetForCreation("n", "p", std::string(1024, 'd'), 1));
-  EXPECT_EQ(record.bytes, kept.bytes);
+  struct Refused {
+    const char* what;
+    std::string name, path, description;
+    const char* named;
+  } refused[] = {
+      {"a name of 128 bytes", std::string(128, 'n'), "p", "", "name is longer than 127 bytes"},
+      {"a location of 260 bytes", "n", std::string(260, 'p'), "", "location is longer than 259 bytes"},
+      {"a description of 1024 bytes", "n", "p", std::string(1024, 'd'), "description is longer than 1023 bytes"},
+      // 64 two-byte characters: 128 bytes, one more than the field holds before its NUL.
+      {"a name of 64 two-byte characters", [] { std::string t; for (int i = 0; i < 64; ++i) t += "\xc3\xa4"; return t; }(),
+       "p", "", "name is longer than 127 bytes"},
+      {"a location that is no UTF-8", "n", "D:\\\xff\xfe", "", "location is not a valid UTF-8 text"},
+  };
+  for (const Refused& r : refused) {
+    std::string why;
+    EXPECT_FALSE(record.SetForCreation(r.name, r.path, r.description, 1, &why)) << r.what;
+    EXPECT_NE(why.find(r.named), std::string::npos) << r.what << ": " << why;
+    EXPECT_EQ(record.bytes, kept.bytes) << r.what << ": the record stays as it was";
+  }
   EXPECT_TRUE(record.SetForCreation(std::string(127, 'n'), "p", "", 1));
+}
+
+// Where every field of the record that the pool wizard sends lies, byte for byte.
+TEST_F(BackupRecordsPool, TheCreatePoolRecordHasItsFieldsAtTheirOffsetsAndNothingElse) {
+  const std::string comment = [] {
+    std::string text;
+    while (text.size() < 1021) text += "\xc3\xa4";  // two-byte characters up to 1022 bytes
+    return text + "x";                                 // and one more: exactly 1023 bytes
+  }();
+  ASSERT_EQ(comment.size(), 1023u);
+  _ROOTINFO record;
+  ASSERT_TRUE(record.SetForCreation("Pool \xc3\x84", "D:\\Backups", comment, 0x01020304));
+  struct Field {
+    std::size_t offset;
+    std::string bytes;
+  } fields[] = {
+      {4, "Pool \xc3\x84"},          // name, UTF-8
+      {132, "D:\\Backups"},          // path
+      {412, std::string(1, '\0')},    // state
+      {413, std::string(4, '\0')},    // keep time
+      {417, "\x04\x03\x02\x01"},     // keep count, little-endian, at an odd offset
+      {421, std::string("\x02\0\0\0", 4)},  // policy word 2
+      {681, comment},                  // comment, its NUL the field's last byte
+  };
+  std::vector<bool> written(record.bytes.size(), false);
+  for (const Field& field : fields) {
+    for (std::size_t i = 0; i < field.bytes.size(); ++i) {
+      EXPECT_EQ(record.bytes[field.offset + i], static_cast<uint8_t>(field.bytes[i])) << "byte " << field.offset + i;
+      written[field.offset + i] = true;
+    }
+  }
+  EXPECT_EQ(record.bytes[681 + 1023], 0) << "the comment's NUL";
+  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+    if (!written[i]) EXPECT_EQ(record.bytes[i], 0) << "byte " << i << " is none of the fields";
+  }
+}
+
+TEST_F(BackupRecordsPool, AKeepCountIsItsLeadingDigitsAndNothingPast32Bits) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> count;
+  } cases[] = {
+      {"", 0u},          {"12ab", 12u},       {"ab12", 0u},         {"007", 7u},
+      {"4294967295", 4294967295u},            {"4294967296", std::nullopt},
+      {"99999999999999999999", std::nullopt}, {"-3", 0u},           {"3 4", 3u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(_ROOTINFO::ParseKeepCount(c.text), c.count) << "'" << c.text << "'";
 }
 
 }  // namespace
