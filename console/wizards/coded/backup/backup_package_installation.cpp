@@ -3,12 +3,11 @@
 #include <cstdint>
 
 #include "console/backup/client/facade/remote_installer.h"
+#include "console/backup/model/esx_host_resolver.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/coded/backup/wizard_page_command_info_finish.h"
 #include "console/wizards/coded/target/wizard_result_page.h"
 #include "console/wizards/context/wizard_execution_context.h"
-#include "foundation/network/address_text.h"
-#include "foundation/network/name_resolution.h"
 #include "foundation/system/system_error_text.h"
 #include "foundation/values/host_id/host_id.h"
 
@@ -16,7 +15,6 @@ namespace backup_installation {
 
 namespace {
 
-constexpr char kBackupServerPort[] = "9090";
 constexpr uint32_t kInstallerNewerVersion = 1603;
 constexpr uint32_t kWmiNamespaceNotFound = 0x80041002u;
 
@@ -42,15 +40,22 @@ std::string SummaryText(const WizardExecutionContext& context) {
   return text.append(WizardResultPage::ShownValue(context.GetParameterValue("packageFile")));
 }
 
-std::string HostRefusal(const std::string& host) {
-  if (RemoteInstaller::IsValidHost(host)) return {};
-  return GetLocalizationManager().FormatText("IDS_MSG_ERR_BACKUP_INSTALLATION_HOST_INVALID",
-                                             WizardResultPage::ShownValue(host).c_str());
+std::string Refusal(const WizardExecutionContext& context) {
+  const std::string host = Host(context);
+  if (!RemoteInstaller::IsValidHost(host)) {
+    return GetLocalizationManager().FormatText("IDS_MSG_ERR_BACKUP_INSTALLATION_HOST_INVALID",
+                                               WizardResultPage::ShownValue(host).c_str());
+  }
+  if (context.GetParameterValue("packageFile").empty()) {
+    return GetLocalizationManager().GetText("IDS_MSG_ERR_BACKUP_INSTALLATION_NO_PACKAGE");
+  }
+  return {};
 }
 
 HostID InstalledServer(const std::string& host) {
-  if (!IsIPv4AddressStrict(host)) return HostID(host, ResolveHostAddress(host), kBackupServerPort);
-  return HostID(ResolveHostName(host), host, kBackupServerPort);
+  // The backup product names its hosts one way: an address gets its name, a name its address,
+  // each by the backup model's resolver, and the port 9090.
+  return ResolveEsxHostID(host);
 }
 
 std::string ReportOf(int32_t result, const std::string& installerText, Flavour flavour) {

@@ -31,12 +31,14 @@ Account SplitAccount(const std::string& name, const std::string& host);
 // package that the step installs ("packageFile"); each value as a summary shows it.
 std::string SummaryText(const WizardExecutionContext& context);
 
-// Why the host cannot be installed: it must be a host name or a dotted IPv4 address (no
-// option, path, blank or second argument reaches the installer); empty when it can.
-std::string HostRefusal(const std::string& host);
+// Why the installation cannot run: the host must be a host name or a dotted IPv4 address (no
+// option, path, blank or second argument reaches the installer) and a package must be named;
+// empty when it can.
+std::string Refusal(const WizardExecutionContext& context);
 
 // The identity of the backup server the installation made on `host`: port 9090, the name and
-// the address, one of them resolved from the other (empty when that fails).
+// the address, one of them resolved from the other by the backup model's host resolver (empty
+// when that fails).
 HostID InstalledServer(const std::string& host);
 
 struct Outcome {
@@ -44,7 +46,7 @@ struct Outcome {
   bool installed = false;     // "installedSuccessfully" becomes "true"
   std::string serverName;     // "storageServerName": the new server's identity text
 };
-// Installs the package; the host must have passed HostRefusal.
+// Installs the package; the choices must have passed Refusal.
 Outcome Install(const WizardExecutionContext& context, Flavour flavour);
 
 // The report of an installation's result code `result` (0 success) with the installer's own

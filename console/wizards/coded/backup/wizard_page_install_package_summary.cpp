@@ -33,7 +33,7 @@ void WizardPagePackageInstallationSummary::RefreshControls() {
 WizardStepResult WizardPagePackageInstallationSummary::GetNextStep() {
   WizardExecutionContext* context = GetContext();
   if (context == nullptr) return WizardStepResult::Success();
-  const std::string refusal = backup_installation::HostRefusal(context->GetParameterValue("paramRemoteHost"));
+  const std::string refusal = backup_installation::Refusal(*context);
   if (!refusal.empty()) {
     GetNotificationManager().ShowError("", refusal, nullptr);
     return WizardStepResult::Failure(refusal, "", WizardStepResult::kStay);

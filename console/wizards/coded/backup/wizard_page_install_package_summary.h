@@ -5,11 +5,11 @@
 
 // The summary (template 31888) of a wizard that installs the backup product's package on a
 // Windows host: the host, the account split into user and domain, and the package the step
-// installs ("packageFile"); the password is never shown. Next checks the host (a host name or a
-// dotted IPv4 address, else an error box and the page stays), installs the package under the
-// wait cursor and goes on to the finish page with the outcome in "commandInfo"; on success it
-// leaves "installedSuccessfully" "true" and the new backup server's identity in
-// "storageServerName". UI thread.
+// installs ("packageFile"); the password is never shown. Next checks the choices (a host name or
+// a dotted IPv4 address, a package named; else an error box keeps the page), installs the
+// package under the wait cursor and goes on to the finish page with the outcome in
+// "commandInfo"; on success it leaves "installedSuccessfully" "true" and the new backup server's
+// identity in "storageServerName". UI thread.
 class WizardPagePackageInstallationSummary : public WizardResultPage {
  public:
   static constexpr char kInstalledParameter[] = "installedSuccessfully";

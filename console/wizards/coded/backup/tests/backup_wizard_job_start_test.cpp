@@ -21,7 +21,7 @@
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/tests/inline_progress_dialog.h"
-#include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
+#include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
@@ -35,6 +35,7 @@
 namespace {
 
 using backup_wizards_testing::Answers;
+using backup_wizards_testing::OkKeepingText;
 using backup_wizards_testing::PressWhenOffered;
 using backup_wizards_testing::ScriptedBackupPlugin;
 
@@ -61,14 +62,6 @@ class IdleTask : public Delegates::DelegateBase {
   bool IsSucceeded() override { return true; }
   std::string GetErrorText() override { return {}; }
 };
-
-// Presses OK on a message and keeps its text.
-ui::testing::TaskDialogAnswer OkKeepingText(std::string* shown) {
-  ui::testing::TaskDialogAnswer ok;
-  ok.button = ui::id::kOk;
-  ok.before = [shown](ui::TaskDialog& dialog) { *shown = dialog.Contents().content; };
-  return ok;
-}
 
 Answers Choices(const std::string& machines) {
   return {{"currentBackupServer", "127.0.0.1"}, {"MachineName", machines}, {"storagePoolName", "Pool A"},

@@ -1,7 +1,7 @@
-// The install-package wizard in a real sheet: what its summary shows, that this console's
-// installation step reports itself not available, and what the backup console's starter makes
-// of the outcome: a server only for "installedSuccessfully" exactly "true" with its name, or
-// for a backup server that exists already (port 9090).
+// The install-package wizard in a real sheet: what its summary shows, that the platform's own
+// remote-host layer cannot install, and what the backup console's starter makes of the outcome:
+// a server only for "installedSuccessfully" exactly "true" with its name, or for a backup
+// server that exists already (port 9090).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,12 +84,12 @@ TEST_F(BackupWizardsInstallPackage, OnlyTheExactTrueCountsAsInstalled) {
   EXPECT_EQ(wizard.GetStorageServerName(), "");
 }
 
-TEST_F(BackupWizardsInstallPackage, TheSummaryTellsTheHostAndAccountAndTheStepSaysInstallationIsNotAvailable) {
+TEST_F(BackupWizardsInstallPackage, TheSummaryTellsTheHostAndAccountAndThePlatformsLayerCannotInstall) {
   struct Case {
     const char* account;
     const char* user;
     const char* domain;
-  } cases[] = {{"admin@corp", "admin", "corp"}, {"CORP\\admin", "admin", "CORP"}, {"a\\b@c", "a\\b", "c"}, {"admin", "admin", ""}};
+  } cases[] = {{"admin@corp", "admin", "corp"}, {"CORP\\admin", "admin", "CORP"}, {"a\\b@c", "a\\b", "c"}, {"admin", "admin", "10.0.0.5"}};
   for (const Case& c : cases) {
     plugin_->SetPages("WzInstallBackup", {Answers{{"paramRemoteHost", "10.0.0.5"},
                                                   {"paramUsername", c.account},
@@ -104,7 +104,8 @@ TEST_F(BackupWizardsInstallPackage, TheSummaryTellsTheHostAndAccountAndTheStepSa
                            "\nInstallation package path: /opt/packages/backup.msi")
         << c.account;
     EXPECT_EQ(summary.find("Install!pw"), std::string::npos);
-    EXPECT_EQ(report, "Installation failed. This console cannot install the backup package on a remote host yet.");
+    EXPECT_EQ(report.rfind("Installation failed. Failed to connect to host 10.0.0.5. ", 0), 0u) << report;
+    EXPECT_NE(report.find("not supported"), std::string::npos) << report;
     EXPECT_FALSE(wizard.IsInstalledSuccessfully());
   }
 }
@@ -126,7 +127,12 @@ TEST_F(BackupWizardsInstallPackage, TheStarterAddsAnInstalledOrAnExistingServerA
       {"an existing server", {{"existsBackupServer", "127.0.0.3"}}, true, HostID("127.0.0.3", "9090")},
   };
   for (const Case& c : cases) {
-    plugin_->SetPages("WzInstallBackup", {c.left});
+    // The pages name a host; the platform's own layer cannot install on it, so what the pages
+    // left is what the starter reads.
+    Answers left = c.left;
+    left["paramRemoteHost"] = "10.0.0.5";
+    left["packageFile"] = "C:\\packages\\backup.msi";
+    plugin_->SetPages("WzInstallBackup", {left});
     int loginsAsked = 0;
     BackupConsoleHooks hooks;
     hooks.askLogin = [&](const BackupServer&) {

@@ -19,6 +19,7 @@
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
+#include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_machine_restore.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
@@ -196,37 +197,28 @@ TEST_F(WizardBasesCodedSheet, TheStartPageOfTheSettingsOpensWhenTheSheetHasIt) {
   }
 }
 
-// The summary refuses an unknown backup server; with the console's own the restore goes on to
-// the finish page, which offers Finish alone and shows the report.
-TEST_F(WizardBasesCodedSheet, TheRestoreSummaryReportsOnTheFinishPage) {
+// The summary names what it cannot find (the machine first), and its Next keeps the page with
+// the reason in a box (the archive first); the page is no finish page, whatever the index.
+TEST_F(WizardBasesCodedSheet, TheRestoreSummaryKeepsThePageForChoicesTheServerDoesNotKnow) {
   WizardMachineRestore wizard(server_, Settings({}, "WzRestoreMachine"), false);
   // What the plug-in's pages would have chosen.
-  wizard.GetExecutionContext()->SetParameterValue("currentBackupServer", kBackupAddress);
-  wizard.GetExecutionContext()->SetParameterValue("MachineGUID", "vm-17");
+  wizard.GetExecutionContext()->SetParameterValue("MachineGUID", "vm-17#vm-17");
+  wizard.GetExecutionContext()->SetParameterValue("ArchiveGUID", "key-17");
   ui::testing::ModalScript script;
-  std::string refusal;
-  std::string report;
-  bool finishOnly = false;
-  bool finishRecognised = false;
+  std::string summary;
+  std::string shown;
+  script.AnswerTaskDialog(backup_wizards_testing::OkKeepingText(&shown));
   script.AnswerDialog([&](ui::Dialog&) {
     EXPECT_FALSE(wizard.IsFinalPage(1)) << "the summary is no finish page, whatever the index";
+    summary = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
     wizard.PressButton(ui::psbtn::kNext);
-    EXPECT_EQ(wizard.GetActiveIndex(), 0) << "the backup server is not the console's";
-    refusal = wizard.GetExecutionContext()->GetParameterValue("commandInfo");
-    GetBackupServersStorage().AddServer(server_);
-    wizard.PressButton(ui::psbtn::kNext);
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; }));
-    finishRecognised = wizard.IsFinalPage(0);
-    finishOnly = ui::testing::PumpUntil([&] { return wizard.wizard_buttons() == ui::pswizb::kFinish; });
-    report = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
-    EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "restore_wizard_finish")));
-    wizard.PressButton(ui::psbtn::kFinish);
+    EXPECT_EQ(wizard.GetActiveIndex(), 0) << "the console holds no machines of the server";
+    wizard.PressButton(ui::psbtn::kCancel);
   });
   wizard.DoModal();
-  EXPECT_EQ(refusal, "Storage server not found");
-  EXPECT_TRUE(finishRecognised);
-  EXPECT_TRUE(finishOnly) << "Back, Next and Cancel are off on a finish page";
-  EXPECT_EQ(report, "Failed! Machine was not found") << "the console holds no machines of the server";
+  EXPECT_EQ(summary, "An unexpected error occurred. Machine was not found");
+  EXPECT_EQ(shown, "Failed! Archive was not found");
+  EXPECT_EQ(wizard.GetExecutionContext()->GetParameterValue("commandInfo"), "") << "no report";
 }
 
 TEST_F(WizardBasesCodedSheet, TheBackupSummaryTellsTheChosenSettings) {

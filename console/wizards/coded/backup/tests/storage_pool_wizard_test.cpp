@@ -1,0 +1,183 @@
+// The storage pool wizard in a real sheet, started by the backup console's launcher against
+// lumivane-backup-server through the real transport library: the backup plug-in's
+// "WzConfigStoragePool" page answers as a user would, the summary sends the pool record, and the
+// pool the server then keeps is read back; a refusal of the server, texts the record cannot
+// hold, a server killed before Next and Cancel on each page each end as they should.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "console/backup/console/actions/backup_console.h"
+#include "console/backup/console/actions/tests/backup_console_fixture.h"
+#include "console/backup/model/backup_server.h"
+#include "console/backup/model/storage_pool_info.h"
+#include "console/controller/backup_actions.h"
+#include "console/wizards/coded/backup/tests/setup_wizards_support.h"
+#include "console/wizards/coded/backup/wizard_page_config_storage_pool_summary.h"
+#include "console/wizards/coded/backup/wizard_storage_pool.h"
+
+namespace {
+
+using backup_wizards_testing::Answers;
+using backup_wizards_testing::OkKeepingText;
+using backup_wizards_testing::ScriptedBackupPlugin;
+using backup_wizards_testing::Walk;
+
+constexpr char kConfigured[] = "Storage pool was configured successfully.";
+
+class BackupSetupWizardsPool : public backup_console_testing::BackupConsoleTest {
+ protected:
+  void SetUp() override {
+    BackupTransportTest::SetUp();
+    RegisterTargetWizardTemplates();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    SetFrontController(&controller_);
+    BackupConsoleHooks hooks;
+    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
+    console_ = InstallBackupConsole(controller_, hooks);
+    server_model_ = ServerModel();
+    ASSERT_TRUE(GetBackupServersStorage().AddServer(server_model_));
+    ASSERT_TRUE(Operations().LoginToBackupServer(server_model_, false));
+    plugin_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
+  }
+  void TearDown() override {
+    DestroyPluginsManager();
+    SetFrontController(nullptr);
+    BackupTransportTest::TearDown();
+  }
+  BackupOperations& Operations() { return *controller_.GetBackupActions().Operations(); }
+
+  SharedPtr<StoragePoolInfo> Pool(const std::string& id) const {
+    for (int i = 0; i < server_model_->GetStoragePoolCount(); ++i) {
+      if (const SharedPtr<StoragePoolInfo> pool = server_model_->GetStoragePool(i); pool->IsID(id)) return pool;
+    }
+    ADD_FAILURE() << "no pool " << id;
+    return SharedPtr<StoragePoolInfo>();
+  }
+
+  // Runs the launcher for pool `id` with the plug-in's page answering `answers`.
+  Walk Configure(const std::string& id, const Answers& answers, ui::testing::ModalScript& script,
+                 backup_wizards_testing::WalkShots shots = {}) {
+    plugin_->SetPages("WzConfigStoragePool", {answers});
+    Walk walk;
+    backup_wizards_testing::WalkNextWizard(script, walk, shots);
+    Operations().RunConfigureStoragePoolWizard(server_model_, Pool(id));
+    return walk;
+  }
+
+  static Answers Typed(std::string name, std::string path, std::string count, std::string comment) {
+    return {{"storagePoolName", std::move(name)}, {"storagePoolPath", std::move(path)},
+            {"keepLastCount", std::move(count)}, {"storagePoolComment", std::move(comment)}};
+  }
+
+  std::shared_ptr<BackupConsole> console_;
+  SharedPtr<BackupServer> server_model_;
+  ScriptedBackupPlugin* plugin_ = nullptr;
+};
+
+TEST_F(BackupSetupWizardsPool, TheNewPoolIsKeptByTheServerAndReadBack) {
+  ui::testing::ModalScript script;
+  const Walk walk = Configure("22", Typed("Pool \xc3\x84", "D:\\pools\\new", "12ab", "nightly archives"), script,
+                              {"storage_pool_summary", "storage_pool_finish"});
+  EXPECT_EQ(walk.summary,
+            "Name: Pool \xc3\x84\nLocation: D:\\pools\\new\nNumber of archives: 12ab\nDescription: nightly archives\n")
+      << "the settings as typed";
+  ASSERT_TRUE(walk.onFinish);
+  EXPECT_EQ(walk.report, kConfigured);
+  EXPECT_EQ(script.unanswered(), 0);
+  EXPECT_NE(ReadInventory().find("pool\t22\tonline\t3\tPool \xc3\x84\tD:\\pools\\new\n"), std::string::npos)
+      << ReadInventory();
+  // The launcher read the server again: the model holds the pool as the server keeps it.
+  const SharedPtr<StoragePoolInfo> pool = Pool("22");
+  ASSERT_NE(pool.Get(), nullptr);
+  EXPECT_EQ(pool->GetName(), "Pool \xc3\x84");
+  EXPECT_EQ(pool->GetPath(), "D:\\pools\\new");
+  EXPECT_TRUE(pool->IsActive());
+}
+
+TEST_F(BackupSetupWizardsPool, AnActivePoolStartsFromWhatItHoldsAndTheServersRefusalIsShown) {
+  // The pages start from the pool's own settings.
+  plugin_->SetPages("WzConfigStoragePool", {Answers{}});
+  ui::testing::ModalScript script;
+  std::string started;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
+    const WizardExecutionContext& context = *sheet.GetExecutionContext();
+    started = context.GetParameterValue("storagePoolName") + "|" + context.GetParameterValue("HostID") + "|" +
+              context.GetParameterValue("SPCurrentVolume");
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  Operations().RunConfigureStoragePoolWizard(server_model_, Pool("21"));
+  EXPECT_EQ(started, "Pool A|" + server_model_->GetHostID().GetValueText() + "|C:\\");
+  // A name the server cannot keep (a tab in it) is sent and refused: its reason on the finish page.
+  ui::testing::ModalScript refusing;
+  const Walk walk = Configure("21", Typed("Pool\tA", "C:\\pools\\a", "3", ""), refusing);
+  ASSERT_TRUE(walk.onFinish);
+  EXPECT_EQ(walk.report,
+            "Failed to configure the storage pool 'The operation failed! a pool record is 2481 bytes with a name and "
+            "a path'");
+  EXPECT_NE(ReadInventory().find("pool\t21\tonline\t3\tPool A\tC:\\pools\\a\n"), std::string::npos) << "unchanged";
+}
+
+TEST_F(BackupSetupWizardsPool, WhatTheRecordCannotHoldIsRefusedOnThePageAndNothingIsSent) {
+  const std::string kept = ReadInventory();
+  struct Case {
+    const char* what;
+    Answers answers;
+    const char* said;
+  } cases[] = {
+      {"a name of 128 bytes", Typed(std::string(128, 'n'), "D:\\p", "1", ""), "name is longer than 127 bytes"},
+      {"a location of 260 bytes", Typed("n", "D:\\" + std::string(257, 'p'), "1", ""), "location is longer than 259 bytes"},
+      {"a description of 1024 bytes", Typed("n", "D:\\p", "1", std::string(1024, 'd')),
+       "description is longer than 1023 bytes"},
+      {"a keep count above 32 bits", Typed("n", "D:\\p", "4294967296", ""), "too large"},
+      {"a name that is no UTF-8", Typed("n\xff", "D:\\p", "1", ""), "not a valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    ui::testing::ModalScript script;
+    std::string shown;
+    script.AnswerTaskDialog(OkKeepingText(&shown));
+    const Walk walk = Configure("22", c.answers, script);
+    EXPECT_TRUE(walk.stayed) << c.what;
+    EXPECT_NE(shown.find(c.said), std::string::npos) << c.what << ": " << shown;
+  }
+  EXPECT_EQ(ReadInventory(), kept) << "nothing was sent";
+}
+
+TEST_F(BackupSetupWizardsPool, AServerKilledBeforeNextEndsWithTheLostConnectionAndCancelSendsNothing) {
+  const std::string kept = ReadInventory();
+  for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
+    plugin_->SetPages("WzConfigStoragePool", {Typed("n", "D:\\p", "1", "")});
+    ui::testing::ModalScript script;
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
+      for (int page = 0; page < cancelAt; ++page) {
+        backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
+      }
+      ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == cancelAt; });
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+    Operations().RunConfigureStoragePoolWizard(server_model_, Pool("22"));
+    EXPECT_EQ(script.unanswered(), 0) << cancelAt;
+  }
+  EXPECT_EQ(ReadInventory(), kept) << "Cancel sends nothing";
+
+  ui::testing::ModalScript script;
+  std::string shown;
+  script.AnswerTaskDialog(OkKeepingText(&shown));
+  plugin_->SetPages("WzConfigStoragePool", {Typed("n", "D:\\p", "1", "")});
+  Walk walk;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
+    backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
+    server_.Stop(SIGKILL);
+    walk = backup_wizards_testing::WalkToFinish(sheet);
+  });
+  Operations().RunConfigureStoragePoolWizard(server_model_, Pool("22"));
+  EXPECT_FALSE(walk.onFinish);
+  EXPECT_EQ(shown, "Server Connection has been lost");
+  EXPECT_EQ(server_model_->GetState(), BackupServer::kStateNotConnected);
+}
+
+}  // namespace
