@@ -48,6 +48,9 @@ SharedPtr<BackupServer> BackupServersStorage::FindServerByAddress(const std::str
       return server;
     }
   }
+  for (const SharedPtr<BackupServer>& server : servers_) {
+    if (server->GetHostID().GetValueText() == address) return server;
+  }
   return {};
 }
 

@@ -32,8 +32,10 @@ class BackupServersStorage {
   // The server of that identity; empty when none.
   SharedPtr<BackupServer> FindServer(const HostID& host) const;
   bool ContainsHostID(const HostID& host) const;
-  // The first server whose address text or host name equals `address` ignoring case (the
-  // wizards pass an address); empty for an empty text or none.
+  // The first server whose address text or host name equals `address` ignoring case, or whose
+  // identity's display text equals it exactly (the wizards pass an address or the identity
+  // text their context and their lists hold, which alone tells two servers of one address
+  // apart); empty for an empty text or none.
   SharedPtr<BackupServer> FindServerByAddress(const std::string& address) const;
   // The first connected server after `index`; empty when none follows.
   SharedPtr<BackupServer> FindNextConnected(int index) const;

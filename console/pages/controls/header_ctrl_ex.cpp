@@ -30,6 +30,7 @@ bool CHeaderCtrlEx::OnLButtonDown(ui::Point p) {
   if (BoxRect().Contains(p)) {
     ShowPicture(checked_ ? box_ : ticked_);
     checked_ = !checked_;
+    if (onToggle_) onToggle_(checked_);
   }
   // A press in the first column never sorts or drags it.
   return true;

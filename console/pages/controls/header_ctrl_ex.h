@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/ui/images/image.h"
 #include "platform/ui/window/geometry.h"
@@ -34,6 +36,8 @@ class CHeaderCtrlEx {
   ui::Size box_size() const { return box_.size(); }
   // Where the box is in the header's pixels.
   ui::Rect BoxRect() const;
+  // Runs after each press on the box, with the new checked state (a list ticks its rows).
+  void SetToggleHandler(std::function<void(bool checked)> handler) { onToggle_ = std::move(handler); }
 
  private:
   // A left press at `p` (the header's pixels); true when the header's own handling is skipped.
@@ -45,4 +49,5 @@ class CHeaderCtrlEx {
   ui::Image ticked_;
   bool shown_ = false;
   bool checked_ = false;
+  std::function<void(bool)> onToggle_;
 };

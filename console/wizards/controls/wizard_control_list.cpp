@@ -7,10 +7,14 @@
 #include "console/plugins/expressions/description_reading.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/controls/wizard_control_check_box.h"
+#include "console/wizards/controls/wizard_control_descriptor.h"
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/xml/element.h"
+#include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
 
@@ -128,4 +132,24 @@ void WizardControlList::ExportColumns() {
         row >= 0 ? list->GetItemText(row, exported->columnNumber) : std::string();
     context->SetParameterValue(exported->exportedFieldName, text);
   }
+}
+
+ui::CheckBox* WizardControlList::PlaceCheckBox(ControlRenderContext& context, const std::string& text, int& id) {
+  // Room for the box itself beside its text.
+  constexpr int kCheckBoxAllowance = 18;
+  auto box = std::make_unique<ui::CheckBox>();
+  id = AllocateRoutedWindowId(*this, WizardControlCheckBox::kCheckBoxBaseId, WizardControlCheckBox::kLastCheckBoxId,
+                              box.get());
+  if (id == WizardPageTemplate::kNoIdLeft) {
+    id = 0;
+    return nullptr;
+  }
+  const int width = AddHeld(ui::markup::MeasureText(text, ui::markup::FontSpec()).width, kCheckBoxAllowance);
+  const int height = LayoutMetric(context, WizardMetric::kCheckBoxHeight);
+  box->Create(context.GetParent(), id, text, ui::Rect::FromSize(context.x(), context.y(), width, height),
+              ControlWindowStyle(GetDescriptor(), !GetDescriptor().enabled));
+  ui::CheckBox* placed = box.get();
+  OwnWindow(std::move(box));
+  AdvancePastControl(context, GetPosition(), width, height);
+  return placed;
 }

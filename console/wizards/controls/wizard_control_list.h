@@ -7,7 +7,9 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/ziz_text.h"
 
+class ControlRenderContext;
 namespace ui {
+class CheckBox;
 class ListView;
 }
 
@@ -74,6 +76,10 @@ class WizardControlList : public WizardPageControl {
   // `column` followed by `suffix` (the empty text when no row is marked); false, and nothing
   // changed, while the list has no window.
   bool StoreMarkedRow(int column, const std::string& suffix);
+  // Places a check box with `text` at the layout cursor (an id of the check boxes' range, as wide
+  // as its text and the box), owned by the control, and moves the cursor past it; null when the
+  // page has no id left. Its clicks reach HandleCommand with its id.
+  ui::CheckBox* PlaceCheckBox(ControlRenderContext& context, const std::string& text, int& id);
 
  private:
   ZIZText value_;

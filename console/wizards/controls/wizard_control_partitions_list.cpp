@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kLumivaneVolume = 1;
-constexpr int kCheckBoxAllowance = 18;
 
 // A byte count of the record as whole GB; a text that is no number counts as 0.
 std::string Gigabytes(const std::string& text) {
@@ -53,24 +52,13 @@ void WizardControlPartitionsList::InitColumns(ui::ListView& list) {
 bool WizardControlPartitionsList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardControlList::PlaceOnPage(context);
-  auto box = std::make_unique<ui::CheckBox>();
-  const int id = AllocateRoutedWindowId(*this, WizardControlCheckBox::kCheckBoxBaseId,
-                                        WizardControlCheckBox::kLastCheckBoxId, box.get());
-  if (id == WizardPageTemplate::kNoIdLeft) return true;
-  const std::string text = GetLocalizationManager().GetText("IDS_WIZARD_CHECKBOX_SHOW_ALL_VOLUMES");
-  const int width = AddHeld(ui::markup::MeasureText(text, ui::markup::FontSpec()).width, kCheckBoxAllowance);
-  const int height = LayoutMetric(*context, WizardMetric::kCheckBoxHeight);
-  box->Create(context->GetParent(), id, text, ui::Rect::FromSize(context->x(), context->y(), width, height),
-              ControlWindowStyle(GetDescriptor(), !GetDescriptor().enabled));
-  showAllCheckBoxId_ = id;
-  showAllCheckBox_ = box.get();
-  OwnWindow(std::move(box));
-  AdvancePastControl(*context, GetPosition(), width, height);
+  showAllCheckBox_ = PlaceCheckBox(*context, GetLocalizationManager().GetText("IDS_WIZARD_CHECKBOX_SHOW_ALL_VOLUMES"),
+                                   showAllCheckBoxId_);
   return true;
 }
 
 void WizardControlPartitionsList::SetShowAllTicked(bool ticked) {
-  if (auto* box = static_cast<ui::CheckBox*>(showAllCheckBox_); box != nullptr && box->IsCreated()) {
+  if (auto* box = showAllCheckBox_; box != nullptr && box->IsCreated()) {
     box->SetCheck(ticked ? 1 : 0);
   }
 }
@@ -114,7 +102,7 @@ void WizardControlPartitionsList::LoadItems(const std::string& volumesInfo) {
 bool WizardControlPartitionsList::HandleCommand(int code, int windowId) {
   if (WizardControlList::HandleCommand(code, windowId)) return true;
   if (code != kWizardEventValueChanged || showAllCheckBoxId_ == 0 || windowId != showAllCheckBoxId_) return false;
-  const auto* box = static_cast<ui::CheckBox*>(showAllCheckBox_);
+  const auto* box = showAllCheckBox_;
   showAllVolumes_ = box != nullptr && box->IsCreated() && box->GetCheck() == 1;
   LoadItems(volumesInfo_);
   LoadFromContext();

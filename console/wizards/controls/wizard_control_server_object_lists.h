@@ -114,7 +114,7 @@ class WizardControlPartitionsList : public WizardControlList {
   bool showAllVolumes_ = false;
   bool currentTypeFound_ = false;
   int showAllCheckBoxId_ = 0;
-  ui::Window* showAllCheckBox_ = nullptr;
+  ui::CheckBox* showAllCheckBox_ = nullptr;
 };
 
 // The caption key of a volume type: 0 local, 1 Lumivane, 2 CSV, 3 network, others undefined.

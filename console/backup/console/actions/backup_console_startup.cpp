@@ -8,6 +8,7 @@
 #include "console/backup/model/esx_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
+#include "console/wizards/controls/backup/backup_controls.h"
 #include "console/controller/console_views.h"
 #include "console/dialogs/server/host_new_add.h"
 #include "console/dialogs/server/login_dialog.h"
@@ -64,6 +65,8 @@ void AddBackupServers(BackupOperations& operations) {
 
 std::shared_ptr<BackupConsole> InstallBackupConsoleAtStartup(ConsoleFrontController& controller,
                                                              std::function<void()> startJobs) {
+  // The backup plug-in's wizard descriptions declare the backup wizard controls.
+  InstallBackupControls();
   BackupConsoleHooks hooks;
   hooks.askLogin = AskLogin;
   hooks.askEsxLogin = AskEsxLogin;

@@ -6,7 +6,8 @@
 class BackupConsole;
 class ConsoleFrontController;
 
-// Installs the backup console as the running console uses it: the login dialog asks for a
+// Installs the backup console as the running console uses it, with the backup wizard controls
+// in the control factory: the login dialog asks for a
 // server's login, the reachability test is one ICMP echo (an address whose reachability cannot
 // be told is tried), the add-server dialog in backup mode adds and logs in to the servers it
 // gives, and once a server is connected the storage refresh task (id 4, every 300 s) is

@@ -27,6 +27,11 @@ bool MeetsMask(const Archive& archive, uint32_t mask) {
   return kind >= 0 && kind < 32 && (mask & (1u << kind)) != 0;
 }
 
+bool MeetsFormatMask(const Archive& archive, uint32_t mask) {
+  const int format = archive.GetFormat();
+  return format >= 0 && format < 32 && (mask & (1u << format)) != 0;
+}
+
 bool SameArchive(const SharedPtr<SnapinItem>& a, const SharedPtr<SnapinItem>& b) {
   if (a.Get() == nullptr || b.Get() == nullptr) return false;
   if (a.Get() == b.Get() || a->IsEqual(b)) return true;
@@ -81,7 +86,7 @@ void ArchivesListCtrl::Clear(bool columns) {
 }
 
 void ArchivesListCtrl::ShowArchives(const SharedPtr<SnapinItem>& source, bool clearRows,
-                                    bool rebuildColumns, uint32_t kindMask) {
+                                    bool rebuildColumns, uint32_t kindMask, uint32_t formatMask) {
   source_ = source;
   selecting_ = true;
   if (clearRows) Clear(false);
@@ -91,6 +96,7 @@ void ArchivesListCtrl::ShowArchives(const SharedPtr<SnapinItem>& source, bool cl
     source->GetChildren(children, kListChildren);
     for (const SharedPtr<SnapinItem>& child : children) {
       if (child.Get() == nullptr || child->GetArchive().Get() == nullptr) continue;
+      if (!MeetsFormatMask(*child->GetArchive(), formatMask)) continue;
       const bool shown = MeetsMask(*child->GetArchive(), kindMask);
       if (shown) AddRow(child, false);
       std::vector<SharedPtr<SnapinItem>> increments;

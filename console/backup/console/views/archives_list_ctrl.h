@@ -30,12 +30,17 @@ class ArchivesListCtrl : public CListViewEx {
   // Creates the list in `parent` and routes its selection notices from there.
   bool Create(ui::Window* parent, int id, const ui::Rect& rect);
 
+  // Format-mask bits: an archive of format F (Archive::GetFormat) counts when bit (1 << F) is
+  // set; its increments go with it.
+  static constexpr uint32_t kAllFormats = ~0u;
+
   // Takes `source`; with `clearRows` empties the list first, with `rebuildColumns` makes the
   // columns anew in the current language; then adds a row per archive child of the source
-  // (the tree's children of mode 2) whose kind meets `kindMask`, with the archive's own
-  // children that meet the mask as sub-rows. An empty source adds nothing.
+  // (the tree's children of mode 2) whose kind meets `kindMask` and whose format meets
+  // `formatMask`, with the archive's own children that meet the kind mask as sub-rows. An empty
+  // source adds nothing.
   void ShowArchives(const SharedPtr<SnapinItem>& source, bool clearRows, bool rebuildColumns,
-                    uint32_t kindMask);
+                    uint32_t kindMask, uint32_t formatMask = kAllFormats);
   // Empties the rows and, with `columns`, the columns.
   void Clear(bool columns);
 

@@ -47,13 +47,19 @@ TEST_F(BackupModelStorage, EachIdentityIsListedOnce) {
   EXPECT_EQ(storage_.GetCount(), 0);
 }
 
-TEST_F(BackupModelStorage, TheWizardsFindAServerByAddressOrNameInAnyCase) {
+TEST_F(BackupModelStorage, TheWizardsFindAServerByAddressOrNameInAnyCaseOrByItsIdentity) {
   storage_.AddServer(Server("Backup1", "10.9.0.1"));
   storage_.AddServer(Server("backup2", "10.9.0.2"));
   EXPECT_EQ(storage_.FindServerByAddress("10.9.0.2")->GetHostID().GetHostName(), "backup2");
   EXPECT_EQ(storage_.FindServerByAddress("BACKUP1")->GetHostID().GetHostName(), "Backup1");
   EXPECT_EQ(storage_.FindServerByAddress("").Get(), nullptr);
   EXPECT_EQ(storage_.FindServerByAddress("10.9.0.3").Get(), nullptr);
+  // Two servers of one address: the identity's text tells them apart.
+  const SharedPtr<BackupServer> other(new BackupServer(HostID("", "10.9.0.2", "3300")));
+  storage_.AddServer(other);
+  EXPECT_EQ(storage_.FindServerByAddress(other->GetHostID().GetValueText()).Get(), other.Get());
+  EXPECT_NE(storage_.FindServerByAddress("10.9.0.2").Get(), other.Get()) << "the address finds the first";
+  EXPECT_EQ(storage_.FindServerByAddress(" 10.9.0.2 : 33").Get(), nullptr) << "a part of it is none";
 }
 
 TEST_F(BackupModelStorage, TheNextConnectedServerFollowsTheIndex) {
