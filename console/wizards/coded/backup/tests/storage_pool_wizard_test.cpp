@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "console/backup/console/actions/backup_console.h"
 #include "console/backup/console/actions/tests/backup_console_fixture.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/storage_pool_info.h"
 #include "console/controller/backup_actions.h"
+#include "console/controller/task_manager.h"
+#include "console/controller/tests/inline_progress_dialog.h"
+#include "platform/os/clock.h"
 #include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_page_config_storage_pool_summary.h"
 #include "console/wizards/coded/backup/wizard_storage_pool.h"
@@ -133,6 +138,8 @@ TEST_F(BackupSetupWizardsPool, WhatTheRecordCannotHoldIsRefusedOnThePageAndNothi
        "description is longer than 1023 bytes"},
       {"a keep count above 32 bits", Typed("n", "D:\\p", "4294967296", ""), "too large"},
       {"a name that is no UTF-8", Typed("n\xff", "D:\\p", "1", ""), "not a valid UTF-8"},
+      {"a description of a megabyte", Typed("n", "D:\\p", "1", std::string(1 << 20, 'd')),
+       "description is longer than 1023 bytes"},
   };
   for (const Case& c : cases) {
     ui::testing::ModalScript script;
@@ -178,6 +185,78 @@ TEST_F(BackupSetupWizardsPool, AServerKilledBeforeNextEndsWithTheLostConnectionA
   EXPECT_FALSE(walk.onFinish);
   EXPECT_EQ(shown, "Server Connection has been lost");
   EXPECT_EQ(server_model_->GetState(), BackupServer::kStateNotConnected);
+}
+
+}  // namespace
+
+namespace {
+
+// Next pressed twice on the summary and Finish twice on the finish page: each second press finds
+// the wizard moved on (a second step inside the first would meet the busy task manager and show
+// its box, which no answer here expects), the pool is configured and the wizard ends once.
+TEST_F(BackupSetupWizardsPool, DoublePressesOnNextAndFinishConfigureThePoolAndEndTheWizardOnce) {
+  plugin_->SetPages("WzConfigStoragePool", {Typed("Twice", "D:\\twice", "2", "")});
+  ui::testing::ModalScript script;
+  std::string report;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
+    backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveTemplateId() == coded_wizard_template::kSummary; }));
+    backup_wizards_testing::FilledText(sheet.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+    sheet.PressButton(ui::psbtn::kNext);
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveTemplateId() == coded_wizard_template::kFinish; }));
+    report = backup_wizards_testing::FilledText(sheet.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+    sheet.PressButton(ui::psbtn::kFinish);
+    if (sheet.IsCreated()) sheet.PressButton(ui::psbtn::kFinish);
+  });
+  Operations().RunConfigureStoragePoolWizard(server_model_, Pool("22"));
+  EXPECT_EQ(report, kConfigured);
+  EXPECT_EQ(script.unanswered(), 0);
+  EXPECT_NE(ReadInventory().find("pool\t22\tonline\t3\tTwice\tD:\\twice\n"), std::string::npos) << ReadInventory();
+}
+
+}  // namespace
+
+namespace {
+
+// A task that does nothing: the session around it holds the task manager.
+class HoldingTask : public Delegates::DelegateBase {
+ public:
+  void Invoke() override {}
+  bool IsSucceeded() override { return true; }
+  std::string GetErrorText() override { return {}; }
+};
+
+// While another session of the console's task manager runs, the summary sends nothing and says
+// so in a box; it never reports the success text.
+TEST_F(BackupSetupWizardsPool, WhileAnotherTaskRunsThePageSaysSoAndSendsNothing) {
+  const std::string kept = ReadInventory();
+  // The other work's progress dialog shows its full bar for a while once its task is done.
+  os::ManualClock clock;
+  os::ScopedClockOverride override(clock);
+  std::thread fullBar([&clock] {
+    clock.AwaitSleepers(1);
+    clock.Advance(60000);
+  });
+  ui::testing::ModalScript script;
+  std::string shown;
+  Walk walk;
+  SetTaskProgressDialogFactory([&](int, ui::Window*) {
+    // The console's other work holds the task manager while the user presses Next.
+    return std::make_unique<InlineProgressDialog>([&] {
+      script.AnswerTaskDialog(OkKeepingText(&shown));
+      walk = Configure("22", Typed("n", "D:\\p", "1", ""), script);
+    });
+  });
+  const SharedPtr<TaskManagerSession> other = GetTaskManager().CreateSession();
+  other->AddTask(SharedPtr<Delegates::DelegateBase>(new HoldingTask));
+  ASSERT_TRUE(GetTaskManager().RunSession(other, false));
+  fullBar.join();
+  SetTaskProgressDialogFactory({});
+  EXPECT_TRUE(walk.stayed);
+  EXPECT_EQ(shown, "Nothing was sent: another task of the console is running. Try again once it has ended.");
+  EXPECT_EQ(ReadInventory(), kept);
 }
 
 }  // namespace
