@@ -72,13 +72,8 @@ class BackupJobCommands : public backup_transport_testing::BackupTransportTest {
 
   // A logged-in model with the server's pools, agents, hosts, machines and archives.
   SharedPtr<BackupServer> Loaded() {
-    const SharedPtr<BackupServer> server = LoggedIn();
-    EXPECT_EQ(BackupFacade::GetClients(server, false, true, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetStoragePoolsInfo(server, false, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetArchives(server, false, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetAgentsServers(server, false, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetESXVirtualMachines(server, false, Fresh()), 0);
+    const SharedPtr<BackupServer> server = ServerModel();
+    ReadWhole(server);
     return server;
   }
   // Lists are held by name: a range over a temporary SharedPtr's object would outlive it.

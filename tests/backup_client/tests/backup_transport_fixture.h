@@ -111,6 +111,19 @@ class BackupTransportTest : public ::testing::Test {
     return server;
   }
 
+  // `server` logged in with the inventory's login and read whole: its pools, agents, hosts,
+  // machines and archives.
+  static void ReadWhole(const SharedPtr<BackupServer>& server) {
+    const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
+    EXPECT_EQ(BackupFacade::ConnectAndLogin(server, "admin", "Secret1", response), 0) << response->GetMessage();
+    EXPECT_EQ(BackupFacade::GetClients(server, false, true, Fresh()), 0);
+    EXPECT_EQ(BackupFacade::GetStoragePoolsInfo(server, false, Fresh()), 0);
+    EXPECT_EQ(BackupFacade::GetArchives(server, false, Fresh()), 0);
+    EXPECT_EQ(BackupFacade::GetAgentsServers(server, false, Fresh()), 0);
+    EXPECT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
+    EXPECT_EQ(BackupFacade::GetESXVirtualMachines(server, false, Fresh()), 0);
+  }
+
   // The number of pending commands once every delivery under way has ended: a receiver signals
   // its command before the delivery takes it out of the table, under the callback lock.
   std::size_t SettledPendingCount() {

@@ -7,7 +7,6 @@
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/backup/backup_job_start.h"
 #include "console/wizards/coded/backup/backup_wizard_server.h"
 #include "console/wizards/coded/backup/wizard_page_command_info_finish.h"
@@ -144,9 +143,4 @@ WizardStepResult WizardPageBackupSummary::GetNextStep() {
 ui::Window* WizardPageBackupSummary::GetSheetWindow() const {
   IWizardExecutionController* controller = GetExecutionController();
   return controller != nullptr ? controller->GetSheet() : nullptr;
-}
-
-WizardStepResult WizardPageBackupSummary::Refuse(const std::string& reason) {
-  GetNotificationManager().ShowError("", reason, nullptr);
-  return WizardStepResult::Failure(reason, "", WizardStepResult::kStay);
 }

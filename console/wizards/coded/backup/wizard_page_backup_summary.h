@@ -29,6 +29,4 @@ class WizardPageBackupSummary : public WizardResultPage {
 
  private:
   ui::Window* GetSheetWindow() const;
-  // Shows why nothing was started and keeps the page.
-  static WizardStepResult Refuse(const std::string& reason);
 };

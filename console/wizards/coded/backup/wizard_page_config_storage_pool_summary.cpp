@@ -7,7 +7,6 @@
 #include "console/backup/model/storage_pool_records.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/backup/backup_task_session.h"
 #include "console/wizards/coded/backup/backup_wizard_server.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
@@ -46,11 +45,6 @@ void WizardPageConfigStoragePoolSummary::RefreshControls() {
   FitPicture();
   if (WizardExecutionContext* context = GetContext()) SetItemText(target_wizard_id::kDetails, SummaryText(*context));
   WizardPageTemplate::RefreshControls();
-}
-
-WizardStepResult WizardPageConfigStoragePoolSummary::Refuse(const std::string& reason) {
-  GetNotificationManager().ShowError("", reason, nullptr);
-  return WizardStepResult::Failure(reason, "", WizardStepResult::kStay);
 }
 
 WizardStepResult WizardPageConfigStoragePoolSummary::GetNextStep() {

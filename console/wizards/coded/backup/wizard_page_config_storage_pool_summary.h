@@ -26,6 +26,4 @@ class WizardPageConfigStoragePoolSummary : public WizardResultPage {
   // The settings list of the context's choices.
   static std::string SummaryText(const WizardExecutionContext& context);
 
- private:
-  WizardStepResult Refuse(const std::string& reason);
 };

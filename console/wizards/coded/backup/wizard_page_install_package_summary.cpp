@@ -1,7 +1,6 @@
 #include "console/wizards/coded/backup/wizard_page_install_package_summary.h"
 
 #include "console/services/localization/localization_manager.h"
-#include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
@@ -34,10 +33,7 @@ WizardStepResult WizardPagePackageInstallationSummary::GetNextStep() {
   WizardExecutionContext* context = GetContext();
   if (context == nullptr) return WizardStepResult::Success();
   const std::string refusal = backup_installation::Refusal(*context);
-  if (!refusal.empty()) {
-    GetNotificationManager().ShowError("", refusal, nullptr);
-    return WizardStepResult::Failure(refusal, "", WizardStepResult::kStay);
-  }
+  if (!refusal.empty()) return Refuse(refusal);
   const ui::WaitCursor wait;
   backup_installation::Record(*context, backup_installation::Install(*context, flavour_));
   return WizardStepResult::Success();

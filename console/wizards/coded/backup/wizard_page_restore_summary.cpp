@@ -7,7 +7,6 @@
 #include "console/backup/model/virtual_host_info.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/backup/backup_task_session.h"
 #include "console/wizards/coded/backup/backup_wizard_server.h"
 #include "console/wizards/coded/backup/wizard_page_command_info_finish.h"
@@ -84,11 +83,6 @@ void WizardPageRestoreSummary::RefreshControls() {
     if (const std::string text = SummaryText(*context); !text.empty()) SetItemText(target_wizard_id::kDetails, text);
   }
   WizardPageTemplate::RefreshControls();
-}
-
-WizardStepResult WizardPageRestoreSummary::Refuse(const std::string& reason) {
-  GetNotificationManager().ShowError("", reason, nullptr);
-  return WizardStepResult::Failure(reason, "", WizardStepResult::kStay);
 }
 
 WizardStepResult WizardPageRestoreSummary::GetNextStep() {

@@ -25,6 +25,4 @@ class WizardPageRestoreSummary : public WizardResultPage {
   // The summary of the context's choices, or why there is none.
   static std::string SummaryText(const WizardExecutionContext& context);
 
- private:
-  WizardStepResult Refuse(const std::string& reason);
 };

@@ -1,5 +1,7 @@
 #include "console/wizards/coded/target/wizard_result_page.h"
 
+#include "console/services/notifications/notification_manager.h"
+
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/model/lumivane_product_info.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
@@ -63,4 +65,9 @@ std::string WizardResultPage::ShownValue(const std::string& value, std::size_t l
   std::size_t end = limit;
   while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
   return value.substr(0, end).append("...");
+}
+
+WizardStepResult WizardResultPage::Refuse(const std::string& reason) {
+  GetNotificationManager().ShowError("", reason, nullptr);
+  return WizardStepResult::Failure(reason, "", WizardStepResult::kStay);
 }

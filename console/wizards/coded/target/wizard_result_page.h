@@ -51,6 +51,8 @@ class WizardResultPage : public WizardPageTemplate {
   WizardExecutionContext* GetContext() const;
   // The page's text control `id` set to `text`, when the page has it.
   void SetItemText(int id, const std::string& text);
+  // A step that keeps the page, `reason` shown in an error box first.
+  static WizardStepResult Refuse(const std::string& reason);
   // The footer moved to start kFooterGap pixels below the details box, keeping its left edge
   // and its size; nothing unless the page has both.
   void PlaceFooterBelowDetails();

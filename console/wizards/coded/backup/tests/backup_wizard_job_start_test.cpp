@@ -21,6 +21,7 @@
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/tests/inline_progress_dialog.h"
+#include "console/wizards/coded/backup/tests/backup_wizards_console_test.h"
 #include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
@@ -69,27 +70,12 @@ Answers Choices(const std::string& machines) {
           {"backupMachineComment", "nightly"}};
 }
 
-class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
+class BackupWizardsJobStart : public backup_wizards_testing::BackupWizardsConsoleTest {
  protected:
   void SetUp() override {
-    BackupTransportTest::SetUp();
-    RegisterTargetWizardTemplates();
+    BackupWizardsConsoleTest::SetUp();
     WriteInventory(kJobStartInventory);
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    SetFrontController(&controller_);
-    BackupConsoleHooks hooks;
-    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
-    console_ = InstallBackupConsole(controller_, hooks);
-    server_model_ = ServerModel();
-    ASSERT_TRUE(GetBackupServersStorage().AddServer(server_model_));
-    ASSERT_TRUE(controller_.GetBackupActions().Operations()->LoginToBackupServer(server_model_, false));
-    plugin_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
-  }
-  void TearDown() override {
-    SetTaskProgressDialogFactory({});
-    DestroyPluginsManager();
-    SetFrontController(nullptr);
-    BackupTransportTest::TearDown();
+    ASSERT_NO_FATAL_FAILURE(ConnectServer());
   }
 
   SharedPtr<WizardAddDeviceSettings> Settings(const Answers& answers) {
@@ -184,9 +170,6 @@ class BackupWizardsJobStart : public backup_console_testing::BackupConsoleTest {
     return "Virtual machine name:" + machine + "\n" + lines;
   }
 
-  std::shared_ptr<BackupConsole> console_;
-  SharedPtr<BackupServer> server_model_;
-  ScriptedBackupPlugin* plugin_ = nullptr;
 };
 
 TEST_F(BackupWizardsJobStart, EachKnownMachineGetsOneJobOfItsOwnOnTheAgent) {

@@ -19,6 +19,7 @@
 #include "console/controller/backup_actions.h"
 #include "console/services/log_manager.h"
 #include "console/wizards/coded/backup/backup_package_installation.h"
+#include "console/wizards/coded/backup/tests/backup_wizards_console_test.h"
 #include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_add_hyperv.h"
 #include "console/wizards/coded/backup/wizard_install_package.h"
@@ -39,24 +40,8 @@ namespace installation = backup_installation;
 constexpr char kPackage[] = "C:\\Lumivane\\backup_x64.msi";
 constexpr char kPassword[] = "Inst4ll!pw";
 
-class BackupSetupWizardsHyperV : public backup_console_testing::BackupConsoleTest {
+class BackupSetupWizardsHyperV : public backup_wizards_testing::BackupWizardsConsoleTest {
  protected:
-  void SetUp() override {
-    BackupTransportTest::SetUp();
-    RegisterTargetWizardTemplates();
-    SetFrontController(&controller_);
-    BackupConsoleHooks hooks;
-    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
-    console_ = InstallBackupConsole(controller_, hooks);
-    plugin_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
-  }
-  void TearDown() override {
-    DestroyPluginsManager();
-    SetFrontController(nullptr);
-    BackupTransportTest::TearDown();
-  }
-  BackupOperations& Operations() { return *controller_.GetBackupActions().Operations(); }
-
   static SharedPtr<WizardAddDeviceSettings> Settings(const char* wizardName) {
     SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
     settings->SetWizardName(wizardName);
@@ -79,8 +64,6 @@ class BackupSetupWizardsHyperV : public backup_console_testing::BackupConsoleTes
     return walk;
   }
 
-  std::shared_ptr<BackupConsole> console_;
-  ScriptedBackupPlugin* plugin_ = nullptr;
 };
 
 TEST_F(BackupSetupWizardsHyperV, AccountsSplitIntoUserAndDomainAndAPlainUserIsTheHostsOwn) {
@@ -262,14 +245,7 @@ TEST_F(BackupSetupWizardsHyperV, ThePlatformsOwnLayerSaysItCannotAndCancelInstal
   for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
     plugin_->SetPages("WzAddHyperV", {Typed("hv7.corp", "admin")});
     ui::testing::ModalScript cancelling;
-    cancelling.AnswerDialog([&](ui::Dialog& dialog) {
-      auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
-      for (int page = 0; page < cancelAt; ++page) {
-        backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
-      }
-      ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == cancelAt; });
-      sheet.PressButton(ui::psbtn::kCancel);
-    });
+    backup_wizards_testing::CancelNextWizardAt(cancelling, cancelAt);
     Operations().RunAddHyperVWizard();
     EXPECT_EQ(cancelling.unanswered(), 0);
   }

@@ -15,6 +15,7 @@
 #include "console/backup/model/storage_pool_info.h"
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/backup_actions.h"
+#include "console/wizards/coded/backup/tests/backup_wizards_console_test.h"
 #include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_machine_restore.h"
 
@@ -25,29 +26,14 @@ using backup_wizards_testing::OkKeepingText;
 using backup_wizards_testing::ScriptedBackupPlugin;
 using backup_wizards_testing::Walk;
 
-class BackupSetupWizardsRestore : public backup_console_testing::BackupConsoleTest {
+class BackupSetupWizardsRestore : public backup_wizards_testing::BackupWizardsConsoleTest {
  protected:
   void SetUp() override {
-    BackupTransportTest::SetUp();
-    RegisterTargetWizardTemplates();
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    SetFrontController(&controller_);
-    BackupConsoleHooks hooks;
-    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
-    console_ = InstallBackupConsole(controller_, hooks);
-    server_model_ = ServerModel();
-    ASSERT_TRUE(GetBackupServersStorage().AddServer(server_model_));
-    ASSERT_TRUE(Operations().LoginToBackupServer(server_model_, false));
+    BackupWizardsConsoleTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ConnectServer());
     // The archives the plug-in's pages choose from.
     ASSERT_EQ(BackupFacade::GetArchives(server_model_, false, Fresh()), 0);
-    plugin_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
   }
-  void TearDown() override {
-    DestroyPluginsManager();
-    SetFrontController(nullptr);
-    BackupTransportTest::TearDown();
-  }
-  BackupOperations& Operations() { return *controller_.GetBackupActions().Operations(); }
 
   Walk Restore(const Answers& answers, ui::testing::ModalScript& script, backup_wizards_testing::WalkShots shots = {}) {
     plugin_->SetPages("WzRestoreMachine", {answers});
@@ -72,9 +58,6 @@ class BackupSetupWizardsRestore : public backup_console_testing::BackupConsoleTe
             {"RestorePlaceType", std::move(place)}, {"RestorePlaceTypeESX", std::move(esxPlace)}};
   }
 
-  std::shared_ptr<BackupConsole> console_;
-  SharedPtr<BackupServer> server_model_;
-  ScriptedBackupPlugin* plugin_ = nullptr;
 };
 
 TEST_F(BackupSetupWizardsRestore, TheRestoreJobIsStartedOnTheServerAndReported) {
@@ -128,18 +111,21 @@ TEST_F(BackupSetupWizardsRestore, ChoicesTheServerDoesNotKnowAreShownInABoxAndKe
   EXPECT_EQ(ReadInventory().find("job\t11\t1\t"), std::string::npos) << "nothing was started";
 }
 
-TEST_F(BackupSetupWizardsRestore, AServerKilledBeforeNextEndsWithTheLostConnection) {
+TEST_F(BackupSetupWizardsRestore, CancelOnEachPageStartsNothingAndAServerKilledBeforeNextEndsWithTheLostConnection) {
+  for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
+    plugin_->SetPages("WzRestoreMachine", {Chosen("web@hv1.local#web", ArchiveKey("web"), "1")});
+    ui::testing::ModalScript cancelling;
+    backup_wizards_testing::CancelNextWizardAt(cancelling, cancelAt);
+    Operations().RunRestoreWizard(server_model_, SharedPtr<VirtualHostInfo>());
+    EXPECT_EQ(cancelling.unanswered(), 0) << cancelAt;
+  }
+  EXPECT_EQ(ReadInventory().find("job\t11\t1\t"), std::string::npos) << "Cancel starts nothing";
   ui::testing::ModalScript script;
   std::string shown;
   script.AnswerTaskDialog(OkKeepingText(&shown));
   plugin_->SetPages("WzRestoreMachine", {Chosen("web@hv1.local#web", ArchiveKey("web"), "1")});
   Walk walk;
-  script.AnswerDialog([&](ui::Dialog& dialog) {
-    auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
-    backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
-    server_.Stop(SIGKILL);
-    walk = backup_wizards_testing::WalkToFinish(sheet);
-  });
+  backup_wizards_testing::WalkNextWizard(script, walk, {}, [this] { server_.Stop(SIGKILL); });
   Operations().RunRestoreWizard(server_model_, SharedPtr<VirtualHostInfo>());
   EXPECT_FALSE(walk.onFinish);
   EXPECT_EQ(shown, "Server Connection has been lost");

@@ -35,10 +35,11 @@ struct WalkShots {
   std::string finish;
 };
 
-// Presses Next through the plug-in's pages to the summary, keeps its text, presses Next, and on
-// the finish page keeps its text and presses Finish (twice: a second press finds the sheet
-// closing). A summary that stays is left with Cancel.
-inline Walk WalkToFinish(CodedWizardSheet& wizard, const WalkShots& shots = {}) {
+// Presses Next through the plug-in's pages to the summary, keeps its text, runs `atSummary`
+// (when given), presses Next, and on the finish page keeps its text and presses Finish (twice:
+// a second press finds the sheet closing). A summary that stays is left with Cancel.
+inline Walk WalkToFinish(CodedWizardSheet& wizard, const WalkShots& shots = {},
+                         const std::function<void()>& atSummary = {}) {
   Walk walk;
   while (wizard.GetActiveTemplateId() != coded_wizard_template::kSummary) {
     const int from = wizard.GetActiveIndex();
@@ -55,6 +56,7 @@ inline Walk WalkToFinish(CodedWizardSheet& wizard, const WalkShots& shots = {}) 
     EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("wizards", shots.summary)));
   }
   const int summary = wizard.GetActiveIndex();
+  if (atSummary) atSummary();
   PressWhenOffered(wizard, ui::psbtn::kNext, ui::pswizb::kNext);
   if (!wizard.IsCreated()) {
     walk.closed = true;
@@ -82,11 +84,22 @@ inline Walk WalkToFinish(CodedWizardSheet& wizard, const WalkShots& shots = {}) 
 }
 
 // Answers the next wizard the console opens with a walk to its finish page.
-inline void WalkNextWizard(ui::testing::ModalScript& script, Walk& walk, WalkShots shots = {}) {
-  script.AnswerDialog([&walk, shots](ui::Dialog& dialog) {
+inline void WalkNextWizard(ui::testing::ModalScript& script, Walk& walk, WalkShots shots = {},
+                           std::function<void()> atSummary = {}) {
+  script.AnswerDialog([&walk, shots, atSummary](ui::Dialog& dialog) {
     auto* sheet = dynamic_cast<CodedWizardSheet*>(&dialog);
     ASSERT_NE(sheet, nullptr);
-    walk = WalkToFinish(*sheet, shots);
+    walk = WalkToFinish(*sheet, shots, atSummary);
+  });
+}
+
+// Answers the next wizard the console opens with Next `pages` times, then Cancel.
+inline void CancelNextWizardAt(ui::testing::ModalScript& script, int pages) {
+  script.AnswerDialog([pages](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
+    for (int page = 0; page < pages; ++page) PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
+    ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == pages; });
+    sheet.PressButton(ui::psbtn::kCancel);
   });
 }
 

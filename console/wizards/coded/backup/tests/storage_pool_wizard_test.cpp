@@ -18,6 +18,7 @@
 #include "console/controller/task_manager.h"
 #include "console/controller/tests/inline_progress_dialog.h"
 #include "platform/os/clock.h"
+#include "console/wizards/coded/backup/tests/backup_wizards_console_test.h"
 #include "console/wizards/coded/backup/tests/setup_wizards_support.h"
 #include "console/wizards/coded/backup/wizard_page_config_storage_pool_summary.h"
 #include "console/wizards/coded/backup/wizard_storage_pool.h"
@@ -31,27 +32,12 @@ using backup_wizards_testing::Walk;
 
 constexpr char kConfigured[] = "Storage pool was configured successfully.";
 
-class BackupSetupWizardsPool : public backup_console_testing::BackupConsoleTest {
+class BackupSetupWizardsPool : public backup_wizards_testing::BackupWizardsConsoleTest {
  protected:
   void SetUp() override {
-    BackupTransportTest::SetUp();
-    RegisterTargetWizardTemplates();
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    SetFrontController(&controller_);
-    BackupConsoleHooks hooks;
-    hooks.askLogin = [](const BackupServer&) { return std::optional<BackupLogin>(BackupLogin{"admin", "Secret1", false}); };
-    console_ = InstallBackupConsole(controller_, hooks);
-    server_model_ = ServerModel();
-    ASSERT_TRUE(GetBackupServersStorage().AddServer(server_model_));
-    ASSERT_TRUE(Operations().LoginToBackupServer(server_model_, false));
-    plugin_ = backup_wizards_testing::LoadScriptedPlugin(new ScriptedBackupPlugin());
+    BackupWizardsConsoleTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ConnectServer());
   }
-  void TearDown() override {
-    DestroyPluginsManager();
-    SetFrontController(nullptr);
-    BackupTransportTest::TearDown();
-  }
-  BackupOperations& Operations() { return *controller_.GetBackupActions().Operations(); }
 
   SharedPtr<StoragePoolInfo> Pool(const std::string& id) const {
     for (int i = 0; i < server_model_->GetStoragePoolCount(); ++i) {
@@ -76,9 +62,6 @@ class BackupSetupWizardsPool : public backup_console_testing::BackupConsoleTest 
             {"keepLastCount", std::move(count)}, {"storagePoolComment", std::move(comment)}};
   }
 
-  std::shared_ptr<BackupConsole> console_;
-  SharedPtr<BackupServer> server_model_;
-  ScriptedBackupPlugin* plugin_ = nullptr;
 };
 
 TEST_F(BackupSetupWizardsPool, TheNewPoolIsKeptByTheServerAndReadBack) {
@@ -157,14 +140,7 @@ TEST_F(BackupSetupWizardsPool, AServerKilledBeforeNextEndsWithTheLostConnectionA
   for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
     plugin_->SetPages("WzConfigStoragePool", {Typed("n", "D:\\p", "1", "")});
     ui::testing::ModalScript script;
-    script.AnswerDialog([&](ui::Dialog& dialog) {
-      auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
-      for (int page = 0; page < cancelAt; ++page) {
-        backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
-      }
-      ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == cancelAt; });
-      sheet.PressButton(ui::psbtn::kCancel);
-    });
+    backup_wizards_testing::CancelNextWizardAt(script, cancelAt);
     Operations().RunConfigureStoragePoolWizard(server_model_, Pool("22"));
     EXPECT_EQ(script.unanswered(), 0) << cancelAt;
   }
@@ -175,12 +151,7 @@ TEST_F(BackupSetupWizardsPool, AServerKilledBeforeNextEndsWithTheLostConnectionA
   script.AnswerTaskDialog(OkKeepingText(&shown));
   plugin_->SetPages("WzConfigStoragePool", {Typed("n", "D:\\p", "1", "")});
   Walk walk;
-  script.AnswerDialog([&](ui::Dialog& dialog) {
-    auto& sheet = dynamic_cast<CodedWizardSheet&>(dialog);
-    backup_wizards_testing::PressWhenOffered(sheet, ui::psbtn::kNext, ui::pswizb::kNext);
-    server_.Stop(SIGKILL);
-    walk = backup_wizards_testing::WalkToFinish(sheet);
-  });
+  backup_wizards_testing::WalkNextWizard(script, walk, {}, [this] { server_.Stop(SIGKILL); });
   Operations().RunConfigureStoragePoolWizard(server_model_, Pool("22"));
   EXPECT_FALSE(walk.onFinish);
   EXPECT_EQ(shown, "Server Connection has been lost");

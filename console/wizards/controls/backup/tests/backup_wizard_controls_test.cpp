@@ -90,14 +90,7 @@ class BackupWizardControls : public backup_transport_testing::BackupTransportTes
   // A backup server of the console at `port`, logged in and read whole.
   SharedPtr<BackupServer> Loaded(int port) {
     const SharedPtr<BackupServer> server(new BackupServer(HostID("", "127.0.0.1", std::to_string(port))));
-    const SharedPtr<QuarlenResponse> response(new QuarlenResponse());
-    EXPECT_EQ(BackupFacade::ConnectAndLogin(server, "admin", "Secret1", response), 0) << response->GetMessage();
-    EXPECT_EQ(BackupFacade::GetClients(server, false, true, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetStoragePoolsInfo(server, false, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetArchives(server, false, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetAgentsServers(server, false, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
-    EXPECT_EQ(BackupFacade::GetESXVirtualMachines(server, false, Fresh()), 0);
+    ReadWhole(server);
     // Connected, as the console's login leaves it.
     server->SetState(BackupServer::kStateConnected);
     EXPECT_TRUE(GetBackupServersStorage().AddServer(server));
