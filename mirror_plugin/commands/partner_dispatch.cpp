@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
@@ -34,7 +35,12 @@ SessionKind IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& 
 }
 
 void LogRefusedSender(const char* method, SessionKind sender, const std::string& name) {
-  if (sender == SessionKind::kImpostor) {
+  if (sender == SessionKind::kUnprovenPartner) {
+    LogAlways("%s: The request of '%s' was refused: that partner holds no link secret with this "
+              "node yet, and a session of its name that proved none takes part in the agreement "
+              "on one alone!",
+              method, name.c_str());
+  } else if (sender == SessionKind::kImpostor) {
     LogAlways("%s: The request of '%s' was refused: its session did not prove that partner's "
               "link credentials!",
               method, name.c_str());
@@ -52,15 +58,46 @@ bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
          command.m_DataBuffers.Buffers[0].Size >= command.m_DataTransferLength;
 }
 
+// The partner commands of an agreement on a link secret and of a link's probes, which change
+// nothing: an unproven partner's session may send these and no other.
+bool IsAgreementCommand(uint8_t code) {
+  switch (code) {
+    case COMMAND_HA_IS_DEVICE_READY:
+    case COMMAND_HA_CHECK_BACKWARD_CONNECTION:
+    case COMMAND_HA_PARTNER_NODE_VERSION_REQUEST:
+    case COMMAND_HA_LINK_SECRET:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
+bool CHADevice::UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  switch (command.m_Cdb[0]) {
+    case SCSIOP_LV_HA_CONTROL_COMMAND:  // its code is checked where it is decoded
+    case 0x00:  // TEST UNIT READY
+    case 0x03:  // REQUEST SENSE
+    case 0x12:  // INQUIRY
+    case 0x25:  // READ CAPACITY(10)
+    case 0xA0:  // REPORT LUNS, which the initiator asks at each login
+      return true;
+    case 0x9E:  // SERVICE ACTION IN(16): READ CAPACITY(16) alone
+      return (command.m_Cdb[1] & 0x1F) == 0x10;
+    default:
+      return false;
+  }
+}
+
 bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
-                                            uint64_t* held_since_ms) {
+                                            uint64_t* held_since_ms, bool* must_prove) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (const CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->Name() == name) {
       *holds_link_secret = partner->LinkSecretHeld();
       *held_since_ms = partner->LinkSecretHeldSince();
+      *must_prove = partner->MustProveLink();
       return true;
     }
   }
@@ -71,10 +108,16 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
   if (session == nullptr || session->InitiatorName == nullptr) return SessionKind::kClient;
   bool holds_link_secret = false;
   uint64_t held_since_ms = 0;
-  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret, &held_since_ms)) {
+  bool must_prove = false;
+  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret, &held_since_ms,
+                                   &must_prove)) {
     return SessionKind::kClient;
   }
   if (ProvedPartnerLink(session, session->InitiatorName)) return SessionKind::kPartner;
+  // A partner added to a mirror whose links prove secrets, or one that lost its secret: whoever
+  // logs in under its name before the two agree gets as far as the agreement, which checks the
+  // partner over this node's own link to the address its header names.
+  if (!holds_link_secret && must_prove) return SessionKind::kUnprovenPartner;
   if (!holds_link_secret) {
     if (!name_only_noted_.exchange(true)) {
       LogAlways("%s: A partner of %s holds no link secret yet: its sessions are told apart by the "
@@ -83,8 +126,7 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
     }
     return SessionKind::kPartner;
   }
-  return LoggedInBeforeLinkSecret(session, held_since_ms) ? SessionKind::kPartner
-                                                          : SessionKind::kImpostor;
+  return SessionBeforeLinkSecret(session, held_since_ms);
 }
 
 
@@ -108,7 +150,7 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   if (p_pSsc == nullptr) return;
   std::string sender;
   const SessionKind who = IdentifySender(*this, *p_pSsc, &sender);
-  if (who != SessionKind::kPartner) {
+  if (who != SessionKind::kPartner && who != SessionKind::kUnprovenPartner) {
     LogRefusedSender(kName, who, sender);
     SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
     return;
@@ -120,6 +162,11 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
     return;
   }
   const PartnerControlCdb control = *DecodePartnerControlCdb(p_pSsc->m_Cdb);
+  if (who == SessionKind::kUnprovenPartner && !IsAgreementCommand(control.code)) {
+    LogRefusedSender(kName, who, sender);
+    SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+    return;
+  }
   const char* command_name = GetPartnerCommandName(control.code);
   LogDetail("%s: Control request was accepted from the '%s' partner.", kName, sender.c_str());
   LogDetail("%s: Processing the %s v. %u control request (%s).", kName, command_name,

@@ -20,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -83,7 +82,11 @@ class CHAPartnerISCSIChannel;
 // Who a session is, by the sender rule: a partner is a session whose initiator name is exactly
 // a partner's node name and, where that partner's links use CHAP, that logged in as their CHAP
 // user; a session with a partner's name that did not is an impostor; every other is a client.
-enum class SessionKind { kClient, kPartner, kImpostor };
+// An unproven partner's session is one under the name of a partner that holds no link secret
+// with this node but must prove one (CHAPartnerNode::MustProveLink: one added to a mirror whose
+// links prove secrets, or one that lost its secret): anyone may log in under its name, so such
+// a session takes part in the agreement alone, never in the data.
+enum class SessionKind { kClient, kPartner, kImpostor, kUnprovenPartner };
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
 inline constexpr uint64_t kFlagSmisHidden = 1;
@@ -306,9 +309,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The sender rule for `session` (null: no session, a client), an entry at the head of its
   // session list as the service builds it. A session of a partner's initiator name is that
   // partner's when its login proved the partner's link credentials (partner_link_secret.cpp),
-  // when the partner does not hold the mirror's link secret yet (an older mirror; logged once),
-  // or when it logged in before the partner came to hold it; any other is an impostor.
+  // when the partner does not hold a link secret and need not prove one (an older mirror, or a
+  // new one before the pair's first agreement; logged once), or when it logged in before the
+  // partner came to hold it. One of a partner without a secret that must prove one is an
+  // unproven partner's; any other is an impostor.
   SessionKind ClassifySession(const ssc::SessionInfo* session);
+  // Whether an unproven partner's session may have `command` run: the agreement's commands
+  // and what a link asks when it logs in and probes, nothing that reads, writes or changes.
+  static bool UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command);
 
   // The link secrets (partner_link_secret.cpp, link_secret_agreement.cpp): each pair of nodes
   // has one of its own, which the two agree on over their link (a key agreement: the link
@@ -445,9 +453,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
-  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince).
+  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince), and
+  // whether it must prove one (MustProveLink).
   bool FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
-                                   uint64_t* held_since_ms);
+                                   uint64_t* held_since_ms, bool* must_prove);
 
   // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
   // return 997 when asynchronous parts will finish the command and 0 when its status is set
@@ -1418,6 +1427,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // secret with another node chooses CHAP whenever it is offered, and the administrator's
   // settings need be no permission of it).
   void SetOtherLinkCredentials(CHAPartnerNode* partner);
+  // At the device's setup, for the partner `name` the header records as holding a secret:
+  // whether this node can open it. One it cannot (its key was lost or replaced, or the value is
+  // of the wrong form) is taken out of the header, logged, so the two agree on a new one as
+  // after a lost secret; the partner is then taken for the agreement alone
+  // (MustProveLink), never by its name for everything.
+  bool KeepsUsableLinkSecret_i(const std::string& name);
+  // Whether any partner of this node holds or must prove a secret (the caller holds the partner
+  // list): a partner added then must prove one too.
+  bool LinksProveSecrets_i() const;
+  // Marks, in memory and in the header, that `partner` must prove a secret.
+  void MarkMustProveLink_i(CHAPartnerNode* partner);
   // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
   // type none without any). The caller wipes the record.
   CHAPAuthParams AdministeredChapFor(const std::string& partner);
@@ -1425,12 +1445,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner that sent `command`, a link-secret or CHAP hand-over command of version 1, the
   // caller holding the partner list; null with the receiver's refusal in `*refusal` otherwise.
   CHAPartnerNode* LinkCommandSender(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* refusal);
-  // Whether `session` logged in by its partner's name before that partner came to hold the
-  // secret (at `held_since_ms`), and that is less than the grace of LinkPacing ago: the
-  // partner's own such sessions have logged in again proving the secret by then, and what is
-  // left of them is no longer taken for it (logged once, forgotten).
-  bool LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);
-  void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember);
+  // What `session` is for the partner of its name, which came to hold the secret at
+  // `held_since_ms`: when it logged in by that name alone before, and that is less than the grace
+  // of LinkPacing ago, what it was taken for then (the partner's, or an unproven partner's: the
+  // agreement's last steps run over such sessions); an impostor otherwise. The partner's own
+  // such sessions have logged in again proving the secret by then, and what is left of them is
+  // no longer taken for it (logged once, forgotten).
+  SessionKind SessionBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);
+  // Remembers a session that logged in by a partner's name alone as `kind`; kClient forgets it.
+  void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, SessionKind kind);
   // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
   // link to it with a number used once, shows it holds `secret`; `asked` gets the result.
   bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
@@ -1465,7 +1488,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Sessions that logged in under a partner's name before that partner held the link secret:
   // they stay the partner's until they end or its links have had the time to log in again.
   std::mutex name_only_sessions_lock_;
-  std::set<uint32_t> name_only_sessions_;
+  std::map<uint32_t, SessionKind> name_only_sessions_;
   std::atomic<bool> name_only_noted_{false};  // partners taken by their name alone, noted once
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list

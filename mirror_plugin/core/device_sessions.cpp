@@ -28,7 +28,16 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
               TextOrEmpty(session->InitiatorName),
               proved ? " that proved its link credentials" : " by its name alone");
     // A partner that gets the link secret later keeps the sessions it has until they end.
-    if (!proved) RememberSessionBeforeLinkSecret(session, true);
+    if (!proved) RememberSessionBeforeLinkSecret(session, SessionKind::kPartner);
+  } else if (kind == SessionKind::kUnprovenPartner) {
+    // The partner's own links come in so before the two agree on a secret, and the agreement
+    // runs over them (its last steps after this node took the secret); whoever else it is gets
+    // no further, and nothing at all once the grace after the agreement is over.
+    LogAlways("%s: Partner initiator %s has registered a new session by its name alone, which "
+              "serves the agreement on a link secret only: that partner holds none with this "
+              "node yet.",
+              kName, TextOrEmpty(session->InitiatorName));
+    RememberSessionBeforeLinkSecret(session, SessionKind::kUnprovenPartner);
   } else if (kind == SessionKind::kImpostor) {
     // A partner's name is no licence: its commands would pass as the partner's mirror writes.
     LogAlways(
@@ -118,8 +127,8 @@ uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   if (session == nullptr) return os::kErrorInvalidParameter;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
   const SessionKind kind = ClassifySession(session);
-  RememberSessionBeforeLinkSecret(session, false);
-  if (kind == SessionKind::kPartner) {
+  RememberSessionBeforeLinkSecret(session, SessionKind::kClient);
+  if (kind == SessionKind::kPartner || kind == SessionKind::kUnprovenPartner) {
     LogAlways("%s: Partner initiator %s has unregistered a session.", kName,
               TextOrEmpty(session->InitiatorName));
     return os::kErrorSuccess;

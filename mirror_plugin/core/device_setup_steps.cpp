@@ -169,6 +169,11 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   uint32_t sessions = StoredSessionCount(node);
   if (sessions == 0) sessions = kDefaultSessionsPerChannel;
   const DiskGeometry geometry = entry.GetGeometry();
+  // A partner that holds a secret with this node, or held one, must prove it; one this node
+  // cannot open counts as lost.
+  bool holds = PartnerHoldsLinkSecret(*header_, partner.target_name);
+  const bool must_prove = holds || PartnerMustProveLink(*header_, partner.target_name);
+  if (holds) holds = KeepsUsableLinkSecret_i(partner.target_name);
   // A partner that holds the mirror's link secret is reached with the link's credentials, from
   // the first login on; any other as its description says.
   Lv_Partner_Info reached = partner;
@@ -186,10 +191,9 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   explicit_bzero(reached.chap_password, sizeof reached.chap_password);
   explicit_bzero(reached.mchap_secret, sizeof reached.mchap_secret);
   if (link) explicit_bzero(&*link, sizeof *link);
-  // A partner known to hold the secret must prove it, also when this node cannot open its own
-  // copy: then no session of its name is taken for it, rather than every one.
   if (made != nullptr) {
-    made->SetLinkSecretHeld(PartnerHoldsLinkSecret(*header_, partner.target_name));
+    made->SetLinkSecretHeld(holds);
+    if (must_prove) MarkMustProveLink_i(made);
     SetOtherLinkCredentials(made);
   }
   if (made == nullptr) {

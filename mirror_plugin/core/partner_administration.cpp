@@ -195,11 +195,16 @@ uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* 
   for (CHAPartnerNode* partner : m_PartnerNodes) index = std::max(index, partner->GetID());
   HeaderNodeRef node = header_->GetNamedNode(description->target_name.c_str(), false);
   const size_t before = m_PartnerNodes.size();
+  // A partner added to a mirror whose links prove secrets is no older mirror's: until the two
+  // agree, whoever logs in under its name (it may never come up) takes part in the agreement
+  // alone.
+  const bool must_prove = LinksProveSecrets_i();
   if (const uint32_t made = InitPartner_i(*description, index + 1, node); made != 0) {
     // The header keeps no partner that the device does not have.
     remove_partners(*header_, {description->target_name});
     return made;
   }
+  if (must_prove) MarkMustProveLink_i(m_PartnerNodes.back());
   ReportEventA(kEventPartnerAdded, {description->target_name});
   const std::vector<CHAPartnerNode*> others(m_PartnerNodes.begin(),
                                             m_PartnerNodes.begin() + static_cast<long>(before));

@@ -2,8 +2,8 @@
 // (link_secret_agreement.cpp) and kept sealed in the header, the proof of every login between
 // the two both ways. The service learns the logins it takes for the partners' links to this
 // node's target; a partner's session counts as the partner's only when it proved them (or when
-// the partner holds no secret yet, as in a mirror made before there were link secrets, until
-// its next synchronisation). Nothing here logs a secret.
+// the partner holds no secret yet and need not prove one, as in a mirror made before there were
+// link secrets, until its next synchronisation). Nothing here logs a secret.
 #include <string.h>
 
 #include <cstring>
@@ -104,6 +104,43 @@ CHAPAuthParams CHADevice::AdministeredChapFor(const std::string& partner) {
   return chap;
 }
 
+bool CHADevice::KeepsUsableLinkSecret_i(const std::string& name) {
+  if (std::optional<std::string> secret = LinkSecretWith(name)) {
+    explicit_bzero(secret->data(), secret->size());
+    return true;
+  }
+  // Kept, it would have the partner's links refused for good: neither side could prove it, and
+  // a partner recorded as holding a secret is not asked to agree on another.
+  if (ForgetLinkSecret(*header_, name) != 0) {
+    LogAlways("%s: The secret of the links of %s with %s that this node cannot open cannot be "
+              "taken out of its header (errno %d).",
+              kLinkSecretTag, own_target_name_.c_str(), name.c_str(), errno);
+  } else {
+    LogAlways("%s: The secret of the links of %s with %s that this node cannot open is taken out "
+              "of its header: the two agree on a new one, as after a lost secret.",
+              kLinkSecretTag, own_target_name_.c_str(), name.c_str());
+  }
+  return false;
+}
+
+bool CHADevice::LinksProveSecrets_i() const {
+  for (const CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->LinkSecretHeld() || partner->MustProveLink()) return true;
+  }
+  return false;
+}
+
+void CHADevice::MarkMustProveLink_i(CHAPartnerNode* partner) {
+  partner->SetMustProveLink(true);
+  if (!header_ || PartnerMustProveLink(*header_, partner->Name())) return;
+  if (MarkPartnerMustProveLink(*header_, partner->Name()) != 0) {
+    // Kept in memory all the same; after a restart the partner's stored secret says it again.
+    LogAlways("%s: The header of %s does not keep that its partner %s must prove a link secret "
+              "(errno %d).",
+              kLinkSecretTag, own_target_name_.c_str(), partner->Name(), errno);
+  }
+}
+
 void CHADevice::SetOtherLinkCredentials(CHAPartnerNode* partner) {
   CHAPAuthParams other = partner->LinkSecretHeld() ? AdministeredChapFor(partner->Name()) : CHAPAuthParams{};
   partner->SetAlternativeCHAPAuthParamsForAllChannels(&other);
@@ -158,6 +195,7 @@ uint32_t CHADevice::KeepLinkSecret_i(CHAPartnerNode* partner, const std::string&
     return os::kErrorFunctionFailed;
   }
   RegisterPartnerLinkLogins();
+  MarkMustProveLink_i(partner);
   MarkLinkSecretHeld(partner);
   SetOtherLinkCredentials(partner);
   // A node that has a secret with one partner has its links with the others prove theirs too.
@@ -190,7 +228,7 @@ void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
 void CHADevice::LogLinksInProvingLinkSecret(CHAPartnerNode* partner) {
   // A session the initiator recovered after a loss would log in with the credentials of its
   // first login, which the partner takes no longer: every link logs in again. The partner's
-  // sessions of before stay its own a while (LoggedInBeforeLinkSecret).
+  // sessions of before stay its own a while (SessionBeforeLinkSecret).
   if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {
     partner->SetCHAPAuthParamsForAllChannels(&*chap);
     explicit_bzero(&*chap, sizeof *chap);
@@ -230,29 +268,29 @@ bool CHADevice::ProvedPartnerLink(const ssc::SessionInfo* session, const char* p
          std::strcmp(login->ChapUser, partner) == 0;
 }
 
-bool CHADevice::LoggedInBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms) {
+SessionKind CHADevice::SessionBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms) {
   std::lock_guard hold(name_only_sessions_lock_);
   const auto found = name_only_sessions_.find(session->SessionId);
-  if (found == name_only_sessions_.end()) return false;
+  if (found == name_only_sessions_.end()) return SessionKind::kImpostor;
   // How long: its links log in again at once, each after at most a probe's wait for the requests
   // it has in flight (LinkPacing::name_only_grace_ms, three probes by default).
-  if (os::MonotonicMilliseconds() - held_since_ms < CurrentLinkPacing().name_only_grace_ms) return true;
-  // Whoever logged in by the partner's name alone while the mirror had no secret (anyone could)
+  if (os::MonotonicMilliseconds() - held_since_ms < CurrentLinkPacing().name_only_grace_ms) return found->second;
+  // Whoever logged in by the partner's name alone while the two had no secret (anyone could)
   // keeps no partner's rights for ever: the partner's own links have logged in again by now.
   name_only_sessions_.erase(found);
   LogAlways("%s: The session %u of '%s', which logged in by that partner's name alone before it "
             "held the link secret, is no longer taken for it: the partner's links prove the "
             "secret by now.",
             kLinkSecretTag, session->SessionId, session->InitiatorName);
-  return false;
+  return SessionKind::kImpostor;
 }
 
-void CHADevice::RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, bool remember) {
+void CHADevice::RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, SessionKind kind) {
   std::lock_guard hold(name_only_sessions_lock_);
-  if (remember) {
-    name_only_sessions_.insert(session->SessionId);
-  } else {
+  if (kind == SessionKind::kClient) {
     name_only_sessions_.erase(session->SessionId);
+  } else {
+    name_only_sessions_[session->SessionId] = kind;
   }
 }
 

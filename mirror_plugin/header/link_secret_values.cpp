@@ -17,6 +17,8 @@ constexpr char kPairSecret[] = "pair_link_secret";
 // The older mirror's one secret (a child of the local node) and its mark on each partner node.
 constexpr char kMirrorSecret[] = "link_secret";
 constexpr char kHoldsMirrorSecret[] = "holds_link_secret";
+// A partner node's mark that it must prove a secret.
+constexpr char kMustProveLink[] = "must_prove_link";
 
 std::string ChildText(HeaderNodeRef& node, const char* name) {
   HeaderNodeRef child = node.GetChild(name);
@@ -82,6 +84,44 @@ bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) 
 bool PartnerHoldsPairLinkSecret(HeaderDocument& header, const std::string& partner) {
   bool mirror_wide = false;
   return !StoredSecret(header, partner, &mirror_wide).empty() && !mirror_wide;
+}
+
+int ForgetLinkSecret(HeaderDocument& header, const std::string& partner) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
+  if (node.empty()) {
+    errno = errno_value::kNoEntry;
+    return -1;
+  }
+  if (!node.GetChild(kPairSecret).empty() && node.RemoveChild(kPairSecret) != 0) return -1;
+  HeaderNodeRef held = node.GetChild(kHoldsMirrorSecret);
+  if (!held.empty()) {
+    held.SetDeferred(true);
+    if (held.SetFlag(false) != 0) return -1;
+  }
+  return header.Save() == 0 ? 0 : -1;
+}
+
+bool PartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
+  if (node.empty()) return false;
+  HeaderNodeRef mark = node.GetChild(kMustProveLink);
+  return !mark.empty() && mark.GetFlag();
+}
+
+int MarkPartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
+  if (node.empty()) {
+    errno = errno_value::kNoEntry;
+    return -1;
+  }
+  HeaderNodeRef mark = node.GetOrAddChild(kMustProveLink);
+  if (mark.empty()) return -1;
+  mark.SetDeferred(true);
+  if (mark.SetFlag(true) != 0) return -1;
+  return header.Save() == 0 ? 0 : -1;
 }
 
 }  // namespace duplane

@@ -276,6 +276,11 @@ class CHAPartnerNode final : public HANotificationSink {
   // The monotonic milliseconds (os::MonotonicMilliseconds) at which it came to hold the secret,
   // as far as this node knows; 0 while it does not.
   uint64_t LinkSecretHeldSince() const { return link_secret_held_since_ms_.load(); }
+  // Whether the partner must prove a secret for more than the agreement: it held one with this
+  // node once, or it joined a mirror whose links prove secrets. While it holds none, a session
+  // of its name that proves nothing then takes part in the agreement alone, never in the data.
+  bool MustProveLink() const { return must_prove_link_.load(); }
+  void SetMustProveLink(bool must) { must_prove_link_ = must; }
   // This node refused an offer of the secret under the partner's name that the partner did not
   // back over this node's own link (an impostor's, or one made while that link was down): the
   // partner is asked to offer it again at this node's next link to it. Take: true once per note.
@@ -555,6 +560,7 @@ class CHAPartnerNode final : public HANotificationSink {
   char device_type_[32] = {};
   std::atomic<bool> link_secret_held_{false};
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
+  std::atomic<bool> must_prove_link_{false};
   std::atomic<bool> unchecked_link_secret_offer_{false};
   std::atomic<bool> link_secret_agreement_asked_{false};
   std::atomic<bool> partner_chap_hand_over_{false};

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
@@ -265,6 +267,48 @@ TEST_F(PartnerDispatch, SendersAreKnownPartnersThatProvedTheLinkOnceThePartnerHo
   device.OnScsiOp_CustomControl(&internal.record);  // no session at all
   EXPECT_EQ(internal.record.m_ScsiStatus, ssc::kScsiCheckCondition);
   EXPECT_EQ(Lines("its sessions are told apart by the initiator name only"), 1u);
+}
+
+// A partner added to a mirror whose links prove secrets, or one that lost its secret, must prove
+// one: until the two agree, a session of its name that proves nothing sends the agreement's
+// commands and the links' probes and no other (anyone may log in by its name), and every refusal
+// is logged. Its link's proof makes it the partner's again.
+TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAlone) {
+  PartnerDevice device;
+  device.partner()->SetMustProveLink(true);
+  const std::vector<uint8_t> agreement = {COMMAND_HA_IS_DEVICE_READY, COMMAND_HA_CHECK_BACKWARD_CONNECTION,
+                                          COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, COMMAND_HA_LINK_SECRET};
+  SessionList by_name(kPartner, "");
+  std::vector<uint8_t> refused;
+  for (int code = 1; code < 256; ++code) {
+    if (!IsPartnerCommandCode(uint8_t(code))) continue;
+    device.receivers.clear();
+    Control command(static_cast<uint8_t>(code));
+    command.record.m_SessionInfo = &by_name.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    if (device.receivers.empty()) {
+      refused.push_back(uint8_t(code));
+      EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << GetPartnerCommandName(uint8_t(code));
+    }
+  }
+  std::vector<uint8_t> taken;
+  for (int code = 1; code < 256; ++code) {
+    if (IsPartnerCommandCode(uint8_t(code)) &&
+        std::find(refused.begin(), refused.end(), uint8_t(code)) == refused.end()) {
+      taken.push_back(uint8_t(code));
+    }
+  }
+  EXPECT_EQ(taken, agreement);
+  EXPECT_EQ(Lines("takes part in the agreement on one alone"), refused.size());
+  EXPECT_EQ(Lines("its sessions are told apart by the initiator name only"), 0u) << "no older mirror's";
+
+  constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
+  SessionList proved(kPartner, kPartner, kLink);
+  Control ping(COMMAND_HA_HB_PING);
+  ping.record.m_SessionInfo = &proved.bytes;
+  device.receivers.clear();
+  device.OnScsiOp_CustomControl(&ping.record);
+  EXPECT_EQ(device.receivers, std::vector<uint8_t>{COMMAND_HA_HB_PING}) << "the link's proof";
 }
 
 TEST_F(PartnerDispatch, CodesWithoutReceiverAndMalformedRecords) {

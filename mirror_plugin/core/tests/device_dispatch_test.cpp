@@ -104,6 +104,64 @@ TEST_F(DeviceDispatchTest, APartnersSessionsOfBeforeItsLinkSecretStayItsOwnUntil
   EXPECT_EQ(device_.ClassifySession(proved.entry()), SessionKind::kPartner);
 }
 
+// A partner added to a mirror whose links prove secrets must prove one too: until the two agree,
+// a session of its name that proves nothing is admitted (the agreement runs over the partner's
+// links) but reads, writes and changes nothing, on an active node or not; once the partner holds
+// the secret it stays so within the grace (the agreement's last proof comes over it), never the
+// partner's, and is an impostor's after.
+TEST_F(DeviceDispatchTest, ASessionOfAPartnerThatMustProveItsLinkReadsAndWritesNothing) {
+  constexpr char kAdded[] = "iqn.2026-12.local.lumivane:node-d";
+  os::ManualClock clock;
+  os::ScopedClockOverride on(clock);
+  device_.AddPartnerNode(4, SYNCH_MIRROR, kAdded)->SetMustProveLink(true);
+  TestSession client(kClient), unproven(kAdded, "", 21);
+  device_.set_is_node_active(false);
+  EXPECT_EQ(device_.RegisterSession(unproven.entry()), 0u) << "admitted on an inactive node";
+  EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner);
+  device_.set_is_node_active(true);
+  EXPECT_EQ(Dispatch(device_, &client, kWrite10, std::vector<uint8_t>(512, 0x77)).scsi_status, 0);
+  const std::vector<uint8_t> unmap16 = {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  const std::vector<uint8_t> partner_write = {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"READ(10)", kRead10, false},
+      {"WRITE(10)", kWrite10, false},
+      {"a partner data write", partner_write, false},
+      {"WRITE SAME(16) with UNMAP", unmap16, false},
+      {"GET LBA STATUS", {0x9E, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, false},
+      {"SYNCHRONIZE CACHE(10)", {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+      {"INQUIRY", kInquiry, true},
+      {"REPORT LUNS", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0}, true},
+      {"READ CAPACITY(16)", {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    const Completed done = Dispatch(device_, &unproven, c.cdb, std::vector<uint8_t>(512, 0xEE), 512);
+    EXPECT_EQ(done.scsi_status, c.answered ? 0x00 : 0x02) << c.what;
+    if (!c.answered) {
+      EXPECT_EQ(done.key, ssc::kSenseIllegalRequest) << c.what;
+      EXPECT_EQ(done.asc, 0x20) << c.what;
+      EXPECT_EQ(done.transfer, 0u) << c.what;
+    }
+  }
+  EXPECT_EQ(device_.write_blocker().in_flight(), 0);
+  EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0x77)) << "the client's data";
+
+  device_.PartnerNamed(kAdded)->SetLinkSecretHeld(true);
+  EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner) << "within the grace";
+  EXPECT_EQ(Dispatch(device_, &unproven, kRead10, {}, 512).scsi_status, 0x02) << "within the grace";
+  clock.Advance(3000);
+  EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kImpostor);
+  EXPECT_EQ(device_.UnregisterSession(unproven.entry()), 0u);
+  TestSession later(kAdded, "", 23);
+  EXPECT_EQ(device_.RegisterSession(later.entry()), 5u) << "a new session of its name alone";
+  TestSession proved(kAdded, kAdded, 22, kLinkProof);
+  EXPECT_EQ(device_.ClassifySession(proved.entry()), SessionKind::kPartner);
+}
+
 TEST_F(DeviceDispatchTest, AnInactiveNodeAnswersAClientsInformationOnlyAndServesItsPartners) {
   TestSession client(kClient), partner(kPartner), impostor(kChapPartner, "other-user");
   struct Case {

@@ -105,7 +105,7 @@ class PartnerAuthenticationTest : public ::testing::Test {
   void StopAsAnOlderMirror() {
     for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror_.nodes().Stop(n), 0) << NodeLogs(mirror_);
     for (size_t n = 1; n <= 2; ++n) {
-      StripFromHeader(n, {"pair_link_secret", "link_secret", "holds_link_secret"});
+      StripFromHeader(n, {"pair_link_secret", "link_secret", "holds_link_secret", "must_prove_link"});
       ASSERT_TRUE(NodeLinkSecret(mirror_, n, 3 - n).empty());
     }
   }
@@ -370,15 +370,25 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
 }
 
-// A node whose header lost the secret of its links with its partner is refused by the partner
-// under its name, and takes the partner's links only by name: the partner, which reaches it over
-// its own link to the address its header names and hears that it holds no secret, agrees on a new
-// one with it, and the two link and come in step again. Whoever logs in under the node's name
-// with nothing, with the old secret or the new one's wrong form, is still refused.
-TEST_F(PartnerAuthenticationTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartner) {
+// How a node comes to hold no secret of its links with its partner while the partner holds one.
+enum class SecretLoss { kTakenOutOfItsHeader, kItsHeaderKeyLost };
+
+class LostLinkSecretTest : public PartnerAuthenticationTest, public ::testing::WithParamInterface<SecretLoss> {};
+
+// A node whose header lost the secret of its links with its partner, or whose key no longer
+// opens it (the key file lost: a new one is made at its start), is refused by the partner under
+// its name, and takes the partner's links only for the agreement: the partner, which reaches it
+// over its own link to the address its header names and hears that it holds no secret, agrees
+// on a new one with it, and the two link and come in step again. Whoever logs in under the
+// node's name with nothing, with the old secret or the new one's wrong form, is still refused.
+TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartner) {
   const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
   ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
-  StripFromHeader(2, {"pair_link_secret"});
+  if (GetParam() == SecretLoss::kTakenOutOfItsHeader) {
+    StripFromHeader(2, {"pair_link_secret"});
+  } else {
+    ASSERT_TRUE(std::filesystem::remove(mirror_.nodes().node(2).data_folder + "/config/duplane-header.key"));
+  }
   ASSERT_TRUE(NodeLinkSecret(mirror_, 2, 1).empty());
   std::string error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
@@ -399,7 +409,17 @@ TEST_F(PartnerAuthenticationTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithI
   EXPECT_FALSE(LinkSessionTo(mirror_, 1, node2, link_secret_, true)) << "the lost secret, both ways";
   EXPECT_FALSE(AsNode2(node2, renewed)) << "the new secret itself in place of what it makes";
   EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, renewed, true)) << "the new one's own credentials";
+  if (GetParam() == SecretLoss::kItsHeaderKeyLost) {
+    EXPECT_EQ(Occurrences(Log(2), "that this node cannot open is taken out of its header"), 1u);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, LostLinkSecretTest,
+                         ::testing::Values(SecretLoss::kTakenOutOfItsHeader, SecretLoss::kItsHeaderKeyLost),
+                         [](const ::testing::TestParamInfo<SecretLoss>& info) {
+                           return info.param == SecretLoss::kTakenOutOfItsHeader ? "TakenOutOfItsHeader"
+                                                                                 : "ItsHeaderKeyLost";
+                         });
 
 // A mirror made before there were secrets per pair keeps one secret for the whole mirror in every
 // node's header: after the upgrade its links log in with it as before, and the two nodes then

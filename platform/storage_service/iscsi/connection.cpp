@@ -8,6 +8,7 @@
 #include "platform/storage_service/iscsi/login_exchange.h"
 #include "platform/storage_service/iscsi/session_registry.h"
 #include "platform/storage_service/iscsi/task.h"
+#include "platform/os/error.h"
 
 namespace storage_service::iscsi {
 namespace {
@@ -281,7 +282,11 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
     for (const LunEntry& lun : target_->luns) {
       const uint32_t refusal = lun.backend->RegisterSession(session_);
       if (refusal != 0) {
-        exchange.Refuse(LoginStatus::kServiceUnavailable,
+        // A device that refuses the initiator access (a partner's name without its link's
+        // proof) is an authorization failure to the initiator, which tries other credentials;
+        // any other refusal (a node that serves no client now) is the service's for a while.
+        exchange.Refuse(refusal == os::kErrorAccessDenied ? LoginStatus::kAuthorizationFailure
+                                                          : LoginStatus::kServiceUnavailable,
                         "LUN " + std::to_string(lun.lun) + " refused the session (code " +
                             std::to_string(refusal) + ")",
                         response);

@@ -227,15 +227,19 @@ void MirrorNodes::SetJoiningNode(size_t n) {
 }
 
 bool MirrorNodes::Join(uint64_t size_mib, std::string* error) {
+  return MakeJoiningNode(size_mib, error) && AddJoiningNode(error);
+}
+
+bool MirrorNodes::MakeJoiningNode(uint64_t size_mib, std::string* error) {
   std::vector<size_t> members = Members();
   members.push_back(joining_);
-  if (!MakeNode(joining_, size_mib, Resynchronization::kAutomatic, members, false, error)) return false;
+  return MakeNode(joining_, size_mib, Resynchronization::kAutomatic, members, false, error);
+}
+
+bool MirrorNodes::AddJoiningNode(std::string* error) {
   // One description of the new node for node 1, then one for each of node 1's partners, in
   // node order: each with that node's channels to the new one.
-  std::vector<size_t> users;
-  for (const size_t n : members) {
-    if (n != joining_) users.push_back(n);
-  }
+  std::vector<size_t> users = Members();
   const StorageNode& joining = nodes_.node(joining_);
   std::string targets, priorities, channels, types, empty;
   for (size_t i = 0; i < users.size(); ++i) {

@@ -88,6 +88,10 @@ class MirrorNodes {
   // synchronisation; false with `error` naming the refused request.
   void SetJoiningNode(size_t n);
   bool Join(uint64_t size_mib, std::string* error);
+  // Join's two steps, for a test that stops the new node between them (a node added that has
+  // not come up): its image, header and device; then the request "AddPartner" to node 1.
+  bool MakeJoiningNode(uint64_t size_mib, std::string* error);
+  bool AddJoiningNode(std::string* error);
   // From the next Create on, every node's device keeps its image's writes in the system's
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.

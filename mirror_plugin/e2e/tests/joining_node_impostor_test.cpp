@@ -1,0 +1,178 @@
+// A node added to a mirror whose links prove secrets holds none with its partners until the two
+// of each pair agree on one, and it may never come up at all: meanwhile anyone may log in to the
+// partners' targets under its initiator name. Such a session takes part in the agreement alone:
+// every other partner command, every partner and plain data write and every read is refused and
+// logged, also after a partner starts again, and an agreement it plays is not taken. The real
+// node, once it comes up, agrees with each partner and comes in step, and the impostor's session
+// of before is refused from then on.
+#include <gtest/gtest.h>
+
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "mirror_plugin/e2e/tests/node_link_secret.h"
+#include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "platform/os/key_agreement.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+constexpr uint64_t kJoiningImageMib = 8;
+constexpr std::chrono::seconds kJoiningStepLimit{120};
+constexpr char kRefusedRequest[] = "takes part in the agreement on one alone";
+
+// A partner data write of `data` at `first_block` through `session`: its SCSI status (-1 for no
+// answer).
+int PartnerWriteThrough(iscsi_context* session, uint64_t first_block, std::vector<uint8_t>& data) {
+  uint8_t cdb[16];
+  EncodePartnerWriteCdb({first_block, static_cast<uint32_t>(data.size() / 512), kPartnerWriteSynchronized}, cdb);
+  scsi_task* task = scsi_create_task(16, cdb, SCSI_XFER_WRITE, static_cast<int>(data.size()));
+  if (task == nullptr) return -1;
+  iscsi_data out{data.size(), data.data()};
+  const int status = iscsi_scsi_command_sync(session, 0, task, &out) != nullptr ? task->status : -1;
+  scsi_free_scsi_task(task);
+  return status;
+}
+
+class JoiningNodeImpostorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    mirror_.SetJoiningNode(3);
+    // The sessions of before the agreement keep what they had half a second, not the product's
+    // three: the last row waits for that setting alone.
+    ASSERT_TRUE(mirror_.SetPluginSettings("name_only_grace_ms=500\n", &error)) << error;
+    ASSERT_TRUE(mirror_.Start(&error)) << error;
+    ASSERT_TRUE(mirror_.Create(kJoiningImageMib, &error)) << error;
+    ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kJoiningStepLimit, &error)) << error << NodeLogs(mirror_);
+    ASSERT_NO_FATAL_FAILURE(WaitAgreed(1, 2));
+  }
+  std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
+  // Until nodes `n` and `k` hold one secret of their own.
+  void WaitAgreed(size_t n, size_t k) {
+    const auto deadline = std::chrono::steady_clock::now() + kJoiningStepLimit;
+    while (!IsLinkSecret(NodeLinkSecret(mirror_, n, k)) || NodeLinkSecret(mirror_, k, n) != NodeLinkSecret(mirror_, n, k)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nodes " << n << " and " << k << NodeLogs(mirror_);
+      mirror_.Description(n);
+    }
+  }
+  // Until `node`'s log holds `text` `count` times.
+  void WaitLogged(size_t node, const std::string& text, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Occurrences(Log(node), text) < count) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << text << "\n" << mirror_.LogTail(node);
+      mirror_.Description(node);
+    }
+  }
+
+  MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
+};
+
+TEST_F(JoiningNodeImpostorTest, TheNameOfANodeAddedThatIsNotUpGetsNoFurtherThanTheAgreement) {
+  const std::string node3 = MirrorNodes::TargetOf(3);
+  IscsiContext client = ServingSession(mirror_, 1, "iqn.2026-12.local.lumivane:writer");
+  ASSERT_TRUE(client) << NodeLogs(mirror_);
+  std::vector<uint8_t> written = RandomBytes(64 * 512, 131);
+  ASSERT_TRUE(WriteThrough(client.get(), 0, written));
+  client.reset();
+
+  // Node 3 is made, then stopped before node 1 is asked to add it: it is not up when it joins,
+  // and node 1 starts again meanwhile (what it knows of node 3 is what its header keeps).
+  std::string error;
+  ASSERT_TRUE(mirror_.MakeJoiningNode(kJoiningImageMib, &error)) << error << NodeLogs(mirror_);
+  ASSERT_EQ(mirror_.nodes().Stop(3), 0) << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+
+  // The impostor's session is admitted at each partner (the real node's links come in so; node 1
+  // takes logins again once its device is up).
+  for (size_t n : {1u, 2u}) {
+    IscsiContext impostor;
+    const auto admitted_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(impostor = SessionTo(mirror_, n, node3))) {
+      ASSERT_LT(std::chrono::steady_clock::now(), admitted_by) << "node " << n << "\n" << mirror_.LogTail(n);
+      mirror_.Description(n);
+    }
+    const size_t refused_before = Occurrences(Log(n), kRefusedRequest);
+    size_t refused = 0;
+    for (int code = 1; code < 256; ++code) {
+      if (!IsPartnerCommandCode(uint8_t(code))) continue;
+      const bool agreement = code == COMMAND_HA_IS_DEVICE_READY || code == COMMAND_HA_CHECK_BACKWARD_CONNECTION ||
+                             code == COMMAND_HA_PARTNER_NODE_VERSION_REQUEST || code == COMMAND_HA_LINK_SECRET;
+      if (agreement) continue;
+      const ControlOutcome outcome = SendControl(impostor.get(), {uint8_t(code), 1, 0}, {}, 512);
+      EXPECT_EQ(outcome.status, SCSI_STATUS_CHECK_CONDITION) << "node " << n << ": " << GetPartnerCommandName(uint8_t(code));
+      ++refused;
+    }
+    // What a link asks when it logs in and probes is answered; nothing of it changes anything.
+    EXPECT_EQ(SendControl(impostor.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status, SCSI_STATUS_GOOD);
+    const ControlOutcome backward = SendControl(impostor.get(), {COMMAND_HA_CHECK_BACKWARD_CONNECTION, 1, 1}, {}, 4);
+    EXPECT_EQ(backward.status, SCSI_STATUS_GOOD);
+    EXPECT_EQ(backward.data, std::vector<uint8_t>(4, 0)) << "no link of node " << n << " reaches node 3";
+
+    // Data: a partner write, a plain write and a read, each refused.
+    std::vector<uint8_t> junk(8 * 512, 0xA5);
+    EXPECT_EQ(PartnerWriteThrough(impostor.get(), 0, junk), SCSI_STATUS_CHECK_CONDITION) << "node " << n;
+    EXPECT_FALSE(WriteThrough(impostor.get(), 0, junk)) << "node " << n;
+    EXPECT_TRUE(ReadThrough(impostor.get(), 0, 512).empty()) << "node " << n;
+    refused += 3;
+
+    // The impostor plays node 3's side of an agreement: the partner hands it a key (anyone may
+    // ask), but takes no secret that node 3, reached at the address the header names, does not
+    // back.
+    const ControlOutcome handed = SendControl(impostor.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength);
+    if (handed.status == SCSI_STATUS_GOOD) {
+      const os::KeyAgreement chosen;
+      ASSERT_TRUE(chosen.Made());
+      const std::string half = PublicKeyText(chosen.Public());
+      EXPECT_EQ(SendControl(impostor.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, std::vector<uint8_t>(half.begin(), half.end()))
+                    .status,
+                SCSI_STATUS_CHECK_CONDITION);
+    }
+    EXPECT_TRUE(NodeLinkSecret(mirror_, n, 3).empty()) << "node " << n << " took the impostor's secret";
+    ASSERT_NO_FATAL_FAILURE(WaitLogged(n, kRefusedRequest, refused_before + refused));
+    EXPECT_EQ(Occurrences(Log(n), kRefusedRequest) - refused_before, refused) << "node " << n << ": every refusal logged";
+  }
+  // The impostor's session stays open while the real node 3 comes up: node 3 agrees with each
+  // partner, is synchronised and serves the data.
+  IscsiContext lingering = SessionTo(mirror_, 1, node3);
+  ASSERT_TRUE(lingering) << mirror_.LogTail(1);
+  ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(WaitAgreed(1, 3));
+  ASSERT_NO_FATAL_FAILURE(WaitAgreed(2, 3));
+  ASSERT_TRUE(mirror_.WaitInStep(kJoiningStepLimit, &error)) << error << NodeLogs(mirror_);
+  // No node took the impostor's writes: every one holds what the client wrote.
+  for (size_t n = 1; n <= 3; ++n) {
+    IscsiContext reader = ServingSession(mirror_, n, "iqn.2026-12.local.lumivane:reader");
+    ASSERT_TRUE(reader) << "node " << n << NodeLogs(mirror_);
+    EXPECT_EQ(ReadThrough(reader.get(), 0, written.size()), written) << "node " << n;
+  }
+  EXPECT_GT(Occurrences(Log(1), "Partner initiator " + node3 + " has registered a new session that proved its link credentials"), 0u);
+
+  // Now that node 3 holds a secret with node 1, a new session of node 3's name alone is refused,
+  // and the impostor's of before gets no further than it did, then nothing once the grace after
+  // the agreement is over.
+  EXPECT_FALSE(SessionTo(mirror_, 1, node3)) << "a session by node 3's name alone";
+  std::vector<uint8_t> junk(8 * 512, 0x5A);
+  EXPECT_EQ(PartnerWriteThrough(lingering.get(), 0, junk), SCSI_STATUS_CHECK_CONDITION);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SendControl(lingering.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status == SCSI_STATUS_GOOD) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the impostor's session still answered" << mirror_.LogTail(1);
+    mirror_.Description(1);
+  }
+}
+
+}  // namespace
+}  // namespace duplane::e2e
