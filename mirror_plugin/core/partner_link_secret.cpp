@@ -195,8 +195,10 @@ uint32_t CHADevice::KeepLinkSecret_i(CHAPartnerNode* partner, const std::string&
     return os::kErrorFunctionFailed;
   }
   RegisterPartnerLinkLogins();
-  MarkMustProveLink_i(partner);
   MarkLinkSecretHeld(partner);
+  // Only now: marked before it holds the secret, the partner's sessions of its name alone would
+  // be an unproven partner's for that moment, its requests in flight refused.
+  MarkMustProveLink_i(partner);
   SetOtherLinkCredentials(partner);
   // A node that has a secret with one partner has its links with the others prove theirs too.
   QueueLinkSecretSharing();
