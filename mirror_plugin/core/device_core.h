@@ -1457,10 +1457,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
   // link to it with a number used once, shows it holds `secret`; `asked` gets the result.
   bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
-  // The receiver's check of an offer: PartnerShowsLinkSecret, over links that log in with the
-  // secret offered when none of this node's links reaches the sender (their old credentials
-  // restored when it does not show it).
-  bool PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked);
+  // Either side's check of a secret agreed on: PartnerShowsLinkSecret, over links that log in
+  // with that secret when the partner's target refuses every link of this node (it holds a
+  // secret this node lacks: the receiver of an offer that lost its own, or the beginner whose
+  // partner kept the secret and started again before its answer came back), their old
+  // credentials restored when it does not show it.
+  bool PartnerShowsAgreedSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
   // The secret agreed with `partner` by this node's side of an agreement it began, or none.
   std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
   // This node's side of an agreement it begins with `partner`, the secret kept when agreed.

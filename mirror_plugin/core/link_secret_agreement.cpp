@@ -106,7 +106,7 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
   return shown;
 }
 
-bool CHADevice::PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked) {
+bool CHADevice::PartnerShowsAgreedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked) {
   if (PartnerShowsLinkSecret(sender, secret, asked)) return true;
   if (sender->IsExistValidConnectionToPartner(1, false) || sender->IsExistValidConnectionToPartner(2, false) ||
       !sender->IsAnyLoginRefused()) {
@@ -114,13 +114,14 @@ bool CHADevice::PartnerShowsOfferedSecret(CHAPartnerNode* sender, const std::str
     // again once one is, AskForLinkSecretIfOfferRefused).
     return false;
   }
-  // The sender's target refuses this node's links: it holds a secret this node lost, or asks
-  // every initiator for CHAP this node has no credentials for. The
-  // sender, which began the agreement, takes logins proving the secret agreed on for as long as
-  // it waits for this answer: the links try them, and the sender's target proves that secret
-  // back before this node asks it to show it holds it. Whoever offered a secret under the
-  // sender's name without being the sender at the address this node's header names cannot.
-  // The links' next failed login turns to it.
+  // The partner's target refuses this node's links: it holds a secret this node lost (or kept
+  // the one agreed on and started again before its answer came back), or asks every initiator
+  // for CHAP this node has no credentials for. The partner takes logins proving the secret
+  // agreed on (the beginner for as long as it waits for the receiver's answer, the receiver once
+  // it kept it): the links try them, and the partner's target proves that secret back before
+  // this node asks it to show it holds it. Whoever offered a secret under the partner's name
+  // without being the partner at the address this node's header names cannot. The links' next
+  // failed login turns to it.
   CHAPAuthParams candidate = LinkChapParams(secret, own_target_name_, sender->Name());
   sender->SetAlternativeCHAPAuthParamsForAllChannels(&candidate);
   explicit_bzero(&candidate, sizeof candidate);
@@ -166,11 +167,14 @@ std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
   // An answer lost with the link may have been a yes, after which the partner holds the secret
   // and takes this node's links only with it: this node asks again over its other links, a
   // probe's time apart, before it gives the agreement up.
+  // The last check also goes over links that log in with the secret: a partner that kept it and
+  // started again before its answer came back refuses every other login of this node.
   bool shown = false;
   for (int attempt = 0; attempt < kLostAnswerChecks && !shown; ++attempt) {
     if (asked == os::kErrorInternalError) break;  // the partner refused: nothing to ask
     if (attempt > 0) os::Sleep(kProbeMilliseconds);
-    shown = PartnerShowsLinkSecret(partner, *agreed, &asked);
+    shown = attempt + 1 < kLostAnswerChecks ? PartnerShowsLinkSecret(partner, *agreed, &asked)
+                                            : PartnerShowsAgreedSecret(partner, *agreed, &asked);
   }
   {
     std::lock_guard hold(link_agreements_lock_);
@@ -274,7 +278,7 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::strin
   }
   WipedText wipe{std::move(*agreed)};
   std::lock_guard making(link_secret_making_);
-  if (uint32_t asked = os::kErrorSuccess; !PartnerShowsOfferedSecret(sender, wipe.text, &asked)) {
+  if (uint32_t asked = os::kErrorSuccess; !PartnerShowsAgreedSecret(sender, wipe.text, &asked)) {
     // Anyone may log in under a partner's name while the two hold no secret; only the partner
     // at the address the header names, reached over this node's own link, shows that it holds
     // the secret agreed on. An offer it does not back is an impostor's, or came while that link
