@@ -39,6 +39,23 @@ std::string StoredSecret(HeaderDocument& header, const std::string& partner, boo
   return ChildText(local, kMirrorSecret);
 }
 
+// The header node of `partner` (the caller holds the document's lock); empty with errno ENOENT
+// when the header names no such partner.
+HeaderNodeRef PartnerNodeOf(HeaderDocument& header, const std::string& partner) {
+  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
+  if (node.empty()) errno = errno_value::kNoEntry;
+  return node;
+}
+
+// Sets the flag child `name` of `node` to `value` and saves the header: 0, or -1 with errno.
+int SaveFlag(HeaderDocument& header, HeaderNodeRef& node, const char* name, bool value) {
+  HeaderNodeRef flag = node.GetOrAddChild(name);
+  if (flag.empty()) return -1;
+  flag.SetDeferred(true);
+  if (flag.SetFlag(value) != 0) return -1;
+  return header.Save() == 0 ? 0 : -1;
+}
+
 }  // namespace
 
 std::string SealedLinkSecret(HeaderDocument& header, const std::string& partner) {
@@ -65,11 +82,8 @@ int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const st
     ~Wipe() { explicit_bzero(text.data(), text.size()); }
   } wipe{*sealed};
   CountingCriticalSectionGuard hold(&header.lock());
-  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
-  if (node.empty()) {
-    errno = errno_value::kNoEntry;
-    return -1;
-  }
+  HeaderNodeRef node = PartnerNodeOf(header, partner);
+  if (node.empty()) return -1;
   HeaderNodeRef stored = node.GetOrAddChild(kPairSecret);
   if (stored.empty()) return -1;
   stored.SetDeferred(true);
@@ -88,18 +102,11 @@ bool PartnerHoldsPairLinkSecret(HeaderDocument& header, const std::string& partn
 
 int ForgetLinkSecret(HeaderDocument& header, const std::string& partner) {
   CountingCriticalSectionGuard hold(&header.lock());
-  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
-  if (node.empty()) {
-    errno = errno_value::kNoEntry;
-    return -1;
-  }
+  HeaderNodeRef node = PartnerNodeOf(header, partner);
+  if (node.empty()) return -1;
   if (!node.GetChild(kPairSecret).empty() && node.RemoveChild(kPairSecret) != 0) return -1;
-  HeaderNodeRef held = node.GetChild(kHoldsMirrorSecret);
-  if (!held.empty()) {
-    held.SetDeferred(true);
-    if (held.SetFlag(false) != 0) return -1;
-  }
-  return header.Save() == 0 ? 0 : -1;
+  if (node.GetChild(kHoldsMirrorSecret).empty()) return header.Save() == 0 ? 0 : -1;
+  return SaveFlag(header, node, kHoldsMirrorSecret, false);
 }
 
 bool PartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
@@ -112,16 +119,8 @@ bool PartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
 
 int MarkPartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
   CountingCriticalSectionGuard hold(&header.lock());
-  HeaderNodeRef node = header.GetNamedNode(partner.c_str(), true);
-  if (node.empty()) {
-    errno = errno_value::kNoEntry;
-    return -1;
-  }
-  HeaderNodeRef mark = node.GetOrAddChild(kMustProveLink);
-  if (mark.empty()) return -1;
-  mark.SetDeferred(true);
-  if (mark.SetFlag(true) != 0) return -1;
-  return header.Save() == 0 ? 0 : -1;
+  HeaderNodeRef node = PartnerNodeOf(header, partner);
+  return node.empty() ? -1 : SaveFlag(header, node, kMustProveLink, true);
 }
 
 }  // namespace duplane
