@@ -326,13 +326,12 @@ TEST_F(BackupListPagesWindow, TheHypervisorsPageShowsTheChosenServerAndItsLinksR
       << pane_testing::TextsOf(properties.properties());
   EXPECT_TRUE(properties.properties().IsVisible());
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "hypervisors")));
-  // The backup and restore wizards open for the chosen server's backup server; adding a Hyper-V
-  // server is not available in this console, and says so.
+  // The backup and restore wizards open for the chosen server's backup server, the Hyper-V
+  // installation wizard for no server yet.
   std::vector<std::string> sheets;
-  std::string refusal;
   {
     ui::testing::ModalScript script;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       script.AnswerDialog([&](ui::Dialog& dialog) {
         auto* sheet = dynamic_cast<CodedWizardSheet*>(&dialog);
         ASSERT_NE(sheet, nullptr);
@@ -341,18 +340,13 @@ TEST_F(BackupListPagesWindow, TheHypervisorsPageShowsTheChosenServerAndItsLinksR
         dialog.EndDialog(ui::id::kCancel);
       });
     }
-    ui::testing::TaskDialogAnswer answer;
-    answer.button = ui::id::kOk;
-    answer.before = [&refusal](ui::TaskDialog& dialog) { refusal = dialog.Contents().content; };
-    script.AnswerTaskDialog(answer);
     ClickTask(properties.tasks(), HyperVPropertiesCtrl::kBackupTask);
     ClickTask(properties.tasks(), HyperVPropertiesCtrl::kRestoreTask);
     ClickTask(properties.tasks(), HyperVPropertiesCtrl::kAddHyperVTask);
     EXPECT_EQ(script.unanswered(), 0);
   }
   const std::string host = second_.Host().GetValueText();
-  EXPECT_EQ(sheets, (std::vector<std::string>{"WzCreateBackup " + host, "WzRestoreMachine " + host}));
-  EXPECT_FALSE(refusal.empty());
+  EXPECT_EQ(sheets, (std::vector<std::string>{"WzCreateBackup " + host, "WzRestoreMachine " + host, "WzAddHyperV "}));
   // A refresh keeps the choice and the sort.
   list.ClickHeader(0);
   list.ClickHeader(0);
