@@ -37,10 +37,10 @@ constexpr int kIcons[] = {AccessRightsListCtrl::kAddressIcon,   AccessRightsList
                           AccessRightsListCtrl::kIqnIcon,       AccessRightsListCtrl::kTargetIcon,
                           AccessRightsListCtrl::kInterfaceIcon, AccessRightsListCtrl::kAllowIcon,
                           AccessRightsListCtrl::kDenyIcon};
-// Every rule row's height: the default rule's row keeps it too.
+// Every rule row's height per line of entries.
 constexpr int kEntryLineHeight = 16;
-// The default rule's row sorts after every rule in either direction.
-constexpr int kDefaultRuleRank = 1;
+// The default rule's footer row.
+constexpr int kDefaultRuleRowHeight = 40;
 
 std::string ListText(const char* key) { return GetLocalizationManager().GetText(key); }
 
@@ -159,7 +159,8 @@ bool AccessRightsListCtrl::Create(ui::Window* parent, int id, const ui::Rect& re
   // A row is as high as its longest list of entries.
   SetRowHeightHook([](const ui::ReportRow& row) {
     const auto* record = dynamic_cast<const AccessRightsListRecord*>(row.record);
-    if (record == nullptr || record->rule()->IsDefault()) return kEntryLineHeight + 4;
+    if (record == nullptr) return kEntryLineHeight + 4;
+    if (record->rule()->IsDefault()) return kDefaultRuleRowHeight;
     const ACLRule& rule = *record->rule();
     const std::size_t lines = std::max({rule.GetSources()->size(), rule.GetDestinations()->size(),
                                         rule.GetInterfaces()->size(), std::size_t{1}});
@@ -187,7 +188,8 @@ void AccessRightsListCtrl::Clear() {
 
 void AccessRightsListCtrl::AddRecordOf(const SharedPtr<ACLRule>& rule) {
   auto record = std::make_unique<AccessRightsListRecord>(rule);
-  record->sort_rank = rule->IsDefault() ? kDefaultRuleRank : 0;
+  // The default rule's row stays under the rules, in sight while they scroll.
+  record->footer = rule->IsDefault();
   AddRecord(std::move(record));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,7 +52,7 @@ ReportControl::~ReportControl() {
 }
 
 QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
-  auto* container = new QWidget(parent);
+  auto* container = new ReportFrame(parent, *this);
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -67,6 +68,8 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   view->setSelectionMode(multiple_selection_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   view->setAllColumnsShowFocus(true);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // In a window too low for the rows' area and the pinned footer rows, the rows' area gives way.
+  view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   view->setHeaderHidden(!header_shown_);
   view->header()->setSectionsClickable(true);
   view->header()->setStretchLastSection(false);
@@ -75,7 +78,10 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   if (header_height_ > 0) view->header()->setFixedHeight(header_height_);
   auto* footer = new ReportFooter(container, *this, *view->header());
   footer->setVisible(footer_shown_);
+  auto* pinned = new ReportPinnedRows(container, *this, *view);
+  pinned->setVisible(false);
   layout->addWidget(view, 1);
+  layout->addWidget(pinned);
   layout->addWidget(footer);
   // The keyboard focus the control is given (a tab stop, a click on its frame) is the view's,
   // so that its keys reach the rows.
@@ -83,6 +89,7 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   impl_->model = model;
   impl_->view = view;
   impl_->footer = footer;
+  impl_->pinned = pinned;
   view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
 
   QObject* context = native::CallbackContext(*this);
@@ -94,11 +101,10 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
       return;
     }
     columns_[static_cast<size_t>(column)].width = width;
-    if (impl_->footer) impl_->footer->update();
+    RedrawFooters();
   });
-  QObject::connect(view->header(), &QHeaderView::geometriesChanged, context, [this] {
-    if (impl_->footer) impl_->footer->update();
-  });
+  QObject::connect(view->header(), &QHeaderView::geometriesChanged, context, [this] { RedrawFooters(); });
+  QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, context, [this] { RedrawFooters(); });
   const auto expansion = [this](bool expanded) {
     return [this, expanded](const QModelIndex& index) {
       if (!impl_->syncing && index.isValid()) RowExpansionChanged(*static_cast<const ReportRow*>(index.internalPointer()), expanded);
@@ -124,8 +130,12 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
                      if (!refused.isEmpty()) {
                        Syncing(*impl_, [&] { impl_->view->selectionModel()->select(refused, QItemSelectionModel::Deselect); });
                      }
+                     if (impl_->pinned) impl_->pinned->update();
                      Notify(rn::kSelectionChanged, GetFocusedRow(), -1, {});
                    });
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, context, [this] {
+    if (impl_->pinned) impl_->pinned->update();
+  });
   // The columns as they stand show from the start (their widths, the sizing and its scroll
   // bars), not only from the first Populate.
   ApplyColumns();
@@ -245,7 +255,7 @@ void ReportControl::FitColumns(int dragged, int old_width) {
       used += width;
     }
   });
-  if (impl_->footer) impl_->footer->update();
+  RedrawFooters();
 }
 
 void ReportControl::ApplyColumns() {
@@ -279,7 +289,56 @@ void ReportControl::ApplyColumns() {
     view->header()->setMinimumSectionSize(auto_column_sizing_ ? kSizedColumnMinimum : -1);
   });
   FitColumns();
+  RedrawFooters();
+}
+
+void ReportControl::RedrawFooters() {
   if (impl_->footer) impl_->footer->update();
+  if (impl_->pinned) impl_->pinned->update();
+}
+
+int ReportControl::FirstFooterRow() const {
+  int first = static_cast<int>(rows_.size());
+  while (first > 0 && rows_[static_cast<size_t>(first - 1)]->record != nullptr && rows_[static_cast<size_t>(first - 1)]->record->footer) --first;
+  return first;
+}
+
+bool ReportControl::AreFooterRowsPinned() const { return impl_->footer_pinned; }
+
+void ReportControl::PinFooterRows() {
+  ReportView* view = impl_->view;
+  ReportPinnedRows* pinned = impl_->pinned;
+  QWidget* frame = native::WidgetOf(*this);
+  if (view == nullptr || pinned == nullptr || frame == nullptr || view->model() == nullptr) return;
+  const int first = FirstFooterRow();
+  const int count = static_cast<int>(rows_.size());
+  int footer_height = 0;
+  for (int at = first; at < count; ++at) footer_height += view->RowHeight(impl_->model->IndexOf(*rows_[static_cast<size_t>(at)], 0));
+  bool pin = false;
+  if (footer_height > 0) {
+    // The room the rows have in the whole window: without the column footer, the header, the
+    // frame and a horizontal bar, and with the divider above pinned rows.
+    int room = frame->height() - 2 * view->frameWidth() - 1;
+    if (impl_->footer && !impl_->footer->isHidden()) room -= impl_->footer->sizeHint().height();
+    if (!view->isHeaderHidden()) room -= view->header()->height();
+    if (view->horizontalScrollBar()->isVisible()) room -= view->horizontalScrollBar()->height();
+    int used = footer_height;
+    const int body_rows = GetRowCount() - (count - first);
+    for (int row = 0; row < body_rows && !pin; ++row) {
+      used += view->RowHeight(impl_->model->IndexOf(*shown_rows_[static_cast<size_t>(row)], 0));
+      pin = used > room;
+    }
+  }
+  Syncing(*impl_, [&] {
+    impl_->footer_pinned = pin;
+    pinned->first = first;
+    for (int at = first; at < count; ++at) {
+      if (view->isRowHidden(at, QModelIndex()) != pin) view->setRowHidden(at, QModelIndex(), pin);
+    }
+    pinned->setFixedHeight(pin ? footer_height + 1 : 0);
+    pinned->setVisible(pin);
+  });
+  pinned->update();
 }
 
 // --- records and rows ---
@@ -342,6 +401,7 @@ void ReportControl::Populate() {
     if (focus >= 0) view->selectionModel()->setCurrentIndex(impl_->model->IndexOf(*shown_rows_[static_cast<size_t>(focus)], 0), QItemSelectionModel::NoUpdate);
   });
   ApplyColumns();
+  PinFooterRows();
 }
 
 void ReportControl::DropRowsBefore(const ReportRecord* going) {
@@ -413,7 +473,7 @@ void ReportControl::EndUpdate() {
 
 void ReportControl::RedrawRows() {
   if (impl_->view) impl_->view->viewport()->update();
-  if (impl_->footer) impl_->footer->update();
+  RedrawFooters();
 }
 
 void ReportControl::SetSortOrder(std::vector<ReportOrderKey> columns) {
@@ -479,6 +539,7 @@ void ReportControl::ExpandAll(bool expand) {
     if (impl_->view) expand ? impl_->view->expandAll() : impl_->view->collapseAll();
   });
   RebuildShownRows();
+  PinFooterRows();
 }
 
 void ReportControl::RowExpansionChanged(const ReportRow& row, bool expanded) {
@@ -491,6 +552,7 @@ void ReportControl::RowExpansionChanged(const ReportRow& row, bool expanded) {
     if (!expanded) collapsed_groups_.push_back(GroupPath(row));
   }
   RebuildShownRows();
+  PinFooterRows();
   Notify(rn::kRowExpandChanged, FindShownRow(&row), -1, {});
 }
 
@@ -671,6 +733,7 @@ void ReportControl::SetNoItemsText(std::string_view text) {
 void ReportControl::ShowHeader(bool show) {
   header_shown_ = show;
   if (impl_->view) impl_->view->setHeaderHidden(!show);
+  PinFooterRows();
 }
 
 void ReportControl::SetHeaderStyle(HeaderStyle style) {
@@ -690,6 +753,7 @@ void ReportControl::SetHeaderHeight(int pixels) {
     header->setMaximumHeight(QWIDGETSIZE_MAX);
   }
   impl_->view->updateGeometry();
+  PinFooterRows();
 }
 
 int ReportControl::GetShownHeaderHeight() const {
@@ -700,11 +764,13 @@ int ReportControl::GetShownHeaderHeight() const {
 void ReportControl::ShowFooter(bool show) {
   footer_shown_ = show;
   if (impl_->footer) impl_->footer->setVisible(show);
+  PinFooterRows();
 }
 
 void ReportControl::SetRowHeight(int pixels) {
   row_height_ = std::max(0, pixels);
   if (impl_->view) impl_->view->doItemsLayout();
+  PinFooterRows();
 }
 
 void ReportControl::SetRowHeightHook(std::function<int(const ReportRow&)> hook) {
@@ -713,6 +779,7 @@ void ReportControl::SetRowHeightHook(std::function<int(const ReportRow&)> hook) 
     impl_->view->setUniformRowHeights(!row_height_hook_);
     impl_->view->doItemsLayout();
   }
+  PinFooterRows();
 }
 
 void ReportControl::SetPointerMoveHook(std::function<void(Point)> hook) {
@@ -761,6 +828,12 @@ ReportHitInfo ReportControl::HitTest(Point point) const {
     const int column = header->logicalIndexAt(p.x() - header->mapTo(container, QPoint(0, 0)).x());
     return {ReportHitArea::kFooter, -1, column};
   }
+  ReportPinnedRows* pinned = impl_->pinned;
+  if (impl_->footer_pinned && pinned != nullptr && pinned->geometry().contains(p)) {
+    const QModelIndex index = pinned->IndexAt(pinned->mapFrom(container, p));
+    if (!index.isValid()) return {};
+    return {ReportHitArea::kRow, FindShownRow(RowOf(index)), index.column()};
+  }
   QWidget* viewport = view->viewport();
   const QPoint inside = viewport->mapFrom(container, p);
   if (!viewport->rect().contains(inside)) return {};
@@ -782,7 +855,7 @@ Rect ReportControl::GetRowRect(int row) const {
   const ReportRow* target = GetRow(row);
   ReportView* view = impl_->view;
   if (target == nullptr || view == nullptr) return {};
-  const QRect cell = view->visualRect(impl_->model->IndexOf(*target, 0));
+  const QRect cell = view->CellRect(impl_->model->IndexOf(*target, 0));
   if (!cell.isValid()) return {};
   const QRect line(0, cell.top(), view->viewport()->width(), cell.height());
   return ToRect(QRect(view->viewport()->mapTo(native::WidgetOf(*this), line.topLeft()), line.size()));
@@ -792,7 +865,7 @@ Rect ReportControl::GetCellRect(int row, int column) const {
   const ReportRow* target = GetRow(row);
   ReportView* view = impl_->view;
   if (target == nullptr || view == nullptr || GetColumn(column) == nullptr || view->isColumnHidden(column)) return {};
-  const QRect cell = view->visualRect(impl_->model->IndexOf(*target, column));
+  const QRect cell = view->CellRect(impl_->model->IndexOf(*target, column));
   if (!cell.isValid()) return {};
   return ToRect(QRect(view->viewport()->mapTo(native::WidgetOf(*this), cell.topLeft()), cell.size()));
 }

@@ -237,10 +237,19 @@ class ReportControl : public Control {
  private:
   void RebuildShownRows();
   void ApplyColumns();
+  // The column footer and the pinned footer rows follow the columns' widths.
+  void RedrawFooters();
  public:
   // The view's room for the columns changed, or the user dragged column `dragged` (-1: none)
   // from `old_width`: the automatic sizing shares the width out again.
   void FitColumns(int dragged = -1, int old_width = 0);
+  // Puts the footer rows right under the other rows while they all fit, or at the bottom edge,
+  // out of the scrolled rows, while they do not.
+  void PinFooterRows();
+  // The top-level position of the first footer row (the top rows' count without any).
+  int FirstFooterRow() const;
+  // Whether the footer rows stand at the bottom edge now.
+  bool AreFooterRowsPinned() const;
 
  private:
   // The removal hook of the records: the rows go before `going` does (null: every record).

@@ -65,6 +65,20 @@ class ReportDelegate : public QStyledItemDelegate {
   ReportControl& owner_;
 };
 
+// The control's window: the rows' view, the pinned footer rows and the column footer, laid out
+// again whenever it changes size.
+class ReportFrame : public QWidget {
+ public:
+  ReportFrame(QWidget* parent, ReportControl& owner);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  ReportControl& owner_;
+  QPointer<QObject> alive_;
+};
+
 // The tree view: reports clicks, double clicks, right clicks and keys, hands left clicks on a
 // cell's markup (its links) to the markup, and draws the no-items text over an empty list.
 class ReportView : public QTreeView {
@@ -74,6 +88,11 @@ class ReportView : public QTreeView {
   QRect CheckRect(const QModelIndex& index) const;
   // The option a cell is drawn with, its rectangle in viewport pixels.
   void InitOption(QStyleOptionViewItem* option, const QModelIndex& index) const;
+  // A cell's rectangle in viewport pixels: where the view draws it, or for a footer row kept
+  // at the bottom edge, where that strip draws it (below the viewport).
+  QRect CellRect(const QModelIndex& index) const;
+  // The height the view gives the row of `index`.
+  int RowHeight(const QModelIndex& index) const { return indexRowSizeHint(index); }
   ReportDelegate* delegate = nullptr;
 
  protected:
@@ -89,6 +108,9 @@ class ReportView : public QTreeView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The keys also step between the rows and the footer rows kept at the bottom edge, which the
+  // view itself no longer holds.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  private:
   void NotifyMouse(int code, const QPoint& viewport_point);
@@ -122,6 +144,33 @@ class ReportHeader : public QHeaderView {
   bool markup_pressed_ = false;
 };
 
+// The footer rows while the other rows scroll: drawn under the rows' area with the view's
+// delegate, in the view's selection; presses select them and notify as the rows' own do.
+class ReportPinnedRows : public QWidget {
+ public:
+  ReportPinnedRows(QWidget* parent, ReportControl& owner, ReportView& view);
+  // The top-level footer rows drawn here: from `first` to the end of the top rows.
+  int first = 0;
+  // Row `position` (a top-level position) in this widget's pixels; empty for other rows.
+  QRect RowRect(int position) const;
+  // The cell of `index` in this widget's pixels.
+  QRect CellRect(const QModelIndex& index) const;
+  QModelIndex IndexAt(const QPoint& point) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  // The x of the view's viewport in this widget (the columns start there).
+  int ColumnOrigin() const;
+  void NotifyAt(int code, const QModelIndex& index, const QPoint& point);
+  ReportControl& owner_;
+  ReportView& view_;
+  QPointer<QObject> alive_;
+};
+
 class ReportFooter : public QWidget {
  public:
   ReportFooter(QWidget* parent, ReportControl& owner, QHeaderView& header);
@@ -140,6 +189,9 @@ struct ReportControl::Impl {
   QPointer<ReportModel> model;
   QPointer<ReportView> view;
   QPointer<ReportFooter> footer;
+  QPointer<ReportPinnedRows> pinned;
+  // The footer rows stand at the bottom edge now (hidden in the view, drawn by `pinned`).
+  bool footer_pinned = false;
   // The shown number of each row (rows below collapsed rows have none).
   std::unordered_map<const ReportRow*, int> shown_index;
   std::unordered_map<const ReportRecord*, const ReportRow*> row_of_record;

@@ -82,6 +82,10 @@ class ReportRecord {
   // Records of a lower rank stand before those of a higher one in every sort order and
   // direction (a list that keeps one kind of rows on top).
   int sort_rank = 0;
+  // A top-level footer record's row stands apart below every other row whatever the sort and
+  // group orders (a list's default entry): right under the last row while the rows fit, and
+  // kept in sight at the list's bottom edge while they scroll. Its children get no rows.
+  bool footer = false;
 
  private:
   friend class ReportRecords;

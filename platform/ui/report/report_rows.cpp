@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "platform/ui/report/report_record.h"
 
@@ -51,7 +52,7 @@ Records VisibleRecords(const std::vector<std::unique_ptr<ReportRecord>>& list) {
 }
 
 void AddRecordRows(std::vector<std::unique_ptr<ReportRow>>& into, ReportRow* parent, Records records,
-                   const std::vector<ReportOrderKey>& sort_order) {
+                   const std::vector<ReportOrderKey>& sort_order, bool with_children = true) {
   SortRecords(records, {}, sort_order);
   into.reserve(into.size() + records.size());
   for (ReportRecord* record : records) {
@@ -60,7 +61,7 @@ void AddRecordRows(std::vector<std::unique_ptr<ReportRow>>& into, ReportRow* par
     row->parent = parent;
     row->depth = parent == nullptr ? 0 : parent->depth + 1;
     row->position = static_cast<int>(into.size());
-    if (record->HasChildren()) AddRecordRows(row->children, row.get(), VisibleRecords(record->children()), sort_order);
+    if (with_children && record->HasChildren()) AddRecordRows(row->children, row.get(), VisibleRecords(record->children()), sort_order);
     into.push_back(std::move(row));
   }
 }
@@ -116,12 +117,17 @@ std::vector<std::unique_ptr<ReportRow>> BuildReportRows(const ReportRecords& rec
                                                         const std::vector<std::string>& collapsed_groups) {
   std::vector<std::unique_ptr<ReportRow>> rows;
   Records top = VisibleRecords(records.all());
+  Records footer;
+  std::copy_if(top.begin(), top.end(), std::back_inserter(footer), [](const ReportRecord* r) { return r->footer; });
+  std::erase_if(top, [](const ReportRecord* r) { return r->footer; });
   if (group_order.empty()) {
     AddRecordRows(rows, nullptr, std::move(top), sort_order);
-    return rows;
+  } else {
+    SortRecords(top, group_order, {});
+    AddGroupRows(rows, nullptr, top.cbegin(), top.cend(), 0, group_order, sort_order, collapsed_groups);
   }
-  SortRecords(top, group_order, {});
-  AddGroupRows(rows, nullptr, top.cbegin(), top.cend(), 0, group_order, sort_order, collapsed_groups);
+  // Footer rows keep their own order, after everything else.
+  AddRecordRows(rows, nullptr, std::move(footer), {}, false);
   return rows;
 }
 

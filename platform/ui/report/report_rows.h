@@ -50,7 +50,9 @@ std::string GroupCaptionOf(const ReportRecord& record, int item_index);
 // Builds the row tree of `records` (visible ones only). Sorting is stable: records equal under
 // every key keep their insertion order. Group rows follow `group_order` (outermost first), each
 // sorted by its key's direction, and start expanded unless their caption is in
-// `collapsed_groups` (the captions of the path joined by '\n', as GroupPath gives them).
+// `collapsed_groups` (the captions of the path joined by '\n', as GroupPath gives them). Footer
+// records (ReportRecord::footer) come last, in insertion order, outside every group, without
+// rows for their children.
 std::vector<std::unique_ptr<ReportRow>> BuildReportRows(const ReportRecords& records,
                                                         const std::vector<ReportOrderKey>& sort_order,
                                                         const std::vector<ReportOrderKey>& group_order,

@@ -100,13 +100,57 @@ void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int sectio
   painter->restore();
 }
 
+ReportFrame::ReportFrame(QWidget* parent, ReportControl& owner)
+    : QWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+
+void ReportFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (alive_) owner_.PinFooterRows();
+}
+
 ReportView::ReportView(QWidget* parent, ReportControl& owner)
     : QTreeView(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
 void ReportView::InitOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   initViewItemOption(option);
-  option->rect = visualRect(index);
+  option->rect = CellRect(index);
   delegate->Prepare(option, index);
+}
+
+QRect ReportView::CellRect(const QModelIndex& index) const {
+  const ReportControl::Impl& impl = owner_.impl();
+  if (!impl.footer_pinned || !impl.pinned || index.parent().isValid() || index.row() < impl.pinned->first) {
+    return visualRect(index);
+  }
+  const QRect cell = impl.pinned->CellRect(index);
+  return QRect(viewport()->mapFrom(impl.pinned->parentWidget(), impl.pinned->mapTo(impl.pinned->parentWidget(), cell.topLeft())),
+               cell.size());
+}
+
+QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const ReportControl::Impl& impl = owner_.impl();
+  if (!alive_ || !impl.footer_pinned || !impl.pinned || model() == nullptr) return QTreeView::moveCursor(action, modifiers);
+  const int first = impl.pinned->first;
+  const int count = model()->rowCount();
+  const QModelIndex current = currentIndex();
+  const int column = current.isValid() ? current.column() : 0;
+  const bool down = action == MoveDown || action == MoveNext || action == MovePageDown || action == MoveEnd;
+  const bool up = action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveHome;
+  if (current.isValid() && !current.parent().isValid() && current.row() >= first) {
+    // On a footer row: down goes on among them, up leaves them for the last row above.
+    if (down) return model()->index(action == MoveEnd ? count - 1 : std::min(current.row() + 1, count - 1), column);
+    if (up && current.row() > first && action != MoveHome) return model()->index(current.row() - 1, column);
+    if (up && action != MoveHome) {
+      const ReportRow* last = owner_.GetRow(owner_.GetRowCount() - (count - first) - 1);
+      return last == nullptr ? current : impl.model->IndexOf(*last, column);
+    }
+    return QTreeView::moveCursor(action, modifiers);
+  }
+  const QModelIndex moved = QTreeView::moveCursor(action, modifiers);
+  // The last row above them steps down into the footer rows; End goes to the very last row.
+  if (action == MoveEnd) return model()->index(count - 1, column);
+  if (down && (!moved.isValid() || moved == current)) return model()->index(first, column);
+  return moved;
 }
 
 QRect ReportView::CheckRect(const QModelIndex& index) const {
@@ -227,7 +271,107 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     if (owner_.Notify(rn::kKeyDown, row, currentIndex().isValid() ? currentIndex().column() : -1, {}, key,
                       event->isAutoRepeat()) != 0) return;
   }
+  const QModelIndex before = currentIndex();
   QTreeView::keyPressEvent(event);
+  // The view selects what the keys reach by the rows' places in it, which a footer row kept at
+  // the bottom edge has not: it is selected here.
+  const ReportControl::Impl& impl = owner_.impl();
+  const QModelIndex now = currentIndex();
+  if (alive_ && impl.footer_pinned && impl.pinned && now != before && now.isValid() && !now.parent().isValid() &&
+      now.row() >= impl.pinned->first && (event->modifiers() & Qt::ControlModifier) == 0 &&
+      (model()->flags(now) & Qt::ItemIsSelectable) != 0) {
+    selectionModel()->select(now, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+}
+
+ReportPinnedRows::ReportPinnedRows(QWidget* parent, ReportControl& owner, ReportView& view)
+    : QWidget(parent), owner_(owner), view_(view), alive_(native::CallbackContext(owner)) {
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+}
+
+int ReportPinnedRows::ColumnOrigin() const { return mapFrom(parentWidget(), view_.viewport()->mapTo(parentWidget(), QPoint(0, 0))).x(); }
+
+QRect ReportPinnedRows::RowRect(int position) const {
+  if (!alive_ || view_.model() == nullptr || position < first || position >= view_.model()->rowCount()) return {};
+  // A divider line above the first footer row.
+  int top = 1;
+  for (int at = first; at < position; ++at) top += view_.RowHeight(view_.model()->index(at, 0));
+  return QRect(ColumnOrigin(), top, view_.viewport()->width(), view_.RowHeight(view_.model()->index(position, 0)));
+}
+
+QRect ReportPinnedRows::CellRect(const QModelIndex& index) const {
+  const QRect row = RowRect(index.row());
+  if (row.isEmpty()) return {};
+  const QHeaderView* header = view_.header();
+  return QRect(row.x() + header->sectionViewportPosition(index.column()), row.y(), header->sectionSize(index.column()), row.height());
+}
+
+QModelIndex ReportPinnedRows::IndexAt(const QPoint& point) const {
+  if (!alive_ || view_.model() == nullptr) return {};
+  const int column = view_.header()->logicalIndexAt(point.x() - ColumnOrigin());
+  if (column < 0) return {};
+  for (int at = first; at < view_.model()->rowCount(); ++at) {
+    if (RowRect(at).contains(point)) return view_.model()->index(at, column);
+  }
+  return {};
+}
+
+void ReportPinnedRows::paintEvent(QPaintEvent*) {
+  if (!alive_ || view_.model() == nullptr) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawLine(0, 0, width(), 0);
+  const QHeaderView* header = view_.header();
+  const QModelIndex current = view_.currentIndex();
+  for (int at = first; at < view_.model()->rowCount(); ++at) {
+    const bool selected = view_.selectionModel()->isRowSelected(at, QModelIndex());
+    for (int visual = 0; visual < header->count(); ++visual) {
+      const int column = header->logicalIndex(visual);
+      if (header->isSectionHidden(column)) continue;
+      const QModelIndex index = view_.model()->index(at, column);
+      QStyleOptionViewItem option;
+      view_.InitOption(&option, index);
+      option.rect = CellRect(index);
+      if (selected) option.state |= QStyle::State_Selected;
+      if (current.isValid() && current.row() == at && !current.parent().isValid() && view_.hasFocus()) {
+        option.state |= QStyle::State_HasFocus;
+      }
+      view_.delegate->paint(&painter, option, index);
+    }
+  }
+}
+
+void ReportPinnedRows::NotifyAt(int code, const QModelIndex& index, const QPoint& point) {
+  const QPoint client = mapTo(parentWidget(), point);
+  owner_.Notify(code, owner_.FindShownRow(RowOf(index)), index.column(), {client.x(), client.y()});
+}
+
+void ReportPinnedRows::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  const QModelIndex index = IndexAt(point);
+  if (!index.isValid()) return;
+  view_.setFocus(Qt::MouseFocusReason);
+  const bool right = event->button() == Qt::RightButton;
+  if (RowOf(index)->record->selectable) {
+    QItemSelectionModel* selection = view_.selectionModel();
+    const bool toggle = view_.selectionMode() == QAbstractItemView::ExtendedSelection &&
+                        (event->modifiers() & Qt::ControlModifier) != 0 && !right;
+    // A right click keeps a selection the row is part of, as in the rows above.
+    if (toggle) {
+      selection->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    } else if (!right || !selection->isRowSelected(index.row(), QModelIndex())) {
+      selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+  }
+  update();
+  if (right || event->button() == Qt::LeftButton) NotifyAt(right ? rn::kRightClick : rn::kClick, index, point);
+}
+
+void ReportPinnedRows::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  const QModelIndex index = IndexAt(point);
+  if (index.isValid() && event->button() == Qt::LeftButton) NotifyAt(rn::kDoubleClick, index, point);
 }
 
 ReportFooter::ReportFooter(QWidget* parent, ReportControl& owner, QHeaderView& header)

@@ -211,6 +211,38 @@ TEST_F(AccessRulesList, MenusKeysAndTheDefaultRowFollowTheSelection) {
   EXPECT_TRUE(ui::testing::SaveScreenshot(*page_, ui::testing::ScreenshotPath("dialogs", "access_rules_many")));
 }
 
+TEST_F(AccessRulesList, WithTwoHundredRulesScrolledTheDefaultRuleStaysInSightAtTheBottom) {
+  for (int i = 0; i < 200; ++i) {
+    ACLRule rule("R" + std::to_string(i), i % 2 == 0 ? ACLRule::kAllow : ACLRule::kDeny);
+    rule.GetSources()->push_back(SharedPtr<ACLRuleDescriptorFROM>(new ACLRuleDescriptorFROM("10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1))));
+    ASSERT_TRUE(controller_.AddACLRule(host_, rule)) << i;
+  }
+  ASSERT_EQ(Listed().size(), 200u);
+  page_->Refill();
+  List& list = page_->list;
+  ASSERT_EQ(list.GetRowCount(), 201);
+  ASSERT_TRUE(list.AreFooterRowsPinned());
+  const ui::Rect footer = list.GetRowRect(200);
+  EXPECT_EQ(footer.bottom - footer.top, 40) << "the footer row's height";
+  EXPECT_GE(footer.bottom, 300 - 4);
+  for (const int top : {0, 120, 199}) {
+    ASSERT_TRUE(list.SetTopRow(top));
+    EXPECT_EQ(list.GetRowRect(200), footer) << "scrolled to " << top;
+  }
+  // The row is the default rule's: its menu, its selection, and Enter opens its dialog.
+  const ui::Point at{footer.left + 40, (footer.top + footer.bottom) / 2};
+  const auto ids = [](const ui::Menu& menu) {
+    std::vector<int> shown;
+    for (int i = 0; i < menu.GetItemCount(); ++i) shown.push_back(menu.GetItemId(i));
+    return shown;
+  };
+  EXPECT_EQ(ids(list.MenuAt(at)), (std::vector<int>{List::kAddRuleCommand, List::kModifyRuleCommand, 0, List::kArrangeRulesCommand}));
+  list.SetFocusedRow(200);
+  ASSERT_EQ(list.GetSelectedRules().size(), 1u);
+  EXPECT_TRUE(list.GetSelectedRules().front()->IsDefault());
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*page_, ui::testing::ScreenshotPath("ui", "footer_row_access_rules")));
+}
+
 TEST_F(AccessRulesList, RulesAreAddedChangedArrangedSwitchedAndRemovedThroughTheList) {
   using Page = ACLRuleDescriptorsPropertiesDialog;
   AddRule("A", {"127.0.0.2"});
