@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/ui/frame/command_bars_style.h"
 #include "platform/ui/frame/frame_native.h"
 #include "platform/ui/frame/status_bar.h"
 #include "platform/ui/frame/tool_bar.h"
@@ -172,6 +173,42 @@ void FrameWindow::BuildMenuBar() {
       QObject::connect(action, &QAction::triggered, context, [this, id] { RunCommand(id, 0); });
     }
   }
+  RestyleCommandBars();
+}
+
+void FrameWindow::SetCommandBarsLook(const CommandBarsLook& look) {
+  QMainWindow* main = native::MainWindowOf(*this);
+  if (main == nullptr) return;
+  auto* style = new native::CommandBarsStyle(look);
+  style->setParent(main);
+  // The widgets let go of the old style before it goes.
+  native::CommandBarsStyle* old = bars_style_;
+  bars_style_ = style;
+  RestyleCommandBars();
+  delete old;
+}
+
+const CommandBarsLook* FrameWindow::command_bars_look() const { return bars_style_ == nullptr ? nullptr : &bars_style_->look(); }
+
+void FrameWindow::RestyleCommandBars() {
+  QMainWindow* main = native::MainWindowOf(*this);
+  if (bars_style_ == nullptr || main == nullptr) return;
+  if (main->menuWidget() != nullptr) native::ApplyCommandBarsStyle(*main->menuWidget(), *bars_style_);
+  for (const auto& bar : tool_bars_) RestyleBar(*bar);
+  if (status_bar_ != nullptr) {
+    if (QWidget* status = native::WidgetOf(*status_bar_)) {
+      QPalette palette = status->palette();
+      const Color fill = bars_style_->look().status_fill;
+      palette.setColor(QPalette::Window, QColor(fill.red, fill.green, fill.blue));
+      status->setPalette(palette);
+      status->setAutoFillBackground(true);
+    }
+  }
+}
+
+void FrameWindow::RestyleBar(ToolBar& bar) {
+  QWidget* widget = native::WidgetOf(bar);
+  if (bars_style_ != nullptr && widget != nullptr) native::ApplyCommandBarsStyle(*widget, *bars_style_);
 }
 
 void FrameWindow::UpdateMenuCommands() {
@@ -226,6 +263,7 @@ ToolBar* FrameWindow::AddToolBar(int id, std::string_view caption) {
   auto bar = std::make_unique<ToolBar>();
   if (!bar->Create(this, id, caption)) return nullptr;
   tool_bars_.push_back(std::move(bar));
+  RestyleBar(*tool_bars_.back());
   return tool_bars_.back().get();
 }
 
@@ -243,6 +281,7 @@ StatusBar& FrameWindow::status_bar() {
     if (QMainWindow* main = native::MainWindowOf(*this)) {
       main->setStatusBar(static_cast<QStatusBar*>(native::WidgetOf(*status_bar_)));
     }
+    RestyleCommandBars();
   }
   return *status_bar_;
 }

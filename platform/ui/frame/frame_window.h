@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/frame/command_bars_look.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/window/window.h"
 
@@ -16,6 +17,9 @@ namespace ui {
 class ImageManager;
 class StatusBar;
 class ToolBar;
+namespace native {
+class CommandBarsStyle;
+}
 
 // Child windows created with the frame as parent go into its client area. Menu commands and
 // command-bar clicks arrive as msg::kCommand (id, code 0) at the frame's window procedure;
@@ -65,6 +69,12 @@ class FrameWindow : public Window {
   void SetTooltipStyle(int style) { tooltip_style_ = style; }
   int tooltip_style() const { return tooltip_style_; }
 
+  // Paints the menu bar, the tool bars (those added later too), the pop-ups they open and the
+  // status bar in `look`; until the first call they wear the application's own look.
+  void SetCommandBarsLook(const CommandBarsLook& look);
+  // The look set last; null before any.
+  const CommandBarsLook* command_bars_look() const;
+
   // Function key `n` (1 to 12) pressed anywhere in the frame's window runs `command_id` as a
   // menu command would.
   void AddFunctionKeyCommand(int n, int command_id);
@@ -82,6 +92,9 @@ class FrameWindow : public Window {
   void UpdateMenuCommands();
   // A command from a menu or a bar: the frame's window procedure, then fresh bar states.
   void RunCommand(int command_id, int code);
+  // Puts the command bars' look, when one is set, on every bar or on `bar` alone.
+  void RestyleCommandBars();
+  void RestyleBar(ToolBar& bar);
   friend class ToolBar;
   class KeyCommands;
   Menu menu_;
@@ -90,6 +103,8 @@ class FrameWindow : public Window {
   std::unique_ptr<StatusBar> status_bar_;
   ImageManager* images_ = nullptr;
   int tooltip_style_ = kPlainTooltips;
+  // Owned by the frame's window (gone with it).
+  native::CommandBarsStyle* bars_style_ = nullptr;
   // Lives as long as the frame object: the idle update of the bars runs only while it does.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool updating_ = false;

@@ -15,6 +15,7 @@
 
 #include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/notifications.h"
+#include "platform/ui/frame/bar_tip.h"
 #include "platform/ui/frame/frame_native.h"
 #include "platform/ui/frame/frame_window.h"
 #include "platform/ui/menu/popup_menu.h"
@@ -60,6 +61,7 @@ bool ToolBar::Create(FrameWindow* frame, int id, std::string_view caption) {
   bar->setObjectName(QStringLiteral("tool_bar_%1").arg(id));
   bar->setIconSize(QSize(16, 16));
   native::Attach(*this, bar, frame, id, "ToolbarWindow32");
+  tips_ = new native::BarTips(*bar);
   const auto& before = frame->tool_bars();
   if (!before.empty() && (before.back()->GetFlags() & bar_flag::kStretched) != 0) {
     main->addToolBarBreak(Qt::TopToolBarArea);
@@ -256,8 +258,13 @@ bool ToolBar::SetButtonWidth(int command_id, int width) {
 void ToolBar::ApplyFace(Item& item) {
   if (!item.action) return;
   item.action->setText(ToQt(item.caption));
-  item.action->setToolTip(ToQt(item.tooltip.empty() ? item.caption : item.tooltip));
+  // A markup tip is drawn by the bar's tip window, never shown as the toolkit's text.
+  const bool markup_tip = tips_ != nullptr && frame_ != nullptr && frame_->tooltip_style() == FrameWindow::kMarkupTooltips &&
+                          !item.tooltip.empty();
+  item.action->setToolTip(ToQt(item.tooltip.empty() || markup_tip ? item.caption : item.tooltip));
+  item.action->setProperty(native::BarTips::kMarkupTipProperty, markup_tip ? ToQt(item.tooltip) : QString());
   auto* shown = static_cast<QToolBar*>(native::WidgetOf(*this))->widgetForAction(item.action);
+  if (tips_ != nullptr && shown != nullptr) tips_->Watch(*shown);
   // A label shows its own widget's text, not its action's.
   if (auto* label = qobject_cast<QLabel*>(shown); label != nullptr && item.kind == Kind::kLabel) {
     label->setText(ToQt(item.caption));
@@ -269,6 +276,8 @@ void ToolBar::ApplyFace(Item& item) {
       button->setToolButtonStyle(text_below_icons_ ? Qt::ToolButtonTextUnderIcon : QtStyleOf(item.style));
     }
   }
+  // A new control wears the frame's bar look too.
+  if (frame_ != nullptr) frame_->RestyleBar(*this);
 }
 
 ToolBar::Item& ToolBar::AddItem(Kind kind, int command_id, std::string_view caption, uint32_t icon, ButtonStyle style) {
@@ -364,6 +373,13 @@ bool ToolBar::SetCaption(int command_id, std::string_view caption) { return SetC
 bool ToolBar::SetTooltip(int command_id, std::string_view tooltip) { return SetTooltipAt(FindControl(command_id), tooltip); }
 
 std::string ToolBar::GetTooltip(int command_id) const { return GetTooltipAt(FindControl(command_id)); }
+
+Rect ToolBar::GetShownTooltipRect() const {
+  const QWidget* tip = tips_ == nullptr || native::WidgetOf(*this) == nullptr ? nullptr : tips_->shown();
+  if (tip == nullptr) return {};
+  const QRect r = tip->frameGeometry();
+  return Rect::FromSize(r.x(), r.y(), r.width(), r.height());
+}
 
 bool ToolBar::SetIcon(int command_id, uint32_t icon) { return SetIconAt(FindControl(command_id), icon); }
 

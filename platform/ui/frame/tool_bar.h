@@ -17,6 +17,9 @@ namespace ui {
 
 class FrameWindow;
 class ImageManager;
+namespace native {
+class BarTips;
+}
 
 enum class ButtonStyle { kIcon, kCaption, kIconAndCaption };
 
@@ -77,6 +80,10 @@ class ToolBar : public Window {
   bool SetCaption(int command_id, std::string_view caption);
   bool SetTooltip(int command_id, std::string_view tooltip);
   std::string GetTooltip(int command_id) const;
+  // Where the markup tip of a button shows now, in screen pixels; empty while none shows. A
+  // frame's bar shows its buttons' tips as markup when the frame's tooltip style is
+  // FrameWindow::kMarkupTooltips: the tip window is as large as its markup measures.
+  Rect GetShownTooltipRect() const;
   bool SetIcon(int command_id, uint32_t icon);
   uint32_t GetIcon(int command_id) const;
   bool SetStyle(int command_id, ButtonStyle style);
@@ -151,6 +158,8 @@ class ToolBar : public Window {
   // Breaks the frame's top area before this bar and before the bar the frame added after it.
   void TakeWholeRow();
   FrameWindow* frame_ = nullptr;
+  // The markup tips of a frame's bar; owned by the bar's widget.
+  native::BarTips* tips_ = nullptr;
   Window* owner_ = nullptr;                 // the window a bar made by CreateIn reports to
   const ImageManager* images_ = nullptr;    // the icons of a bar made by CreateIn
   std::vector<std::unique_ptr<Item>> controls_;

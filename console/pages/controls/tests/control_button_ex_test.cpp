@@ -13,6 +13,7 @@
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/escape.h"
+#include "platform/ui/testing/bar_tips.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -99,6 +100,18 @@ TEST_F(MarkupControlsButtonEx, TheTipFollowsTheFramesStyleAndTheMarkupTipIsSized
   CXTPControlButtonEx alone(nullptr, kRefresh);
   alone.SetTooltipText("kept by the button");
   EXPECT_EQ(alone.tooltip(), "kept by the button");
+
+  // Over the button the bar shows the tip itself, as large as its markup: its own height, and
+  // at least as wide as the wrapped text's block.
+  ASSERT_TRUE(ui::testing::RestPointerOnButton(*bar, kRefresh));
+  const ui::Rect rect = bar->GetShownTooltipRect();
+  EXPECT_EQ(rect.Height(), TipHeight(button.tooltip()));
+  EXPECT_GE(rect.Width(), 250);
+  EXPECT_TRUE(ui::testing::SaveShownTooltipScreenshot(ui::testing::ScreenshotPath("ui", "markup_tooltip")));
+  button.SetMarkupTooltip("Refresh", "");
+  ASSERT_TRUE(ui::testing::RestPointerOnButton(*bar, kRefresh));
+  EXPECT_EQ(bar->GetShownTooltipRect().Height(), CXTPControlButtonEx::kEmptyTipHeight) << "a tip without a text";
+  button.SetMarkupTooltip("Refresh <all>", text);
 
   HostWindow host(440, TipHeight(button.tooltip()) + 20);
   MarkupStatic tip;
