@@ -102,9 +102,9 @@ bool ConsoleCommandBars::Create(ui::FrameWindow& frame, ui::ImageManager& images
   LoadConsoleIcon(images, kRemoveDeviceIcon, kRemoveDeviceIcon);
   frame.SetImageManager(&images);
   frame.SetTooltipStyle(ui::FrameWindow::kMarkupTooltips);
-  // The console's own theme: light grey bars and pop-ups, dark grey text, office-style greyed
-  // icons of disabled buttons.
-  frame.SetCommandBarsLook(ui::CommandBarsLook{});
+  // The console's own theme (light grey bars and pop-ups, dark grey text, office-style greyed
+  // icons of disabled buttons), under the colours of a skin loaded before the window.
+  frame.SetCommandBarsLook(ui::SkinnedCommandBarsLook(ui::CommandBarsLook{}));
 
   standard_ = frame.AddToolBar(kStandardBarId, "Standard");
   if (standard_ == nullptr) return false;

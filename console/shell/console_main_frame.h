@@ -121,9 +121,8 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   // bar's captions (upper case at the top) and prompts, the toolbars, the tree's rows and the
   // details view's tabs.
   void ApplyLanguage();
-  // The skin `name` of `folder`: nothing with the skin switch off (NoSkin), the default look for
-  // an empty name; any other name is kept by the caller and, as the console has no skin files,
-  // leaves the look as it is.
+  // The skin `name` of `folder`: nothing with the skin switch off (NoSkin), the console's own
+  // look for an empty name; a skin file that fails to load leaves the look as it is.
   void ApplySkin(const std::string& folder, const std::string& name);
   // The bars (null before CreateFrame).
   ConsoleCommandBars* GetCommandBars() const { return bars_.get(); }

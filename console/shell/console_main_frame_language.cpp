@@ -13,7 +13,10 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/main_menu.h"
 #include "console/shell/tree/console_tree_view.h"
+#include "console/services/options/options_application.h"
 #include "foundation/values/text_compare.h"
+#include "platform/ui/app/skin.h"
+#include "platform/ui/frame/command_bars_look.h"
 #include "platform/ui/window/command_update.h"
 
 namespace sc = shell_command;
@@ -81,6 +84,18 @@ void ConsoleMainFrame::UpdateLanguageAndSkinCommand(ui::CommandUpdate& update) c
   update.SetCheck(index < view.GetSkins().size() && view.GetSkins()[index].fileName == view.GetSkin() ? 1 : 0);
 }
 
-// The console draws one look, its UI layer's: there is no skin file it could load, so a named
-// skin takes the path of a skin that fails to load and the look stays as it is.
-void ConsoleMainFrame::ApplySkin(const std::string& /*folder*/, const std::string& /*name*/) {}
+void ConsoleMainFrame::ApplySkin(const std::string& folder, const std::string& name) {
+  if (!GetConfigurationManager().GetApplicationOptions().IsSkinsAllowed()) return;
+  if (name.empty()) {
+    ui::UnloadSkin();
+    // The bars carry colours of their own: they go back to the console's theme as well.
+    if (IsCreated()) SetCommandBarsLook(ui::CommandBarsLook{});
+    return;
+  }
+  // A skin that fails leaves the look as it was; before the window exists the bars take the
+  // skin when they are made.
+  if (!ui::LoadSkin(folder + name) || !IsCreated()) return;
+  // Every window repaints in the skin's palette by itself; the bars take its colours here.
+  SetCommandBarsLook(ui::SkinnedCommandBarsLook(ui::CommandBarsLook{}));
+  UpdateCommandBars();
+}

@@ -26,4 +26,8 @@ struct CommandBarsLook {
   bool office_disabled_icons = true;
 };
 
+// `look` with the bar colours of the loaded skin (skin.h: "Bars", "BarText", "BarFrame",
+// "Popup", "PopupFrame") over it; `look` itself without a skin. UI thread.
+CommandBarsLook SkinnedCommandBarsLook(CommandBarsLook look);
+
 }  // namespace ui

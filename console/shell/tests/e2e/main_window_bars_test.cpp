@@ -46,6 +46,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/app/profile.h"
+#include "platform/ui/app/skin.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
@@ -375,6 +376,52 @@ TEST_F(MainWindowBarsTest, WithoutSkinsAChosenSkinIsStoredAndTheLookStays) {
   EXPECT_EQ(standard.check(), 1);
   EXPECT_TRUE(standard.enabled());
   GetConfigurationManager().GetApplicationOptions().SetSkinsAllowed(true);
+}
+
+// The shipped skin through its command: the windows and the bars take its colours, a reopened
+// window keeps it, a skin file that fails keeps the look, and the default look's command gives
+// the console's own colours back.
+TEST_F(MainWindowBarsTest, TheShippedSkinChangesTheLookABrokenOneKeepsItAndTheDefaultGivesItBack) {
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  size_t slate = view.GetSkins().size();
+  for (size_t i = 0; i < view.GetSkins().size(); ++i) {
+    if (view.GetSkins()[i].fileName == "Slate.cjstyles") slate = i;
+  }
+  ASSERT_LT(slate, view.GetSkins().size()) << "the Styles folder ships the skin";
+  EXPECT_EQ(view.GetSkins()[slate].displayName, "Slate");
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  ui::ToolBar& standard = Bar(kStandard);
+  const ui::Rect bar = standard.GetRect();
+  const ui::Point barPoint{bar.Width() - 4, bar.Height() / 2};
+  const ui::Color own = ui::testing::PixelAt(standard, barPoint);
+  EXPECT_EQ(own, (ui::Color{0xF0, 0xF0, 0xF0}));
+
+  frame_->WindowProc(ui::msg::kCommand, static_cast<uintptr_t>(33027 + slate), 0);
+  EXPECT_EQ(view.GetSkin(), "Slate.cjstyles");
+  EXPECT_EQ(ui::LoadedSkinPath(), GetConfigurationManager().GetStylesFolder() + "Slate.cjstyles");
+  EXPECT_EQ(ui::testing::PixelAt(standard, barPoint), (ui::Color{0xC9, 0xD3, 0xDE})) << "the skin's bars";
+  ui::CommandUpdate chosen(static_cast<int>(33027 + slate));
+  frame_->OnUpdateCommand(chosen);
+  EXPECT_EQ(chosen.check(), 1);
+  ASSERT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("ui", "skin")));
+
+  // A reopened window takes the stored skin when it is made.
+  CloseWindow();
+  ASSERT_TRUE(OpenWindow());
+  EXPECT_EQ(ui::testing::PixelAt(Bar(kStandard), barPoint), (ui::Color{0xC9, 0xD3, 0xDE}));
+
+  // Broken files keep the look.
+  os::testing::TempFolder styles;
+  std::ofstream(styles.path() + "/Broken.cjstyles") << "<visualStyle><colors><color name='Bars' value='red'/>";
+  for (const char* name : {"Broken.cjstyles", "Missing.cjstyles"}) {
+    frame_->ApplySkin(styles.path() + "/", name);
+    EXPECT_EQ(ui::testing::PixelAt(Bar(kStandard), barPoint), (ui::Color{0xC9, 0xD3, 0xDE})) << name;
+  }
+
+  frame_->WindowProc(ui::msg::kCommand, 33026, 0);
+  EXPECT_EQ(view.GetSkin(), "");
+  EXPECT_TRUE(ui::LoadedSkinPath().empty());
+  EXPECT_EQ(ui::testing::PixelAt(Bar(kStandard), barPoint), own);
 }
 
 // A language of its own beside the built-in English: every English text with "DE-" before it.
