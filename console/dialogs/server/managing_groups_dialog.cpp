@@ -11,6 +11,7 @@
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
 #include "console/pages/controls/dialog_tool_bar.h"
+#include "console/pages/controls/selection_colors.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/options/options_view.h"
 #include "platform/ui/frame/tool_bar.h"
@@ -99,6 +100,7 @@ void ManagingGroupsDialog::InitGroupList() {
   list_ = std::make_unique<ui::ReportControl>();
   list_->Create(this, kGroupList, "", rect, ui::cs::kBorder | ui::cs::kTabStop);
   list_->Show(true);
+  UseLightSelectionColors(*list_);
   ui::ReportColumn column;
   column.caption = DialogText("IDS_ADD_GROUP_DIALOG_GROUPS");
   column.width = 80;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/pages/controls/selection_colors.h"
 #include "console/pages/storage/target_list_record.h"
 
 namespace {
@@ -16,7 +17,9 @@ TargetListItems::TargetListItems() {
 }
 
 bool TargetListItems::Create(ui::Window* parent, int id, const ui::Rect& rect) {
-  return ui::ReportControl::Create(parent, id, "", rect);
+  if (!ui::ReportControl::Create(parent, id, "", rect)) return false;
+  UseLightSelectionColors(*this);
+  return true;
 }
 
 TargetListRecord* TargetListItems::RecordOfRow(int row) const {

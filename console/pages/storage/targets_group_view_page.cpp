@@ -12,6 +12,7 @@
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/pages/controls/no_items_markup.h"
+#include "console/pages/controls/selection_colors.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/snapin_item.h"
@@ -80,6 +81,7 @@ bool TargetsGroupViewPage::Create(ui::Window* parent) {
   list_.SetAutoColumnSizing(true);
   list_.SetImageManager(&images_);
   list_.SetMultipleSelection(true);
+  UseLightSelectionColors(list_);
   list_.SetRowHeightHook([](const ui::ReportRow& row) {
     const auto* record = dynamic_cast<const TargetsGroupListRecord*>(row.record);
     return record != nullptr && record->row_height > 0 ? record->row_height : 0;

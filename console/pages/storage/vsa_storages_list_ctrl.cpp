@@ -94,7 +94,14 @@ VSAStoragesListCtrl::VSAStoragesListCtrl() {
     AddColumn(shown);
     ++index;
   }
-  SetBackgroundColor(FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor()));
+  const ui::Color listColor = FromColorRef(GetConfigurationManager().GetViewOptions().GetListBackgroundColor());
+  SetBackgroundColor(listColor);
+  // Faint lines between the rows, dotted ones down the disks' volumes; the header neither sorts
+  // nor moves its columns.
+  SetGridLines(ui::ReportLineStyle::kSolid, ui::ReportLineStyle::kNone);
+  SetGridColor(listColor);
+  SetTreeLines(ui::ReportLineStyle::kDotted);
+  AllowColumnSort(false);
   SetImageManager(&images_);
   // A low flat header whose captions never wrap.
   SetHeaderHeight(kHeaderHeight);

@@ -73,7 +73,6 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   view->setHeaderHidden(!header_shown_);
   view->header()->setSectionsClickable(true);
   view->header()->setStretchLastSection(false);
-  view->header()->setSectionsMovable(false);
   ApplyHeaderStyle(*view->header(), header_style_);
   if (header_height_ > 0) view->header()->setFixedHeight(header_height_);
   auto* footer = new ReportFooter(container, *this, *view->header());
@@ -90,6 +89,7 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   impl_->view = view;
   impl_->footer = footer;
   impl_->pinned = pinned;
+  ApplyViewLooks();
   view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
 
   QObject* context = native::CallbackContext(*this);
@@ -488,7 +488,7 @@ void ReportControl::SetGroupOrder(std::vector<ReportOrderKey> columns) {
 
 void ReportControl::ColumnClicked(int column) {
   const ReportColumn* info = GetColumn(column);
-  if (info == nullptr || !info->sortable) return;
+  if (info == nullptr || !info->sortable || !column_sort_allowed_) return;
   if (sort_order_.size() == 1 && sort_order_.front().item_index == column) {
     sort_order_.front().ascending = !sort_order_.front().ascending;
   } else {
@@ -808,6 +808,54 @@ void ReportControl::SetTextColor(Color color) {
 
 void ReportControl::SetBackgroundColor(Color color) {
   background_ = color;
+  RedrawRows();
+}
+
+void ReportControl::SetGridLines(ReportLineStyle between_rows, ReportLineStyle between_columns) {
+  row_grid_ = between_rows;
+  column_grid_ = between_columns;
+  RedrawRows();
+}
+
+void ReportControl::SetGridColor(Color color) {
+  grid_color_ = color;
+  RedrawRows();
+}
+
+void ReportControl::SetTreeLines(ReportLineStyle style) {
+  tree_lines_ = style;
+  RedrawRows();
+}
+
+void ReportControl::SetSelectionColors(Color focused, Color unfocused, Color text) {
+  selection_colors_ = SelectionColors{focused, unfocused, text};
+  ApplyViewLooks();
+}
+
+void ReportControl::AllowColumnReorder(bool allow) {
+  column_reorder_allowed_ = allow;
+  ApplyViewLooks();
+}
+
+void ReportControl::AllowColumnSort(bool allow) {
+  column_sort_allowed_ = allow;
+  ApplyViewLooks();
+}
+
+void ReportControl::ApplyViewLooks() {
+  ReportView* view = impl_->view;
+  if (view == nullptr) return;
+  view->header()->setSectionsMovable(column_reorder_allowed_);
+  if (selection_colors_) {
+    QPalette palette = view->palette();
+    const auto q = [](Color c) { return QColor(c.red, c.green, c.blue); };
+    palette.setColor(QPalette::Active, QPalette::Highlight, q(selection_colors_->focused));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, q(selection_colors_->unfocused));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, q(selection_colors_->text));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, q(selection_colors_->text));
+    view->setPalette(palette);
+    if (impl_->pinned) impl_->pinned->setPalette(palette);
+  }
   RedrawRows();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class MarkupDocument;
 }  // namespace markup
 
 enum class ReportAlign { kLeft, kCenter, kRight };
+
+// How grid lines (between rows, between columns) and a tree column's lines are drawn.
+enum class ReportLineStyle { kNone, kSolid, kDotted };
 
 // A column: which record item it shows (`item_index`), its header caption (drawn by the markup
 // renderer when `header_markup` is set), width in pixels,
@@ -183,6 +187,25 @@ class ReportControl : public Control {
   markup::MarkupContext& markup_context() { return *markup_context_; }
   void SetTextColor(Color color);
   void SetBackgroundColor(Color color);
+  // Lines under every row and right of every cell (none by default), in the grid colour.
+  void SetGridLines(ReportLineStyle between_rows, ReportLineStyle between_columns);
+  void SetGridColor(Color color);
+  // The lines of a tree column that join child rows to their parent (none by default), in the
+  // style's line colour.
+  void SetTreeLines(ReportLineStyle style);
+  // Selected rows' background while the control has the keyboard focus and while it has not,
+  // and their text (by default the application's highlight colours).
+  void SetSelectionColors(Color focused, Color unfocused, Color text);
+  // What the user may do with the header: drag columns to new places (off by default) and sort
+  // by a click on a sortable column (on by default). Resizing columns stays allowed.
+  void AllowColumnReorder(bool allow);
+  void AllowColumnSort(bool allow);
+  bool IsColumnSortAllowed() const { return column_sort_allowed_; }
+  ReportLineStyle row_grid() const { return row_grid_; }
+  ReportLineStyle column_grid() const { return column_grid_; }
+  ReportLineStyle tree_lines() const { return tree_lines_; }
+  Color grid_color() const { return grid_color_; }
+  bool HasSelectionColors() const { return selection_colors_.has_value(); }
 
   // Geometry, in client pixels; empty rectangles for rows, cells or columns not shown.
   ReportHitInfo HitTest(Point point) const;
@@ -286,6 +309,20 @@ class ReportControl : public Control {
   const ImageManager* images_ = nullptr;
   Color text_color_{0, 0, 0};
   Color background_{255, 255, 255};
+  ReportLineStyle row_grid_ = ReportLineStyle::kNone;
+  ReportLineStyle column_grid_ = ReportLineStyle::kNone;
+  ReportLineStyle tree_lines_ = ReportLineStyle::kNone;
+  Color grid_color_{0xC0, 0xC0, 0xC0};
+  struct SelectionColors {
+    Color focused;
+    Color unfocused;
+    Color text;
+  };
+  std::optional<SelectionColors> selection_colors_;
+  bool column_reorder_allowed_ = false;
+  bool column_sort_allowed_ = true;
+  // Puts the selection colours and the header permissions on the view.
+  void ApplyViewLooks();
 };
 
 }  // namespace ui

@@ -58,6 +58,9 @@ class ReportDelegate : public QStyledItemDelegate {
   void Prepare(QStyleOptionViewItem* option, const QModelIndex& index) const { initStyleOption(option, index); }
 
  protected:
+  QColor GridColor() const;
+  // The cell without the grid.
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   // The styled option, with an inactive check box's cell drawn as disabled.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
@@ -108,6 +111,11 @@ class ReportView : public QTreeView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A control with selection colours of its own shows the other ones when the focus goes.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // The tree column's lines, when the control draws them, under the expand buttons.
+  void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
   // The keys also step between the rows and the footer rows kept at the bottom edge, which the
   // view itself no longer holds.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

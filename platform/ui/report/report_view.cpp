@@ -12,8 +12,45 @@
 
 namespace ui {
 
+namespace {
+
+Qt::PenStyle PenOf(ReportLineStyle style) { return style == ReportLineStyle::kDotted ? Qt::DotLine : Qt::SolidLine; }
+
+QPen LinePen(const QColor& color, ReportLineStyle style) {
+  QPen pen(color);
+  pen.setStyle(PenOf(style));
+  pen.setWidth(0);
+  return pen;
+}
+
+}  // namespace
+
 void ReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!index.isValid()) return;
+  PaintCell(painter, option, index);
+  // The grid over the cell: its bottom line and, between columns, its right one.
+  const bool rows = owner_.row_grid() != ReportLineStyle::kNone;
+  const bool columns = owner_.column_grid() != ReportLineStyle::kNone && !RowOf(index)->IsGroupRow();
+  if (!rows && !columns) return;
+  painter->save();
+  const QRect& r = option.rect;
+  if (rows) {
+    painter->setPen(LinePen(GridColor(), owner_.row_grid()));
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+  }
+  if (columns) {
+    painter->setPen(LinePen(GridColor(), owner_.column_grid()));
+    painter->drawLine(r.topRight(), r.bottomRight());
+  }
+  painter->restore();
+}
+
+QColor ReportDelegate::GridColor() const {
+  const Color c = owner_.grid_color();
+  return QColor(c.red, c.green, c.blue);
+}
+
+void ReportDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const ReportRow& row = *RowOf(index);
   if (!row.IsGroupRow()) {
     const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
@@ -53,6 +90,48 @@ void ReportDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
   if (row.IsGroupRow()) return;
   const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
   if (item != nullptr && item->has_check_box && item->check_box_inactive) option->state &= ~QStyle::State_Enabled;
+  // With selection colours of its own, the control shows the unfocused ones whenever it has not
+  // the keyboard focus, not only while its window is inactive.
+  if (owner_.HasSelectionColors() && option->widget != nullptr && !option->widget->hasFocus()) {
+    option->state &= ~QStyle::State_Active;
+  }
+}
+
+void ReportView::focusInEvent(QFocusEvent* event) {
+  QTreeView::focusInEvent(event);
+  if (alive_ && owner_.HasSelectionColors()) owner_.RedrawRows();
+}
+
+void ReportView::focusOutEvent(QFocusEvent* event) {
+  QTreeView::focusOutEvent(event);
+  if (alive_ && owner_.HasSelectionColors()) owner_.RedrawRows();
+}
+
+void ReportView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+  if (alive_ && owner_.tree_lines() != ReportLineStyle::kNone && index.isValid()) {
+    // A line down through every level whose row has rows after it, and the row's own elbow.
+    painter->save();
+    painter->setPen(LinePen(palette().color(QPalette::Mid), owner_.tree_lines()));
+    const int step = indentation();
+    int depth = 0;
+    for (QModelIndex at = index.parent(); at.isValid(); at = at.parent()) ++depth;
+    const int levels = depth + (rootIsDecorated() ? 1 : 0);
+    const int left = rect.right() + 1 - levels * step;
+    const int middle = rect.top() + rect.height() / 2;
+    const auto has_next = [this](const QModelIndex& at) { return at.row() + 1 < model()->rowCount(at.parent()); };
+    QModelIndex at = index;
+    for (int level = levels - 1; level >= 0 && at.isValid(); --level, at = at.parent()) {
+      const int x = left + level * step + step / 2;
+      if (at == index) {
+        painter->drawLine(x, at.row() == 0 && !at.parent().isValid() ? middle : rect.top(), x, has_next(at) ? rect.bottom() : middle);
+        painter->drawLine(x, middle, left + (level + 1) * step - 2, middle);
+      } else if (has_next(at)) {
+        painter->drawLine(x, rect.top(), x, rect.bottom());
+      }
+    }
+    painter->restore();
+  }
+  QTreeView::drawBranches(painter, rect, index);
 }
 
 ReportHeader::ReportHeader(ReportControl& owner)

@@ -18,6 +18,7 @@
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/response.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -109,6 +110,12 @@ TEST_F(ConfigurationListsTest, AnAppliancesDisksAndVolumesOnlyWhileItsLoginHolds
   ASSERT_NE(list.GetSelectedVolume().Get(), nullptr);
   EXPECT_EQ(list.GetSelectedVolume()->GetLogicalName(), "sdA1");
   EXPECT_EQ(list.GetSelectedDisk().Get(), nullptr) << "a volume row has no disk";
+  // A click on a column's header sorts nothing: the disks keep the appliance's order.
+  list.ColumnClicked(1);
+  EXPECT_TRUE(list.sort_order().empty());
+  EXPECT_EQ(list.FindRowByName("sdA1"), 1);
+  list.Show(true);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(host_, ui::testing::ScreenshotPath("ui", "appliance_storages")));
 }
 
 }  // namespace
