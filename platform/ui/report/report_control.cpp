@@ -90,7 +90,8 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   impl_->footer = footer;
   impl_->pinned = pinned;
   ApplyViewLooks();
-  view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
+  // The pointer's moves reach the cells' markup (its links' hover) and the pointer move hook.
+  view->setMouseTracking(true);
 
   QObject* context = native::CallbackContext(*this);
   QObject::connect(view->header(), &QHeaderView::sectionClicked, context, [this](int column) { ColumnClicked(column); });
@@ -370,6 +371,7 @@ void ReportControl::Populate() {
   kept_focused_ = nullptr;
 
   const auto rebuild = [&] {
+    DropHover();
     rows_ = BuildReportRows(records_, sort_items, group_items, collapsed_groups_);
     impl_->markup_documents.clear();
   };
@@ -411,6 +413,7 @@ void ReportControl::DropRowsBefore(const ReportRecord* going) {
     kept_focused_ = GetFocusedRow() < 0 ? nullptr : shown_rows_[static_cast<size_t>(GetFocusedRow())]->record;
     rows_dropped_ = true;
     const auto drop = [this] {
+      DropHover();
       rows_.clear();
       RebuildShownRows();
       impl_->markup_documents.clear();
@@ -694,6 +697,44 @@ markup::MarkupDocument* ReportControl::MarkupFor(const std::string& markup) cons
   return slot->root() == nullptr ? nullptr : slot.get();
 }
 
+markup::MarkupDocument* ReportControl::MarkupForCell(const ReportRow& row, int column, const std::string& markup) const {
+  if (impl_->hover_document && impl_->hover_row == &row && impl_->hover_column == column) return impl_->hover_document.get();
+  return MarkupFor(markup);
+}
+
+void ReportControl::DropHover() {
+  impl_->hover_document.reset();
+  impl_->hover_row = nullptr;
+  impl_->hover_column = -1;
+}
+
+void ReportControl::HoverMarkup(const ReportRow* row, int column, const Rect& area, Point point) {
+  const ReportColumn* shown = GetColumn(column);
+  const ReportRecordItem* item = row == nullptr || row->IsGroupRow() || shown == nullptr ? nullptr : row->record->GetItem(shown->item_index);
+  const bool markup = item != nullptr && !item->markup.empty();
+  if (!markup || row != impl_->hover_row || column != impl_->hover_column) {
+    // The pointer left the cell that had its own document: that cell is drawn as the others.
+    if (impl_->hover_document) {
+      DropHover();
+      RedrawRows();
+    }
+    if (!markup) return;
+    auto document = std::make_unique<markup::MarkupDocument>(*markup_context_);
+    if (!document->SetMarkup(item->markup)) return;
+    document->SetInvalidateCallback([view = impl_->view] {
+      if (view) view->viewport()->update();
+    });
+    impl_->hover_document = std::move(document);
+    impl_->hover_row = row;
+    impl_->hover_column = column;
+  }
+  // Held while its handlers run, as a press's document is: a handler may rebuild the rows.
+  std::unique_ptr<markup::MarkupDocument> held = std::move(impl_->hover_document);
+  held->Layout(area);
+  held->MouseMove(point);
+  if (impl_->hover_row == row && impl_->hover_column == column && !impl_->hover_document) impl_->hover_document = std::move(held);
+}
+
 bool ReportControl::RouteMarkupPointer(const ReportRow& row, int column, const Rect& area, Point point,
                                        bool press) {
   const ReportColumn* shown = GetColumn(column);
@@ -784,7 +825,6 @@ void ReportControl::SetRowHeightHook(std::function<int(const ReportRow&)> hook) 
 
 void ReportControl::SetPointerMoveHook(std::function<void(Point)> hook) {
   pointer_move_hook_ = std::move(hook);
-  if (impl_->view) impl_->view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
 }
 
 void ReportControl::PointerMoved(Point point) {

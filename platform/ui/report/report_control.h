@@ -248,6 +248,11 @@ class ReportControl : public Control {
   const ImageManager* image_manager() const { return images_; }
   // The parsed markup of a text, kept while the rows last; null for a text without elements.
   markup::MarkupDocument* MarkupFor(const std::string& markup) const;
+  // The document a cell's markup is drawn with: the hovered cell's own, else MarkupFor's.
+  markup::MarkupDocument* MarkupForCell(const ReportRow& row, int column, const std::string& markup) const;
+  // The pointer moved to `point` over the cell of `row` and `column` whose markup is laid out in
+  // `area` (both in the view's pixels); a null row: it left the cells.
+  void HoverMarkup(const ReportRow* row, int column, const Rect& area, Point point);
   // The user's left press (`press`) or release at `point` over the markup of a cell that is
   // laid out in `area` (both in the view's pixels): whether the markup took it (a link, a
   // button, a handler). The document is held while its handlers run, so a handler may rebuild
@@ -275,6 +280,8 @@ class ReportControl : public Control {
   bool AreFooterRowsPinned() const;
 
  private:
+  // Forgets the hovered cell's document (its rows are going).
+  void DropHover();
   // The removal hook of the records: the rows go before `going` does (null: every record).
   void DropRowsBefore(const ReportRecord* going);
   // Hands the press or release to the parsed document of `text` laid out in `area`.

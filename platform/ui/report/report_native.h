@@ -110,6 +110,7 @@ class ReportView : public QTreeView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // A control with selection colours of its own shows the other ones when the focus goes.
   void focusInEvent(QFocusEvent* event) override;
@@ -125,6 +126,8 @@ class ReportView : public QTreeView {
   // Hands a left press or release at `viewport_point` to the markup of the cell there; whether
   // it took it.
   bool RouteToMarkup(const QPoint& viewport_point, bool press);
+  // Where the markup of the cell at `index` is laid out, in viewport pixels.
+  QRect MarkupArea(const QModelIndex& index) const;
   ReportControl& owner_;
   QPointer<QObject> alive_;
   // The last left press went to a cell's markup: its release goes there too.
@@ -205,6 +208,11 @@ struct ReportControl::Impl {
   std::unordered_map<const ReportRecord*, const ReportRow*> row_of_record;
   // Parsed markup by its text; cells that show the same markup share one document.
   std::unordered_map<std::string, std::unique_ptr<markup::MarkupDocument>> markup_documents;
+  // The cell under the pointer whose markup has a document of its own, so that its hover (a
+  // link underlined under the pointer) shows in that cell alone.
+  const ReportRow* hover_row = nullptr;
+  int hover_column = -1;
+  std::unique_ptr<markup::MarkupDocument> hover_document;
   // True while the control itself changes the view (no notifications for it).
   bool syncing = false;
 };

@@ -54,7 +54,8 @@ void ReportDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& op
   const ReportRow& row = *RowOf(index);
   if (!row.IsGroupRow()) {
     const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
-    markup::MarkupDocument* document = item == nullptr || item->markup.empty() ? nullptr : owner_.MarkupFor(item->markup);
+    markup::MarkupDocument* document =
+        item == nullptr || item->markup.empty() ? nullptr : owner_.MarkupForCell(row, index.column(), item->markup);
     if (document == nullptr) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
@@ -266,13 +267,17 @@ void ReportView::NotifyMouse(int code, const QPoint& viewport_point) {
   owner_.Notify(code, row, index.isValid() ? index.column() : -1, {client.x(), client.y()});
 }
 
-bool ReportView::RouteToMarkup(const QPoint& viewport_point, bool press) {
-  const QModelIndex index = indexAt(viewport_point);
-  if (!alive_ || !index.isValid()) return false;
+QRect ReportView::MarkupArea(const QModelIndex& index) const {
   QStyleOptionViewItem option;
   InitOption(&option, index);
   option.text.clear();
-  const QRect area = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+}
+
+bool ReportView::RouteToMarkup(const QPoint& viewport_point, bool press) {
+  const QModelIndex index = indexAt(viewport_point);
+  if (!alive_ || !index.isValid()) return false;
+  const QRect area = MarkupArea(index);
   return owner_.RouteMarkupPointer(*RowOf(index), index.column(),
                                    Rect::FromSize(area.x(), area.y(), area.width(), area.height()),
                                    {viewport_point.x(), viewport_point.y()}, press);
@@ -336,11 +341,27 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ReportView::mouseMoveEvent(QMouseEvent* event) {
+  if (alive_) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (index.isValid()) {
+      const QRect area = MarkupArea(index);
+      owner_.HoverMarkup(RowOf(index), index.column(), Rect::FromSize(area.x(), area.y(), area.width(), area.height()),
+                         {at.x(), at.y()});
+    } else {
+      owner_.HoverMarkup(nullptr, -1, {}, {});
+    }
+  }
   if (alive_ && event->buttons() == Qt::NoButton && event->modifiers() == Qt::NoModifier) {
     const QPoint client = viewport()->mapTo(parentWidget(), event->position().toPoint());
     owner_.PointerMoved({client.x(), client.y()});
   }
   QTreeView::mouseMoveEvent(event);
+}
+
+void ReportView::leaveEvent(QEvent* event) {
+  if (alive_) owner_.HoverMarkup(nullptr, -1, {}, {});
+  QTreeView::leaveEvent(event);
 }
 
 void ReportView::keyPressEvent(QKeyEvent* event) {

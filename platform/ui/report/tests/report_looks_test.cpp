@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTreeView>
 
 #include <cstdlib>
@@ -149,6 +150,58 @@ TEST_F(UiReportLooks, HeaderPermissionsDecideSortingAndReordering) {
   emit header->sectionClicked(1);
   ASSERT_EQ(report.sort_order().size(), 1u);
   EXPECT_EQ(report.sort_order().front().item_index, 1);
+}
+
+TEST_F(UiReportLooks, ALinkIsUnderlinedUnderThePointerInItsOwnCellAlone) {
+  const std::string link =
+      "<Page><Page.Resources><Style x:Key='{x:Type Hyperlink}' TargetType='Hyperlink'>"
+      "<Setter Property='TextDecorations' Value=''/><Style.Triggers><Trigger Property='IsMouseOver' Value='True'>"
+      "<Trigger.Setters><Setter Property='TextDecorations' Value='Underline'/></Trigger.Setters></Trigger>"
+      "</Style.Triggers></Style></Page.Resources><TextBlock><Hyperlink Foreground='#0045AA'>Edit Permission"
+      "</Hyperlink></TextBlock></Page>";
+  // Rows 0 and 4 show the same markup (one shared document until the pointer comes).
+  for (const int row : {0, 4}) report.GetRow(row)->record->GetItem(1)->markup = link;
+  report.RedrawRows();
+  const auto link_pixels = [&](int row) {
+    const QImage image = Picture();
+    const Rect cell = report.GetCellRect(row, 1);
+    int count = 0;
+    for (int y = cell.top; y < cell.bottom; ++y) {
+      for (int x = cell.left; x < cell.right; ++x) {
+        // The link's blue, or a blend of it with the white (the text's smoothed edges).
+        const QColor c = image.pixelColor(x, y);
+        count += c.blue() > c.red() + 60 && c.blue() > c.green() + 30 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  const int plain = link_pixels(0);
+  const int other = link_pixels(4);
+  ASSERT_GT(plain, 0) << "the link shows";
+  QTreeView* view = ViewOf(report);
+  const auto move_to = [&](Point client) {
+    const QPoint at = view->viewport()->mapFrom(native::WidgetOf(report), QPoint(client.x, client.y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+  };
+  const Rect cell = report.GetCellRect(0, 1);
+  move_to({cell.left + 12, (cell.top + cell.bottom) / 2});
+  const int hovered = link_pixels(0);
+  EXPECT_GT(hovered, plain + 10) << "underlined under the pointer";
+  EXPECT_EQ(link_pixels(4), other) << "the other row's same link stays as it was";
+  EXPECT_TRUE(testing::SaveScreenshot(parent, testing::ScreenshotPath("ui", "report_link_hover")));
+  move_to({cell.right - 3, (cell.top + cell.bottom) / 2});
+  EXPECT_EQ(link_pixels(0), plain) << "off the link, in the same cell";
+  move_to({cell.left + 12, (cell.top + cell.bottom) / 2});
+  EXPECT_GT(link_pixels(0), plain);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view, &leave);
+  EXPECT_EQ(link_pixels(0), plain) << "gone with the pointer";
+  // The rows rebuilt under the pointer: nothing of the old cell is kept.
+  move_to({cell.left + 12, (cell.top + cell.bottom) / 2});
+  report.Populate();
+  EXPECT_EQ(link_pixels(0), plain);
 }
 
 }  // namespace
