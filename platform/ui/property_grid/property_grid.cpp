@@ -150,6 +150,7 @@ PropertyItem::~PropertyItem() {
 PropertyItem* PropertyItem::AddChildItem(PropertyKind kind, std::string_view caption, std::string_view value) {
   if (kind_ != PropertyKind::kCategory) return nullptr;
   children_.push_back(std::unique_ptr<PropertyItem>(new PropertyItem(grid_, this, kind, caption, value)));
+  if (kind == PropertyKind::kCategory) grid_.ApplyLook();
   return children_.back().get();
 }
 
@@ -293,6 +294,8 @@ QWidget* PropertyGrid::CreateWidget(QWidget* parent, std::string_view, uint32_t)
   description->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   layout->addWidget(tree, 1);
   layout->addWidget(description);
+  tree->setUniformRowHeights(!variable_heights_);
+  description->setVisible(help_shown_);
   QObject::connect(tree, &QTreeWidget::currentItemChanged, native::CallbackContext(*this), [description](QTreeWidgetItem* row) {
     const PropertyItem* item = ItemOf(row);
     description->setText(item == nullptr ? QString() : QStringLiteral("<b>%1</b><br>%2").arg(ToQt(item->caption()).toHtmlEscaped(), ToQt(item->description()).toHtmlEscaped()));
@@ -303,6 +306,7 @@ QWidget* PropertyGrid::CreateWidget(QWidget* parent, std::string_view, uint32_t)
 PropertyItem* PropertyGrid::AddCategory(std::string_view caption) {
   if (WidgetsOf(*this).tree == nullptr) return nullptr;
   categories_.push_back(std::unique_ptr<PropertyItem>(new PropertyItem(*this, nullptr, PropertyKind::kCategory, caption, {})));
+  ApplyLook();
   return categories_.back().get();
 }
 
@@ -331,6 +335,39 @@ bool PropertyGrid::SelectItem(PropertyItem* item) {
 std::string PropertyGrid::GetShownDescription() const {
   QLabel* description = WidgetsOf(*this).description;
   return description == nullptr ? std::string() : description->text().toStdString();
+}
+
+void PropertyGrid::SetVariableItemsHeight(bool variable) {
+  variable_heights_ = variable;
+  ApplyLook();
+}
+
+void PropertyGrid::ShowHelp(bool show) {
+  help_shown_ = show;
+  ApplyLook();
+}
+
+void PropertyGrid::SetTheme(PropertyGridTheme theme) {
+  theme_ = theme;
+  ApplyLook();
+}
+
+void PropertyGrid::ApplyLook() {
+  const GridWidgets widgets = WidgetsOf(*this);
+  if (widgets.tree == nullptr) return;
+  widgets.tree->setUniformRowHeights(!variable_heights_);
+  if (widgets.description != nullptr) widgets.description->setVisible(help_shown_);
+  // The kit's own look lays its categories on a shaded band; the native one leaves them plain.
+  const QBrush band = theme_ == PropertyGridTheme::kDefault ? widgets.tree->palette().brush(QPalette::Midlight) : QBrush();
+  const auto paint = [&](const auto& self, const std::vector<std::unique_ptr<PropertyItem>>& items) -> void {
+    for (const auto& item : items) {
+      if (item->kind() != PropertyKind::kCategory) continue;
+      for (int column = 0; column < widgets.tree->columnCount(); ++column) item->native_->row->setBackground(column, band);
+      self(self, item->children());
+    }
+  };
+  paint(paint, categories_);
+  widgets.tree->doItemsLayout();
 }
 
 void PropertyGrid::ItemChanged(PropertyItem& item) {

@@ -90,11 +90,25 @@ class PropertyItem {
   std::unique_ptr<Native> native_;
 };
 
+// How the grid's rows look: the kit's own (categories on a shaded band) or the platform's
+// native one (categories on the rows' plain background).
+enum class PropertyGridTheme { kDefault, kNative };
+
 // Contract as Control. Items are added after Create. UI thread.
 class PropertyGrid : public Control {
  public:
   PropertyGrid();
   ~PropertyGrid() override;
+
+  // Rows of their own height, each as high as its caption and editor ask (a caption of several
+  // lines makes a taller row); off, the default: every row as high as one line.
+  void SetVariableItemsHeight(bool variable);
+  // The help panel under the rows, with the selected item's caption and description; shown by
+  // default.
+  void ShowHelp(bool show);
+  bool IsHelpShown() const { return help_shown_; }
+  void SetTheme(PropertyGridTheme theme);
+  PropertyGridTheme theme() const { return theme_; }
 
   // A top-level category (null before Create).
   PropertyItem* AddCategory(std::string_view caption);
@@ -115,7 +129,12 @@ class PropertyGrid : public Control {
  private:
   friend class PropertyItem;
   void ItemChanged(PropertyItem& item);
+  // Puts the rows' height rule, the help panel and the theme on the widgets.
+  void ApplyLook();
   std::vector<std::unique_ptr<PropertyItem>> categories_;
+  bool variable_heights_ = false;
+  bool help_shown_ = true;
+  PropertyGridTheme theme_ = PropertyGridTheme::kDefault;
 };
 
 }  // namespace ui
