@@ -102,6 +102,9 @@ bool CConfiguratorDlg::OnInitDialog() {
 void CConfiguratorDlg::BuildGrid() {
   ConfigurationManager* manager = ConfigurationManager::GetInstance();
   const LVStorageSettings& settings = manager->m_settings;
+  // Each row as high as it asks, in the platform's own look.
+  m_wndPropertyGrid.SetVariableItemsHeight(true);
+  m_wndPropertyGrid.SetTheme(ui::PropertyGridTheme::kNative);
 
   ui::PropertyItem* debug = m_wndPropertyGrid.AddCategory("Debug Settings");
   debug->SetTooltip("Debug Settings");

@@ -72,6 +72,9 @@ bool EventRuleActionDialog::OnInitDialog() {
   grid_->Create(this, kPropertyGrid, "",
                 ui::Rect{kGridLeft, kGridTop, client.width - kGridRightInset, client.height - kGridBottomInset},
                 ui::cs::kTabStop);
+  // Rows of one height, no help panel: the rows have the whole box.
+  grid_->SetVariableItemsHeight(false);
+  grid_->ShowHelp(false);
   int selected = 0;
   for (int item = 0; givenAction_.Get() != nullptr && item < static_cast<int>(kindNames_.size()); ++item) {
     if (EqualsIgnoringCase(kindNames_[item], givenAction_->GetType())) {
