@@ -98,7 +98,7 @@ bool HostPerformancePage::Create(ui::Window* parent, int) {
       toolBar_.AddButton(kPerformanceButtons[i].id, PerformanceText(kPerformanceButtons[i].key), static_cast<uint32_t>(kPerformanceButtons[i].icon),
                          ui::ButtonStyle::kIconAndCaption);
     }
-    toolBar_.AddLabel(PerformanceText(kPerformanceLabelKeys[0]));
+    toolBar_.AddLabel(PerformanceText(kPerformanceLabelKeys[0]), static_cast<uint32_t>(kPeriodIcon));
     toolBar_.AddButton(kLastHourCommand, PerformanceText(kPerformanceButtons[2].key), 0, ui::ButtonStyle::kCaption);
     toolBar_.AddButton(kLast24HoursCommand, PerformanceText(kPerformanceButtons[3].key), 0, ui::ButtonStyle::kCaption);
     toolBar_.AddLabel(PerformanceText(kPerformanceLabelKeys[1]));

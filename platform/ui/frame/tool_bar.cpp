@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -266,8 +267,14 @@ void ToolBar::ApplyFace(Item& item) {
   auto* shown = static_cast<QToolBar*>(native::WidgetOf(*this))->widgetForAction(item.action);
   if (tips_ != nullptr && shown != nullptr) tips_->Watch(*shown);
   // A label shows its own widget's text, not its action's.
-  if (auto* label = qobject_cast<QLabel*>(shown); label != nullptr && item.kind == Kind::kLabel) {
-    label->setText(ToQt(item.caption));
+  if (item.kind == Kind::kLabel && shown != nullptr) {
+    auto* label = shown->findChild<QLabel*>(QStringLiteral("text"));
+    if (label != nullptr) label->setText(ToQt(item.caption));
+    if (auto* picture = shown->findChild<QLabel*>(QStringLiteral("icon"))) {
+      const QIcon icon = native::IconOf(frame_ != nullptr ? frame_->image_manager() : images_, item.icon);
+      picture->setPixmap(icon.pixmap(static_cast<QToolBar*>(native::WidgetOf(*this))->iconSize()));
+      picture->setVisible(!icon.isNull());
+    }
   }
   if (item.kind == Kind::kButton || item.kind == Kind::kPopup) {
     item.action->setIcon(native::IconOf(frame_ != nullptr ? frame_->image_manager() : images_, item.icon));
@@ -309,10 +316,22 @@ int ToolBar::AddPopup(int command_id, std::string_view caption, const Menu& menu
   return GetControlCount() - 1;
 }
 
-int ToolBar::AddLabel(std::string_view text) {
-  Item& item = AddItem(Kind::kLabel, 0, text, 0, ButtonStyle::kCaption);
+int ToolBar::AddLabel(std::string_view text, uint32_t icon) {
+  Item& item = AddItem(Kind::kLabel, 0, text, icon, ButtonStyle::kCaption);
   auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
-  item.action = bar->addWidget(new QLabel(ToQt(text), bar));
+  // The icon and the text side by side, as the bar's buttons show theirs.
+  auto* label = new QWidget(bar);
+  auto* layout = new QHBoxLayout(label);
+  layout->setContentsMargins(2, 0, 2, 0);
+  layout->setSpacing(3);
+  auto* picture = new QLabel(label);
+  picture->setObjectName(QStringLiteral("icon"));
+  auto* caption = new QLabel(ToQt(text), label);
+  caption->setObjectName(QStringLiteral("text"));
+  layout->addWidget(picture);
+  layout->addWidget(caption);
+  item.action = bar->addWidget(label);
+  ApplyFace(item);
   return GetControlCount() - 1;
 }
 

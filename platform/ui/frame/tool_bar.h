@@ -51,7 +51,8 @@ class ToolBar : public Window {
   int AddButton(int command_id, std::string_view caption, uint32_t icon = 0, ButtonStyle style = ButtonStyle::kIcon);
   int AddPopup(int command_id, std::string_view caption, const Menu& menu, uint32_t icon = 0,
                ButtonStyle style = ButtonStyle::kCaption);
-  int AddLabel(std::string_view text);
+  // A label, with the bar's icon `icon` (0: none) before its text.
+  int AddLabel(std::string_view text, uint32_t icon = 0);
   int AddComboBox(int command_id, int width);
   // A separator of the style's width, or of `width` pixels.
   int AddSeparator(int width = 0);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -211,6 +212,28 @@ TEST_F(UiCommandBars, AMarkupTipShowsAtThePointerSizedToItsMarkupAndGoesWithTheP
   frame.SetTooltipStyle(FrameWindow::kPlainTooltips);
   ASSERT_TRUE(bar->SetTooltip(kBarsRefresh, tip));
   EXPECT_EQ(refresh->toolTip().toStdString(), tip);
+}
+
+TEST_F(UiCommandBars, ALabelShowsItsIconBeforeItsText) {
+  bar->SetIconSize(24);
+  const int with_icon = bar->AddLabel("Period:", kBarsRefresh);
+  const int without = bar->AddLabel("Counter:");
+  QApplication::processEvents();
+  auto* widget = static_cast<QToolBar*>(native::WidgetOf(*bar));
+  const auto parts = [&](int index) {
+    QWidget* shown = widget->widgetForAction(widget->actions().at(index));
+    return std::pair{shown->findChild<QLabel*>(QStringLiteral("icon")), shown->findChild<QLabel*>(QStringLiteral("text"))};
+  };
+  const auto [icon, text] = parts(with_icon);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->pixmap().size(), QSize(24, 24)) << "at the bar's icon size";
+  EXPECT_LT(icon->geometry().right(), text->geometry().left()) << "before the text";
+  EXPECT_EQ(text->text(), "Period:");
+  EXPECT_FALSE(parts(without).first->isVisible()) << "no icon, no room for one";
+  ASSERT_TRUE(bar->SetCaptionAt(with_icon, "Zeitraum:"));
+  EXPECT_EQ(text->text(), "Zeitraum:") << "a new language keeps the icon";
+  EXPECT_TRUE(icon->isVisible());
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(FrameFixture, MenuAndToolBarCommandsReachTheFrameWithTheirUpdateStates) {
   // A label's new caption is what it shows.
   const int label = bar->FindControl(kView) - 1;
   ASSERT_TRUE(bar->SetCaptionAt(label, "Show:"));
-  auto* shown = static_cast<QToolBar*>(native::WidgetOf(*bar))->findChild<QLabel*>();
+  auto* shown = static_cast<QToolBar*>(native::WidgetOf(*bar))->findChild<QLabel*>(QStringLiteral("text"));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->text().toStdString(), "Show:");
   EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{kRefresh, 0}}));
