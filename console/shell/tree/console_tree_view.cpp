@@ -24,6 +24,10 @@ constexpr ui::Color kTreeBackground{240, 240, 240};
 constexpr ui::Color kSelectedFocused{221, 222, 222};
 constexpr ui::Color kSelectedUnfocused{231, 232, 232};
 constexpr int kRowHeight = 25;
+// The tree's own expand glyphs, collapsed and expanded, in place of the kit's.
+constexpr uint32_t kCollapsedGlyph = 33912;
+constexpr uint32_t kExpandedGlyph = 33913;
+constexpr int kGlyphSize = 12;
 
 // A device of the SPTI kind is shown only with a target name and without a parent device.
 bool IsHiddenPassThroughDevice(const SnapinItem& item) {
@@ -64,6 +68,8 @@ bool ConsoleTreeView::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   tree_->SetRowHeight(kRowHeight);
   tree_->SetBackgroundColor(kTreeBackground);
   tree_->SetImageManager(images_.get());
+  for (const uint32_t glyph : {kCollapsedGlyph, kExpandedGlyph}) images_->SetIcon(glyph, ui::ResourceIcons().Get(glyph, kGlyphSize));
+  tree_->SetTreeGlyphs(kCollapsedGlyph, kExpandedGlyph);
   tree_->SetPaintHook([this](const ui::ReportRow& row, int, ui::ReportCellLook& look) {
     if (row.record == nullptr) return;
     for (int selected : tree_->GetSelectedRows()) {

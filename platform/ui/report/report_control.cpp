@@ -867,6 +867,12 @@ void ReportControl::SetTreeLines(ReportLineStyle style) {
   RedrawRows();
 }
 
+void ReportControl::SetTreeGlyphs(uint32_t collapsed, uint32_t expanded) {
+  collapsed_glyph_ = collapsed;
+  expanded_glyph_ = expanded;
+  RedrawRows();
+}
+
 void ReportControl::SetSelectionColors(Color focused, Color unfocused, Color text) {
   selection_colors_ = SelectionColors{focused, unfocused, text};
   ApplyViewLooks();

@@ -193,6 +193,11 @@ class ReportControl : public Control {
   // The lines of a tree column that join child rows to their parent (none by default), in the
   // style's line colour.
   void SetTreeLines(ReportLineStyle style);
+  // The expand buttons of a tree column drawn as the icons `collapsed` and `expanded` of the
+  // control's image manager (ids; 0 for the style's own buttons, the default).
+  void SetTreeGlyphs(uint32_t collapsed, uint32_t expanded);
+  uint32_t collapsed_glyph() const { return collapsed_glyph_; }
+  uint32_t expanded_glyph() const { return expanded_glyph_; }
   // Selected rows' background while the control has the keyboard focus and while it has not,
   // and their text (by default the application's highlight colours).
   void SetSelectionColors(Color focused, Color unfocused, Color text);
@@ -326,6 +331,8 @@ class ReportControl : public Control {
     Color text;
   };
   std::optional<SelectionColors> selection_colors_;
+  uint32_t collapsed_glyph_ = 0;
+  uint32_t expanded_glyph_ = 0;
   bool column_reorder_allowed_ = false;
   bool column_sort_allowed_ = true;
   // Puts the selection colours and the header permissions on the view.

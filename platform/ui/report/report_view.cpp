@@ -7,12 +7,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/native.h"
 #include "platform/ui/report/report_native.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
 
 namespace {
+
+// The side of the tree's own expand glyphs.
+constexpr int kGlyphSize = 12;
 
 Qt::PenStyle PenOf(ReportLineStyle style) { return style == ReportLineStyle::kDotted ? Qt::DotLine : Qt::SolidLine; }
 
@@ -131,6 +136,19 @@ void ReportView::drawBranches(QPainter* painter, const QRect& rect, const QModel
       }
     }
     painter->restore();
+  }
+  // The control's own glyphs for the expand button, centred in the row's own level.
+  const uint32_t glyph = isExpanded(index) ? owner_.expanded_glyph() : owner_.collapsed_glyph();
+  const ImageManager* images = owner_.image_manager();
+  if (alive_ && glyph != 0 && images != nullptr && images->Contains(glyph) && index.isValid()) {
+    if (model()->hasChildren(index)) {
+      const QImage picture = native::PixelsOf(images->Get(glyph, kGlyphSize));
+      const int step = indentation();
+      const QRect cell(rect.right() + 1 - step, rect.top(), step, rect.height());
+      const QPoint at(cell.x() + (cell.width() - picture.width()) / 2, cell.y() + (cell.height() - picture.height()) / 2);
+      painter->drawImage(at, picture);
+    }
+    return;
   }
   QTreeView::drawBranches(painter, rect, index);
 }

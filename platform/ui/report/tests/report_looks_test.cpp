@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/native.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/report/tests/report_test_support.h"
 #include "platform/ui/testing/screenshot.h"
@@ -109,6 +111,41 @@ TEST_F(UiReportLooks, DottedTreeLinesJoinTheChildrenToTheirParent) {
   report.SetTreeLines(ReportLineStyle::kDotted);
   EXPECT_GT(lines_left_of(2), 4) << "the first child's elbow";
   EXPECT_GT(lines_left_of(3), 4) << "the last child's elbow";
+}
+
+TEST_F(UiReportLooks, TheControlsOwnGlyphsReplaceTheExpandButtons) {
+  ImageManager glyphs;
+  const auto plain = [](QColor color) {
+    QImage pixels(12, 12, QImage::Format_ARGB32);
+    pixels.fill(color);
+    return native::ImageFrom(pixels);
+  };
+  constexpr uint32_t kCollapsed = 33912;
+  constexpr uint32_t kExpanded = 33913;
+  glyphs.SetIcon(kCollapsed, plain(Qt::red));
+  glyphs.SetIcon(kExpanded, plain(Qt::green));
+  report.SetImageManager(&glyphs);
+  report.SetTreeGlyphs(kCollapsed, kExpanded);
+  // The colours left of row b's cell: its expand button.
+  const auto button = [&](int row) {
+    const QImage image = Picture();
+    const Rect cell = report.GetCellRect(row, 0);
+    int red = 0;
+    int green = 0;
+    for (int y = cell.top; y < cell.bottom; ++y) {
+      for (int x = 2; x < cell.left; ++x) {
+        red += image.pixel(x, y) == QColor(Qt::red).rgb() ? 1 : 0;
+        green += image.pixel(x, y) == QColor(Qt::green).rgb() ? 1 : 0;
+      }
+    }
+    return std::pair{red, green};
+  };
+  EXPECT_EQ(button(1), std::pair(0, 144)) << "expanded: the whole 12 x 12 expanded glyph";
+  EXPECT_EQ(button(0), std::pair(0, 0)) << "a row without children has none";
+  ASSERT_TRUE(report.ExpandRow(1, false));
+  EXPECT_EQ(button(1), std::pair(144, 0));
+  report.SetTreeGlyphs(0, 0);
+  EXPECT_EQ(button(1), std::pair(0, 0)) << "the style's own button again";
 }
 
 TEST_F(UiReportLooks, SelectionColoursFollowTheFocus) {
