@@ -1,6 +1,7 @@
 #include "platform/ui/xml_resources/skin_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -31,6 +32,8 @@ std::optional<uint32_t> ColorValue(const std::string& text) {
 }  // namespace
 
 std::optional<SkinFile> ReadSkinFile(const std::string& path, std::string* error) {
+  // Only a plain file: opening a pipe or a device put there would wait for a writer, or never end.
+  if (!QFileInfo(QString::fromStdString(path)).isFile()) return Refused(error, "the skin is no plain file");
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return Refused(error, "the skin file cannot be read");
   if (file.size() > kMaxSkinFileBytes) return Refused(error, "the skin file is too large");

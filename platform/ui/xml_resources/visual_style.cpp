@@ -1,12 +1,15 @@
 #include "platform/ui/xml_resources/visual_style.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QXmlStreamReader>
 
 namespace ui {
 
 std::string GetVisualStyleDocumentationProperty(const std::string& path, std::string_view name) {
+  // Only a plain file: opening a pipe or a device put among the styles would wait for a writer.
+  if (!QFileInfo(QString::fromStdString(path)).isFile()) return {};
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return {};
   QXmlStreamReader reader(&file);

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/xml_resources/skin_file.h"
+#include "platform/ui/xml_resources/visual_style.h"
 
 namespace ui {
 namespace {
@@ -116,6 +119,12 @@ TEST_F(UiSkins, ABrokenOrHostileSkinKeepsTheLookAsItWas) {
     EXPECT_EQ(LoadedSkinPath(), good) << c.what;
   }
   EXPECT_FALSE(LoadSkin(folder.path() + "/Missing.cjstyles"));
+  // A pipe among the styles is refused unopened (opening it would wait for a writer).
+  const std::string pipe = folder.path() + "/Pipe.cjstyles";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(LoadSkin(pipe));
+  EXPECT_TRUE(GetVisualStyleDocumentationProperty(pipe, "DisplayName").empty());
+  EXPECT_FALSE(LoadSkin("/dev/zero")) << "a device";
   EXPECT_FALSE(LoadSkin(folder.path())) << "a folder";
   EXPECT_EQ(Window(), skinned);
 }
