@@ -1,9 +1,12 @@
 #include "platform/ui/frame/bar_tip.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 
 #include "platform/ui/markup/context.h"
@@ -71,8 +74,14 @@ bool BarTips::ShowFor(QWidget& button, const QPoint& global) {
   }
   const Size size = document_->Measure({markup::kInfinite, markup::kInfinite});
   if (!window_) window_ = new MarkupTipWindow(button.window(), *document_);
-  window_->resize(std::max(1, size.width), std::max(1, size.height));
-  window_->move(global + QPoint(0, kPointerOffset));
+  // Within the screen whatever the markup asks, and moved in from its right and bottom edges.
+  const QRect screen = button.screen() != nullptr ? button.screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
+  const QSize shown(std::clamp(size.width, 1, std::max(1, screen.width())), std::clamp(size.height, 1, std::max(1, screen.height())));
+  QPoint at = global + QPoint(0, kPointerOffset);
+  at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - shown.width())));
+  at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - shown.height())));
+  window_->resize(shown);
+  window_->move(at);
   document_->InvalidateLayout();
   window_->show();
   window_->update();

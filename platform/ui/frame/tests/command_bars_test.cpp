@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -197,6 +198,14 @@ TEST_F(UiCommandBars, AMarkupTipShowsAtThePointerSizedToItsMarkupAndGoesWithTheP
   QApplication::sendEvent(refresh, &leave);
   EXPECT_EQ(bar->GetShownTooltipRect(), Rect{}) << "gone with the pointer";
 
+  // A tip larger than the screen stays within it.
+  ASSERT_TRUE(bar->SetTooltip(kBarsRefresh, "<Border Width='100000' Height='90000' Background='#FFFFFF'/>"));
+  QApplication::sendEvent(refresh, &ask);
+  const QRect screen = refresh->screen()->availableGeometry();
+  const Rect huge = bar->GetShownTooltipRect();
+  EXPECT_EQ(huge.Width(), screen.width());
+  EXPECT_EQ(huge.Height(), screen.height());
+  EXPECT_EQ(huge.left, screen.left());
   // A text without elements is the tip's text; a press hides the tip; plain tips stay the
   // toolkit's.
   ASSERT_TRUE(bar->SetTooltip(kBarsRefresh, "just text"));
