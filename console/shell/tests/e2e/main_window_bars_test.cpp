@@ -390,16 +390,21 @@ TEST_F(MainWindowBarsTest, TheShippedSkinChangesTheLookABrokenOneKeepsItAndTheDe
   ASSERT_LT(slate, view.GetSkins().size()) << "the Styles folder ships the skin";
   EXPECT_EQ(view.GetSkins()[slate].displayName, "Slate");
   Select(host_.GetValueText(), SnapinItem::kServer);
-  ui::ToolBar& standard = Bar(kStandard);
-  const ui::Rect bar = standard.GetRect();
-  const ui::Point barPoint{bar.Width() - 4, bar.Height() / 2};
-  const ui::Color own = ui::testing::PixelAt(standard, barPoint);
+  // A point of the Standard bar's own fill, at its right end (the bar as it is now: a window
+  // reopened lays its bars out again).
+  const auto barPixel = [this] {
+    ui::ToolBar& standard = Bar(kStandard);
+    const ui::Rect bar = standard.GetRect();
+    return ui::testing::PixelAt(standard, ui::Point{bar.Width() - 4, bar.Height() / 2});
+  };
+  ASSERT_TRUE(Bar(kStandard).IsVisible());
+  const ui::Color own = barPixel();
   EXPECT_EQ(own, (ui::Color{0xF0, 0xF0, 0xF0}));
 
   frame_->WindowProc(ui::msg::kCommand, static_cast<uintptr_t>(33027 + slate), 0);
   EXPECT_EQ(view.GetSkin(), "Slate.cjstyles");
   EXPECT_EQ(ui::LoadedSkinPath(), GetConfigurationManager().GetStylesFolder() + "Slate.cjstyles");
-  EXPECT_EQ(ui::testing::PixelAt(standard, barPoint), (ui::Color{0xC9, 0xD3, 0xDE})) << "the skin's bars";
+  EXPECT_EQ(barPixel(), (ui::Color{0xC9, 0xD3, 0xDE})) << "the skin's bars";
   ui::CommandUpdate chosen(static_cast<int>(33027 + slate));
   frame_->OnUpdateCommand(chosen);
   EXPECT_EQ(chosen.check(), 1);
@@ -408,20 +413,21 @@ TEST_F(MainWindowBarsTest, TheShippedSkinChangesTheLookABrokenOneKeepsItAndTheDe
   // A reopened window takes the stored skin when it is made.
   CloseWindow();
   ASSERT_TRUE(OpenWindow());
-  EXPECT_EQ(ui::testing::PixelAt(Bar(kStandard), barPoint), (ui::Color{0xC9, 0xD3, 0xDE}));
+  ASSERT_TRUE(Bar(kStandard).IsVisible());
+  EXPECT_EQ(barPixel(), (ui::Color{0xC9, 0xD3, 0xDE}));
 
   // Broken files keep the look.
   os::testing::TempFolder styles;
   std::ofstream(styles.path() + "/Broken.cjstyles") << "<visualStyle><colors><color name='Bars' value='red'/>";
   for (const char* name : {"Broken.cjstyles", "Missing.cjstyles"}) {
     frame_->ApplySkin(styles.path() + "/", name);
-    EXPECT_EQ(ui::testing::PixelAt(Bar(kStandard), barPoint), (ui::Color{0xC9, 0xD3, 0xDE})) << name;
+    EXPECT_EQ(barPixel(), (ui::Color{0xC9, 0xD3, 0xDE})) << name;
   }
 
   frame_->WindowProc(ui::msg::kCommand, 33026, 0);
   EXPECT_EQ(view.GetSkin(), "");
   EXPECT_TRUE(ui::LoadedSkinPath().empty());
-  EXPECT_EQ(ui::testing::PixelAt(Bar(kStandard), barPoint), own);
+  EXPECT_EQ(barPixel(), own);
 }
 
 // A language of its own beside the built-in English: every English text with "DE-" before it.
