@@ -4,11 +4,13 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/server/network_interface_dialog.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/network_interface.h"
 #include "console/model/server_network_interfaces.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_view.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_item.h"
 #include "platform/ui/controls/control_style.h"
@@ -42,6 +44,9 @@ LumivaneNetworkListCtrl::LumivaneNetworkListCtrl() {
     AddColumn(shown);
   }
   SetImageManager(&images_);
+  // The console's list base wears the themed header; the flat option leaves the kit's own.
+  SetHeaderStyle(GetConfigurationManager().GetViewOptions().IsColumnStyleFlat() ? ui::HeaderStyle::kFlat
+                                                                                : ui::HeaderStyle::kThemed);
 }
 
 LumivaneNetworkListCtrl::~LumivaneNetworkListCtrl() { Destroy(); }
