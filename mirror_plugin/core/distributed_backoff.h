@@ -12,6 +12,9 @@ namespace duplane {
 inline constexpr uint32_t kDistributedRetryPeriodMs = 200;
 // How long a partner's entry or write lock is honoured without word from its owner.
 inline constexpr uint32_t kDistributedLockTimeoutMs = 30000;
+// How long a partner's entry may keep this node's own Enter out before its owner is asked once
+// whether it still holds the section (its Leave may have been lost on a link that went down).
+inline constexpr uint32_t kDistributedEntryQueryMs = 1000;
 
 // Seeds the calling thread's generator with the current time in whole seconds since 1970, as a
 // single-writer sharer does when it is made.

@@ -157,7 +157,7 @@ bool CDistributedCriticalSection::EnterAttempts(uint32_t limit_ms, uint16_t entr
     }
     state_lock_.Enter();
     if (m_bIsLocked && m_ulOwnerID != local_id_) {
-      CheckDistSharerEntriesTimeout();
+      CheckDistSharerEntriesTimeout(true);
       if (m_bIsLocked && m_ulOwnerID != local_id_) {
         LogDetail("%s: (CSid = 0x%X) section is locked by dist sharer ID 0x%X.", kMethod, id_,
                   m_ulOwnerID);
@@ -346,12 +346,18 @@ bool CDistributedCriticalSection::ForceLeaveOnTheDistributeSharersSide(uint32_t*
   return true;
 }
 
-void CDistributedCriticalSection::CheckDistSharerEntriesTimeout() {
+void CDistributedCriticalSection::CheckDistSharerEntriesTimeout(bool entering_here) {
   static constexpr char kMethod[] = "CDistributedCriticalSection::CheckDistSharerEntriesTimeout";
   std::lock_guard hold(state_lock_);
   for (auto it = m_EntriesFromDistSharers.begin(); it != m_EntriesFromDistSharers.end();) {
     const uint32_t now = os::TickCount();
-    if (os::TickElapsed(it->tick, now) <= kDistributedLockTimeoutMs) {
+    const uint32_t age = os::TickElapsed(it->tick, now);
+    const bool timed_out = age > kDistributedLockTimeoutMs;
+    // An entry whose owner's Leave was lost (sent over a link that was cut just then) kept a
+    // decision about a partner waiting the whole time-out, and every write completion behind
+    // it: its owner is asked at once whether it still holds the section.
+    const bool ask_now = entering_here && !it->owner_asked && age > kDistributedEntryQueryMs;
+    if (!timed_out && !ask_now) {
       ++it;
       continue;
     }
@@ -359,7 +365,19 @@ void CDistributedCriticalSection::CheckDistSharerEntriesTimeout() {
     uint32_t answer = 0;
     if (owner != nullptr && owner->IsConnectionValid() &&
         owner->SendCommand(id_, DIST_CRIT_SECTION_COMMAND_ID_TIMEOUT_NOTIFY, 0, &answer)) {
+      if (ask_now && !timed_out) {
+        LogAlways("%s: (CSid = 0x%X) the entry 0x%X of sharer 0x%X has kept this node out for %u "
+                  "ms; its owner is asked to drop it unless it holds the section.",
+                  kMethod, id_, it->m_wEntryId, it->m_DistSharerID, age);
+      }
       it->tick = now;  // the owner is alive and has been told
+      it->owner_asked = true;
+      ++it;
+      continue;
+    }
+    if (!timed_out) {
+      // Not told now: the entry waits for its time-out, as one of an owner out of reach does.
+      it->owner_asked = true;
       ++it;
       continue;
     }
@@ -404,18 +422,18 @@ uint32_t CDistributedCriticalSection::PushLocked(uint32_t sender, uint32_t comma
                                                  uint16_t entry_id) {
   switch (command) {
     case DIST_CRIT_SECTION_COMMAND_ID_ENTER:
-      if (m_bIsLocked && m_ulOwnerID != sender) CheckDistSharerEntriesTimeout();
+      if (m_bIsLocked && m_ulOwnerID != sender) CheckDistSharerEntriesTimeout(false);
       if (!m_bIsLocked) {
         m_bIsLocked = true;
         m_ulOwnerID = sender;
-        m_EntriesFromDistSharers.push_back({sender, entry_id, os::TickCount()});
+        m_EntriesFromDistSharers.push_back({sender, entry_id, os::TickCount(), false});
         LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, entryId = 0x%X, cmdID = %u(ENTER), "
                   "result = ACCEPTED.",
                   kPush, id_, sender, entry_id, command);
         return kDistributedAccepted;
       }
       if (m_ulOwnerID == sender) {
-        m_EntriesFromDistSharers.push_back({sender, entry_id, os::TickCount()});
+        m_EntriesFromDistSharers.push_back({sender, entry_id, os::TickCount(), false});
         LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, entryID = 0x%X, cmdID = %u(ENTER), "
                   "result = ACCEPTED.",
                   kPush, id_, sender, entry_id, command);

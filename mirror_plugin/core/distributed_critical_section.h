@@ -111,6 +111,7 @@ class CDistributedCriticalSection {
     uint32_t m_DistSharerID;
     uint16_t m_wEntryId;
     uint32_t tick;  // when it was accepted or last refreshed
+    bool owner_asked = false;  // its owner was told once that it keeps this node's Enter out
   };
   struct EntryOnSharer {
     CDistributedCriticalSectionSharer* sharer;
@@ -122,8 +123,11 @@ class CDistributedCriticalSection {
   bool EnterAttempts(uint32_t limit_ms, uint16_t entry_id,
                      const std::function<bool()>& give_up = nullptr);
   uint16_t NextEntryId();
-  // Called with the state lock held.
-  void CheckDistSharerEntriesTimeout();
+  // Called with the state lock held. Drops the partners' entries whose owners are gone; an
+  // owner that answers is told of an entry past the time-out, and, while this node's own Enter
+  // waits (`entering_here`), already of one older than kDistributedEntryQueryMs: its reset task
+  // drops the entry as soon as the owner does not hold the section itself.
+  void CheckDistSharerEntriesTimeout(bool entering_here);
   bool EnterOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
   bool LeaveOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
   bool ForceLeaveOnTheDistributeSharersSide(uint32_t* result);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
+#include <thread>
 
 #include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/core/distributed_backoff.h"
@@ -241,6 +243,71 @@ TEST(DistributedSectionTest, AnOldEntryStaysWhileItsOwnerAnswersAndGoesWhenItDoe
   ASSERT_TRUE(AdvanceUntil(clock, [&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }));
   clock.Advance(10 * kDistributedRetryPeriodMs);
   EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 1);
+}
+
+// Whether `condition` comes to hold while the clock stands still (false after a minute of real
+// time): what the threads do at once, without waiting for any time to pass.
+template <typename Condition>
+bool SettlesWithoutTime(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// A's Leave lost on B (the link it went over was cut just then) left A's entry on B. B's own
+// Enter asks A about it once the entry has kept it out a second, not only past the time-out (a
+// decision about a partner waited 30 s so, and every write completion behind it), and A's reset
+// task drops the entry at once when A no longer holds the section, or when A leaves it: one
+// notice for the whole wait, and an entry that A still holds stands.
+TEST(DistributedSectionTest, AnEntryKeepingThisNodeOutIsAskedAboutAtOnceAndGoesWhenItsOwnerIsDone) {
+  struct Row {
+    const char* name;
+    bool owner_still_holds;  // A is inside the section while B waits, and leaves it later
+  };
+  for (const Row row : {Row{"a lost Leave", false}, Row{"an owner still inside", true}}) {
+    SCOPED_TRACE(row.name);
+    os::ManualClock clock;
+    os::ScopedClockOverride use(clock);
+    SectionNodes nodes(2, kSectionFailover);
+    const uint16_t held = nodes[0].Enter();
+    if (!row.owner_still_holds) {
+      nodes.link(0, 1).delivered = false;
+      nodes[0].Leave(held);
+      nodes.link(0, 1).delivered = true;
+    }
+    std::atomic<bool> b_entered{false};
+    os::Thread b;
+    ASSERT_EQ(b.Start([&] {
+      nodes[1].Leave(nodes[1].Enter());
+      b_entered = true;
+      return 0u;
+    }), os::kErrorSuccess);
+    ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's entry";
+    EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 0) << "A was asked about an entry just made";
+    // The entry is a second old at B's next attempt, far short of the time-out.
+    clock.Advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+    ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) != 0; }))
+        << "A was not asked about its entry before the time-out";
+    if (row.owner_still_holds) {
+      // A's reset task waits while A holds the section, and sends nothing.
+      for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(clock.AwaitSleepersUnless(1, b));
+        clock.Advance(kDistributedRetryPeriodMs);
+      }
+      EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 0);
+      EXPECT_FALSE(b_entered.load()) << "B entered while A held the section";
+      nodes[0].Leave(held);
+    } else {
+      ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }))
+          << "A's reset task did not drop the entry it no longer holds";
+    }
+    ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
+    b.Join(os::kInfinite);
+    EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 1);
+  }
 }
 
 // Two ENTERs that crossed on a cut link, both accepted and both answers lost: A's copy is held
