@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/async_task.h"
 
@@ -45,6 +47,38 @@ std::vector<SentRequest> SentRequests(ScriptedLun& lun) {
     sent.push_back({static_cast<uint32_t>(parameter & 0xFF), static_cast<uint32_t>(parameter >> 32)});
   }
   return sent;
+}
+
+// A bitmap update (code 31) as it reached a partner: the region and whether it asks for a mark.
+struct HandedRegion {
+  uint64_t first_sector;
+  uint32_t sectors;
+  bool mark;
+  bool operator==(const HandedRegion&) const = default;
+};
+
+std::vector<HandedRegion> HandedRegions(ScriptedLun& lun) {
+  std::vector<HandedRegion> handed;
+  for (const ArrivedCommand& arrived : lun.Arrived()) {
+    if (arrived.cdb[0] != SCSIOP_LV_HA_CONTROL_COMMAND ||
+        arrived.cdb[1] != COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE ||
+        arrived.data.size() != kBitmapUpdateRecordSize) {
+      continue;
+    }
+    const uint8_t* record = arrived.data.data();
+    handed.push_back({LittleEndian(record + 260, 8), static_cast<uint32_t>(LittleEndian(record + 268, 4)),
+                      LittleEndian(record + 272, 4) != 0});
+  }
+  return handed;
+}
+
+// Where in the commands that reached `lun` the first of code `code` stands (their count: none).
+size_t FirstArrivalOf(ScriptedLun& lun, uint8_t code) {
+  const std::vector<ArrivedCommand> arrived = lun.Arrived();
+  for (size_t i = 0; i < arrived.size(); ++i) {
+    if (arrived[i].cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND && arrived[i].cdb[1] == code) return i;
+  }
+  return arrived.size();
 }
 
 class RunningTask final : public CAsyncTaskCustom {
@@ -314,6 +348,45 @@ TEST_F(SynchronizationStartTest, AStartTheSynchronizerDoesNotConfirmFailsWithThe
   device_->set_is_node_active(true);
   partners_.back()->Stop();
   EXPECT_EQ(device_->SynchronizeCurrentNode(kPartnerTarget, HA_SYNC_TYPE_FULL, 0), 1229u);
+}
+
+// A node that leaves hands each synchronizer it asks the blocks it marked for that one, before
+// its request: writes it made alone while leaving are on its storage only. A synchronizer that
+// refuses the request (it does not know this node's latest state yet) keeps what it was handed,
+// which it would copy from itself at most; the one asked next is handed the marks this node
+// holds for it, not the first one's, and the marks stay here for a later run.
+TEST_F(SynchronizationStartTest, EachSynchronizerAskedIsHandedTheBlocksMarkedForItBeforeTheRequest) {
+  CHAPartnerNode* refusing = Synchronizer(2);
+  CHAPartnerNode* taking = Synchronizer(3);
+  const uint32_t block = CHAPartnerNode::SyncBlockSectors(512);
+  for (CHAPartnerNode* partner : {refusing, taking}) {
+    uint64_t marked = 0;
+    ASSERT_EQ(partner->SyncBitMap().GetChangedRegionsCount(&marked), 0u);
+    ASSERT_EQ(marked, 0u);
+  }
+  refusing->MarkSyncStorageRegion(0, block);
+  refusing->MarkSyncStorageRegion(2 * uint64_t{block}, 1);
+  taking->MarkSyncStorageRegion(5 * uint64_t{block}, 2 * block);
+  lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_REQUEST, CheckCondition(0x02, 0x28, 0));
+  EXPECT_NE(device_->SynchronizeCurrentNode(refusing, "", HA_SYNCH_TYPE_FAST, 0, false), 0u);
+  EXPECT_FALSE(device_->get_is_node_active());
+  EXPECT_EQ(HandedRegions(lun(0)),
+            (std::vector<HandedRegion>{{0, block, true}, {2 * uint64_t{block}, block, true}}));
+  EXPECT_TRUE(HandedRegions(lun(1)).empty()) << "a synchronizer not asked was handed marks";
+
+  EXPECT_EQ(device_->SynchronizeCurrentNode(taking, "", HA_SYNCH_TYPE_FAST, 0, false), 0u);
+  EXPECT_EQ(HandedRegions(lun(1)),
+            (std::vector<HandedRegion>{{5 * uint64_t{block}, 2 * block, true}}));
+  EXPECT_EQ(HandedRegions(lun(0)).size(), 2u) << "the refusing synchronizer was handed more";
+  EXPECT_LT(FirstArrivalOf(lun(1), COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE),
+            FirstArrivalOf(lun(1), COMMAND_HA_SYNCHRONIZATION_REQUEST))
+      << "the request went before the marks";
+  EXPECT_EQ(SentRequests(lun(1)), (std::vector<SentRequest>{{HA_SYNCH_TYPE_FAST, 0}}));
+  uint64_t kept = 0;
+  ASSERT_EQ(refusing->SyncBitMap().GetChangedRegionsCount(&kept), 0u);
+  EXPECT_EQ(kept, 2u);
+  ASSERT_EQ(taking->SyncBitMap().GetChangedRegionsCount(&kept), 0u);
+  EXPECT_EQ(kept, 2u);
 }
 
 TEST_F(SynchronizationStartTest, SettingsAreToldToEveryPartnerAndTakenOnlyWhenAllCanBeReached) {
