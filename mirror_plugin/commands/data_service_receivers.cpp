@@ -71,7 +71,7 @@ void PutUnmapList(uint8_t* list, const WriteOrder::Range* ranges, size_t count) 
 
 }  // namespace
 
-bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
+bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t parameter,
                                     CInternalScsiCommand* forwarded) {
   ssc::LUMIVANE_SCSI_COMMAND& record = forwarded->record();
   auto* list = static_cast<uint8_t*>(forwarded->buffer().used());
@@ -82,8 +82,10 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
   const auto journal = [this](const WriteOrder::Range& range) {
     if (node_type() == SYNCH_MIRROR) TrackUnmap_i(range.first, range.blocks);
   };
+  const UnmapStamp stamped = ReadUnmapParameter(parameter);
+  const uint32_t stamp = stamped.stamp;
   // Only a stamped UNMAP is ordered; other forwarded commands write nothing of the client's.
-  if (stamp == 0 || stamp > UINT32_MAX || ranges.empty()) {
+  if (stamp == 0 || ranges.empty()) {
     if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return false;
     if (record.m_ScsiStatus == ssc::kScsiGood) std::for_each(ranges.begin(), ranges.end(), journal);
     return true;
@@ -101,8 +103,7 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
       static_cast<uint32_t>(std::min<uint64_t>(span_end - span_first, UINT32_MAX)), false, false);
   auto barrier = ScopeGuard([this, forwarded] { m_BlocksBarrier.LeaveBarrier(forwarded); });
   const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
-      forwarded, WriteOrder::Stamp{static_cast<uint32_t>(stamp), WriteOrder::OriginOf(sender.c_str())},
-      ranges);
+      forwarded, WriteOrder::Stamp{stamp, OriginOfPartnerWrite(sender, stamped.origin)}, ranges);
   auto ordered = ScopeGuard([this, forwarded] { m_WriteOrder.Finish(forwarded); });
   m_WriteOrder.AwaitEarlier(forwarded);
   record.m_ScsiStatus = ssc::kScsiGood;
@@ -121,7 +122,7 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
   m_WriteOrder.Finish(forwarded);
   // Passed on whole, under its stamp: the partner leaves out what later writes took there.
   PutUnmapList(list, ranges.data(), ranges.size());
-  if (!PassOnForwardedUnmap(sender, record, static_cast<uint32_t>(stamp), ranges)) {
+  if (!PassOnForwardedUnmap(sender, record, stamp, ranges)) {
     SscPort_BuildErrorSense(&record, ssc::kSenseAbortedCommand, kAscNotReady, 0);
   }
   return true;
@@ -182,7 +183,13 @@ bool CHADevice::PassOnForwardedUnmap(const std::string& sender,
     if (pass_on) {
       uint8_t status = 0;
       uint8_t sense[ssc::kFixedSenseLength] = {};
-      const uint32_t sent = partner->SendForwardClientDataOutCommand(&unmap, &status, sense, stamp);
+      // Under its stamp and the name of the node it entered by, as a passed-on write goes.
+      const uint8_t origin = partner->GetPartnerNodeVersion() >= kPassedOnOriginPartnerVersion &&
+                                     from != nullptr
+                                 ? PassedOnOrigin(from->GetPriority())
+                                 : 0;
+      const uint32_t sent = partner->SendForwardClientDataOutCommand(&unmap, &status, sense,
+                                                                     UnmapParameter(stamp, origin));
       const bool in_step = state == HA_SYNC_STATUS_SYNCHRONIZED;
       if (sent != 0 || status != ssc::kScsiGood) {
         LogAlways("%s: The UNMAP could not be passed on to the partner '%s'; %s", kName,

@@ -307,7 +307,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
   // on every other node; the synchronisation's copies keep to the barrier alone.
   if (write.stamp != 0 && write.write_type != kPartnerWriteSynchronization) {
     const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
-        p_pSscRequestTask, WriteOrder::Stamp{write.stamp, WriteOrder::OriginOf(sender.c_str())},
+        p_pSscRequestTask, WriteOrder::Stamp{write.stamp, OriginOfPartnerWrite(sender, write.origin)},
         write.first_block, write.blocks);
     m_WriteOrder.AwaitEarlier(p_pSscRequestTask);
     if (pieces.size() != 1 || pieces.front().blocks != write.blocks) {

@@ -371,10 +371,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool WritePartnerPieces(ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t first_block,
                           const std::vector<WriteOrder::Range>& pieces);
   // Runs a partner's forwarded client command on the storage (synchronously); an UNMAP that
-  // carries a write-order `stamp` takes its place among overlapping writes first and leaves
-  // alone the blocks later writes took. False when the storage could not be asked.
-  bool ForwardInWriteOrder(const std::string& sender, uint64_t stamp,
+  // carries a write-order stamp in its `parameter` (UnmapParameter) takes its place among
+  // overlapping writes first and leaves alone the blocks later writes took. False when the
+  // storage could not be asked.
+  bool ForwardInWriteOrder(const std::string& sender, uint64_t parameter,
                            CInternalScsiCommand* forwarded);
+  // The identity in the write order of a partner's write or UNMAP that `sender` sent: the
+  // sender's own, or for one it passed on, the node the carried `origin` names (PassedOnOrigin;
+  // 0: none), so that a tie of two nodes' clocks is broken here as where the write entered.
+  uint64_t OriginOfPartnerWrite(const std::string& sender, uint8_t origin);
   // A partner's forwarded UNMAP that this node carried out, passed on to the partner this node
   // synchronizes (its client's node leaves that partner out) and for two send time-outs after
   // the run, and marked for the partners out of step; called under the UNMAP's block-barrier

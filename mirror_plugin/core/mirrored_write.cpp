@@ -155,4 +155,19 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
   return 997;
 }
 
+uint64_t CHADevice::OriginOfPartnerWrite(const std::string& sender, uint8_t origin) {
+  if (origin != 0) {
+    const uint32_t priority = PriorityOfPassedOnOrigin(origin);
+    if (priority == priority_) return WriteOrigin();
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (partner->GetPriority() == priority) return WriteOrder::OriginOf(partner->Name());
+    }
+    LogAlways("%s: The partner '%s' passed on a write of a node of priority %u, which is none of "
+              "this node's partners; it is ordered as the sender's own.",
+              "CHADevice::OriginOfPartnerWrite", sender.c_str(), priority);
+  }
+  return WriteOrder::OriginOf(sender.c_str());
+}
+
 }  // namespace duplane

@@ -438,12 +438,17 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
     if (pass_on) {
       uint8_t scsi_status = 0;
       uint8_t sense[18] = {};
-      // The write keeps the stamp it came with, so it is ordered there as everywhere else.
-      const uint32_t stamp =
-          partner->GetPartnerNodeVersion() >= kStampedWritesPartnerVersion ? received.stamp : 0;
+      // The write keeps the stamp it came with and names the node it entered by, so it is
+      // ordered there as everywhere else, a tie of two nodes' clocks too.
+      const uint32_t version = partner->GetPartnerNodeVersion();
+      const uint32_t stamp = version >= kStampedWritesPartnerVersion ? received.stamp : 0;
+      const uint8_t origin = version >= kPassedOnOriginPartnerVersion && sender != nullptr
+                                 ? PassedOnOrigin(sender->GetPriority())
+                                 : 0;
       const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
-          &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
-          &scsi_status, sense, stamp);
+          &first_block, blocks, data, command.m_DataTransferLength,
+          kPartnerWriteRetransmitted | uint32_t{origin} << kPartnerWriteOriginShift, &scsi_status,
+          sense, stamp);
       if (sent != 0 || scsi_status != ssc::kScsiGood) {
         LogAlways("%s: The write passed on to the partner '%s' failed; %s", kName,
                   partner->Name(),

@@ -428,9 +428,9 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendPrepareBeforeSnapshotCommand(uint8_t flag, uint32_t* result);
   // The forwarded command's status and sense go to `*status` and `sense` (18 bytes). An UNMAP
   // carries its write-order stamp in the parameter field (0: none), which nodes of older
-  // versions pass over.
+  // versions pass over, and one passed on the node it entered by (UnmapParameter).
   uint32_t SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCSI_COMMAND* command,
-                                           uint8_t* status, uint8_t* sense, uint32_t stamp = 0);
+                                           uint8_t* status, uint8_t* sense, uint64_t parameter = 0);
   uint32_t SendPartnerNetControlInterfacesRequestCommand(uint8_t* buffer, uint32_t* length);
   uint32_t SendGetReplicationStats(ReplicationStats* stats);
   uint32_t SendChangeSnapshotMetadata(uint32_t sync_id);

@@ -599,7 +599,7 @@ uint32_t CHAPartnerNode::SendSetFailoverConfTypeCommand(uint8_t type) {
 
 uint32_t CHAPartnerNode::SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCSI_COMMAND* command,
                                                          uint8_t* status, uint8_t* sense,
-                                                         uint32_t stamp) {
+                                                         uint64_t parameter) {
   static const char kName[] = "CHAPartnerNode::SendForwardClientDataOutCommand";
   uint32_t partner_version = 0;
   if (const uint32_t refused = Admit(kName, COMMAND_HA_FORWARD_CLIENT_SCSI, &partner_version); refused != os::kErrorSuccess) {
@@ -611,7 +611,7 @@ uint32_t CHAPartnerNode::SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCS
     return os::kErrorFunctionFailed;
   }
   // The forwarded command's own status and sense are the caller's answer.
-  const Exchange exchange = SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_FORWARD_CLIENT_SCSI, 1, stamp,
+  const Exchange exchange = SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_FORWARD_CLIENT_SCSI, 1, parameter,
                                    record.data(), uint32_t(record.size()), true);
   if (status != nullptr) *status = exchange.status;
   if (sense != nullptr) std::memcpy(sense, exchange.sense, sizeof exchange.sense);

@@ -20,7 +20,9 @@ void EncodePartnerWriteCdb(const PartnerWriteCdb& write, uint8_t cdb[16]) {
   cdb[0] = SCSIOP_LV_HA_WRITE_COMMAND;
   PutBigEndian(cdb + 2, write.first_block, 8);
   PutBigEndian(cdb + 10, write.blocks, 4);
-  cdb[14] = static_cast<uint8_t>(write.write_type | (write.force_unit_access ? kPartnerWriteFua : 0));
+  cdb[14] = static_cast<uint8_t>(
+      write.write_type | (write.force_unit_access ? kPartnerWriteFua : 0) |
+      ((write.origin << kPartnerWriteOriginShift) & kPartnerWriteOriginBits));
   if (write.stamp == 0 || write.first_block >= kStampedWriteBlockLimit) return;
   cdb[14] |= kPartnerWriteStamped;
   cdb[1] = static_cast<uint8_t>(write.stamp >> 24);
@@ -42,8 +44,10 @@ std::optional<PartnerWriteCdb> DecodePartnerWriteCdb(const uint8_t cdb[16]) {
   PartnerWriteCdb write;
   write.first_block = BigEndian(cdb + 2, 8);
   write.blocks = static_cast<uint32_t>(BigEndian(cdb + 10, 4));
-  write.write_type = static_cast<uint8_t>(cdb[14] & ~(kPartnerWriteStamped | kPartnerWriteFua));
+  write.write_type = static_cast<uint8_t>(
+      cdb[14] & ~(kPartnerWriteStamped | kPartnerWriteFua | kPartnerWriteOriginBits));
   write.force_unit_access = (cdb[14] & kPartnerWriteFua) != 0;
+  write.origin = static_cast<uint8_t>((cdb[14] & kPartnerWriteOriginBits) >> kPartnerWriteOriginShift);
   if ((cdb[14] & kPartnerWriteStamped) == 0) return write;
   write.first_block = BigEndian(cdb + 4, 6);
   write.stamp = static_cast<uint32_t>(cdb[1]) << 24 |

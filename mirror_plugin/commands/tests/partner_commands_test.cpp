@@ -204,7 +204,7 @@ TEST_F(PartnerDispatch, ReceiverResultsBecomeStatusAndSense) {
       {5, ssc::kScsiCheckCondition, {0, 0, 0}, "Access is denied. There is no such partner as"},
       {24, ssc::kScsiCheckCondition, {5, 0x21, 0}, "v. 2 command but the command length is"},
       {50, ssc::kScsiCheckCondition, {0x0B, 0xA1, 0},
-       "version  number(0x2) is invalid. The local node has a 0x89 version."},
+       "version  number(0x2) is invalid. The local node has a 0x8A version."},
       {1627, ssc::kScsiCheckCondition, {0, 0, 0}, "Handler failed during execution!"},
       {777, ssc::kScsiBusy, {0, 0, 0}, nullptr},  // the receiver's own status stays
       // A result without sense of its own, left without a status, is a failure all the same.

@@ -39,6 +39,13 @@ class ReplicaDevice final : public CHADevice {
     m_PartnerNodes.push_back(testing::PartnerNodeFor(this, 1, 1, kPartnerIqn));
     partner_lock.leave_writer();
   }
+  // A further synchronous partner `name` of priority `id`, and this node's own priority.
+  void AddPartner(uint32_t id, const char* name) {
+    partner_lock.enter_writer();
+    m_PartnerNodes.push_back(testing::PartnerNodeFor(this, id, 1, name));
+    partner_lock.leave_writer();
+  }
+  void SetPriority(uint32_t priority) { set_priority(priority); }
   bool polling = false;
   bool IsSyncProgressPollingActive() override { return polling; }
   // Binds the service device as the storage, without a header: the node keeps the type it was
@@ -105,9 +112,9 @@ class PartnerWrites : public ::testing::Test {
   // `stamp` unless 0, and FUA when `fua`), sent by the partner and run to its end: the SCSI
   // status it completed with.
   uint8_t Send(CHADevice& device, uint64_t lba, uint8_t type, uint8_t fill, uint32_t blocks = 1,
-               uint32_t stamp = 0, bool fua = false) {
+               uint32_t stamp = 0, bool fua = false, uint8_t origin = 0) {
     uint8_t cdb[16];
-    EncodePartnerWriteCdb({lba, blocks, type, stamp, fua}, cdb);
+    EncodePartnerWriteCdb({lba, blocks, type, stamp, fua, origin}, cdb);
     return Run(device, {cdb, cdb + 16}, std::vector<uint8_t>(size_t{blocks} * 512, fill));
   }
   // A command of the partner's session with `data` out, run to its end: its SCSI status.
@@ -222,6 +229,45 @@ TEST_F(PartnerWrites, AStampedWriteJournalsOnlyWhatALaterWriteLeftIt) {
   EXPECT_EQ(journal.records, (std::vector<std::string>{"10,1,90", "12,1,90", "20,2,91"}));
   mirror.change_tracker = nullptr;
   mirror.tracker_state = 0;
+  EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
+}
+
+// Two writes of one block stamped with the same clock on two nodes, B's own and C's, which B
+// passes on (it synchronises this node, which then gets C's writes through B alone). Every
+// other node breaks such a tie by the nodes' identities, and so does this one, whichever of the
+// two arrives first: the block holds the write of the later identity. (Both taken as B's, the
+// one that arrived last was written whole, and this node kept the other write than the rest.)
+TEST_F(PartnerWrites, APassedOnWriteIsOrderedAsTheWriteOfTheNodeItEnteredBy) {
+  constexpr char kNodeC[] = "iqn.2026-12.local.lumivane:node-c";
+  constexpr uint32_t kClock = 0x5000;
+  ReplicaDevice mirror(SYNCH_MIRROR);
+  mirror.SetPriority(3);
+  mirror.AddPartner(2, kNodeC);
+  Open(mirror);
+  const bool b_is_later = WriteOrder::Later({kClock, WriteOrder::OriginOf(kPartnerIqn)},
+                                            {kClock, WriteOrder::OriginOf(kNodeC)});
+  const uint8_t kB = 0xB0, kC = 0xC0;
+  uint64_t block = 40;
+  for (const bool later_first : {true, false}) {
+    SCOPED_TRACE(later_first ? "the later one first" : "the earlier one first");
+    const auto b_own = [&] {
+      EXPECT_EQ(Send(mirror, block, kPartnerWriteRetransmitted, kB, 1, kClock), ssc::kScsiGood);
+    };
+    const auto c_passed_on = [&] {
+      EXPECT_EQ(Send(mirror, block, kPartnerWriteRetransmitted, kC, 1, kClock, false,
+                     PassedOnOrigin(2)),
+                ssc::kScsiGood);
+    };
+    if (later_first == b_is_later) {
+      b_own();
+      c_passed_on();
+    } else {
+      c_passed_on();
+      b_own();
+    }
+    EXPECT_EQ(ImageByte(block * 512), b_is_later ? kB : kC);
+    ++block;
+  }
   EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 }
 

@@ -488,6 +488,50 @@ TEST_F(MirroredWriteTest, AForwardedUnmapIsPassedOnToTheNodeThisOneSynchronizes)
   EXPECT_EQ(ArrivedUnmaps(third).size(), 2u);
 }
 
+// What this node passes on for another node to the partner it synchronizes names the node the
+// write or UNMAP entered by, for a partner that reads it: there a tie of two nodes' clocks is
+// then broken by the same identities as everywhere else. An older partner is sent none.
+TEST_F(MirroredWriteTest, WhatIsPassedOnNamesTheNodeItEnteredBy) {
+  constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+  constexpr uint32_t kStamp = 0x2468;
+  device_->AddPartnerNode(2, SYNCH_MIRROR, kSender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  ScriptedPartner& third = StartPartner();
+  third.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
+  ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
+  node->SetIsSynchronizingByCurrent(true);
+  node->SetIsClientWriteRetransmissionAllowed(true);
+  TestSession sender(kSender);
+  struct Row {
+    uint32_t version;
+    uint8_t origin;
+  };
+  uint64_t block = kWrittenBlock;
+  size_t unmaps = 0;
+  for (const Row row : {Row{kLocalPartnerProtocolVersion, PassedOnOrigin(2)},
+                        Row{kPassedOnOriginPartnerVersion - 1, 0}}) {
+    SCOPED_TRACE(row.version);
+    node->SetPartnerNodeVersion(row.version);
+    std::vector<uint8_t> cdb(16, 0);
+    EncodePartnerWriteCdb(PartnerWriteCdb{block, 1, kPartnerWriteSynchronized, kStamp}, cdb.data());
+    ASSERT_EQ(Dispatch(*device_, &sender, cdb, std::vector<uint8_t>(512, 0x62)).scsi_status,
+              ssc::kScsiGood);
+    const std::vector<ArrivedCommand> arrived = third.lun().Arrived();
+    const auto write = std::find_if(arrived.rbegin(), arrived.rend(), [](const ArrivedCommand& c) {
+      return c.cdb[0] == SCSIOP_LV_HA_WRITE_COMMAND;
+    });
+    ASSERT_NE(write, arrived.rend()) << "the write was not passed on";
+    EXPECT_EQ(DecodePartnerWriteCdb(write->cdb.data()),
+              (PartnerWriteCdb{block, 1, kPartnerWriteRetransmitted, kStamp, false, row.origin}));
+    const Forwarded unmap = ForwardedUnmap({{block + 256, 1}}, kStamp + 1);
+    ASSERT_EQ(Dispatch(*device_, &sender, unmap.cdb, unmap.data).scsi_status, ssc::kScsiGood);
+    const std::vector<ArrivedUnmap> passed = ArrivedUnmaps(third);
+    ASSERT_EQ(passed.size(), ++unmaps);
+    EXPECT_EQ(passed.back().stamp, UnmapParameter(kStamp + 1, row.origin));
+    block += 512;
+  }
+}
+
 // A client write or UNMAP of a partner that this node counts out of step, or synchronises, is
 // one the partner sent before it left the mirror: written here, its range is marked for that
 // partner, since a copy read here before it landed may have overwritten the partner's own. One

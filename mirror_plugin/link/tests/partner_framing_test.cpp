@@ -100,6 +100,42 @@ TEST(PartnerFramingTest, FuaIsBitSixOfTheWriteTypeBesideTheStampsBit) {
   EXPECT_EQ(cdb[14], 0xC1);
 }
 
+// A passed-on write names the node it entered by in bits 2-5 of the write type (priority + 1),
+// beside FUA and the stamp's bit, and an UNMAP's in bits 32-35 of its parameter above the stamp;
+// a priority past what four bits hold goes without (the passing node then stands as the origin).
+TEST(PartnerFramingTest, APassedOnWriteOrUnmapNamesTheNodeItEnteredBy) {
+  uint8_t cdb[16];
+  EncodePartnerWriteCdb({9, 2, kPartnerWriteRetransmitted, 0x01020304u, true, PassedOnOrigin(2)},
+                        cdb);
+  EXPECT_EQ(cdb[14], 0x80 | 0x40 | 3 << 2 | 3);
+  EXPECT_EQ(DecodePartnerWriteCdb(cdb),
+            (PartnerWriteCdb{9, 2, kPartnerWriteRetransmitted, 0x01020304u, true, 3}));
+  // A raw type byte with the origin's bits, as a resend passes it, reads the same.
+  const initiator::ScsiPassThroughRequest request = MakeWriteRequest(
+      0, 9, 2, nullptr, 1024, kPartnerWriteRetransmitted | PassedOnOrigin(0) << 2, 5);
+  EXPECT_EQ(DecodePartnerWriteCdb(request.Cdb),
+            (PartnerWriteCdb{9, 2, kPartnerWriteRetransmitted, 5, false, 1}));
+  struct Row {
+    uint32_t priority;
+    uint8_t origin;
+  };
+  for (const Row row : {Row{0, 1}, Row{1, 2}, Row{14, 15}, Row{15, 0}, Row{31, 0}}) {
+    EXPECT_EQ(PassedOnOrigin(row.priority), row.origin) << row.priority;
+    if (row.origin != 0) {
+      EXPECT_EQ(PriorityOfPassedOnOrigin(row.origin), row.priority);
+    }
+  }
+  EXPECT_EQ(UnmapParameter(0xA1B2C3D4u, 3), 0x3A1B2C3D4ull);
+  const UnmapStamp read = ReadUnmapParameter(0x3A1B2C3D4ull);
+  EXPECT_EQ(read.stamp, 0xA1B2C3D4u);
+  EXPECT_EQ(read.origin, 3);
+  // An older node's plain stamp, and a parameter past the origin's bits (no node sends one:
+  // unordered, as an oversized stamp was before).
+  EXPECT_EQ(ReadUnmapParameter(77).stamp, 77u);
+  EXPECT_EQ(ReadUnmapParameter(77).origin, 0);
+  EXPECT_EQ(ReadUnmapParameter(uint64_t{1} << 40 | 77).stamp, 0u);
+}
+
 TEST(PartnerFramingTest, SessionChecksumExamples) {
   EXPECT_EQ(SessionChecksum("abc", ""), 0x9DD6);
   EXPECT_EQ(SessionChecksum("123456789", ""), 0x31C3);
