@@ -44,6 +44,16 @@ uint32_t PushUntilAnswered(CDistributedCriticalSection& section, uint32_t sender
   return answer;
 }
 
+// Starts `thread` entering and leaving `section` once, and setting `done` then.
+os::ErrorCode StartEnteringOnce(os::Thread& thread, CDistributedCriticalSection& section,
+                                std::atomic<bool>& done) {
+  return thread.Start([&section, &done] {
+    section.Leave(section.Enter());
+    done = true;
+    return 0u;
+  });
+}
+
 // The receiver side on node B of three nodes: what every command of A, C or a stranger gets, in
 // order, from one section.
 TEST(DistributedSectionTest, TheReceiverAnswersByOwnerAndEntries) {
@@ -223,11 +233,7 @@ TEST(DistributedSectionTest, AnOldEntryStaysWhileItsOwnerAnswersAndGoesWhenItDoe
   clock.Advance(kDistributedLockTimeoutMs + 1);
   std::atomic<bool> b_entered{false};
   os::Thread b;
-  ASSERT_EQ(b.Start([&] {
-    nodes[1].Leave(nodes[1].Enter());
-    b_entered = true;
-    return 0u;
-  }), os::kErrorSuccess);
+  ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
   ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's live entry";
   EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 1);
   // A second notice while the reset task still waits starts no second task.
@@ -280,11 +286,7 @@ TEST(DistributedSectionTest, AnEntryKeepingThisNodeOutIsAskedAboutAtOnceAndGoesW
     }
     std::atomic<bool> b_entered{false};
     os::Thread b;
-    ASSERT_EQ(b.Start([&] {
-      nodes[1].Leave(nodes[1].Enter());
-      b_entered = true;
-      return 0u;
-    }), os::kErrorSuccess);
+    ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
     ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's entry";
     EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 0) << "A was asked about an entry just made";
     // The entry is a second old at B's next attempt, far short of the time-out.

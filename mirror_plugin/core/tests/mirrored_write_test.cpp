@@ -139,6 +139,19 @@ class MirroredWriteTest : public ImageDeviceHostTest {
     return node;
   }
 
+  // A partner `sender` in step (priority 2), and a scripted third node (priority 3) that this
+  // node synchronizes and lets client writes through to: the third node.
+  CHAPartnerNode* SynchronizeAThirdNode(const char* sender, ScriptedPartner** third) {
+    device_->AddPartnerNode(2, SYNCH_MIRROR, sender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    *third = &StartPartner();
+    (*third)->lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
+    CHAPartnerNode* node = Link(3, **third, HA_SYNC_STATUS_SYNCHRONIZING);
+    EXPECT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
+    node->SetIsSynchronizingByCurrent(true);
+    node->SetIsClientWriteRetransmissionAllowed(true);
+    return node;
+  }
+
   // The client's session, past the unit attention of its first command.
   void Admit() {
     ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
@@ -455,13 +468,10 @@ std::vector<ArrivedUnmap> ArrivedUnmaps(ScriptedPartner& partner) {
 TEST_F(MirroredWriteTest, AForwardedUnmapIsPassedOnToTheNodeThisOneSynchronizes) {
   constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
   constexpr uint32_t kStamp = 0x1234;
-  device_->AddPartnerNode(2, SYNCH_MIRROR, kSender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
-  ScriptedPartner& third = StartPartner();
-  third.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
-  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
-  ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
-  node->SetIsSynchronizingByCurrent(true);
-  node->SetIsClientWriteRetransmissionAllowed(true);
+  ScriptedPartner* partner = nullptr;
+  CHAPartnerNode* node = SynchronizeAThirdNode(kSender, &partner);
+  ASSERT_FALSE(HasFailure());
+  ScriptedPartner& third = *partner;
   TestSession sender(kSender);
   // Two ranges apart, so that each is a mark of its own.
   const std::vector<std::pair<uint64_t, uint32_t>> ranges = {{kWrittenBlock, 2}, {kWrittenBlock + 256, 1}};
@@ -494,13 +504,10 @@ TEST_F(MirroredWriteTest, AForwardedUnmapIsPassedOnToTheNodeThisOneSynchronizes)
 TEST_F(MirroredWriteTest, WhatIsPassedOnNamesTheNodeItEnteredBy) {
   constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
   constexpr uint32_t kStamp = 0x2468;
-  device_->AddPartnerNode(2, SYNCH_MIRROR, kSender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
-  ScriptedPartner& third = StartPartner();
-  third.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
-  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
-  ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
-  node->SetIsSynchronizingByCurrent(true);
-  node->SetIsClientWriteRetransmissionAllowed(true);
+  ScriptedPartner* partner = nullptr;
+  CHAPartnerNode* node = SynchronizeAThirdNode(kSender, &partner);
+  ASSERT_FALSE(HasFailure());
+  ScriptedPartner& third = *partner;
   TestSession sender(kSender);
   struct Row {
     uint32_t version;
