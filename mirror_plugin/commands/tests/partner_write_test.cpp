@@ -268,6 +268,13 @@ TEST_F(PartnerWrites, APassedOnWriteIsOrderedAsTheWriteOfTheNodeItEnteredBy) {
     EXPECT_EQ(ImageByte(block * 512), b_is_later ? kB : kC);
     ++block;
   }
+  // An origin that names none of this node's partners (nor this node) is taken as the sender's
+  // own: the write is written, as one of the sender's under that stamp.
+  EXPECT_EQ(Send(mirror, block, kPartnerWriteRetransmitted, kB, 1, kClock + 1), ssc::kScsiGood);
+  EXPECT_EQ(Send(mirror, block, kPartnerWriteRetransmitted, kC, 1, kClock + 1, false,
+                 PassedOnOrigin(9)),
+            ssc::kScsiGood);
+  EXPECT_EQ(ImageByte(block * 512), kC);
   EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 }
 
