@@ -81,19 +81,20 @@ class EngineRequest final : public OrderedCommand {
   // Start, as a pool routine.
   static void Run(void* context) { static_cast<EngineRequest*>(context)->Start(); }
 
-  // Prepares, fills and dispatches the command; finishes the task itself when the plug-in does
-  // not take it. The request deletes itself when the task is finished.
+  // Dispatches the command over the task's own buffer; finishes the task itself when the
+  // plug-in does not take it. The request deletes itself when the task is finished.
+  //
+  // The buffer is the issuer's: the engine keeps it until the task completes, so the plug-in
+  // reads the medium straight into the bytes that go out as Data-In, and writes from the bytes
+  // that came in, with no copy between (no SscPort_Prepare, no SscPort_CommandCompleted).
   void Start() {
     const PluginEntryPoints& entry = device_.module().entry();
     ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
     if (r.m_DataTransferLength > 0) {
-      const ssc::Status prepared = entry.Prepare(device_.handle(), &r);
-      if (prepared != ssc::kStatusSuccess) {
-        return Refuse(prepared == ssc::kStatusNoMemory ? ssc::kScsiTaskSetFull
-                                                       : ssc::kScsiCheckCondition);
-      }
-      prepared_ = true;
-      if (r.m_DirectionFlags == ssc::kDataOut) ssc::CommandData(r).CopyIn(0, task_.command().buffer);
+      const std::span<uint8_t> buffer = task_.command().buffer;
+      r.m_InlineBuffer = {r.m_DataTransferLength, 0, buffer.data()};
+      r.m_DataBuffers.Count = 1;
+      r.m_DataBuffers.Buffers = &r.m_InlineBuffer;
     }
     const ssc::Status dispatched = entry.Dispatch(device_.handle(), &r, &EngineRequest::Completed, this);
     if (dispatched != ssc::kStatusSuccess) {
@@ -124,11 +125,6 @@ class EngineRequest final : public OrderedCommand {
         result.sense = InternalFailure();
       }
     }
-    const std::span<uint8_t> buffer = task_.command().buffer;
-    if (r.m_DirectionFlags == ssc::kDataIn && result.status == ssc::kScsiGood) {
-      const size_t moved = std::min<size_t>(r.m_DataTransferLength, buffer.size());
-      ssc::CommandData(r).CopyOut(0, buffer.first(moved));
-    }
     End(result);
   }
 
@@ -138,7 +134,6 @@ class EngineRequest final : public OrderedCommand {
   }
 
   void End(const iscsi::ScsiResult& result) {
-    if (prepared_) device_.module().entry().CommandCompleted(device_.handle(), &frame_.record);
     device_.Leave(*this);
     task_.Complete(result);
     HostedDevice& device = device_;
@@ -150,7 +145,6 @@ class EngineRequest final : public OrderedCommand {
   iscsi::ScsiTask& task_;
   CommandFrame frame_;
   uint8_t fallback_sense_[ssc::kFixedSenseLength] = {};
-  bool prepared_ = false;
 };
 
 EngineRequest& RequestOf(OrderedCommand* command) { return *static_cast<EngineRequest*>(command); }

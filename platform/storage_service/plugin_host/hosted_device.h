@@ -1,7 +1,8 @@
 // A device that a plug-in opened for the service, and the service's way into it: the LUN
-// backend of the iSCSI engine (every task becomes a LUMIVANE_SCSI_COMMAND that goes through the
-// plug-in's SscPort_Prepare, SscPort_Dispatch and SscPort_CommandCompleted), the service's own
-// commands, and the sessions registered with it.
+// backend of the iSCSI engine (every task becomes a LUMIVANE_SCSI_COMMAND dispatched over the
+// task's own data buffer, which the plug-in reads into and writes from directly), the service's
+// own commands (through the plug-in's SscPort_Prepare, SscPort_Dispatch and
+// SscPort_CommandCompleted), and the sessions registered with it.
 //
 // The initiators' commands but reads run on the host's command pool, not on the connection that
 // brought them, so that one connection's queued writes run side by side; the device's command
