@@ -116,6 +116,7 @@ void Connection::Serve() {
 
 void Connection::Teardown() {
   stream_.Shutdown();
+  writer_.Stop();  // the responses it still holds are dropped and their tasks released
   AbortTasks([](const Task&) { return true; });
   for (LunBackend* backend : registered_backends_) backend->UnregisterSession(session_);
   registered_backends_.clear();

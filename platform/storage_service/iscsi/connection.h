@@ -82,6 +82,9 @@ class Connection {
 
   // A task's end, from the backend's thread (or any other).
   void CompleteTask(Task& task, const ScsiResult& result);
+  // The writer is done with the response of a task that carried data (from the writer's thread,
+  // or the one that queued it).
+  void ResponseSent(Task& task);
 
   // Aborts the commands of `lun` that are with a backend, for a reset that another session
   // asked for: each ends as an aborted task does after a LUN reset (without a response, its
@@ -175,6 +178,7 @@ class Connection {
   std::vector<LunBackend*> registered_backends_;  // RegisterSession accepted
   bool header_digest_ = false;
   bool data_digest_ = false;
+  bool told_of_waiting_responses_ = false;  // logged once a connection (receive thread)
 
   std::vector<uint8_t> segment_;  // data segments that are not task data
   std::string text_remainder_;    // SendTargets text still to send

@@ -12,8 +12,6 @@ namespace {
 
 // The most tasks (in flight, waiting for data or held) one connection may have.
 constexpr size_t kTaskLimit = 4096;
-// Data-In PDUs gathered before they are handed to the writer.
-constexpr size_t kDataInBatch = 32;
 // The iSCSI condition of data lost on the way (ABORTED COMMAND, PROTOCOL SERVICE CRC ERROR).
 constexpr ssc::SenseCode kSenseProtocolServiceCrcError{ssc::kSenseAbortedCommand, 0x47, 0x05};
 
@@ -64,6 +62,7 @@ void Connection::ReleaseTask(Task& task) {
   task.counted_ = false;
   task.live_ = false;
   task.buffer_.Trim();
+  task.TrimResponse();
   if (task.awaited_) {
     task.awaited_ = false;
     --awaited_;
@@ -77,6 +76,17 @@ void Connection::ReleaseTask(Task& task) {
 }
 
 bool Connection::HandleCommand(const Pdu& pdu) {
+  const size_t limit = settings_.waiting_response_limit;
+  if (const size_t waiting = writer_.WaitingBytes(); waiting > limit) {
+    if (!told_of_waiting_responses_) {
+      told_of_waiting_responses_ = true;
+      Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + ": " +
+                                     std::to_string(waiting) +
+                                     " bytes of responses wait for the initiator to read them; "
+                                     "its next commands are read once they have gone");
+    }
+    writer_.AwaitRoom(limit);
+  }
   const uint8_t* h = pdu.header;
   const uint8_t flags = h[bhs::kFlags];
   const bool reads = flags & scsi_command::kReadBit;
@@ -135,7 +145,11 @@ bool Connection::HandleCommand(const Pdu& pdu) {
   if (expected_length > kMaxTaskTransferLength) {
     task->refusal_ = ssc::kSenseInvalidFieldInCdb;
   } else if (command.direction != DataDirection::kNone &&
-             !task->buffer_.Reserve(expected_length)) {
+             (!task->buffer_.Reserve(expected_length) ||
+              (command.direction == DataDirection::kRead &&
+               !task->ReserveResponse(expected_length,
+                                      parameters_.initiator_max_recv_data_segment_length,
+                                      parameters_.max_burst_length)))) {
     task->refusal_ = ssc::kSenseInternalTargetFailure;
   }
   if (pdu.data_length > 0) {
@@ -408,8 +422,11 @@ void Connection::CompleteTask(Task& task, const ScsiResult& result) {
     task.counted_ = false;
   }
 
-  OutgoingPdu batch[kDataInBatch + 1];
-  size_t count = 0;
+  // A response with data goes out of the task's buffer without a copy: the task is released
+  // once the writer is done with it (ResponseSent). Its PDUs fit the room reserved when the
+  // command came.
+  std::vector<OutgoingPdu>& pdus = task.response_pdus_;
+  OutgoingPdu status_only;
   uint32_t data_sn = 0;
   const uint32_t segment = parameters_.initiator_max_recv_data_segment_length;
   const uint32_t burst = parameters_.max_burst_length;
@@ -417,8 +434,7 @@ void Connection::CompleteTask(Task& task, const ScsiResult& result) {
     const uint32_t burst_end = std::min(data_in, (offset / burst + 1) * burst);
     const uint32_t length = std::min(segment, burst_end - offset);
     const bool last = offset + length == data_in;
-    OutgoingPdu& pdu = batch[count++];
-    std::memset(pdu.header, 0, kBhsLength);
+    OutgoingPdu& pdu = pdus.emplace_back();
     uint8_t* h = pdu.header;
     h[bhs::kOpcode] = uint8_t(Opcode::kDataIn);
     h[bhs::kFlags] = offset + length == burst_end ? bhs::kFinalBit : 0;
@@ -428,7 +444,6 @@ void Connection::CompleteTask(Task& task, const ScsiResult& result) {
     Store32(h + data_in::kDataSn, data_sn++);
     Store32(h + data_in::kBufferOffset, offset);
     pdu.data = std::span<const uint8_t>(task.buffer_.data() + offset, length);
-    pdu.status = OutgoingPdu::Status::kNone;
     if (last && collapse) {
       h[bhs::kFlags] |= data_in::kStatusBit | residual_flags;
       h[data_in::kStatus] = result.status;
@@ -436,14 +451,9 @@ void Connection::CompleteTask(Task& task, const ScsiResult& result) {
       pdu.status = OutgoingPdu::Status::kAssign;
     }
     offset += length;
-    if (count == kDataInBatch && offset < data_in) {
-      writer_.Send(std::span(batch, count));
-      count = 0;
-    }
   }
   if (!collapse) {
-    OutgoingPdu& pdu = batch[count++];
-    std::memset(pdu.header, 0, kBhsLength);
+    OutgoingPdu& pdu = data_in > 0 ? pdus.emplace_back() : status_only;
     uint8_t* h = pdu.header;
     h[bhs::kOpcode] = uint8_t(Opcode::kScsiResponse);
     h[bhs::kFlags] = bhs::kFinalBit | residual_flags;
@@ -462,8 +472,14 @@ void Connection::CompleteTask(Task& task, const ScsiResult& result) {
     }
     pdu.status = OutgoingPdu::Status::kAssign;
   }
-  writer_.Send(std::span(batch, count));
+  if (data_in > 0) {
+    writer_.Send(pdus, &task);  // releases the task, at once or once written
+    return;
+  }
+  writer_.Send(status_only);
   ReleaseTask(task);
 }
+
+void Connection::ResponseSent(Task& task) { ReleaseTask(task); }
 
 }  // namespace storage_service::iscsi

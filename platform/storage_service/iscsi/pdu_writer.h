@@ -5,12 +5,20 @@
 // never blocks on the peer: it writes what the socket takes at once and leaves the rest to the
 // writer's own thread, so a slow initiator cannot stall a backend. That thread starts the first
 // time the socket does not take everything (a connection that is only logging in has none); when
-// it cannot be made the connection fails. The caller's buffers may be
-// reused as soon as Send returns.
+// it cannot be made the connection fails.
+//
+// What the socket did not take is copied, except the data segments of a unit sent with a
+// SentNotice: those stay the caller's buffers, borrowed until the notice is told, so a task's
+// Data-In goes from the buffer the device read into straight to the socket. Every notice is told
+// exactly once: within Send when the socket took the whole unit (or the connection had failed),
+// otherwise on the writer's thread once the unit is written, or when the connection fails or the
+// writer stops with the unit still queued.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -34,10 +42,19 @@ struct OutgoingPdu {
   Status status = Status::kNone;
 };
 
+// Told when the data segments a unit borrowed are no longer needed (written or dropped).
+class SentNotice {
+ public:
+  virtual void Sent() = 0;
+
+ protected:
+  ~SentNotice() = default;
+};
+
 class PduWriter {
  public:
   PduWriter(TcpStream& stream, const CommandWindow& window);
-  ~PduWriter();  // stops the writer thread; unsent bytes are dropped
+  ~PduWriter();  // stops the writer (Stop)
   PduWriter(const PduWriter&) = delete;
   PduWriter& operator=(const PduWriter&) = delete;
 
@@ -46,18 +63,43 @@ class PduWriter {
   // Digests apply to every PDU sent afterwards.
   void EnableDigests(bool header, bool data);
 
-  // Queues PDUs as one unit. Returns false once the connection has failed.
-  bool Send(std::span<OutgoingPdu> pdus);
+  // Queues PDUs as one unit; with `notice`, their data segments are borrowed until it is told.
+  // Returns false once the connection has failed.
+  bool Send(std::span<OutgoingPdu> pdus, SentNotice* notice = nullptr);
   bool Send(OutgoingPdu& pdu) { return Send(std::span<OutgoingPdu>(&pdu, 1)); }
 
   // Waits until everything queued so far has been written (or the connection failed).
   void Flush();
+  // Bytes queued that the socket has not taken yet.
+  size_t WaitingBytes();
+  // Waits while more than `limit` bytes wait for the socket (or until the connection failed).
+  void AwaitRoom(size_t limit);
+  // Fails the connection, ends the writer's thread and drops what is queued, telling its
+  // notices; later units are dropped at once. Call after the stream has been shut down, so
+  // that a write blocked on the peer returns.
+  void Stop();
 
  private:
+  // A run of bytes waiting for the socket: copied into `owned`, or borrowed from the caller.
+  struct Queued {
+    std::vector<uint8_t> owned;
+    std::span<const uint8_t> borrowed;
+    SentNotice* notice = nullptr;  // told once this piece, the last of its unit, is gone
+    std::span<const uint8_t> bytes() const {
+      return owned.empty() ? borrowed : std::span<const uint8_t>(owned);
+    }
+  };
+
   void WriterLoop();
   // Starts the writer thread unless it runs; false (the connection failed) when it cannot.
   bool StartWriter();
-  void Fail();
+  // Marks the connection failed and moves the queued notices to `dropped` (told by the caller
+  // once the lock is left).
+  void Fail(std::vector<SentNotice*>* dropped);
+  void Queue(std::span<const uint8_t> bytes, bool borrow, SentNotice* notice);
+  // Writes `pieces` in order, blocking; tells each notice once its piece is written. Returns
+  // the number of pieces written whole.
+  size_t WritePieces(std::deque<Queued>& pieces);
 
   TcpStream& stream_;
   const CommandWindow& window_;
@@ -66,9 +108,10 @@ class PduWriter {
 
   std::mutex mutex_;
   std::condition_variable work_;     // backlog has bytes, or stopping
-  std::condition_variable drained_;  // backlog written
+  std::condition_variable drained_;  // backlog written, or bytes left for the socket
   uint32_t next_stat_sn_ = 0;
-  std::vector<uint8_t> backlog_;     // bytes the socket did not take at once
+  std::deque<Queued> backlog_;       // what the socket did not take at once, in order
+  size_t waiting_bytes_ = 0;         // bytes of the backlog and of the writer's current pieces
   bool writer_busy_ = false;         // the writer thread is writing a former backlog
   bool failed_ = false;
   bool stopping_ = false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ struct EngineSettings {
   uint32_t max_burst_length = 1048576;
   uint32_t first_burst_length = 262144;
   uint32_t max_outstanding_r2t = 1;
+  // Bytes of a connection's responses waiting for the socket above which it reads no new
+  // command: an initiator that sends commands but does not take their data cannot make the
+  // target hold ever more of it.
+  size_t waiting_response_limit = 16u * 1024 * 1024;
   // Connections logged in to a target, in all and from one initiator address; a login over a
   // cap is refused (and logged).
   uint32_t max_connections = 512;

@@ -1,10 +1,14 @@
 #include "platform/storage_service/iscsi/task.h"
 
+#include <new>
+
 #include "platform/storage_service/iscsi/connection.h"
 
 namespace storage_service::iscsi {
 namespace {
 constexpr uint32_t kKeptBufferLength = 1024 * 1024;
+// Data-In PDUs a task keeps room for between commands (a 1 MiB read in 8 KiB segments).
+constexpr size_t kKeptResponsePdus = 128;
 }
 
 bool TaskBuffer::Reserve(uint32_t length) {
@@ -21,6 +25,25 @@ void TaskBuffer::Trim() {
   if (capacity_ > kKeptBufferLength) {
     bytes_.reset();
     capacity_ = 0;
+  }
+}
+
+bool Task::ReserveResponse(uint32_t length, uint32_t segment, uint32_t burst) {
+  // Each burst ends a PDU early at most once; the SCSI Response may follow.
+  const size_t pdus = size_t(length) / segment + (size_t(length) + burst - 1) / burst + 2;
+  try {
+    response_pdus_.reserve(pdus);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void Task::TrimResponse() {
+  if (response_pdus_.capacity() > kKeptResponsePdus) {
+    std::vector<OutgoingPdu>().swap(response_pdus_);
+  } else {
+    response_pdus_.clear();
   }
 }
 
@@ -48,5 +71,7 @@ void Task::Reset() {
 }
 
 void Task::Complete(const ScsiResult& result) { connection_.CompleteTask(*this, result); }
+
+void Task::Sent() { connection_.ResponseSent(*this); }
 
 }  // namespace storage_service::iscsi

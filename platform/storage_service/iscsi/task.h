@@ -10,7 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include <vector>
+
 #include "platform/storage_service/iscsi/lun_backend.h"
+#include "platform/storage_service/iscsi/pdu_writer.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace storage_service::iscsi {
@@ -42,7 +45,9 @@ struct Burst {
 };
 inline constexpr uint32_t kMaxOutstandingR2tLimit = 8;
 
-class Task final : public ScsiTask {
+// A task whose response carries data is released once the writer is done with its Data-In
+// (Sent), which went out of its buffer without a copy; any other once its response is queued.
+class Task final : public ScsiTask, public SentNotice {
  public:
   Task(Connection& connection, uint32_t slot) : connection_(connection), slot_(slot) {}
 
@@ -51,6 +56,12 @@ class Task final : public ScsiTask {
 
   const ScsiCommand& command() const override { return command_; }
   void Complete(const ScsiResult& result) override;
+  void Sent() override;
+  // Makes room for the PDUs of a response of up to `length` bytes of data in segments of at
+  // most `segment` bytes and bursts of `burst`; false when memory is short.
+  bool ReserveResponse(uint32_t length, uint32_t segment, uint32_t burst);
+  // Lets go of the response's PDUs, keeping room for an ordinary one.
+  void TrimResponse();
 
   enum class State : uint8_t {
     kReceiving,   // command arrived, data still coming or waiting for its CmdSN
@@ -96,6 +107,9 @@ class Task final : public ScsiTask {
 
   // Room for a SCSI Response data segment: sense length and sense data.
   std::array<uint8_t, 2 + kMaxSenseLength> response_data_{};
+  // The Data-In PDUs of the response (with its SCSI Response when sense data goes with them),
+  // kept until the writer has sent them.
+  std::vector<OutgoingPdu> response_pdus_;
 };
 
 }  // namespace storage_service::iscsi

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -99,16 +100,31 @@ long TcpStream::WriteSomeNow(const iovec* pieces, int count) {
   }
 }
 
-bool TcpStream::WriteAll(const void* data, size_t length) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (length > 0) {
-    ssize_t sent = send(fd_, p, length, MSG_NOSIGNAL);
+bool TcpStream::WriteAll(iovec* pieces, int count) {
+  while (count > 0) {
+    if (pieces->iov_len == 0) {
+      ++pieces;
+      --count;
+      continue;
+    }
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = size_t(std::min(count, IOV_MAX));
+    const ssize_t sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    p += sent;
-    length -= size_t(sent);
+    for (size_t left = size_t(sent); left > 0;) {
+      const size_t taken = std::min(left, pieces->iov_len);
+      pieces->iov_base = static_cast<uint8_t*>(pieces->iov_base) + taken;
+      pieces->iov_len -= taken;
+      left -= taken;
+      if (pieces->iov_len == 0) {
+        ++pieces;
+        --count;
+      }
+    }
   }
   return true;
 }

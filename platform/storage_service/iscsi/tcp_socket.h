@@ -27,8 +27,9 @@ class TcpStream {
   // Writes without blocking as much of the vector as the socket takes; returns the bytes
   // written, or -1 when the stream has failed.
   long WriteSomeNow(const iovec* pieces, int count);
-  // Writes everything, blocking; false when the stream has failed.
-  bool WriteAll(const void* data, size_t length);
+  // Writes every piece in order, blocking (the pieces are used up on the way); false when the
+  // stream has failed.
+  bool WriteAll(iovec* pieces, int count);
   // Ends both directions, so that blocked reads and writes return.
   void Shutdown();
   // Until `deadline` (none: without bound) reads fail once it has passed and blocking writes

@@ -78,6 +78,7 @@ void RamDisk::Submit(ScsiTask& task) {
   }
   {
     std::lock_guard lock(mutex_);
+    ++counts_.commands;
     if (holding_) {
       held_.push_back(&task);
       held_changed_.notify_all();

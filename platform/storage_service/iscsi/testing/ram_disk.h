@@ -39,6 +39,7 @@ class RamDisk final : public LunBackend {
     size_t sessions = 0;       // registered now
     size_t aborts = 0;         // Abort calls for held tasks
     size_t resets = 0;         // reset functions received
+    size_t commands = 0;       // commands received (held ones included)
     size_t partner_link_sessions = 0;  // registered ever that proved a partner link's login
   };
   Counts counts();

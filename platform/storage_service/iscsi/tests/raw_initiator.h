@@ -37,6 +37,8 @@ class RawInitiator {
 
   bool connected() const { return connected_; }
   void UseDigests(bool use) { digests_ = use; }
+  // Sets the socket's receive buffer, and with it how much the target can send ahead.
+  void SetReceiveBuffer(int bytes) { setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
 
   // Sends a header and data segment (padded); with digests on, both digests follow, the data
   // digest spoiled when asked. A header without a data segment length gets the data's.
