@@ -160,7 +160,8 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus, SentNotice* notice) {
         written = 0;
       }
       if (!StartWriter()) {  // the writer never ran: nothing queued is being written
-        Fail(&dropped);
+        Fail(&dropped);        // the notice with the rest when this batch was the unit's last
+        tell = notice != nullptr && !last;
         ok = false;
         break;
       }
