@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "control_client/command_transform.h"
 #include "control_client/connection/lv_socket.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
@@ -43,5 +44,28 @@ inline CLVResponse SendLine(const HostID& host, const std::string& line, const s
   response.Parse(*reply, "control");
   return response;
 }
+
+// One node (with its demo image) started and logged in to through the console's client, for
+// the tests that drive it by protocol lines.
+class LoggedInNodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(LogInToNode(nodes_.node(1), &host_));
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+
+  // One protocol line on the logged-in connection; its text kept in reply_.
+  CLVResponse Line(const std::string& line, const std::string& resultKey = "") {
+    return SendLine(host_, line, resultKey, &reply_);
+  }
+
+  test_support::StorageNodes nodes_{1};
+  HostID host_;
+  std::string reply_;
+};
 
 }  // namespace storage_service::e2e

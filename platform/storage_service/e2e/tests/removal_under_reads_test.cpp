@@ -13,9 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "control_client/command_transform.h"
-#include "control_client/facade/facade.h"
-#include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "tests/support/storage_nodes.h"
@@ -29,26 +26,13 @@ constexpr int kRemovalReaders = 6;
 
 uint8_t RemovalByte(uint64_t offset) { return uint8_t(offset * 29 + offset / 512); }
 
-class RemovalUnderReadsTest : public ::testing::Test {
+class RemovalUnderReadsTest : public LoggedInNodeTest {
  protected:
-  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
-    ASSERT_NO_FATAL_FAILURE(LogInToNode(nodes_.node(1), &host_));
-  }
-  void TearDown() override { LumivaneFacade::Shutdown(); }
-
   bool ConnectSession(IscsiSession* session, const std::string& initiator, std::string* error) {
     const test_support::StorageNode& node = nodes_.node(1);
     return session->Connect(node.iscsi_port, node.demo_target, initiator, error, nullptr,
                             node.address);
   }
-
-  test_support::StorageNodes nodes_{1};
-  HostID host_;
-  std::string reply_;
 };
 
 TEST_F(RemovalUnderReadsTest, ReadsInFlightEndWithTheirBlocksOrFailAndTheNodeStops) {
@@ -106,7 +90,7 @@ TEST_F(RemovalUnderReadsTest, ReadsInFlightEndWithTheirBlocksOrFailAndTheNodeSto
              failed.load() > 0;
     });
   }
-  const CLVResponse removed = SendLine(host_, "remove demo -force:yes", "", &reply_);
+  const CLVResponse removed = Line("remove demo -force:yes");
   EXPECT_TRUE(removed.IsOK()) << reply_;
   reading.store(false);
   for (std::thread& reader : readers) reader.join();
