@@ -4,18 +4,24 @@
 // under its own name or under the name of another node, with or without the target's proof.
 #include <gtest/gtest.h>
 
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/commands/partner_commands.h"
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/e2e/tests/node_link_secret.h"
 #include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 namespace duplane::e2e {
 namespace {
 
+using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
 constexpr uint64_t kLinkSecretsImageMib = 8;
@@ -56,11 +62,20 @@ TEST_F(ThreeNodeLinkSecretsTest, NoPairsSecretIsAnotherPairsAndARemovedNodesSecr
   // The rig: node 2's own credentials towards node 1 log in, both ways proved.
   const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2), node3 = MirrorNodes::TargetOf(3);
   ASSERT_TRUE(LinkSessionTo(mirror_, 1, node2, s12, true)) << NodeLogs(mirror_);
+  // Sessions proving each partner's link, open when node 3 is removed: node 3's ends with the
+  // login node 1's target took for it, node 2's goes on.
+  IscsiContext as_node3 = LinkSessionTo(mirror_, 1, node3, s13, true);
+  IscsiContext as_node2 = LinkSessionTo(mirror_, 1, node2, s12, true);
+  ASSERT_TRUE(as_node3 && as_node2) << NodeLogs(mirror_);
 
   const std::string reply = mirror_.Line(1, std::string("control ") + MirrorNodes::kDeviceName +
                                                 " -RemovePartner:\"" + node3 + "\"");
   ASSERT_NE(reply.find("Completed"), std::string::npos) << reply << NodeLogs(mirror_);
   ASSERT_EQ(mirror_.nodes().Stop(3), 0) << NodeLogs(mirror_);
+  EXPECT_EQ(SendControl(as_node3.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status, -1)
+      << "the session that proved the removed node's link still answers";
+  EXPECT_EQ(SendControl(as_node2.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status, SCSI_STATUS_GOOD)
+      << NodeLogs(mirror_);
 
   // Everything node 3 kept, tried under its own name and under node 2's and node 1's, at both
   // nodes that remain, with and without the target's proof asked back.

@@ -1,5 +1,6 @@
 #include "platform/storage_service/iscsi/connection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -277,8 +278,25 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
   session_.mutual_chap = exchange.mutual_chap();
   session_.partner_link = exchange.partner_link();
   session_.session_id = registry_.Admit(this, session_.initiator_name, exchange.isid(),
-                                        session_.target_name,
-                                        session_.partner_link ? std::string() : session_.chap_user);
+                                        session_.target_name, session_.chap_user, session_.partner_link);
+  // A partner link's login taken out ends the sessions that proved it; one taken out after this
+  // login proved it and before the session was admitted is found here (the registry takes the
+  // login out before it ends the sessions, and this session was admitted before the login is
+  // looked for again).
+  if (session_.partner_link) {
+    std::optional<PartnerLinkLogin> now = catalogue_.PartnerLink(session_.target_name, session_.chap_user);
+    const bool stands = now.has_value();
+    if (now) {
+      std::fill(now->initiator.secret.begin(), now->initiator.secret.end(), '\0');
+      std::fill(now->target.secret.begin(), now->target.secret.end(), '\0');
+    }
+    if (!stands) {
+      exchange.Refuse(LoginStatus::kAuthenticationFailure,
+                      "the partner link login of '" + session_.chap_user + "' was taken out while it logged in", response);
+      Log(LogSeverity::kWarning, exchange.failure());
+      return false;
+    }
+  }
   if (target_) {
     for (const LunEntry& lun : target_->luns) {
       const uint32_t refusal = lun.backend->RegisterSession(session_);

@@ -15,7 +15,7 @@ void SessionRegistry::Starting() {
 bool SessionRegistry::Join(Connection* connection) {
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
-  entries_.push_back(Entry{connection, 0, {}, {}, {}, {}});
+  entries_.push_back(Entry{connection, 0, {}, {}, {}, {}, false});
   return true;
 }
 
@@ -33,7 +33,8 @@ void SessionRegistry::Ended() {
 
 uint16_t SessionRegistry::Admit(Connection* connection, const std::string& initiator_name,
                                 const std::array<uint8_t, 6>& isid,
-                                const std::string& target_name, const std::string& chap_user) {
+                                const std::string& target_name, const std::string& chap_user,
+                                bool partner_link) {
   std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
     if (entry.connection != connection && entry.tsih != 0 &&
@@ -50,7 +51,7 @@ uint16_t SessionRegistry::Admit(Connection* connection, const std::string& initi
   const uint16_t tsih = next_tsih_++;
   for (Entry& entry : entries_) {
     if (entry.connection == connection) {
-      entry = Entry{connection, tsih, initiator_name, isid, target_name, chap_user};
+      entry = Entry{connection, tsih, initiator_name, isid, target_name, chap_user, partner_link};
     }
   }
   return tsih;
@@ -79,7 +80,7 @@ std::vector<std::string> SessionRegistry::CloseSessions(
   std::vector<std::string> initiators;
   for (Entry& entry : entries_) {
     if (entry.tsih == 0 || !ssc::EqualsNoCase(entry.target_name, target_name) ||
-        !ends(SessionOf{entry.initiator_name, entry.chap_user})) {
+        !ends(SessionOf{entry.initiator_name, entry.chap_user, entry.partner_link})) {
       continue;
     }
     entry.connection->RequestClose();

@@ -35,20 +35,21 @@ class SessionRegistry {
   void Ended();
 
   // Admits a logged-in session and returns its TSIH. A live session of the same initiator,
-  // ISID and target is closed first (reinstatement). `chap_user` is the CHAP name of a
-  // permission the session proved (empty: none, or a partner link's).
+  // ISID and target is closed first (reinstatement). `chap_user` is the CHAP name the session
+  // proved (empty: none), a partner link's when `partner_link`.
   uint16_t Admit(Connection* connection, const std::string& initiator_name,
                  const std::array<uint8_t, 6>& isid, const std::string& target_name,
-                 const std::string& chap_user = {});
+                 const std::string& chap_user = {}, bool partner_link = false);
   bool HasSession(uint16_t tsih);
 
   // Closes every connection logged in to the target.
   void CloseTarget(const std::string& target_name);
-  // What CloseSessions picks a session by: its initiator and the CHAP permission's name it
-  // proved (empty without one).
+  // What CloseSessions picks a session by: its initiator and the CHAP name it proved (empty
+  // without one), a partner link's or a permission's.
   struct SessionOf {
     std::string_view initiator_name;
     std::string_view chap_user;
+    bool partner_link;
   };
   // Closes the sessions on the target (name compared without regard to case) that `ends`
   // picks, and returns their initiators' names, once their connections have ended (their LUNs
@@ -72,6 +73,7 @@ class SessionRegistry {
     std::array<uint8_t, 6> isid;
     std::string target_name;
     std::string chap_user;
+    bool partner_link;
   };
 
   std::mutex mutex_;

@@ -57,7 +57,23 @@ std::vector<std::string> TargetEngine::EndChapSessions(std::string_view target_n
   const std::shared_ptr<Listener> listener = RunningListener();
   if (!listener || chap_user.empty()) return {};
   return listener->registry().CloseSessions(
-      target_name, [&](const SessionRegistry::SessionOf& session) { return session.chap_user == chap_user; }, wait);
+      target_name,
+      [&](const SessionRegistry::SessionOf& session) { return !session.partner_link && session.chap_user == chap_user; },
+      wait);
+}
+
+std::vector<std::string> TargetEngine::EndPartnerLinkSessions(std::string_view target_name,
+                                                              const std::vector<std::string>& chap_names,
+                                                              std::chrono::milliseconds wait) {
+  const std::shared_ptr<Listener> listener = RunningListener();
+  if (!listener || chap_names.empty()) return {};
+  return listener->registry().CloseSessions(
+      target_name,
+      [&](const SessionRegistry::SessionOf& session) {
+        return session.partner_link &&
+               std::find(chap_names.begin(), chap_names.end(), session.chap_user) != chap_names.end();
+      },
+      wait);
 }
 
 size_t TargetEngine::AbortTasks(std::string_view target_name, uint64_t lun,

@@ -94,6 +94,11 @@ class TargetEngine {
   // (exactly that name; a partner link's sessions are none of them), as EndSessions does.
   std::vector<std::string> EndChapSessions(std::string_view target_name, std::string_view chap_user,
                                            std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+  // Ends the sessions logged in to the target that proved the partner link login of one of
+  // `chap_names` (exactly those names), as EndSessions does.
+  std::vector<std::string> EndPartnerLinkSessions(std::string_view target_name,
+                                                  const std::vector<std::string>& chap_names,
+                                                  std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
   // Aborts the commands of `lun` that are with a backend in every session on the target whose
   // initiator is not one of `excepted_initiators` (names compared without regard to case), as

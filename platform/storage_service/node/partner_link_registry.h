@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/storage_service/iscsi/target_catalogue.h"
 #include "platform/storage_service/plugin_host/service_hooks.h"
@@ -22,18 +23,22 @@ class PartnerLinkRegistry {
   PartnerLinkRegistry& operator=(const PartnerLinkRegistry&) = delete;
   ~PartnerLinkRegistry();
 
-  // Replaces the target's logins (none: the target has no partner links any more).
-  void Set(const PartnerLinkLogins& logins);
+  // Replaces the target's logins (none: the target has no partner links any more). Returns the
+  // CHAP names whose login it took out: the sessions that proved them prove nothing the target
+  // takes any more.
+  std::vector<std::string> Set(const PartnerLinkLogins& logins);
   // The login of CHAP name `chap_name` to the target (names compared exactly), if any.
   std::optional<iscsi::PartnerLinkLogin> Find(std::string_view target_name, std::string_view chap_name) const;
   // Whether the target has partner links.
   bool Has(std::string_view target_name) const;
 
  private:
+  struct Login {
+    std::string secret, target_secret;  // the partner's, and the target's towards it
+  };
   struct Logins {
     std::string target_chap_name;
-    // CHAP name -> the partner's secret and the target's towards it
-    std::map<std::string, std::pair<std::string, std::string>, std::less<>> partners;
+    std::map<std::string, Login, std::less<>> partners;  // by CHAP name
   };
   static void Wipe(Logins& logins);
   // The key of a target: its name in lower case, as the service compares target names.

@@ -638,11 +638,25 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
 }
 
 uint32_t StorageNode::SetPartnerLinkLogins(const PartnerLinkLogins& logins) {
-  partner_links_.Set(logins);
+  const std::vector<std::string> taken_out = partner_links_.Set(logins);
   log_->Write(ssc::kLogInfo, "target '%s' takes the logins of %zu partner link(s)", logins.target_name.c_str(),
               logins.partners.size());
-  std::lock_guard hold(catalogue_lock_);
-  if (catalogue_) catalogue_->Rebuild();
+  {
+    std::lock_guard hold(catalogue_lock_);
+    if (catalogue_) catalogue_->Rebuild();
+  }
+  // A session that proved a login the target takes no more (an agreement's secret given up, a
+  // partner removed) would go on counting as the partner's while the partner's own links, which
+  // log in with what the partner holds, cannot: the partner could never tell that this node holds
+  // no secret with it. Its links log in again and find out. The plug-in asks from within its own
+  // work, which the sessions' tasks may wait for: the sessions are told to end, not waited for.
+  const std::vector<std::string> ended =
+      engine_ ? engine_->EndPartnerLinkSessions(logins.target_name, taken_out) : std::vector<std::string>{};
+  for (const std::string& initiator : ended) {
+    log_->Write(ssc::kLogAlways,
+                "closing the session of '%s' on target '%s': the partner link login it proved was taken out",
+                initiator.c_str(), logins.target_name.c_str());
+  }
   return 0;
 }
 

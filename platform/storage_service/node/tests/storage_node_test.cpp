@@ -90,6 +90,72 @@ TEST_F(StorageNodeTest, ClosesATargetsExternalSessionsKeepingThePartnersNamed) {
   EXPECT_FALSE(Reads(partner_session.get())) << "with no partner named every session goes";
 }
 
+// A session of `initiator` to `target` proving the partner link login of its name with `secret`,
+// the target asked to prove itself back with `target_secret`; null when the login fails.
+IscsiContext LinkLoggedIn(uint16_t port, const std::string& target, const std::string& initiator,
+                          const std::string& secret, const std::string& target_secret) {
+  IscsiContext context(iscsi_create_context(initiator.c_str()));
+  iscsi_set_targetname(context.get(), target.c_str());
+  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
+  iscsi_set_noautoreconnect(context.get(), 1);
+  iscsi_set_initiator_username_pwd(context.get(), initiator.c_str(), secret.c_str());
+  iscsi_set_target_username_pwd(context.get(), target.c_str(), target_secret.c_str());
+  const std::string portal = "127.0.0.1:" + std::to_string(port);
+  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
+  return context;
+}
+
+// A device's partner link logins given again, one's secret replaced, one taken out, all taken
+// out: the sessions that proved a login the target no longer has end (the partner's links log in
+// again and find that this node holds no secret with it); a session that proved a secret since
+// replaced was its partner's, and goes on, as every other and every client's does.
+TEST_F(StorageNodeTest, APartnerLinkLoginTakenOutEndsTheSessionsThatProvedItAlone) {
+  const std::string demo = TargetNameFor("demo");
+  const std::string b = TargetNameFor("node-b"), c = TargetNameFor("node-c");
+  const std::string target_secret = "the-targets-own-secret-1";
+  using Partner = PartnerLinkLogins::Partner;
+  const Partner b1{b, "node-b-link-secret-01", target_secret}, b2{b, "node-b-link-secret-02", target_secret};
+  const Partner c1{c, "node-c-link-secret-01", target_secret};
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, demo, {b1, c1}}), 0u);
+  const uint16_t port = node_->iscsi_port();
+  IscsiContext client = LoggedIn(port, demo, TargetNameFor("client"));
+  IscsiContext on_b1 = LinkLoggedIn(port, demo, b, b1.chap_secret, target_secret);
+  IscsiContext on_c1 = LinkLoggedIn(port, demo, c, c1.chap_secret, target_secret);
+  ASSERT_TRUE(client && on_b1 && on_c1);
+
+  struct Change {
+    const char* what;
+    std::vector<Partner> logins;
+    bool b_reads, c_reads;
+  };
+  const Change changes[] = {
+      {"the same logins given again", {b1, c1}, true, true},
+      {"node b's secret replaced", {b2, c1}, true, true},
+      {"node c's login taken out", {b2}, true, false},
+      {"no partner links any more", {}, false, false},
+  };
+  for (const Change& change : changes) {
+    ASSERT_EQ(node_->SetPartnerLinkLogins({demo, demo, change.logins}), 0u) << change.what;
+    EXPECT_EQ(Reads(on_b1.get()), change.b_reads) << change.what;
+    EXPECT_EQ(Reads(on_c1.get()), change.c_reads) << change.what;
+    EXPECT_TRUE(Reads(client.get())) << change.what << ": a client's session stays";
+    if (change.what == changes[1].what) {
+      EXPECT_FALSE(LinkLoggedIn(port, demo, b, b1.chap_secret, target_secret)) << "node b's old secret";
+      EXPECT_TRUE(LinkLoggedIn(port, demo, b, b2.chap_secret, target_secret)) << "node b's new secret";
+    }
+  }
+  EXPECT_FALSE(LinkLoggedIn(port, demo, c, c1.chap_secret, target_secret)) << "node c's login taken out";
+  std::ifstream log(root_ / "logs" / "service.log");
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  for (const std::string& initiator : {b, c}) {
+    EXPECT_NE(text.find("closing the session of '" + initiator + "' on target '" + demo +
+                        "': the partner link login it proved was taken out"),
+              std::string::npos)
+        << text;
+  }
+  for (const Partner* login : {&b1, &b2, &c1}) EXPECT_EQ(text.find(login->chap_secret), std::string::npos) << "no secret logged";
+}
+
 TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
   const std::string demo = TargetNameFor("demo");
   EXPECT_EQ(node_->RemoveTarget("iqn.unknown", true, true, true, true), 1168u);
