@@ -221,7 +221,12 @@ void CHADevice::BeginLinkSecretAgreement(CHAPartnerNode* partner) {
   if (KeepLinkSecret_i(partner, wipe.text) == os::kErrorSuccess) {
     LogAlways("%s: %s and its partner %s agreed on a secret of their links.", kLinkSecretTag,
               own_target_name_.c_str(), partner->Name());
+    return;
   }
+  // Not kept (its header could not be saved): the target takes the secret no longer, so that the
+  // sessions the partner's links logged in with it end, and the partner, which kept it, finds
+  // that this node holds none and agrees anew.
+  RegisterPartnerLinkLogins();
 }
 
 void CHADevice::RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSIChannel* channel) {
@@ -289,6 +294,17 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::strin
               "refused.",
               kLinkSecretTag, own_target_name_.c_str(), sender->Name(), asked);
     return kPartnerResultFailed;
+  }
+  {
+    // An agreement this node began with the sender meanwhile is over: the sender keeps what it
+    // offered and takes no other. Left, its secret would stand for the one taken in what the
+    // target takes of the sender's links and in what this node shows the sender it holds.
+    std::lock_guard hold(link_agreements_lock_);
+    const auto found = link_agreements_.find(sender->Name());
+    if (found != link_agreements_.end() && !found->second.agreed.empty()) {
+      explicit_bzero(found->second.agreed.data(), found->second.agreed.size());
+      found->second.agreed.clear();
+    }
   }
   if (KeepLinkSecret_i(sender, wipe.text) != os::kErrorSuccess) return kPartnerResultFailed;
   LogAlways("%s: %s took a secret of its links agreed with its partner %s.", kLinkSecretTag,
