@@ -72,8 +72,7 @@ TEST_F(ThreeNodeLinkSecretsTest, NoPairsSecretIsAnotherPairsAndARemovedNodesSecr
                                                 " -RemovePartner:\"" + node3 + "\"");
   ASSERT_NE(reply.find("Completed"), std::string::npos) << reply << NodeLogs(mirror_);
   ASSERT_EQ(mirror_.nodes().Stop(3), 0) << NodeLogs(mirror_);
-  EXPECT_EQ(SendControl(as_node3.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status, -1)
-      << "the session that proved the removed node's link still answers";
+  EXPECT_TRUE(ReadThrough(as_node3.get(), 0, 512).empty()) << "the session that proved the removed node's link still reads";
   EXPECT_EQ(SendControl(as_node2.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status, SCSI_STATUS_GOOD)
       << NodeLogs(mirror_);
 
