@@ -84,11 +84,28 @@ int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const st
   CountingCriticalSectionGuard hold(&header.lock());
   HeaderNodeRef node = PartnerNodeOf(header, partner);
   if (node.empty()) return -1;
+  HeaderNodeRef held = node.GetChild(kPairSecret);
+  std::string before = held.empty() ? std::string() : held.GetValueText();
+  struct WipeBefore {
+    std::string& text;
+    ~WipeBefore() { explicit_bzero(text.data(), text.size()); }
+  } wipe_before{before};
+  const bool had = !held.empty();
   HeaderNodeRef stored = node.GetOrAddChild(kPairSecret);
   if (stored.empty()) return -1;
   stored.SetDeferred(true);
   stored.SetValueText(sealed->c_str());
-  return header.Save() == 0 ? 0 : -1;
+  if (header.Save() == 0) return 0;
+  // Not saved, not held: what the header keeps in memory is what it keeps on disk, so that the
+  // node does not take its links as proving a secret it would not have after a restart.
+  const int saved_errno = errno;
+  if (had) {
+    stored.SetValueText(before.c_str());
+  } else {
+    node.RemoveChild(kPairSecret);
+  }
+  errno = saved_errno;
+  return -1;
 }
 
 bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) {

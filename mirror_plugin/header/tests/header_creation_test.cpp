@@ -10,6 +10,7 @@
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_enums.h"
 #include "mirror_plugin/header/image_header_area.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/header/partner_removal.h"
 #include "mirror_plugin/header/snapshots_storage.h"
@@ -69,6 +70,32 @@ class HeaderCreationTest : public testing::HeaderFixture {
     return document.GetNamedNode(node, true).GetChild(parameter).GetNumber();
   }
 };
+
+// A link secret whose save fails is not held in memory either, new or in place of one: a node
+// would otherwise take its links as proving a secret it does not have after a restart, and its
+// partner, which kept it, would never be asked to agree anew.
+TEST_F(HeaderCreationTest, ALinkSecretThatCannotBeSavedIsNotHeldInMemoryEither) {
+  ASSERT_EQ(CreateHeader(kHeader, CreationPairs(false)), 0u);
+  HeaderDocument document;
+  ASSERT_EQ(document.Open(kHeader, false), 0);
+  const std::string first(64, 'a'), second(64, 'b');
+  FailSavesOf("d1.lvdsk");
+  EXPECT_EQ(WriteLinkSecret(document, "iqn.partner1", first), -1);
+  EXPECT_FALSE(ReadLinkSecret(document, "iqn.partner1")) << "a first secret not saved";
+  LetSavesOf("d1.lvdsk");
+  ASSERT_EQ(WriteLinkSecret(document, "iqn.partner1", first), 0);
+  FailSavesOf("d1.lvdsk");
+  EXPECT_EQ(WriteLinkSecret(document, "iqn.partner1", second), -1);
+  LetSavesOf("d1.lvdsk");
+  std::optional<LinkSecretValue> held = ReadLinkSecret(document, "iqn.partner1");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->secret, first) << "the secret saved before";
+  document.Close();
+  ASSERT_EQ(document.Open(kHeader, false), 0);
+  held = ReadLinkSecret(document, "iqn.partner1");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->secret, first) << "as on disk";
+}
 
 TEST_F(HeaderCreationTest, TwoNodesMakeTheLocalNodeAndAPartnerReachedByItsChannels) {
   ASSERT_EQ(CreateHeader(kHeader, CreationPairs(false)), 0u);
