@@ -48,11 +48,7 @@ class AgreementKillTest : public ::testing::TestWithParam<AgreementKill> {
  protected:
   void SetUp() override {
     std::string error;
-    mirror_.SetJoiningNode(3);
-    ASSERT_TRUE(mirror_.SetPluginSettings("name_only_grace_ms=500\n", &error)) << error;
-    ASSERT_TRUE(mirror_.Start(&error)) << error;
-    ASSERT_TRUE(mirror_.Create(kAgreementKillImageMib, &error)) << error;
-    ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kAgreementKillLimit, &error)) << error << NodeLogs(mirror_);
+    ASSERT_TRUE(StartForAJoiningNode(mirror_, kAgreementKillImageMib, kAgreementKillLimit, &error)) << error;
   }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
   static std::string Took(size_t beginner) {

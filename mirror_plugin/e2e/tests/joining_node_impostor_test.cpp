@@ -50,13 +50,7 @@ class JoiningNodeImpostorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    mirror_.SetJoiningNode(3);
-    // The sessions of before the agreement keep what they had half a second, not the product's
-    // three: the last row waits for that setting alone.
-    ASSERT_TRUE(mirror_.SetPluginSettings("name_only_grace_ms=500\n", &error)) << error;
-    ASSERT_TRUE(mirror_.Start(&error)) << error;
-    ASSERT_TRUE(mirror_.Create(kJoiningImageMib, &error)) << error;
-    ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kJoiningStepLimit, &error)) << error << NodeLogs(mirror_);
+    ASSERT_TRUE(StartForAJoiningNode(mirror_, kJoiningImageMib, kJoiningStepLimit, &error)) << error;
     ASSERT_NO_FATAL_FAILURE(WaitAgreed(1, 2));
   }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }

@@ -150,6 +150,19 @@ std::string NodeLogs(MirrorNodes& mirror) {
   return text;
 }
 
+bool StartForAJoiningNode(MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit, std::string* error) {
+  mirror.SetJoiningNode(3);
+  if (!mirror.SetPluginSettings("name_only_grace_ms=500\n", error) || !mirror.Start(error) ||
+      !mirror.Create(size_mib, error)) {
+    return false;
+  }
+  if (!mirror.Synchronize(MirrorNodes::kClear, limit, error)) {
+    *error += NodeLogs(mirror);
+    return false;
+  }
+  return true;
+}
+
 std::string LunUrl(MirrorNodes& mirror, size_t n) {
   const test_support::StorageNode& node = mirror.nodes().node(n);
   return "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +

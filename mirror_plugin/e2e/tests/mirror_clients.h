@@ -4,6 +4,7 @@
 // The functions block the calling thread; a session belongs to one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,6 +87,13 @@ std::string SnapshotIdNamed(const std::string& list, const std::string& name);
 
 // The last part of every node's service log, each under its number (what a failing test shows).
 std::string NodeLogs(test_support::MirrorNodes& mirror);
+
+// Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
+// node 3 left to join later. The sessions of a partner's name alone from before an agreement keep
+// what they had half a second, not the product's three: rows wait for that setting alone.
+// False with `error` (the nodes' logs among it) when a step fails.
+bool StartForAJoiningNode(test_support::MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit,
+                          std::string* error);
 
 // The URL of the mirrored LUN through node `n`.
 std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);
