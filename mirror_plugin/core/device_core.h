@@ -1040,6 +1040,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // notice failed and its resolution shut this node down.
   bool RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped, uint64_t first_block,
                          uint32_t blocks);
+  // Tells every synchronous partner but `failed` and `skipped` that is not out of
+  // synchronisation that `failed` missed the write of `blocks` at `first_block` (the failed-write
+  // notice). With `decide`, a partner that cannot be told is decided about, and false means that
+  // decision shut this node down; without, one is only logged (this node is out already).
+  bool TellPartnersOfMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped,
+                                 uint64_t first_block, uint32_t blocks, bool decide);
   // A partner in step missed a client write (or UNMAP) of `ranges` that this node made: one that
   // answered refusing it is told to stop, one that could not be reached is marked for the
   // ranges first and then decided about; either way the partners in step hear of the ranges.

@@ -226,9 +226,14 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
 
 bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped,
                                   uint64_t first_block, uint32_t blocks) {
+  failed->MarkSyncStorageRegion(first_block, blocks);
+  return TellPartnersOfMissedWrite(failed, skipped, first_block, blocks, true);
+}
+
+bool CHADevice::TellPartnersOfMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped,
+                                          uint64_t first_block, uint32_t blocks, bool decide) {
   // The partners told answer; a budget of the caller's for a silent one does not bind them.
   const PartnerCommandBudget::Lifted unbounded;
-  failed->MarkSyncStorageRegion(first_block, blocks);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, SYNCH_MIRROR);
@@ -243,6 +248,12 @@ bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skippe
         partner->SendPartnerRemoteWriteFailedNotifyCommand(failed->Name(), first_block, blocks);
     guard.release_reader();
     if (told == 0) continue;
+    if (!decide) {
+      LogAlways("CHADevice::TellPartnersOfMissedWrite: The partner '%s' could not be told that "
+                "'%s' missed a write (error code %u).",
+                partner->Name(), failed->Name(), told);
+      continue;
+    }
     bool shutdown = false;
     SolvePartnerCmdSendFailure(partner, &shutdown);
     if (shutdown) return false;
@@ -276,9 +287,20 @@ bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   bool shutdown = false;
   SolvePartnerCmdSendFailure(partner, &shutdown);
+  if (shutdown) {
+    // This node is out, its client not told GOOD, but the partners that took the write hold it
+    // and the partner that missed it does not, while both count themselves in step: they would
+    // serve two versions of the ranges, and this node's rejoin would copy only its own marks.
+    // So they hear that the partner missed it, as when this node goes on: they count it out,
+    // mark the ranges for it and ask it to leave, and its synchronisation brings it their data.
+    for (const WriteOrder::Range& range : ranges) {
+      TellPartnersOfMissedWrite(partner, nullptr, range.first, range.blocks, false);
+    }
+    return false;
+  }
   const bool back_in_step =
       partner->GiveUps() != give_ups && partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
-  return !shutdown && (back_in_step || record());
+  return back_in_step || record();
 }
 
 void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {

@@ -291,6 +291,63 @@ TEST_F(MirroredWriteTest, WritesOutAtASilentPartnerAreResolvedOnce) {
   EXPECT_TRUE(device_->get_is_node_active());
 }
 
+// How this node loses the decision about a partner that missed a client write which another
+// partner took.
+struct LostDecision {
+  const char* name;
+  uint32_t failover_type;
+};
+
+class LostDecisionTest : public MirroredWriteTest,
+                         public ::testing::WithParamInterface<LostDecision> {};
+
+// The silent partner wins and this node stops, its client not told GOOD. The partner that took
+// the write holds it and the silent one does not, both in step: unless told, they would serve
+// two versions of the blocks for good, and this node's rejoin copies only what it marked for its
+// synchroniser. So the partner that took it hears that the silent one missed the range, as when
+// this node goes on; the silent one is told nothing of itself.
+TEST_P(LostDecisionTest, ThePartnerThatTookTheWriteHearsThatTheOtherMissedIt) {
+  ScriptedPartner& answering = StartPartner();
+  ScriptedPartner& silent = StartPartner();
+  Link(2, answering, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+  CHAPartnerNode* node = Link(3, silent, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+  device_->resolve_failures = true;
+  // Of lower rank than both partners, and granted no majority's ownership: this node loses
+  // either decision.
+  device_->SetRole(4, GetParam().failover_type);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+  silent.lun().HoldWrites();
+  silent.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
+  answering.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({0}));
+  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
+  ASSERT_TRUE(write.Wait());
+  EXPECT_NE(write.status(), ssc::kScsiGood);
+  EXPECT_EQ(write.completions(), 1);
+  EXPECT_FALSE(device_->get_is_node_active());
+  EXPECT_EQ(device_->failures(), std::vector<uint32_t>{3});
+  EXPECT_EQ(MarkedBlocks(node), 1u);
+  EXPECT_EQ(WriteTypes(answering), std::vector<uint8_t>{kPartnerWriteSynchronized});
+  std::vector<std::vector<uint8_t>> ranged;
+  for (const ArrivedCommand& arrived : answering.lun().Arrived()) {
+    if (arrived.cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND &&
+        arrived.cdb[1] == COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY &&
+        arrived.data != EncodeFailedWriteRecord(kPartnerTarget, 0, 0)) {
+      ranged.push_back(arrived.data);
+    }
+  }
+  EXPECT_EQ(ranged, (std::vector<std::vector<uint8_t>>{
+                        EncodeFailedWriteRecord(kPartnerTarget, kWrittenBlock, 2)}));
+  EXPECT_EQ(silent.lun().ControlCount(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decisions, LostDecisionTest,
+    ::testing::Values(LostDecision{"Heartbeat", HA_FAILOVER_HEARTBEAT},
+                      LostDecision{"NodeMajority", HA_FAILOVER_NODE_MAJORITY}),
+    [](const ::testing::TestParamInfo<LostDecision>& decision) {
+      return std::string(decision.param.name);
+    });
+
 // How a partner that failed a write does not take the request to stop.
 enum class RefusedStop {
   kNeverAnswered,  // the request stays unanswered until the link's time-out
