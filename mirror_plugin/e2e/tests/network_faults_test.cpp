@@ -181,6 +181,37 @@ TEST_F(MirrorFaultTest, AnUnmapAPartnerMissedIsAnsweredOnlyOnceThePartnerIsDecid
   if (unmapped) EXPECT_TRUE(first == zeros) << "an acknowledged UNMAP is lost" << Output();
 }
 
+// Three nodes, the synchronisation link between nodes 1 and 2 cut (the heartbeat stays), one
+// write through node 2: node 3 takes it, node 1 does not, and a node of the two is decided out;
+// when node 2 loses, its client is not told GOOD. Once all are back in step every node holds
+// one copy of the blocks (the acknowledged write where it was). (Node 2 out, nobody told node 3
+// that node 1 lacked the blocks: nodes 1 and 3 both stayed in step with different data there,
+// and node 2's rejoin kept it.)
+TEST_F(MirrorFaultTest, AWriteOnlyOnePartnerTookIsOnEveryNodeOrNoneOnceAllAreBack) {
+  StartMirror(3);
+  if (IsSkipped() || HasFatalFailure()) return;
+  auto client = ServingSession(*mirror_, 2, kProbeInitiator);
+  ASSERT_TRUE(client) << Output();
+  std::vector<uint8_t> before = RandomBytes(kProbeBytes, 1301);
+  ASSERT_TRUE(WriteThrough(client.get(), kProbeBlock, before)) << Output();
+  std::string error;
+  ASSERT_TRUE(bed_->CutBoth(1, 2, Channel::kSync, kCutLimit, &error)) << error;
+  std::vector<uint8_t> across = RandomBytes(kProbeBytes, 1302);
+  const bool acknowledged = WriteThrough(client.get(), kProbeBlock, across);
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
+  for (size_t n = 2; n <= 3; ++n) {
+    EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == first)
+        << "nodes 1 and " << n << " hold different data where the write went ("
+        << (acknowledged ? "acknowledged" : "not acknowledged") << ")" << Output();
+  }
+  EXPECT_TRUE(first == across || (!acknowledged && first == before))
+      << "the blocks hold neither write" << (acknowledged ? ", the last acknowledged" : "")
+      << Output();
+}
+
 // Writes of every kind that overlap each other, sent through every node at once while the
 // synchronisation link between two nodes is cut (the heartbeat stays), decided about and then
 // restored: the clients go on through the nodes that keep the device, and once all are back in
