@@ -163,7 +163,10 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
     LogAlways("%s: The write to the partner '%s' failed after it was given up; the range is "
               "marked for it.",
               kName, partner->Name());
-    if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+    // A node out of the mirror tells the others too, but its client is not told GOOD: the
+    // decision that gave the partner up may have put this node out as well.
+    if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks) ||
+        !get_is_node_active()) {
       record->task->SetIsRequestMustBeAborted();
     }
     return 0;

@@ -319,14 +319,20 @@ TEST_P(LostDecisionTest, ThePartnerThatTookTheWriteHearsThatTheOtherMissedIt) {
   silent.lun().HoldWrites();
   silent.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
   answering.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({0}));
+  // Two writes out at once: the second is reported once this node is out already (the partner
+  // given up by the majority's decision, or not), and is not answered GOOD either.
+  constexpr uint64_t kOtherBlock = kWrittenBlock + 128;
   PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
-  ASSERT_TRUE(write.Wait());
-  EXPECT_NE(write.status(), ssc::kScsiGood);
-  EXPECT_EQ(write.completions(), 1);
+  PendingWrite other(*device_, client_, Write10(kOtherBlock, 1), 512);
+  for (PendingWrite* pending : {&write, &other}) {
+    ASSERT_TRUE(pending->Wait());
+    EXPECT_NE(pending->status(), ssc::kScsiGood) << (pending == &write ? "first" : "second");
+    EXPECT_EQ(pending->completions(), 1);
+  }
   EXPECT_FALSE(device_->get_is_node_active());
-  EXPECT_EQ(device_->failures(), std::vector<uint32_t>{3});
-  EXPECT_EQ(MarkedBlocks(node), 1u);
-  EXPECT_EQ(WriteTypes(answering), std::vector<uint8_t>{kPartnerWriteSynchronized});
+  EXPECT_EQ(device_->failures().front(), 3u);
+  EXPECT_EQ(MarkedBlocks(node), 2u);
+  EXPECT_EQ(WriteTypes(answering), std::vector<uint8_t>(2, kPartnerWriteSynchronized));
   std::vector<std::vector<uint8_t>> ranged;
   for (const ArrivedCommand& arrived : answering.lun().Arrived()) {
     if (arrived.cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND &&
@@ -335,8 +341,11 @@ TEST_P(LostDecisionTest, ThePartnerThatTookTheWriteHearsThatTheOtherMissedIt) {
       ranged.push_back(arrived.data);
     }
   }
-  EXPECT_EQ(ranged, (std::vector<std::vector<uint8_t>>{
-                        EncodeFailedWriteRecord(kPartnerTarget, kWrittenBlock, 2)}));
+  std::vector<std::vector<uint8_t>> expected{EncodeFailedWriteRecord(kPartnerTarget, kWrittenBlock, 2),
+                                             EncodeFailedWriteRecord(kPartnerTarget, kOtherBlock, 1)};
+  std::sort(ranged.begin(), ranged.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ranged, expected);
   EXPECT_EQ(silent.lun().ControlCount(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY), 0u);
 }
 
