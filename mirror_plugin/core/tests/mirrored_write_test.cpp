@@ -152,6 +152,18 @@ class MirroredWriteTest : public ImageDeviceHostTest {
     return node;
   }
 
+  // A partner that answers (priority 2) and one to fall silent (priority 3), both in step on
+  // links of 2 s time-outs, with this node's own resolution deciding about failures: the
+  // silent one's node.
+  CHAPartnerNode* LinkAnsweringAndSilent(ScriptedPartner** answering, ScriptedPartner** silent) {
+    *answering = &StartPartner();
+    *silent = &StartPartner();
+    Link(2, **answering, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+    CHAPartnerNode* node = Link(3, **silent, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+    device_->resolve_failures = true;
+    return node;
+  }
+
   // The client's session, past the unit attention of its first command.
   void Admit() {
     ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
@@ -264,11 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
 // to fail is sent again and resolved; the others find the partner given up and only have their
 // ranges marked, instead of each waiting out its own resend and resolution in turn.
 TEST_F(MirroredWriteTest, WritesOutAtASilentPartnerAreResolvedOnce) {
-  ScriptedPartner& answering = StartPartner();
-  ScriptedPartner& silent = StartPartner();
-  Link(2, answering, HA_SYNC_STATUS_SYNCHRONIZED, 2);
-  CHAPartnerNode* node = Link(3, silent, HA_SYNC_STATUS_SYNCHRONIZED, 2);
-  device_->resolve_failures = true;
+  ScriptedPartner* answering = nullptr;
+  ScriptedPartner* silent_partner = nullptr;
+  CHAPartnerNode* node = LinkAnsweringAndSilent(&answering, &silent_partner);
+  ScriptedPartner& silent = *silent_partner;
   device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
   ASSERT_NO_FATAL_FAILURE(Admit());
   silent.lun().HoldWrites();
@@ -307,11 +318,11 @@ class LostDecisionTest : public MirroredWriteTest,
 // synchroniser. So the partner that took it hears that the silent one missed the range, as when
 // this node goes on; the silent one is told nothing of itself.
 TEST_P(LostDecisionTest, ThePartnerThatTookTheWriteHearsThatTheOtherMissedIt) {
-  ScriptedPartner& answering = StartPartner();
-  ScriptedPartner& silent = StartPartner();
-  Link(2, answering, HA_SYNC_STATUS_SYNCHRONIZED, 2);
-  CHAPartnerNode* node = Link(3, silent, HA_SYNC_STATUS_SYNCHRONIZED, 2);
-  device_->resolve_failures = true;
+  ScriptedPartner* answering_partner = nullptr;
+  ScriptedPartner* silent_partner = nullptr;
+  CHAPartnerNode* node = LinkAnsweringAndSilent(&answering_partner, &silent_partner);
+  ScriptedPartner& answering = *answering_partner;
+  ScriptedPartner& silent = *silent_partner;
   // Of lower rank than both partners, and granted no majority's ownership: this node loses
   // either decision.
   device_->SetRole(4, GetParam().failover_type);
