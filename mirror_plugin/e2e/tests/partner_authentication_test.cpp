@@ -393,14 +393,18 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   std::string error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
   EXPECT_FALSE(AsNode2("", "")) << "a session by node 2's name alone while node 2 holds nothing";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Most of the wait is node 2's links logging in again after its start (about 35 s); a loaded
+  // machine needs more.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!IsLinkSecret(NodeLinkSecret(mirror_, 2, 1)) || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
     mirror_.Description(1);
   }
   const std::string renewed = NodeLinkSecret(mirror_, 1, 2);
   EXPECT_NE(renewed, link_secret_);
-  EXPECT_EQ(Occurrences(Log(1), "holds no secret of their links: it lost it, and the two agree on a new one"), 1u);
+  // Once or more: the first agreement's end takes the old login out, which ends the sessions of
+  // node 2's links, and a link that logs in again before the new secret stands finds it once more.
+  EXPECT_GE(Occurrences(Log(1), "holds no secret of their links: it lost it, and the two agree on a new one"), 1u);
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
   // Node 2's links prove the new secret; nobody else gets in under its name.
   EXPECT_GT(Occurrences(Log(1), "Partner initiator " + node2 + " has registered a new session that proved its link credentials"), 1u);
