@@ -96,6 +96,12 @@ class ServiceConfig {
   std::optional<ChapPermission> FindChapPermission(std::string_view id) const;
   // Every CHAP secret held, for the log's cut list.
   std::vector<std::string> Secrets() const;
+  // Secrets that other parts of the service keep in their own files (an event rule's mail
+  // password), sealed and opened under the configuration's key: the sealed text ("" when the
+  // cipher failed), and the clear value of a stored one (a clear value of an older file as it
+  // is; nullopt when it was sealed under another key or altered).
+  std::string SealSecret(std::string_view plain) const { return box_.Seal(plain); }
+  std::optional<std::string> RevealSecret(const std::string& stored) const { return Reveal(stored); }
 
   // Adds or replaces (by name, without regard to case) and saves.
   bool PutDevice(const DeviceRecord& device, std::string* error);

@@ -61,6 +61,12 @@ os::OptionReader DaemonOptions(NodeSettings* settings) {
                 os::NumberValue<uint32_t>(&s.initiator_retry_limit_ms, 1, kMaxBound, "MS"),
                 "the initiator's longest pause between two logins of a lost session")
       .Default("30000");
+  reader.Option("--mail-timeout", os::NumberValue<uint32_t>(&s.mail_timeout_ms, 1, kMaxBound, "MS"),
+                "how long a mail server of an event rule may take to connect, answer or take a send");
+  reader.Option("--mail-queue", os::NumberValue<uint32_t>(&s.mail_queue_limit, 1, kMaxBound),
+                "the event rules' e-mails that may wait to be sent at once");
+  reader.Option("--system-log", os::TextValue(&s.system_log_socket, "SOCKET", "an absolute path", IsAbsolute),
+                "the system log's datagram socket the event rules' records go to");
   return reader;
 }
 

@@ -14,7 +14,10 @@
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_actions.h"
 #include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/mail_delivery.h"
+#include "platform/storage_service/control/commands/system_log_sender.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/task_schedule.h"
@@ -154,6 +157,16 @@ bool StorageNode::Start(std::string* error) {
   if (!control_store_) return false;
   command_services_ = std::make_unique<control::CommandServices>(
       control::CommandServices{*config_, *control_store_, settings_.data_folder, host_.get(), {}});
+  // The event rules act from the first event on; their passwords never reach a line.
+  command_services_->log = log_.get();
+  for (const std::string& secret : control::EventActionSecrets(*command_services_)) log_->AddSecret(secret);
+  mail_ = std::make_unique<control::MailDelivery>(
+      log_.get(), control::MailDeliverySettings{settings_.mail_timeout_ms, settings_.mail_queue_limit, os::HostName()});
+  if (!mail_->Start(error)) return false;
+  command_services_->mail = mail_.get();
+  system_log_ = std::make_unique<control::SystemLogSender>(log_.get(), settings_.system_log_socket,
+                                                           "lumivane-storage-service");
+  command_services_->systemLog = system_log_.get();
   {
     std::lock_guard hold(catalogue_lock_);
     catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_, *command_services_, partner_links_);
@@ -220,7 +233,11 @@ void StorageNode::Stop() {
   host_.reset();
   initiator_.reset();
   engine_.reset();
+  // After the last event: the mails still waiting are dropped and counted, not waited for.
+  if (mail_) mail_->Stop();
   command_services_.reset();
+  mail_.reset();
+  system_log_.reset();
   control_store_.reset();
   if (log_ && config_) log_->Write(ssc::kLogAlways, "stopped");
   config_.reset();

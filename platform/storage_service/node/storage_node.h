@@ -36,7 +36,9 @@ class ServiceLog;
 namespace control {
 class ControlListener;
 class ControlStore;
+class MailDelivery;
 class PerformanceHistory;
+class SystemLogSender;
 class TaskSchedule;
 struct CommandServices;
 }
@@ -73,6 +75,11 @@ struct NodeSettings {
   // The longest pause of the hosted initiator service between two logins of a session that lost
   // its connection; unset: the initiator's own (initiator::service::kDefaultRetryLimitMs).
   std::optional<uint32_t> initiator_retry_limit_ms;
+  // The event rules' deliveries: how long a mail server may take to connect, to answer each
+  // command and to take each send; how many e-mails may wait at once; the system log's socket.
+  uint32_t mail_timeout_ms = 30'000;
+  uint32_t mail_queue_limit = 64;
+  std::string system_log_socket = "/dev/log";
 };
 
 // The demo device, its target and LUN.
@@ -163,6 +170,8 @@ class StorageNode final : public ServiceHooks {
   // The control commands' settings and what their handlers work on; they outlive control_.
   std::unique_ptr<control::ControlStore> control_store_;
   std::unique_ptr<control::CommandServices> command_services_;
+  std::unique_ptr<control::MailDelivery> mail_;  // from before the first event
+  std::unique_ptr<control::SystemLogSender> system_log_;
   std::unique_ptr<control::PerformanceHistory> performance_;  // samples from before the listener
   std::unique_ptr<control::TaskSchedule> schedule_;  // runs from before the listener
   std::unique_ptr<control::ControlListener> control_;

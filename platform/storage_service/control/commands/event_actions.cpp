@@ -4,10 +4,18 @@
 #include <mutex>
 
 #include "platform/os/file.h"
+#include "platform/os/host.h"
+#include "platform/os/starred_secret.h"
 #include "platform/os/windows_path.h"
+#include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_mail.h"
+#include "platform/storage_service/control/commands/mail_delivery.h"
 #include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/commands/system_log_sender.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
+#include "platform/storage_service/plugin_host/service_log.h"
 
 namespace storage_service::control {
 namespace {
@@ -23,11 +31,95 @@ bool Takes(const std::vector<std::string>& row, uint32_t code, uint32_t severity
          (mask(kActionCodes) & (1u << group)) != 0;
 }
 
-std::string ActionSetting(const std::vector<std::string>& row, const std::string& name) {
+// The kinds of action the service carries out; their type names, as the console's, in any case.
+enum class ActionKind { kTextFile, kJournal, kMail, kSystemLog, kOther };
+
+ActionKind KindOf(const std::string& type) {
+  if (ssc::EqualsNoCase(type, "textfile")) return ActionKind::kTextFile;
+  if (ssc::EqualsNoCase(type, kJournalType)) return ActionKind::kJournal;
+  if (ssc::EqualsNoCase(type, "smtp")) return ActionKind::kMail;
+  if (ssc::EqualsNoCase(type, "eventlog")) return ActionKind::kSystemLog;
+  return ActionKind::kOther;
+}
+
+// Where the value of the setting `name` stands in `row`, its name in any case (as the console
+// compares them): a password sent under another spelling is still sealed and never listed.
+std::optional<std::size_t> SettingValueAt(const std::vector<std::string>& row, std::string_view name) {
   for (std::size_t i = kActionSettings; i + 1 < row.size(); i += 2) {
-    if (row[i] == name) return row[i + 1];
+    if (ssc::EqualsNoCase(row[i], name)) return i + 1;
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string ActionSetting(const std::vector<std::string>& row, std::string_view name) {
+  const auto at = SettingValueAt(row, name);
+  return at ? row[*at] : std::string();
+}
+
+// The subject of an e-mail rule that names none, the console's default.
+constexpr char kDefaultSubject[] = "Event notification";
+
+// The mail of an e-mail rule `row` but its password, or why the rule could never send one.
+std::optional<std::string> MailOf(const std::vector<std::string>& row, EventMail* mail) {
+  mail->cookie = row[kActionCookie];
+  mail->host = ActionSetting(row, "smtpHost");
+  if (mail->host.empty()) return "the e-mail rule names no mail server (smtpHost)";
+  if (mail->host.size() > 253 || mail->host.find_first_of(" \t\r\n<>") != std::string::npos) {
+    return "the mail server's name '" + mail->host.substr(0, 64) + "' is no host name or address";
+  }
+  const std::string port = ActionSetting(row, "smtpPort");
+  if (!port.empty()) {
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(port.c_str(), &end, 10);
+    if (*end != '\0' || port.find_first_not_of("0123456789") != std::string::npos || number < 1 || number > 65535) {
+      return "the mail server's port '" + port.substr(0, 16) + "' is not from 1 to 65535";
+    }
+    mail->port = static_cast<unsigned>(number);
+  }
+  mail->recipients = SplitAddresses(ActionSetting(row, "recepient"));
+  if (mail->recipients.empty()) return "the e-mail rule names no recipient (recepient)";
+  for (const std::string& recipient : mail->recipients) {
+    if (const auto refusal = AddressRefusal(recipient)) return "the recipient is refused: " + *refusal;
+  }
+  mail->sender = ActionSetting(row, "mailFrom");
+  while (!mail->sender.empty() && mail->sender.back() == ' ') mail->sender.pop_back();
+  while (!mail->sender.empty() && mail->sender.front() == ' ') mail->sender.erase(0, 1);
+  if (!mail->sender.empty()) {
+    if (const auto refusal = AddressRefusal(mail->sender)) return "the sender (mailFrom) is refused: " + *refusal;
+  }
+  mail->subject = ActionSetting(row, "subj");
+  if (mail->subject.empty()) mail->subject = kDefaultSubject;
+  if (const auto refusal = HeaderTextRefusal(mail->subject)) return "the subject (subj) holds " + *refusal;
+  mail->login = ActionSetting(row, kMailLoginSetting);
+  if (const auto refusal = HeaderTextRefusal(mail->login)) return "the login name (smtpLogin) holds " + *refusal;
+  return std::nullopt;
+}
+
+void SendMail(CommandServices& services, const std::vector<std::string>& row, const std::string& line) {
+  if (services.mail == nullptr) return;
+  EventMail mail;
+  if (const auto refusal = MailOf(row, &mail)) {
+    // A rule kept before its settings were checked: it sends nothing, and says why.
+    if (services.log != nullptr) {
+      services.log->Write(ssc::kLogAlways, "the e-mail of event rule %s is not sent: %s", row[kActionCookie].c_str(),
+                          refusal->c_str());
+    }
+    return;
+  }
+  if (!mail.login.empty()) {
+    const auto password = services.config.RevealSecret(ActionSetting(row, kMailPasswordSetting));
+    if (!password) {
+      if (services.log != nullptr) {
+        services.log->Write(ssc::kLogAlways,
+                            "the e-mail of event rule %s is not sent: its password does not open under the service's key",
+                            row[kActionCookie].c_str());
+      }
+      return;
+    }
+    mail.password = *password;
+  }
+  mail.body = "The storage service on " + os::HostName() + " reported an event:\r\n\r\n" + line + "\r\n";
+  services.mail->Post(std::move(mail));
 }
 
 // The Windows path of a file the image browser named through a folder's alias ("Event
@@ -42,10 +134,10 @@ std::string WindowsPathOf(const CommandServices& services, const std::string& pa
   return path;
 }
 
-// The setting that names the file of an action of `type`, or nothing for a kind that writes none.
-const char* FileSettingOf(const std::string& type) {
-  if (type == "textfile") return "filename";
-  if (type == kJournalType) return "journalfile";
+// The setting that names the file of an action of `kind`, or nothing for a kind that writes none.
+const char* FileSettingOf(ActionKind kind) {
+  if (kind == ActionKind::kTextFile) return "filename";
+  if (kind == ActionKind::kJournal) return "journalfile";
   return nullptr;
 }
 
@@ -85,13 +177,42 @@ void AppendLine(const CommandServices& services, const std::string& name, const 
 
 }  // namespace
 
-std::optional<std::string> ActionFileRefusal(const CommandServices& services,
-                                             const std::vector<std::string>& row) {
-  const char* setting = row.size() > kActionType ? FileSettingOf(row[kActionType]) : nullptr;
-  if (setting == nullptr) return std::nullopt;
-  const os::HostPath path = RuleFile(services, ActionSetting(row, setting));
-  if (path) return std::nullopt;
-  return path.reason;
+std::optional<std::string> PrepareEventAction(CommandServices& services, std::vector<std::string>& row) {
+  if (row.size() < kActionSettings) return "the action is not whole";
+  const ActionKind kind = KindOf(row[kActionType]);
+  if (const char* setting = FileSettingOf(kind)) {
+    const os::HostPath path = RuleFile(services, ActionSetting(row, setting));
+    if (!path) return "the event action's file is refused: " + path.reason;
+  }
+  if (kind == ActionKind::kMail) {
+    EventMail mail;
+    if (const auto refusal = MailOf(row, &mail)) return *refusal;
+  }
+  // A password is kept sealed whatever the kind: a client may name one for any rule.
+  if (const auto at = SettingValueAt(row, kMailPasswordSetting); at && !row[*at].empty()) {
+    const std::string clear = row[*at];
+    row[*at] = services.config.SealSecret(clear);
+    if (row[*at].empty()) return "the password cannot be sealed";
+    if (services.log != nullptr) services.log->AddSecret(clear);
+  }
+  return std::nullopt;
+}
+
+std::string ListedActionSetting(const CommandServices& services, const std::string& name, const std::string& value) {
+  if (!ssc::EqualsNoCase(name, kMailPasswordSetting)) return value;
+  return os::StarredSecret(services.config.RevealSecret(value).value_or(value));
+}
+
+std::vector<std::string> EventActionSecrets(const CommandServices& services) {
+  std::vector<std::string> secrets;
+  for (auto row : services.store.Rows(kEventActionsTable)) {
+    if (const auto at = SettingValueAt(row, kMailPasswordSetting)) {
+      if (auto clear = services.config.RevealSecret(row[*at]); clear && !clear->empty()) {
+        secrets.push_back(std::move(*clear));
+      }
+    }
+  }
+  return secrets;
 }
 
 void RunEventActions(CommandServices& services, uint32_t code, uint32_t severity,
@@ -99,10 +220,19 @@ void RunEventActions(CommandServices& services, uint32_t code, uint32_t severity
   for (auto row : services.store.Rows(kEventActionsTable)) {
     if (row.size() < kActionSettings) continue;
     if (!Takes(row, code, severity)) continue;
-    const char* setting = FileSettingOf(row[kActionType]);
+    const ActionKind kind = KindOf(row[kActionType]);
+    if (kind == ActionKind::kMail) {
+      SendMail(services, row, line);
+      continue;
+    }
+    if (kind == ActionKind::kSystemLog) {
+      if (services.systemLog != nullptr) services.systemLog->Send(severity, line);
+      continue;
+    }
+    const char* setting = FileSettingOf(kind);
     const std::string file = setting != nullptr ? ActionSetting(row, setting) : std::string();
     if (file.empty()) continue;
-    AppendLine(services, file, row[kActionType] == kJournalType ? ActionSetting(row, "tag") + ": " + line : line);
+    AppendLine(services, file, kind == ActionKind::kJournal ? ActionSetting(row, "tag") + ": " + line : line);
   }
 }
 

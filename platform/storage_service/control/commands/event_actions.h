@@ -18,15 +18,32 @@ enum EventActionColumn { kActionCookie, kActionType, kActionSeverity, kActionCod
 // its journal file.
 inline constexpr char kJournalType[] = "journal";
 
-// Why the file that an action `row` (as the table keeps it) names could never take an event's
-// line: a path the volume table refuses, a folder that leads out of its volume, or a folder in
-// the file's place. Nothing for a kind that writes no file, or a file that can take lines.
-std::optional<std::string> ActionFileRefusal(const CommandServices& services,
-                                             const std::vector<std::string>& row);
+// The login an e-mail rule may carry beside the settings the console sends ("smtpHost",
+// "smtpPort", "recepient", "mailFrom", "subj"): the mail server's login name and password. The
+// password is kept sealed under the service's key and listed as stars.
+inline constexpr char kMailLoginSetting[] = "smtpLogin";
+inline constexpr char kMailPasswordSetting[] = "smtpPassword";
 
-// Carries out the text-file and journal actions that take an event of `code` and `severity`: each appends
-// `line` (after a journal's tag) and a line break to its file, a Windows path through the volume table. A file that
-// cannot be written, or a path that would leave its volume, loses only that line. Any thread.
+// Checks an action `row` (as the table keeps it) that a client adds and readies it to be kept:
+// why it could never be carried out (a file a line could never reach: a path the volume table
+// refuses, a folder that leads out of its volume, a folder in the file's place; an e-mail rule
+// without a server or recipients, with an address or a subject that could add a header or a
+// recipient of its own), or nothing once its password is sealed in the row and known to the
+// log as a text no line may show.
+std::optional<std::string> PrepareEventAction(CommandServices& services, std::vector<std::string>& row);
+
+// The value the rules' list shows for the setting `name` of a rule: a password as stars.
+std::string ListedActionSetting(const CommandServices& services, const std::string& name,
+                                const std::string& value);
+
+// The clear passwords of the kept rules, for the log's cut list at start.
+std::vector<std::string> EventActionSecrets(const CommandServices& services);
+
+// Carries out the actions that take an event of `code` and `severity`: a text file or journal
+// appends `line` (after a journal's tag) and a line break to its file, a Windows path through
+// the volume table (a file that cannot be written, or a path that would leave its volume, loses
+// only that line); an e-mail rule hands its mail to the delivery's queue; a system-log rule
+// sends its record. Nothing here waits for a mail server or a log reader. Any thread.
 void RunEventActions(CommandServices& services, uint32_t code, uint32_t severity,
                      const std::string& line);
 

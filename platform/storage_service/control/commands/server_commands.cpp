@@ -86,10 +86,8 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
       row.push_back(name);
       row.push_back(value);
     }
-    // A rule whose file no line could reach would be listed and never write.
-    if (auto refusal = ActionFileRefusal(services, row)) {
-      return ErrorReply(kStatusParameterError, "the event action's file is refused: " + *refusal);
-    }
+    // A rule that could never be carried out would be listed and never act.
+    if (auto refusal = PrepareEventAction(services, row)) return ErrorReply(kStatusParameterError, *refusal);
     row[kActionCookie] = services.store.NextId(kEventActionsTable);
     const std::string cookie = row[kActionCookie];
     rows.push_back(std::move(row));
@@ -222,7 +220,9 @@ ControlReply ListEventActions(CommandServices& services) {
     if (row.size() < kActionSettings) row.resize(kActionSettings);
     reply.Field("cookie", row[kActionCookie]).Field("type", row[kActionType]);
     reply.Field("maskCode", row[kActionCodes]).Field("maskSeverity", row[kActionSeverity]);
-    for (std::size_t i = kActionSettings; i + 1 < row.size(); i += 2) reply.Field(row[i], row[i + 1]);
+    for (std::size_t i = kActionSettings; i + 1 < row.size(); i += 2) {
+      reply.Field(row[i], ListedActionSetting(services, row[i], row[i + 1]));
+    }
   }
   return reply;
 }

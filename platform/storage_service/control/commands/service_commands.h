@@ -11,13 +11,16 @@ namespace storage_service {
 class DeviceHost;
 class ServiceConfig;
 class ServiceHooks;
+class ServiceLog;
 }
 
 namespace storage_service::control {
 
 class CommandTable;
 class ControlStore;
+class MailDelivery;
 class PerformanceHistory;
+class SystemLogSender;
 class TaskSchedule;
 
 // Where the service listens, as its listeners were set up: the iSCSI and control addresses
@@ -68,6 +71,12 @@ struct CommandServices {
   // The scheduled tasks of the devices ("TaskScheduler" device requests); null where no node
   // runs them (the requests then answer the error form).
   TaskSchedule* schedule = nullptr;
+  // The service's log (an e-mail rule's password joins its cut list); null where none is kept.
+  ServiceLog* log = nullptr;
+  // The queue the e-mail rules hand their mails to, and the system log the system-log rules
+  // write to; null where no node carries them out (those rules are then kept and listed only).
+  MailDelivery* mail = nullptr;
+  SystemLogSender* systemLog = nullptr;
 
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();

@@ -1,0 +1,71 @@
+// The e-mails of the event rules, sent by a thread of their own so that the thread an event
+// comes on never waits for a mail server: a bounded queue, one mail at a time, each to its
+// rule's server with its own conversation (smtp_session.h), never sent twice.
+//
+// A full queue drops the new mail and counts it; the count goes to the log in one line once the
+// thread takes the next mail (or stops), never one line per mail. A mail that fails is logged
+// with its rule and why, without its password. Post is safe from any thread; Start and Stop
+// belong to the owner. Stop ends the mail being sent at once and drops the waiting ones (their
+// number logged).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/os/thread.h"
+#include "platform/storage_service/control/commands/event_mail.h"
+
+namespace ssc {
+struct LoggerObject;
+}
+
+namespace storage_service::control {
+
+class SmtpSession;
+
+struct MailDeliverySettings {
+  // How long the connection, each reply of the server and each send may take.
+  std::uint32_t timeout_ms = 30'000;
+  // The mails that may wait at once.
+  std::size_t queue_limit = 64;
+  // The name the service greets a mail server with and names its messages by.
+  std::string host_name = "localhost";
+};
+
+class MailDelivery {
+ public:
+  MailDelivery(ssc::LoggerObject* log, MailDeliverySettings settings);
+  ~MailDelivery();  // Stop
+  MailDelivery(const MailDelivery&) = delete;
+  MailDelivery& operator=(const MailDelivery&) = delete;
+
+  // False with `error` when the thread cannot be made.
+  bool Start(std::string* error);
+  void Stop();
+
+  // Queues `mail`; false when the queue is full or the delivery does not run (the mail is
+  // dropped and counted).
+  bool Post(EventMail mail);
+
+ private:
+  uint32_t Run();
+  void Send(const EventMail& mail);
+  // Under lock_: writes the count of dropped mails, if any, and starts it again.
+  void LogDropped(const char* why);
+
+  ssc::LoggerObject* const log_;
+  const MailDeliverySettings settings_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<EventMail> queue_;                // guarded by lock_
+  std::uint64_t dropped_ = 0;                  // guarded by lock_
+  bool running_ = false;                       // guarded by lock_
+  std::shared_ptr<SmtpSession> current_;       // guarded by lock_: the conversation under way
+  os::Thread thread_;
+};
+
+}  // namespace storage_service::control

@@ -1,0 +1,277 @@
+#include "platform/storage_service/control/commands/smtp_session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/os/base64.h"
+#include "platform/os/error.h"
+#include "platform/storage_service/control/commands/event_mail.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace storage_service::control {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A reply line longer than this, or a reply of more lines, is no mail server's.
+constexpr std::size_t kLongestReplyLine = 4096;
+constexpr std::size_t kMostReplyLines = 100;
+// How much of a server's text a failure shows.
+constexpr std::size_t kShownReplyText = 200;
+// The longest a connection waits between two looks at Abort.
+constexpr std::uint32_t kConnectSliceMs = 100;
+
+std::uint32_t MsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<std::uint32_t>(left);
+}
+
+// A server's text as a log line may show it: printable ASCII, cut short.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char c : text.substr(0, kShownReplyText)) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
+  return shown;
+}
+
+std::string Base64Of(std::string_view text) { return os::Base64Encode(text.data(), text.size()); }
+
+// The mechanisms of an "AUTH" line of the EHLO reply, upper-case.
+std::vector<std::string> AuthMechanisms(const std::vector<std::string>& lines) {
+  std::vector<std::string> mechanisms;
+  for (const std::string& line : lines) {
+    if (line.size() < 5 || !ssc::EqualsNoCase(std::string_view(line).substr(0, 4), "AUTH") ||
+        (line[4] != ' ' && line[4] != '=')) {
+      continue;
+    }
+    std::size_t start = 5;
+    while (start < line.size()) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string::npos) end = line.size();
+      std::string word = line.substr(start, end - start);
+      for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (!word.empty()) mechanisms.push_back(word);
+      start = end + 1;
+    }
+  }
+  return mechanisms;
+}
+
+bool Offers(const std::vector<std::string>& mechanisms, std::string_view name) {
+  return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end();
+}
+
+}  // namespace
+
+void SmtpSession::Abort() {
+  aborted_ = true;
+  const std::lock_guard<std::mutex> hold(socket_lock_);
+  if (socket_.IsValid()) socket_.Shutdown();
+}
+
+bool SmtpSession::Connect(const EventMail& mail, std::string* failure) {
+  const std::string where = "'" + mail.host + ":" + std::to_string(mail.port) + "'";
+  std::vector<os::Ipv4Address> addresses;
+  if (const auto numeric = os::ParseIpv4(mail.host)) {
+    addresses.push_back(*numeric);
+  } else if (os::ResolveIpv4(mail.host, &addresses) != os::kErrorSuccess || addresses.empty()) {
+    *failure = "the mail server " + where + " is not found";
+    return false;
+  }
+  std::string last = "the connection timed out";
+  for (const os::Ipv4Address address : addresses) {
+    {
+      const std::lock_guard<std::mutex> hold(socket_lock_);
+      if (aborted_) break;
+      if (socket_.Create(os::SocketKind::kStream) != os::kErrorSuccess) {
+        *failure = "no socket for the mail server " + where + ": " + os::ErrorText(os::ThreadError());
+        return false;
+      }
+    }
+    socket_.SetBlocking(false);
+    const os::ErrorCode started = socket_.Connect(address, static_cast<std::uint16_t>(mail.port));
+    bool connected = started == os::kErrorSuccess;
+    if (!connected && started == os::kErrorSocketWouldBlock) {
+      const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+      for (;;) {
+        const os::ConnectWait waited = socket_.WaitConnected(std::min(MsLeft(deadline), kConnectSliceMs));
+        if (waited == os::ConnectWait::kConnected) {
+          connected = true;
+          break;
+        }
+        if (waited == os::ConnectWait::kFailed) {
+          last = os::ErrorText(os::ThreadError());
+          break;
+        }
+        if (aborted_ || MsLeft(deadline) == 0) break;
+      }
+    } else if (!connected) {
+      last = os::ErrorText(started);
+    }
+    if (connected && !aborted_) {
+      socket_.SetBlocking(true);
+      socket_.SetSendTimeout(timeout_ms_);
+      return true;
+    }
+    const std::lock_guard<std::mutex> hold(socket_lock_);
+    socket_.Close();
+  }
+  *failure = aborted_ ? "the service stopped" : "cannot connect to the mail server " + where + ": " + last;
+  return false;
+}
+
+bool SmtpSession::Send(std::string_view text, std::string_view step, std::string* failure) {
+  if (!aborted_ && socket_.SendAll(text.data(), text.size()) == static_cast<long>(text.size())) return true;
+  *failure = aborted_ ? "the service stopped"
+                      : "the mail server took no " + std::string(step) + ": " + os::ErrorText(os::ThreadError());
+  return false;
+}
+
+bool SmtpSession::ReadReply(Reply* reply, std::string_view step, std::string* failure) {
+  reply->code = 0;
+  reply->lines.clear();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+  const std::string after = " after " + std::string(step);
+  for (;;) {
+    const std::size_t end = received_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = received_.substr(0, end);
+      received_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+          !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2])) ||
+          (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
+        *failure = "the mail server answered no reply" + after + ": '" + Shown(line) + "'";
+        return false;
+      }
+      const int code = std::atoi(line.substr(0, 3).c_str());
+      if (!reply->lines.empty() && code != reply->code) {
+        *failure = "the mail server's reply" + after + " changes its code";
+        return false;
+      }
+      reply->code = code;
+      reply->lines.push_back(line.size() > 4 ? line.substr(4) : std::string());
+      if (line.size() == 3 || line[3] == ' ') return true;
+      if (reply->lines.size() >= kMostReplyLines) {
+        *failure = "the mail server's reply" + after + " has too many lines";
+        return false;
+      }
+      continue;
+    }
+    if (received_.size() > kLongestReplyLine) {
+      *failure = "the mail server's reply" + after + " has a line too long";
+      return false;
+    }
+    if (aborted_) {
+      *failure = "the service stopped";
+      return false;
+    }
+    const std::uint32_t left = MsLeft(deadline);
+    const os::ReadWait waited = left == 0 ? os::ReadWait::kTimedOut : socket_.WaitReadable(left);
+    if (waited == os::ReadWait::kTimedOut) {
+      *failure = "the mail server did not answer" + after + " within " + std::to_string(timeout_ms_) + " ms";
+      return false;
+    }
+    char buffer[2048];
+    const long got = waited == os::ReadWait::kReadable ? socket_.Receive(buffer, sizeof buffer) : -1;
+    if (aborted_) {
+      *failure = "the service stopped";
+      return false;
+    }
+    if (got == 0) {
+      *failure = "the mail server closed the connection" + after;
+      return false;
+    }
+    if (got < 0) {
+      *failure = "the connection to the mail server failed" + after + ": " + os::ErrorText(os::ThreadError());
+      return false;
+    }
+    received_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+bool SmtpSession::Exchange(std::string_view command, std::string_view step, int expected, Reply* reply,
+                           std::string* failure) {
+  if (!command.empty() && !Send(command, step, failure)) return false;
+  if (!ReadReply(reply, step, failure)) return false;
+  const bool matches = expected >= 100 ? reply->code == expected : reply->code / 100 == expected;
+  if (matches) return true;
+  *failure = "the mail server answered " + std::string(step) + " with " + std::to_string(reply->code) +
+             (reply->lines.empty() ? std::string() : " " + Shown(reply->lines.back()));
+  return false;
+}
+
+bool SmtpSession::LogIn(const EventMail& mail, const std::vector<std::string>& mechanisms, std::string* failure) {
+  Reply reply;
+  // The credentials travel only inside commands whose failures name the step, never the text.
+  if (Offers(mechanisms, "PLAIN")) {
+    std::string credentials;
+    credentials.append(1, '\0').append(mail.login).append(1, '\0').append(mail.password);
+    return Exchange("AUTH PLAIN " + Base64Of(credentials) + "\r\n", "the login (AUTH PLAIN)", 235, &reply, failure);
+  }
+  if (Offers(mechanisms, "LOGIN")) {
+    return Exchange("AUTH LOGIN\r\n", "AUTH LOGIN", 334, &reply, failure) &&
+           Exchange(Base64Of(mail.login) + "\r\n", "the login name (AUTH LOGIN)", 334, &reply, failure) &&
+           Exchange(Base64Of(mail.password) + "\r\n", "the password (AUTH LOGIN)", 235, &reply, failure);
+  }
+  *failure = mechanisms.empty() ? "the mail server offers no login, and the rule names one"
+                                : "the mail server offers no login by PLAIN or LOGIN";
+  return false;
+}
+
+SmtpOutcome SmtpSession::Deliver(const EventMail& mail, std::string_view helo_name, std::string_view message) {
+  SmtpOutcome outcome;
+  received_.clear();
+  std::string& failure = outcome.failure;
+  if (!Connect(mail, &failure)) return outcome;
+  Reply reply;
+  const std::string name(helo_name);
+  bool delivered = Exchange("", "the greeting", 2, &reply, &failure);
+  if (delivered) {
+    // A server that knows no extensions answers EHLO with an error and takes HELO.
+    delivered = Exchange("EHLO " + name + "\r\n", "EHLO", 2, &reply, &failure);
+    if (!delivered && reply.code >= 500) {
+      failure.clear();
+      reply.lines.clear();
+      delivered = Exchange("HELO " + name + "\r\n", "HELO", 2, &reply, &failure);
+      reply.lines.clear();  // HELO offers no login
+    }
+  }
+  if (delivered && !mail.login.empty()) {
+    const std::vector<std::string> lines(reply.lines.begin() + (reply.lines.empty() ? 0 : 1), reply.lines.end());
+    delivered = LogIn(mail, AuthMechanisms(lines), &failure);
+  }
+  if (delivered) delivered = Exchange("MAIL FROM:<" + mail.sender + ">\r\n", "MAIL FROM", 2, &reply, &failure);
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; delivered && i < mail.recipients.size(); ++i) {
+    std::string refusal;
+    if (Exchange("RCPT TO:<" + mail.recipients[i] + ">\r\n", "RCPT TO", 2, &reply, &refusal)) {
+      ++accepted;
+    } else if (reply.code >= 400) {
+      outcome.refused.push_back(mail.recipients[i]);  // the server goes on with the others
+    } else {
+      failure = refusal;
+      delivered = false;
+    }
+  }
+  if (delivered && accepted == 0) {
+    failure = "the mail server refused every recipient";
+    delivered = false;
+  }
+  if (delivered) delivered = Exchange("DATA\r\n", "DATA", 354, &reply, &failure);
+  if (delivered) {
+    delivered = Send(message, "the message", &failure) &&
+                Exchange(".\r\n", "the message", 2, &reply, &failure);
+  }
+  if (delivered) {
+    outcome.sent = true;
+    std::string ignored;
+    Exchange("QUIT\r\n", "QUIT", 2, &reply, &ignored);
+  }
+  const std::lock_guard<std::mutex> hold(socket_lock_);
+  socket_.Close();
+  return outcome;
+}
+
+}  // namespace storage_service::control
