@@ -57,7 +57,7 @@ std::string FramedBody(std::string_view body) {
     std::string_view rest = line;
     do {
       std::size_t take = rest.size() <= kLongestLine - 1 ? rest.size() : CharacterBoundary(rest, kLongestLine - 1);
-      if (take == 0) take = kLongestLine - 1;
+      if (take == 0 && !rest.empty()) take = kLongestLine - 1;  // no boundary found: not UTF-8 anyway
       if (!rest.empty() && rest.front() == '.') framed += '.';
       framed.append(rest.substr(0, take));
       framed += "\r\n";

@@ -124,7 +124,7 @@ bool SmtpSession::Connect(const EventMail& mail, std::string* failure) {
 bool SmtpSession::Send(std::string_view text, std::string_view step, std::string* failure) {
   if (!aborted_ && socket_.SendAll(text.data(), text.size()) == static_cast<long>(text.size())) return true;
   *failure = aborted_ ? "the service stopped"
-                      : "the mail server took no " + std::string(step) + ": " + os::ErrorText(os::ThreadError());
+                      : "sending " + std::string(step) + " failed: " + os::ErrorText(os::ThreadError());
   return false;
 }
 

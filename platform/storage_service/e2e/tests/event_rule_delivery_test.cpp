@@ -1,0 +1,368 @@
+// The event rules that the service carries out beyond its files: an e-mail rule's mail reaches
+// a mail server of the test through the rule's server, login, sender and recipients, once per
+// event, with the password in no file of the node; a faulty or silent server costs one logged
+// failure and nothing else; a flood of events while the server hangs drops mails with one
+// counted line; a system-log rule's record reaches a datagram socket of the test. The real
+// daemon on loopback, its rules added by the console's control-protocol client.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/base64.h"
+#include "platform/storage_service/e2e/tests/daemon_process.h"
+#include "platform/storage_service/e2e/tests/smtp_receiver.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+#include "tests/support/file_lines.h"
+
+namespace storage_service::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPassword[] = "pw-Secret-9814";
+constexpr int kWaitMs = 20'000;  // the longest any effect is waited for
+// Every event's severity and the system codes, where the target events are.
+constexpr char kAllSeverities[] = "14";
+constexpr char kSystemCodes[] = "2";
+
+// A header's value in a message, or "" when it has none.
+std::string Header(const std::string& message, const std::string& name) {
+  const std::string head = "\r\n" + message.substr(0, message.find("\r\n\r\n") + 2);
+  const std::size_t at = head.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + name.size() + 4;
+  return head.substr(from, head.find("\r\n", from) - from);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class EventRuleDeliveryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(receiver_.Start(&error)) << error;
+  }
+
+  // Starts the node with `mail_timeout_ms` and the rest of the delivery's settings, and logs in.
+  void StartNode(unsigned mail_timeout_ms, std::vector<std::string> more = {}) {
+    more.insert(more.end(), {"--mail-timeout", std::to_string(mail_timeout_ms), "--system-log", SocketPath()});
+    std::string error;
+    ASSERT_NE(daemon_.StartReady(LoopbackArguments(folder_.path(), more), &error), 0) << error;
+    const std::string& output = daemon_.output();
+    const std::size_t control = output.find("control=");
+    ASSERT_NE(control, std::string::npos) << output;
+    host_ = HostID("127.0.0.1", std::to_string(std::stoul(output.substr(control + 8))));
+    LumivaneFacade::Initialise(Profile::kConsole);
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root",
+                                    storage_service::testing::ReadControlPassword(folder_.path())),
+              0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    started_ = true;
+  }
+
+  void TearDown() override {
+    if (!started_) return;
+    LumivaneFacade::Shutdown();
+    EXPECT_EQ(daemon_.Terminate(), 0) << daemon_.output();
+  }
+
+  std::string SocketPath() const { return folder_.path() + "/system-log.sock"; }
+  std::string LogPath() const { return folder_.path() + "/logs/service.log"; }
+
+  // Adds a rule as the console's action plug-ins send it: their settings as a parameter element.
+  CLVResponse AddRule(const std::string& type, const std::vector<std::pair<std::string, std::string>>& settings,
+                      const std::string& codes = kSystemCodes) {
+    LVCommandBuilder params("");
+    for (const auto& [name, value] : settings) params.AddParam(name, value);
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::AddEventAction(host_, &response, type, kAllSeverities, codes, params.GetXml()), 0);
+    return response;
+  }
+
+  // An e-mail rule to the test's server; its cookie.
+  std::string AddMailRule(std::vector<std::pair<std::string, std::string>> more = {}) {
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"smtpHost", "127.0.0.1"},
+        {"smtpPort", std::to_string(receiver_.port())},
+        {"recepient", "ops@storage.test; audit@storage.test"},
+        {"mailFrom", "san@storage.test"},
+        {"subj", "Storage event on the test node"}};
+    settings.insert(settings.end(), more.begin(), more.end());
+    CLVResponse added = AddRule("smtp", settings);
+    EXPECT_TRUE(added.IsOK()) << added.GetDescription();
+    return added.GetParam("cookie");
+  }
+
+  void RemoveRule(const std::string& cookie) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::RemoveEventAction(host_, &response, cookie), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+
+  // An event: a new target without devices (code 270, information).
+  void MakeEvent(const std::string& target) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, "iqn.2026-12.local.lumivane:" + target, target, false, "", 0), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+
+  // The next log line holding `text` from `*from` on, which then moves past it.
+  std::string WaitForLog(const std::string& text, std::size_t* from) {
+    const auto found = test_support::WaitForTextInFile(LogPath(), text, *from, kWaitMs);
+    if (!found) {
+      ADD_FAILURE() << "no log line with '" << text << "':\n" << test_support::FileTextFrom(LogPath(), *from);
+      return {};
+    }
+    *from = found->end;
+    return found->line;
+  }
+
+  SmtpReceiver receiver_;
+  TemporaryFolder folder_;
+  DaemonProcess daemon_;
+  HostID host_;
+  bool started_ = false;
+};
+
+TEST_F(EventRuleDeliveryTest, AnEventReachesTheMailServerOnceWithTheRulesSettingsAndThePasswordStaysHidden) {
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
+  AddMailRule({{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}});
+  // A rule that takes the image device's codes only sends nothing for the target's event.
+  const CLVResponse other = AddRule("smtp", {{"smtpHost", "127.0.0.1"}, {"smtpPort", std::to_string(receiver_.port())},
+                                             {"recepient", "image@storage.test"}}, "4");
+  ASSERT_TRUE(other.IsOK()) << other.GetDescription();
+
+  MakeEvent("first");
+  ASSERT_TRUE(receiver_.WaitForMails(1, kWaitMs)) << FileText(LogPath());
+  // A second event's mail comes after the first one's: had the first been sent twice, it would
+  // be here before it.
+  MakeEvent("second");
+  ASSERT_TRUE(receiver_.WaitForMails(2, kWaitMs));
+  const std::vector<SmtpReceiver::Mail> mails = receiver_.Mails();
+  ASSERT_EQ(mails.size(), 2u);
+  for (std::size_t i = 0; i < mails.size(); ++i) {
+    const SmtpReceiver::Mail& mail = mails[i];
+    SCOPED_TRACE(mail.message);
+    EXPECT_EQ(mail.login, std::string("PLAIN mailer ") + kPassword);
+    EXPECT_EQ(mail.from, "san@storage.test");
+    EXPECT_EQ(mail.recipients, (std::vector<std::string>{"ops@storage.test", "audit@storage.test"}));
+    EXPECT_FALSE(mail.helo.empty());
+    EXPECT_EQ(Header(mail.message, "Subject"), "Storage event on the test node");
+    EXPECT_EQ(Header(mail.message, "From"), "san@storage.test");
+    EXPECT_NE(mail.message.find("code=270;sev=1;"), std::string::npos);
+    EXPECT_NE(mail.message.find(i == 0 ? "lumivane:first" : "lumivane:second"), std::string::npos);
+    EXPECT_EQ(mail.message.find(i == 0 ? "lumivane:second" : "lumivane:first"), std::string::npos);
+  }
+
+  // The rules' list shows the password as stars; no file of the node holds it, in clear or in
+  // the encoded forms the login sent.
+  CLVResponse listed;
+  ASSERT_EQ(LumivaneFacade::GetEventActionsList(host_, &listed, 0), 0);
+  ASSERT_TRUE(listed.IsOK());
+  EXPECT_NE(listed.GetXmlText().find(std::string(std::strlen(kPassword), '*')), std::string::npos) << listed.GetXmlText();
+  EXPECT_EQ(listed.GetXmlText().find(kPassword), std::string::npos);
+  ASSERT_EQ(daemon_.Terminate(), 0);
+  started_ = false;
+  LumivaneFacade::Shutdown();
+  const std::string plain = std::string(1, '\0') + "mailer" + '\0' + kPassword;
+  const std::vector<std::string> forms = {kPassword, os::Base64Encode(kPassword, std::strlen(kPassword)),
+                                          os::Base64Encode(plain.data(), plain.size())};
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string text = FileText(entry.path());
+    for (const std::string& form : forms) EXPECT_EQ(text.find(form), std::string::npos) << entry.path() << " holds " << form;
+  }
+  EXPECT_GT(files, 3);
+  EXPECT_NE(FileText(LogPath()).find("went through '127.0.0.1:" + std::to_string(receiver_.port()) + "' to 2 recipients"),
+            std::string::npos);
+  EXPECT_NE(daemon_.output().find("ready"), std::string::npos);
+  EXPECT_EQ(daemon_.output().find(kPassword), std::string::npos);
+}
+
+TEST_F(EventRuleDeliveryTest, TheLoginTakesAMechanismTheServerOffers) {
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
+  struct Case {
+    const char* what;
+    std::vector<std::string> offered;
+    const char* login;        // of the rule; "" for none
+    const char* received;     // the login the server saw; nullptr when no mail may come
+    const char* logged;       // the failure logged when none came
+  } cases[] = {
+      {"both offered", {"LOGIN", "PLAIN"}, "mailer", "PLAIN mailer pw-Secret-9814", nullptr},
+      {"LOGIN alone", {"LOGIN"}, "mailer", "LOGIN mailer pw-Secret-9814", nullptr},
+      {"no login in the rule", {"PLAIN"}, "", "", nullptr},
+      {"neither offered", {"CRAM-MD5"}, "mailer", nullptr, "offers no login by PLAIN or LOGIN"},
+      {"no AUTH at all", {}, "mailer", nullptr, "offers no login, and the rule names one"},
+  };
+  std::size_t log_from = 0;
+  std::size_t mails = 0;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    receiver_.Play(SmtpReceiver::Behaviour::kAccept, c.offered);
+    std::vector<std::pair<std::string, std::string>> login;
+    if (*c.login != '\0') login = {{"smtpLogin", c.login}, {"smtpPassword", kPassword}};
+    const std::string cookie = AddMailRule(login);
+    MakeEvent("login" + std::to_string(++n));
+    if (c.received != nullptr) {
+      ASSERT_TRUE(receiver_.WaitForMails(++mails, kWaitMs));
+      EXPECT_EQ(receiver_.Mails().back().login, c.received);
+    } else {
+      const std::string line = WaitForLog("was not sent", &log_from);
+      EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+      EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    }
+    RemoveRule(cookie);
+  }
+  EXPECT_EQ(receiver_.Mails().size(), mails);
+}
+
+TEST_F(EventRuleDeliveryTest, AFaultyMailServerCostsOneLoggedFailureAndTheServiceGoesOn) {
+  // The silent server is waited for this long: the time-out is what the case measures.
+  ASSERT_NO_FATAL_FAILURE(StartNode(300));
+  AddMailRule({{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}});
+  const struct {
+    SmtpReceiver::Behaviour behaviour;
+    std::vector<std::string> reasons;  // one of them is logged
+  } cases[] = {
+      {SmtpReceiver::Behaviour::kRefuseGreeting, {"answered the greeting with 554 5.3.2 no service for you"}},
+      {SmtpReceiver::Behaviour::kSilent, {"did not answer after the greeting within 300 ms"}},
+      {SmtpReceiver::Behaviour::kCloseInData,
+       {"closed the connection after the message", "connection to the mail server failed after the message",
+        "sending the message failed"}},
+  };
+  std::size_t log_from = 0;
+  std::size_t mails = 0;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.behaviour));
+    receiver_.Play(c.behaviour);
+    MakeEvent("fault" + std::to_string(++n));
+    const std::string line = WaitForLog("was not sent", &log_from);
+    bool named = false;
+    for (const std::string& reason : c.reasons) named = named || line.find(reason) != std::string::npos;
+    EXPECT_TRUE(named) << line;
+    EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    // The service goes on: the next event's mail arrives whole.
+    receiver_.Play(SmtpReceiver::Behaviour::kAccept);
+    MakeEvent("after" + std::to_string(n));
+    ASSERT_TRUE(receiver_.WaitForMails(++mails, kWaitMs));
+    EXPECT_NE(receiver_.Mails().back().message.find("lumivane:after" + std::to_string(n)), std::string::npos);
+  }
+  EXPECT_EQ(FileText(LogPath()).find(kPassword), std::string::npos);
+}
+
+TEST_F(EventRuleDeliveryTest, AFloodOfEventsWhileTheServerHangsDropsMailsWithOneCountedLine) {
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs, {"--mail-queue", "2"}));
+  AddMailRule();
+  receiver_.Play(SmtpReceiver::Behaviour::kSilent);
+  MakeEvent("hang");
+  ASSERT_TRUE(receiver_.WaitForConversations(1, kWaitMs));
+  // The delivery is held by the silent server: two mails wait, nine are dropped, and every
+  // command is answered at once meanwhile.
+  for (int i = 0; i < 11; ++i) MakeEvent("flood" + std::to_string(i));
+  receiver_.Play(SmtpReceiver::Behaviour::kAccept);
+  receiver_.CloseSilent();
+  ASSERT_TRUE(receiver_.WaitForMails(2, kWaitMs));
+  std::size_t from = 0;
+  EXPECT_NE(WaitForLog("event e-mails were dropped", &from).find("9 event e-mails were dropped"), std::string::npos);
+  const std::vector<SmtpReceiver::Mail> mails = receiver_.Mails();
+  EXPECT_NE(mails[0].message.find("lumivane:flood0"), std::string::npos);
+  EXPECT_NE(mails[1].message.find("lumivane:flood1"), std::string::npos);
+  MakeEvent("later");
+  ASSERT_TRUE(receiver_.WaitForMails(3, kWaitMs));
+  EXPECT_EQ(Count(FileText(LogPath()), "were dropped"), 1u) << FileText(LogPath());
+}
+
+// A datagram socket of the test in the system log's place.
+class LogSocket {
+ public:
+  explicit LogSocket(const std::string& path) : path_(path) {
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~LogSocket() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  bool bound() const { return bound_; }
+  // The next record, or "" when none comes within the wait.
+  std::string Next() {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, kWaitMs) != 1) return {};
+    char buffer[16384];
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+TEST_F(EventRuleDeliveryTest, ASystemLogRuleSendsItsRecordToTheSystemLogSocket) {
+  auto socket = std::make_unique<LogSocket>(SocketPath());
+  ASSERT_TRUE(socket->bound()) << std::strerror(errno);
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
+  // The console's system-log kind sends no settings.
+  const CLVResponse added = AddRule("eventlog", {});
+  ASSERT_TRUE(added.IsOK()) << added.GetDescription();
+  MakeEvent("logged");
+  const std::string record = socket->Next();
+  // Facility daemon (3), severity informational (6).
+  EXPECT_EQ(record.rfind("<30>", 0), 0u) << record;
+  EXPECT_NE(record.find(" lumivane-storage-service[" + std::to_string(daemon_.pid()) + "]: UID="), std::string::npos)
+      << record;
+  EXPECT_NE(record.find(";code=270;sev=1;"), std::string::npos) << record;
+  EXPECT_NE(record.find("lumivane:logged"), std::string::npos) << record;
+  EXPECT_EQ(record.find('\n'), std::string::npos) << record;
+
+  // Without its reader the records are lost with one line, and counted once it is back.
+  socket.reset();
+  std::size_t from = 0;
+  MakeEvent("lost1");
+  MakeEvent("lost2");
+  EXPECT_NE(WaitForLog("takes no records", &from), "");
+  socket = std::make_unique<LogSocket>(SocketPath());
+  ASSERT_TRUE(socket->bound());
+  MakeEvent("back");
+  EXPECT_NE(socket->Next().find("lumivane:back"), std::string::npos);
+  EXPECT_NE(WaitForLog("takes records again; 2 were lost", &from), "");
+  EXPECT_EQ(Count(FileText(LogPath()), "takes no records"), 1u) << FileText(LogPath());
+}
+
+}  // namespace
+}  // namespace storage_service::e2e
