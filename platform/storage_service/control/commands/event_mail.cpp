@@ -14,8 +14,9 @@ constexpr std::size_t kLongestLine = 998;
 constexpr std::size_t kLongestHeaderText = 900;
 // An event's text is short; a plug-in's may not be. The body keeps this much of it.
 constexpr std::size_t kLongestBody = 64 * 1024;
-// The raw bytes of one encoded word, so that "=?UTF-8?B?" + 60 characters + "?=" stays in 76.
-constexpr std::size_t kEncodedWordBytes = 45;
+// The raw bytes of one encoded word, so that "Subject: =?UTF-8?B?" + 52 characters + "?=" stays
+// within the 76 characters a line of encoded words may have.
+constexpr std::size_t kEncodedWordBytes = 39;
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 

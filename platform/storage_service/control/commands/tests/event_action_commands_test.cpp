@@ -1,5 +1,6 @@
 // Event actions added through the control commands: what a client may name as a setting, and
 // where and how a text-file action writes when events come.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "platform/storage_service/control/commands/event_actions.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace storage_service::control {
 namespace {
@@ -130,6 +132,66 @@ TEST_F(EventActionCommandsTest, EventsThatComeAtOnceEachLeaveTheirWholeLine) {
   EXPECT_EQ(written, expected);
 }
 
+
+// An e-mail rule that could never send, or whose settings could add a header, a recipient or a
+// command of their own, is refused when it is added, naming what is wrong; nothing is kept.
+TEST_F(EventActionCommandsTest, AnEMailRuleThatCouldNotSendOrCouldInjectIsRefused) {
+  const std::string good = "-smtpHost:\"mail.test\" -recepient:\"ops@storage.test\" ";
+  const struct {
+    std::string settings;
+    const char* reason;
+  } cases[] = {
+      {"-recepient:\"ops@storage.test\"", "names no mail server"},
+      {"-smtpHost:\"mail.test\"", "names no recipient"},
+      {"-smtpHost:\"mail.test\" -recepient:\" ; \"", "names no recipient"},
+      {"-smtpHost:\"mail.test\r\nX\" -recepient:\"ops@storage.test\"", "is no host name"},
+      {good + "-smtpPort:\"0\"", "is not from 1 to 65535"},
+      {good + "-smtpPort:\"65536\"", "is not from 1 to 65535"},
+      {good + "-smtpPort:\"25x\"", "is not from 1 to 65535"},
+      {good + "-smtpPort:\"-25\"", "is not from 1 to 65535"},
+      {"-smtpHost:\"mail.test\" -recepient:\"ops@storage.test>\r\nRCPT TO:<evil@elsewhere.test\"",
+       "the recipient is refused"},
+      {"-smtpHost:\"mail.test\" -recepient:\"ops@storage.test; not an address\"", "the recipient is refused"},
+      {good + "-mailFrom:\"san@storage.test>\r\nRCPT TO:<evil@elsewhere.test\"", "the sender (mailFrom) is refused"},
+      {good + "-subj:\"Disk\r\nBcc: evil@elsewhere.test\"", "the subject (subj) holds a line break"},
+      {good + "-subj:\"Disk\nBcc: evil@elsewhere.test\"", "the subject (subj) holds a line break"},
+      {good + "-smtpLogin:\"mailer\r\nRSET\"", "the login name (smtpLogin) holds a line break"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const ControlReply reply =
+        Run("eventaction -cmd:add -type:\"smtp\" -severity:\"14\" -plugins:\"4095\" " + c.settings);
+    EXPECT_EQ(reply.code, kStatusParameterError);
+    EXPECT_NE(reply.description.find(c.reason), std::string::npos) << reply.description;
+  }
+  EXPECT_TRUE(store_->Rows("eventactions").empty());
+  // The console's own spelling of the kind in any case is the e-mail kind.
+  EXPECT_EQ(Run("eventaction -cmd:add -type:\"SMTP\" -severity:\"14\" -plugins:\"4095\" -smtpHost:\"mail.test\"").code,
+            kStatusParameterError);
+  EXPECT_EQ(Run("eventaction -cmd:add -type:\"smtp\" -severity:\"14\" -plugins:\"4095\" " + good).code, kStatusOk);
+}
+
+// A rule's password is kept sealed under the service's key, under any spelling of its name, and
+// listed as stars; the service opens it again for the login.
+TEST_F(EventActionCommandsTest, ARulesPasswordIsSealedAtRestAndListedAsStars) {
+  const std::string add = "eventaction -cmd:add -type:\"smtp\" -severity:\"14\" -plugins:\"4095\" "
+                          "-smtpHost:\"mail.test\" -recepient:\"ops@storage.test\" -smtpLogin:\"mailer\" ";
+  ASSERT_EQ(Run(add + "-smtpPassword:\"open-Sesame-77\"").code, kStatusOk);
+  ASSERT_EQ(Run(add + "-SMTPPASSWORD:\"other-Secret-88\"").code, kStatusOk);
+  const std::string kept = Contents(root_ / "config" / "control.conf");
+  EXPECT_EQ(kept.find("open-Sesame-77"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("other-Secret-88"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("sealed1:"), std::string::npos) << kept;
+  const ControlReply listed = Run("list -what:\"eventactions\"");
+  std::vector<std::string> shown;
+  for (const auto& [name, value] : listed.fields) {
+    if (ssc::EqualsNoCase(name, kMailPasswordSetting)) shown.push_back(value);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"**************", "***************"}));
+  std::vector<std::string> secrets = EventActionSecrets(*services_);
+  std::sort(secrets.begin(), secrets.end());
+  EXPECT_EQ(secrets, (std::vector<std::string>{"open-Sesame-77", "other-Secret-88"}));
+}
 
 // A disk without room for a whole line: nothing of it stays, and the next line that fits starts
 // on a line of its own.
