@@ -95,6 +95,12 @@ std::optional<std::string> MailOf(const std::vector<std::string>& row, EventMail
   return std::nullopt;
 }
 
+// The sender of a rule that names none: the service at its host, when that makes an address.
+std::string DefaultSender() {
+  const std::string address = "lumivane-storage-service@" + os::HostName();
+  return AddressRefusal(address) ? "lumivane-storage-service@localhost" : address;
+}
+
 void SendMail(CommandServices& services, const std::vector<std::string>& row, const std::string& line) {
   if (services.mail == nullptr) return;
   EventMail mail;
@@ -118,6 +124,7 @@ void SendMail(CommandServices& services, const std::vector<std::string>& row, co
     }
     mail.password = *password;
   }
+  if (mail.sender.empty()) mail.sender = DefaultSender();
   mail.body = "The storage service on " + os::HostName() + " reported an event:\r\n\r\n" + line + "\r\n";
   services.mail->Post(std::move(mail));
 }

@@ -2,7 +2,8 @@
 // a mail server of the test through the rule's server, login, sender and recipients, once per
 // event, with the password in no file of the node; a faulty or silent server costs one logged
 // failure and nothing else; a flood of events while the server hangs drops mails with one
-// counted line; a system-log rule's record reaches a datagram socket of the test. The real
+// counted line, and a stop ends a wait for a silent server at once; a system-log rule's record
+// reaches a datagram socket of the test. The real
 // daemon on loopback, its rules added by the console's control-protocol client.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -75,7 +76,7 @@ class EventRuleDeliveryTest : public ::testing::Test {
     std::string error;
     ASSERT_NE(daemon_.StartReady(LoopbackArguments(folder_.path(), more), &error), 0) << error;
     const std::string& output = daemon_.output();
-    const std::size_t control = output.find("control=");
+    const std::size_t control = output.rfind("control=");
     ASSERT_NE(control, std::string::npos) << output;
     host_ = HostID("127.0.0.1", std::to_string(std::stoul(output.substr(control + 8))));
     LumivaneFacade::Initialise(Profile::kConsole);
@@ -204,8 +205,13 @@ TEST_F(EventRuleDeliveryTest, AnEventReachesTheMailServerOnceWithTheRulesSetting
   EXPECT_GT(files, 3);
   EXPECT_NE(FileText(LogPath()).find("went through '127.0.0.1:" + std::to_string(receiver_.port()) + "' to 2 recipients"),
             std::string::npos);
-  EXPECT_NE(daemon_.output().find("ready"), std::string::npos);
   EXPECT_EQ(daemon_.output().find(kPassword), std::string::npos);
+
+  // After a restart the sealed password opens again for the login.
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
+  MakeEvent("third");
+  ASSERT_TRUE(receiver_.WaitForMails(3, kWaitMs));
+  EXPECT_EQ(receiver_.Mails().back().login, std::string("PLAIN mailer ") + kPassword);
 }
 
 TEST_F(EventRuleDeliveryTest, TheLoginTakesAMechanismTheServerOffers) {
@@ -283,7 +289,11 @@ TEST_F(EventRuleDeliveryTest, AFaultyMailServerCostsOneLoggedFailureAndTheServic
 
 TEST_F(EventRuleDeliveryTest, AFloodOfEventsWhileTheServerHangsDropsMailsWithOneCountedLine) {
   ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs, {"--mail-queue", "2"}));
-  AddMailRule();
+  // A rule without a sender: the mails come from the service.
+  const CLVResponse added =
+      AddRule("smtp", {{"smtpHost", "127.0.0.1"}, {"smtpPort", std::to_string(receiver_.port())},
+                       {"recepient", "ops@storage.test"}});
+  ASSERT_TRUE(added.IsOK()) << added.GetDescription();
   receiver_.Play(SmtpReceiver::Behaviour::kSilent);
   MakeEvent("hang");
   ASSERT_TRUE(receiver_.WaitForConversations(1, kWaitMs));
@@ -298,9 +308,19 @@ TEST_F(EventRuleDeliveryTest, AFloodOfEventsWhileTheServerHangsDropsMailsWithOne
   const std::vector<SmtpReceiver::Mail> mails = receiver_.Mails();
   EXPECT_NE(mails[0].message.find("lumivane:flood0"), std::string::npos);
   EXPECT_NE(mails[1].message.find("lumivane:flood1"), std::string::npos);
+  EXPECT_EQ(mails[0].from.rfind("lumivane-storage-service@", 0), 0u) << mails[0].from;
+  EXPECT_EQ(Header(mails[0].message, "From"), mails[0].from);
   MakeEvent("later");
   ASSERT_TRUE(receiver_.WaitForMails(3, kWaitMs));
   EXPECT_EQ(Count(FileText(LogPath()), "were dropped"), 1u) << FileText(LogPath());
+  // A stop while the server hangs ends the mail under way at once, not after its time-out.
+  receiver_.Play(SmtpReceiver::Behaviour::kSilent);
+  MakeEvent("stopping");
+  ASSERT_TRUE(receiver_.WaitForConversations(5, kWaitMs));
+  LumivaneFacade::Shutdown();
+  started_ = false;
+  ASSERT_EQ(daemon_.Terminate(), 0);
+  EXPECT_NE(FileText(LogPath()).find("was not sent: the service stopped"), std::string::npos) << FileText(LogPath());
 }
 
 // A datagram socket of the test in the system log's place.
