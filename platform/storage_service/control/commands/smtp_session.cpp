@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "platform/os/base64.h"
 #include "platform/os/error.h"
@@ -62,7 +65,49 @@ bool Offers(const std::vector<std::string>& mechanisms, std::string_view name) {
   return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end();
 }
 
+// A name lookup that may outlive its asker: the resolver has no time-out of its own, and a
+// mail server's name that does not answer must not hold the mail thread (nor a stop) longer
+// than the session's time-out.
+struct NameLookup {
+  std::mutex lock;
+  std::condition_variable done_signal;
+  bool done = false;
+  os::ErrorCode result = os::kErrorHostNotFound;
+  std::vector<os::Ipv4Address> addresses;
+};
+
 }  // namespace
+
+bool SmtpSession::Resolve(const std::string& host, std::vector<os::Ipv4Address>* addresses) {
+  if (const auto numeric = os::ParseIpv4(host)) {
+    addresses->push_back(*numeric);
+    return true;
+  }
+  auto lookup = std::make_shared<NameLookup>();
+  try {
+    // Detached: a lookup still running when the session gives up ends by itself later and
+    // touches nothing but its own shared state.
+    std::thread([lookup, host] {
+      std::vector<os::Ipv4Address> found;
+      const os::ErrorCode result = os::ResolveIpv4(host, &found);
+      const std::lock_guard<std::mutex> hold(lookup->lock);
+      lookup->result = result;
+      lookup->addresses = std::move(found);
+      lookup->done = true;
+      lookup->done_signal.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+  std::unique_lock<std::mutex> hold(lookup->lock);
+  while (!lookup->done && !aborted_ && MsLeft(deadline) > 0) {
+    lookup->done_signal.wait_for(hold, std::chrono::milliseconds(std::min(MsLeft(deadline), kConnectSliceMs)));
+  }
+  if (!lookup->done || lookup->result != os::kErrorSuccess || lookup->addresses.empty()) return false;
+  *addresses = lookup->addresses;
+  return true;
+}
 
 void SmtpSession::Abort() {
   aborted_ = true;
@@ -73,10 +118,9 @@ void SmtpSession::Abort() {
 bool SmtpSession::Connect(const EventMail& mail, std::string* failure) {
   const std::string where = "'" + mail.host + ":" + std::to_string(mail.port) + "'";
   std::vector<os::Ipv4Address> addresses;
-  if (const auto numeric = os::ParseIpv4(mail.host)) {
-    addresses.push_back(*numeric);
-  } else if (os::ResolveIpv4(mail.host, &addresses) != os::kErrorSuccess || addresses.empty()) {
-    *failure = "the mail server " + where + " is not found";
+  if (!Resolve(mail.host, &addresses)) {
+    *failure = aborted_ ? "the service stopped"
+                        : "the mail server " + where + " is not found within " + std::to_string(timeout_ms_) + " ms";
     return false;
   }
   std::string last = "the connection timed out";

@@ -2,10 +2,11 @@
 // a server that knows no extensions), a login by AUTH PLAIN or AUTH LOGIN when the mail names
 // one, MAIL FROM, one RCPT TO per recipient, DATA with the composed message, QUIT.
 //
-// Every wait (the connection, each reply, each send) ends after the time-out it was made with,
-// and Abort ends the conversation at once from any other thread. The outcome says why a mail
-// was not sent in words that never hold the password (nor its encoded forms): the step, the
-// server's reply code and its text. Deliver and the destructor belong to one thread.
+// Every wait (the name's lookup, the connection, each reply, each send) ends after the time-out
+// it was made with, and Abort ends the conversation at once from any other thread. The outcome
+// says why a mail was not sent in words that never hold the password (nor its encoded forms):
+// the step, the server's reply code and its text. Deliver and the destructor belong to one
+// thread.
 #pragma once
 
 #include <atomic>
@@ -45,6 +46,8 @@ class SmtpSession {
     int code = 0;
     std::vector<std::string> lines;  // the texts after each line's code
   };
+  // The addresses of a mail server's name or address, looked up within the time-out.
+  bool Resolve(const std::string& host, std::vector<os::Ipv4Address>* addresses);
   bool Connect(const EventMail& mail, std::string* failure);
   bool Send(std::string_view text, std::string_view step, std::string* failure);
   bool ReadReply(Reply* reply, std::string_view step, std::string* failure);

@@ -289,9 +289,9 @@ TEST_F(EventRuleDeliveryTest, AFaultyMailServerCostsOneLoggedFailureAndTheServic
 
 TEST_F(EventRuleDeliveryTest, AFloodOfEventsWhileTheServerHangsDropsMailsWithOneCountedLine) {
   ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs, {"--mail-queue", "2"}));
-  // A rule without a sender: the mails come from the service.
+  // A rule without a sender, its server by name: the mails come from the service.
   const CLVResponse added =
-      AddRule("smtp", {{"smtpHost", "127.0.0.1"}, {"smtpPort", std::to_string(receiver_.port())},
+      AddRule("smtp", {{"smtpHost", "localhost"}, {"smtpPort", std::to_string(receiver_.port())},
                        {"recepient", "ops@storage.test"}});
   ASSERT_TRUE(added.IsOK()) << added.GetDescription();
   receiver_.Play(SmtpReceiver::Behaviour::kSilent);
