@@ -69,7 +69,9 @@ bool StorageNodes::Start(size_t n, std::string* error) {
                                         "--listen",       started.listen_address,
                                         "--control-port", std::to_string(kControlPort),
                                         "--service-port", std::to_string(kServicePort),
-                                        "--iscsi-port",   std::to_string(kIscsiPort)};
+                                        "--iscsi-port",   std::to_string(kIscsiPort),
+                                        // The system-log rules a test adds never reach the machine's log.
+                                        "--system-log",   started.data_folder + "/system-log.sock"};
   if (options_.demo_image_mib) {
     arguments.push_back("--demo-image");
     arguments.push_back(std::to_string(*options_.demo_image_mib));

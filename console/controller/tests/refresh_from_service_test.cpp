@@ -163,7 +163,7 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   textFile.GetPlugin()->SetPropertyValue("filename", "C:\\EventLogs\\rules.log");
   ServerEventRuleAction mail = Action("smtp");
   const std::vector<std::pair<std::string, std::string>> mailSettings = {
-      {"smtpHost", "mail.local"}, {"smtpPort", "2525"}, {"recepient", "ops@local"},
+      {"smtpHost", "127.0.0.1"}, {"smtpPort", "2525"}, {"recepient", "ops@local"},
       {"mailFrom", "san@local"}, {"subj", "Lab <A>; a=b"}};
   for (const auto& [name, value] : mailSettings) mail.GetPlugin()->SetPropertyValue(name, value);
   ServerEventRuleAction journal = Action("journal");

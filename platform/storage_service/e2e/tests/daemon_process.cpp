@@ -132,7 +132,7 @@ void PrepareDataFolder(const std::string& data, const std::string& image, unsign
 std::vector<std::string> LoopbackArguments(const std::string& data, std::vector<std::string> more) {
   std::vector<std::string> arguments = {"--data", data, "--listen", "127.0.0.1",
                                         "--control-port", "0", "--service-port", "0",
-                                        "--iscsi-port", "0"};
+                                        "--iscsi-port", "0", "--system-log", data + "/system-log.sock"};
   arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
 }

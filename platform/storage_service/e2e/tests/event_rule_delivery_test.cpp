@@ -72,7 +72,7 @@ class EventRuleDeliveryTest : public ::testing::Test {
 
   // Starts the node with `mail_timeout_ms` and the rest of the delivery's settings, and logs in.
   void StartNode(unsigned mail_timeout_ms, std::vector<std::string> more = {}) {
-    more.insert(more.end(), {"--mail-timeout", std::to_string(mail_timeout_ms), "--system-log", SocketPath()});
+    more.insert(more.end(), {"--mail-timeout", std::to_string(mail_timeout_ms)});
     std::string error;
     ASSERT_NE(daemon_.StartReady(LoopbackArguments(folder_.path(), more), &error), 0) << error;
     const std::string& output = daemon_.output();
@@ -94,6 +94,7 @@ class EventRuleDeliveryTest : public ::testing::Test {
     EXPECT_EQ(daemon_.Terminate(), 0) << daemon_.output();
   }
 
+  // Where the loopback arguments put the node's system log.
   std::string SocketPath() const { return folder_.path() + "/system-log.sock"; }
   std::string LogPath() const { return folder_.path() + "/logs/service.log"; }
 

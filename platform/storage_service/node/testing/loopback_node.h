@@ -23,6 +23,8 @@ inline NodeSettings LoopbackNodeSettings(const std::string& data_folder) {
   settings.service_port = 0;
   settings.demo_image_mib = 8;
   settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR "/lib");
+  // The system-log rules a test adds never reach the machine's log.
+  settings.system_log_socket = data_folder + "/system-log.sock";
   return settings;
 }
 
