@@ -1,5 +1,6 @@
 #include "platform/storage_service/control/commands/event_actions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -64,7 +65,10 @@ std::optional<std::string> MailOf(const std::vector<std::string>& row, EventMail
   mail->cookie = row[kActionCookie];
   mail->host = ActionSetting(row, "smtpHost");
   if (mail->host.empty()) return "the e-mail rule names no mail server (smtpHost)";
-  if (mail->host.size() > 253 || mail->host.find_first_of(" \t\r\n<>") != std::string::npos) {
+  const bool blank_or_control = std::any_of(mail->host.begin(), mail->host.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '<' || c == '>';
+  });
+  if (mail->host.size() > 253 || blank_or_control) {
     return "the mail server's name '" + mail->host.substr(0, 64) + "' is no host name or address";
   }
   const std::string port = ActionSetting(row, "smtpPort");

@@ -44,8 +44,12 @@ std::string SystemLogSender::Record(std::uint32_t severity, std::string_view tex
   const std::time_t seconds = static_cast<std::time_t>(now);
   std::tm local{};
   localtime_r(&seconds, &local);
+  // The month's English name whatever the process's locale: the log's readers parse it.
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &local);
+  std::snprintf(stamp, sizeof stamp, "%s %2d %02d:%02d:%02d", kMonths[local.tm_mon], local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec);
   std::string record = "<" + std::to_string(kFacilityDaemon * 8 + SyslogSeverity(severity)) + ">" + stamp + " " +
                        program_ + "[" + std::to_string(::getpid()) + "]: ";
   if (text.size() > kLongestText) {

@@ -81,14 +81,15 @@ ControlReply TaskSchedulerReply(CommandServices& services, const std::string& de
     return reply.Field("Id", std::to_string(id));
   }
   const std::string* id_text = TaskOption(request, "id");
-  const std::optional<int64_t> id = id_text != nullptr ? TaskNumber(*id_text) : std::nullopt;
+  // A missing or unreadable id reads as 0, which no task has.
+  const int64_t id = id_text != nullptr ? TaskNumber(*id_text).value_or(0) : 0;
   const bool change = ssc::EqualsNoCase(task, "change");
   if (!change && !ssc::EqualsNoCase(task, "remove")) {
     return ErrorReply(kStatusParameterError,
                       "the task scheduler's request is list, add, change or remove, not '" + task + "'");
   }
-  if (!id || *id <= 0) return ErrorReply(kStatusParameterError, "the request needs the task's -id");
-  const uint64_t wanted = static_cast<uint64_t>(*id);
+  if (id <= 0) return ErrorReply(kStatusParameterError, "the request needs the task's -id");
+  const uint64_t wanted = static_cast<uint64_t>(id);
   if (!change) {
     if (!services.schedule->Remove(device, wanted, &error)) {
       return ErrorReply(kStatusFailed, error);

@@ -145,6 +145,8 @@ TEST_F(EventActionCommandsTest, AnEMailRuleThatCouldNotSendOrCouldInjectIsRefuse
       {"-smtpHost:\"mail.test\"", "names no recipient"},
       {"-smtpHost:\"mail.test\" -recepient:\" ; \"", "names no recipient"},
       {"-smtpHost:\"mail.test\r\nX\" -recepient:\"ops@storage.test\"", "is no host name"},
+      {"-smtpHost:\"mail\x1b[2Jtest\" -recepient:\"ops@storage.test\"", "is no host name"},
+      {"-smtpHost:\"mail test\" -recepient:\"ops@storage.test\"", "is no host name"},
       {good + "-smtpPort:\"0\"", "is not from 1 to 65535"},
       {good + "-smtpPort:\"65536\"", "is not from 1 to 65535"},
       {good + "-smtpPort:\"25x\"", "is not from 1 to 65535"},
