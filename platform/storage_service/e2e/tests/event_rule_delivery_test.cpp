@@ -255,14 +255,14 @@ TEST_F(EventRuleDeliveryTest, TheLoginTakesAMechanismTheServerOffers) {
 
 TEST_F(EventRuleDeliveryTest, AFaultyMailServerCostsOneLoggedFailureAndTheServiceGoesOn) {
   // The silent server is waited for this long: the time-out is what the case measures.
-  ASSERT_NO_FATAL_FAILURE(StartNode(300));
+  ASSERT_NO_FATAL_FAILURE(StartNode(1000));
   AddMailRule({{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}});
   const struct {
     SmtpReceiver::Behaviour behaviour;
     std::vector<std::string> reasons;  // one of them is logged
   } cases[] = {
       {SmtpReceiver::Behaviour::kRefuseGreeting, {"answered the greeting with 554 5.3.2 no service for you"}},
-      {SmtpReceiver::Behaviour::kSilent, {"did not answer after the greeting within 300 ms"}},
+      {SmtpReceiver::Behaviour::kSilent, {"did not answer after the greeting within 1000 ms"}},
       {SmtpReceiver::Behaviour::kCloseInData,
        {"closed the connection after the message", "connection to the mail server failed after the message",
         "sending the message failed"}},
