@@ -174,7 +174,7 @@ TEST_F(ServerConfigurationOverNode, AnEventRuleAddedThroughItsDialogIsReadBackAn
   EXPECT_EQ(page->ShownActions(), (std::vector<unsigned>{Page::kAddEventRule})) << "no rule yet";
   script_.AnswerDialog([](ui::Dialog& shown) {
     EventRuleActionDialog& action = static_cast<EventRuleDescriptorDialog&>(shown).action_page();
-    const std::vector<std::string> values = {"ops@local", "san@local", "Node events", "mail.local", "25"};
+    const std::vector<std::string> values = {"ops@local", "san@local", "Node events", "127.0.0.1", "2525"};
     const std::vector<ui::PropertyItem*> rows = action.Rows();
     for (size_t i = 0; i < rows.size() && i < values.size(); ++i) rows[i]->SetValue(values[i]);
     shown.PressButton(ui::id::kOk);

@@ -146,7 +146,7 @@ TEST_F(EventRulesOnTheNode, AMailRuleIsAddedChangedAndRemovedThroughTheDialogs) 
                   EXPECT_EQ(page.selected_kind(), "smtp") << "a new rule starts with e-mail";
                   EXPECT_EQ(page.Rows().at(2)->value(), "Event notification");
                   EXPECT_EQ(page.Rows().at(4)->value(), "25");
-                  Fill(page, {"ops@local", "san@local", "Disk <A> 'x'", "mail.local", "2525"});
+                  Fill(page, {"ops@local", "san@local", "Disk <A> 'x'", "127.0.0.1", "2525"});
                   shown.PressButton(ui::id::kOk);
                 }),
             ui::id::kOk);
