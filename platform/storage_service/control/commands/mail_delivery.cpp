@@ -105,6 +105,8 @@ uint32_t MailDelivery::Run() {
     Send(mail);
     const std::lock_guard<std::mutex> hold(lock_);
     current_.reset();
+    // The mails dropped while this one was under way, at once rather than with the next one.
+    LogDropped(kQueueFull);
   }
 }
 

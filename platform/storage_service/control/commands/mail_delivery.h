@@ -3,7 +3,7 @@
 // rule's server with its own conversation (smtp_session.h), never sent twice.
 //
 // A full queue drops the new mail and counts it; the count goes to the log in one line once the
-// thread takes the next mail (or stops), never one line per mail. A mail that fails is logged
+// mail under way ends, never one line per mail. A mail that fails is logged
 // with its rule and why, without its password. Post is safe from any thread; Start and Stop
 // belong to the owner. Stop ends the mail being sent at once and drops the waiting ones (their
 // number logged).
