@@ -20,7 +20,7 @@
 #include "platform/storage_service/control/commands/event_mail.h"
 
 namespace ssc {
-struct LoggerObject;
+class LoggerObject;
 }
 
 namespace storage_service::control {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 namespace ssc {
-struct LoggerObject;
+class LoggerObject;
 }
 
 namespace storage_service::control {
