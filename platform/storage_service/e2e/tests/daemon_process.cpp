@@ -129,6 +129,13 @@ void PrepareDataFolder(const std::string& data, const std::string& image, unsign
   std::ofstream(root / "config" / "targets.conf") << targets_conf;
 }
 
+uint16_t ControlPortOf(const DaemonProcess& daemon) {
+  const std::string& output = daemon.output();
+  const std::size_t control = output.rfind("ready control=");
+  if (control == std::string::npos) return 0;
+  return static_cast<uint16_t>(std::strtoul(output.c_str() + control + 14, nullptr, 10));
+}
+
 std::vector<std::string> LoopbackArguments(const std::string& data, std::vector<std::string> more) {
   std::vector<std::string> arguments = {"--data", data, "--listen", "127.0.0.1",
                                         "--control-port", "0", "--service-port", "0",

@@ -55,6 +55,9 @@ class DaemonProcess {
   std::string output_;
 };
 
+// The control port that the daemon's last ready line names; 0 when it printed none.
+uint16_t ControlPortOf(const DaemonProcess& daemon);
+
 // A temporary folder removed with everything in it at destruction.
 class TemporaryFolder {
  public:

@@ -75,10 +75,7 @@ class EventRuleDeliveryTest : public ::testing::Test {
     more.insert(more.end(), {"--mail-timeout", std::to_string(mail_timeout_ms)});
     std::string error;
     ASSERT_NE(daemon_.StartReady(LoopbackArguments(folder_.path(), more), &error), 0) << error;
-    const std::string& output = daemon_.output();
-    const std::size_t control = output.rfind("control=");
-    ASSERT_NE(control, std::string::npos) << output;
-    host_ = HostID("127.0.0.1", std::to_string(std::stoul(output.substr(control + 8))));
+    host_ = HostID("127.0.0.1", std::to_string(ControlPortOf(daemon_)));
     LumivaneFacade::Initialise(Profile::kConsole);
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root",
