@@ -1,7 +1,8 @@
 // The clients' READ and WRITE on a mirrored device: the range checked
 // against the device's size under the size-change gate, the client's share of the traffic
-// while this node synchronizes a partner, reads from the local storage alone and writes to the
-// local storage and the synchronous partners (the mirrored write).
+// while this node synchronizes a partner, reads from the local copy alone (on a replica whose
+// tracker keeps region maps, through its journals) and writes to the local storage and the
+// synchronous partners (the mirrored write).
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -104,8 +105,14 @@ uint32_t CHADevice::OnScsiOp_Read(CSscRequestTask* task) {
                                FirstDataBuffer(*command), command->m_DataTransferLength,
                                &CHADevice::SscRequestScsiOpRead_CompleteCallback, task);
   // Reads are never sent to partners: the local copy is as good as theirs.
-  if (m_StorageDevice.interface() == nullptr ||
-      m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
+  if (ReadsThroughTracker_i()) {
+    if (ReadThroughTracker_i(range.first_block, range.blocks, FirstDataBuffer(*command),
+                             TransferRoom(*command)) != 0) {
+      SetStorageMediumError(request);
+    }
+    SscRequestScsiOpRead_CompleteCallback(task);
+  } else if (m_StorageDevice.interface() == nullptr ||
+             m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
     SetStorageMediumError(request);
     SscRequestScsiOpRead_CompleteCallback(task);
   }

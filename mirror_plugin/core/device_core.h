@@ -1337,6 +1337,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t InitTracker_i(CHAPartnerNode* partner);
   uint32_t ResetTracker_i();
   void CloseTracker_i();
+  // Whether the clients' reads go through the tracker: an asynchronous replica over storage
+  // without snapshots whose running tracker keeps region maps, so that its journals hold the
+  // data shipped since the storage was last written. ReadThroughTracker_i reads `blocks` blocks
+  // from `first_block` into `data` of `room` bytes (a room shorter than the blocks gets their
+  // first bytes): 0, or the tracker's error.
+  bool ReadsThroughTracker_i();
+  uint32_t ReadThroughTracker_i(uint64_t first_block, uint32_t blocks, uint8_t* data, uint32_t room);
   // The snapshot list's parts (device_snapshot_list.cpp): the tracker's snapshots with their
   // names from the header, the replicator's list asked for where no tracker runs, and the marks
   // of the snapshots the tracker still needs and is replicating.

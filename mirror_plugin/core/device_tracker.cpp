@@ -2,10 +2,13 @@
 // the replica's replicator, its reset and its deinitialization at close, and the recording of
 // the writes that completed on the storage.
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/tracker_adapters.h"
@@ -77,6 +80,39 @@ uint32_t CHADevice::InitTracker_i(CHAPartnerNode* partner) {
   change_tracker = own_tracker_.get();
   tracker_state = static_cast<uint32_t>(own_tracker_->state());
   return os::kErrorSuccess;
+}
+
+bool CHADevice::ReadsThroughTracker_i() {
+  const CChangedBlockTracker* tracker = change_tracker;
+  return node_type_ == ASYNCH_REPLICA && tracker != nullptr && TrackingActive(tracker_state.load()) &&
+         m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0 && tracker->keeps_region_maps();
+}
+
+uint32_t CHADevice::ReadThroughTracker_i(uint64_t first_block, uint32_t blocks, uint8_t* data,
+                                         uint32_t room) {
+  static constexpr char kMethod[] = "CHADevice::ReadThroughTracker_i";
+  CChangedBlockTracker* tracker = change_tracker;
+  const uint64_t bytes = uint64_t{blocks} * StorageBlockSize();
+  if (tracker == nullptr || data == nullptr) return kTrackerNotRunning;
+  uint32_t read = 0;
+  if (room >= bytes) {
+    read = tracker->ReadRegion(first_block, blocks, data, room);
+  } else {
+    // The blocks are read whole; the initiator asked for fewer bytes and gets their first ones.
+    std::vector<uint8_t> whole;
+    try {
+      whole.resize(bytes);
+    } catch (const std::bad_alloc&) {
+      return os::kErrorOutOfMemory;
+    }
+    read = tracker->ReadRegion(first_block, blocks, whole.data(), whole.size());
+    if (read == 0) std::memcpy(data, whole.data(), room);
+  }
+  if (read != 0) {
+    LogAlways("%s: the tracker could not read %u blocks from 0x%" PRIx64 " (%u)!", kMethod,
+              blocks, first_block, read);
+  }
+  return read;
 }
 
 uint32_t CHADevice::ResetTracker_i() {

@@ -163,10 +163,16 @@ class CChangedBlockTracker {
   uint32_t DeleteStorageSnapshotsExcept(uint32_t type, const std::vector<uint32_t>& keep);
   // True when a replica presents its frozen or mounted point.
   bool IsFrozen();
-  // Reads `sector_count` sectors from `first_lba` of the mounted point-in-time view of a mapping
-  // replica into `buffer`: the newest journal that holds a sector wins, the storage gives the
-  // rest. 6643 unless frozen; 6606 for a map that cannot be read; 6639 for a failed read.
-  uint32_t ReadSnapshotView(uint64_t first_lba, uint32_t sector_count, void* buffer);
+  // Reads `sector_count` sectors from `first_lba` as a replica that keeps region maps presents
+  // them, into `buffer` of `length` bytes: each sector from the newest journal of the view that
+  // holds it, from the storage when none does. The view ends at the mounted journal while one
+  // is mounted, else at the newest journal (the one still receiving pages included). Runs on
+  // the tracker thread, so that no journal goes or grows while it is read. 6643 without a
+  // thread or on any other tracker; 122 for a buffer shorter than the sectors; 6606 for a map
+  // that cannot be read or names data outside its journal's pages; 6639 for a failed read.
+  uint32_t ReadRegion(uint64_t first_lba, uint32_t sector_count, void* buffer, size_t length);
+  // Whether this tracker keeps region maps of a replica's journals (from Initialize on).
+  bool keeps_region_maps() const { return mapping_ && !replicator_; }
 
   // The replicator's figures: 6643 unless a replicator tracking or suspended, 1627 without a
   // `replication` element. The next scheduled time is the schedule entry's start advanced by
@@ -315,6 +321,8 @@ class CChangedBlockTracker {
   // Deletes the journals of [first, end) with their entries, emptying `end` when asked.
   uint32_t RemoveJournals(JournalList::iterator first, JournalList::iterator end, bool empty_end);
   uint32_t TrimLogEndCommand();
+  struct RegionRead;
+  uint32_t ReadRegionCommand(const RegionRead& read);
   bool IsFrozenCommand();
   // The place of a journal in the list, for comparing positions.
   size_t PositionOf(JournalList::iterator journal);
@@ -338,8 +346,9 @@ class CChangedBlockTracker {
   // journals; until then no round ships anything.
   // Set by the device's thread too (RequireReplicaFullCopy).
   std::atomic<bool> full_copy_needed_{false};
-  bool mapping_ = false;
-  bool replicator_ = false;
+  // Read by the device's threads too (keeps_region_maps), while a stop clears them.
+  std::atomic<bool> mapping_{false};
+  std::atomic<bool> replicator_{false};
   TrackerStorage* storage_ = nullptr;
   ReplicationPartner* remote_ = nullptr;
   uint64_t difference_context_ = 0;

@@ -32,6 +32,7 @@ enum class TrackerCommand : uint32_t {
   kDeleteStorageSnapshotsExcept = 14,
   kSuspend = 15,
   kStop = 16,
+  kReadRegion = 17,
 };
 
 namespace tracker_error {

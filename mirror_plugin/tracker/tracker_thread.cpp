@@ -155,6 +155,8 @@ uint32_t CChangedBlockTracker::RunCommand(Command& command) {
       return 0;
     case TrackerCommand::kTrimLogEnd:
       return TrimLogEndCommand();
+    case TrackerCommand::kReadRegion:
+      return ReadRegionCommand(*static_cast<const RegionRead*>(command.argument));
     case TrackerCommand::kListJournals:
       return ListJournalsCommand(
           static_cast<std::vector<journal::JournalHeader>*>(command.argument));

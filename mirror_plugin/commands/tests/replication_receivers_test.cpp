@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
@@ -41,7 +43,13 @@ class TrackedReplicaDevice final : public CHADevice {
     partner_lock.leave_writer();
     change_tracker = tracker;
     tracker_state = tracker != nullptr ? static_cast<uint32_t>(tracker->state()) : 0;
+    DiskGeometry geometry{};
+    geometry.sector_size = 512;
+    geometry.physical_sector_size = 512;
+    set_capacity(kDeviceSectors, geometry);
   }
+  // The replica's 4 MiB, as its header would give them.
+  static constexpr uint64_t kDeviceSectors = 8192;
   std::string TargetName() const override { return "iqn.2026-12.local.lumivane:replica"; }
 };
 
@@ -314,6 +322,97 @@ TEST(ReplicationReceivers, AReplicaWithoutATrackerKeepsNoPages) {
   device.OnScsiOp_CustomControl(&list.record);
   EXPECT_EQ(list.record.m_ScsiStatus, ssc::kScsiGood);
   EXPECT_EQ(LittleEndian(list.data.data(), 4), 1606u);
+}
+
+// A replica that keeps region maps over storage without snapshots never applies what it
+// receives to its storage while no frozen point is set: its clients read the shipped data
+// through the journals, sector by sector from the newest journal holding it, else from the
+// storage; mounted, the view ends at the mounted snapshot.
+class ReplicaTrackerReadsTest : public ReplicationReceiversTest {
+ protected:
+  ReplicaTrackerReadsTest() { replica_maps_ = true; }
+  void Record(uint64_t lba, uint32_t sectors, uint8_t fill) {
+    const std::vector<uint8_t> data(size_t{sectors} * 512, fill);
+    ASSERT_EQ(replicator_.RecordWrite(lba, sectors, data.data(), sectors * 512, 0), 0u);
+  }
+  void FillReplicaStorage(uint64_t lba, uint32_t sectors, uint8_t fill) {
+    std::vector<uint8_t> data(size_t{sectors} * 512, fill);
+    uint8_t status = 0;
+    ASSERT_EQ(replica_storage_->Transfer(lba, sectors, 512, data.data(), sectors * 512, &status,
+                                         nullptr, true),
+              0u);
+  }
+  // READ(10) of `blocks` from `lba` through the replica device's dispatch, `length` bytes asked.
+  testing::Completed Read(uint32_t lba, uint16_t blocks, uint32_t length = 0) {
+    std::vector<uint8_t> cdb(10, 0);
+    cdb[0] = 0x28;
+    PutBigEndian(cdb.data() + 2, lba, 4);
+    PutBigEndian(cdb.data() + 7, blocks, 2);
+    return testing::Dispatch(*device_, nullptr, cdb, {}, length != 0 ? length : blocks * 512u);
+  }
+  // One byte a sector of `read`.
+  static std::vector<uint8_t> Sectors(const testing::Completed& read) {
+    std::vector<uint8_t> firsts;
+    for (size_t at = 0; at < read.data.size(); at += 512) firsts.push_back(read.data[at]);
+    return firsts;
+  }
+};
+
+TEST_F(ReplicaTrackerReadsTest, ShippedWritesReadThroughTheJournalsOverTheStorage) {
+  ASSERT_TRUE(replica_.keeps_region_maps());
+  FillReplicaStorage(0, 16, 0xCC);  // what the replica's first copy left
+  Record(0, 8, 0xA1);
+  const uint8_t id[8] = {3, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(replicator_.CreateSnapshot(id, sizeof id, 1767226100, "three", "the third"), 0u);
+  Record(4, 8, 0xB2);
+  ASSERT_EQ(replicator_.FlushCurrentPage(false), 0u);
+  ASSERT_EQ(RunRound().status, 2);
+
+  using Bytes = std::vector<uint8_t>;
+  const testing::Completed whole = Read(0, 16);
+  ASSERT_EQ(whole.scsi_status, ssc::kScsiGood) << int(whole.key) << " " << int(whole.asc);
+  EXPECT_EQ(Sectors(whole), (Bytes{0xA1, 0xA1, 0xA1, 0xA1, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2,
+                                   0xB2, 0xCC, 0xCC, 0xCC, 0xCC}));
+  EXPECT_EQ(whole.data[4 * 512 + 511], 0xB2);
+  // The storage itself was left as it was.
+  std::vector<uint8_t> stored(512);
+  uint8_t status = 0;
+  ASSERT_EQ(replica_storage_->Transfer(4, 1, 512, stored.data(), 512, &status, nullptr, false), 0u);
+  EXPECT_EQ(stored[0], 0xCC);
+
+  struct Part {
+    const char* what;
+    uint32_t lba;
+    uint16_t blocks;
+    uint32_t length;
+    Bytes firsts;
+  };
+  for (const Part& part : {Part{"inside one journal", 9, 2, 0, {0xB2, 0xB2}},
+                           Part{"across the journals and the storage", 10, 4, 0, {0xB2, 0xB2, 0xCC, 0xCC}},
+                           Part{"past everything written", 8000, 2, 0, {0, 0}},
+                           Part{"the device's last block", TrackedReplicaDevice::kDeviceSectors - 1, 1, 0, {0}},
+                           Part{"fewer bytes asked than the blocks hold", 2, 4, 1100, {0xA1, 0xA1, 0xB2}}}) {
+    const testing::Completed read = Read(part.lba, part.blocks, part.length);
+    ASSERT_EQ(read.scsi_status, ssc::kScsiGood) << part.what;
+    EXPECT_EQ(Sectors(read), part.firsts) << part.what;
+  }
+  const testing::Completed beyond = Read(TrackedReplicaDevice::kDeviceSectors - 1, 2);
+  EXPECT_EQ(beyond.scsi_status, ssc::kScsiCheckCondition);
+  EXPECT_EQ(beyond.asc, 0x21) << "LOGICAL BLOCK ADDRESS OUT OF RANGE";
+
+  // Mounted at the snapshot, the replica shows its point: the later journal is left out.
+  ASSERT_EQ(Mount(1767226100), ssc::kScsiGood);
+  const testing::Completed point = Read(0, 16);
+  ASSERT_EQ(point.scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(Sectors(point), (Bytes{0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xCC, 0xCC, 0xCC,
+                                   0xCC, 0xCC, 0xCC, 0xCC, 0xCC}));
+
+  // A tracker that stopped under the device answers no read: MEDIUM ERROR, never the storage's
+  // older data as if it were the replica's.
+  ASSERT_EQ(replica_.Deinitialize(), 0u);
+  const testing::Completed stopped = Read(0, 16);
+  EXPECT_EQ(stopped.scsi_status, ssc::kScsiCheckCondition);
+  EXPECT_EQ(stopped.key, 0x03);
 }
 
 }  // namespace

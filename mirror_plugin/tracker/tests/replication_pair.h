@@ -153,6 +153,11 @@ class ReplicationPairFixture : public TrackerFixture {
     replica_storage_->keeps_snapshots = replica_keeps_snapshots_;
     storage_->keeps_snapshots = replicator_keeps_snapshots_;
     MakeDevice(replica_header_, "d2", "C:\\journals2");
+    if (replica_maps_) {
+      HeaderNodeRef replication = replica_header_.GetStorageByLun(0, false).GetReplication();
+      replication.SetDeferred(false);
+      ASSERT_EQ(replication.GetOrAddChild("mapping").SetFlag(true), 0);
+    }
     ASSERT_EQ(replica_.Initialize(ReplicaSetup()), 0u);
     TrackerSetup replicator = Setup(true);
     replicator.remote = Link();
@@ -195,6 +200,8 @@ class ReplicationPairFixture : public TrackerFixture {
 
   // Set before SetUp: the replica's (the replicator's) storage keeps snapshots of its own.
   bool replica_keeps_snapshots_ = false;
+  // Set before SetUp: the replica keeps region maps of its journals instead of applying them.
+  bool replica_maps_ = false;
   bool replicator_keeps_snapshots_ = false;
   std::unique_ptr<ImageFileStorage> replica_storage_;
   HeaderDocument replica_header_;
