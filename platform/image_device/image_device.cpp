@@ -180,7 +180,7 @@ void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
                      command->m_Function == ssc::kFunctionTargetReset;
   if (reset) reservations_.Reset();
   if (IsSnapshotExposure(*command)) {
-    ExposeSnapshot(*this, *command);
+    ExposeOrHideSnapshot(*this, *command);
   } else if (reset || session == nullptr || !reservations_.Concerns(*command) ||
              !reservations_.Screen(*command, NexusOf(*session))) {
     executor_->Execute(*command);

@@ -12,7 +12,8 @@ namespace {
 
 constexpr char kDevicesHeader[] = "storage service devices: device, name, type, then creation pairs";
 constexpr char kTargetsHeader[] =
-    "storage service targets: target, clustered, lun, chap (initiator or target) and access records";
+    "storage service targets: target, clustered, snapshots, lun, chap (initiator or target) and access"
+    " records";
 constexpr char kPermissionsHeader[] =
     "storage service CHAP permissions: permission, id, target (empty: every target), name, secret"
     " [, peer name, peer secret]";
@@ -124,6 +125,8 @@ bool ServiceConfig::LoadTargets(std::string* error) {
       target->access[r[2]].insert(r[3]);
     } else if (r[0] == "clustered" && r.size() == 2) {
       target->clustered = true;
+    } else if (r[0] == "snapshots" && r.size() == 2) {
+      target->made_for_snapshots = true;
     } else {
       return malformed("a '" + r[0] + "' record is malformed");
     }
@@ -191,6 +194,7 @@ bool ServiceConfig::Save(const std::vector<TargetRecord>& targets, std::string* 
   for (const TargetRecord& t : targets) {
     records.push_back({"target", t.name, t.alias, t.allow_by_default ? "allow" : "deny"});
     if (t.clustered) records.push_back({"clustered", t.name});
+    if (t.made_for_snapshots) records.push_back({"snapshots", t.name});
     for (const auto& [lun, device] : t.luns) records.push_back({"lun", t.name, std::to_string(lun), device});
     for (const auto& [kind, chap] : {std::pair{"initiator", &t.initiator_chap}, std::pair{"target", &t.target_chap}}) {
       if (!*chap) continue;

@@ -56,6 +56,9 @@ struct TargetRecord {
   // Whether several initiators may hold sessions at once (a cluster sharing the target); kept
   // for the clients that set and read it.
   bool clustered = false;
+  // Made by the exposure of a snapshot, to serve snapshots alone: it goes when the last of
+  // them is hidden.
+  bool made_for_snapshots = false;
   bool operator==(const TargetRecord&) const = default;
 
   // Whether `initiator` (compared without regard to case) may use the target.

@@ -293,7 +293,15 @@ void StorageNode::LoadPlugins() {
 std::vector<std::string> StorageNode::OpenDevices() {
   std::vector<std::string> unopened;
   const std::vector<TargetRecord> targets = config_->Targets();
-  for (const DeviceRecord& device : config_->Devices()) {
+  // A served snapshot is opened over the image its device holds open, which may be a device of
+  // another plug-in kept after it (a mirrored device re-added opens its image itself): the
+  // snapshots come after every other device.
+  std::vector<DeviceRecord> devices = config_->Devices();
+  std::stable_partition(devices.begin(), devices.end(), [](const DeviceRecord& device) {
+    return std::none_of(device.pairs.begin(), device.pairs.end(),
+                        [](const auto& pair) { return ssc::EqualsNoCase(pair.first, "SnapshotID"); });
+  });
+  for (const DeviceRecord& device : devices) {
     // A device kept before its records named its target learns it from the target that maps it.
     ssc::Pairs pairs = device.pairs;
     for (const TargetRecord& target : targets) {
@@ -554,6 +562,7 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
   const bool defined = config_->DefineTarget(
       target_name, existing ? ServiceConfig::Definition::kExisting : ServiceConfig::Definition::kNew,
       [&](TargetRecord& target) {
+        if (!existing) target.made_for_snapshots = true;
         if (!existing && guarding) {
           target.initiator_chap = guarding->initiator_chap;
           target.target_chap = guarding->target_chap;
@@ -573,6 +582,77 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
   catalogue_->Rebuild();
   log_->Write(ssc::kLogInfo, "serving snapshot %s as device '%s' on target '%.*s'", id.c_str(),
               record.name.c_str(), int(target_name.size()), target_name.data());
+  return os::kErrorSuccess;
+}
+
+uint32_t StorageNode::HideSnapshot(std::string_view device_name, std::string_view storage_path,
+                                   uint32_t snapshot_id) {
+  if (!command_services_) return ssc::kCallbackStopping;
+  const std::string id = std::to_string(snapshot_id);
+  const std::string name = std::string(device_name) + "-snapshot-" + id;
+  // Only the device an exposure of this very snapshot made: a device that merely bears the name
+  // is none of the caller's.
+  const std::optional<DeviceRecord> record = config_->Device(name);
+  const auto pair = [&](const char* key) {
+    if (!record) return std::string();
+    for (const auto& [k, value] : record->pairs) {
+      if (ssc::EqualsNoCase(k, key)) return value;
+    }
+    return std::string();
+  };
+  if (!record || pair("SnapshotID") != id || !ssc::EqualsNoCase(pair("StoragePath"), storage_path)) {
+    log_->Write(ssc::kLogAlways, "cannot hide snapshot %s of device '%.*s': it is not served", id.c_str(),
+                int(device_name.size()), device_name.data());
+    return ssc::kCallbackNotFound;
+  }
+  std::string error;
+  uint32_t result = os::kErrorSuccess;
+  auto failed = [&](const std::string& what) {
+    log_->Write(ssc::kLogAlways, "hiding snapshot %s of device '%.*s': %s", id.c_str(), int(device_name.size()),
+                device_name.data(), what.c_str());
+    result = os::kErrorFunctionFailed;
+  };
+  // Out of the targets first, so that no new command reaches the device, then closed once the
+  // commands in flight are done.
+  std::vector<std::string> emptied;
+  for (const TargetRecord& target : config_->Targets()) {
+    if (std::none_of(target.luns.begin(), target.luns.end(),
+                     [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, name); })) {
+      continue;
+    }
+    TargetRecord left;
+    const bool defined = config_->DefineTarget(
+        target.name, ServiceConfig::Definition::kExisting,
+        [&](TargetRecord& t) { std::erase_if(t.luns, [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, name); }); },
+        &left, &error);
+    if (!defined) {
+      failed(error);
+    } else if (left.luns.empty() && left.made_for_snapshots) {
+      emptied.push_back(left.name);
+    }
+  }
+  catalogue_->Rebuild();
+  for (const std::string& target : emptied) {
+    if (!control::RemoveTargetWithPermissions(*command_services_, target, &error)) {
+      failed(error);
+      continue;
+    }
+    control::RecordEvent(*command_services_, control::EventCode::kTargetRemoved,
+                         control::EventSeverity::kInformation, target);
+  }
+  if (!emptied.empty()) catalogue_->Rebuild();
+  if (result != os::kErrorSuccess) return result;
+  if (host_->FindDevice(name) && host_->CloseDevice(name, ssc::kCloseDeviceRemoved) != ssc::kStatusSuccess) {
+    failed("the device '" + name + "' refused to close");
+    return result;
+  }
+  if (!config_->RemoveDevice(name, &error)) {
+    failed(error);
+    return result;
+  }
+  control::RecordEvent(*command_services_, control::EventCode::kDeviceRemoved,
+                       control::EventSeverity::kInformation, name);
+  log_->Write(ssc::kLogInfo, "no longer serving snapshot %s as device '%s'", id.c_str(), name.c_str());
   return os::kErrorSuccess;
 }
 

@@ -133,6 +133,8 @@ class StorageNode final : public ServiceHooks {
   uint32_t ExposeSnapshot(std::string_view type, std::string_view device,
                           std::string_view storage_path, uint32_t snapshot_id,
                           std::string_view target) override;
+  uint32_t HideSnapshot(std::string_view device, std::string_view storage_path,
+                        uint32_t snapshot_id) override;
   // A device's partner link logins (callback 0x102): kept in memory, taken by the catalogue.
   uint32_t SetPartnerLinkLogins(const PartnerLinkLogins& logins) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,

@@ -52,6 +52,8 @@ inline constexpr uint32_t LV_EXPOSE_SNAPSHOT = 0x100;
 inline constexpr uint32_t LV_GET_DEVICE_FILES = 0x101;
 // The mirror plug-in's own: the logins of a device's partner links to its target.
 inline constexpr uint32_t LV_SET_PARTNER_LINK_LOGINS = 0x102;
+// The image-file device's own: stop serving a snapshot that code 0x100 serves.
+inline constexpr uint32_t LV_HIDE_SNAPSHOT = 0x103;
 
 // Results the service gives besides 0 (Windows error codes).
 inline constexpr uint32_t kCallbackUnknownCode = 1;        // ERROR_INVALID_FUNCTION
@@ -217,6 +219,19 @@ struct ExposeSnapshotRequest {
   char TargetName[260];
 };
 static_assert(sizeof(ExposeSnapshotRequest) == 1080);
+
+// Code 0x103: stop serving snapshot `SnapshotId` of the image at the Windows path `StoragePath`
+// that code 0x100 serves for the device `DeviceName`: its LUN leaves every target that serves
+// it, its device is closed and forgotten, and a target that code 0x100 made and that now serves
+// nothing goes with its CHAP permissions. No output. kCallbackNotFound when no such snapshot
+// is served; kCallbackInvalidParameter for an empty name or path.
+struct HideSnapshotRequest {
+  uint32_t Size;  // 788
+  uint32_t SnapshotId;
+  char DeviceName[260];
+  char StoragePath[520];
+};
+static_assert(sizeof(HideSnapshotRequest) == 788);
 
 // Code 0x102: the partner links that may log in to target `TargetName` (the one the asking
 // device serves on), each under its initiator's name as the CHAP name with its secret, asking

@@ -260,6 +260,16 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       return hooks_.ExposeSnapshot(request.DeviceType, request.DeviceName, request.StoragePath,
                                    request.SnapshotId, request.TargetName);
     }
+    case ssc::LV_HIDE_SNAPSHOT: {
+      ssc::HideSnapshotRequest request;
+      if (!ReadInput(input, input_length, &request)) return ssc::kCallbackInvalidParameter;
+      request.DeviceName[sizeof request.DeviceName - 1] = '\0';
+      request.StoragePath[sizeof request.StoragePath - 1] = '\0';
+      if (request.DeviceName[0] == '\0' || request.StoragePath[0] == '\0') {
+        return ssc::kCallbackInvalidParameter;
+      }
+      return hooks_.HideSnapshot(request.DeviceName, request.StoragePath, request.SnapshotId);
+    }
     case ssc::LV_SET_PARTNER_LINK_LOGINS:
       return SetPartnerLinkLogins(input, input_length);
     case ssc::LV_GET_SERVER_STATE: {

@@ -86,6 +86,11 @@ class ServiceHooks {
                                   std::string_view /*target*/) {
     return ssc::kCallbackNotSupported;
   }
+  // Stops serving snapshot `snapshot_id` of the image of `device` (see HideSnapshotRequest).
+  virtual uint32_t HideSnapshot(std::string_view /*device*/, std::string_view /*storage_path*/,
+                                uint32_t /*snapshot_id*/) {
+    return ssc::kCallbackNotSupported;
+  }
   // Replaces the partner link logins of `logins.target_name`.
   virtual uint32_t SetPartnerLinkLogins(const PartnerLinkLogins& /*logins*/) {
     return ssc::kCallbackNotSupported;

@@ -567,6 +567,76 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
   }
 }
 
+// The shadow-copy command that hides snapshot `id` (8 bytes at 24), with the data's kind
+// (bytes 0-3) as given and the served disk's serial id at 4.
+storage_service::e2e::IscsiSession::Outcome Hide(storage_service::e2e::IscsiSession& session,
+                                                 uint64_t id, uint32_t kind = 1) {
+  std::vector<uint8_t> cdb(16, 0);
+  cdb[0] = 0xF1;
+  cdb[1] = 0x07;
+  const uint32_t signature = 0x5353564C;  // "LVSS"
+  for (int i = 0; i < 4; ++i) cdb[2 + i] = uint8_t(signature >> (8 * i));
+  std::vector<uint8_t> data(44, 0);
+  for (int i = 0; i < 4; ++i) data[i] = uint8_t(kind >> (8 * i));
+  std::copy_n("DEMOSERIAL", 10, data.begin() + 4);
+  for (int i = 0; i < 8; ++i) data[24 + i] = uint8_t(id >> (8 * i));
+  return session.Command(cdb, data);
+}
+
+// A hidden snapshot leaves every target that serves it: the device's own target keeps the
+// device, a target the exposure made stays while it serves another snapshot and goes with the
+// last one, also after a restart; a hide of what is not served refuses the id.
+TEST_F(ImageSnapshotsDaemonTest, AHiddenSnapshotLeavesItsTargetsAndATargetMadeForItGoesWithTheLast) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x41));
+  const uint32_t first = Snapshot("first", (uint64_t{5} << 32) | 1);
+  ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x42));
+  const uint32_t second = Snapshot("second", (uint64_t{5} << 32) | 2);
+  const std::string made = "iqn.2026-12.local.lumivane:made-for-snapshots";
+  const test_support::StorageNode& node = nodes_.node(1);
+  ASSERT_EQ(Expose(*session_, first, made).status, 0);
+  ASSERT_EQ(Expose(*session_, second, made).status, 0);
+  ASSERT_EQ(Expose(*session_, first, node.demo_target).status, 0) << "the device's own target";
+  const auto luns = [&](const std::string& target) {
+    std::string targets;
+    storage_service::e2e::SendLine(host_, "list -what:\"targets\"", "", &targets);
+    const size_t entry = targets.find("TargetName=" + target + "\r\n");
+    if (entry == std::string::npos) return std::string("<none>");
+    const size_t field = targets.find("TargetLuns=", entry);
+    return targets.substr(field + 11, targets.find("\r\n", field) - field - 11);
+  };
+  const std::string first_device = std::string(kSnapshotDevice) + "-snapshot-" + std::to_string(first);
+  const std::string second_device = std::string(kSnapshotDevice) + "-snapshot-" + std::to_string(second);
+  ASSERT_EQ(luns(node.demo_target), "0-demo,1-" + first_device);
+  ASSERT_EQ(luns(made), "0-" + first_device + ",1-" + second_device);
+
+  for (const uint64_t refused : {uint64_t{first} + 40, uint64_t{0}, uint64_t{1} << 32 | first}) {
+    const auto outcome = Hide(*session_, refused);
+    EXPECT_EQ(outcome.status, 2) << refused;
+    EXPECT_EQ(outcome.asc, 0x26) << refused;  // INVALID FIELD IN PARAMETER LIST
+  }
+  EXPECT_EQ(Hide(*session_, first, 2).asc, 0x26) << "another kind";
+
+  ASSERT_EQ(Hide(*session_, first).status, 0);
+  EXPECT_EQ(luns(node.demo_target), "0-demo") << "the device's own target keeps the device";
+  EXPECT_EQ(luns(made), "1-" + second_device) << "the target serves the other snapshot on";
+  EXPECT_TRUE(ReadModelPart() == model_) << "the device serves on";
+  EXPECT_EQ(Hide(*session_, first).asc, 0x26) << "hidden already";
+
+  // The target keeps its mark across a restart: the last snapshot's hide takes it away.
+  ASSERT_NO_FATAL_FAILURE(Restart(false));
+  storage_service::e2e::IscsiSession reader;
+  std::string error;
+  reader.UseLun(1);
+  ASSERT_TRUE(reader.Connect(node.iscsi_port, made, "iqn.2026-12.local.reader", &error, nullptr, node.address))
+      << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(reader.Read(0, kChunkBlocks * 512, &read));
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), taken_.at(second).begin()));
+  ASSERT_EQ(Hide(*session_, second).status, 0);
+  EXPECT_EQ(luns(made), "<none>");
+  EXPECT_FALSE(reader.Read(0, 512, &read)) << "the hidden snapshot answers no read";
+}
+
 // UNMAP over iSCSI under a snapshot: the snapshot keeps what the freed blocks held, and the
 // chunks that were empty cost it no data on disk.
 TEST_F(ImageSnapshotsDaemonTest, AnUnmapUnderASnapshotKeepsItsContentAndCopiesNoEmptyChunk) {

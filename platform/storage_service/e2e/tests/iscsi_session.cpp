@@ -46,7 +46,7 @@ bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::
     }
   }
   const std::string portal = address + ":" + std::to_string(port);
-  if (iscsi_full_connect_sync(context_, portal.c_str(), 0) != 0) {
+  if (iscsi_full_connect_sync(context_, portal.c_str(), lun_) != 0) {
     *error = "cannot log in to " + target + " at " + portal + ": " + iscsi_get_error(context_);
     return false;
   }

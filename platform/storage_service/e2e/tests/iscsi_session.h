@@ -29,7 +29,8 @@ class IscsiSession {
                std::string* error, const Chap* chap = nullptr,
                const std::string& address = "127.0.0.1");
 
-  // The LUN the commands below address (0 until set); the reset always addresses LUN 0.
+  // The LUN a login and the commands below address (0 until set); the reset always addresses
+  // LUN 0.
   void UseLun(int lun) { lun_ = lun; }
 
   // The commands succeed only with status GOOD.
