@@ -92,20 +92,22 @@ uint32_t CHADevice::ReadThroughTracker_i(uint64_t first_block, uint32_t blocks, 
                                          uint32_t room) {
   static constexpr char kMethod[] = "CHADevice::ReadThroughTracker_i";
   CChangedBlockTracker* tracker = change_tracker;
-  const uint64_t bytes = uint64_t{blocks} * StorageBlockSize();
+  const uint32_t block_size = StorageBlockSize();
   if (tracker == nullptr || data == nullptr) return kTrackerNotRunning;
   uint32_t read = 0;
-  if (room >= bytes) {
+  if (room >= uint64_t{blocks} * block_size) {
     read = tracker->ReadRegion(first_block, blocks, data, room);
   } else {
-    // The blocks are read whole; the initiator asked for fewer bytes and gets their first ones.
+    // The initiator asked for fewer bytes than the blocks hold: only the blocks its room
+    // reaches are read, whole, and it gets their first bytes.
+    const uint32_t reached = room / block_size + (room % block_size != 0 ? 1 : 0);
     std::vector<uint8_t> whole;
     try {
-      whole.resize(bytes);
+      whole.resize(size_t{reached} * block_size);
     } catch (const std::bad_alloc&) {
       return os::kErrorOutOfMemory;
     }
-    read = tracker->ReadRegion(first_block, blocks, whole.data(), whole.size());
+    read = tracker->ReadRegion(first_block, reached, whole.data(), whole.size());
     if (read == 0) std::memcpy(data, whole.data(), room);
   }
   if (read != 0) {

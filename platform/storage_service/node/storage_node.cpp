@@ -518,6 +518,7 @@ bool StorageNode::ServesOnlySnapshotsOf(const TargetRecord& target, std::string_
 uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view device_name,
                                      std::string_view storage_path, uint32_t snapshot_id,
                                      std::string_view target_name) {
+  std::lock_guard serving(snapshot_serving_lock_);
   const std::string id = std::to_string(snapshot_id);
   // The target is named as the addtarget command would name it, so that it can be listed and
   // taken down again.
@@ -588,6 +589,7 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
 uint32_t StorageNode::HideSnapshot(std::string_view device_name, std::string_view storage_path,
                                    uint32_t snapshot_id) {
   if (!command_services_) return ssc::kCallbackStopping;
+  std::lock_guard serving(snapshot_serving_lock_);
   const std::string id = std::to_string(snapshot_id);
   const std::string name = std::string(device_name) + "-snapshot-" + id;
   // Only the device an exposure of this very snapshot made: a device that merely bears the name

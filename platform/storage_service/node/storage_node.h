@@ -167,6 +167,9 @@ class StorageNode final : public ServiceHooks {
   std::unique_ptr<DeviceHost> host_;
   PartnerLinkRegistry partner_links_;  // filled by the plug-ins from their devices' opening on
   std::mutex catalogue_lock_;  // held while catalogue_ is made or destroyed, and by a plug-in's rebuild
+  // One exposure or hide of a snapshot at a time: a hide closing the device an exposure takes
+  // up would leave a LUN of no device.
+  std::mutex snapshot_serving_lock_;
   std::unique_ptr<ServiceCatalogue> catalogue_;
   std::unique_ptr<iscsi::TargetEngine> engine_;
   // The control commands' settings and what their handlers work on; they outlive control_.
