@@ -420,21 +420,29 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringADeletionOrARevertLeavesTheSnapshots
   }
 }
 
+// The signed shadow-copy command `sub_code` with `length` bytes of data: the kind in bytes 0-3
+// and the snapshot's id (8 bytes) at `id_at`; the caller fills the rest of `data`.
+storage_service::e2e::IscsiSession::Outcome Vss(storage_service::e2e::IscsiSession& session,
+                                                uint8_t sub_code, uint32_t kind, uint64_t id,
+                                                size_t id_at, std::vector<uint8_t> data) {
+  std::vector<uint8_t> cdb(16, 0);
+  cdb[0] = 0xF1;
+  cdb[1] = sub_code;
+  const uint32_t signature = 0x5353564C;  // "LVSS"
+  for (int i = 0; i < 4; ++i) cdb[2 + i] = uint8_t(signature >> (8 * i));
+  for (int i = 0; i < 4; ++i) data[i] = uint8_t(kind >> (8 * i));
+  for (int i = 0; i < 8; ++i) data[id_at + i] = uint8_t(id >> (8 * i));
+  return session.Command(cdb, data);
+}
+
 // The shadow-copy command that exposes snapshot `id` (8 bytes at 4) under `target` (from byte
 // 60), with the data's kind (bytes 0-3) as given.
 storage_service::e2e::IscsiSession::Outcome Expose(storage_service::e2e::IscsiSession& session,
                                                    uint64_t id, const std::string& target,
                                                    uint32_t kind = 2) {
-  std::vector<uint8_t> cdb(16, 0);
-  cdb[0] = 0xF1;
-  cdb[1] = 0x06;
-  const uint32_t signature = 0x5353564C;  // "LVSS"
-  for (int i = 0; i < 4; ++i) cdb[2 + i] = uint8_t(signature >> (8 * i));
   std::vector<uint8_t> data(320, 0);
-  for (int i = 0; i < 4; ++i) data[i] = uint8_t(kind >> (8 * i));
-  for (int i = 0; i < 8; ++i) data[4 + i] = uint8_t(id >> (8 * i));
   std::copy(target.begin(), target.end(), data.begin() + 60);
-  return session.Command(cdb, data);
+  return Vss(session, 0x06, kind, id, 4, std::move(data));
 }
 
 // The last block READ CAPACITY(16) gives.
@@ -571,16 +579,9 @@ TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredent
 // (bytes 0-3) as given and the served disk's serial id at 4.
 storage_service::e2e::IscsiSession::Outcome Hide(storage_service::e2e::IscsiSession& session,
                                                  uint64_t id, uint32_t kind = 1) {
-  std::vector<uint8_t> cdb(16, 0);
-  cdb[0] = 0xF1;
-  cdb[1] = 0x07;
-  const uint32_t signature = 0x5353564C;  // "LVSS"
-  for (int i = 0; i < 4; ++i) cdb[2 + i] = uint8_t(signature >> (8 * i));
   std::vector<uint8_t> data(44, 0);
-  for (int i = 0; i < 4; ++i) data[i] = uint8_t(kind >> (8 * i));
   std::copy_n("DEMOSERIAL", 10, data.begin() + 4);
-  for (int i = 0; i < 8; ++i) data[24 + i] = uint8_t(id >> (8 * i));
-  return session.Command(cdb, data);
+  return Vss(session, 0x07, kind, id, 24, std::move(data));
 }
 
 // A hidden snapshot leaves every target that serves it: the device's own target keeps the
