@@ -186,6 +186,12 @@ TEST_F(SnapshotHideTest, AHiddenSnapshotLeavesTheMirrorsTargetAndTheMirrorServes
     EXPECT_EQ(answer.key, 0x05) << refused.what;
     EXPECT_EQ(answer.asc, refused.asc) << refused.what;
   }
+  // The partner serves no snapshot of its own under that id: its image refuses the hide.
+  IscsiContext partner_client = ServingSession(mirror_, 2, "iqn.2026-12.local.lumivane:hide-client");
+  ASSERT_TRUE(partner_client) << NodeLogs(mirror_);
+  const Answer elsewhere = Vss(partner_client.get(), vss_protocol::kVssHideSnapshot, Hide(id));
+  EXPECT_EQ(elsewhere.status, SCSI_STATUS_CHECK_CONDITION);
+  EXPECT_EQ(elsewhere.asc, 0x26);
   EXPECT_EQ(ReadLun(viewer.get(), 1, kData), std::vector<uint8_t>(kData, 0x5A)) << "nothing was hidden";
 
   const Answer hidden = Vss(client_.get(), vss_protocol::kVssHideSnapshot, Hide(id));

@@ -633,7 +633,17 @@ TEST_F(ImageSnapshotsDaemonTest, AHiddenSnapshotLeavesItsTargetsAndATargetMadeFo
   std::vector<uint8_t> read;
   ASSERT_TRUE(reader.Read(0, kChunkBlocks * 512, &read));
   EXPECT_TRUE(std::equal(read.begin(), read.end(), taken_.at(second).begin()));
-  ASSERT_EQ(Hide(*session_, second).status, 0);
+  // Two requesters hiding it at once: one hides it, the other finds it hidden.
+  storage_service::e2e::IscsiSession other;
+  ASSERT_TRUE(other.Connect(node.iscsi_port, node.demo_target, "iqn.2026-12.local.other", &error, nullptr,
+                            node.address))
+      << error;
+  storage_service::e2e::IscsiSession::Outcome racing;
+  std::thread rival([&] { racing = Hide(other, second); });
+  const auto hidden = Hide(*session_, second);
+  rival.join();
+  EXPECT_EQ((hidden.status == 0) + (racing.status == 0), 1) << hidden.status << " " << racing.status;
+  EXPECT_EQ(std::max(hidden.asc, racing.asc), 0x26);
   EXPECT_EQ(luns(made), "<none>");
   EXPECT_FALSE(reader.Read(0, 512, &read)) << "the hidden snapshot answers no read";
 }
