@@ -179,7 +179,7 @@ void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const bool reset = command->m_Function == ssc::kFunctionLogicalUnitReset ||
                      command->m_Function == ssc::kFunctionTargetReset;
   if (reset) reservations_.Reset();
-  if (IsSnapshotExposure(*command)) {
+  if (IsExposeOrHide(*command)) {
     ExposeOrHideSnapshot(*this, *command);
   } else if (reset || session == nullptr || !reservations_.Concerns(*command) ||
              !reservations_.Screen(*command, NexusOf(*session))) {

@@ -64,7 +64,7 @@ bool IsSignedVss(const ssc::LUMIVANE_SCSI_COMMAND& command, uint8_t sub_code) {
 
 }  // namespace
 
-bool IsSnapshotExposure(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+bool IsExposeOrHide(const ssc::LUMIVANE_SCSI_COMMAND& command) {
   return IsSignedVss(command, vss_protocol::kVssExposeSnapshot) ||
          IsSignedVss(command, vss_protocol::kVssHideSnapshot);
 }

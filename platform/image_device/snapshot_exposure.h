@@ -15,7 +15,7 @@ namespace image_device {
 class ImageDevice;
 
 // Whether `command` is one of these commands.
-bool IsSnapshotExposure(const ssc::LUMIVANE_SCSI_COMMAND& command);
+bool IsExposeOrHide(const ssc::LUMIVANE_SCSI_COMMAND& command);
 // Completes it: GOOD once the service serves the snapshot; ILLEGAL REQUEST for a device without
 // snapshots (INVALID FIELD IN CDB), a short data-out (PARAMETER LIST LENGTH ERROR), another
 // kind, an unknown snapshot, no target name or one the service refuses as a name (INVALID FIELD
