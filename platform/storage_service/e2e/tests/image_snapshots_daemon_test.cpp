@@ -622,6 +622,11 @@ TEST_F(ImageSnapshotsDaemonTest, AHiddenSnapshotLeavesItsTargetsAndATargetMadeFo
   EXPECT_EQ(luns(made), "1-" + second_device) << "the target serves the other snapshot on";
   EXPECT_TRUE(ReadModelPart() == model_) << "the device serves on";
   EXPECT_EQ(Hide(*session_, first).asc, 0x26) << "hidden already";
+  // Shown, a snapshot cannot be deleted; hidden, it can.
+  EXPECT_NE(Value(Ask("-DeleteSnapshot:\"" + std::to_string(second) + "\""), "DeleteSnapshot"), "Completed");
+  EXPECT_EQ(Value(Ask("-DeleteSnapshot:\"" + std::to_string(first) + "\""), "DeleteSnapshot"), "Completed")
+      << last_reply_;
+  EXPECT_EQ(Listed(), std::vector<uint32_t>{second});
 
   // The target keeps its mark across a restart: the last snapshot's hide takes it away.
   ASSERT_NO_FATAL_FAILURE(Restart(false));
