@@ -16,6 +16,8 @@ namespace duplane {
 namespace {
 
 constexpr char kNodeBadParameter[] = "%s: EXITing with failure(failed), invalid parameter passed!";
+constexpr char kNodeNotInitialized[] =
+    "%s: EXITing with failure(failed), partner node is not initialized!";
 constexpr uint32_t kAsynchReplica = 2;
 constexpr uint32_t kBitmapBlockBytes = 65536;
 
@@ -331,11 +333,17 @@ uint32_t CHAPartnerNode::SyncBlockSectors(uint32_t sector_size) {
 
 uint32_t CHAPartnerNode::DeinitializeSyncStorageBitMap() {
   if (!IsInitialized()) {
-    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!",
-              "CHAPartnerNode::DeinitializeSyncStorageBitMap");
+    LogAlways(kNodeNotInitialized, "CHAPartnerNode::DeinitializeSyncStorageBitMap");
     return os::kErrorAppInitFailure;
   }
   return m_SyncBitMap.Deinitialize();
+}
+
+uint32_t CHAPartnerNode::ReinitializeSyncStorageBitMap(uint64_t storage_sectors,
+                                                       uint32_t block_sectors) {
+  const uint32_t cleared = DeinitializeSyncStorageBitMap();
+  if (cleared != os::kErrorSuccess) return cleared;
+  return m_SyncBitMap.Initialize(storage_sectors, block_sectors);
 }
 
 void CHAPartnerNode::ShutdownNode() {
@@ -348,9 +356,15 @@ void CHAPartnerNode::ShutdownNode() {
 }
 
 uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
+  if (!IsInitialized()) {
+    LogAlways(kNodeNotInitialized, "CHAPartnerNode::SetCHAPAuthParamsForAllChannels");
+    return os::kErrorAppInitFailure;
+  }
+  // The heartbeat channels keep their credentials when the synchronisation channels refused
+  // the new ones, so that the partner stays reachable by one kind at least.
   const uint32_t sync = sync_manager_.SetCHAPAuthParamsForAllChannels(chap);
-  const uint32_t heartbeat = heartbeat_manager_.SetCHAPAuthParamsForAllChannels(chap);
-  return sync != os::kErrorSuccess ? sync : heartbeat;
+  if (sync != os::kErrorSuccess) return sync;
+  return heartbeat_manager_.SetCHAPAuthParamsForAllChannels(chap);
 }
 
 void CHAPartnerNode::SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
@@ -377,7 +391,7 @@ void CHAPartnerNode::LogInAllChannelsAgain() {
 uint32_t CHAPartnerNode::ChannelManagerToChange(const char* method, uint32_t type,
                                                 CHAPartnerISCSIChannelManager** manager) {
   if (!IsInitialized()) {
-    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", method);
+    LogAlways(kNodeNotInitialized, method);
     return os::kErrorAppInitFailure;
   }
   *manager = GetChannelManngerByType(type);
@@ -495,7 +509,7 @@ uint32_t CHAPartnerNode::RunWaitEventThread() {
 uint32_t CHAPartnerNode::StopWaitEventThread() {
   static const char kName[] = "CHAPartnerNode::StopWaitEventThread";
   if (!IsInitialized() && !events_.IsRunning()) {
-    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
+    LogAlways(kNodeNotInitialized, kName);
     return os::kErrorAppInitFailure;
   }
   const uint32_t stopped = events_.Stop("CHAPartnerNode");

@@ -158,7 +158,8 @@ class CHAPartnerNode final : public HANotificationSink {
   // Whether a channel of `type` is valid both ways.
   bool IsExistValidConnection(uint32_t type);
   // The CHAP credentials towards the partner, given to every channel of both managers (each
-  // logs in with them from its next login on): 0, or the first manager's refusal.
+  // logs in with them from its next login on): 0; 575 before Initialize; or the first refusal:
+  // the heartbeat channels are given them only once the synchronisation channels took them.
   uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
   // Credentials every channel turns to when a login fails (CHAPartnerISCSIChannel); null: none.
   void SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
@@ -190,6 +191,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // 575 before Initialize, else the bitmap's result: from then on only a whole-range type can
   // synchronise the partner, until a new bitmap is built.
   uint32_t DeinitializeSyncStorageBitMap();
+  // A new, empty bitmap for `storage_sectors` in blocks of `block_sectors` (every mark of the
+  // old one gone): 575 before Initialize, else the bitmap's result.
+  uint32_t ReinitializeSyncStorageBitMap(uint64_t storage_sectors, uint32_t block_sectors);
   bool IsSyncStorageBitMapInitialized() { return m_SyncBitMap.IsInitialized(); }
   // Grows the bitmap to a resized device of `storage_sectors`, the marks kept: the bitmap's
   // result (31 without a bitmap, 87 for a size not larger or another block size).

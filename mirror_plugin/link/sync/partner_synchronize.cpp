@@ -145,9 +145,8 @@ uint32_t CHAPartnerNode::Synchronize(uint32_t type, uint32_t snapshot_id,
   }
   if (!m_SyncBitMap.IsInitialized() && settled != kSyncTypeFast &&
       node_type_ != kAsynchronousReplicaNode) {
-    m_SyncBitMap.Deinitialize();
-    m_SyncBitMap.Initialize(GetPartnerStorageSizeInSectors(),
-                            SyncBlockSectors(GetPartnerStorageSectorSizeInUCHARs()));
+    ReinitializeSyncStorageBitMap(GetPartnerStorageSizeInSectors(),
+                                  SyncBlockSectors(GetPartnerStorageSectorSizeInUCHARs()));
   }
   sync_stop_event_.Reset();
   {

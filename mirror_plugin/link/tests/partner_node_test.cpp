@@ -5,10 +5,13 @@
 // queue's rules, its reference count and its times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/runtime/tick_span.h"
+#include "platform/iscsi/testing/tcp_relay.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 
@@ -569,6 +573,116 @@ TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
     EXPECT_EQ(line.find("third-secret-pw"), std::string::npos) << line;
     EXPECT_EQ(line.find("one-time-secret"), std::string::npos) << line;
   }
+}
+
+// A node with channels of both kinds to the partner, beside the fixture's node with
+// synchronisation channels alone, so that a heartbeat attempt can be answered (and refused) or
+// find no channel at all. The second node reaches the partner through a portal of its own, as
+// a node reaches each partner: the same initiator on the same portal would log in with the same
+// session id and take the other node's session over.
+class PartnerSenderLinesTest : public PartnerNodeTest {
+ protected:
+  void SetUp() override {
+    PartnerNodeTest::SetUp();
+    scoped_.emplace(&logger_);
+  }
+  void TearDown() override {
+    if (both_ != nullptr) both_->dereference();
+    PartnerNodeTest::TearDown();
+  }
+  void ConnectBoth() {
+    Connect();
+    portal_ = std::make_unique<initiator::testing::TcpRelay>("127.0.0.2", 0, "127.0.0.1",
+                                                              partner_.port());
+    ChannelAddress portal = PortalAt(portal_->port());
+    std::strcpy(portal.partner_address, "127.0.0.2");
+    Lv_Partner_Info description(testing::kPartnerTarget);
+    description.priority = 3;
+    description.sync_channels = {portal};
+    description.heartbeat_channels = {portal};
+    both_ = CHAPartnerNode::Create(&both_device_, 8, 512, 2048, 1, 15, kTransportInitiatorLibrary,
+                                   &description);
+    ASSERT_NE(both_, nullptr);
+    ASSERT_TRUE(Eventually([&] {
+      return both_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
+             both_->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT) &&
+             both_->GetSyncStatusIsActual() && both_->GetPartnerNodeVersion() == 135 &&
+             both_device_.Notifications().size() >= 4;
+    }));
+  }
+  // The messages of the plug-in's own category from `from` on.
+  std::vector<std::string> Lines(size_t from) {
+    const std::vector<std::string> all = logger_.Messages();
+    return {all.begin() + std::min(from, all.size()), all.end()};
+  }
+
+  testing::CaptureLogger logger_;
+  std::optional<testing::ScopedServiceLogger> scoped_;
+  std::unique_ptr<initiator::testing::TcpRelay> portal_;
+  RecordingDevice both_device_;
+  CHAPartnerNode* both_ = nullptr;
+};
+
+TEST_F(PartnerSenderLinesTest, ChapReachesTheHeartbeatChannelsOnlyAfterTheSyncChannels) {
+  ConnectBoth();
+  const auto count = [&](size_t from, const std::string& part) {
+    size_t n = 0;
+    for (const std::string& line : Lines(from)) n += line.find(part) != std::string::npos;
+    return n;
+  };
+  constexpr char kTaken[] = "CISCSIDevice::SetCHAPAuthParams: Params(ChapAuthType = 1, szChapLogin = 'fresh-user'";
+  CHAPAuthParams chap{};
+  chap.ChapAuthType = 1;
+  std::strcpy(chap.szChapLogin, "fresh-user");
+  std::strcpy(chap.szChapPassword, "fresh-secret-77");
+  size_t from = logger_.Messages().size();
+  ASSERT_EQ(both_->SetCHAPAuthParamsForAllChannels(&chap), 0u);
+  EXPECT_EQ(count(from, kTaken), 2u);  // the synchronisation channel and the heartbeat one
+  EXPECT_EQ(count(from, "fresh-secret-77"), 0u);
+
+  // The synchronisation channel refuses what it is given: the heartbeat channel is not asked.
+  from = logger_.Messages().size();
+  EXPECT_EQ(both_->SetCHAPAuthParamsForAllChannels(nullptr), 87u);
+  EXPECT_EQ(count(from, "CHAPartnerISCSIChannel::SetCHAPAuthParams: "), 1u);
+
+  // A node not initialised has no channels to give anything to.
+  CHAPartnerNode* idle = new CHAPartnerNode;
+  from = logger_.Messages().size();
+  EXPECT_EQ(idle->SetCHAPAuthParamsForAllChannels(&chap), 575u);
+  EXPECT_EQ(count(from, "CHAPartnerNode::SetCHAPAuthParamsForAllChannels: EXITing with failure(failed), "
+                        "partner node is not initialized!"),
+            1u);
+  EXPECT_EQ(idle->dereference(), 0u);
+}
+
+TEST(PartnerNodeStateTest, ReinitialisedBitmapIsEmptyAndOfTheNewSize) {
+  RecordingDevice device;
+  CHAPartnerNode* node = Unreachable(&device);  // 2048 sectors in blocks of 128
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->MarkSyncStorageRegion(0, 300), 0u);
+  ASSERT_NE(node->MarkSyncStorageRegion(3000, 1), 0u);  // past the old size
+  EXPECT_EQ(node->ReinitializeSyncStorageBitMap(4096, 256), 0u);
+  ASSERT_TRUE(node->IsSyncStorageBitMapInitialized());
+  uint64_t marked = 99;
+  ASSERT_EQ(node->SyncBitMap().GetChangedRegionsCount(&marked), 0u);
+  EXPECT_EQ(marked, 0u);
+  p_SyncRegion region;
+  EXPECT_EQ(node->SyncBitMap().GetNextChangedRegion(&region), 1168u);
+  // The new size and block: the last block ends with the storage, nothing lies past it.
+  ASSERT_EQ(node->MarkSyncStorageRegion(4095, 1), 0u);
+  ASSERT_EQ(node->SyncBitMap().GetNextChangedRegion(&region), 0u);
+  EXPECT_EQ(region.ullRegionStartSectorNumber, 3840u);
+  EXPECT_EQ(region.ulRegionSizeInSectors, 256u);
+  EXPECT_NE(node->MarkSyncStorageRegion(4096, 1), 0u);
+  // A size the bitmap cannot take leaves none: only a whole-range run can follow.
+  EXPECT_NE(node->ReinitializeSyncStorageBitMap(0, 256), 0u);
+  EXPECT_FALSE(node->IsSyncStorageBitMapInitialized());
+  EXPECT_EQ(node->dereference(), 0u);
+
+  CHAPartnerNode* idle = new CHAPartnerNode;
+  EXPECT_EQ(idle->ReinitializeSyncStorageBitMap(4096, 256), 575u);
+  EXPECT_FALSE(idle->IsSyncStorageBitMapInitialized());
+  EXPECT_EQ(idle->dereference(), 0u);
 }
 
 TEST(PartnerNodeStateTest, BitmapStatusFlagsAndReferences) {
