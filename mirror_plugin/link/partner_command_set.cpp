@@ -152,6 +152,10 @@ PartnerChannelOrder ChannelOrderOf(uint8_t code) {
   }
 }
 
+bool LogsResendThroughHeartbeat(uint8_t code) {
+  return code == COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY;
+}
+
 PartnerFailurePattern FailurePatternOf(uint8_t code) {
   switch (code) {
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:

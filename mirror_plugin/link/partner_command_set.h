@@ -38,6 +38,9 @@ bool HasVersionGate(uint8_t code);
 // The command version that goes to a partner of `partner_version`.
 uint16_t CommandVersionFor(uint8_t code, uint32_t partner_version);
 PartnerChannelOrder ChannelOrderOf(uint8_t code);
+// Whether a command sent synchronisation channels first and then heartbeat ones logs the second
+// attempt (the senders that log their own lines say so themselves).
+bool LogsResendThroughHeartbeat(uint8_t code);
 PartnerFailurePattern FailurePatternOf(uint8_t code);
 
 // The sender's result of an exchange by `pattern`: 0 when delivered (transport 0, status good);

@@ -459,9 +459,12 @@ class CHAPartnerNode final : public HANotificationSink {
     uint8_t status = 0;
     uint8_t sense[18] = {};
     uint32_t moved = 0;
+    // Sent and answered GOOD.
+    bool Delivered() const { return transport == 0 && status == kScsiStatusGood; }
   };
+  // `name`: the sender, for the lines its order logs (none without).
   Exchange Send(PartnerChannelOrder order, uint8_t code, uint16_t version, uint64_t parameter,
-                uint8_t* buffer, uint32_t length, bool to_partner);
+                uint8_t* buffer, uint32_t length, bool to_partner, const char* name = nullptr);
   Exchange SendOn(uint32_t type, uint8_t code, uint16_t version, uint64_t parameter,
                   uint8_t* buffer, uint32_t length, bool to_partner);
   // 575 before Initialize, else the version gate's result.

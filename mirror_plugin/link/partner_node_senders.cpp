@@ -27,6 +27,12 @@ constexpr char kNotInitialized[] =
 constexpr char kSendFailed[] =
     "%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, scsi status "
     "= %u!";
+constexpr char kHeartbeatSendFailed[] =
+    "%s: EXITing with failure, SendCustomControlScsiCommand(HA_CHANNEL_TYPE_HEARTBEAT) failed, "
+    "error code %d, scsi status = %u!";
+constexpr char kSyncSendFailed[] =
+    "%s: EXITing with failure, SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC) failed, error "
+    "code %d, scsi status = %u!";
 
 uint32_t AnswerWord(const uint8_t* data) { return static_cast<uint32_t>(LittleEndian(data, 4)); }
 
@@ -55,10 +61,8 @@ CHAPartnerNode::Exchange CHAPartnerNode::SendOn(uint32_t type, uint8_t code, uin
 
 CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t code,
                                               uint16_t version, uint64_t parameter,
-                                              uint8_t* buffer, uint32_t length, bool to_partner) {
-  const auto delivered = [](const Exchange& e) {
-    return e.transport == os::kErrorSuccess && e.status == kScsiStatusGood;
-  };
+                                              uint8_t* buffer, uint32_t length, bool to_partner,
+                                              const char* name) {
   const auto once = [&](uint32_t type) {
     return SendOn(type, code, version, parameter, buffer, length, to_partner);
   };
@@ -67,10 +71,12 @@ CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t
       return once(HA_CHANNEL_TYPE_SYNC);
     case PartnerChannelOrder::kSyncThenHeartbeat: {
       const Exchange first = once(HA_CHANNEL_TYPE_SYNC);
-      if (delivered(first)) return first;
-      LogDetail("%s: Send through sync channel was failed, will try to resend through heartbeat "
-                "channel...",
-                "CHAPartnerNode::SendCustomControlScsiCommand");
+      if (first.Delivered()) return first;
+      if (name != nullptr && LogsResendThroughHeartbeat(code)) {
+        LogAlways("%s: Send through sync channel was failed, will try to resend through "
+                  "heartbeat channel...",
+                  name);
+      }
       return once(HA_CHANNEL_TYPE_HEARTBEAT);
     }
     case PartnerChannelOrder::kSyncThenHeartbeatOnTransportError: {
@@ -79,7 +85,7 @@ CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t
     }
     case PartnerChannelOrder::kHeartbeatThenSync: {
       const Exchange first = once(HA_CHANNEL_TYPE_HEARTBEAT);
-      return delivered(first) ? first : once(HA_CHANNEL_TYPE_SYNC);
+      return first.Delivered() ? first : once(HA_CHANNEL_TYPE_SYNC);
     }
     case PartnerChannelOrder::kHeartbeatThenSyncOnTransportError: {
       const Exchange first = once(HA_CHANNEL_TYPE_HEARTBEAT);
@@ -127,7 +133,7 @@ uint32_t CHAPartnerNode::Command(const char* name, uint8_t code, uint64_t parame
   }
   const uint16_t version = CommandVersionFor(code, partner_version);
   const Exchange exchange =
-      Send(ChannelOrderOf(code), code, version, parameter, buffer, length, to_partner);
+      Send(ChannelOrderOf(code), code, version, parameter, buffer, length, to_partner, name);
   const uint32_t result =
       MapPartnerFailure(FailurePatternOf(code), exchange.transport, exchange.status, exchange.sense);
   if (result != os::kErrorSuccess) {
@@ -247,8 +253,23 @@ uint32_t CHAPartnerNode::SendHeartbeatPingShutdownCommand(uint8_t shutdown_reaso
 }
 
 uint32_t CHAPartnerNode::SendShutdownNotifyCommand() {
-  return Command("CHAPartnerNode::SendShutdownNotifyCommand",
-                 COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY, 0, nullptr, 0, true);
+  static const char kName[] = "CHAPartnerNode::SendShutdownNotifyCommand";
+  uint32_t partner_version = 0;
+  if (const uint32_t refused = Admit(kName, COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY, &partner_version);
+      refused != os::kErrorSuccess) {
+    return refused;
+  }
+  const uint16_t version = CommandVersionFor(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY, partner_version);
+  Exchange exchange = SendOn(HA_CHANNEL_TYPE_HEARTBEAT, COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY,
+                             version, 0, nullptr, 0, true);
+  if (exchange.Delivered()) return os::kErrorSuccess;
+  LogAlways(kHeartbeatSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
+  exchange = SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY, version, 0,
+                    nullptr, 0, true);
+  if (exchange.Delivered()) return os::kErrorSuccess;
+  LogAlways(kSyncSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
+  return MapPartnerFailure(FailurePatternOf(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY),
+                           exchange.transport, exchange.status, exchange.sense);
 }
 
 uint32_t CHAPartnerNode::SendRestoreNotifyCommand() {
@@ -652,13 +673,24 @@ uint32_t CHAPartnerNode::SendHeartbeatPingCommand(uint32_t responder_priority,
   const uint64_t parameter =
       version == 1 ? 0 : Bytes({{0, retransmission_bitmap}, {4, responder_priority}});
   uint8_t data[28] = {};
-  const Exchange exchange = Send(PartnerChannelOrder::kHeartbeatThenSync, COMMAND_HA_HB_PING,
-                                 version, parameter, data, uint32_t(PingReplySize(version)), false);
-  const uint32_t result =
-      MapPartnerFailure(PartnerFailurePattern::kA, exchange.transport, exchange.status, nullptr);
-  if (result != os::kErrorSuccess) {
+  const uint32_t size = uint32_t(PingReplySize(version));
+  if (version == 1) LogDetail("%s: Try to send through heartbeat channel...", kName);
+  Exchange exchange =
+      SendOn(HA_CHANNEL_TYPE_HEARTBEAT, COMMAND_HA_HB_PING, version, parameter, data, size, false);
+  if (!exchange.Delivered()) {
     LogAlways("%s: Send through heartbeat channel was failed(error code %d, scsi status = %u).",
               kName, static_cast<int>(exchange.transport), exchange.status);
+    LogDetail("%s: Try to send through synchronization channel...", kName);
+    // The reply of the failed attempt (zeros, or what a refusing partner moved) is not read.
+    std::memset(data, 0, sizeof data);
+    exchange =
+        SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_HB_PING, version, parameter, data, size, false);
+  }
+  const uint32_t result =
+      MapPartnerFailure(FailurePatternOf(COMMAND_HA_HB_PING), exchange.transport, exchange.status,
+                        nullptr);
+  if (result != os::kErrorSuccess) {
+    LogAlways(kSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
     return result;
   }
   if (reply != nullptr) *reply = DecodePingReply(version, data, own_bit);
@@ -738,10 +770,30 @@ uint32_t CHAPartnerNode::SendDistributedCriticalSectionEnterLeaveCommand(uint16_
 }
 
 uint32_t CHAPartnerNode::SendPartnerNodeVersionRequestCommand(uint32_t* version) {
+  static const char kName[] = "CHAPartnerNode::SendPartnerNodeVersionRequestCommand";
+  if (!IsInitialized()) {
+    LogAlways(kNotInitialized, kName);
+    return os::kErrorAppInitFailure;
+  }
   uint8_t data[12] = {};
-  const uint32_t result = Command("CHAPartnerNode::SendPartnerNodeVersionRequestCommand",
-                                  COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 0, data, sizeof data,
-                                  false);
+  Exchange exchange = SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 1, 0,
+                             data, sizeof data, false);
+  if (!exchange.Delivered()) {
+    LogAlways("%s: SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC) failed, error code %d, scsi "
+              "status = %u!",
+              kName, static_cast<int>(exchange.transport), exchange.status);
+    LogAlways("%s: Try to get partner node version through heartbeat channel.", kName);
+    std::memset(data, 0, sizeof data);
+    exchange = SendOn(HA_CHANNEL_TYPE_HEARTBEAT, COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 1, 0,
+                      data, sizeof data, false);
+    if (!exchange.Delivered()) {
+      LogAlways(kHeartbeatSendFailed, kName, static_cast<int>(exchange.transport),
+                exchange.status);
+    }
+  }
+  const uint32_t result =
+      MapPartnerFailure(FailurePatternOf(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST),
+                        exchange.transport, exchange.status, exchange.sense);
   if (result == os::kErrorSuccess && version != nullptr) *version = AnswerWord(data);
   return result;
 }

@@ -623,6 +623,118 @@ class PartnerSenderLinesTest : public PartnerNodeTest {
   CHAPartnerNode* both_ = nullptr;
 };
 
+TEST_F(PartnerSenderLinesTest, EachAttemptIsLoggedByVersionAndChannel) {
+  ConnectBoth();
+  constexpr char kPing[] = "CHAPartnerNode::SendHeartbeatPingCommand: ";
+  constexpr char kVersion[] = "CHAPartnerNode::SendPartnerNodeVersionRequestCommand: ";
+  constexpr char kShutdown[] = "CHAPartnerNode::SendShutdownNotifyCommand: ";
+  const std::string hb_try = std::string(kPing) + "Try to send through heartbeat channel...";
+  const auto hb_failed = [&](int error, int status) {
+    return std::string(kPing) + "Send through heartbeat channel was failed(error code " +
+           std::to_string(error) + ", scsi status = " + std::to_string(status) + ").";
+  };
+  const std::string sync_try = std::string(kPing) + "Try to send through synchronization channel...";
+  const auto failed = [](const char* name, const char* channel, int error, int status) {
+    return std::string(name) + "EXITing with failure, SendCustomControlScsiCommand(" + channel +
+           ") failed, error code " + std::to_string(error) + ", scsi status = " +
+           std::to_string(status) + "!";
+  };
+  const auto version_sync_failed = [&](int error, int status) {
+    return std::string(kVersion) + "SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC) failed, " +
+           "error code " + std::to_string(error) + ", scsi status = " + std::to_string(status) + "!";
+  };
+  const std::string version_try =
+      std::string(kVersion) + "Try to get partner node version through heartbeat channel.";
+  const std::string resend = "Send through sync channel was failed, will try to resend";
+  const auto any_failure = [](const char* name) {
+    return std::string(name) + "EXITing with failure, SendCustomControlScsiCommand()";
+  };
+  const ScriptedAnswer refused = CheckCondition(0x05, 0x24, 0x00);  // status 2
+  PingReply ping;
+  uint32_t version = 0;
+  struct Row {
+    const char* what;
+    bool heartbeat_channel;  // else the fixture's node, with synchronisation channels alone
+    uint32_t partner_version;
+    uint8_t scripted_code;
+    std::vector<ScriptedAnswer> answers;  // one per arrival of the scripted code
+    std::function<uint32_t(CHAPartnerNode*)> send;
+    uint32_t expected;
+    std::vector<std::string> lines;   // in this order
+    std::vector<std::string> absent;  // parts of lines that must not be logged
+  };
+  const auto send_ping = [&](CHAPartnerNode* node) { return node->SendHeartbeatPingCommand(1, 0, &ping); };
+  const auto ask_version = [&](CHAPartnerNode* node) {
+    return node->SendPartnerNodeVersionRequestCommand(&version);
+  };
+  const auto notify_shutdown = [](CHAPartnerNode* node) { return node->SendShutdownNotifyCommand(); };
+  const Row rows[] = {
+      {"ping v1 answered on heartbeat", true, 88, COMMAND_HA_HB_PING, {Good()}, send_ping, 0,
+       {hb_try}, {hb_failed(0, 2), sync_try}},
+      {"ping v2 answered on heartbeat", true, 89, COMMAND_HA_HB_PING, {Good()}, send_ping, 0, {},
+       {hb_try, "Send through heartbeat channel was failed", sync_try}},
+      {"ping v3 refused on heartbeat", true, 135, COMMAND_HA_HB_PING, {refused, Good()}, send_ping, 0,
+       {hb_failed(0, 2), sync_try}, {hb_try, any_failure(kPing)}},
+      {"ping v1 refused on both", true, 88, COMMAND_HA_HB_PING, {refused, refused}, send_ping, 1627,
+       {hb_try, hb_failed(0, 2), sync_try, any_failure(kPing)}, {}},
+      {"ping v3 without a heartbeat channel", false, 135, COMMAND_HA_HB_PING, {Good()}, send_ping, 0,
+       {hb_failed(1168, 0), sync_try}, {hb_try}},
+      {"version answered on sync", true, 135, COMMAND_HA_PARTNER_NODE_VERSION_REQUEST,
+       {AnswerWords({135, 0, 0})}, ask_version, 0, {}, {version_try, "HA_CHANNEL_TYPE"}},
+      {"version refused on sync", true, 135, COMMAND_HA_PARTNER_NODE_VERSION_REQUEST,
+       {refused, AnswerWords({135, 0, 0})}, ask_version, 0, {version_sync_failed(0, 2), version_try},
+       {"HA_CHANNEL_TYPE_HEARTBEAT", resend}},
+      {"version without a heartbeat channel", false, 135, COMMAND_HA_PARTNER_NODE_VERSION_REQUEST,
+       {refused}, ask_version, 1627,
+       {version_sync_failed(0, 2), version_try,
+        failed(kVersion, "HA_CHANNEL_TYPE_HEARTBEAT", 1168, 0)},
+       {resend}},
+      {"shutdown refused on heartbeat", true, 135, COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY,
+       {refused, Good()}, notify_shutdown, 0, {failed(kShutdown, "HA_CHANNEL_TYPE_HEARTBEAT", 0, 2)},
+       {"HA_CHANNEL_TYPE_SYNC", any_failure(kShutdown)}},
+      {"shutdown refused on both", true, 135, COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY,
+       {refused, refused}, notify_shutdown, 1627,
+       {failed(kShutdown, "HA_CHANNEL_TYPE_HEARTBEAT", 0, 2),
+        failed(kShutdown, "HA_CHANNEL_TYPE_SYNC", 0, 2)},
+       {any_failure(kShutdown)}},
+      // A partner whose version is unknown is asked for it first; when it cannot say, the
+      // notification is never sent.
+      {"shutdown to a partner of unknown version", true, 0, COMMAND_HA_PARTNER_NODE_VERSION_REQUEST,
+       {refused, refused}, notify_shutdown, 1630,
+       {version_sync_failed(0, 2), version_try, failed(kVersion, "HA_CHANNEL_TYPE_HEARTBEAT", 0, 2),
+        std::string(kShutdown) + "EXITing with failure, partner node version 0x0 is not supported"},
+       {std::string(kShutdown) + "EXITing with failure, SendCustomControlScsiCommand"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CHAPartnerNode* node = row.heartbeat_channel ? both_ : node_;
+    node->SetPartnerNodeVersion(row.partner_version);
+    partner_.lun().ScriptControl(row.scripted_code, row.answers);
+    const size_t arrived = partner_.lun().ControlCount(row.scripted_code);
+    const size_t shutdowns = partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY);
+    const size_t from = logger_.Messages().size();
+    EXPECT_EQ(row.send(node), row.expected);
+    // Every scripted answer was taken: one attempt per channel kind, no more.
+    EXPECT_EQ(partner_.lun().ControlCount(row.scripted_code), arrived + row.answers.size());
+    if (row.expected == 1630) {
+      EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY), shutdowns);
+    }
+    const std::vector<std::string> lines = Lines(from);
+    size_t at = 0;
+    for (const std::string& expected : row.lines) {
+      const auto found = std::find_if(lines.begin() + std::min(at, lines.size()), lines.end(),
+                                      [&](const std::string& line) {
+                                        return line.find(expected) != std::string::npos;
+                                      });
+      EXPECT_NE(found, lines.end()) << "missing, or out of order: " << expected;
+      if (found != lines.end()) at = size_t(found - lines.begin()) + 1;
+    }
+    for (const std::string& part : row.absent) {
+      for (const std::string& line : lines) EXPECT_EQ(line.find(part), std::string::npos) << line;
+    }
+  }
+}
+
 TEST_F(PartnerSenderLinesTest, ChapReachesTheHeartbeatChannelsOnlyAfterTheSyncChannels) {
   ConnectBoth();
   const auto count = [&](size_t from, const std::string& part) {
