@@ -9,7 +9,8 @@
 // whose target may have gone away.
 //
 // Threads: every entry point may be called from any thread. A session handle stays valid until
-// UnmountTarget(…, 1) or DestroySession; a stale handle gives 6 (invalid handle). A request
+// UnmountTarget(…, 1) or DestroySession; a stale handle gives 6 (invalid handle), and is never
+// handed out again for another session. A request
 // belongs to its creator until ReleaseRequest. Results are Windows error codes.
 #pragma once
 

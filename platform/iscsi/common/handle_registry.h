@@ -1,7 +1,11 @@
 // Handles that a C interface hands out for objects it shares, kept so that a handle used after
-// its object was released is refused instead of followed. Any thread.
+// its object was released is refused instead of followed. A handle is a number never handed out
+// twice, not the object's address: a caller that still holds a released handle must not reach
+// a later object that happens to live where the released one did. Any thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -12,8 +16,9 @@ template <typename Handle, typename Object>
 class HandleRegistry {
  public:
   Handle* Register(std::shared_ptr<Object> object) {
-    auto* handle = reinterpret_cast<Handle*>(object.get());
     std::lock_guard<std::mutex> lock(lock_);
+    // Aligned like a pointer, so that a handle never looks like a misaligned address.
+    auto* handle = reinterpret_cast<Handle*>(++issued_ * alignof(std::max_align_t));
     objects_.emplace(handle, std::move(object));
     return handle;
   }
@@ -38,6 +43,7 @@ class HandleRegistry {
 
  private:
   mutable std::mutex lock_;
+  uintptr_t issued_ = 0;  // handles handed out so far
   std::unordered_map<Handle*, std::shared_ptr<Object>> objects_;
 };
 

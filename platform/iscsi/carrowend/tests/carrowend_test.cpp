@@ -376,5 +376,20 @@ TEST_F(CarrowendTest, ALostConnectionCompletesEverythingAndTheSameSessionMountsA
   library_.UnmountTarget(session, 1);
 }
 
+TEST_F(CarrowendTest, AReleasedHandleNeverReachesALaterSession) {
+  // Sessions made one after the other often live at the same address: the handle of a
+  // released one must still be refused, not taken for the new one.
+  for (int round = 0; round < 16; ++round) {
+    CarrowendSession* released = NewSession();
+    ASSERT_EQ(library_.DestroySession(released), 0u);
+    CarrowendSession* live = NewSession();
+    ASSERT_EQ(Mount(live), 0u);
+    EXPECT_NE(live, released);
+    EXPECT_EQ(library_.UnmountTarget(released, 1), os::kErrorInvalidHandle);
+    EXPECT_NE(library_.IsTargetMounted(live), 0u) << round;
+    ASSERT_EQ(library_.DestroySession(live), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace initiator
