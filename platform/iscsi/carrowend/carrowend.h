@@ -61,20 +61,24 @@ using SetChapParamsFunction = uint32_t (*)(CarrowendSession* session, const char
 // SetSessionID(session, qualifier, checksum): the ISID of every later mount is 0x80, the low
 // 24 bits of the qualifier and the 16-bit checksum, so a restored session keeps its I_T nexus.
 using SetSessionIdFunction = void (*)(CarrowendSession* session, uint32_t qualifier, uint16_t checksum);
-// DestroySession(session): unmounts and releases the session, as UnmountTarget(session, 1).
+// DestroySession(session): unmounts and releases the session, as UnmountTarget(session, 1)
+// (a MountTarget of it in progress on another thread ends at once with 1223).
 using DestroySessionFunction = uint32_t (*)(CarrowendSession* session);
 // MountTarget(session, local address, target address, port, transport lock): connects from
 // the local address (any when "0.0.0.0" or empty) and logs in; blocks until logged in or
 // refused. 0 mounted (also when it already was); 1326 when the target refused the
 // credentials or failed to prove its own; a Winsock code for the TCP connection (10061
-// refused, ...); 1168 unknown target; 1460 no answer in time. The caller may hold its
-// transport lock; the library does not take it here.
+// refused, ...); 1168 unknown target; 1460 no answer in time; 1223 when an UnmountTarget or
+// DestroySession of the session on another thread began meanwhile (it ends the login at once,
+// however long the target keeps silent). The caller may hold its transport lock; the library
+// does not take it here.
 using MountTargetFunction = uint32_t (*)(CarrowendSession* session, const char* local_address,
                                          const char* address, uint16_t port, os::RecursiveMutex* lock);
 // IsTargetMounted(session): non-zero while logged in with a working connection.
 using IsTargetMountedFunction = uint32_t (*)(CarrowendSession* session);
-// UnmountTarget(session, release): completes what is outstanding with 995, logs out and, with
-// release non-zero, frees the session (its handle dies). 0.
+// UnmountTarget(session, release): ends a MountTarget in progress (1223), completes what is
+// outstanding with 995, logs out and, with release non-zero, frees the session (its handle
+// dies; a mount of it that has not begun its login gives 1223). 0.
 using UnmountTargetFunction = uint32_t (*)(CarrowendSession* session, uint32_t release);
 // CreateRequest(pass-through request, completion or null, context): a request handle for the
 // caller's 74-byte request; null (last error 87) without a request.

@@ -72,7 +72,7 @@ CARROWEND_EXPORT void SetSessionID(CarrowendSession* handle, uint32_t qualifier,
 CARROWEND_EXPORT uint32_t UnmountTarget(CarrowendSession* handle, uint32_t release) {
   const auto session = FindSession(handle);
   if (!session) return os::kErrorInvalidHandle;
-  const uint32_t result = session->Unmount();
+  const uint32_t result = session->Unmount(release != 0);
   if (release != 0) Sessions().Unregister(handle);
   return result;
 }

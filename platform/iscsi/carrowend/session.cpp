@@ -35,34 +35,62 @@ void Session::SetIsid(initiator::Isid isid) {
 }
 
 uint32_t Session::Mount(const std::string& local_address, const std::string& address, uint16_t port) {
+  uint64_t begun;
+  {
+    // Counted before the wait for an unmount that runs now, which this mount follows.
+    std::lock_guard<std::mutex> lock(lock_);
+    begun = unmounts_;
+  }
   std::lock_guard<std::mutex> mounting(mount_lock_);
   initiator::LoginSettings settings;
+  auto abort = std::make_shared<initiator::LoginAbort>();
   {
     std::lock_guard<std::mutex> lock(lock_);
+    if (released_ || unmounts_ != begun) return os::kErrorCancelled;
     if (connection_ && !connection_->IsLost()) return os::kErrorSuccess;
     settings = settings_;
+    login_abort_ = abort;
   }
-  if (address.empty() || port == 0) return os::kErrorInvalidParameter;
+  if (address.empty() || port == 0) {
+    std::lock_guard<std::mutex> lock(lock_);
+    login_abort_.reset();
+    return os::kErrorInvalidParameter;
+  }
   settings.local_address = local_address;
   settings.portal_address = address;
   settings.portal_port = port;
   std::unique_ptr<initiator::Connection> opened;
   std::string reason;
-  const os::ErrorCode result = initiator::Connection::Open(settings, &opened, &reason);
+  const os::ErrorCode result = initiator::Connection::Open(settings, &opened, &reason, abort.get());
+  std::shared_ptr<initiator::Connection> replaced;
+  std::lock_guard<std::mutex> lock(lock_);
+  login_abort_.reset();
+  // An unmount that began while the login ran wins: a login that got through is dropped (its
+  // connection ends once this returns) rather than left behind the unmount's back.
+  if (result == os::kErrorSuccess && (released_ || unmounts_ != begun)) {
+    LibraryLog(kLogEvents, "login to '" + settings.target_name + "' at " + address + ":" + std::to_string(port) +
+                               " ended by an unmount");
+    replaced = std::move(opened);
+    return os::kErrorCancelled;
+  }
   if (result != os::kErrorSuccess) {
     LibraryLog(kLogFailures, reason + " (error " + std::to_string(result) + ")");
     return result;
   }
   LibraryLog(kLogEvents, "logged in to '" + settings.target_name + "' at " + address + ":" + std::to_string(port));
-  std::shared_ptr<initiator::Connection> replaced;
-  std::lock_guard<std::mutex> lock(lock_);
   replaced = std::move(connection_);
   connection_ = std::move(opened);
   loss_logged_ = false;
   return os::kErrorSuccess;
 }
 
-uint32_t Session::Unmount() {
+uint32_t Session::Unmount(bool release) {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    ++unmounts_;
+    if (release) released_ = true;
+    if (login_abort_) login_abort_->Abort();
+  }
   std::lock_guard<std::mutex> mounting(mount_lock_);
   std::shared_ptr<initiator::Connection> connection;
   {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/iscsi/common/login_abort.h"
 #include "platform/iscsi/common/login_failure.h"
 #include "platform/iscsi/common/scsi_exchange.h"
 #include "platform/iscsi/common/status_codes.h"
@@ -77,7 +78,7 @@ Connection::~Connection() {
 }
 
 os::ErrorCode Connection::Open(const LoginSettings& settings, std::unique_ptr<Connection>* connection,
-                               std::string* reason) {
+                               std::string* reason, const LoginAbort* abort) {
   LoginSettings attempt = settings;
   // A mutual-CHAP login without the target's CHAP name first expects the target's iSCSI name,
   // then, when the target answers with another, that one: the secret is what proves the target.
@@ -88,7 +89,7 @@ os::ErrorCode Connection::Open(const LoginSettings& settings, std::unique_ptr<Co
   for (bool learned = false;; learned = true) {
     std::unique_ptr<Connection> opened(new Connection(attempt));
     std::optional<std::string> target_chap_name;
-    const os::ErrorCode result = opened->Login(&why, &target_chap_name);
+    const os::ErrorCode result = opened->Login(&why, &target_chap_name, abort);
     if (result == os::kErrorSuccess) {
       *connection = std::move(opened);
       return result;
@@ -103,7 +104,8 @@ os::ErrorCode Connection::Open(const LoginSettings& settings, std::unique_ptr<Co
   }
 }
 
-os::ErrorCode Connection::Login(std::string* reason, std::optional<std::string>* target_chap_name) {
+os::ErrorCode Connection::Login(std::string* reason, std::optional<std::string>* target_chap_name,
+                                const LoginAbort* abort) {
   const LoginSettings& s = settings_;
   const std::string portal = s.portal_address + ":" + std::to_string(s.portal_port);
   const std::string what = s.kind == SessionKind::kDiscovery
@@ -115,14 +117,21 @@ os::ErrorCode Connection::Login(std::string* reason, std::optional<std::string>*
   }
   const uint64_t deadline = os::MonotonicMilliseconds() + s.login_timeout_ms;
   int socket_fd = -1;
-  if (const os::ErrorCode connected =
-          ConnectTcp(s.local_address, s.portal_address, s.portal_port, deadline, &socket_fd, reason);
+  if (const os::ErrorCode connected = ConnectTcp(s.local_address, s.portal_address, s.portal_port,
+                                                 deadline, &socket_fd, reason, abort);
       connected != os::kErrorSuccess) {
     *reason = what + ": " + *reason;
     return connected;
   }
 
   std::unique_lock<std::mutex> lock(lock_);
+  // The abort belongs to the caller of Open: it is forgotten before Login returns.
+  login_abort_ = abort;
+  struct Forget {
+    const LoginAbort*& abort;
+    ~Forget() { abort = nullptr; }
+  } forget{login_abort_};
+  const auto aborted = [&] { return abort != nullptr && abort->IsAborted(); };
   context_ = iscsi_create_context(s.initiator_name.c_str());
   if (context_ == nullptr) {
     close(socket_fd);
@@ -147,14 +156,18 @@ os::ErrorCode Connection::Login(std::string* reason, std::optional<std::string>*
     return handed;
   }
   if (!RunUntil(lock, connected_, deadline)) {
-    *reason = what + ": the connection was not accepted in time";
-    return lost_ ? kErrorConnectionLost : os::kErrorTimeout;
+    *reason = what + (aborted() ? ": cancelled" : ": the connection was not accepted in time");
+    return aborted() ? os::kErrorCancelled : lost_ ? kErrorConnectionLost : os::kErrorTimeout;
   }
   if (iscsi_login_async(context_, OnLoggedIn, this) != 0) {
     *reason = what + ": " + iscsi_get_error(context_);
     return os::kErrorGenFailure;
   }
   if (!RunUntil(lock, login_answered_, deadline)) {
+    if (aborted()) {
+      *reason = what + ": cancelled";
+      return os::kErrorCancelled;
+    }
     *reason = what + ": " + (lost_ ? loss_reason_ : std::string("no answer in time"));
     return lost_ ? kErrorConnectionLost : os::kErrorTimeout;
   }
@@ -363,10 +376,11 @@ void Connection::Deliver(const Delivery& delivery) {
 }
 
 void Connection::PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms) {
-  pollfd descriptors[2] = {{iscsi_get_fd(context_), short(iscsi_which_events(context_)), 0},
-                           {wake_fd_, POLLIN, 0}};
+  pollfd descriptors[3] = {{iscsi_get_fd(context_), short(iscsi_which_events(context_)), 0},
+                           {wake_fd_, POLLIN, 0},
+                           {login_abort_ != nullptr ? login_abort_->fd() : -1, POLLIN, 0}};
   lock.unlock();
-  const int ready = poll(descriptors, 2, timeout_ms);
+  const int ready = poll(descriptors, 3, timeout_ms);
   if (descriptors[1].revents & POLLIN) {
     uint64_t count;
     [[maybe_unused]] const ssize_t drained = read(wake_fd_, &count, sizeof count);
@@ -379,6 +393,7 @@ void Connection::PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms) {
 bool Connection::RunUntil(std::unique_lock<std::mutex>& lock, const bool& done, uint64_t deadline_ms) {
   while (!done) {
     if (lost_ || socket_failed_) return false;
+    if (login_abort_ != nullptr && login_abort_->IsAborted()) return false;
     const uint64_t now = os::MonotonicMilliseconds();
     if (now >= deadline_ms) return false;
     PollOnce(lock, int(std::min<uint64_t>(deadline_ms - now, kLongestRunWaitMs)));

@@ -32,6 +32,8 @@ struct scsi_task;
 
 namespace initiator {
 
+class LoginAbort;
+
 // A request on its way through a connection. The owner keeps it (and its pass-through
 // request with the data buffer) alive from Submit until Completed has been called, or until a
 // Cancel that returned true.
@@ -74,10 +76,11 @@ class Connection {
   // the target refused the credentials or the initiator, or failed to prove its own; a
   // Winsock code for the TCP connection (10061 refused, 10060 timed out, 10049 a local address
   // this host does not have, 11001 an unknown host); kErrorNotFound for an unknown target;
-  // kErrorTimeout when the login did not finish in time. `reason` (optional) receives a text
-  // that names what failed, never a secret.
+  // kErrorTimeout when the login did not finish in time; kErrorCancelled once `abort`
+  // (optional, kept alive by the caller until Open returns) was aborted from another thread.
+  // `reason` (optional) receives a text that names what failed, never a secret.
   static os::ErrorCode Open(const LoginSettings& settings, std::unique_ptr<Connection>* connection,
-                            std::string* reason = nullptr);
+                            std::string* reason = nullptr, const LoginAbort* abort = nullptr);
 
   // Completes what is outstanding with kErrorOperationAborted and closes the TCP connection
   // without a logout: with a reset unless a logout (Close) was answered, so that the system
@@ -146,7 +149,8 @@ class Connection {
   using Delivery = std::vector<std::list<Finished>::iterator>;
 
   explicit Connection(const LoginSettings& settings);
-  os::ErrorCode Login(std::string* reason, std::optional<std::string>* target_chap_name);
+  os::ErrorCode Login(std::string* reason, std::optional<std::string>* target_chap_name,
+                      const LoginAbort* abort);
   static void OnConnected(iscsi_context* context, int status, void* data, void* self);
   static void OnLoggedIn(iscsi_context* context, int status, void* data, void* self);
   static void OnTaskDone(iscsi_context* context, int status, void* data, void* entry);
@@ -168,8 +172,9 @@ class Connection {
   uint64_t SilenceEndMs() const;
   int NextWaitMs(uint32_t max_wait_ms) const;
   Delivery TakeFinished();
-  // Runs the context on this thread until `done` holds, the connection breaks or the deadline
-  // passes; lock_ is held on entry and on return and released while waiting.
+  // Runs the context on this thread until `done` holds, the connection breaks, the deadline
+  // passes or the login is aborted; lock_ is held on entry and on return and released while
+  // waiting.
   bool RunUntil(std::unique_lock<std::mutex>& lock, const bool& done, uint64_t deadline_ms);
   void PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms);
 
@@ -178,6 +183,7 @@ class Connection {
 
   LoginSettings settings_;
   int wake_fd_ = -1;
+  const LoginAbort* login_abort_ = nullptr;  // during Login only
 
   mutable std::mutex lock_;
   iscsi_context* context_ = nullptr;

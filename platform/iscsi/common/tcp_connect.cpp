@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/iscsi/common/login_abort.h"
 #include "platform/os/clock.h"
 #include "platform/os/net.h"
 
@@ -41,16 +42,18 @@ os::ErrorCode Fail(int errno_value, const std::string& what, std::string* reason
   return code;
 }
 
-// Waits until the non-blocking connect of `fd` has finished or the deadline has passed.
-os::ErrorCode AwaitConnected(int fd, uint64_t deadline_ms) {
+// Waits until the non-blocking connect of `fd` has finished, the deadline has passed or the
+// login was aborted.
+os::ErrorCode AwaitConnected(int fd, uint64_t deadline_ms, const LoginAbort* abort) {
   for (;;) {
+    if (abort != nullptr && abort->IsAborted()) return os::kErrorCancelled;
     const uint64_t now = os::MonotonicMilliseconds();
     if (now >= deadline_ms) return os::kErrorConnectionTimedOut;
-    pollfd pending{fd, POLLOUT, 0};
+    pollfd pending[2] = {{fd, POLLOUT, 0}, {abort != nullptr ? abort->fd() : -1, POLLIN, 0}};
     const int wait = int(std::min<uint64_t>(deadline_ms - now, kLongestPollMs));
-    const int ready = poll(&pending, 1, wait);
+    const int ready = poll(pending, 2, wait);
     if (ready < 0 && errno != EINTR) return os::ErrorFromErrno(errno);
-    if (ready <= 0) continue;
+    if (ready <= 0 || pending[0].revents == 0) continue;
     int socket_error = 0;
     socklen_t length = sizeof socket_error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &socket_error, &length) != 0) socket_error = errno;
@@ -61,7 +64,8 @@ os::ErrorCode AwaitConnected(int fd, uint64_t deadline_ms) {
 }  // namespace
 
 os::ErrorCode ConnectTcp(const std::string& local_address, const std::string& address,
-                         uint16_t port, uint64_t deadline_ms, int* socket_fd, std::string* reason) {
+                         uint16_t port, uint64_t deadline_ms, int* socket_fd, std::string* reason,
+                         const LoginAbort* abort) {
   std::vector<os::Ipv4Address> candidates;
   if (const auto numeric = os::ParseIpv4(address)) {
     candidates.push_back(*numeric);
@@ -93,7 +97,7 @@ os::ErrorCode ConnectTcp(const std::string& local_address, const std::string& ad
   const sockaddr_in peer = SocketAddress(candidates.front(), port);
   os::ErrorCode result = os::kErrorSuccess;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
-    result = errno == EINPROGRESS ? AwaitConnected(fd, deadline_ms) : os::ErrorFromErrno(errno);
+    result = errno == EINPROGRESS ? AwaitConnected(fd, deadline_ms, abort) : os::ErrorFromErrno(errno);
   }
   if (result != os::kErrorSuccess) {
     close(fd);

@@ -13,14 +13,18 @@ struct iscsi_context;
 
 namespace initiator {
 
+class LoginAbort;
+
 // Connects a non-blocking TCP socket from `local_address` ("" or "0.0.0.0": any) to
 // address:port by the deadline (current clock, milliseconds). kErrorSuccess with the socket in
 // `*socket_fd`, which the caller then owns; else the Winsock code of the failure
 // (kErrorAddressNotAvailable for a local address this host lacks, kErrorConnectionRefused,
 // kErrorConnectionTimedOut, kErrorHostNotFound) or kErrorInvalidParameter for a local address
-// that is no IPv4 address, with `reason` naming the addresses.
+// that is no IPv4 address, with `reason` naming the addresses; kErrorCancelled once `abort`
+// (optional) was aborted.
 os::ErrorCode ConnectTcp(const std::string& local_address, const std::string& address,
-                         uint16_t port, uint64_t deadline_ms, int* socket_fd, std::string* reason);
+                         uint16_t port, uint64_t deadline_ms, int* socket_fd, std::string* reason,
+                         const LoginAbort* abort = nullptr);
 
 // Starts libiscsi's connection of `context` and puts `socket_fd` (connected, non-blocking) in
 // place of libiscsi's own socket, which is pointed at a throwaway listener of ours so that the

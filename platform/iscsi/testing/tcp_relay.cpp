@@ -1,5 +1,7 @@
 #include "platform/iscsi/testing/tcp_relay.h"
 
+#include <algorithm>
+
 #include "platform/os/error.h"
 
 namespace initiator::testing {
@@ -14,17 +16,19 @@ struct TcpRelay::Link {
   os::Thread upstream;
   os::Thread downstream;
 
-  // Moves bytes until `from` ends, each kept by `relay`, dropping them while `dropped` holds;
-  // how it ended (a failed send to `to` counts as closed).
-  static End Pump(TcpRelay* relay, os::Socket& from, os::Socket& to,
-                  const std::atomic<bool>& dropped) {
+  // Moves bytes until `from` ends, each kept by `relay`; of the target's `answers` only what
+  // the relay lets pass; how it ended (a failed send to `to` counts as closed).
+  static End Pump(TcpRelay* relay, os::Socket& from, os::Socket& to, bool answers) {
     char buffer[65536];
     End end = End::kClosed;
     for (;;) {
       const long got = from.Receive(buffer, sizeof buffer);
       if (got < 0 && os::ThreadError() == os::kErrorConnectionReset) end = End::kReset;
       if (got > 0) relay->Keep(buffer, size_t(got));
-      if (got <= 0 || (!dropped && to.SendAll(buffer, size_t(got)) < 0)) break;
+      if (got <= 0) break;
+      const size_t passing = answers ? relay->Passing(size_t(got)) : size_t(got);
+      if (passing > 0 && to.SendAll(buffer, passing) < 0) break;
+      if (answers) relay->SilenceOnceAllPassed();
     }
     from.Shutdown();
     to.Shutdown();
@@ -86,15 +90,14 @@ void TcpRelay::AcceptLoop() {
     const size_t index = ends_.size();
     ends_.push_back(End::kOpen);
     raw->upstream.Start([this, raw, index] {
-      static const std::atomic<bool> kNeverDropped{false};
-      const End end = Link::Pump(this, raw->initiator_side, raw->target_side, kNeverDropped);
+      const End end = Link::Pump(this, raw->initiator_side, raw->target_side, false);
       std::lock_guard<std::mutex> hold(lock_);
       ends_[index] = end;
       ended_.notify_all();
       return 0u;
     });
     raw->downstream.Start([this, raw] {
-      Link::Pump(this, raw->target_side, raw->initiator_side, silenced_);
+      Link::Pump(this, raw->target_side, raw->initiator_side, true);
       return 0u;
     });
     links_.push_back(std::move(link));
@@ -121,6 +124,25 @@ std::string TcpRelay::Moved() const {
 }
 
 void TcpRelay::Silence() { silenced_ = true; }
+
+void TcpRelay::SilenceAfter(size_t bytes) {
+  std::lock_guard<std::mutex> hold(lock_);
+  passing_ = bytes;
+}
+
+void TcpRelay::SilenceOnceAllPassed() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (passing_ && *passing_ == 0) silenced_ = true;
+}
+
+size_t TcpRelay::Passing(size_t size) {
+  if (silenced_) return 0;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!passing_) return size;
+  const size_t passing = std::min(size, *passing_);
+  *passing_ -= passing;
+  return passing;
+}
 
 TcpRelay::End TcpRelay::InitiatorEnd(size_t index, std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(lock_);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ class TcpRelay {
   // From now on the target's answers are dropped on every link: the initiator hears nothing
   // more, as behind a network that stopped carrying, while its own bytes still reach the target.
   void Silence();
+  // The target's next `bytes` bytes of answers (over all links) still reach the initiator, then
+  // nothing more: a target that stops in the middle of a PDU.
+  void SilenceAfter(size_t bytes);
+  // Whether the target's answers are dropped by now (Silence, or SilenceAfter's bytes passed).
+  bool IsSilent() const { return silenced_; }
   // How the initiator ended the `index`th link relayed (from 0), waited for up to `limit`
   // (kOpen when it did not end in that time or there is no such link).
   End InitiatorEnd(size_t index, std::chrono::milliseconds limit);
@@ -57,6 +63,10 @@ class TcpRelay {
   void Listen(const os::Ipv4Address& address, uint16_t port);
   void AcceptLoop();
   void Keep(const char* bytes, size_t size);
+  // How many of `size` bytes of the target's answers go on to the initiator.
+  size_t Passing(size_t size);
+  // After answers were sent on: silent from now on when SilenceAfter's bytes have all passed.
+  void SilenceOnceAllPassed();
 
   os::Ipv4Address target_address_;
   uint16_t target_port_;
@@ -69,6 +79,7 @@ class TcpRelay {
   std::vector<End> ends_;  // by link, in the order they were relayed; guarded by lock_
   std::string moved_;      // guarded by lock_
   std::atomic<bool> silenced_{false};
+  std::optional<size_t> passing_;  // guarded by lock_; bytes of answers left before the silence
 };
 
 }  // namespace initiator::testing

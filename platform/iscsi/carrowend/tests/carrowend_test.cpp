@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/iscsi/testing/scsi_commands.h"
 #include "platform/iscsi/testing/target_site.h"
 #include "platform/iscsi/testing/tcp_relay.h"
+#include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -374,6 +377,96 @@ TEST_F(CarrowendTest, ALostConnectionCompletesEverythingAndTheSameSessionMountsA
   EXPECT_EQ(testing::IsidOf(sessions[0]), "80000102beef");
   EXPECT_EQ(testing::IsidOf(sessions[1]), "80000102beef");
   library_.UnmountTarget(session, 1);
+}
+
+// Waits (without sleeping) until `condition` holds or a minute has passed.
+template <typename Condition>
+bool HoldsWithinAMinute(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The ends of a login whose target never finishes its answer: on the injectable clock, which no
+// one moves, the login's own time limit never comes; only the unmount can end it.
+class LibraryLoginCancelTest : public CarrowendTest {
+ protected:
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+};
+
+TEST_F(LibraryLoginCancelTest, AnUnmountOrDestroyEndsALoginHeldBySilenceAtOnce) {
+  enum class End { kUnmount, kUnmountAndRelease, kDestroy };
+  struct Case {
+    const char* what;
+    std::optional<size_t> answered;  // bytes of the login's answer that arrive; none: silence
+    End end;
+  };
+  const Case cases[] = {
+      {"a silent target, unmounted", std::nullopt, End::kUnmount},
+      {"a silent target, unmounted and released", std::nullopt, End::kUnmountAndRelease},
+      {"a silent target, destroyed", std::nullopt, End::kDestroy},
+      {"half a PDU, unmounted", 24, End::kUnmount},
+      {"half a PDU, destroyed", 24, End::kDestroy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TcpRelay relay(site_.port());
+    if (c.answered) {
+      relay.SilenceAfter(*c.answered);
+    } else {
+      relay.Silence();
+    }
+    CarrowendSession* session = NewSession();
+    auto mounted = std::async(std::launch::async, [&] { return Mount(session, relay.port()); });
+    // The login request is out, and what the target is to answer of it has arrived.
+    ASSERT_TRUE(HoldsWithinAMinute([&] { return !relay.Moved().empty() && relay.IsSilent(); }));
+    auto ended = std::async(std::launch::async, [&] {
+      return c.end == End::kDestroy ? library_.DestroySession(session)
+                                    : library_.UnmountTarget(session, c.end == End::kUnmount ? 0 : 1);
+    });
+    const bool in_time = mounted.wait_for(std::chrono::minutes(1)) == std::future_status::ready &&
+                         ended.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    if (!in_time) clock_.Advance(60000);  // lets a login that only its time limit ends go
+    ASSERT_TRUE(in_time) << "the login went on until its time limit";
+    EXPECT_EQ(ended.get(), 0u);
+    EXPECT_EQ(mounted.get(), os::kErrorCancelled);
+    EXPECT_EQ(library_.IsTargetMounted(session), 0u);
+    if (c.end == End::kUnmount) {
+      // The session itself lives on: a later mount logs in, to a target that answers.
+      EXPECT_EQ(Mount(session), 0u);
+      EXPECT_NE(library_.IsTargetMounted(session), 0u);
+      EXPECT_EQ(library_.DestroySession(session), 0u);
+    } else {
+      EXPECT_EQ(Mount(session), os::kErrorInvalidHandle);
+      EXPECT_EQ(library_.DestroySession(session), os::kErrorInvalidHandle);  // destroyed twice
+    }
+  }
+  EXPECT_TRUE(HoldsWithinAMinute([&] { return site_.open_disk().LiveSessions() == 0; }));
+}
+
+TEST_F(LibraryLoginCancelTest, MountsAndUnmountsFromManyThreadsLeaveNoLoginBehind) {
+  CarrowendSession* session = NewSession();
+  constexpr int kThreads = 8, kRounds = 12;
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const uint32_t result = (t + round) % 2 == 0 ? Mount(session) : library_.UnmountTarget(session, 0);
+        if (result != 0 && result != os::kErrorCancelled) ++unexpected;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(unexpected, 0);
+  // Whatever the last word was, one destroy ends it, and the target keeps no session.
+  EXPECT_EQ(library_.DestroySession(session), 0u);
+  EXPECT_EQ(library_.DestroySession(session), os::kErrorInvalidHandle);
+  EXPECT_TRUE(HoldsWithinAMinute([&] { return site_.open_disk().LiveSessions() == 0; }));
 }
 
 TEST_F(CarrowendTest, AReleasedHandleNeverReachesALaterSession) {
