@@ -493,6 +493,12 @@ void Connection::Close(uint32_t timeout_ms) {
   if (closing_) return;
   closing_ = true;
   CompleteAll();
+  // Reported before the logout: a target may hold its answer to it until the tasks it still
+  // runs are done, and nobody waiting for a request should wait for that.
+  Delivery aborted = TakeFinished();
+  lock.unlock();
+  Deliver(aborted);
+  lock.lock();
   if (logged_in_ && !lost_) {
     // After the logout the target closes the connection; that is no loss.
     logout_answered_ = false;

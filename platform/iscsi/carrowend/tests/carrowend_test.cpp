@@ -448,6 +448,56 @@ TEST_F(LibraryLoginCancelTest, AnUnmountOrDestroyEndsALoginHeldBySilenceAtOnce) 
   EXPECT_TRUE(HoldsWithinAMinute([&] { return site_.open_disk().LiveSessions() == 0; }));
 }
 
+TEST_F(LibraryLoginCancelTest, RequestsInFlightEndWithAbortedOnceAtTheUnmount) {
+  CarrowendSession* session = NewSession();
+  ASSERT_EQ(Mount(session), 0u);
+  auto dispatcher = std::make_unique<Dispatcher>(library_, session);
+  auto& disk = site_.open_disk().disk();
+  disk.HoldTasks(true);
+  constexpr int kCalled = 3;
+  ScsiCommand commands[kCalled + 1];
+  CompletionLog logs[kCalled];
+  Tally tally;
+  for (int n = 0; n < kCalled; ++n) {
+    logs[n].tally = &tally;
+    testing::MakeRead(&commands[n], n, 1);
+    CarrowendRequest* request = library_.CreateRequest(&commands[n].request, CompletionLog::Record, &logs[n]);
+    uint32_t wake = 0;
+    ASSERT_EQ(library_.SendCommand(session, request, 0, &wake, dispatcher->lock()), 0u);
+    dispatcher->Wake();
+    library_.ReleaseRequest(request);
+  }
+  // And one the sender waits for, as a synchronous transport call does.
+  testing::MakeRead(&commands[kCalled], kCalled, 1);
+  CarrowendRequest* waited = library_.CreateRequest(&commands[kCalled].request, nullptr, nullptr);
+  uint32_t wake = 0;
+  ASSERT_EQ(library_.SendCommand(session, waited, 0, &wake, dispatcher->lock()), 0u);
+  dispatcher->Wake();
+  disk.WaitUntilHeld(kCalled + 1);
+  auto waiting = std::async(std::launch::async, [&] { return library_.WaitRequest(waited, 10000); });
+
+  // The target may hold its answer to the logout behind the held tasks: they go once every
+  // request has been reported.
+  auto destroyed = std::async(std::launch::async, [&] { return library_.DestroySession(session); });
+  ASSERT_TRUE(tally.WaitFor(kCalled));
+  ASSERT_EQ(waiting.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), kDone);
+  EXPECT_EQ(library_.CompletionStatus(waited), os::kErrorOperationAborted);
+  for (const CompletionLog& log : logs) {
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.last_status, os::kErrorOperationAborted);
+  }
+  disk.ReleaseHeld();
+  disk.HoldTasks(false);
+  clock_.Advance(10000);  // past the logout's own limit, should the target not answer it
+  ASSERT_EQ(destroyed.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  EXPECT_EQ(destroyed.get(), 0u);
+  dispatcher.reset();
+  library_.ReleaseRequest(waited);
+  EXPECT_EQ(library_.RequestsCount(session), 0u);  // a stale handle counts nothing
+  EXPECT_EQ(library_.DestroySession(session), os::kErrorInvalidHandle);
+}
+
 TEST_F(LibraryLoginCancelTest, MountsAndUnmountsFromManyThreadsLeaveNoLoginBehind) {
   CarrowendSession* session = NewSession();
   constexpr int kThreads = 8, kRounds = 12;
