@@ -1,6 +1,7 @@
 // The transport over the user-mode initiator library against a scripted partner: mount rules,
 // the session kept after a failed mount, CHAP kinds, the 10 s bound of a synchronous request,
-// and a partner that goes away and comes back while requests run.
+// a partner that goes away and comes back while requests run, and logins that a silent partner
+// holds until an unmount ends them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +10,9 @@
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/iscsi/testing/tcp_relay.h"
 #include "platform/os/clock.h"
+#include "platform/os/net.h"
 
 namespace duplane {
 namespace {
@@ -175,6 +178,189 @@ TEST_F(TransportTest, UnmountEndsARestore) {
         cancelled || line.find("routing was cancelled by UnmountTarget call.") != std::string::npos;
   }
   EXPECT_TRUE(cancelled);
+}
+
+// A login the partner never finishes, on the injectable clock that no one moves: its own time
+// limit never comes, so only the unmount (or a stopping channel) can end it.
+class LibraryLoginCancelTransportTest : public TransportTest {
+ protected:
+  // Waits a minute at most for `work`; when it is still at it, moves the clock past every
+  // time limit so that it ends, and says so.
+  template <typename Result>
+  bool EndsInTime(std::future<Result>& work) {
+    if (work.wait_for(std::chrono::minutes(1)) == std::future_status::ready) return true;
+    clock_.Advance(120000);
+    return false;
+  }
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+};
+
+// A completion's record of how often and with what it was called.
+struct CompletionRecord {
+  std::atomic<int> calls{0};
+  std::atomic<uint32_t> status{0xFFFFFFFF};
+  static void Record(void* context, uint32_t status) {
+    auto* record = static_cast<CompletionRecord*>(context);
+    record->status = status;
+    ++record->calls;
+  }
+};
+
+TEST_F(LibraryLoginCancelTransportTest, AMountHeldBySilenceEndsAtOnceWhenUnmountedOrInterrupted) {
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  struct Case {
+    const char* what;
+    bool half_an_answer;  // else a target that takes the connection and never answers
+    bool interrupt;       // a stopping channel rather than the unmount
+  };
+  for (const Case& c : {Case{"silent, unmounted", false, false}, Case{"half a PDU, unmounted", true, false},
+                        Case{"silent, interrupted", false, true}, Case{"half a PDU, interrupted", true, true}}) {
+    SCOPED_TRACE(c.what);
+    os::Socket listener;
+    os::Socket accepted;
+    std::unique_ptr<initiator::testing::TcpRelay> relay;
+    uint16_t port = 0;
+    if (c.half_an_answer) {
+      relay = std::make_unique<initiator::testing::TcpRelay>(partner_.port());
+      relay->SilenceAfter(24);
+      port = relay->port();
+    } else {
+      ASSERT_EQ(listener.Create(os::SocketKind::kStream), 0u);
+      ASSERT_EQ(listener.Listen(*os::ParseIpv4("127.0.0.1"), 0, 4), 0u);
+      port = listener.LocalPort();
+    }
+    auto mounted = std::async(std::launch::async, [&] {
+      return transport_.MountTarget(PartnerConnection(port), Chap(kChapNone));
+    });
+    if (c.half_an_answer) {
+      ASSERT_TRUE(Eventually([&] { return relay->IsSilent(); }));
+    } else {
+      // The login request has arrived, and no answer will ever come.
+      ASSERT_EQ(listener.Accept(&accepted), 0u);
+      char request[48];
+      ASSERT_GT(accepted.Receive(request, sizeof request), 0);
+    }
+    auto ended = std::async(std::launch::async, [&] {
+      if (!c.interrupt) return transport_.UnmountTarget();
+      transport_.InterruptMounts();
+      return 0u;
+    });
+    ASSERT_TRUE(EndsInTime(mounted) && EndsInTime(ended)) << "the login went on to its time limit";
+    EXPECT_EQ(mounted.get(), 1223u);
+    EXPECT_EQ(ended.get(), 0u);
+    EXPECT_EQ(transport_.state(), kTransportNotMounted);
+    EXPECT_FALSE(transport_.IsTargetMounted());
+    // The transport mounts again afterwards, to a partner that answers.
+    transport_.AllowMounts();
+    EXPECT_EQ(transport_.UnmountTarget(), 0u);
+    ASSERT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+    ScsiPassThroughRequest request = TestUnitReady(15);
+    EXPECT_EQ(transport_.SendCDB2Target(&request), 0u);
+    EXPECT_EQ(transport_.UnmountTarget(), 0u);
+  }
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
+}
+
+TEST_F(LibraryLoginCancelTransportTest, UnmountStopsARestoreHeldBySilence) {
+  duplane::testing::CaptureLogger logger;
+  duplane::testing::ScopedServiceLogger scoped(&logger);
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  initiator::testing::TcpRelay relay(partner_.port());
+  ASSERT_EQ(transport_.MountTarget(PartnerConnection(relay.port()), Chap(kChapNone)), 0u);
+  // The link breaks and comes back silent: the restore's login waits for an answer.
+  relay.Silence();
+  relay.Cut();
+  const size_t moved = relay.Moved().size();
+  ScsiPassThroughRequest request = TestUnitReady(15);
+  EXPECT_EQ(transport_.SendCDB2Target(&request), 1627u);  // caught by the loss
+  ASSERT_TRUE(Eventually([&] {
+    return transport_.state() == kTransportRestoring && relay.Moved().size() > moved;
+  }));
+  request = TestUnitReady(15);
+  EXPECT_EQ(transport_.SendCDB2Target(&request), 5023u);
+  auto unmounted = std::async(std::launch::async, [&] { return transport_.UnmountTarget(); });
+  ASSERT_TRUE(EndsInTime(unmounted)) << "the restore's login held the dispatcher";
+  EXPECT_EQ(unmounted.get(), 0u);
+  EXPECT_EQ(transport_.state(), kTransportNotMounted);
+  EXPECT_FALSE(transport_.IsTargetMounted());
+  size_t cancelled = 0;
+  for (const std::string& line : logger.Messages()) {
+    cancelled += line.find("routing was cancelled by UnmountTarget call.") != std::string::npos;
+  }
+  EXPECT_EQ(cancelled, 1u);
+}
+
+TEST_F(LibraryLoginCancelTransportTest, RequestsInFlightEndWithAbortedAtTheUnmount) {
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  ASSERT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  partner_.lun().disk().HoldTasks(true);
+  CompletionRecord records[2];
+  ScsiPassThroughRequest requests[2] = {TestUnitReady(15), TestUnitReady(15)};
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(transport_.SendCDB2TargetAsync(&requests[n], CompletionRecord::Record, &records[n]), 0u);
+  }
+  ScsiPassThroughRequest waited = TestUnitReady(15);
+  auto sent = std::async(std::launch::async, [&] { return transport_.SendCDB2Target(&waited); });
+  partner_.lun().disk().WaitUntilHeld(3);
+  auto unmounted = std::async(std::launch::async, [&] { return transport_.UnmountTarget(); });
+  // Each request is reported once, as aborted, before anything of the partner's comes back.
+  ASSERT_TRUE(EndsInTime(sent));
+  EXPECT_EQ(sent.get(), 995u);
+  ASSERT_TRUE(Eventually([&] { return records[0].calls == 1 && records[1].calls == 1; }));
+  for (const CompletionRecord& record : records) EXPECT_EQ(record.status, 995u);
+  partner_.lun().disk().HoldTasks(false);
+  partner_.lun().disk().ReleaseHeld();
+  clock_.Advance(10000);  // past the logout's own limit, should the partner not answer it
+  ASSERT_TRUE(EndsInTime(unmounted));
+  EXPECT_EQ(unmounted.get(), 0u);
+  for (const CompletionRecord& record : records) EXPECT_EQ(record.calls, 1);
+  EXPECT_EQ(transport_.UnmountTarget(), 0u);  // twice: nothing left to close
+  ScsiPassThroughRequest late = TestUnitReady(15);
+  EXPECT_EQ(transport_.SendCDB2Target(&late), 5023u);
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
+}
+
+TEST_F(LibraryLoginCancelTransportTest, MountsUnmountsAndRequestsFromManyThreadsEndCleanly) {
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  constexpr int kThreads = 6, kRounds = 10;
+  std::atomic<int> unexpected{0};
+  std::atomic<bool> stop{false};
+  std::thread requests([&] {
+    while (!stop) {
+      ScsiPassThroughRequest request = TestUnitReady(15);
+      const uint32_t result = transport_.SendCDB2Target(&request);
+      // Good, refused while not mounted, aborted by an unmount, caught by one, or sent on a
+      // session an unmount released meanwhile.
+      if (result != 0 && result != 5023 && result != 995 && result != 1627 && result != 6) ++unexpected;
+    }
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const uint32_t result = (t + round) % 2 == 0
+                                    ? transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone))
+                                    : transport_.UnmountTarget();
+        // Mounted, ended by an unmount, or found mounted by another thread.
+        if (result != 0 && result != 1223 && result != 1627) ++unexpected;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  stop = true;
+  requests.join();
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_EQ(transport_.UnmountTarget(), 0u);
+  EXPECT_FALSE(transport_.IsTargetMounted());
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
+  ASSERT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  ScsiPassThroughRequest request = TestUnitReady(15);
+  EXPECT_EQ(transport_.SendCDB2Target(&request), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "mirror_plugin/link/transport/initiator_library.h"
 #include "mirror_plugin/link/transport/record_fields.h"
@@ -102,54 +103,107 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection,
     LogAlways("%s called, but device is in mounted state.", kName);
     return os::kErrorFunctionFailed;
   }
-  // A stopping channel lets no new login begin; one already in the library ends by its own
-  // login time limit.
+  // A stopping channel lets no new login begin, and ends the one in the library.
   if (MountsInterrupted()) return os::kErrorCancelled;
-  std::lock_guard<os::RecursiveMutex> hold(lock_);
-  if (session_ == nullptr) {
-    if (const uint32_t created = CreateSession(connection); created != os::kErrorSuccess)
-      return created;
-    CopyField(local_address_, connection.szLocalIPAddress, sizeof(connection.szLocalIPAddress));
-    CopyField(address_, connection.szIPAddress, sizeof(connection.szIPAddress));
-    port_ = connection.usPort;
+  uint64_t unmounts_before;
+  {
+    std::lock_guard<std::mutex> hold(login_lock_);
+    unmounts_before = unmounts_;
   }
-  uint32_t result;
-  switch (chap.ChapAuthType) {
-    case kChapNone:
-      result = Library().SetCHAPParams(session_, nullptr, nullptr, nullptr, nullptr);
-      break;
-    case kChapOneWay:
-      result = Library().SetCHAPParams(session_, OrNull(Field(chap.szChapLogin)),
-                                       OrNull(Field(chap.szChapPassword)), nullptr, nullptr);
-      break;
-    case kChapMutual:
-      result = Library().SetCHAPParams(
-          session_, OrNull(Field(chap.szChapLogin)), OrNull(Field(chap.szChapPassword)),
-          OrNull(Field(chap.szMChapInitiatorName)), OrNull(Field(chap.szMChapInitiatorSecret)));
-      break;
-    default:
-      result = os::kErrorUnknownFeature;
-      break;
+  std::unique_lock<std::mutex> ordered(order_lock_);
+  if (state_ == kTransportMounted) {  // another mount got there first
+    LogAlways("%s called, but device is in mounted state.", kName);
+    return os::kErrorFunctionFailed;
   }
+  // A restore still at work gives way to this mount.
+  StopEventDispatcher();
+  {
+    std::lock_guard<os::RecursiveMutex> hold(lock_);
+    if (session_ == nullptr) {
+      if (const uint32_t created = CreateSession(connection); created != os::kErrorSuccess)
+        return created;
+      CopyField(local_address_, connection.szLocalIPAddress, sizeof(connection.szLocalIPAddress));
+      CopyField(address_, connection.szIPAddress, sizeof(connection.szIPAddress));
+      port_ = connection.usPort;
+    }
+    CarrowendSession* const session = session_;
+    uint32_t result;
+    switch (chap.ChapAuthType) {
+      case kChapNone:
+        result = Library().SetCHAPParams(session, nullptr, nullptr, nullptr, nullptr);
+        break;
+      case kChapOneWay:
+        result = Library().SetCHAPParams(session, OrNull(Field(chap.szChapLogin)),
+                                         OrNull(Field(chap.szChapPassword)), nullptr, nullptr);
+        break;
+      case kChapMutual:
+        result = Library().SetCHAPParams(
+            session, OrNull(Field(chap.szChapLogin)), OrNull(Field(chap.szChapPassword)),
+            OrNull(Field(chap.szMChapInitiatorName)), OrNull(Field(chap.szMChapInitiatorSecret)));
+        break;
+      default:
+        result = os::kErrorUnknownFeature;
+        break;
+    }
+    if (result != os::kErrorSuccess) {
+      LogAlways("%s: EXITing with failure, unable to set CHAP authentication parameters(%d)!",
+                kName, static_cast<int>(result));
+      return result;
+    }
+    result = LogIn(false, unmounts_before);
+    if (result != os::kErrorSuccess) {
+      LogAlways("%s: EXITing with failure, MountTargetDll failed with error code %d!", kName,
+                static_cast<int>(result));
+      return result;
+    }
+  }
+  uint32_t result = RunEventDispatcher();
   if (result != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, unable to set CHAP authentication parameters(%d)!", kName,
-              static_cast<int>(result));
-    return result;
-  }
-  result = Library().MountTarget(session_, local_address_, address_, port_, &lock_);
-  if (result != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, MountTargetDll failed with error code %d!", kName,
-              static_cast<int>(result));
-    return result;
-  }
-  state_ = kTransportMounted;
-  if (const uint32_t started = RunEventDispatcher(); started != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, Unable to start event dispatcher %d!", kName,
-              static_cast<int>(started));
+              static_cast<int>(result));
+    ordered.unlock();
     UnmountTarget();
-    return started;
+    return result;
   }
-  return os::kErrorSuccess;
+  // An unmount that began after this mount did ends it, whether it came before the login's end
+  // or after: it waits for this mount and then closes the session.
+  std::lock_guard<std::mutex> hold(login_lock_);
+  if (unmounts_ != unmounts_before) result = os::kErrorCancelled;
+  return result;
+}
+
+uint32_t CNIXInitiatorISCSITransport::LogIn(bool restore, uint64_t unmounts_before) {
+  CarrowendSession* const session = session_;
+  const auto ended = [&] {
+    return MountsInterrupted() ||
+           (restore ? state_ == kTransportNotMounted : unmounts_ != unmounts_before);
+  };
+  {
+    std::lock_guard<std::mutex> hold(login_lock_);
+    if (ended()) return os::kErrorCancelled;
+    logging_in_ = session;
+  }
+  const uint32_t result = Library().MountTarget(session, local_address_, address_, port_, &lock_);
+  std::lock_guard<std::mutex> hold(login_lock_);
+  logging_in_ = nullptr;
+  // A login that got through after all is left to the unmount that ended it, which closes it.
+  if (ended()) return os::kErrorCancelled;
+  if (result == os::kErrorSuccess) state_ = kTransportMounted;
+  return result;
+}
+
+void CNIXInitiatorISCSITransport::EndLoginInProgress() {
+  // The library's unmount ends the session's login at once; the session itself stays. A login
+  // registered here that has not reached the library yet escapes one unmount, so it is ended
+  // again until it is gone; it registers no second time, as what ended it holds.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(login_lock_);
+      if (logging_in_ == nullptr) return;
+      Library().UnmountTarget(logging_in_, 0);
+    }
+    std::this_thread::yield();
+  }
 }
 
 uint32_t CNIXInitiatorISCSITransport::UnmountTarget() {
@@ -159,9 +213,16 @@ uint32_t CNIXInitiatorISCSITransport::UnmountTarget() {
     LogAlways(kCoreNotInitialised, kName);
     return os::kErrorAppInitFailure;
   }
+  {
+    // Before the wait for a mount in progress, so that it ends now instead of by its time limit.
+    std::lock_guard<std::mutex> hold(login_lock_);
+    ++unmounts_;
+    state_ = kTransportNotMounted;
+  }
+  EndLoginInProgress();
+  std::lock_guard<std::mutex> ordered(order_lock_);
   if (session_ == nullptr) return os::kErrorSuccess;
   // A session kept after a failed mount is closed too, though its state is already 2.
-  state_ = kTransportNotMounted;
   StopEventDispatcher();
   std::lock_guard<os::RecursiveMutex> hold(lock_);
   return CloseSession();
@@ -199,7 +260,7 @@ uint32_t CNIXInitiatorISCSITransport::SendCommand(ScsiPassThroughRequest* reques
   }
   uint32_t wake = 0;
   uint32_t result =
-      Library().SendCommand(session_, handle, request->TimeOutValue * 1000u, &wake, &lock_);
+      Library().SendCommand(session_.load(), handle, request->TimeOutValue * 1000u, &wake, &lock_);
   if (result != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, SendCommandAsyncDll failed with error %d!", kName,
               static_cast<int>(result));
@@ -258,9 +319,14 @@ uint32_t CNIXInitiatorISCSITransport::RunEventDispatcher() {
 
 uint32_t CNIXInitiatorISCSITransport::StopEventDispatcher() {
   if (!dispatcher_.IsRunning()) return os::kErrorSuccess;
-  // The state tells the dispatcher to end, the event cuts a restore's pause short and the wake
-  // ends its wait; then it is joined, never killed.
-  state_ = kTransportNotMounted;
+  // The state tells the dispatcher to end and ends a restore's login, the event cuts a restore's
+  // pause short and the wake ends its wait; then it is joined, never killed: each of its waits
+  // ends at once, but the library's dispatch of the network, which ends within its slice.
+  {
+    std::lock_guard<std::mutex> hold(login_lock_);
+    state_ = kTransportNotMounted;
+  }
+  EndLoginInProgress();
   stop_.Set();
   WakeDispatcher();
   dispatcher_.Join(os::kInfinite);
@@ -324,15 +390,12 @@ uint32_t CNIXInitiatorISCSITransport::MountTargetInternal() {
   }
   if (state_ == kTransportNotMounted) return os::kErrorCancelled;
   std::lock_guard<os::RecursiveMutex> hold(lock_);
-  const uint32_t result = Library().MountTarget(session_, local_address_, address_, port_, &lock_);
+  const uint32_t result = LogIn(true, 0);
   if (result != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, MountTargetDll failed with error code %d!", kName,
               static_cast<int>(result));
-    return result;
   }
-  uint32_t restoring = kTransportRestoring;
-  state_.compare_exchange_strong(restoring, kTransportMounted);
-  return state_ == kTransportMounted ? os::kErrorSuccess : os::kErrorCancelled;
+  return result;
 }
 
 }  // namespace duplane

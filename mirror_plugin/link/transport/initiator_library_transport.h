@@ -6,7 +6,12 @@
 //
 // States: 2 not mounted (also the dispatcher's stop signal), 0 mounted, 1 restoring. The
 // transport lock serialises the logins, the session's close and the dispatcher's wait; it is
-// handed to the library with the calls that may wait.
+// handed to the library with the calls that may wait. MountTarget and UnmountTarget run one at a
+// time, but an UnmountTarget (or an interruption of mounts) from another thread first ends the
+// login in progress, a MountTarget's or a restore's, through the library's unmount of the
+// session: the login gives 1223 at once, however long the partner keeps silent, so the
+// dispatcher always stops by itself and is joined, never killed. Requests in flight at the
+// unmount end with 995.
 #pragma once
 
 #include <atomic>
@@ -60,16 +65,30 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   uint32_t RestoreSession();
   uint32_t EventsDispatcher();
   void WakeDispatcher();
+  // The library's login of the session, under the transport lock: 0, or 1223 when an unmount
+  // (for MountTarget: one that began after `unmounts_before`) or an interruption came first or
+  // ended it. With `restore` the login is a restore's, which state 2 ends too.
+  uint32_t LogIn(bool restore, uint64_t unmounts_before);
+  // Ends the login in progress, if any, once what ends it (an unmount, the state, an
+  // interruption) has been recorded under login_lock_.
+  void EndLoginInProgress() override;
 
   std::atomic<uint32_t> state_{kTransportNotMounted};
   char local_address_[16] = {};
   uint16_t port_ = 0;
   char address_[260] = {};
   os::Thread dispatcher_;
-  CarrowendSession* session_ = nullptr;
+  // Changed only under order_lock_ (and the transport lock); read by requests without either.
+  std::atomic<CarrowendSession*> session_{nullptr};
   std::condition_variable_any wake_;
   os::RecursiveMutex lock_;
   os::Event stop_{os::EventReset::kManual, false};  // cuts a restore's pause short
+  std::mutex order_lock_;  // one MountTarget or UnmountTarget at a time
+  // The login in progress and the unmounts begun: an unmount ends the login it finds here, and
+  // a login that registers after an unmount began (of its MountTarget's time) does not start.
+  std::mutex login_lock_;
+  CarrowendSession* logging_in_ = nullptr;  // guarded by login_lock_
+  uint64_t unmounts_ = 0;                   // guarded by login_lock_
 };
 
 }  // namespace duplane

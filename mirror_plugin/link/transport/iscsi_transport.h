@@ -75,7 +75,10 @@ class CISCSITransport {
   // A channel that stops wakes a mount that waits inside the transport (for the initiator, for
   // its device, between logins) and keeps later mounts from starting until AllowMounts; a
   // mount so ended gives 1223. Any thread.
-  void InterruptMounts() { mount_interrupt_.Set(); }
+  void InterruptMounts() {
+    mount_interrupt_.Set();
+    EndLoginInProgress();
+  }
   void AllowMounts() { mount_interrupt_.Reset(); }
   bool MountsInterrupted() const { return mount_interrupt_.IsSet(); }
   // A channel that stops also ends the requests that wait inside the transport (for a partner
@@ -86,6 +89,9 @@ class CISCSITransport {
  protected:
   // Signalled while mounts are interrupted: the transports' pauses wait on it.
   os::Event& mount_interrupt() { return mount_interrupt_; }
+  // A transport whose login can be ended from another thread ends the one in progress (it gives
+  // 1223); the others' mounts see the interruption between their waits.
+  virtual void EndLoginInProgress() {}
 
  private:
   uint32_t session_qualifier_;
