@@ -44,8 +44,10 @@ function(lumivane_library target)
 endfunction()
 
 # LABEL takes one label or several (a test with windows over a real service is "e2e gui").
+# E2E_SUITES names suites (by the start of their names) of a program of another label whose tests
+# go through real sockets end to end; those carry "e2e" too.
 function(lumivane_tests target)
-  cmake_parse_arguments(ARG "" "" "LABEL;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;DEPS;E2E_SUITES" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -61,6 +63,20 @@ function(lumivane_tests target)
       # that its protocol line never uses fails the command instead of vanishing.
       ENVIRONMENT_MODIFICATION "LUMIVANE_UNUSED_PARAMETERS_FAIL=set:1")
   lumivane_label_discovered_tests(${target} ${ARG_LABEL})
+  if(ARG_E2E_SUITES)
+    list(JOIN ARG_E2E_SUITES "|" suites)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_e2e_labels.cmake)
+    file(WRITE ${script} "foreach(test IN LISTS ${target}_TESTS)
+"
+      "  if(test MATCHES \"^(${suites})\")
+"
+      "    set_tests_properties(\${test} PROPERTIES LABELS \"${ARG_LABEL};e2e\")
+"
+      "  endif()
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # Gives every test that gtest_discover_tests found in `target` (its default test list) the
