@@ -324,6 +324,26 @@ TEST_F(LibraryLoginCancelTransportTest, RequestsInFlightEndWithAbortedAtTheUnmou
   EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
 }
 
+TEST_F(LibraryLoginCancelTransportTest, ARequestWhoseAnswerStopsHalfwayEndsAtTheUnmount) {
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  initiator::testing::TcpRelay relay(partner_.port());
+  ASSERT_EQ(transport_.MountTarget(PartnerConnection(relay.port()), Chap(kChapNone)), 0u);
+  relay.SilenceAfter(24);  // half the header of the next answer, then nothing
+  ScsiPassThroughRequest waited = TestUnitReady(60);
+  auto sent = std::async(std::launch::async, [&] { return transport_.SendCDB2Target(&waited); });
+  ASSERT_TRUE(Eventually([&] { return relay.IsSilent(); }));
+  auto unmounted = std::async(std::launch::async, [&] { return transport_.UnmountTarget(); });
+  ASSERT_TRUE(EndsInTime(sent));
+  EXPECT_EQ(sent.get(), 995u);
+  // The logout gets no answer either: the unmount gives up on it at its own limit.
+  EXPECT_EQ(unmounted.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  clock_.Advance(10000);
+  ASSERT_TRUE(EndsInTime(unmounted));
+  EXPECT_EQ(unmounted.get(), 0u);
+  EXPECT_EQ(transport_.state(), kTransportNotMounted);
+}
+
 TEST_F(LibraryLoginCancelTransportTest, MountsUnmountsAndRequestsFromManyThreadsEndCleanly) {
   StartPartner();
   ASSERT_EQ(transport_.CoreInitialization(), 0u);

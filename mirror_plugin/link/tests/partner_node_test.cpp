@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "platform/iscsi/testing/tcp_relay.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
+#include "platform/os/net.h"
 
 namespace duplane {
 namespace {
@@ -765,6 +767,30 @@ TEST_F(PartnerSenderLinesTest, ChapReachesTheHeartbeatChannelsOnlyAfterTheSyncCh
                         "partner node is not initialized!"),
             1u);
   EXPECT_EQ(idle->dereference(), 0u);
+}
+
+TEST(LibraryLoginCancelNodeTest, ANodeWhoseLoginASilentPartnerHoldsIsRemovedAtOnce) {
+  // The partner takes the connection and never answers; the clock, which no one moves, never
+  // brings the login's time limit: only the channel's stop can end the login.
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  os::Socket listener, accepted;
+  ASSERT_EQ(listener.Create(os::SocketKind::kStream), 0u);
+  ASSERT_EQ(listener.Listen(*os::ParseIpv4("127.0.0.1"), 0, 4), 0u);
+  RecordingDevice device;
+  Lv_Partner_Info description(testing::kPartnerTarget);
+  description.sync_channels = {PortalAt(listener.LocalPort())};
+  CHAPartnerNode* node = CHAPartnerNode::Create(&device, 7, 512, 2048, 1, 15,
+                                                kTransportInitiatorLibrary, &description);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(listener.Accept(&accepted), 0u);
+  char request[48];
+  ASSERT_GT(accepted.Receive(request, sizeof request), 0);  // the login request is out
+  auto removed = std::async(std::launch::async, [&] { return node->dereference(); });
+  const bool in_time = removed.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  if (!in_time) clock.Advance(120000);
+  ASSERT_TRUE(in_time) << "the node waited for the login's time limit";
+  EXPECT_EQ(removed.get(), 0u);
 }
 
 TEST(PartnerNodeStateTest, ReinitialisedBitmapIsEmptyAndOfTheNewSize) {
