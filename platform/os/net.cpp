@@ -252,6 +252,17 @@ ReadWait Socket::WaitReadable(std::uint32_t milliseconds) {
   return ReadWait::kReadable;
 }
 
+ReadWait Socket::WaitWritable(std::uint32_t milliseconds) {
+  if (fd_ < 0) {
+    SetThreadError(kErrorNotSocket);
+    return ReadWait::kFailed;
+  }
+  const int ready = PollOne(fd_, POLLOUT, milliseconds);
+  if (ready < 0) return ReadWait::kFailed;
+  if (ready == 0) return ReadWait::kTimedOut;
+  return ReadWait::kReadable;
+}
+
 ErrorCode Socket::Connect(Ipv4Address address, std::uint16_t port) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);
   const sockaddr_in target = MakeAddress(address, port);

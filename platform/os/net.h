@@ -54,9 +54,9 @@ enum class SocketKind {
   kDatagram,  // UDP
 };
 
-// The outcome of waiting for a datagram.
+// The outcome of waiting for a datagram, or for room to send.
 enum class ReadWait {
-  kReadable,
+  kReadable,  // ready: a receive (after WaitWritable, a send) would not block
   kTimedOut,
   kFailed,  // the reason is the thread's last error
 };
@@ -103,8 +103,9 @@ class Socket {
   // datagram is cut to, or -1).
   long SendTo(const void* data, std::size_t size, Ipv4Address address, std::uint16_t port);
   long ReceiveFrom(void* buffer, std::size_t size, Ipv4Address* sender, std::uint16_t* sender_port);
-  // Waits up to `milliseconds` until a receive would not block.
+  // Waits up to `milliseconds` until a receive (a send) would not block.
   ReadWait WaitReadable(std::uint32_t milliseconds);
+  ReadWait WaitWritable(std::uint32_t milliseconds);
 
   // Connects to `address`:`port`. In blocking mode it returns when connected or failed; in
   // non-blocking mode it returns kErrorSocketWouldBlock while the connection is under way, to be
