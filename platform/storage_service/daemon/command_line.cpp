@@ -62,9 +62,15 @@ os::OptionReader DaemonOptions(NodeSettings* settings) {
                 "the initiator's longest pause between two logins of a lost session")
       .Default("30000");
   reader.Option("--mail-timeout", os::NumberValue<uint32_t>(&s.mail_timeout_ms, 1, kMaxBound, "MS"),
-                "how long a mail server of an event rule may take to connect, answer or take a send");
+                "how long a mail server of an event rule may take to connect, finish the TLS handshake, answer or take a send");
   reader.Option("--mail-queue", os::NumberValue<uint32_t>(&s.mail_queue_limit, 1, kMaxBound),
                 "the event rules' e-mails that may wait to be sent at once");
+  reader.Option("--mail-ca-file", os::TextValue(&s.mail_ca_file, "FILE", "an absolute file", IsAbsolute),
+                "the PEM certificates that vouch for the mail servers' TLS certificates")
+      .Default("the system's store");
+  reader.Flag("--mail-allow-plain", &s.mail_plain_allowed,
+              "let e-mails go without TLS when the mail server offers none or its TLS fails: a rule's "
+              "login then sends its password in clear");
   reader.Option("--system-log", os::TextValue(&s.system_log_socket, "SOCKET", "an absolute path", IsAbsolute),
                 "the system log's datagram socket the event rules' records go to");
   return reader;

@@ -161,7 +161,8 @@ bool StorageNode::Start(std::string* error) {
   command_services_->log = log_.get();
   for (const std::string& secret : control::EventActionSecrets(*command_services_)) log_->AddSecret(secret);
   mail_ = std::make_unique<control::MailDelivery>(
-      log_.get(), control::MailDeliverySettings{settings_.mail_timeout_ms, settings_.mail_queue_limit, os::HostName()});
+      log_.get(), control::MailDeliverySettings{settings_.mail_timeout_ms, settings_.mail_queue_limit, os::HostName(),
+                                                settings_.mail_ca_file, settings_.mail_plain_allowed});
   if (!mail_->Start(error)) return false;
   command_services_->mail = mail_.get();
   system_log_ = std::make_unique<control::SystemLogSender>(log_.get(), settings_.system_log_socket,

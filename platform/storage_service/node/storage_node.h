@@ -75,10 +75,14 @@ struct NodeSettings {
   // The longest pause of the hosted initiator service between two logins of a session that lost
   // its connection; unset: the initiator's own (initiator::service::kDefaultRetryLimitMs).
   std::optional<uint32_t> initiator_retry_limit_ms;
-  // The event rules' deliveries: how long a mail server may take to connect, to answer each
-  // command and to take each send; how many e-mails may wait at once; the system log's socket.
+  // The event rules' deliveries: how long a mail server may take to connect, to finish the TLS
+  // handshake, to answer each command and to take each send; how many e-mails may wait at once;
+  // who vouches for mail servers' certificates (empty: the system's store); whether a mail may
+  // go without TLS, its login in clear; the system log's socket.
   uint32_t mail_timeout_ms = 30'000;
   uint32_t mail_queue_limit = 64;
+  std::string mail_ca_file;
+  bool mail_plain_allowed = false;
   std::string system_log_socket = "/dev/log";
 };
 

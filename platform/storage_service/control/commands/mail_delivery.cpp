@@ -3,6 +3,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/crypto.h"
 #include "platform/os/time.h"
+#include "platform/os/tls_client.h"
 #include "platform/storage_service/control/commands/smtp_session.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/service_log.h"
@@ -39,6 +40,13 @@ MailDelivery::MailDelivery(ssc::LoggerObject* log, MailDeliverySettings settings
 MailDelivery::~MailDelivery() { Stop(); }
 
 bool MailDelivery::Start(std::string* error) {
+  std::shared_ptr<const os::TlsTrust> trust = os::TlsTrust::Load(settings_.ca_file, error);
+  if (!trust) {
+    *error = "the event e-mails cannot check mail servers: " + *error;
+    return false;
+  }
+  session_settings_ = std::make_unique<const SmtpSettings>(
+      SmtpSettings{settings_.timeout_ms, std::move(trust), settings_.plain_allowed});
   {
     const std::lock_guard<std::mutex> hold(lock_);
     running_ = true;
@@ -100,7 +108,7 @@ uint32_t MailDelivery::Run() {
       }
       mail = std::move(queue_.front());
       queue_.pop_front();
-      current_ = std::make_shared<SmtpSession>(settings_.timeout_ms);
+      current_ = std::make_shared<SmtpSession>(*session_settings_);
     }
     Send(mail);
     const std::lock_guard<std::mutex> hold(lock_);
@@ -132,9 +140,10 @@ void MailDelivery::Send(const EventMail& mail) {
                   "the mail server '%s' refused recipients of event rule %s: %s", server.c_str(),
                   mail.cookie.c_str(), Joined(outcome.refused).c_str());
   }
+  const std::string how = outcome.without_tls.empty() ? "over TLS" : "without TLS: " + outcome.without_tls;
   ssc::WriteLog(log_, ssc::kLogInfo, kLogCategoryService, kSource,
-                "the e-mail of event rule %s went through '%s' to %zu recipients", mail.cookie.c_str(),
-                server.c_str(), mail.recipients.size() - outcome.refused.size());
+                "the e-mail of event rule %s went through '%s' to %zu recipients, %s", mail.cookie.c_str(),
+                server.c_str(), mail.recipients.size() - outcome.refused.size(), how.c_str());
 }
 
 }  // namespace storage_service::control

@@ -4,7 +4,7 @@
 //
 // A full queue drops the new mail and counts it; the count goes to the log in one line once the
 // mail under way ends, never one line per mail. A mail that fails is logged
-// with its rule and why, without its password. Post is safe from any thread; Start and Stop
+// with its rule and why, without its password; one sent says whether it went over TLS. Post is safe from any thread; Start and Stop
 // belong to the owner. Stop ends the mail being sent at once and drops the waiting ones (their
 // number logged).
 #pragma once
@@ -26,14 +26,21 @@ class LoggerObject;
 namespace storage_service::control {
 
 class SmtpSession;
+struct SmtpSettings;
 
 struct MailDeliverySettings {
-  // How long the connection, each reply of the server and each send may take.
+  // How long the connection, the TLS handshake, each reply of the server and each send may take.
   std::uint32_t timeout_ms = 30'000;
   // The mails that may wait at once.
   std::size_t queue_limit = 64;
   // The name the service greets a mail server with and names its messages by.
   std::string host_name = "localhost";
+  // The PEM file of the authorities that vouch for mail servers' certificates; empty: the
+  // system's store.
+  std::string ca_file;
+  // A mail may go without TLS where its server offers none or its TLS fails, a rule's password
+  // then in clear.
+  bool plain_allowed = false;
 };
 
 class MailDelivery {
@@ -43,7 +50,8 @@ class MailDelivery {
   MailDelivery(const MailDelivery&) = delete;
   MailDelivery& operator=(const MailDelivery&) = delete;
 
-  // False with `error` when the thread cannot be made.
+  // False with `error` when the trusted certificates cannot be read or the thread cannot be
+  // made.
   bool Start(std::string* error);
   void Stop();
 
@@ -59,6 +67,7 @@ class MailDelivery {
 
   ssc::LoggerObject* const log_;
   const MailDeliverySettings settings_;
+  std::unique_ptr<const SmtpSettings> session_settings_;  // from Start on
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<EventMail> queue_;                // guarded by lock_

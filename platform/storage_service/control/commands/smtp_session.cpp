@@ -10,6 +10,7 @@
 
 #include "platform/os/base64.h"
 #include "platform/os/error.h"
+#include "platform/os/tls_client.h"
 #include "platform/storage_service/control/commands/event_mail.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -65,6 +66,17 @@ bool Offers(const std::vector<std::string>& mechanisms, std::string_view name) {
   return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end();
 }
 
+// Whether an EHLO reply's extension lines (after its first) name `keyword`.
+bool OffersExtension(const std::vector<std::string>& lines, std::string_view keyword) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line(lines[i]);
+    if (ssc::EqualsNoCase(line.substr(0, line.find(' ')), keyword)) return true;
+  }
+  return false;
+}
+
+constexpr char kStopped[] = "the service stopped";
+
 // A name lookup that may outlive its asker: the resolver has no time-out of its own, and a
 // mail server's name that does not answer must not hold the mail thread (nor a stop) longer
 // than the session's time-out.
@@ -77,6 +89,10 @@ struct NameLookup {
 };
 
 }  // namespace
+
+SmtpSession::SmtpSession(SmtpSettings settings) : settings_(std::move(settings)), timeout_ms_(settings_.timeout_ms) {}
+
+SmtpSession::~SmtpSession() = default;
 
 bool SmtpSession::Resolve(const std::string& host, std::vector<os::Ipv4Address>* addresses) {
   if (const auto numeric = os::ParseIpv4(host)) {
@@ -119,7 +135,7 @@ bool SmtpSession::Connect(const EventMail& mail, std::string* failure) {
   const std::string where = "'" + mail.host + ":" + std::to_string(mail.port) + "'";
   std::vector<os::Ipv4Address> addresses;
   if (!Resolve(mail.host, &addresses)) {
-    *failure = aborted_ ? "the service stopped"
+    *failure = aborted_ ? kStopped
                         : "the mail server " + where + " is not found within " + std::to_string(timeout_ms_) + " ms";
     return false;
   }
@@ -161,14 +177,28 @@ bool SmtpSession::Connect(const EventMail& mail, std::string* failure) {
     const std::lock_guard<std::mutex> hold(socket_lock_);
     socket_.Close();
   }
-  *failure = aborted_ ? "the service stopped" : "cannot connect to the mail server " + where + ": " + last;
+  *failure = aborted_ ? kStopped : "cannot connect to the mail server " + where + ": " + last;
   return false;
 }
 
 bool SmtpSession::Send(std::string_view text, std::string_view step, std::string* failure) {
-  if (!aborted_ && socket_.SendAll(text.data(), text.size()) == static_cast<long>(text.size())) return true;
-  *failure = aborted_ ? "the service stopped"
-                      : "sending " + std::string(step) + " failed: " + os::ErrorText(os::ThreadError());
+  if (aborted_) {
+    *failure = kStopped;
+    return false;
+  }
+  if (tls_) {
+    std::string why;
+    const os::TlsIo io = tls_->SendAll(text.data(), text.size(), timeout_ms_, &why);
+    if (io == os::TlsIo::kDone) return true;
+    *failure = aborted_                      ? kStopped
+               : io == os::TlsIo::kTimedOut ? "the mail server did not take " + std::string(step) + " within " +
+                                                  std::to_string(timeout_ms_) + " ms"
+               : io == os::TlsIo::kClosed   ? "the mail server closed the connection before " + std::string(step)
+                                            : "sending " + std::string(step) + " failed: " + why;
+    return false;
+  }
+  if (socket_.SendAll(text.data(), text.size()) == static_cast<long>(text.size())) return true;
+  *failure = aborted_ ? kStopped : "sending " + std::string(step) + " failed: " + os::ErrorText(os::ThreadError());
   return false;
 }
 
@@ -208,30 +238,43 @@ bool SmtpSession::ReadReply(Reply* reply, std::string_view step, std::string* fa
       return false;
     }
     if (aborted_) {
-      *failure = "the service stopped";
+      *failure = kStopped;
       return false;
     }
     const std::uint32_t left = MsLeft(deadline);
-    const os::ReadWait waited = left == 0 ? os::ReadWait::kTimedOut : socket_.WaitReadable(left);
-    if (waited == os::ReadWait::kTimedOut) {
+    char buffer[2048];
+    std::size_t got = 0;
+    os::TlsIo io = os::TlsIo::kTimedOut;
+    std::string why;
+    if (tls_) {
+      if (left > 0) io = tls_->Receive(buffer, sizeof buffer, left, &got, &why);
+    } else {
+      const os::ReadWait waited = left == 0 ? os::ReadWait::kTimedOut : socket_.WaitReadable(left);
+      const long n = waited == os::ReadWait::kReadable ? socket_.Receive(buffer, sizeof buffer) : -1;
+      io = waited == os::ReadWait::kTimedOut ? os::TlsIo::kTimedOut
+           : n > 0                           ? os::TlsIo::kDone
+           : n == 0                          ? os::TlsIo::kClosed
+                                             : os::TlsIo::kFailed;
+      if (n > 0) got = static_cast<std::size_t>(n);
+      if (io == os::TlsIo::kFailed) why = os::ErrorText(os::ThreadError());
+    }
+    if (aborted_) {
+      *failure = kStopped;
+      return false;
+    }
+    if (io == os::TlsIo::kTimedOut) {
       *failure = "the mail server did not answer" + after + " within " + std::to_string(timeout_ms_) + " ms";
       return false;
     }
-    char buffer[2048];
-    const long got = waited == os::ReadWait::kReadable ? socket_.Receive(buffer, sizeof buffer) : -1;
-    if (aborted_) {
-      *failure = "the service stopped";
-      return false;
-    }
-    if (got == 0) {
+    if (io == os::TlsIo::kClosed) {
       *failure = "the mail server closed the connection" + after;
       return false;
     }
-    if (got < 0) {
-      *failure = "the connection to the mail server failed" + after + ": " + os::ErrorText(os::ThreadError());
+    if (io == os::TlsIo::kFailed) {
+      *failure = "the connection to the mail server failed" + after + ": " + why;
       return false;
     }
-    received_.append(buffer, static_cast<std::size_t>(got));
+    received_.append(buffer, got);
   }
 }
 
@@ -264,11 +307,55 @@ bool SmtpSession::LogIn(const EventMail& mail, const std::vector<std::string>& m
   return false;
 }
 
-SmtpOutcome SmtpSession::Deliver(const EventMail& mail, std::string_view helo_name, std::string_view message) {
-  SmtpOutcome outcome;
+bool SmtpSession::Secure(const EventMail& mail, std::string_view helo_name, bool tls_wanted, Reply* reply,
+                         std::string* without_tls, bool* fallback, std::string* failure) {
+  const bool offered = OffersExtension(reply->lines, "STARTTLS");
+  const std::string plain_refusal = mail.login.empty() ? std::string(", and plain e-mails are not allowed")
+                                                       : ", and the rule's login is never sent without it";
+  if (!offered || !tls_wanted) {
+    *without_tls = !tls_wanted ? "" : "the mail server offers no STARTTLS";
+    if (!tls_wanted) return true;  // the plain conversation after a failed TLS, allowed already
+    if (mail.login.empty() || settings_.plain_allowed) return true;
+    *failure = *without_tls + plain_refusal;
+    return false;
+  }
+  std::string refusal;
+  Reply answer;  // `reply` keeps the extensions for a conversation that goes on without TLS
+  if (!Exchange("STARTTLS\r\n", "STARTTLS", 220, &answer, &refusal)) {
+    // A refusal leaves the plain conversation as it was; a broken connection does not.
+    if (aborted_ || answer.code < 400 || !settings_.plain_allowed) {
+      *failure = aborted_ || answer.code < 400 ? refusal : refusal + plain_refusal;
+      return false;
+    }
+    *without_tls = refusal;
+    return true;
+  }
+  std::string why;
+  if (!received_.empty()) {
+    // What came with the go-ahead was not protected by the handshake that follows it.
+    why = "the mail server sent more after its STARTTLS reply";
+  } else {
+    tls_ = std::make_unique<os::TlsClient>(settings_.trust, socket_);
+    if (tls_->Handshake(mail.host, timeout_ms_, &why)) {
+      // The protocol forgets what the server said before TLS: its extensions are asked again.
+      return Exchange("EHLO " + std::string(helo_name) + "\r\n", "EHLO after STARTTLS", 2, reply, failure);
+    }
+  }
+  if (aborted_) {
+    *failure = kStopped;
+    return false;
+  }
+  *fallback = settings_.plain_allowed;
+  *failure = "TLS with the mail server failed: " + why;
+  if (!settings_.plain_allowed) *failure += plain_refusal;
+  return false;
+}
+
+void SmtpSession::Converse(const EventMail& mail, std::string_view helo_name, std::string_view message,
+                           bool tls_wanted, SmtpOutcome* outcome, bool* fallback) {
   received_.clear();
-  std::string& failure = outcome.failure;
-  if (!Connect(mail, &failure)) return outcome;
+  std::string& failure = outcome->failure;
+  if (!Connect(mail, &failure)) return;
   Reply reply;
   const std::string name(helo_name);
   bool delivered = Exchange("", "the greeting", 2, &reply, &failure);
@@ -279,9 +366,10 @@ SmtpOutcome SmtpSession::Deliver(const EventMail& mail, std::string_view helo_na
       failure.clear();
       reply.lines.clear();
       delivered = Exchange("HELO " + name + "\r\n", "HELO", 2, &reply, &failure);
-      reply.lines.clear();  // HELO offers no login
+      reply.lines.clear();  // HELO offers neither TLS nor a login
     }
   }
+  if (delivered) delivered = Secure(mail, helo_name, tls_wanted, &reply, &outcome->without_tls, fallback, &failure);
   if (delivered && !mail.login.empty()) {
     const std::vector<std::string> lines(reply.lines.begin() + (reply.lines.empty() ? 0 : 1), reply.lines.end());
     delivered = LogIn(mail, AuthMechanisms(lines), &failure);
@@ -293,7 +381,7 @@ SmtpOutcome SmtpSession::Deliver(const EventMail& mail, std::string_view helo_na
     if (Exchange("RCPT TO:<" + mail.recipients[i] + ">\r\n", "RCPT TO", 2, &reply, &refusal)) {
       ++accepted;
     } else if (reply.code >= 400) {
-      outcome.refused.push_back(mail.recipients[i]);  // the server goes on with the others
+      outcome->refused.push_back(mail.recipients[i]);  // the server goes on with the others
     } else {
       failure = refusal;
       delivered = false;
@@ -309,12 +397,31 @@ SmtpOutcome SmtpSession::Deliver(const EventMail& mail, std::string_view helo_na
                 Exchange(".\r\n", "the message", 2, &reply, &failure);
   }
   if (delivered) {
-    outcome.sent = true;
+    outcome->sent = true;
     std::string ignored;
     Exchange("QUIT\r\n", "QUIT", 2, &reply, &ignored);
   }
+  Disconnect();
+}
+
+void SmtpSession::Disconnect() {
+  if (tls_) tls_->Close();
+  tls_.reset();
   const std::lock_guard<std::mutex> hold(socket_lock_);
   socket_.Close();
+}
+
+SmtpOutcome SmtpSession::Deliver(const EventMail& mail, std::string_view helo_name, std::string_view message) {
+  SmtpOutcome outcome;
+  bool fallback = false;
+  Converse(mail, helo_name, message, true, &outcome, &fallback);
+  if (!fallback || aborted_) return outcome;
+  // The settings let the mail go without TLS: a new connection that does not ask for it.
+  const std::string why = outcome.failure;
+  outcome = SmtpOutcome{};
+  Converse(mail, helo_name, message, false, &outcome, &fallback);
+  outcome.without_tls = why;
+  if (!outcome.sent) outcome.failure = why + "; then without TLS: " + outcome.failure;
   return outcome;
 }
 

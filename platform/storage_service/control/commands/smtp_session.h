@@ -1,6 +1,13 @@
 // One conversation with a mail server that hands it one event e-mail: greeting, EHLO (HELO for
-// a server that knows no extensions), a login by AUTH PLAIN or AUTH LOGIN when the mail names
-// one, MAIL FROM, one RCPT TO per recipient, DATA with the composed message, QUIT.
+// a server that knows no extensions), STARTTLS when the server offers it (the server proving
+// itself by its certificate as the rule's server name, then EHLO again), a login by AUTH PLAIN
+// or AUTH LOGIN when the mail names one, MAIL FROM, one RCPT TO per recipient, DATA with the
+// composed message, QUIT.
+//
+// A password goes over TLS only. A server that offers no STARTTLS gets a mail with a login
+// only when the settings allow plain mails; once a server offered STARTTLS, a mail whose TLS
+// fails (a refusal, the handshake, the certificate) is not sent, or, when the settings allow
+// plain mails, is sent over a new connection without TLS.
 //
 // Every wait (the name's lookup, the connection, each reply, each send) ends after the time-out
 // it was made with, and Abort ends the conversation at once from any other thread. The outcome
@@ -11,12 +18,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/net.h"
+
+namespace os {
+class TlsClient;
+class TlsTrust;
+}  // namespace os
 
 namespace storage_service::control {
 
@@ -26,11 +39,22 @@ struct SmtpOutcome {
   bool sent = false;
   std::string failure;                   // why not, when not sent
   std::vector<std::string> refused;      // recipients the server refused (sent to the others)
+  std::string without_tls;               // why it went without TLS, when it did
+};
+
+struct SmtpSettings {
+  // How long the connection, the TLS handshake, each reply and each send may take.
+  std::uint32_t timeout_ms = 30'000;
+  // Who vouches for the servers' certificates.
+  std::shared_ptr<const os::TlsTrust> trust;
+  // A mail may go without TLS where the server offers none or its TLS fails, its login in clear.
+  bool plain_allowed = false;
 };
 
 class SmtpSession {
  public:
-  explicit SmtpSession(std::uint32_t timeout_ms) : timeout_ms_(timeout_ms) {}
+  explicit SmtpSession(SmtpSettings settings);
+  ~SmtpSession();
   SmtpSession(const SmtpSession&) = delete;
   SmtpSession& operator=(const SmtpSession&) = delete;
 
@@ -57,10 +81,21 @@ class SmtpSession {
   bool Exchange(std::string_view command, std::string_view step, int expected, Reply* reply,
                 std::string* failure);
   bool LogIn(const EventMail& mail, const std::vector<std::string>& mechanisms, std::string* failure);
+  // After the first EHLO: turns the conversation into TLS when the server offers it, and says
+  // whether it may go on without (`*fallback` when only a new plain connection could).
+  bool Secure(const EventMail& mail, std::string_view helo_name, bool tls_wanted, Reply* reply,
+              std::string* without_tls, bool* fallback, std::string* failure);
+  // One conversation from the connection to QUIT; STARTTLS is asked for only when
+  // `tls_wanted`.
+  void Converse(const EventMail& mail, std::string_view helo_name, std::string_view message, bool tls_wanted,
+                SmtpOutcome* outcome, bool* fallback);
+  void Disconnect();
 
+  const SmtpSettings settings_;
   const std::uint32_t timeout_ms_;
   std::mutex socket_lock_;   // around the socket's making and closing, and Abort's shutdown
   os::Socket socket_;
+  std::unique_ptr<os::TlsClient> tls_;  // over socket_, after STARTTLS
   std::atomic<bool> aborted_{false};
   std::string received_;     // read, not yet taken as reply lines
 };

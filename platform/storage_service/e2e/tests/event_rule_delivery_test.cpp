@@ -1,6 +1,8 @@
 // The event rules that the service carries out beyond its files: an e-mail rule's mail reaches
 // a mail server of the test through the rule's server, login, sender and recipients, once per
-// event, with the password in no file of the node; a faulty or silent server costs one logged
+// event, with the password in no file of the node and only over TLS on the wire (the server
+// proving itself by a certificate of the test's authority); a server that cannot give TLS gets
+// no password unless the service allows plain mails; a faulty or silent server costs one logged
 // failure and nothing else; a flood of events while the server hangs drops mails with one
 // counted line, and a stop ends a wait for a silent server at once; a system-log rule's record
 // reaches a datagram socket of the test. The real
@@ -27,6 +29,7 @@
 #include "platform/os/base64.h"
 #include "platform/storage_service/e2e/tests/daemon_process.h"
 #include "platform/storage_service/e2e/tests/smtp_receiver.h"
+#include "platform/storage_service/e2e/tests/test_authority.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/file_lines.h"
 
@@ -61,6 +64,21 @@ std::string FileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The forms in which a login of `name` with kPassword may cross the wire: the password in
+// clear, as AUTH LOGIN sends it and as AUTH PLAIN sends it.
+std::vector<std::string> PasswordForms(const std::string& name) {
+  const std::string plain = std::string(1, '\0') + name + '\0' + kPassword;
+  return {kPassword, os::Base64Encode(kPassword, std::strlen(kPassword)), os::Base64Encode(plain.data(), plain.size())};
+}
+
+// The first of `forms` found in `text`, or "" when none is.
+std::string FirstFound(const std::string& text, const std::vector<std::string>& forms) {
+  for (const std::string& form : forms) {
+    if (text.find(form) != std::string::npos) return form;
+  }
+  return {};
+}
+
 class EventRuleDeliveryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
@@ -68,11 +86,16 @@ class EventRuleDeliveryTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(receiver_.Start(&error)) << error;
+    ASSERT_TRUE(authority_.ok() && stranger_.ok());
+    std::ofstream(CaPath()) << authority_.CertificatePem();
+    // The server proves itself by its address and by the loopback name.
+    receiver_.UseTls(authority_.ServerIdentity({"localhost"}, {"127.0.0.1"}));
   }
 
-  // Starts the node with `mail_timeout_ms` and the rest of the delivery's settings, and logs in.
+  // Starts the node with `mail_timeout_ms` and the rest of the delivery's settings, trusting
+  // the test's authority, and logs in.
   void StartNode(unsigned mail_timeout_ms, std::vector<std::string> more = {}) {
-    more.insert(more.end(), {"--mail-timeout", std::to_string(mail_timeout_ms)});
+    more.insert(more.end(), {"--mail-timeout", std::to_string(mail_timeout_ms), "--mail-ca-file", CaPath()});
     std::string error;
     ASSERT_NE(daemon_.StartReady(LoopbackArguments(folder_.path(), more), &error), 0) << error;
     host_ = HostID("127.0.0.1", std::to_string(ControlPortOf(daemon_)));
@@ -91,6 +114,7 @@ class EventRuleDeliveryTest : public ::testing::Test {
     EXPECT_EQ(daemon_.Terminate(), 0) << daemon_.output();
   }
 
+  std::string CaPath() const { return folder_.path() + "/mail-authority.pem"; }
   // Where the loopback arguments put the node's system log.
   std::string SocketPath() const { return folder_.path() + "/system-log.sock"; }
   std::string LogPath() const { return folder_.path() + "/logs/service.log"; }
@@ -105,10 +129,11 @@ class EventRuleDeliveryTest : public ::testing::Test {
     return response;
   }
 
-  // An e-mail rule to the test's server; its cookie.
-  std::string AddMailRule(std::vector<std::pair<std::string, std::string>> more = {}) {
+  // An e-mail rule to the test's server, named `host`; its cookie.
+  std::string AddMailRule(std::vector<std::pair<std::string, std::string>> more = {},
+                          const std::string& host = "127.0.0.1") {
     std::vector<std::pair<std::string, std::string>> settings = {
-        {"smtpHost", "127.0.0.1"},
+        {"smtpHost", host},
         {"smtpPort", std::to_string(receiver_.port())},
         {"recepient", "ops@storage.test; audit@storage.test"},
         {"mailFrom", "san@storage.test"},
@@ -143,8 +168,10 @@ class EventRuleDeliveryTest : public ::testing::Test {
     return found->line;
   }
 
-  SmtpReceiver receiver_;
   TemporaryFolder folder_;
+  TestAuthority authority_{"Lumivane test mail authority"};
+  TestAuthority stranger_{"An authority the node does not know"};
+  SmtpReceiver receiver_;
   DaemonProcess daemon_;
   HostID host_;
   bool started_ = false;
@@ -169,6 +196,7 @@ TEST_F(EventRuleDeliveryTest, AnEventReachesTheMailServerOnceWithTheRulesSetting
   for (std::size_t i = 0; i < mails.size(); ++i) {
     const SmtpReceiver::Mail& mail = mails[i];
     SCOPED_TRACE(mail.message);
+    EXPECT_TRUE(mail.tls);
     EXPECT_EQ(mail.login, std::string("PLAIN mailer ") + kPassword);
     EXPECT_EQ(mail.from, "san@storage.test");
     EXPECT_EQ(mail.recipients, (std::vector<std::string>{"ops@storage.test", "audit@storage.test"}));
@@ -190,9 +218,9 @@ TEST_F(EventRuleDeliveryTest, AnEventReachesTheMailServerOnceWithTheRulesSetting
   ASSERT_EQ(daemon_.Terminate(), 0);
   started_ = false;
   LumivaneFacade::Shutdown();
-  const std::string plain = std::string(1, '\0') + "mailer" + '\0' + kPassword;
-  const std::vector<std::string> forms = {kPassword, os::Base64Encode(kPassword, std::strlen(kPassword)),
-                                          os::Base64Encode(plain.data(), plain.size())};
+  const std::vector<std::string> forms = PasswordForms("mailer");
+  // The login went inside TLS: no form of it crossed the wire.
+  for (const std::string& wire : receiver_.Wires()) EXPECT_EQ(FirstFound(wire, forms), "");
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
     if (!entry.is_regular_file()) continue;
@@ -201,7 +229,8 @@ TEST_F(EventRuleDeliveryTest, AnEventReachesTheMailServerOnceWithTheRulesSetting
     for (const std::string& form : forms) EXPECT_EQ(text.find(form), std::string::npos) << entry.path() << " holds " << form;
   }
   EXPECT_GT(files, 3);
-  EXPECT_NE(FileText(LogPath()).find("went through '127.0.0.1:" + std::to_string(receiver_.port()) + "' to 2 recipients"),
+  EXPECT_NE(FileText(LogPath()).find("went through '127.0.0.1:" + std::to_string(receiver_.port()) +
+                                     "' to 2 recipients, over TLS"),
             std::string::npos);
   EXPECT_EQ(daemon_.output().find(kPassword), std::string::npos);
 
@@ -248,6 +277,155 @@ TEST_F(EventRuleDeliveryTest, TheLoginTakesAMechanismTheServerOffers) {
     RemoveRule(cookie);
   }
   EXPECT_EQ(receiver_.Mails().size(), mails);
+}
+
+// How the test's server proves itself after STARTTLS.
+enum class Proof { kTrusted, kOtherHost, kOtherAuthority, kNoTls };
+
+struct TlsCase {
+  const char* what;
+  SmtpReceiver::Behaviour behaviour;
+  Proof proof;
+  const char* host;    // the rule's server name
+  bool login;          // the rule names one
+  const char* logged;  // a part of the line the mail leaves in the log
+  bool sent;
+  bool tls;            // when sent: it came over TLS
+  std::size_t conversations = 1;
+};
+
+class EventMailTlsTest : public EventRuleDeliveryTest {
+ protected:
+  std::shared_ptr<ssl_ctx_st> IdentityFor(Proof proof) {
+    switch (proof) {
+      case Proof::kTrusted:
+        return authority_.ServerIdentity({"localhost"}, {"127.0.0.1"});
+      case Proof::kOtherHost:
+        return authority_.ServerIdentity({"mail.elsewhere.test"}, {"127.0.0.2"});
+      case Proof::kOtherAuthority:
+        return stranger_.ServerIdentity({"localhost"}, {"127.0.0.1"});
+      case Proof::kNoTls:
+        break;
+    }
+    return nullptr;
+  }
+
+  // Each case's mail and what it leaves in the log and on the wire: a password crosses the
+  // wire in a form the server could read only when the case sends it without TLS.
+  void Run(const std::vector<TlsCase>& cases) {
+    std::size_t log_from = 0;
+    std::size_t mails = 0;
+    int n = 0;
+    for (const TlsCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      receiver_.Play(c.behaviour);
+      std::shared_ptr<ssl_ctx_st> identity = IdentityFor(c.proof);
+      ASSERT_TRUE(identity || c.proof == Proof::kNoTls);
+      receiver_.UseTls(std::move(identity));
+      std::vector<std::pair<std::string, std::string>> login;
+      if (c.login) login = {{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}};
+      const std::string cookie = AddMailRule(login, c.host);
+      const std::size_t conversations = receiver_.Wires().size();
+      MakeEvent("tls" + std::to_string(++n));
+      const std::string line = WaitForLog("e-mail of event rule " + cookie + " ", &log_from);
+      EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+      EXPECT_NE(line.find(c.sent ? "went through" : "was not sent"), std::string::npos) << line;
+      EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+      if (c.sent) {
+        ASSERT_TRUE(receiver_.WaitForMails(++mails, kWaitMs));
+        const SmtpReceiver::Mail mail = receiver_.Mails().back();
+        EXPECT_EQ(mail.tls, c.tls);
+        EXPECT_EQ(mail.login, c.login ? std::string("PLAIN mailer ") + kPassword : "");
+        EXPECT_NE(mail.message.find("lumivane:tls" + std::to_string(n)), std::string::npos);
+      }
+      const std::vector<std::string> wires = receiver_.Wires();
+      EXPECT_EQ(wires.size() - conversations, c.conversations);
+      std::string wire;
+      for (std::size_t i = conversations; i < wires.size(); ++i) wire += wires[i];
+      const bool in_clear = c.sent && !c.tls && c.login;
+      EXPECT_EQ(FirstFound(wire, PasswordForms("mailer")).empty(), !in_clear) << wire;
+      EXPECT_EQ(wire.find("AUTH PLAIN") != std::string::npos, in_clear) << wire;
+      RemoveRule(cookie);
+    }
+    EXPECT_EQ(receiver_.Mails().size(), mails);
+  }
+};
+
+TEST_F(EventMailTlsTest, ALoginGoesOnlyToAServerThatProvedItselfOverTls) {
+  // The stalled handshake is waited for this long: the time-out is what the case measures.
+  ASSERT_NO_FATAL_FAILURE(StartNode(1000));
+  using B = SmtpReceiver::Behaviour;
+  constexpr char kNoLoginInClear[] = "was not sent: the mail server offers no STARTTLS, and the rule's login is never sent without it";
+  Run({
+      {"proved by its address", B::kAccept, Proof::kTrusted, "127.0.0.1", true, "to 2 recipients, over TLS", true, true},
+      {"proved by its name", B::kAccept, Proof::kTrusted, "localhost", true, "to 2 recipients, over TLS", true, true},
+      {"STARTTLS stripped from the EHLO reply", B::kAccept, Proof::kNoTls, "127.0.0.1", true, kNoLoginInClear, false, false},
+      {"a certificate of another host", B::kAccept, Proof::kOtherHost, "127.0.0.1", true,
+       "the server's certificate does not prove it is '127.0.0.1'", false, false},
+      {"a certificate of another host name", B::kAccept, Proof::kOtherHost, "localhost", true,
+       "the server's certificate does not prove it is 'localhost'", false, false},
+      {"an authority the node does not trust", B::kAccept, Proof::kOtherAuthority, "127.0.0.1", true,
+       "does not prove it is '127.0.0.1': unable to get local issuer certificate", false, false},
+      {"STARTTLS answered with 454", B::kRefuseStartTls, Proof::kTrusted, "127.0.0.1", true,
+       "answered STARTTLS with 454 4.7.0 TLS not available now, and the rule's login is never sent without it", false,
+       false},
+      {"garbage in the handshake", B::kGarbageInHandshake, Proof::kTrusted, "127.0.0.1", true,
+       "TLS with the mail server failed: the TLS handshake failed", false, false},
+      {"closed in the handshake", B::kCloseInHandshake, Proof::kTrusted, "127.0.0.1", true,
+       "TLS with the mail server failed: the server closed the connection in the TLS handshake", false, false},
+      {"stalled in the handshake", B::kStallInHandshake, Proof::kTrusted, "127.0.0.1", true,
+       "TLS with the mail server failed: the TLS handshake did not end within 1000 ms", false, false},
+      {"a reply after the go-ahead", B::kReplyAfterGoAhead, Proof::kTrusted, "127.0.0.1", true,
+       "the mail server sent more after its STARTTLS reply", false, false},
+      {"no login, no STARTTLS", B::kAccept, Proof::kNoTls, "127.0.0.1", false,
+       "to 2 recipients, without TLS: the mail server offers no STARTTLS", true, false},
+      {"no login, an authority the node does not trust", B::kAccept, Proof::kOtherAuthority, "127.0.0.1", false,
+       "unable to get local issuer certificate, and plain e-mails are not allowed", false, false},
+      {"proved again after all of them", B::kAccept, Proof::kTrusted, "127.0.0.1", true, "over TLS", true, true},
+  });
+}
+
+TEST_F(EventMailTlsTest, PlainMailsAllowedByTheSettingGoWithoutTlsOnlyWhereTlsCannotBeHad) {
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs, {"--mail-allow-plain"}));
+  using B = SmtpReceiver::Behaviour;
+  Run({
+      {"STARTTLS stripped", B::kAccept, Proof::kNoTls, "127.0.0.1", true,
+       "to 2 recipients, without TLS: the mail server offers no STARTTLS", true, false},
+      // The failed handshake leaves no conversation to go on with: a second one, plain.
+      {"an authority the node does not trust", B::kAccept, Proof::kOtherAuthority, "127.0.0.1", true,
+       "without TLS: TLS with the mail server failed: the server's certificate does not prove it is '127.0.0.1'", true,
+       false, 2},
+      // A refusal leaves the plain conversation as it was.
+      {"STARTTLS answered with 454", B::kRefuseStartTls, Proof::kTrusted, "127.0.0.1", true,
+       "without TLS: the mail server answered STARTTLS with 454", true, false},
+      {"a server that proves itself", B::kAccept, Proof::kTrusted, "127.0.0.1", true, "over TLS", true, true},
+  });
+}
+
+TEST_F(EventMailTlsTest, AStopEndsATlsHandshakeAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
+  AddMailRule({{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}});
+  receiver_.Play(SmtpReceiver::Behaviour::kStallInHandshake);
+  MakeEvent("stalled");
+  // The service's hello came: it waits in the handshake.
+  ASSERT_TRUE(receiver_.WaitForWire("STARTTLS\r\n\x16\x03", kWaitMs));
+  LumivaneFacade::Shutdown();
+  started_ = false;
+  ASSERT_EQ(daemon_.Terminate(), 0);
+  // Not after its time-out: the handshake's wait ended with the stop.
+  EXPECT_NE(FileText(LogPath()).find("was not sent: the service stopped"), std::string::npos) << FileText(LogPath());
+}
+
+TEST_F(EventRuleDeliveryTest, TrustedCertificatesThatCannotBeReadStopTheStart) {
+  const std::string empty = folder_.path() + "/no-certificates.pem";
+  std::ofstream(empty) << "no certificate here\n";
+  for (const std::string& file : {folder_.path() + "/missing.pem", empty}) {
+    SCOPED_TRACE(file);
+    DaemonProcess daemon;
+    std::string error;
+    EXPECT_EQ(daemon.StartReady(LoopbackArguments(folder_.path(), {"--mail-ca-file", file}), &error), 0);
+    EXPECT_NE(error.find("cannot read trusted certificates from '" + file + "'"), std::string::npos) << error;
+  }
 }
 
 TEST_F(EventRuleDeliveryTest, AFaultyMailServerCostsOneLoggedFailureAndTheServiceGoesOn) {

@@ -1,10 +1,45 @@
 #include "platform/storage_service/e2e/tests/smtp_receiver.h"
 
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
+
 #include <chrono>
 
 #include "platform/os/base64.h"
 
 namespace storage_service::e2e {
+
+// The server's side of one conversation's TLS over memory buffers, which the receiver fills
+// from its socket and empties into it: so it sees every byte on the wire as it is.
+class ServerTls {
+ public:
+  explicit ServerTls(ssl_ctx_st* identity) : ssl_(SSL_new(identity)) {
+    BIO* in = BIO_new(BIO_s_mem());
+    out_ = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl_, in, out_);
+    in_ = in;
+    SSL_set_accept_state(ssl_);
+  }
+  ~ServerTls() { SSL_free(ssl_); }
+  ServerTls(const ServerTls&) = delete;
+  ServerTls& operator=(const ServerTls&) = delete;
+
+  SSL* ssl() const { return ssl_; }
+  void Feed(const char* data, std::size_t size) { BIO_write(in_, data, static_cast<int>(size)); }
+  // What the TLS side has for the wire.
+  std::string Outgoing() {
+    std::string bytes;
+    char buffer[4096];
+    for (int n; (n = BIO_read(out_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+ private:
+  SSL* ssl_;
+  BIO* in_ = nullptr;
+  BIO* out_ = nullptr;
+};
+
 namespace {
 
 // How long a conversation waits for the service's next line before it gives up on it.
@@ -15,7 +50,7 @@ std::string Decoded(const std::string& text) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : "<not base64>";
 }
 
-bool Send(os::Socket& socket, const std::string& text) {
+bool SendPlain(os::Socket& socket, const std::string& text) {
   return socket.SendAll(text.data(), text.size()) == static_cast<long>(text.size());
 }
 
@@ -29,6 +64,8 @@ std::string Bracketed(const std::string& line) {
 }
 
 }  // namespace
+
+SmtpReceiver::SmtpReceiver() = default;
 
 SmtpReceiver::~SmtpReceiver() {
   listener_.Shutdown();
@@ -55,9 +92,72 @@ void SmtpReceiver::Play(Behaviour behaviour, std::vector<std::string> mechanisms
   mechanisms_ = std::move(mechanisms);
 }
 
+void SmtpReceiver::UseTls(std::shared_ptr<ssl_ctx_st> identity) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  identity_ = std::move(identity);
+}
+
 std::vector<SmtpReceiver::Mail> SmtpReceiver::Mails() {
   const std::lock_guard<std::mutex> hold(lock_);
   return mails_;
+}
+
+std::vector<std::string> SmtpReceiver::Wires() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return wires_;
+}
+
+bool SmtpReceiver::WaitForWire(const std::string& part, int timeout_ms) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return changed_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] {
+    return !wires_.empty() && wires_.back().find(part) != std::string::npos;
+  });
+}
+
+void SmtpReceiver::Record(const char* data, std::size_t size) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    wires_.back().append(data, size);
+  }
+  changed_.notify_all();
+}
+
+long SmtpReceiver::ReceiveSome(os::Socket& socket, char* buffer, std::size_t size) {
+  for (;;) {
+    if (tls_) {
+      const int n = SSL_read(tls_->ssl(), buffer, static_cast<int>(size));
+      if (n > 0) return n;
+      if (SSL_get_error(tls_->ssl(), n) != SSL_ERROR_WANT_READ || !SendPlain(socket, tls_->Outgoing())) return -1;
+    }
+    char raw[4096];
+    const long got = socket.Receive(tls_ ? raw : buffer, tls_ ? sizeof raw : size);
+    if (got <= 0) return got;
+    Record(tls_ ? raw : buffer, static_cast<std::size_t>(got));
+    if (!tls_) return got;
+    tls_->Feed(raw, static_cast<std::size_t>(got));
+  }
+}
+
+bool SmtpReceiver::Send(os::Socket& socket, const std::string& text) {
+  if (!tls_) return SendPlain(socket, text);
+  return SSL_write(tls_->ssl(), text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size()) &&
+         SendPlain(socket, tls_->Outgoing());
+}
+
+bool SmtpReceiver::StartTls(os::Socket& socket, ssl_ctx_st* identity) {
+  tls_ = std::make_unique<ServerTls>(identity);
+  for (;;) {
+    const int done = SSL_do_handshake(tls_->ssl());
+    const bool wants_more = done != 1 && SSL_get_error(tls_->ssl(), done) == SSL_ERROR_WANT_READ;
+    if (!SendPlain(socket, tls_->Outgoing())) return false;
+    if (done == 1) return true;
+    if (!wants_more) return false;
+    char raw[4096];
+    const long got = socket.Receive(raw, sizeof raw);
+    if (got <= 0) return false;
+    Record(raw, static_cast<std::size_t>(got));
+    tls_->Feed(raw, static_cast<std::size_t>(got));
+  }
 }
 
 bool SmtpReceiver::WaitForMails(std::size_t count, int timeout_ms) {
@@ -83,6 +183,7 @@ uint32_t SmtpReceiver::Run() {
     socket.SetReceiveTimeout(kLineWaitMs);
     Converse(socket);
     pending_.clear();
+    tls_.reset();
     if (socket.IsValid()) {
       const std::lock_guard<std::mutex> hold(lock_);
       held_.push_back(std::move(socket));  // a silent one stays open
@@ -99,7 +200,7 @@ bool SmtpReceiver::ReadLine(os::Socket& socket, std::string* line) {
       return true;
     }
     char buffer[4096];
-    const long got = socket.Receive(buffer, sizeof buffer);
+    const long got = ReceiveSome(socket, buffer, sizeof buffer);
     if (got <= 0) return false;
     pending_.append(buffer, static_cast<std::size_t>(got));
   }
@@ -108,11 +209,14 @@ bool SmtpReceiver::ReadLine(os::Socket& socket, std::string* line) {
 void SmtpReceiver::Converse(os::Socket& socket) {
   Behaviour behaviour;
   std::vector<std::string> mechanisms;
+  std::shared_ptr<ssl_ctx_st> identity;
   {
     const std::lock_guard<std::mutex> hold(lock_);
     ++conversations_;
+    wires_.emplace_back();
     behaviour = behaviour_;
     mechanisms = mechanisms_;
+    identity = identity_;
   }
   changed_.notify_all();
   if (behaviour == Behaviour::kSilent) return;  // held open, never read
@@ -129,12 +233,43 @@ void SmtpReceiver::Converse(os::Socket& socket) {
     if (verb == "EHLO") {
       mail.helo = line.substr(5);
       std::string reply = "250-test.local\r\n";
+      if (identity && !tls_) reply += "250-STARTTLS\r\n";
       if (!mechanisms.empty()) {
         reply += "250-AUTH";
         for (const std::string& m : mechanisms) reply += " " + m;
         reply += "\r\n";
       }
       Send(socket, reply + "250 8BITMIME\r\n");
+    } else if (line == "STARTTLS" && identity && !tls_) {
+      if (behaviour == Behaviour::kRefuseStartTls) {
+        Send(socket, "454 4.7.0 TLS not available now\r\n");
+        continue;
+      }
+      if (behaviour == Behaviour::kReplyAfterGoAhead) {
+        Send(socket, "220 2.0.0 go ahead\r\n250-test.local\r\n250 AUTH PLAIN\r\n");
+      } else {
+        Send(socket, "220 2.0.0 go ahead\r\n");
+      }
+      if (behaviour == Behaviour::kStallInHandshake) {
+        char buffer[4096];
+        ReceiveSome(socket, buffer, sizeof buffer);  // the client's hello
+        return;                                      // held open, never answered
+      }
+      if (behaviour == Behaviour::kGarbageInHandshake) {
+        Send(socket, "220 this is no TLS record at all\r\n");
+        char buffer[4096];
+        ReceiveSome(socket, buffer, sizeof buffer);
+        return finish();
+      }
+      if (behaviour == Behaviour::kCloseInHandshake) {
+        char buffer[4096];
+        ReceiveSome(socket, buffer, sizeof buffer);  // the client's hello
+        return finish();
+      }
+      pending_.clear();
+      if (!StartTls(socket, identity.get())) return finish();
+      mail = Mail{};
+      mail.tls = true;
     } else if (verb == "HELO") {
       mail.helo = line.substr(5);
       Send(socket, "250 test.local\r\n");
@@ -161,7 +296,7 @@ void SmtpReceiver::Converse(os::Socket& socket) {
       Send(socket, "354 go on\r\n");
       if (behaviour == Behaviour::kCloseInData) {
         char buffer[64];
-        socket.Receive(buffer, sizeof buffer);  // the first bytes of the message, then away
+        ReceiveSome(socket, buffer, sizeof buffer);  // the first bytes of the message, then away
         return finish();
       }
       std::string text;
@@ -175,7 +310,9 @@ void SmtpReceiver::Converse(os::Socket& socket) {
       }
       changed_.notify_all();
       Send(socket, "250 2.0.0 queued\r\n");
+      const bool tls = mail.tls;
       mail = Mail{};
+      mail.tls = tls;
     } else if (verb == "QUIT") {
       Send(socket, "221 bye\r\n");
       return finish();
