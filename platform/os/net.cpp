@@ -63,6 +63,17 @@ int PollOne(int fd, short events, std::uint32_t milliseconds) {
   return ready;
 }
 
+ReadWait WaitReady(int fd, short events, std::uint32_t milliseconds) {
+  if (fd < 0) {
+    SetThreadError(kErrorNotSocket);
+    return ReadWait::kFailed;
+  }
+  const int ready = PollOne(fd, events, milliseconds);
+  if (ready < 0) return ReadWait::kFailed;
+  if (ready == 0) return ReadWait::kTimedOut;
+  return ReadWait::kReadable;
+}
+
 }  // namespace
 
 std::optional<Ipv4Address> ParseIpv4(std::string_view text) {
@@ -241,27 +252,9 @@ long Socket::ReceiveFrom(void* buffer, std::size_t size, Ipv4Address* sender,
   }
 }
 
-ReadWait Socket::WaitReadable(std::uint32_t milliseconds) {
-  if (fd_ < 0) {
-    SetThreadError(kErrorNotSocket);
-    return ReadWait::kFailed;
-  }
-  const int ready = PollOne(fd_, POLLIN, milliseconds);
-  if (ready < 0) return ReadWait::kFailed;
-  if (ready == 0) return ReadWait::kTimedOut;
-  return ReadWait::kReadable;
-}
+ReadWait Socket::WaitReadable(std::uint32_t milliseconds) { return WaitReady(fd_, POLLIN, milliseconds); }
 
-ReadWait Socket::WaitWritable(std::uint32_t milliseconds) {
-  if (fd_ < 0) {
-    SetThreadError(kErrorNotSocket);
-    return ReadWait::kFailed;
-  }
-  const int ready = PollOne(fd_, POLLOUT, milliseconds);
-  if (ready < 0) return ReadWait::kFailed;
-  if (ready == 0) return ReadWait::kTimedOut;
-  return ReadWait::kReadable;
-}
+ReadWait Socket::WaitWritable(std::uint32_t milliseconds) { return WaitReady(fd_, POLLOUT, milliseconds); }
 
 ErrorCode Socket::Connect(Ipv4Address address, std::uint16_t port) {
   if (fd_ < 0) return SetThreadError(kErrorNotSocket);

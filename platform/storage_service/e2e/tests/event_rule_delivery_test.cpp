@@ -402,18 +402,37 @@ TEST_F(EventMailTlsTest, PlainMailsAllowedByTheSettingGoWithoutTlsOnlyWhereTlsCa
   });
 }
 
-TEST_F(EventMailTlsTest, AStopEndsATlsHandshakeAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
-  AddMailRule({{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}});
-  receiver_.Play(SmtpReceiver::Behaviour::kStallInHandshake);
-  MakeEvent("stalled");
-  // The service's hello came: it waits in the handshake.
-  ASSERT_TRUE(receiver_.WaitForWire("STARTTLS\r\n\x16\x03", kWaitMs));
-  LumivaneFacade::Shutdown();
-  started_ = false;
-  ASSERT_EQ(daemon_.Terminate(), 0);
-  // Not after its time-out: the handshake's wait ended with the stop.
-  EXPECT_NE(FileText(LogPath()).find("was not sent: the service stopped"), std::string::npos) << FileText(LogPath());
+TEST_F(EventMailTlsTest, AStopEndsATlsConversationAtOnce) {
+  const struct {
+    SmtpReceiver::Behaviour behaviour;
+    const char* what;
+  } cases[] = {
+      {SmtpReceiver::Behaviour::kStallInHandshake, "in the handshake"},
+      {SmtpReceiver::Behaviour::kSilentAfterHandshake, "waiting for a reply over TLS"},
+  };
+  std::size_t handshakes = 0;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Before the start: a restarted node's own start event sends a mail of the rule too.
+    receiver_.Play(c.behaviour);
+    ASSERT_NO_FATAL_FAILURE(StartNode(kWaitMs));
+    if (n == 0) AddMailRule({{"smtpLogin", "mailer"}, {"smtpPassword", kPassword}});  // kept by the restart
+    MakeEvent("stalled" + std::to_string(++n));
+    if (c.behaviour == SmtpReceiver::Behaviour::kStallInHandshake) {
+      // The service's hello came: it waits in the handshake.
+      ASSERT_TRUE(receiver_.WaitForWire("STARTTLS\r\n\x16\x03", kWaitMs));
+    } else {
+      ASSERT_TRUE(receiver_.WaitForHandshakes(++handshakes, kWaitMs));
+    }
+    const std::size_t log_from = FileText(LogPath()).size();
+    LumivaneFacade::Shutdown();
+    started_ = false;
+    ASSERT_EQ(daemon_.Terminate(), 0);
+    // Not after its time-out: the wait ended with the stop.
+    EXPECT_NE(FileText(LogPath()).find("was not sent: the service stopped", log_from), std::string::npos)
+        << FileText(LogPath());
+  }
 }
 
 TEST_F(EventRuleDeliveryTest, TrustedCertificatesThatCannotBeReadStopTheStart) {

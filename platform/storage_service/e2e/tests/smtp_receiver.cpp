@@ -107,6 +107,11 @@ std::vector<std::string> SmtpReceiver::Wires() {
   return wires_;
 }
 
+bool SmtpReceiver::WaitForHandshakes(std::size_t count, int timeout_ms) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return changed_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] { return handshakes_ >= count; });
+}
+
 bool SmtpReceiver::WaitForWire(const std::string& part, int timeout_ms) {
   std::unique_lock<std::mutex> hold(lock_);
   return changed_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] {
@@ -268,6 +273,12 @@ void SmtpReceiver::Converse(os::Socket& socket) {
       }
       pending_.clear();
       if (!StartTls(socket, identity.get())) return finish();
+      {
+        const std::lock_guard<std::mutex> hold(lock_);
+        ++handshakes_;
+      }
+      changed_.notify_all();
+      if (behaviour == Behaviour::kSilentAfterHandshake) return;  // held open, never answered
       mail = Mail{};
       mail.tls = true;
     } else if (verb == "HELO") {

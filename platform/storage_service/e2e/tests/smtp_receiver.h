@@ -37,6 +37,7 @@ class SmtpReceiver {
     kCloseInHandshake,      // the go-ahead, the client's first bytes read, then away
     kStallInHandshake,      // the go-ahead, the client's first bytes read, then held open in silence
     kReplyAfterGoAhead,     // a second reply in the go-ahead's packet, then TLS
+    kSilentAfterHandshake,  // TLS, then never an answer, held open
   };
 
   struct Mail {
@@ -69,6 +70,8 @@ class SmtpReceiver {
   // Waits until `count` mails came in all, or conversations began, at most `timeout_ms`.
   bool WaitForMails(std::size_t count, int timeout_ms);
   bool WaitForConversations(std::size_t count, int timeout_ms);
+  // Waits until `count` TLS handshakes ended well in all, at most `timeout_ms`.
+  bool WaitForHandshakes(std::size_t count, int timeout_ms);
   // Waits until the last conversation's bytes hold `part`, at most `timeout_ms`.
   bool WaitForWire(const std::string& part, int timeout_ms);
   // Closes the silent conversations held open so far.
@@ -95,6 +98,7 @@ class SmtpReceiver {
   std::vector<Mail> mails_;                                  // guarded by lock_
   std::vector<std::string> wires_;                           // guarded by lock_
   std::size_t conversations_ = 0;                            // guarded by lock_
+  std::size_t handshakes_ = 0;                               // guarded by lock_
   std::vector<os::Socket> held_;  // guarded by lock_: the silent conversations, open until closed
   std::string pending_;           // the thread's: read, not yet taken as a line
   std::unique_ptr<ServerTls> tls_;  // the thread's: the conversation's TLS, once it runs
