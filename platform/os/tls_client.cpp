@@ -154,6 +154,10 @@ TlsIo TlsClient::Drive(Step step, std::uint32_t timeout_ms, std::string* failure
 }
 
 bool TlsClient::Handshake(std::string_view host, std::uint32_t timeout_ms, std::string* failure) {
+  if (!trust_ || ssl_ != nullptr) {
+    *failure = "no TLS session can start: no trusted certificates, or one ran already";
+    return false;
+  }
   BIO* bio = LinkMethod() != nullptr ? BIO_new(LinkMethod()) : nullptr;
   ssl_ = bio != nullptr ? SSL_new(trust_->context_) : nullptr;
   if (ssl_ == nullptr) {

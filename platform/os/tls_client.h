@@ -61,7 +61,8 @@ class TlsClient {
 
   // Runs the handshake within `timeout_ms`, the server to prove itself as `host`: an IPv4
   // address text by an address entry of its certificate, a name by a name entry (and the name
-  // sent as the server's name). False with why not; the conversation is then unusable.
+  // sent as the server's name). False with why not; the conversation is then unusable. Once
+  // per conversation.
   bool Handshake(std::string_view host, std::uint32_t timeout_ms, std::string* failure);
 
   // Reads at least one and up to `size` bytes within `timeout_ms` (`*got` the count).
