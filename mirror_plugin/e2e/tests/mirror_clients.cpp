@@ -4,6 +4,7 @@
 #include "mirror_plugin/link/link_credentials.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -148,6 +149,18 @@ std::string NodeLogs(MirrorNodes& mirror) {
     text += "\nnode " + std::to_string(n) + ":\n" + mirror.LogTail(n);
   }
   return text;
+}
+
+void KeepWholeNodeLogs(MirrorNodes& mirror, const std::string& label) {
+  const char* folder = std::getenv("LUMIVANE_KEEP_NODE_LOGS");
+  if (folder == nullptr || *folder == '\0') return;
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  for (size_t n = 1; n <= mirror.count(); ++n) {
+    const std::string target = std::string(folder) + "/" + label + ".node" + std::to_string(n) + ".log";
+    std::filesystem::copy_file(mirror.nodes().node(n).data_folder + "/logs/service.log", target,
+                               std::filesystem::copy_options::overwrite_existing, failed);
+  }
 }
 
 bool StartForAJoiningNode(MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit, std::string* error) {

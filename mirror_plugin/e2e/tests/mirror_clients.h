@@ -87,6 +87,10 @@ std::string SnapshotIdNamed(const std::string& list, const std::string& name);
 
 // The last part of every node's service log, each under its number (what a failing test shows).
 std::string NodeLogs(test_support::MirrorNodes& mirror);
+// Copies every node's whole service log into the folder that LUMIVANE_KEEP_NODE_LOGS names, as
+// `label`.node<N>.log, for a run whose failure its logs' tail does not explain (repeated runs of a
+// rare failure); nothing when the variable is unset or empty.
+void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& label);
 
 // Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
 // node 3 left to join later. The sessions of a partner's name alone from before an agreement keep
