@@ -103,7 +103,8 @@ bool CHADevice::ForwardInWriteOrder(const std::string& sender, uint64_t paramete
       static_cast<uint32_t>(std::min<uint64_t>(span_end - span_first, UINT32_MAX)), false, false);
   auto barrier = ScopeGuard([this, forwarded] { m_BlocksBarrier.LeaveBarrier(forwarded); });
   const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
-      forwarded, WriteOrder::Stamp{stamp, OriginOfPartnerWrite(sender, stamped.origin)}, ranges);
+      forwarded, WriteOrder::Stamp{stamp, OriginOfPartnerWrite(sender, stamped.origin)}, ranges,
+      stamped.origin != 0);
   auto ordered = ScopeGuard([this, forwarded] { m_WriteOrder.Finish(forwarded); });
   m_WriteOrder.AwaitEarlier(forwarded);
   record.m_ScsiStatus = ssc::kScsiGood;

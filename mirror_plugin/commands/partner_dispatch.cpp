@@ -308,7 +308,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
   if (write.stamp != 0 && write.write_type != kPartnerWriteSynchronization) {
     const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
         p_pSscRequestTask, WriteOrder::Stamp{write.stamp, OriginOfPartnerWrite(sender, write.origin)},
-        write.first_block, write.blocks);
+        write.first_block, write.blocks, write.origin != 0);
     m_WriteOrder.AwaitEarlier(p_pSscRequestTask);
     if (pieces.size() != 1 || pieces.front().blocks != write.blocks) {
       LogDetail("%s: Later writes took part of the range; %zu pieces are written.", kName,

@@ -1249,11 +1249,24 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner out and the partner answers a ping as active.
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
+  // Hands `routine` to a thread of the service, which runs it with `context`: 0 once handed.
+  static uint32_t HandToServiceThread(ssc::SynchronizedRoutine routine, void* context);
   // Each automatic synchronisation cycle of an active node in step: AskPartnerToLeave for every
   // synchronous partner it counts out whose synchronisation link is valid (given up by a
   // decision whose request to stop ran out, it would serve on as in step, sent none of this
   // node's writes).
   void AskPartnersCountedOutToLeave();
+  // The partner `gone` was given up, or lost every synchronisation link: the ranges of its
+  // writes that this node's write order still holds are passed on, as this node holds them now,
+  // to every partner in step, under each write's stamp and as `gone`'s write, from a thread the
+  // service runs it on (gone_partner_writes.cpp): a write the gone partner left with this node
+  // alone reaches the others, so the nodes that stay hold one copy. Nothing while this node is
+  // out of the mirror.
+  void PassOnWritesOfGonePartner(CHAPartnerNode* gone);
+  static uint32_t PassOnWritesOfGonePartnerDispatch(void* request);
+  // One range of them: false once nothing more is to be passed on (this node left, or the
+  // partner was removed).
+  bool PassOnWriteOfGonePartner(const std::string& gone_name, const WriteOrder::Entered& write);
   uint32_t OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SetUnitAttention(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(
@@ -1524,6 +1537,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> node_was_active_{false};
   std::atomic<bool> storage_failure_reported_{false};  // since the node last became active
   std::atomic<bool> node_correct_shutdown_{false};
+  // This node stopped uncleanly and has not been synchronised since: the marks of the writes it
+  // made last, which may have reached no partner, died with it, so its next synchronisation
+  // copies everything rather than the synchroniser's marks alone.
+  std::atomic<bool> own_writes_unmarked_{false};
   std::atomic<bool> pre_stop_service_{false};
   std::atomic<bool> pre_close_device_{false};
   std::atomic<bool> pre_detach_device_{false};
@@ -1642,6 +1659,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   HandedRoutines client_disconnections_;
   // The same for the requests to partners to leave (AskPartnerToLeave).
   HandedRoutines partner_leave_requests_;
+  // And for the passing on of a gone partner's writes (PassOnWritesOfGonePartner).
+  HandedRoutines gone_partner_writes_;
 };
 
 }  // namespace duplane

@@ -198,6 +198,8 @@ void CHADevice::EventProc() {
           kEventProc, partner_name.c_str(), event.ulChannelManagerId);
       if (event.ulChannelManagerId == kSyncChannels &&
           (node_type() & (HEARTBEAT_NODE | WITNESS_NODE)) == 0) {
+        // Whatever the decision, what the partner sent last may have stayed with this node.
+        PassOnWritesOfGonePartner(partner);
         SolvePartnerCmdSendFailure(partner, nullptr);
       }
       return;

@@ -43,6 +43,8 @@ CHADevice::~CHADevice() {
   WaitForClientDisconnections();
   // A request to a partner to leave reads the partners.
   partner_leave_requests_.WaitUntilNone();
+  // The passing on of a gone partner's writes reads this device's storage and partners.
+  gone_partner_writes_.WaitUntilNone();
   // A token copy's pool worker reads and writes through this device and asks its partners.
   if (m_pExtendedCopyFilter != nullptr) m_pExtendedCopyFilter->CloseTokenOperations();
   // The worker threads use everything below.

@@ -198,16 +198,20 @@ struct LeaveRequest {
 
 }  // namespace
 
+uint32_t CHADevice::HandToServiceThread(ssc::SynchronizedRoutine routine, void* context) {
+  ssc::SynchronizeRequest request{};
+  request.Size = sizeof request;
+  request.Routine = routine;
+  request.Context = context;
+  request.Value = 1;
+  return Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
+}
+
 void CHADevice::AskPartnerToLeave(const std::string& name) {
   if (GetDeviceClosingFlag()) return;
   auto* leave = new LeaveRequest{this, name};
-  ssc::SynchronizeRequest request{};
-  request.Size = sizeof request;
-  request.Routine = &CHADevice::AskPartnerToLeaveDispatch;
-  request.Context = leave;
-  request.Value = 1;
   partner_leave_requests_.Handing();
-  const uint32_t handed = Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
+  const uint32_t handed = HandToServiceThread(&CHADevice::AskPartnerToLeaveDispatch, leave);
   if (handed == 0) return;
   LogAlways("%s: The partner '%s' could not be asked to leave the mirror (error code %u).",
             "CHADevice::AskPartnerToLeave", name.c_str(), handed);

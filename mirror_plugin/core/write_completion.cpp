@@ -463,13 +463,16 @@ bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
     if (pass_on) {
       uint8_t scsi_status = 0;
       uint8_t sense[18] = {};
-      // The write keeps the stamp it came with and names the node it entered by, so it is
-      // ordered there as everywhere else, a tie of two nodes' clocks too.
+      // The write keeps the stamp it came with and names the node it entered by (the sender,
+      // or the node the sender names: a gone partner's write it passed on), so it is ordered
+      // there as everywhere else, a tie of two nodes' clocks too.
       const uint32_t version = partner->GetPartnerNodeVersion();
       const uint32_t stamp = version >= kStampedWritesPartnerVersion ? received.stamp : 0;
-      const uint8_t origin = version >= kPassedOnOriginPartnerVersion && sender != nullptr
-                                 ? PassedOnOrigin(sender->GetPriority())
-                                 : 0;
+      const uint8_t origin =
+          version < kPassedOnOriginPartnerVersion ? 0
+          : received.origin != 0                  ? received.origin
+          : sender != nullptr                     ? PassedOnOrigin(sender->GetPriority())
+                                                  : 0;
       const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
           &first_block, blocks, data, command.m_DataTransferLength,
           kPartnerWriteRetransmitted | uint32_t{origin} << kPartnerWriteOriginShift, &scsi_status,

@@ -98,7 +98,7 @@ std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) c
 }
 
 void WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
-                        std::vector<Range>* pieces) {
+                        bool relayed, std::vector<Range>* pieces) {
   Expire(os::CurrentClock().MonotonicMilliseconds());
   const uint64_t first_number = first_number_ + entries_.size();
   for (const Range& range : ranges) {
@@ -112,6 +112,7 @@ void WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Rang
     entry.first = range.first;
     entry.blocks = range.blocks;
     entry.stamp = stamp;
+    entry.relayed = relayed;
     for (uint64_t number : overlapping) {
       const Entry& other = entries_[number - first_number_];
       // An entry of the same stamp is another range of this very write.
@@ -155,22 +156,22 @@ WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin,
     }
   }
   std::vector<Range> pieces;
-  Insert(id, stamp, ranges, &pieces);
+  Insert(id, stamp, ranges, false, &pieces);
   return stamp;
 }
 
 std::vector<WriteOrder::Range> WriteOrder::Enter(const void* id, const Stamp& stamp,
-                                                 uint64_t first, uint32_t blocks) {
+                                                 uint64_t first, uint32_t blocks, bool relayed) {
   const Range range{first, blocks};
-  return Enter(id, stamp, std::span<const Range>(&range, 1));
+  return Enter(id, stamp, std::span<const Range>(&range, 1), relayed);
 }
 
 std::vector<WriteOrder::Range> WriteOrder::Enter(const void* id, const Stamp& stamp,
-                                                 std::span<const Range> ranges) {
+                                                 std::span<const Range> ranges, bool relayed) {
   std::lock_guard hold(lock_);
   Observe(stamp.clock);
   std::vector<Range> pieces;
-  Insert(id, stamp, ranges, &pieces);
+  Insert(id, stamp, ranges, relayed, &pieces);
   return pieces;
 }
 
@@ -238,6 +239,17 @@ bool WriteOrder::ArrivesInTime(uint32_t clock, uint64_t send_ms) const {
   const uint64_t age_ms = age_us > 0 ? static_cast<uint64_t>(age_us) / 1000 : 0;
   std::lock_guard hold(lock_);
   return age_ms + send_ms <= keep_ms_;
+}
+
+std::vector<WriteOrder::Entered> WriteOrder::EnteredOf(uint64_t origin) const {
+  std::vector<Entered> found;
+  std::lock_guard hold(lock_);
+  for (const Entry& entry : entries_) {
+    if (!entry.gone && !entry.relayed && entry.stamp.origin == origin) {
+      found.push_back({entry.stamp, {entry.first, entry.blocks}});
+    }
+  }
+  return found;
 }
 
 size_t WriteOrder::in_flight() const {

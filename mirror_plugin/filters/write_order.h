@@ -60,10 +60,13 @@ class WriteOrder {
   // leaves alone.
   Stamp EnterLocal(const void* id, uint64_t origin, std::span<const Range> ranges);
   // Enters a write stamped on another node under `id` and returns the pieces of its range, in
-  // order, that no later write has taken (none when later ones cover it all).
-  std::vector<Range> Enter(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks);
+  // order, that no later write has taken (none when later ones cover it all). `relayed`: a node
+  // other than the write's own passed it on (EnteredOf leaves it out).
+  std::vector<Range> Enter(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks,
+                           bool relayed = false);
   // The same for a write of several ranges: the pieces of each range in turn.
-  std::vector<Range> Enter(const void* id, const Stamp& stamp, std::span<const Range> ranges);
+  std::vector<Range> Enter(const void* id, const Stamp& stamp, std::span<const Range> ranges,
+                           bool relayed = false);
   // Returns once every earlier write that overlapped `id`'s pieces when it entered has ended
   // its storage write. Nothing for an identity not entered.
   void AwaitEarlier(const void* id);
@@ -76,6 +79,18 @@ class WriteOrder {
   // the keeping time after they were written, which was after this stamp. An older one would be
   // written whole there, over them.
   bool ArrivesInTime(uint32_t clock, uint64_t send_ms) const;
+
+  // A range of a write as this node entered it, with the write's stamp.
+  struct Entered {
+    Stamp stamp;
+    Range range;
+    bool operator==(const Entered&) const = default;
+  };
+  // The ranges of the writes stamped by `origin` that this node still holds entries of (being
+  // written, or written within about the keeping time), in the order they entered here, but for
+  // those another node relayed: what `origin` itself sent this node, which, once it has gone, it
+  // may have sent no other partner.
+  std::vector<Entered> EnteredOf(uint64_t origin) const;
 
   // The writes being written and the entries kept (for tests).
   size_t in_flight() const;
@@ -93,6 +108,7 @@ class WriteOrder {
     uint32_t blocks = 0;
     Stamp stamp;
     bool writing = true;
+    bool relayed = false;  // passed on by a node other than its own
     std::vector<uint64_t> awaited;  // numbers of earlier entries it waits for
     int length_class = 0;
     ByFirst::iterator at;  // in by_first_[length_class]
@@ -103,7 +119,7 @@ class WriteOrder {
   void Observe(uint32_t clock);
   // Enters one entry of each range under `id`, their numbers one run; appends each range's
   // pieces to `pieces` (with lock_ held).
-  void Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
+  void Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges, bool relayed,
               std::vector<Range>* pieces);
   // The numbers of the entries overlapping [first, first + blocks) (with lock_ held).
   std::vector<uint64_t> Overlapping(uint64_t first, uint32_t blocks) const;

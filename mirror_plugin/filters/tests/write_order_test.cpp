@@ -253,6 +253,33 @@ TEST(WriteOrderTest, WrittenEntriesAreKeptForTheKeepingTimeOnly) {
   EXPECT_EQ(order.kept(), 2u);
 }
 
+// What a node took of a partner that has gone: the ranges of that partner's writes, being
+// written or kept, each under its stamp (an UNMAP's ranges apiece), and none of another node's,
+// none another node relayed and none past the keeping time.
+TEST(WriteOrderTest, TheWritesOfOneNodeAreFoundWhileTheirEntriesAreKept) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use_clock(clock);
+  WriteOrder order(kKeepMs);
+  int old_write = 0, written = 0, writing = 0, unmap = 0, other = 0, relayed = 0;
+  order.Enter(&old_write, {100, 7}, 0, 4);
+  order.Finish(&old_write);
+  clock.Advance(kKeepMs + 1);
+  order.Enter(&written, {200, 7}, 8, 4);
+  order.Finish(&written);
+  order.Enter(&other, {250, 9}, 8, 4);
+  order.Enter(&writing, {300, 7}, 16, 2);
+  const Range ranges[] = {{40, 2}, {60, 3}};
+  order.Enter(&unmap, {400, 7}, ranges);
+  order.Enter(&relayed, {500, 7}, 80, 4, true);
+  using Entered = WriteOrder::Entered;
+  EXPECT_EQ(order.EnteredOf(7), (std::vector<Entered>{{{200, 7}, {8, 4}},
+                                                      {{300, 7}, {16, 2}},
+                                                      {{400, 7}, {40, 2}},
+                                                      {{400, 7}, {60, 3}}}));
+  EXPECT_EQ(order.EnteredOf(9), (std::vector<Entered>{{{250, 9}, {8, 4}}}));
+  EXPECT_EQ(order.EnteredOf(8), std::vector<Entered>{});
+}
+
 // A write its node sends again reaches the partners in time only while they still keep the
 // places of later writes, counted from its stamp: past that its node must not send it.
 TEST(WriteOrderTest, AWriteArrivesInTimeWhileThePartnersKeepTheLaterWritesPlaces) {

@@ -1,0 +1,126 @@
+// The writes a partner had in flight when it went. A client write of a partner reaches each of
+// the other nodes on a link of its own, so a partner killed (or cut off) in the middle of one may
+// have left it with one node and not with another: both count themselves in step, neither knows
+// what the other holds, and nobody marks the range (the node that would have decided about it
+// is gone). So once this node gives such a partner up, or loses every synchronisation link to
+// it, it passes its own copy of every range of that partner's writes its write order still holds
+// on to each partner in step, under the write's stamp and as the gone partner's write: a partner
+// that took the write writes the same bytes again, one that missed it takes it in its place in
+// the order (later writes keep the blocks they took there), and the survivors hold one copy.
+// The copy is read at the time of passing, under the block barrier, so it holds whatever later
+// writes have landed here as well; the receiver leaves out what later writes took, so a copy
+// older than one of them never overwrites it.
+#include <cinttypes>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kName[] = "CHADevice::PassOnWritesOfGonePartner";
+
+struct GonePartnerWrites {
+  CHADevice* device;
+  std::string partner;
+  std::vector<WriteOrder::Entered> writes;
+};
+
+}  // namespace
+
+void CHADevice::PassOnWritesOfGonePartner(CHAPartnerNode* gone) {
+  if (GetDeviceClosingFlag() || gone->GetNodeType() != SYNCH_MIRROR || !get_is_node_active()) {
+    return;
+  }
+  std::vector<WriteOrder::Entered> writes = m_WriteOrder.EnteredOf(WriteOrder::OriginOf(gone->Name()));
+  if (writes.empty()) return;
+  auto* pass = new GonePartnerWrites{this, gone->Name(), std::move(writes)};
+  gone_partner_writes_.Handing();
+  const uint32_t handed = HandToServiceThread(&CHADevice::PassOnWritesOfGonePartnerDispatch, pass);
+  if (handed == 0) return;
+  LogAlways("%s: The %zu ranges of the writes of the partner '%s' could not be passed on to the "
+            "partners in step (error code %u).",
+            kName, pass->writes.size(), pass->partner.c_str(), handed);
+  delete pass;
+  gone_partner_writes_.Done();
+}
+
+uint32_t CHADevice::PassOnWritesOfGonePartnerDispatch(void* context) {
+  const std::unique_ptr<GonePartnerWrites> pass(static_cast<GonePartnerWrites*>(context));
+  CHADevice* device = pass->device;
+  LogAlways("%s: The partner '%s' has gone: the %zu ranges of its last writes this node holds "
+            "are passed on to the partners in step.",
+            kName, pass->partner.c_str(), pass->writes.size());
+  for (const WriteOrder::Entered& write : pass->writes) {
+    if (!device->PassOnWriteOfGonePartner(pass->partner, write)) break;
+  }
+  device->gone_partner_writes_.Done();  // the device may go from here on
+  return 0;
+}
+
+bool CHADevice::PassOnWriteOfGonePartner(const std::string& gone_name,
+                                         const WriteOrder::Entered& write) {
+  if (GetDeviceClosingFlag() || !get_is_node_active()) return false;
+  const WriteOrder::Range& range = write.range;
+  const uint32_t block_size = StorageBlockSize();
+  const uint64_t bytes = uint64_t{range.blocks} * block_size;
+  if (block_size == 0 || bytes > UINT32_MAX) return true;
+  std::vector<uint8_t> data(static_cast<size_t>(bytes));
+  uint8_t status = ssc::kScsiGood;
+  uint8_t sense[ssc::kFixedSenseLength] = {};
+  // Under the barrier no write of these blocks is half done here.
+  m_BlocksBarrier.EnterBarrier(data.data(), range.first, range.blocks, false, false);
+  const uint32_t read = m_StorageDevice.SendReadWriteSscCommand(
+      range.first, range.blocks, block_size, data.data(), static_cast<uint32_t>(bytes), &status,
+      sense, false);
+  m_BlocksBarrier.LeaveBarrier(data.data());
+  if (read != 0 || status != ssc::kScsiGood) {
+    LogAlways("%s: The range (%" PRIu64 ", %u) could not be read (error code %u, SCSI status %u).",
+              kName, range.first, range.blocks, read, static_cast<uint32_t>(status));
+    return true;
+  }
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* gone = PartnerNamed(gone_name);
+  if (gone == nullptr) return false;  // removed meanwhile
+  const uint8_t origin = PassedOnOrigin(gone->GetPriority());
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  for (CHAPartnerNode* partner : partners) {
+    // A partner of an older version would take the write as this node's own, and one that is
+    // not in step here gets this node's writes from its synchronisation.
+    if (partner == gone || origin == 0 ||
+        partner->GetPartnerNodeVersion() < kPassedOnOriginPartnerVersion) {
+      continue;
+    }
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {
+      guard.release_reader();
+      continue;
+    }
+    uint64_t first = range.first;
+    uint8_t answer = 0;
+    uint8_t answer_sense[ssc::kFixedSenseLength] = {};
+    const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
+        &first, range.blocks, data.data(), static_cast<uint32_t>(bytes),
+        kPartnerWriteSynchronized | uint32_t{origin} << kPartnerWriteOriginShift, &answer,
+        answer_sense, write.stamp.clock);
+    guard.release_reader();
+    if (sent == 0 && answer == ssc::kScsiGood) continue;
+    LogAlways("%s: The range (%" PRIu64 ", %u) of a write of '%s' could not be passed on to the "
+              "partner '%s'; it is decided about as after a write it missed in step.",
+              kName, range.first, range.blocks, gone_name.c_str(), partner->Name());
+    // Counted in step here, it may serve the range without the write this node holds.
+    if (!SettleMissedWrite(partner, sent == 0, {range})) return false;
+  }
+  return true;
+}
+
+}  // namespace duplane
