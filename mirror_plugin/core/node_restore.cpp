@@ -358,6 +358,9 @@ uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vect
   m_StorageDevice.ResetIOErrorFlag();
   set_is_node_active(true);
   set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  // Synchronised, this node holds its synchroniser's copy: what it wrote alone before an unclean
+  // stop is gone, and what it writes from now on is marked as usual.
+  if (synchronizer != nullptr) own_writes_unmarked_ = false;
   if (GetNodeShutdownType() == NODE_SHUTDOWN_ALUA && m_pALUAFilter != nullptr) {
     m_pALUAFilter->impicit_change_access_state(m_ulAluaGroupId, kAluaActiveOptimized);
   }

@@ -45,11 +45,23 @@ void LogSnapshotReplacement() {
             kSyncStart);
 }
 
-// The fast type, or the full one when this copy may have lost what a write-back cache held at an
-// unclean stop or has seen I/O errors; a refusal when the cache cannot be asked.
-SettledRequest SettleFastType(CHAStorageDevice& storage, bool correct_shutdown) {
+// The fast type, or the full one when this copy may hold writes no partner has marked (this node
+// stopped uncleanly since it was last synchronised), may have lost what a write-back cache held
+// at an unclean stop, or has seen I/O errors; a refusal when the cache cannot be asked.
+SettledRequest SettleFastType(CHAStorageDevice& storage, bool correct_shutdown,
+                              bool own_writes_unmarked) {
   SettledRequest settled;
   settled.type = HA_SYNCH_TYPE_FAST;
+  if (own_writes_unmarked) {
+    // Its last writes reached its own storage and maybe no partner, and the marks that would
+    // have had them copied back died with the process: a fast run would leave them here alone.
+    LogAlways("%s: Synchronization method <HA_SYNCH_TYPE_FAST> will be changed to "
+              "<HA_SYNC_TYPE_FULL> because the local node has not been shut down gracefully "
+              "since it was last synchronized: the writes it made last may be on no partner.",
+              kSyncStart);
+    settled.type = HA_SYNC_TYPE_FULL;
+    return settled;
+  }
   if (!correct_shutdown) {
     const bool write_back = storage.HasCache();
     const uint32_t error = os::ThreadError();
@@ -79,7 +91,7 @@ SettledRequest SettleFastType(CHAStorageDevice& storage, bool correct_shutdown) 
 // The type the request goes out with, or the refusal of the requested one.
 SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
                                         bool replica_involved, bool fresh_unclean_tracker,
-                                        bool correct_shutdown) {
+                                        bool correct_shutdown, bool own_writes_unmarked) {
   const bool snapshots = storage.GetFeaturesInfo().bIsSnapshotSupported != 0;
   uint32_t type = requested;
   if (replica_involved) {
@@ -103,7 +115,7 @@ SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
         settled.snapshot_path = true;
         return settled;
       }
-      return SettleFastType(storage, correct_shutdown);
+      return SettleFastType(storage, correct_shutdown, own_writes_unmarked);
     case HA_SYNC_TYPE_SNAPSHOT:
     case HA_SYNC_TYPE_FULL_SNAPSHOT:
       if (!snapshots) {
@@ -388,7 +400,7 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
       m_StorageDevice, type, replica || synchronizer->GetNodeType() == ASYNCH_REPLICA,
       (tracking == 1 || tracking == 2) && !get_is_node_was_active() &&
           !node_correct_shutdown_.load(),
-      node_correct_shutdown_.load());
+      node_correct_shutdown_.load(), own_writes_unmarked_.load());
   if (settled.result != 0) return settled.result;
   LogAlways("%s: Shutdown node before sending synchronization request!", kSyncStart);
   ShutdownCurrentNode(true, true, nullptr, true);
@@ -422,7 +434,8 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
       LogAlways("%s: No synchronous snapshot to synchronize from, the fast synchronization is "
                 "asked instead.",
                 kSyncStart);
-      const SettledRequest fast = SettleFastType(m_StorageDevice, node_correct_shutdown_.load());
+      const SettledRequest fast = SettleFastType(m_StorageDevice, node_correct_shutdown_.load(),
+                                                 own_writes_unmarked_.load());
       if (fast.result != 0) return fast.result;
       sent = synchronizer->SendSynchronizationRequestCommand(static_cast<uint8_t>(fast.type), 0,
                                                              false);
