@@ -212,6 +212,76 @@ TEST_F(MirrorFaultTest, AWriteOnlyOnePartnerTookIsOnEveryNodeOrNoneOnceAllAreBac
       << Output();
 }
 
+// Three nodes, node 2's synchronisation links cut to the partners a row names (the heartbeat
+// stays), one write through node 2, and node 2 killed once the write stands on the nodes the
+// row expects it on, before any decision about the cut: nobody but the dead node knew who took
+// it. Once node 2 is back and all three are in step, every node holds the same bytes there:
+// the write (never acknowledged) or what stood before it. (Node 3 took the write, node 1 did
+// not, and both stayed in step with different data there; node 2's rejoin kept it.)
+struct DeadWriter {
+  const char* name;
+  std::vector<size_t> cut_from_2;  // the partners node 2's synchronisation links to are cut
+  std::vector<size_t> holding;     // the nodes whose image holds the write before the kill
+};
+
+void PrintTo(const DeadWriter& row, std::ostream* out) { *out << row.name; }
+
+class DeadWriterTest : public MirrorFaultTest, public ::testing::WithParamInterface<DeadWriter> {};
+
+TEST_P(DeadWriterTest, AWriteWhoseNodeDiedBeforeItsDecisionIsOnEveryNodeOrNone) {
+  const DeadWriter& row = GetParam();
+  StartMirror(3);
+  if (IsSkipped() || HasFatalFailure()) return;
+  auto client = ServingSession(*mirror_, 2, kProbeInitiator);
+  ASSERT_TRUE(client) << Output();
+  std::vector<uint8_t> before = RandomBytes(kProbeBytes, 1303);
+  ASSERT_TRUE(WriteThrough(client.get(), kProbeBlock, before)) << Output();
+  std::string error;
+  for (size_t partner : row.cut_from_2) {
+    ASSERT_TRUE(bed_->CutBoth(2, partner, Channel::kSync, kCutLimit, &error)) << error;
+  }
+  const std::vector<uint8_t> across = RandomBytes(kProbeBytes, 1304);
+  std::thread writing([&client, across] {
+    std::vector<uint8_t> data = across;
+    WriteThrough(client.get(), kProbeBlock, data);  // node 2 dies before it answers
+  });
+  // The write waits at node 2 for the partners behind the cut, a partner-command time-out,
+  // before anything is decided: the kill comes as soon as the write stands where it went.
+  const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+  const auto stands = [&] {
+    return std::all_of(row.holding.begin(), row.holding.end(), [&](size_t n) {
+      return ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == across;
+    });
+  };
+  while (!stands() && std::chrono::steady_clock::now() < deadline) {
+  }
+  const bool stood = stands();
+  mirror_->nodes().Kill(2);
+  writing.join();
+  ASSERT_TRUE(stood) << "the write never stood on the nodes it went to" << Output();
+  // What the dead node's kernel still held to send goes with it, as with the machine: its
+  // connections are ended, else their last data would reach the partners once the cut heals.
+  ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
+  EXPECT_TRUE(first == across || first == before) << "node 1 holds neither write" << Output();
+  for (size_t n = 2; n <= 3; ++n) {
+    EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == first)
+        << "nodes 1 and " << n << " hold different data where the write went (node 1 "
+        << (first == across ? "the write" : "what stood before") << ")" << Output();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, DeadWriterTest,
+                         ::testing::Values(DeadWriter{"ItReachedOnePartner", {1}, {2, 3}},
+                                           DeadWriter{"ItReachedNoPartner", {1, 3}, {2}}),
+                         [](const ::testing::TestParamInfo<DeadWriter>& row) {
+                           return std::string(row.param.name);
+                         });
+
 // Writes of every kind that overlap each other, sent through every node at once while the
 // synchronisation link between two nodes is cut (the heartbeat stays), decided about and then
 // restored: the clients go on through the nodes that keep the device, and once all are back in
