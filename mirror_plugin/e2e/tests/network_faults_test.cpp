@@ -181,13 +181,57 @@ TEST_F(MirrorFaultTest, AnUnmapAPartnerMissedIsAnsweredOnlyOnceThePartnerIsDecid
   if (unmapped) EXPECT_TRUE(first == zeros) << "an acknowledged UNMAP is lost" << Output();
 }
 
-// Three nodes, the synchronisation link between nodes 1 and 2 cut (the heartbeat stays), one
-// write through node 2: node 3 takes it, node 1 does not, and a node of the two is decided out;
-// when node 2 loses, its client is not told GOOD. Once all are back in step every node holds
-// one copy of the blocks (the acknowledged write where it was). (Node 2 out, nobody told node 3
-// that node 1 lacked the blocks: nodes 1 and 3 both stayed in step with different data there,
-// and node 2's rejoin kept it.)
-TEST_F(MirrorFaultTest, AWriteOnlyOnePartnerTookIsOnEveryNodeOrNoneOnceAllAreBack) {
+// Three nodes, node 2's synchronisation links to the partners a row names cut (the heartbeat
+// stays), one write through node 2: the partners behind the cut do not take it, the others do.
+// Then either node 2 or those behind the cut are decided out (when node 2 loses, its client is
+// not told GOOD), or, in the rows that kill it, node 2 dies once the write stands where it went,
+// before any decision: nobody but the dead node knew who took it. Once all are back in step
+// every node holds one copy of the blocks: the acknowledged write where it was, else the write
+// or what stood before. (Node 2 out after a cut to node 1 alone, nobody told node 3 that node 1
+// lacked the blocks, and node 2 killed, nobody could: nodes 1 and 3 both stayed in step with
+// different data there, and node 2's rejoin kept it; node 2 killed with the write on its own
+// storage alone, its fast rejoin kept it there.)
+struct WriteAcrossACut {
+  const char* name;
+  std::vector<size_t> cut_from_2;  // the partners node 2's synchronisation links to are cut
+  bool killed;                     // node 2 is killed before any decision, then started again
+  std::vector<size_t> holding;     // (killed) the nodes whose image holds the write by then
+};
+
+void PrintTo(const WriteAcrossACut& row, std::ostream* out) { *out << row.name; }
+
+class WriteAcrossACutTest : public MirrorFaultTest,
+                            public ::testing::WithParamInterface<WriteAcrossACut> {
+ protected:
+  // Node 2 killed with the write `data` out: once the write stands on `holding`, while node 2
+  // still waits for the partners behind the cut (a partner-command time-out).
+  void KillWhileWriting(iscsi_context* client, const std::vector<uint8_t>& data,
+                        const std::vector<size_t>& holding) {
+    std::thread writing([client, data] {
+      std::vector<uint8_t> sent = data;
+      WriteThrough(client, kProbeBlock, sent);  // node 2 dies before it answers
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+    const auto stands = [&] {
+      return std::all_of(holding.begin(), holding.end(), [&](size_t n) {
+        return ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == data;
+      });
+    };
+    while (!stands() && std::chrono::steady_clock::now() < deadline) {
+    }
+    const bool stood = stands();
+    mirror_->nodes().Kill(2);
+    writing.join();
+    ASSERT_TRUE(stood) << "the write never stood on the nodes it went to" << Output();
+    // What the dead node's kernel still held to send goes with it, as with the machine: its
+    // connections are ended, else their last data would reach the partners once the cut heals.
+    std::string error;
+    ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
+  }
+};
+
+TEST_P(WriteAcrossACutTest, AWriteOnlySomeNodesTookIsOnEveryNodeOrNoneOnceAllAreBack) {
+  const WriteAcrossACut& row = GetParam();
   StartMirror(3);
   if (IsSkipped() || HasFatalFailure()) return;
   auto client = ServingSession(*mirror_, 2, kProbeInitiator);
@@ -195,92 +239,42 @@ TEST_F(MirrorFaultTest, AWriteOnlyOnePartnerTookIsOnEveryNodeOrNoneOnceAllAreBac
   std::vector<uint8_t> before = RandomBytes(kProbeBytes, 1301);
   ASSERT_TRUE(WriteThrough(client.get(), kProbeBlock, before)) << Output();
   std::string error;
-  ASSERT_TRUE(bed_->CutBoth(1, 2, Channel::kSync, kCutLimit, &error)) << error;
+  for (size_t partner : row.cut_from_2) {
+    ASSERT_TRUE(bed_->CutBoth(2, partner, Channel::kSync, kCutLimit, &error)) << error;
+  }
   std::vector<uint8_t> across = RandomBytes(kProbeBytes, 1302);
-  const bool acknowledged = WriteThrough(client.get(), kProbeBlock, across);
+  bool acknowledged = false;
+  if (row.killed) {
+    KillWhileWriting(client.get(), across, row.holding);
+    if (HasFatalFailure()) return;
+  } else {
+    acknowledged = WriteThrough(client.get(), kProbeBlock, across);
+  }
   ASSERT_TRUE(bed_->Heal(&error)) << error;
+  if (row.killed) {
+    ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  }
   ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
   ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
   const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
   for (size_t n = 2; n <= 3; ++n) {
     EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == first)
         << "nodes 1 and " << n << " hold different data where the write went ("
-        << (acknowledged ? "acknowledged" : "not acknowledged") << ")" << Output();
+        << (acknowledged ? "acknowledged" : "not acknowledged") << ", node 1 "
+        << (first == across ? "the write" : "not the write") << ")" << Output();
   }
   EXPECT_TRUE(first == across || (!acknowledged && first == before))
       << "the blocks hold neither write" << (acknowledged ? ", the last acknowledged" : "")
       << Output();
 }
 
-// Three nodes, node 2's synchronisation links cut to the partners a row names (the heartbeat
-// stays), one write through node 2, and node 2 killed once the write stands on the nodes the
-// row expects it on, before any decision about the cut: nobody but the dead node knew who took
-// it. Once node 2 is back and all three are in step, every node holds the same bytes there:
-// the write (never acknowledged) or what stood before it. (Node 3 took the write, node 1 did
-// not, and both stayed in step with different data there; node 2's rejoin kept it.)
-struct DeadWriter {
-  const char* name;
-  std::vector<size_t> cut_from_2;  // the partners node 2's synchronisation links to are cut
-  std::vector<size_t> holding;     // the nodes whose image holds the write before the kill
-};
-
-void PrintTo(const DeadWriter& row, std::ostream* out) { *out << row.name; }
-
-class DeadWriterTest : public MirrorFaultTest, public ::testing::WithParamInterface<DeadWriter> {};
-
-TEST_P(DeadWriterTest, AWriteWhoseNodeDiedBeforeItsDecisionIsOnEveryNodeOrNone) {
-  const DeadWriter& row = GetParam();
-  StartMirror(3);
-  if (IsSkipped() || HasFatalFailure()) return;
-  auto client = ServingSession(*mirror_, 2, kProbeInitiator);
-  ASSERT_TRUE(client) << Output();
-  std::vector<uint8_t> before = RandomBytes(kProbeBytes, 1303);
-  ASSERT_TRUE(WriteThrough(client.get(), kProbeBlock, before)) << Output();
-  std::string error;
-  for (size_t partner : row.cut_from_2) {
-    ASSERT_TRUE(bed_->CutBoth(2, partner, Channel::kSync, kCutLimit, &error)) << error;
-  }
-  const std::vector<uint8_t> across = RandomBytes(kProbeBytes, 1304);
-  std::thread writing([&client, across] {
-    std::vector<uint8_t> data = across;
-    WriteThrough(client.get(), kProbeBlock, data);  // node 2 dies before it answers
-  });
-  // The write waits at node 2 for the partners behind the cut, a partner-command time-out,
-  // before anything is decided: the kill comes as soon as the write stands where it went.
-  const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
-  const auto stands = [&] {
-    return std::all_of(row.holding.begin(), row.holding.end(), [&](size_t n) {
-      return ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == across;
-    });
-  };
-  while (!stands() && std::chrono::steady_clock::now() < deadline) {
-  }
-  const bool stood = stands();
-  mirror_->nodes().Kill(2);
-  writing.join();
-  ASSERT_TRUE(stood) << "the write never stood on the nodes it went to" << Output();
-  // What the dead node's kernel still held to send goes with it, as with the machine: its
-  // connections are ended, else their last data would reach the partners once the cut heals.
-  ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
-  ASSERT_TRUE(bed_->Heal(&error)) << error;
-  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
-  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
-  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
-  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
-  EXPECT_TRUE(first == across || first == before) << "node 1 holds neither write" << Output();
-  for (size_t n = 2; n <= 3; ++n) {
-    EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == first)
-        << "nodes 1 and " << n << " hold different data where the write went (node 1 "
-        << (first == across ? "the write" : "what stood before") << ")" << Output();
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kills, DeadWriterTest,
-                         ::testing::Values(DeadWriter{"ItReachedOnePartner", {1}, {2, 3}},
-                                           DeadWriter{"ItReachedNoPartner", {1, 3}, {2}}),
-                         [](const ::testing::TestParamInfo<DeadWriter>& row) {
-                           return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, WriteAcrossACutTest,
+    ::testing::Values(WriteAcrossACut{"OnePartnerCutOff", {1}, false, {}},
+                      WriteAcrossACut{"BothPartnersCutOff", {1, 3}, false, {}},
+                      WriteAcrossACut{"KilledWhenOnePartnerTookIt", {1}, true, {2, 3}},
+                      WriteAcrossACut{"KilledWhenNoPartnerTookIt", {1, 3}, true, {2}}),
+    [](const ::testing::TestParamInfo<WriteAcrossACut>& row) { return std::string(row.param.name); });
 
 // Writes of every kind that overlap each other, sent through every node at once while the
 // synchronisation link between two nodes is cut (the heartbeat stays), decided about and then
