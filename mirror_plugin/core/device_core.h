@@ -1071,8 +1071,19 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);
   void NotePerformanceDegradation(bool storage_timeout);
   // Marks `partner` shut down and not synchronized in the header, a synchronous one once every
-  // other synchronous partner in step has been told that it is out.
+  // other synchronous partner in step has been told that it is out: with the ranges of the
+  // missed write this thread's decision is about (missed_write_notice_), else with none.
   void ShutdownPartner(CHAPartnerNode* partner);
+  // The ranges of the missed write that a decision on this thread is about (SettleMissedWrite):
+  // a partner that the decision gives up is announced to the others with them, never first
+  // with none, so that no partner counts it out, and synchronises it, before the ranges are
+  // marked there. `told`: every other partner in step heard them so.
+  struct MissedWriteNotice {
+    const CHAPartnerNode* partner = nullptr;
+    const std::vector<WriteOrder::Range>* ranges = nullptr;
+    bool told = false;
+  };
+  static thread_local MissedWriteNotice* missed_write_notice_;
   // The resolution's end for this node: event 798 or 791, the shutdown and the flag.
   void ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout, bool* shutdown);
 

@@ -204,28 +204,48 @@ void CHADevice::NotePerformanceDegradation(bool storage_timeout) {
   }
 }
 
+thread_local CHADevice::MissedWriteNotice* CHADevice::missed_write_notice_ = nullptr;
+
 void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
   const PartnerCommandBudget::Lifted unbounded;
   // A synchronous partner may come back by the synchronisation of another one, which keeps the
   // partner's missed writes only while it counts the partner out: until then it takes this
   // node's writes as ones the partner has too. So the others in step are told first (a
-  // failed-write notice of no range), before this node takes a write without the partner.
+  // failed-write notice), before this node takes a write without the partner: of the ranges of
+  // the write the decision is about, when there is one, so that they are marked there as the
+  // partner is counted out (a notice of no range first let a synchronisation start there that
+  // missed them), else of no range.
+  MissedWriteNotice* notice =
+      missed_write_notice_ != nullptr && missed_write_notice_->partner == partner
+          ? missed_write_notice_
+          : nullptr;
+  const std::vector<WriteOrder::Range> no_range{{0, 0}};
+  const std::vector<WriteOrder::Range>& ranges = notice != nullptr ? *notice->ranges : no_range;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<CHAPartnerNode*> others;
   if (node_type() == SYNCH_MIRROR && partner->GetNodeType() == SYNCH_MIRROR) {
     GetPartnerNodes(&others, SYNCH_MIRROR);
   }
+  bool all_told = true;
   for (CHAPartnerNode* other : others) {
     if (other == partner || other->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) continue;
     MRSW_Lock& guard = other->GetStartSynchronizationGuard();
     guard.enter_reader();
-    const uint32_t told = other->SendPartnerRemoteWriteFailedNotifyCommand(partner->Name(), 0, 0);
+    uint32_t told = 0;
+    for (const WriteOrder::Range& range : ranges) {
+      if (told == 0) {
+        told = other->SendPartnerRemoteWriteFailedNotifyCommand(partner->Name(), range.first,
+                                                                range.blocks);
+      }
+    }
     guard.release_reader();
     if (told != 0) {
+      all_told = false;
       LogAlways("%s: The partner '%s' could not be told that '%s' is out (error code %u).", kSolve,
                 other->Name(), partner->Name(), told);
     }
   }
+  if (notice != nullptr) notice->told = all_told;
   partner->ShutdownNode();
   UpdateHdrStatus(partner, 0, false, false);
 }

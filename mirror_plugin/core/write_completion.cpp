@@ -289,21 +289,28 @@ bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
   const uint64_t give_ups = partner->GiveUps();
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   bool shutdown = false;
+  // A decision that gives the partner up tells the others of these ranges as it does.
+  MissedWriteNotice notice{partner, &ranges};
+  missed_write_notice_ = &notice;
   SolvePartnerCmdSendFailure(partner, &shutdown);
+  missed_write_notice_ = nullptr;
   if (shutdown) {
     // This node is out, its client not told GOOD, but the partners that took the write hold it
     // and the partner that missed it does not, while both count themselves in step: they would
     // serve two versions of the ranges, and this node's rejoin would copy only its own marks.
     // So they hear that the partner missed it, as when this node goes on: they count it out,
     // mark the ranges for it and ask it to leave, and its synchronisation brings it their data.
-    for (const WriteOrder::Range& range : ranges) {
-      TellPartnersOfMissedWrite(partner, nullptr, range.first, range.blocks, false);
+    if (!notice.told) {
+      for (const WriteOrder::Range& range : ranges) {
+        TellPartnersOfMissedWrite(partner, nullptr, range.first, range.blocks, false);
+      }
     }
     return false;
   }
   const bool back_in_step =
       partner->GiveUps() != give_ups && partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
-  return back_in_step || record();
+  // Marked here before the decision, and told there already when it gave the partner up.
+  return back_in_step || notice.told || record();
 }
 
 void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {

@@ -344,14 +344,18 @@ TEST_P(LostDecisionTest, ThePartnerThatTookTheWriteHearsThatTheOtherMissedIt) {
   EXPECT_EQ(device_->failures().front(), 3u);
   EXPECT_EQ(MarkedBlocks(node), 2u);
   EXPECT_EQ(WriteTypes(answering), std::vector<uint8_t>(2, kPartnerWriteSynchronized));
-  std::vector<std::vector<uint8_t>> ranged;
+  std::vector<std::vector<uint8_t>> notices, ranged;
   for (const ArrivedCommand& arrived : answering.lun().Arrived()) {
     if (arrived.cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND &&
-        arrived.cdb[1] == COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY &&
-        arrived.data != EncodeFailedWriteRecord(kPartnerTarget, 0, 0)) {
-      ranged.push_back(arrived.data);
+        arrived.cdb[1] == COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY) {
+      notices.push_back(arrived.data);
+      if (arrived.data != EncodeFailedWriteRecord(kPartnerTarget, 0, 0)) ranged.push_back(arrived.data);
     }
   }
+  // The first it hears names the range: counted out on a notice of none, the silent partner
+  // could be synchronised from it before the range is marked there.
+  ASSERT_FALSE(notices.empty());
+  EXPECT_NE(notices.front(), EncodeFailedWriteRecord(kPartnerTarget, 0, 0));
   std::vector<std::vector<uint8_t>> expected{EncodeFailedWriteRecord(kPartnerTarget, kWrittenBlock, 2),
                                              EncodeFailedWriteRecord(kPartnerTarget, kOtherBlock, 1)};
   std::sort(ranged.begin(), ranged.end());
