@@ -241,9 +241,11 @@ bool WriteOrder::ArrivesInTime(uint32_t clock, uint64_t send_ms) const {
   return age_ms + send_ms <= keep_ms_;
 }
 
-std::vector<WriteOrder::Entered> WriteOrder::EnteredOf(uint64_t origin) const {
+std::vector<WriteOrder::Entered> WriteOrder::EnteredOf(uint64_t origin) {
   std::vector<Entered> found;
   std::lock_guard hold(lock_);
+  // Entries go at the next write's entry; a device that wrote nothing since still holds them.
+  Expire(os::CurrentClock().MonotonicMilliseconds());
   for (const Entry& entry : entries_) {
     if (!entry.gone && !entry.relayed && entry.stamp.origin == origin) {
       found.push_back({entry.stamp, {entry.first, entry.blocks}});

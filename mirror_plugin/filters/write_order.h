@@ -87,10 +87,10 @@ class WriteOrder {
     bool operator==(const Entered&) const = default;
   };
   // The ranges of the writes stamped by `origin` that this node still holds entries of (being
-  // written, or written within about the keeping time), in the order they entered here, but for
+  // written, or written within the keeping time), in the order they entered here, but for
   // those another node relayed: what `origin` itself sent this node, which, once it has gone, it
   // may have sent no other partner.
-  std::vector<Entered> EnteredOf(uint64_t origin) const;
+  std::vector<Entered> EnteredOf(uint64_t origin);
 
   // The writes being written and the entries kept (for tests).
   size_t in_flight() const;

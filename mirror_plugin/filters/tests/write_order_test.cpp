@@ -278,6 +278,10 @@ TEST(WriteOrderTest, TheWritesOfOneNodeAreFoundWhileTheirEntriesAreKept) {
                                                       {{400, 7}, {60, 3}}}));
   EXPECT_EQ(order.EnteredOf(9), (std::vector<Entered>{{{250, 9}, {8, 4}}}));
   EXPECT_EQ(order.EnteredOf(8), std::vector<Entered>{});
+  // Past the keeping time with nothing entered since, only the write still being written stays.
+  order.Finish(&unmap);
+  clock.Advance(kKeepMs + 1);
+  EXPECT_EQ(order.EnteredOf(7), (std::vector<Entered>{{{300, 7}, {16, 2}}}));
 }
 
 // A write its node sends again reaches the partners in time only while they still keep the
