@@ -887,6 +887,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool ClaimStorageFailureReport() { return !storage_failure_reported_.exchange(true); }
   // The node was shut down cleanly before this run (read from the header at creation).
   void set_is_node_correct_shutdown(bool value);
+  // This node stopped uncleanly and has not been synchronised since (own_writes_unmarked_).
+  void set_own_writes_unmarked(bool value) { own_writes_unmarked_ = value; }
   // Writes a node's synchronisation verdict (1 SYNC, 0 NOT_SYNC) into its header entry: the
   // partner's, or this node's own for null. A node that is not synchronized itself records only
   // SYNC unless forced; a replica's entry is never written; with `deferred` the caller saves.

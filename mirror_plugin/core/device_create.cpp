@@ -222,7 +222,7 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
   UpdateScsiParams();
   HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
   set_is_node_correct_shutdown(local.GetShut());
-  own_writes_unmarked_ = !local.GetShut();
+  set_own_writes_unmarked(!local.GetShut());
   if (HeaderNodeRef share = local.GetChild("sync_traffic_share")) {
     sync_traffic_share_ = share.GetNumber();
   }

@@ -423,7 +423,9 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
                 kSyncStart, read);
       return os::kErrorNotReady;
     }
-    if (last.sync_id != 0) {
+    // A snapshot run copies the synchronizer's changes since the snapshot, not what this node
+    // wrote alone before an unclean stop: that node asks for the full run instead.
+    if (last.sync_id != 0 && !own_writes_unmarked_.load()) {
       sent = synchronizer->SendSynchronizationRequestCommand(HA_SYNC_TYPE_SNAPSHOT, last.sync_id,
                                                              false);
     } else {
@@ -431,9 +433,11 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
       // changes): a snapshot run has nothing to start from and the synchronizer refuses it, so
       // the node would ask again every few seconds for ever. The synchronizer's change bitmap
       // of this node holds what it missed.
-      LogAlways("%s: No synchronous snapshot to synchronize from, the fast synchronization is "
-                "asked instead.",
-                kSyncStart);
+      if (last.sync_id == 0) {
+        LogAlways("%s: No synchronous snapshot to synchronize from, the fast synchronization is "
+                  "asked instead.",
+                  kSyncStart);
+      }
       const SettledRequest fast = SettleFastType(m_StorageDevice, node_correct_shutdown_.load(),
                                                  own_writes_unmarked_.load());
       if (fast.result != 0) return fast.result;

@@ -319,6 +319,42 @@ TEST_F(SynchronizationStartTest, FastAfterAnUncleanShutdownWithAWriteBackCacheIs
   }
 }
 
+// A node back from an unclean stop that no synchronisation has brought in step since may hold
+// writes it made alone, of which no partner holds a mark: a fast run, or a snapshot run from
+// its last synchronous snapshot, would leave them there, so it asks for the full run, with
+// storage snapshots or without. Once a synchronisation has restored it, fast runs are asked
+// again.
+TEST_F(SynchronizationStartTest, AFastRequestAfterAnUncleanStopIsSentAsFullUntilASynchronisationRestoresTheNode) {
+  struct Case {
+    const char* what;
+    bool snapshots;
+    bool unmarked;
+    SentRequest sent;
+  };
+  const Case cases[] = {
+      {"unclean, no storage snapshots", false, true, {HA_SYNC_TYPE_FULL, 0}},
+      {"unclean, from a synchronous snapshot", true, true, {HA_SYNC_TYPE_FULL, 0}},
+      {"restored since, no storage snapshots", false, false, {HA_SYNCH_TYPE_FAST, 0}},
+      {"restored since, from a synchronous snapshot", true, false, {HA_SYNC_TYPE_SNAPSHOT, 9}},
+  };
+  for (const Case& c : cases) {
+    Make(SYNCH_MIRROR);
+    snapshots_ = c.snapshots;
+    Script();
+    CHAPartnerNode* synchronizer = Synchronizer(2);
+    if (c.snapshots) AnswerPartnerList(lun(partners_.size() - 1), {9});
+    device_->set_is_node_correct_shutdown(true);
+    device_->set_own_writes_unmarked(true);
+    if (!c.unmarked) {
+      ASSERT_EQ(device_->RestoreCurrentNode(synchronizer), 0u) << c.what;
+      device_->ShutdownCurrentNode(true, true, nullptr, true);
+    }
+    storage_.requests.clear();
+    EXPECT_EQ(device_->SynchronizeCurrentNode(kPartnerTarget, HA_SYNCH_TYPE_FAST, 0), 0u) << c.what;
+    EXPECT_EQ(SentRequests(lun(partners_.size() - 1)), std::vector<SentRequest>{c.sent}) << c.what;
+  }
+}
+
 TEST_F(SynchronizationStartTest, AFastRequestOfANeverActiveNodeWithItsTrackerRunningIsSentAsFull) {
   device_ = std::make_unique<DispatchDevice>(SYNCH_MIRROR);
   ASSERT_EQ(device_->BindStorage(&record_), 0u);
