@@ -1277,9 +1277,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // out of the mirror.
   void PassOnWritesOfGonePartner(CHAPartnerNode* gone);
   static uint32_t PassOnWritesOfGonePartnerDispatch(void* request);
-  // One range of them: false once nothing more is to be passed on (this node left, or the
+  // One range of them, in pieces of a bounded size (a range too long to be sent as data is
+  // logged and left): false once nothing more is to be passed on (this node left, or the
   // partner was removed).
   bool PassOnWriteOfGonePartner(const std::string& gone_name, const WriteOrder::Entered& write);
+  bool PassOnPieceOfGonePartner(const std::string& gone_name, const WriteOrder::Stamp& stamp,
+                                const WriteOrder::Range& piece);
   uint32_t OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SetUnitAttention(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(

@@ -10,6 +10,7 @@
 // The copy is read at the time of passing, under the block barrier, so it holds whatever later
 // writes have landed here as well; the receiver leaves out what later writes took, so a copy
 // older than one of them never overwrites it.
+#include <algorithm>
 #include <cinttypes>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ namespace duplane {
 namespace {
 
 constexpr char kName[] = "CHADevice::PassOnWritesOfGonePartner";
+// What one partner write of the passing on carries at most, and the longest range passed on.
+constexpr uint32_t kGonePartnerPieceBytes = 1u << 20;
+constexpr uint64_t kGonePartnerWriteMostBytes = uint64_t{64} << 20;
 
 struct GonePartnerWrites {
   CHADevice* device;
@@ -67,23 +71,42 @@ uint32_t CHADevice::PassOnWritesOfGonePartnerDispatch(void* context) {
 
 bool CHADevice::PassOnWriteOfGonePartner(const std::string& gone_name,
                                          const WriteOrder::Entered& write) {
-  if (GetDeviceClosingFlag() || !get_is_node_active()) return false;
   const WriteOrder::Range& range = write.range;
   const uint32_t block_size = StorageBlockSize();
-  const uint64_t bytes = uint64_t{range.blocks} * block_size;
-  if (block_size == 0 || bytes > UINT32_MAX) return true;
-  std::vector<uint8_t> data(static_cast<size_t>(bytes));
+  if (block_size == 0) return true;
+  // A long UNMAP or WRITE SAME would be sent as that many bytes of data: past the bound it is
+  // left, as before (logged), rather than hold the memory and the links for it.
+  if (uint64_t{range.blocks} * block_size > kGonePartnerWriteMostBytes) {
+    LogAlways("%s: The range (%" PRIu64 ", %u) of a write of '%s' is too long to be passed on.",
+              kName, range.first, range.blocks, gone_name.c_str());
+    return true;
+  }
+  // Passed on piece by piece, each under the write's stamp (a piece is a range of the write).
+  const uint32_t step = std::max<uint32_t>(1, kGonePartnerPieceBytes / block_size);
+  for (uint64_t first = range.first; first < range.first + range.blocks; first += step) {
+    const uint32_t blocks =
+        static_cast<uint32_t>(std::min<uint64_t>(step, range.first + range.blocks - first));
+    if (!PassOnPieceOfGonePartner(gone_name, write.stamp, {first, blocks})) return false;
+  }
+  return true;
+}
+
+bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const WriteOrder::Stamp& stamp,
+                                         const WriteOrder::Range& piece) {
+  if (GetDeviceClosingFlag() || !get_is_node_active()) return false;
+  const uint32_t block_size = StorageBlockSize();
+  const uint32_t bytes = piece.blocks * block_size;
+  std::vector<uint8_t> data(bytes);
   uint8_t status = ssc::kScsiGood;
   uint8_t sense[ssc::kFixedSenseLength] = {};
   // Under the barrier no write of these blocks is half done here.
-  m_BlocksBarrier.EnterBarrier(data.data(), range.first, range.blocks, false, false);
+  m_BlocksBarrier.EnterBarrier(data.data(), piece.first, piece.blocks, false, false);
   const uint32_t read = m_StorageDevice.SendReadWriteSscCommand(
-      range.first, range.blocks, block_size, data.data(), static_cast<uint32_t>(bytes), &status,
-      sense, false);
+      piece.first, piece.blocks, block_size, data.data(), bytes, &status, sense, false);
   m_BlocksBarrier.LeaveBarrier(data.data());
   if (read != 0 || status != ssc::kScsiGood) {
     LogAlways("%s: The range (%" PRIu64 ", %u) could not be read (error code %u, SCSI status %u).",
-              kName, range.first, range.blocks, read, static_cast<uint32_t>(status));
+              kName, piece.first, piece.blocks, read, static_cast<uint32_t>(status));
     return true;
   }
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
@@ -105,20 +128,20 @@ bool CHADevice::PassOnWriteOfGonePartner(const std::string& gone_name,
       guard.release_reader();
       continue;
     }
-    uint64_t first = range.first;
+    uint64_t first = piece.first;
     uint8_t answer = 0;
     uint8_t answer_sense[ssc::kFixedSenseLength] = {};
     const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
-        &first, range.blocks, data.data(), static_cast<uint32_t>(bytes),
+        &first, piece.blocks, data.data(), bytes,
         kPartnerWriteSynchronized | uint32_t{origin} << kPartnerWriteOriginShift, &answer,
-        answer_sense, write.stamp.clock);
+        answer_sense, stamp.clock);
     guard.release_reader();
     if (sent == 0 && answer == ssc::kScsiGood) continue;
     LogAlways("%s: The range (%" PRIu64 ", %u) of a write of '%s' could not be passed on to the "
               "partner '%s'; it is decided about as after a write it missed in step.",
-              kName, range.first, range.blocks, gone_name.c_str(), partner->Name());
+              kName, piece.first, piece.blocks, gone_name.c_str(), partner->Name());
     // Counted in step here, it may serve the range without the write this node holds.
-    if (!SettleMissedWrite(partner, sent == 0, {range})) return false;
+    if (!SettleMissedWrite(partner, sent == 0, {piece})) return false;
   }
   return true;
 }

@@ -196,6 +196,7 @@ struct WriteAcrossACut {
   std::vector<size_t> cut_from_2;  // the partners node 2's synchronisation links to are cut
   bool killed;                     // node 2 is killed before any decision, then started again
   std::vector<size_t> holding;     // (killed) the nodes whose image holds the write by then
+  size_t bytes;                    // the write's length
 };
 
 void PrintTo(const WriteAcrossACut& row, std::ostream* out) { *out << row.name; }
@@ -207,6 +208,7 @@ class WriteAcrossACutTest : public MirrorFaultTest,
   // still waits for the partners behind the cut (a partner-command time-out).
   void KillWhileWriting(iscsi_context* client, const std::vector<uint8_t>& data,
                         const std::vector<size_t>& holding) {
+    const size_t bytes = data.size();
     std::thread writing([client, data] {
       std::vector<uint8_t> sent = data;
       WriteThrough(client, kProbeBlock, sent);  // node 2 dies before it answers
@@ -214,7 +216,7 @@ class WriteAcrossACutTest : public MirrorFaultTest,
     const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
     const auto stands = [&] {
       return std::all_of(holding.begin(), holding.end(), [&](size_t n) {
-        return ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == data;
+        return ImageBytes(mirror_->ImagePath(n), kProbeBlock, bytes) == data;
       });
     };
     while (!stands() && std::chrono::steady_clock::now() < deadline) {
@@ -236,13 +238,13 @@ TEST_P(WriteAcrossACutTest, AWriteOnlySomeNodesTookIsOnEveryNodeOrNoneOnceAllAre
   if (IsSkipped() || HasFatalFailure()) return;
   auto client = ServingSession(*mirror_, 2, kProbeInitiator);
   ASSERT_TRUE(client) << Output();
-  std::vector<uint8_t> before = RandomBytes(kProbeBytes, 1301);
+  std::vector<uint8_t> before = RandomBytes(row.bytes, 1301);
   ASSERT_TRUE(WriteThrough(client.get(), kProbeBlock, before)) << Output();
   std::string error;
   for (size_t partner : row.cut_from_2) {
     ASSERT_TRUE(bed_->CutBoth(2, partner, Channel::kSync, kCutLimit, &error)) << error;
   }
-  std::vector<uint8_t> across = RandomBytes(kProbeBytes, 1302);
+  std::vector<uint8_t> across = RandomBytes(row.bytes, 1302);
   bool acknowledged = false;
   if (row.killed) {
     KillWhileWriting(client.get(), across, row.holding);
@@ -256,9 +258,9 @@ TEST_P(WriteAcrossACutTest, AWriteOnlySomeNodesTookIsOnEveryNodeOrNoneOnceAllAre
   }
   ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
   ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
-  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
+  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, row.bytes);
   for (size_t n = 2; n <= 3; ++n) {
-    EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), kProbeBlock, kProbeBytes) == first)
+    EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), kProbeBlock, row.bytes) == first)
         << "nodes 1 and " << n << " hold different data where the write went ("
         << (acknowledged ? "acknowledged" : "not acknowledged") << ", node 1 "
         << (first == across ? "the write" : "not the write") << ")" << Output();
@@ -270,10 +272,12 @@ TEST_P(WriteAcrossACutTest, AWriteOnlySomeNodesTookIsOnEveryNodeOrNoneOnceAllAre
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, WriteAcrossACutTest,
-    ::testing::Values(WriteAcrossACut{"OnePartnerCutOff", {1}, false, {}},
-                      WriteAcrossACut{"BothPartnersCutOff", {1, 3}, false, {}},
-                      WriteAcrossACut{"KilledWhenOnePartnerTookIt", {1}, true, {2, 3}},
-                      WriteAcrossACut{"KilledWhenNoPartnerTookIt", {1, 3}, true, {2}}),
+    // A write of a killed node longer than what one partner write of the passing on carries
+    // (a mebibyte), so that it is passed on in pieces.
+    ::testing::Values(WriteAcrossACut{"OnePartnerCutOff", {1}, false, {}, kProbeBytes},
+                      WriteAcrossACut{"BothPartnersCutOff", {1, 3}, false, {}, kProbeBytes},
+                      WriteAcrossACut{"KilledWhenOnePartnerTookIt", {1}, true, {2, 3}, 3 << 19},
+                      WriteAcrossACut{"KilledWhenNoPartnerTookIt", {1, 3}, true, {2}, 3 << 19}),
     [](const ::testing::TestParamInfo<WriteAcrossACut>& row) { return std::string(row.param.name); });
 
 // Writes of every kind that overlap each other, sent through every node at once while the
