@@ -290,10 +290,12 @@ bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   bool shutdown = false;
   // A decision that gives the partner up tells the others of these ranges as it does.
+  // (A decision about another partner that it may start keeps its own, then this one's again.)
   MissedWriteNotice notice{partner, &ranges};
+  MissedWriteNotice* const outer = missed_write_notice_;
   missed_write_notice_ = &notice;
   SolvePartnerCmdSendFailure(partner, &shutdown);
-  missed_write_notice_ = nullptr;
+  missed_write_notice_ = outer;
   if (shutdown) {
     // This node is out, its client not told GOOD, but the partners that took the write hold it
     // and the partner that missed it does not, while both count themselves in step: they would
