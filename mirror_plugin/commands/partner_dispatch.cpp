@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/commands/partner_commands.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -283,6 +284,16 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
                 kName);
       SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
       ShutdownCurrentNode(true, true, nullptr, true);
+      return 0;
+    }
+    // A copy past this node's end comes from a partner that serves a larger device: a resize
+    // this node missed. Taken, it would bring the node in step serving the old size beside
+    // partners that serve the new one; refused, the synchronisation fails and is tried again
+    // until the node's own repeated resize has grown it.
+    m_StorageLock.enter_reader();
+    const uint64_t capacity = m_ullCapacityInBlocks;
+    m_StorageLock.release_reader();
+    if (RefuseRangeBeyond(kName, command, BlockRange{write.first_block, write.blocks}, capacity)) {
       return 0;
     }
   }

@@ -1,8 +1,9 @@
 // Growing a mirrored device on all its nodes and reporting the disk space behind it: "Reserve"
 // makes every synchronous node's image storage large enough, "Resize" then enlarges the device
 // on every node; each forwards to the partners first and finishes here. Nothing is undone on
-// partners after a later failure: the administrator repeats the request. A node a resize left
-// without room leaves the mirror, and a reserve asked at it grows its own storage.
+// partners after a later failure: the administrator repeats the request. A node a resize did
+// not grow once another grew leaves the mirror; a reserve and the resize asked at it then grow
+// it alone, and its synchronisation brings it back.
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
@@ -33,6 +34,8 @@ constexpr uint32_t kErrorInvalidState = 5023;
 constexpr uint32_t kErrorUnidentified = 1287;
 constexpr uint32_t kTrackStoragesMinimum = 330;
 constexpr uint32_t kDisksInfoPairsPerNode = 5;
+// The heartbeat shutdown's reason for a node whose copy differs from its partners'.
+constexpr uint8_t kReasonSizeDiffers = 6;
 
 bool IsStorageNode(uint32_t type) { return type == SYNCH_MIRROR || type == ASYNCH_REPLICA; }
 
@@ -42,6 +45,53 @@ uint64_t CHADevice::HeaderDeviceSize() {
   if (header_ == nullptr) return image_size_;
   HeaderNodeRef storage = header_->GetStorageByLun(m_uLun, true);
   return storage.empty() ? 0 : storage.GetSize();
+}
+
+bool CHADevice::MirrorServesWithoutThisNode() {
+  return sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED &&
+         std::any_of(m_PartnerNodes.begin(), m_PartnerNodes.end(), [](CHAPartnerNode* node) {
+           return node->GetNodeType() == SYNCH_MIRROR &&
+                  node->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
+         });
+}
+
+void CHADevice::MarkGrownPartFor(const std::string& name, uint64_t old_sectors,
+                                 const std::vector<CHAPartnerNode*>& grown) {
+  // One block past the old end marked for the node that did not grow: every synchroniser
+  // then copies it there, which the node's old size refuses until its own repeated resize
+  // grew it. Without a mark a synchronisation with nothing to copy would bring the node back
+  // in step at once, at the old size.
+  for (CHAPartnerNode* partner : grown) {
+    if (partner->GetNodeType() != SYNCH_MIRROR || partner->Name() == name) continue;
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    const uint32_t told = partner->SendPartnerRemoteWriteFailedNotifyCommand(name, old_sectors, 1);
+    guard.release_reader();
+    if (told != 0) {
+      LogAlways("CHADevice::Resize: The partner '%s' could not be told that '%s' did not grow "
+                "(error code %u).",
+                partner->Name(), name.c_str(), told);
+    }
+  }
+}
+
+void CHADevice::TakeOutUnresizedPartner(CHAPartnerNode* partner, const ResizeOutcome& outcome) {
+  static constexpr char kMethod[] = "CHADevice::Resize";
+  LogAlways("%s: The partner '%s' was not resized (error code %u) after other nodes were: it is "
+            "taken out of the mirror.",
+            kMethod, partner->Name(), outcome.failure);
+  // Left in step it would serve the old size beside nodes that serve the new one, and refuse
+  // the writes they forward into the grown part. An asynchronous replica is only counted out:
+  // it serves no client and comes back by its own synchronisation.
+  const bool mirror = partner->GetNodeType() == SYNCH_MIRROR;
+  if (mirror && partner->SendHeartbeatPingShutdownCommand(kReasonSizeDiffers, false) != 0) {
+    LogAlways("%s: The partner '%s' could not be asked to leave the mirror.", kMethod,
+              partner->Name());
+  }
+  ShutdownPartner(partner);
+  if (!mirror) return;
+  if (outcome.local_grown) partner->MarkSyncStorageRegion(outcome.old_sectors, 1);
+  MarkGrownPartFor(partner->Name(), outcome.old_sectors, outcome.grown);
 }
 
 uint32_t CHADevice::Resize(uint64_t size) {
@@ -55,34 +105,68 @@ uint32_t CHADevice::Resize(uint64_t size) {
         kMethod);
     return os::kErrorNotSupported;
   }
-  if (sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) return kErrorInvalidState;
-  if (size <= HeaderDeviceSize()) return os::kErrorInvalidParameter;
+  const bool out_of_mirror = sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED;
+  if (out_of_mirror && !MirrorServesWithoutThisNode()) return kErrorInvalidState;
+  const uint64_t old_size = HeaderDeviceSize();
+  if (size <= old_size) return os::kErrorInvalidParameter;
   for (CHAPartnerNode* node : m_PartnerNodes) {
     if (node->GetNodeType() == SYNCH_MIRROR &&
         node->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {
       return kErrorInvalidState;
     }
   }
-  bool partner_grown = false;
+  if (out_of_mirror) {
+    // The partners that serve have the size already (a resize this node missed) and accept it
+    // again, or grow to it now; a size below theirs they refuse before anything changed.
+    LogAlways("%s: The local node is not synchronized: it follows its partners to %" PRIu64
+              " bytes.",
+              kMethod, size);
+  }
+  ResizeOutcome outcome;
+  outcome.old_sectors = old_size / StorageBlockSize();
+  std::vector<CHAPartnerNode*> missed;
   for (CHAPartnerNode* node : m_PartnerNodes) {
     if (!IsStorageNode(node->GetNodeType())) continue;
-    if (const uint32_t status = node->Resize(size)) return status;
-    partner_grown = true;
+    const uint32_t status = node->Resize(size);
+    if (status == os::kErrorSuccess) {
+      outcome.grown.push_back(node);
+      continue;
+    }
+    // Nothing grew yet: every node keeps its size and stays as it was.
+    if (outcome.grown.empty()) return status;
+    if (outcome.failure == os::kErrorSuccess) outcome.failure = status;
+    // A size that a node took refused by another: it serves a larger device already, grown by
+    // a resize asked elsewhere at the same time, which brings every node there.
+    if (status == os::kErrorInvalidParameter) {
+      LogAlways("%s: The partner '%s' refused %" PRIu64 " bytes: it serves a larger device "
+                "already.",
+                kMethod, node->Name(), size);
+      continue;
+    }
+    // From the first node grown on, the new size is the mirror's: the request goes on to every
+    // other node, and each one it does not grow leaves.
+    missed.push_back(node);
   }
-  const uint32_t status = Resize_i(size);
-  if (status == os::kErrorDiskFull && partner_grown) {
+  const uint32_t status = Resize_i(size, out_of_mirror);
+  if (outcome.grown.empty()) return status;
+  outcome.local_grown = status == os::kErrorSuccess;
+  // Taken out once every node that grew has its view of the size, so that each of them marks
+  // the grown part for the node that did not.
+  for (CHAPartnerNode* node : missed) TakeOutUnresizedPartner(node, outcome);
+  if (status != os::kErrorSuccess && status != os::kErrorInvalidParameter) {
     // The partners serve the larger device now and forward writes into the grown part, which
     // this node's storage cannot hold: it leaves the mirror at once rather than at the first
-    // such write, and comes back by resynchronisation once its storage has room.
-    LogAlways("%s: The partners were resized to %" PRIu64 " bytes, but the local storage is "
-              "too small. The local node is shut down.",
-              kMethod, size);
+    // such write, and comes back by resynchronisation once it has the room and the size.
+    LogAlways("%s: The partners were resized to %" PRIu64 " bytes, but the local node was not "
+              "(error code %u). The local node is shut down.",
+              kMethod, size, status);
     ShutdownCurrentNode(true, true, nullptr, true);
+    MarkGrownPartFor(TargetName(), outcome.old_sectors, outcome.grown);
   }
-  return status;
+  return status != os::kErrorSuccess ? status : outcome.failure;
 }
 
-uint32_t CHADevice::Resize_i(uint64_t size) {
+uint32_t CHADevice::Resize_i(uint64_t size, bool out_of_mirror) {
   static constexpr char kMethod[] = "CHADevice::Resize_i";
   FunctionTracer trace(kMethod);
   if (!HasStorage(node_type_)) {
@@ -102,7 +186,8 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
   DiskGeometry geometry = entry.GetGeometry();
   const uint32_t sector = geometry.sector_size != 0 ? geometry.sector_size : 512;
   if (size == 0 || size < current || size % sector != 0) return os::kErrorInvalidParameter;
-  if (node_type_ == SYNCH_MIRROR && sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) {
+  if (node_type_ == SYNCH_MIRROR && !out_of_mirror &&
+      sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) {
     return kErrorInvalidState;
   }
   uint64_t sectors = 0;
@@ -149,8 +234,11 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
   if (m_pExtendedCopyFilter != nullptr) {
     m_pExtendedCopyFilter->SetDeviceSize(size / sector, geometry.sector_size);
   }
-  // CAPACITY DATA HAS CHANGED for every initiator of the LUN.
-  if (reservation_engine_ != nullptr) reservation_engine_->notifyAllSessions(0x2A, 0x09);
+  // CAPACITY DATA HAS CHANGED for every initiator of the LUN (a node asked again for the size
+  // it has, by a node that follows it, changed nothing).
+  if (reservation_engine_ != nullptr && size != current) {
+    reservation_engine_->notifyAllSessions(0x2A, 0x09);
+  }
   return os::kErrorSuccess;
 }
 
@@ -165,14 +253,9 @@ uint32_t CHADevice::Reserve(uint64_t size) {
   if (sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) {
     // A node out of a mirror that runs on without it serves no client, so its storage alone
     // grows: that is how a node left behind by a resize it had no room for gets the room its
-    // resynchronisation needs. The partners' storage grows only by a request that sees all
+    // repeated resize needs. The partners' storage grows only by a request that sees all
     // nodes in step.
-    const bool mirror_runs_on = std::any_of(
-        m_PartnerNodes.begin(), m_PartnerNodes.end(), [](CHAPartnerNode* node) {
-          return node->GetNodeType() == SYNCH_MIRROR &&
-                 node->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED;
-        });
-    if (!mirror_runs_on) {
+    if (!MirrorServesWithoutThisNode()) {
       LogAlways("%s: The local node is not synchronized.", kMethod);
       return kErrorInvalidState;
     }

@@ -736,15 +736,23 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Storage and notifications.
   // Growing the device (device_capacity.cpp), all under partner_lock as a reader. Resize
   // enlarges it on every storage partner, then here (Resize_i): 50 on a node without storage
-  // or of another kind, 5023 while this node or a synchronous partner is not synchronized, 87
-  // for a size not above the device's, 112 beyond what the storage holds, a partner's status.
+  // or of another kind, 5023 while a synchronous partner is not synchronized or while this
+  // node is not and no synchronous partner serves, 87 for a size not above the device's, 112
+  // beyond what the storage holds, a partner's status. A failure before any node grew leaves
+  // every size as it was; after one grew, the request goes on to every node and each node that
+  // did not grow is taken out of the mirror (this one too), so that no two nodes in step serve
+  // different sizes. A node out of the mirror asks its partners for the size, which the nodes
+  // already at it accept, and grows itself; its synchronisation then brings it back.
   // Reserve makes every synchronous node's storage hold `size` bytes (Reserve_i here): 50 on a
   // node that is no synchronous mirror or with an asynchronous partner, 5023 as for Resize or
   // for a partner without a valid connection, 87 for a size not above the device's or not in
-  // whole sectors, the storage's extension error. Nothing is undone on partners.
+  // whole sectors, the storage's extension error. Nothing is undone on partners; a node out of
+  // a mirror that serves without it grows its own storage alone.
   virtual uint32_t Resize(uint64_t size);
   virtual uint32_t Reserve(uint64_t size);
-  uint32_t Resize_i(uint64_t size);
+  // `out_of_mirror`: asked by this node's own Resize while it is out of the mirror, which a
+  // partner's request never is.
+  uint32_t Resize_i(uint64_t size, bool out_of_mirror = false);
   uint32_t Reserve_i(uint64_t size);
   // This node's host name, device size and image volume space: 0, 50 on a node without
   // storage, or the failing step's error.
@@ -1385,6 +1393,25 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void CleanupPartners_i();
   // The device size the header's storage entry records (the served size without a header).
   uint64_t HeaderDeviceSize();
+  // Whether a synchronous partner is synchronized while this node is not: the mirror serves
+  // without it. The caller holds partner_lock as a reader.
+  bool MirrorServesWithoutThisNode();
+  // What a resize reached: the storage partners it grew, whether this node grew, the device's
+  // size in sectors before it and the first partner's failure.
+  struct ResizeOutcome {
+    std::vector<CHAPartnerNode*> grown;
+    bool local_grown = false;
+    uint64_t old_sectors = 0;
+    uint32_t failure = 0;
+  };
+  // A storage partner that a resize did not grow after another node grew: asked to leave the
+  // mirror, counted out, and the grown part marked for it here and on the nodes that grew.
+  // The caller holds partner_lock as a reader.
+  void TakeOutUnresizedPartner(CHAPartnerNode* partner, const ResizeOutcome& outcome);
+  // Tells each synchronous partner of `grown` but the node `name` itself that the node named
+  // `name` lacks the block at `old_sectors` (the first past its old end).
+  void MarkGrownPartFor(const std::string& name, uint64_t old_sectors,
+                        const std::vector<CHAPartnerNode*>& grown);
   // One partner's record of the device information (device_information.cpp), and the
   // replication statistics of a node whose own status is 1 or 2, from its tracker or its
   // replicator, else from the newest replication snapshot of `snapshots`. The caller holds
