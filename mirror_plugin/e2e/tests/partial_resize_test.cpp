@@ -115,15 +115,14 @@ class ResizingMirror {
   size_t RefusedCopies(size_t n) {
     return Occurrences(mirror_.LogTail(n, std::string::npos), kRefusedCopy);
   }
-  // Until node `n` has refused a partner's copy past its end more than `before` times: a
-  // synchronisation tried since, which must not bring it back. Between two looks a round trip
-  // to the node.
+  // Until node `n` has refused a partner's copy past its end more than `before` times (a
+  // synchronisation tried since, which must not bring it back) or reports itself in step (which
+  // it must not). Each look a round trip to the node.
   void AwaitRefusedCopy(size_t n, size_t before) {
     const auto deadline = std::chrono::steady_clock::now() + kStepLimit;
-    while (RefusedCopies(n) <= before) {
+    while (RefusedCopies(n) <= before && Status(n) != "1") {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline)
           << "node " << n << " was sent no copy past its end" << Output();
-      mirror_.Description(n);
     }
   }
   // Node `n` is out of the mirror and turns clients away.
