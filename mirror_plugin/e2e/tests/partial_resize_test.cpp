@@ -190,9 +190,13 @@ TEST_P(PartialResizeTest, TheNodeLeftBehindLeavesAtOnceAndComesBackAtTheNewSize)
       EXPECT_EQ(Status(n), "1") << "node " << n << Output();
     }
   }
+  const size_t refused_before = RefusedCopies(behind);
   EXPECT_EQ(Resize(asked.at, kGrownMib), kNoSpace);
   ExpectOut(behind);
   EXPECT_EQ(Size(behind), small);
+  // Nothing written yet, its synchronisation still has a block past its old end to copy.
+  ASSERT_NO_FATAL_FAILURE(AwaitRefusedCopy(behind, refused_before));
+  ExpectOut(behind);
   for (size_t n = 1; n < behind; ++n) {
     EXPECT_EQ(Status(n), "1") << "node " << n << Output();
     EXPECT_EQ(Size(n), grown) << "node " << n;
