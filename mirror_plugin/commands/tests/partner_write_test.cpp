@@ -49,11 +49,19 @@ class ReplicaDevice final : public CHADevice {
   bool polling = false;
   bool IsSyncProgressPollingActive() override { return polling; }
   // Binds the service device as the storage, without a header: the node keeps the type it was
-  // made with (a header would make a replica on this storage refuse to open).
+  // made with (a header would make a replica on this storage refuse to open), and serves the
+  // storage's size.
   uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
-    const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
-    return bound != 0 ? bound : m_StorageDevice.UpdateFeaturesInfo();
+    uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
+    if (bound == 0) bound = m_StorageDevice.UpdateFeaturesInfo();
+    uint64_t sectors = 0;
+    uint32_t sector = 0;
+    if (bound == 0) bound = m_StorageDevice.GetSize(&sectors, &sector);
+    if (bound == 0) ServeBlocks(sectors);
+    return bound;
   }
+  // The device's size as a resize leaves it.
+  void ServeBlocks(uint64_t blocks) { set_capacity(blocks, DiskGeometry{512, 512, 0, 0, 0}); }
 };
 
 class PartnerWrites : public ::testing::Test {
@@ -178,6 +186,17 @@ TEST_F(PartnerWrites, WriteTypesOnEachKindOfNode) {
   EXPECT_EQ(ImageByte(20 * 512), 0x77);
   // Beyond the storage's end: the storage's own refusal comes back.
   EXPECT_EQ(Send(mirror, 4096, 3, 0x11), ssc::kScsiCheckCondition);
+  // Storage with room past a device that a resize has not grown yet: a partner's write lands
+  // there, a synchronisation's copy is refused (it would bring the node in step at the old size).
+  mirror.ServeBlocks(1024);
+  EXPECT_EQ(Send(mirror, 1500, 3, 0x12), ssc::kScsiGood);
+  EXPECT_EQ(ImageByte(1500 * 512), 0x12);
+  EXPECT_EQ(Send(mirror, 1501, 2, 0x13), ssc::kScsiCheckCondition);
+  EXPECT_EQ(ImageByte(1501 * 512), 0);
+  EXPECT_EQ(Send(mirror, 1023, 2, 0x14, 2), ssc::kScsiCheckCondition) << "across the end";
+  EXPECT_EQ(ImageByte(1023 * 512), 0);
+  EXPECT_EQ(Send(mirror, 1022, 2, 0x15, 2), ssc::kScsiGood) << "up to the end";
+  EXPECT_EQ(ImageByte(1023 * 512), 0x15);
   EXPECT_EQ(mirror.CloseDevice(nullptr, 0), 0u);
 
   ReplicaDevice replica(2);
