@@ -4,15 +4,23 @@
 // until the resize is repeated at it: its partners' copies past its old end are refused, so no
 // node in step ever serves another size than its partners. Afterwards every node serves one
 // size and reads every acknowledged write identically, the ones made into the grown part while
-// the node was out (or away) included, and the images are equal.
+// the node was out (or away) included, and the images are equal. Then what an outsider would
+// try: sizes below, at or far past the device's, two resizes at once, writes past the old end
+// while the nodes grow, a node stopped and killed while the resize waits for it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "control_client/connection/lv_socket.h"
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
@@ -326,6 +334,149 @@ INSTANTIATE_TEST_SUITE_P(
                       Outage{"AGrownNodeAwayWhileTheOtherHasRoomButNotTheSize", 1, 2,
                              Room::kBeforeTheOutage}),
     [](const ::testing::TestParamInfo<Outage>& outage) { return std::string(outage.param.name); });
+
+// Resizes an outsider would try on a mirror in step whose nodes all have room for 48 MiB.
+class PartialResizeAttackTest : public ::testing::Test, protected ResizingMirror {
+ protected:
+  PartialResizeAttackTest() : ResizingMirror(3) {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Ask(1, "Reserve", kRoomMib), "Completed") << Output();
+  }
+  // Every node in step, serving `mib` MiB to its clients.
+  void ExpectInStepAt(uint64_t mib) {
+    ASSERT_NO_FATAL_FAILURE(AwaitInStep(mirror_.count()));
+    for (size_t n = 1; n <= mirror_.count(); ++n) {
+      EXPECT_EQ(Size(n), std::to_string(mib << 20)) << "node " << n;
+      IscsiContext session = ServingSession(mirror_, n, kResizeClient);
+      ASSERT_TRUE(session) << "node " << n << Output();
+      EXPECT_EQ(CapacityThrough(session.get()), mib << 20) << "node " << n;
+    }
+  }
+  static constexpr uint64_t kRoomMib = 48;
+};
+
+TEST_F(PartialResizeAttackTest, SizesNotAboveTheDevicesOrBeyondAnyRoomChangeNothing) {
+  const char* const cannot = "Failed: operation cannot be completed.";
+  struct Row {
+    const char* what;
+    const char* request;
+    std::string bytes;
+    const char* answer;
+  };
+  const Row rows[] = {
+      {"smaller", "Resize", std::to_string(8 << 20), cannot},
+      {"the same", "Resize", std::to_string(kSmallMib << 20), cannot},
+      {"not whole sectors", "Resize", std::to_string((kGrownMib << 20) + 100), cannot},
+      {"past the room", "Resize", std::to_string(kRoomMib << 21), kNoSpace},
+      {"an exbibyte", "Resize", std::to_string(uint64_t{1} << 60), kNoSpace},
+      {"more than a file holds", "Reserve", std::to_string(uint64_t{1} << 63), cannot},
+  };
+  for (const Row& row : rows) {
+    const std::string reply = mirror_.Line(2, std::string("control ") + MirrorNodes::kDeviceName +
+                                                  " -" + row.request + ":\"" + row.bytes + "\"");
+    EXPECT_EQ(FieldOf(reply, row.request), row.answer) << row.what << "\n" << reply;
+    for (size_t n = 1; n <= mirror_.count(); ++n) {
+      EXPECT_EQ(Status(n), "1") << row.what << ": node " << n << Output();
+      EXPECT_EQ(Size(n), std::to_string(kSmallMib << 20)) << row.what << ": node " << n;
+    }
+  }
+}
+
+TEST_F(PartialResizeAttackTest, ResizesAskedAtTwoNodesAtOnceLeaveEveryNodeAtTheLarger) {
+  std::string error;
+  std::unique_ptr<CLVSocket> other = mirror_.Connect(1, &error);
+  ASSERT_TRUE(other) << error;
+  std::string smaller;
+  std::thread asker([&] {
+    smaller = FieldOf(MirrorNodes::LineOn(*other, std::string("control ") + MirrorNodes::kDeviceName +
+                                                      " -Resize:\"" + std::to_string(kGrownMib << 20) + "\""),
+                      "Resize");
+  });
+  const std::string larger = Resize(2, kRoomMib);
+  asker.join();
+  // The smaller one completes only when it ran first; refused, it changed nothing.
+  EXPECT_EQ(larger, "Completed") << Output();
+  EXPECT_TRUE(smaller == "Completed" || smaller == "Failed: operation cannot be completed.") << smaller;
+  ExpectInStepAt(kRoomMib);
+}
+
+TEST_F(PartialResizeAttackTest, WritesPastTheOldEndWhileTheNodesGrowAreEitherRefusedOrEverywhere) {
+  // Through node 2, which grows first of the nodes a resize at node 1 reaches: a write past the
+  // old end is refused before it grew and forwarded into its partners' room after.
+  IscsiContext session = ServingSession(mirror_, 2, kResizeClient);
+  ASSERT_TRUE(session) << Output();
+  std::atomic<bool> resized{false};
+  std::atomic<uint32_t> rounds{0};
+  std::vector<Written> kept;
+  size_t refused = 0, other = 0;
+  std::thread writer([&] {
+    for (uint32_t round = 0, after = 0; after < 8; rounds = ++round) {
+      if (resized.load()) ++after;
+      // Four small ranges side by side, the first across the old end.
+      Written write{kSmallMib * kBlocksPerMib - 8 + (round % 4) * 16, RandomBytes(8 * 1024, 100 + round)};
+      scsi_task* task = iscsi_write16_sync(session.get(), 0, write.first_block, write.data.data(),
+                                           static_cast<uint32_t>(write.data.size()), 512, 0, 0, 0, 0, 0);
+      if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
+        kept.push_back(std::move(write));
+      } else if (task != nullptr && task->status == SCSI_STATUS_CHECK_CONDITION &&
+                 (task->sense.key == SCSI_SENSE_ILLEGAL_REQUEST ||
+                  task->sense.key == SCSI_SENSE_UNIT_ATTENTION)) {
+        ++refused;
+      } else {
+        ++other;
+      }
+      if (task != nullptr) scsi_free_scsi_task(task);
+    }
+  });
+  while (rounds.load() < 4) mirror_.Description(2);  // the writer under way
+  const std::string answer = Resize(1, kGrownMib);
+  resized = true;
+  writer.join();
+  EXPECT_EQ(answer, "Completed") << Output();
+  EXPECT_EQ(other, 0u) << "writes that ended neither GOOD nor refused";
+  ASSERT_FALSE(kept.empty()) << refused << " refused";
+  ExpectInStepAt(kGrownMib);
+  // Each range's last acknowledged write, read through every node.
+  std::vector<Written> last;
+  for (auto each = kept.rbegin(); each != kept.rend(); ++each) {
+    const bool later = std::any_of(last.begin(), last.end(),
+                                   [&](const Written& w) { return w.first_block == each->first_block; });
+    if (!later) last.push_back(*each);
+  }
+  for (size_t n = 1; n <= mirror_.count(); ++n) {
+    IscsiContext reader = ServingSession(mirror_, n, kResizeClient);
+    ASSERT_TRUE(reader) << "node " << n << Output();
+    CapacityThrough(reader.get());  // takes the unit attention of the change
+    for (const Written& write : last) {
+      EXPECT_TRUE(ReadThrough(reader.get(), write.first_block, write.data.size()) == write.data)
+          << "node " << n << " at block " << write.first_block << Output();
+    }
+  }
+}
+
+TEST_F(PartialResizeAttackTest, ANodeKilledAsTheResizeReachesItComesBackOnlyAtTheNewSize) {
+  // Stopped, node 3 still counts as in step while the resize waits for its answer; it is killed
+  // while the others have grown.
+  const pid_t stopped = mirror_.nodes().node(3).process.pid();
+  ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+  const std::string answer = Resize(1, kGrownMib);
+  mirror_.nodes().Kill(3);
+  // Node 2 grew, and node 1 went on once node 3 did not answer.
+  EXPECT_EQ(answer, "Failed: operation cannot be completed.") << Output();
+  ASSERT_NO_FATAL_FAILURE(AwaitInStep(2));
+  for (size_t n = 1; n <= 2; ++n) EXPECT_EQ(Size(n), std::to_string(kGrownMib << 20)) << "node " << n;
+  std::vector<Written> written = WritesAcrossTheOldEnd(51);
+  ASSERT_NO_FATAL_FAILURE(Write(2, written));
+  const size_t refused = RefusedCopies(3);
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(AwaitRefusedCopy(3, refused));
+  ExpectOut(3);
+  ASSERT_EQ(Resize(3, kGrownMib), "Completed") << Output();
+  ASSERT_NO_FATAL_FAILURE(AwaitInStep(3));
+  ExpectOneCopy(written);
+}
 
 }  // namespace
 }  // namespace duplane::e2e
