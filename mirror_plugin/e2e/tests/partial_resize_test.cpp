@@ -28,6 +28,7 @@
 namespace duplane::e2e {
 namespace {
 
+using storage_service::testing::CapacityOf;
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
@@ -39,25 +40,6 @@ constexpr char kResizeClient[] = "iqn.2026-12.local.client-resize";
 constexpr char kNoSpace[] = "Failed: There is not enough space on the disk.";
 // What a node logs for a partner's copy past its end.
 constexpr char kRefusedCopy[] = "CHADevice::OnScsiOp_CustomWrite: Offset";
-
-// The device's size in bytes as a client of the session sees it; 0 when READ CAPACITY fails.
-// Asked again once after the unit attention of a change.
-uint64_t CapacityThrough(iscsi_context* session) {
-  scsi_task* task = iscsi_readcapacity16_sync(session, 0);
-  if (task != nullptr && task->status == SCSI_STATUS_CHECK_CONDITION &&
-      task->sense.key == SCSI_SENSE_UNIT_ATTENTION) {
-    scsi_free_scsi_task(task);
-    task = iscsi_readcapacity16_sync(session, 0);
-  }
-  uint64_t bytes = 0;
-  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
-    if (auto* capacity = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(task))) {
-      bytes = (capacity->returned_lba + 1) * capacity->block_length;
-    }
-  }
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return bytes;
-}
 
 struct Written {
   uint64_t first_block;
@@ -152,7 +134,7 @@ class ResizingMirror {
       EXPECT_EQ(Size(n), std::to_string(kGrownMib << 20)) << "node " << n;
       IscsiContext session = ServingSession(mirror_, n, kResizeClient);
       ASSERT_TRUE(session) << "node " << n << Output();
-      EXPECT_EQ(CapacityThrough(session.get()), kGrownMib << 20) << "node " << n;
+      EXPECT_EQ(CapacityOf(session.get()), kGrownMib << 20) << "node " << n;
       for (const Written& write : written) {
         EXPECT_TRUE(ReadThrough(session.get(), write.first_block, write.data.size()) == write.data)
             << "node " << n << " at block " << write.first_block << Output();
@@ -210,7 +192,7 @@ TEST_P(PartialResizeTest, TheNodeLeftBehindLeavesAtOnceAndComesBackAtTheNewSize)
     EXPECT_EQ(Size(n), grown) << "node " << n;
     IscsiContext session = ServingSession(mirror_, n, kResizeClient);
     ASSERT_TRUE(session) << "node " << n << Output();
-    EXPECT_EQ(CapacityThrough(session.get()), kGrownMib << 20) << "node " << n;
+    EXPECT_EQ(CapacityOf(session.get()), kGrownMib << 20) << "node " << n;
   }
   std::vector<Written> written = WritesAcrossTheOldEnd(41);
   ASSERT_NO_FATAL_FAILURE(Write(1, written));
@@ -350,7 +332,7 @@ class PartialResizeAttackTest : public ::testing::Test, protected ResizingMirror
       EXPECT_EQ(Size(n), std::to_string(mib << 20)) << "node " << n;
       IscsiContext session = ServingSession(mirror_, n, kResizeClient);
       ASSERT_TRUE(session) << "node " << n << Output();
-      EXPECT_EQ(CapacityThrough(session.get()), mib << 20) << "node " << n;
+      EXPECT_EQ(CapacityOf(session.get()), mib << 20) << "node " << n;
     }
   }
   static constexpr uint64_t kRoomMib = 48;
@@ -447,7 +429,7 @@ TEST_F(PartialResizeAttackTest, WritesPastTheOldEndWhileTheNodesGrowAreEitherRef
   for (size_t n = 1; n <= mirror_.count(); ++n) {
     IscsiContext reader = ServingSession(mirror_, n, kResizeClient);
     ASSERT_TRUE(reader) << "node " << n << Output();
-    CapacityThrough(reader.get());  // takes the unit attention of the change
+    CapacityOf(reader.get());  // takes the unit attention of the change
     for (const Written& write : last) {
       EXPECT_TRUE(ReadThrough(reader.get(), write.first_block, write.data.size()) == write.data)
           << "node " << n << " at block " << write.first_block << Output();

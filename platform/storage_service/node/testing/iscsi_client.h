@@ -1,5 +1,5 @@
 // A libiscsi client for the tests of a node's targets: a session of an initiator to a target
-// on the node's iSCSI port on 127.0.0.1, and one READ through it.
+// on the node's iSCSI port on 127.0.0.1, one READ through it, and the size it serves.
 #pragma once
 
 #include <iscsi/iscsi.h>
@@ -34,6 +34,25 @@ inline bool Reads(iscsi_context* context) {
   const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
   if (task != nullptr) scsi_free_scsi_task(task);
   return good;
+}
+
+// The device's size in bytes as the session's client sees it (READ CAPACITY(16), asked again
+// once after the unit attention of a change, a grown device's); 0 when it fails.
+inline uint64_t CapacityOf(iscsi_context* context) {
+  scsi_task* task = iscsi_readcapacity16_sync(context, 0);
+  if (task != nullptr && task->status == SCSI_STATUS_CHECK_CONDITION &&
+      task->sense.key == SCSI_SENSE_UNIT_ATTENTION) {
+    scsi_free_scsi_task(task);
+    task = iscsi_readcapacity16_sync(context, 0);
+  }
+  uint64_t bytes = 0;
+  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
+    if (auto* capacity = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(task))) {
+      bytes = (capacity->returned_lba + 1) * capacity->block_length;
+    }
+  }
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return bytes;
 }
 
 }  // namespace storage_service::testing

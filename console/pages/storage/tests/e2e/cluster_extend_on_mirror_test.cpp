@@ -35,6 +35,7 @@
 
 namespace {
 
+using storage_service::testing::CapacityOf;
 using storage_service::testing::IscsiContext;
 
 constexpr uint64_t kMib = 1 << 20;
@@ -64,19 +65,6 @@ scsi_task* Settled(Send send) {
     task = send();
   }
   return task;
-}
-
-// The device's size in bytes as the node's clients see it; 0 when READ CAPACITY fails.
-uint64_t CapacityThrough(iscsi_context* session) {
-  scsi_task* task = Settled([&] { return iscsi_readcapacity16_sync(session, 0); });
-  uint64_t bytes = 0;
-  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
-    if (auto* capacity = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(task))) {
-      bytes = (capacity->returned_lba + 1) * capacity->block_length;
-    }
-  }
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return bytes;
 }
 
 bool WriteBlocks(iscsi_context* session, uint64_t lba, std::vector<uint8_t> data) {
@@ -184,7 +172,7 @@ class ConsoleLeftPartsExtend : public MirrorClusterWindow {
       EXPECT_EQ(SizeOn(n), Bytes(mib)) << "node " << n << Logs();
       IscsiContext session = SessionTo(n, "iqn.2026-12.test:extend-size");
       ASSERT_TRUE(session) << "node " << n;
-      EXPECT_EQ(CapacityThrough(session.get()), mib * kMib) << "node " << n;
+      EXPECT_EQ(CapacityOf(session.get()), mib * kMib) << "node " << n;
     }
   }
 };
@@ -300,7 +288,7 @@ TEST_F(ConsoleLeftPartsExtend, ANodeWithoutRoomOrANodeDownLeavesTheDeviceAsItWas
       << down.boxes.back().content;
   EXPECT_EQ(SizeOn(1), Bytes(kOldMib)) << Logs();
   IscsiContext session = SessionTo(1, "iqn.2026-12.test:extend-down");
-  if (session) EXPECT_EQ(CapacityThrough(session.get()), kOldMib * kMib);
+  if (session) EXPECT_EQ(CapacityOf(session.get()), kOldMib * kMib);
   EXPECT_EQ(std::filesystem::file_size(mirror_->ImagePath(1)), kOldMib * kMib);
 }
 
