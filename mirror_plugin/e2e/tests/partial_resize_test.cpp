@@ -54,7 +54,9 @@ std::vector<Written> WritesAcrossTheOldEnd(uint32_t seed) {
           {kGrownMib * kBlocksPerMib - bytes / 512, RandomBytes(bytes, seed + 2)}};
 }
 
-// A mirror of `count` nodes of kSmallMib in step, and the steps its resizes are made of.
+// A mirror of `count` nodes of kSmallMib in step, and the steps its resizes are made of. Used
+// by the test's thread alone; a step that fails fails the test, fatally where later steps need
+// what it made.
 class ResizingMirror {
  public:
   explicit ResizingMirror(size_t count) : mirror_(count, MirrorNodes::FaultTimes::kShort) {}
