@@ -206,6 +206,10 @@ TEST_P(PartialResizeTest, TheNodeLeftBehindLeavesAtOnceAndComesBackAtTheNewSize)
   ASSERT_NO_FATAL_FAILURE(AwaitRefusedCopy(behind, refused));
   ExpectOut(behind);
 
+  // Out of the mirror it follows its partners' size only: below it, they refuse before it grew.
+  EXPECT_EQ(Resize(behind, kGrownMib - 8), "Failed: operation cannot be completed.");
+  EXPECT_EQ(Size(behind), small);
+  EXPECT_EQ(Size(1), grown);
   // The repeated resize, asked at it, grows it to its partners' size.
   ASSERT_EQ(Resize(behind, kGrownMib), "Completed") << Output();
   ASSERT_NO_FATAL_FAILURE(AwaitInStep(mirror_.count()));
