@@ -82,16 +82,17 @@ void CHADevice::TakeOutUnresizedPartner(CHAPartnerNode* partner, const ResizeOut
             kMethod, partner->Name(), outcome.failure);
   // Left in step it would serve the old size beside nodes that serve the new one, and refuse
   // the writes they forward into the grown part. An asynchronous replica is only counted out:
-  // it serves no client and comes back by its own synchronisation.
-  const bool mirror = partner->GetNodeType() == SYNCH_MIRROR;
-  if (mirror && partner->SendHeartbeatPingShutdownCommand(kReasonSizeDiffers, false) != 0) {
-    LogAlways("%s: The partner '%s' could not be asked to leave the mirror.", kMethod,
-              partner->Name());
+  // it serves no client and comes back by its own synchronisation. A synchronous one is marked
+  // for before it is asked to leave: out, it asks for its synchronisation at once.
+  if (partner->GetNodeType() == SYNCH_MIRROR) {
+    if (outcome.local_grown) partner->MarkSyncStorageRegion(outcome.old_sectors, 1);
+    MarkGrownPartFor(partner->Name(), outcome.old_sectors, outcome.grown);
+    if (partner->SendHeartbeatPingShutdownCommand(kReasonSizeDiffers, false) != 0) {
+      LogAlways("%s: The partner '%s' could not be asked to leave the mirror.", kMethod,
+                partner->Name());
+    }
   }
   ShutdownPartner(partner);
-  if (!mirror) return;
-  if (outcome.local_grown) partner->MarkSyncStorageRegion(outcome.old_sectors, 1);
-  MarkGrownPartFor(partner->Name(), outcome.old_sectors, outcome.grown);
 }
 
 uint32_t CHADevice::Resize(uint64_t size) {
@@ -160,8 +161,8 @@ uint32_t CHADevice::Resize(uint64_t size) {
     LogAlways("%s: The partners were resized to %" PRIu64 " bytes, but the local node was not "
               "(error code %u). The local node is shut down.",
               kMethod, size, status);
-    ShutdownCurrentNode(true, true, nullptr, true);
     MarkGrownPartFor(TargetName(), outcome.old_sectors, outcome.grown);
+    ShutdownCurrentNode(true, true, nullptr, true);
   }
   return status != os::kErrorSuccess ? status : outcome.failure;
 }
