@@ -6,10 +6,13 @@
 #include <libxml/xpath.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "mirror_plugin/header/header_limits.h"
@@ -76,10 +79,22 @@ int Fail(os::ErrorCode error) {
   return -1;
 }
 
-// Writes `text`, zero-padded to whole pages, into a new file at `host_path` in one write.
-long WriteDocumentFile(const std::string& host_path, const std::string& text) {
+// The lock of the saves of the header at one host path: two documents of one header (a copy
+// made to try a change, a second opening) take turns rather than meet in its temporary file.
+// Paths share a fixed set of locks, so the set stays one size however many headers are saved.
+std::mutex& SaveLockOf(const std::string& host_path) {
+  static std::array<std::mutex, 32> locks;
+  return locks[std::hash<std::string>{}(host_path) % locks.size()];
+}
+
+// Writes `text`, zero-padded to whole pages, into a new file at `temp` in one write and moves
+// it over `host_path`. The temporary file stays open, shared with readers and its own rename
+// alone, until it has replaced the header: a save of another process meets a sharing violation
+// at its open and fails whole, never writing into this one's file.
+long WriteDocumentFile(const std::string& temp, const std::string& host_path,
+                       const std::string& text) {
   os::File file;
-  os::ErrorCode error = file.Open(host_path, os::kAccessWrite, os::kShareRead,
+  os::ErrorCode error = file.Open(temp, os::kAccessWrite, os::kShareRead | os::kShareDelete,
                                   os::FileDisposition::kCreateAlways, os::kFileWriteThrough);
   if (error != os::kErrorSuccess) return Fail(error);
   const size_t page = PageSize();
@@ -87,11 +102,12 @@ long WriteDocumentFile(const std::string& host_path, const std::string& text) {
   std::memcpy(padded.data(), text.data(), text.size());
   error = file.WriteAt(0, padded.data(), padded.size());
   if (error == os::kErrorSuccess) error = file.Flush();
-  file.Close();
-  if (error != os::kErrorSuccess) {
-    os::RemoveFile(host_path);
-    return Fail(error);
+  if (error == os::kErrorSuccess) {
+    error = os::MovePath(temp, host_path, os::kMoveReplaceExisting | os::kMoveWriteThrough);
   }
+  if (error != os::kErrorSuccess) os::RemoveFile(temp);
+  file.Close();
+  if (error != os::kErrorSuccess) return Fail(error);
   return static_cast<long>(padded.size());
 }
 
@@ -130,7 +146,9 @@ XmlDocPtr LoadXmlDocument(const char* path) {
     if (!temp || !FinishInterruptedSave(temp.get(), host_path)) return nullptr;
   }
   os::File file;
-  os::ErrorCode error = file.Open(host_path, os::kAccessRead, os::kShareReadWrite,
+  // Read whole at once, and sharing delete: a reader never makes a save's rename over the
+  // header fail, and goes on reading the header it opened.
+  os::ErrorCode error = file.Open(host_path, os::kAccessRead, os::kShareAll,
                                   os::FileDisposition::kOpenExisting);
   uint64_t size = 0;
   if (error == os::kErrorSuccess) error = file.Size(&size);
@@ -171,23 +189,16 @@ long SaveXmlDocument(XmlDoc* document, const char* path) {
   if (host_path.empty()) return -1;
   const TempPath temp(MakeTempPath(host_path.c_str()));
   if (!temp) return -1;
-  if (!Exists(host_path) && Exists(temp.get()) && !FinishInterruptedSave(temp.get(), host_path)) {
-    return -1;
-  }
   const std::string text = SerializeXmlDocument(document);
   if (text.empty()) {
     errno = errno_value::kNoMemory;
     return -1;
   }
-  const long written = WriteDocumentFile(temp.get(), text);
-  if (written < 0) return -1;
-  const os::ErrorCode moved =
-      os::MovePath(temp.get(), host_path, os::kMoveReplaceExisting | os::kMoveWriteThrough);
-  if (moved != os::kErrorSuccess) {
-    os::RemoveFile(temp.get());
-    return Fail(moved);
+  std::lock_guard one_save(SaveLockOf(host_path));
+  if (!Exists(host_path) && Exists(temp.get()) && !FinishInterruptedSave(temp.get(), host_path)) {
+    return -1;
   }
-  return written;
+  return WriteDocumentFile(temp.get(), host_path, text);
 }
 
 XmlDocPtr NewHeaderXmlDocument() {

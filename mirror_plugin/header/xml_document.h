@@ -35,13 +35,16 @@ using XmlDocPtr = std::unique_ptr<XmlDoc, XmlDocFree>;
 // kMaxAttributesPerElement); such a refusal is written to the trace log with the bound it broke.
 XmlDocPtr ParseXmlDocument(const void* data, size_t size);
 
-// Loads the header file at the Windows path `path`. A missing file whose save was interrupted
+// Loads the header file at the Windows path `path`, open sharing delete while it is read, so that
+// a save's rename over it never fails for it. A missing file whose save was interrupted
 // ("path.tmp" left) is completed first. Null (errno set) when the file cannot be read or parsed.
 XmlDocPtr LoadXmlDocument(const char* path);
 
 // Saves crash-safe: the document goes to "path.tmp" (write-through, padded with zeros to whole
-// memory pages), which then replaces the file at `path` in one rename. Returns the bytes written
-// or -1 with errno; a failure leaves the previous file in place.
+// memory pages), which then replaces the file at `path` in one rename and the folder is flushed.
+// Saves of one path in this process take turns; the temporary file admits no other open while it
+// is written, so a save of another process fails rather than mixing into it. Returns the bytes
+// written or -1 with errno; a failure leaves the previous file in place.
 long SaveXmlDocument(XmlDoc* document, const char* path);
 
 // The document's text as saved (UTF-8, with the declaration, indented), without padding.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -194,6 +199,109 @@ TEST_F(HeaderDocumentTest, ReferencesNumberChildrenAndRollBackFailedSaves) {
   EXPECT_EQ(geometry.tracks_per_cylinder, 32);
   EXPECT_EQ(geometry.cylinders, 3814);
   EXPECT_EQ(device.GetSize(), 999817216u);
+}
+
+// Saves of one header from several threads, through two documents of it, while others read
+// it: every save is taken and every reading finds a whole header. A reader that kept the file
+// from being replaced had saves fail (a sharing violation), and two documents met in one
+// temporary file.
+TEST_F(HeaderDocumentTest, SavesOfOneHeaderAtOnceEachLeaveItWholeForItsReaders) {
+  constexpr char kPath[] = "C:\\d1.lvdsk";
+  constexpr int kSaves = 40;
+  HeaderDocument document;
+  ASSERT_EQ(Create(document, Basic()), 0);
+  ASSERT_EQ(document.Save(), 0);
+  HeaderDocument second;
+  ASSERT_EQ(second.Open(kPath, false), 0);
+
+  std::atomic<int> writers_left{4};
+  std::atomic<int> failed_saves{0}, failed_reads{0}, reads{0};
+  std::vector<std::thread> threads;
+  const auto save_loop = [&](HeaderDocument* into, const std::string& child) {
+    for (int i = 1; i <= kSaves; ++i) {
+      HeaderNodeRef value = into->GetNamedNode("ImagePlugin", true).GetOrAddChild(child.c_str());
+      value.SetDeferred(true);
+      value.SetNumber(static_cast<uint32_t>(i));
+      if (into->Save() != 0) ++failed_saves;
+    }
+    --writers_left;
+  };
+  for (int w = 0; w < 3; ++w) threads.emplace_back(save_loop, &document, "w" + std::to_string(w));
+  threads.emplace_back(save_loop, &second, "other");
+  for (int r = 0; r < 2; ++r) {
+    threads.emplace_back([&] {
+      while (writers_left.load() > 0) {
+        HeaderDocument reader;
+        if (reader.Open(kPath, true) != 0 ||
+            std::string(reader.GetSignature().c_str()) != kHeaderSignature ||
+            std::string(reader.GetName().c_str()) != "d1") {
+          ++failed_reads;
+        }
+        ++reads;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failed_saves.load(), 0);
+  EXPECT_EQ(failed_reads.load(), 0) << "of " << reads.load() << " readings";
+  // The last save of the first document stands whole: its three values at their last.
+  ASSERT_EQ(document.Save(), 0);
+  HeaderDocument last;
+  ASSERT_EQ(last.Open(kPath, true), 0);
+  for (const char* child : {"w0", "w1", "w2"}) {
+    EXPECT_EQ(last.GetNamedNode("ImagePlugin", true).GetChild(child).GetNumber(),
+              static_cast<uint32_t>(kSaves))
+        << child;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Host("d1.lvdsk.tmp")));
+}
+
+// A process killed at any moment of its saves, while this one saves the same header, leaves a
+// header that opens whole: the one of a save that finished, never a part of one.
+TEST_F(HeaderDocumentTest, AProcessKilledWhileItSavesLeavesAWholeHeader) {
+  constexpr char kPath[] = "C:\\d1.lvdsk";
+  {
+    HeaderDocument document;
+    ASSERT_EQ(Create(document, Basic()), 0);
+    ASSERT_EQ(document.Save(), 0);
+  }
+  for (int round = 0; round < 5; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      HeaderDocument document;
+      if (document.Open(kPath, false) != 0) _exit(2);
+      for (uint32_t i = 1;; ++i) {
+        HeaderNodeRef value = document.GetNamedNode("ImagePlugin", true).GetOrAddChild("child");
+        value.SetDeferred(true);
+        value.SetNumber(i);
+        document.Save();  // a save that meets the parent's fails whole, and the loop goes on
+        if (i == 8) (void)!write(ready[1], "r", 1);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child saved";
+    close(ready[0]);
+    HeaderDocument parent;
+    ASSERT_EQ(parent.Open(kPath, false), 0);
+    HeaderNodeRef value = parent.GetNamedNode("ImagePlugin", true).GetOrAddChild("parent");
+    value.SetDeferred(true);
+    value.SetNumber(static_cast<uint32_t>(round));
+    parent.Save();  // may meet the child's save
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+    HeaderDocument after;
+    ASSERT_EQ(after.Open(kPath, true), 0) << "round " << round;
+    EXPECT_STREQ(after.GetName().c_str(), "d1") << "round " << round;
+    EXPECT_NE(after.GetNamedNode("ImagePlugin", true).GetChild("child").GetNumber(), 0u)
+        << "round " << round;
+  }
 }
 
 TEST_F(HeaderDocumentTest, TaskListsLinksAndCopies) {
