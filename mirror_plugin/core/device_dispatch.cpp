@@ -5,6 +5,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/scsi_opcode_names.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/scsi_write_commands.h"
@@ -61,10 +62,12 @@ uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::Comple
   }
   if (refused) {
     // Answered before any filter or the write blocker counts it in.
-    LogAlways("%s: %s of '%s' was refused: that partner holds no link secret with this node yet, "
-              "and a session of its name that proved none takes part in the agreement on one "
-              "alone.",
-              kName, ScsiOpcodeName(command->m_Cdb[0]), InitiatorOf(session));
+    static RefusalLogLimit unproven;
+    LogRefusal(unproven,
+               "%s: %s of '%s' was refused: that partner holds no link secret with this node yet, "
+               "and a session of its name that proved none takes part in the agreement on one "
+               "alone.",
+               kName, ScsiOpcodeName(command->m_Cdb[0]), InitiatorOf(session));
     RefuseOperationCode(command);
     command->m_RequestStatus = ssc::kRequestErrorWithSense;
     command->m_DataTransferLength = 0;

@@ -9,6 +9,7 @@
 #include "mirror_plugin/header/value_encoding.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 
@@ -33,16 +34,20 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
     // The partner's own links come in so before the two agree on a secret, and the agreement
     // runs over them (its last steps after this node took the secret); whoever else it is gets
     // no further, and nothing at all once the grace after the agreement is over.
-    LogAlways("%s: Partner initiator %s has registered a new session by its name alone, which "
-              "serves the agreement on a link secret only: that partner holds none with this "
-              "node yet.",
-              kName, TextOrEmpty(session->InitiatorName));
+    static RefusalLogLimit unproven;
+    LogRefusal(unproven,
+               "%s: Partner initiator %s has registered a new session by its name alone, which "
+               "serves the agreement on a link secret only: that partner holds none with this "
+               "node yet.",
+               kName, TextOrEmpty(session->InitiatorName));
     RememberSessionBeforeLinkSecret(session, SessionKind::kUnprovenPartner);
   } else if (kind == SessionKind::kImpostor) {
     // A partner's name is no licence: its commands would pass as the partner's mirror writes.
-    LogAlways(
-        "%s: The session of '%s' was refused: it did not prove that partner's link credentials!",
-        kName, TextOrEmpty(session->InitiatorName));
+    static RefusalLogLimit impostor;
+    LogRefusal(impostor,
+               "%s: The session of '%s' was refused: it did not prove that partner's link "
+               "credentials!",
+               kName, TextOrEmpty(session->InitiatorName));
     result = os::kErrorAccessDenied;
   } else {
     LogAlways(

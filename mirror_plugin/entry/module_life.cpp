@@ -68,6 +68,7 @@ uint32_t InitializeModule(const ssc::NameValuePair* pairs, uint32_t count,
   CHADevice::set_odx_partner_task_limit_ms(settings.odx_partner_task_limit_ms);
   CHADevice::set_tracker_times(settings.tracker_times);
   SetLinkPacing(settings.link_pacing);
+  SetRefusalLimits(settings.refusal_limits);
   const uint32_t result =
       CHADevice::initialize_module(settings.logger, callback, context, settings.transport_kind,
                                    settings.replication_threshold, settings.shutdown_type);

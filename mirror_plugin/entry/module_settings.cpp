@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "mirror_plugin/header/header_secrets.h"
 #include "mirror_plugin/runtime/pointer_text.h"
@@ -29,17 +30,24 @@ void CopyFixed(std::array<char, N>& field, const char* value) {
 
 bool Is(const char* name, const char* expected) { return strcasecmp(name, expected) == 0; }
 
-// A number (decimal, or hexadecimal after "0x") that replaces a default unless it is 0; a value
-// that is no such number keeps the default and is logged.
-void ReadNonZero(uint32_t& field, const char* name, const char* value) {
+// A number (decimal, or hexadecimal after "0x"); a value that is no such number is logged and
+// read as none.
+std::optional<uint32_t> ReadNumber(const char* name, const char* value) {
   char* end = nullptr;
   const unsigned long number = std::strtoul(value, &end, 0);
   if (*value < '0' || *value > '9' || *end != '\0' || number > UINT32_MAX) {
     LvTrace(kTraceWarningLevel, kTraceHaWarning, kInitEx, "Wrong parameter value: '%s' = '%s'\n",
             name, value);
-    return;
+    return std::nullopt;
   }
-  if (number != 0) field = static_cast<uint32_t>(number);
+  return static_cast<uint32_t>(number);
+}
+
+// A number that replaces a default unless it is 0.
+void ReadNonZero(uint32_t& field, const char* name, const char* value) {
+  if (const std::optional<uint32_t> number = ReadNumber(name, value); number && *number != 0) {
+    field = *number;
+  }
 }
 
 void ReadTransport(ModuleSettings& settings, const char* name, const char* value,
@@ -136,6 +144,15 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       ReadNonZero(settings.link_pacing.sync_poll_ms, name, value);
     } else if (Is(name, "name_only_grace_ms")) {
       ReadNonZero(settings.link_pacing.name_only_grace_ms, name, value);
+    } else if (Is(name, "refusal_log_interval_ms")) {
+      // 0 writes every refusal's line.
+      if (const std::optional<uint32_t> number = ReadNumber(name, value)) {
+        settings.refusal_limits.log_interval_ms = *number;
+      }
+    } else if (Is(name, "unproven_requests_per_window")) {
+      ReadNonZero(settings.refusal_limits.unproven_requests_per_window, name, value);
+    } else if (Is(name, "unproven_request_window_ms")) {
+      ReadNonZero(settings.refusal_limits.unproven_request_window_ms, name, value);
     } else if (Is(name, "initiatoriqnprefix")) {
       if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {

@@ -11,6 +11,7 @@
 #include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/volume_scan.h"
 #include "mirror_plugin/link/link_pacing.h"
+#include "mirror_plugin/runtime/refusal_limits.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tracker/tracker_times.h"
 #include "platform/os/os_version.h"
@@ -56,6 +57,10 @@ struct ModuleSettings {
   // The pauses of the partner links and the synchronisations ("partner_login_retry_ms",
   // "auto_sync_cycle_ms", "sync_poll_ms": milliseconds; 0 keeps a default).
   LinkPacing link_pacing;
+  // Refusals' log lines and what an unproven partner's sessions may ask
+  // ("refusal_log_interval_ms", 0 for a line per refusal; "unproven_requests_per_window",
+  // "unproven_request_window_ms", 0 keeps a default).
+  RefusalLimits refusal_limits;
 };
 
 // The module's one set.
