@@ -14,6 +14,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
@@ -35,20 +36,33 @@ SessionKind IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& 
   return session != nullptr ? device.ClassifySession(session) : SessionKind::kClient;
 }
 
+// A refused sender's line, bounded per kind however often it sends (an impostor may send
+// without end).
 void LogRefusedSender(const char* method, SessionKind sender, const std::string& name) {
+  static RefusalLogLimit unproven, impostor, stranger;
   if (sender == SessionKind::kUnprovenPartner) {
-    LogAlways("%s: The request of '%s' was refused: that partner holds no link secret with this "
-              "node yet, and a session of its name that proved none takes part in the agreement "
-              "on one alone!",
-              method, name.c_str());
+    LogRefusal(unproven,
+               "%s: The request of '%s' was refused: that partner holds no link secret with this "
+               "node yet, and a session of its name that proved none takes part in the agreement "
+               "on one alone!",
+               method, name.c_str());
   } else if (sender == SessionKind::kImpostor) {
-    LogAlways("%s: The request of '%s' was refused: its session did not prove that partner's "
-              "link credentials!",
-              method, name.c_str());
+    LogRefusal(impostor,
+               "%s: The request of '%s' was refused: its session did not prove that partner's "
+               "link credentials!",
+               method, name.c_str());
   } else {
-    LogAlways("%s: The request could not be performed because there is no such partner as '%s'!",
-              method, name.c_str());
+    LogRefusal(stranger,
+               "%s: The request could not be performed because there is no such partner as '%s'!",
+               method, name.c_str());
   }
+}
+
+// Whether `command` of code 90 offers a secret (the sender's public half), the one request of
+// the agreement whose check waits for the partner.
+bool IsLinkSecretOffer(const ssc::LUMIVANE_SCSI_COMMAND& command, const PartnerControlCdb& control) {
+  return control.parameter == 0 && command.m_DirectionFlags == ssc::kDataOut &&
+         command.m_DataTransferLength != 0;
 }
 
 // The command's data buffer when it holds the transfer length (none is needed for none).
@@ -167,6 +181,26 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
     LogRefusedSender(kName, who, sender);
     SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
     return;
+  }
+  UnprovenRequestGate::Pass unproven_pass;
+  if (who == SessionKind::kUnprovenPartner && control.code == COMMAND_HA_LINK_SECRET &&
+      control.parameter == 0) {
+    // Whoever it is, a session that proved nothing asks for keys, offers and agreements only so
+    // much, and never waits in line for them: the partner's own sessions keep their turn. A
+    // request to show the secret is answered from what this node holds at once, and is not
+    // counted: a partner checking an offer asks it, also when an impostor's offer made it ask.
+    const ssc::SessionInfo* session = ssc::FindSessionEntry(p_pSsc->m_SessionInfo);
+    const UnprovenRequestGate::Outcome admitted = unproven_requests_.Admit(
+        sender, session != nullptr ? session->SessionId : 0, IsLinkSecretOffer(*p_pSsc, control),
+        &unproven_pass);
+    if (admitted != UnprovenRequestGate::Outcome::kAdmitted) {
+      static RefusalLogLimit crowded;
+      LogRefusal(crowded, "%s: A request of the agreement on a link secret under the name of '%s' "
+                 "was refused at once: %s.",
+                 kName, sender.c_str(), UnprovenRequestGate::Reason(admitted));
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      return;
+    }
   }
   const char* command_name = GetPartnerCommandName(control.code);
   LogDetail("%s: Control request was accepted from the '%s' partner.", kName, sender.c_str());

@@ -31,10 +31,12 @@
 #include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/handed_link_keys.h"
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/core/unproven_request_gate.h"
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/filters/write_order.h"
@@ -1542,7 +1544,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // This node's side of an agreement it begins with `partner`, the secret kept when agreed.
   void BeginLinkSecretAgreement(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
-  uint32_t TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered);
+  uint32_t TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session, const std::string& offered);
   // The CHAP settings of partners' targets handed over (partner_chap_hand_over.cpp): a node
   // that comes to hold a secret with `partner` hands it the administrator's settings of its
   // other partners' targets, sealed under the pair's secret (the device's event thread; again
@@ -1553,14 +1555,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command);
 
   std::mutex link_secret_making_;  // one node-side change of a secret at a time
-  // The agreements under way, by partner: the key this node handed to a partner that began one,
-  // and the secret of one this node began (answered to the partner's proof requests).
+  // The agreements under way, by partner: the keys this node handed to the sessions of a partner
+  // that began one, and the secret of one this node began (answered to the partner's proof
+  // requests).
   struct LinkAgreement {
-    std::shared_ptr<const os::KeyAgreement> handed_key;
+    HandedLinkKeys handed_keys;
     std::string agreed;
   };
   std::mutex link_agreements_lock_;
   std::map<std::string, LinkAgreement> link_agreements_;  // guarded by link_agreements_lock_
+  // What the sessions of a partner that proved nothing may ask of the agreement.
+  UnprovenRequestGate unproven_requests_;
   // Sessions that logged in under a partner's name before that partner held the link secret:
   // they stay the partner's until they end or its links have had the time to log in again.
   std::mutex name_only_sessions_lock_;

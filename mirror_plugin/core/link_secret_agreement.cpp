@@ -23,12 +23,14 @@
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "platform/os/crypto.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/key_agreement.h"
+#include "platform/storage_service/plugin_api/session_info.h"
 
 namespace duplane {
 namespace {
@@ -49,6 +51,12 @@ constexpr int kLostAnswerChecks = 3;
 // that waits its turn at the sender's target (CHAP answers after wrong ones are paced), and a
 // late yes is still found by the sender, which asks again whether this node holds the secret.
 constexpr uint32_t kCandidateLoginPauseMilliseconds = 100;
+
+// The service's number of the session that sent `command` (0 for none).
+uint32_t SessionNumberOf(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);
+  return session != nullptr ? session->SessionId : 0;
+}
 
 struct WipedText {
   std::string text;
@@ -181,7 +189,7 @@ std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
     LinkAgreement& agreement = link_agreements_[partner->Name()];
     explicit_bzero(agreement.agreed.data(), agreement.agreed.size());
     agreement.agreed.clear();
-    if (!agreement.handed_key) link_agreements_.erase(partner->Name());
+    if (agreement.handed_keys.empty()) link_agreements_.erase(partner->Name());
   }
   if (!shown) {
     explicit_bzero(agreed->data(), agreed->size());
@@ -257,11 +265,14 @@ void CHADevice::RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSI
   BeginLinkSecretAgreement(partner);
 }
 
-uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::string& offered) {
+uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session,
+                                        const std::string& offered) {
   const std::optional<os::KeyAgreement::PublicKey> peer = PublicKeyFromText(offered);
   if (!peer) {
-    LogAlways("%s: The partner %s sent a key for a link secret of the wrong form.", kLinkSecretTag,
-              sender->Name());
+    // Anyone under the partner's name may send these: their lines are bounded.
+    static RefusalLogLimit wrong_form;
+    LogRefusal(wrong_form, "%s: The partner %s sent a key for a link secret of the wrong form.",
+               kLinkSecretTag, sender->Name());
     return kPartnerResultInvalidParameter;
   }
   std::shared_ptr<const os::KeyAgreement> own;
@@ -269,16 +280,20 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::strin
     std::lock_guard hold(link_agreements_lock_);
     const auto found = link_agreements_.find(sender->Name());
     if (found != link_agreements_.end()) {
-      own = std::move(found->second.handed_key);
-      if (found->second.agreed.empty()) link_agreements_.erase(found);
+      own = found->second.handed_keys.Take(session);
+      if (found->second.agreed.empty() && found->second.handed_keys.empty()) {
+        link_agreements_.erase(found);
+      }
     }
   }
   std::optional<std::string> agreed;
   if (own) agreed = AgreedLinkSecret(*own, own_target_name_, *peer, sender->Name());
   if (!agreed) {
-    LogAlways("%s: An offer of a link secret under the name of %s came without this node's key "
-              "for it, or with a key no node could make: refused.",
-              kLinkSecretTag, sender->Name());
+    static RefusalLogLimit without_key;
+    LogRefusal(without_key,
+               "%s: An offer of a link secret under the name of %s came without this node's key "
+               "for it on its session, or with a key no node could make: refused.",
+               kLinkSecretTag, sender->Name());
     return kPartnerResultFailed;
   }
   WipedText wipe{std::move(*agreed)};
@@ -289,10 +304,12 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, const std::strin
     // the secret agreed on. An offer it does not back is an impostor's, or came while that link
     // was down: this node asks the partner to begin again once the link is up.
     sender->NoteUncheckedLinkSecretOffer();
-    LogAlways("%s: A link secret was offered to %s under the name of its partner %s, which did "
-              "not show over this node's own link to it that it holds that secret (error %u): "
-              "refused.",
-              kLinkSecretTag, own_target_name_.c_str(), sender->Name(), asked);
+    static RefusalLogLimit not_backed;
+    LogRefusal(not_backed,
+               "%s: A link secret was offered to %s under the name of its partner %s, which did "
+               "not show over this node's own link to it that it holds that secret (error %u): "
+               "refused.",
+               kLinkSecretTag, own_target_name_.c_str(), sender->Name(), asked);
     return kPartnerResultFailed;
   }
   {
@@ -335,14 +352,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND
   }
   if (command->m_DirectionFlags == ssc::kDataIn) {
     // The sender begins an agreement: this node's public half, the private one kept for the
-    // sender's offer (a later request replaces it).
+    // sender's offer on this session (a later request of the session replaces it).
     if (length != kPublicKeyTextLength) return kPartnerResultBadLength;
     auto own = std::make_shared<const os::KeyAgreement>();
     if (!own->Made()) return kPartnerResultFailed;
     const std::string text = PublicKeyText(own->Public());
     {
       std::lock_guard hold(link_agreements_lock_);
-      link_agreements_[sender->Name()].handed_key = std::move(own);
+      link_agreements_[sender->Name()].handed_keys.Hand(SessionNumberOf(*command), std::move(own));
     }
     std::memcpy(receiver::Data(*command), text.data(), text.size());
     return kPartnerResultSuccess;
@@ -365,7 +382,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND
   if (command->m_DirectionFlags != ssc::kDataOut) return kPartnerResultInvalidParameter;
   if (length != kPublicKeyTextLength) return kPartnerResultBadLength;
   WipedText offered{std::string(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length)};
-  return TakeLinkSecretOffer(sender, offered.text);
+  return TakeLinkSecretOffer(sender, SessionNumberOf(*command), offered.text);
 }
 
 }  // namespace duplane

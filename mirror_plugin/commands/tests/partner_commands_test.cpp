@@ -2,19 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/refusal_limits.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
+#include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -153,8 +161,10 @@ class PartnerDevice final : public CHADevice {
 
   uint32_t receiver_result = 0;
   std::vector<uint8_t> receivers;
+  std::function<void(uint8_t)> while_receiving;  // runs inside each receiver, once recorded
   uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) override {
     receivers.push_back(code);
+    if (while_receiving) while_receiving(code);
     if (receiver_result == 777) command->m_ScsiStatus = ssc::kScsiBusy;  // sets its own status
     return receiver_result;
   }
@@ -274,6 +284,9 @@ TEST_F(PartnerDispatch, SendersAreKnownPartnersThatProvedTheLinkOnceThePartnerHo
 // commands and the links' probes and no other (anyone may log in by its name), and every refusal
 // is logged. Its link's proof makes it the partner's again.
 TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAlone) {
+  // Far beyond any reading of the clock an earlier test's refusal left in the log's count.
+  os::ManualClock clock(uint64_t{1} << 41);
+  os::ScopedClockOverride use_clock(clock);
   PartnerDevice device;
   device.partner()->SetMustProveLink(true);
   const std::vector<uint8_t> agreement = {COMMAND_HA_IS_DEVICE_READY, COMMAND_HA_CHECK_BACKWARD_CONNECTION,
@@ -299,7 +312,16 @@ TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAl
     }
   }
   EXPECT_EQ(taken, agreement);
-  EXPECT_EQ(Lines("takes part in the agreement on one alone"), refused.size());
+  // The log takes the first refusal's line and counts the others until its interval is over:
+  // the next line says how many it left out (an impostor may send without end).
+  EXPECT_EQ(Lines("takes part in the agreement on one alone"), 1u);
+  clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
+  Control after_interval(COMMAND_HA_HB_PING);
+  after_interval.record.m_SessionInfo = &by_name.bytes;
+  device.OnScsiOp_CustomControl(&after_interval.record);
+  EXPECT_EQ(after_interval.record.m_ScsiStatus, ssc::kScsiCheckCondition);
+  EXPECT_EQ(Lines("takes part in the agreement on one alone"), 2u);
+  EXPECT_EQ(Lines("(" + std::to_string(refused.size() - 1) + " more refusals like it since its last line"), 1u);
   EXPECT_EQ(Lines("its sessions are told apart by the initiator name only"), 0u) << "no older mirror's";
 
   constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
@@ -309,6 +331,112 @@ TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAl
   device.receivers.clear();
   device.OnScsiOp_CustomControl(&ping.record);
   EXPECT_EQ(device.receivers, std::vector<uint8_t>{COMMAND_HA_HB_PING}) << "the link's proof";
+}
+
+// Whoever logs in under the name of a partner that must prove its link asks the agreement only
+// so much: one request at a time a session, a few a window, one offer of that name checked at a
+// time; a request beyond is refused at once and never waits for the one in flight, and the
+// partner's own sessions keep their counts (a proven one is not counted at all).
+TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreementOnlySoMuch) {
+  os::ManualClock clock(uint64_t{1} << 42);
+  os::ScopedClockOverride use_clock(clock);
+  const RefusalLimits before = CurrentRefusalLimits();
+  SetRefusalLimits({kDefaultRefusalLogIntervalMilliseconds, 4, 10000});
+  PartnerDevice device;
+  device.partner()->SetMustProveLink(true);
+  std::vector<std::unique_ptr<SessionList>> sessions;
+  const auto session = [&](uint32_t number) {
+    sessions.push_back(std::make_unique<SessionList>(kPartner, ""));
+    sessions.back()->bytes.list.Session.SessionId = number;
+    return sessions.back().get();
+  };
+  constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
+  SessionList proved(kPartner, kPartner, kLink);
+  proved.bytes.list.Session.SessionId = 9;
+  const auto send_to = [&](PartnerDevice& to, SessionList* from, bool offer,
+                           uint8_t code = COMMAND_HA_LINK_SECRET, uint64_t parameter = 0) {
+    Control command(code, 1, code == COMMAND_HA_LINK_SECRET ? kPublicKeyTextLength : 0, parameter);
+    command.record.m_DirectionFlags = offer ? ssc::kDataOut : ssc::kDataIn;
+    command.record.m_SessionInfo = &from->bytes;
+    to.OnScsiOp_CustomControl(&command.record);
+    return command.record.m_ScsiStatus;
+  };
+  const auto send = [&](SessionList* from, bool offer, uint8_t code = COMMAND_HA_LINK_SECRET,
+                        uint64_t parameter = 0) {
+    return send_to(device, from, offer, code, parameter);
+  };
+  constexpr uint8_t kGood = ssc::kScsiGood, kRefused = ssc::kScsiCheckCondition;
+  const auto refusal_lines = [&] { return Lines("was refused at once"); };
+
+  // An offer of session 1 is being checked (its receiver waits until the test lets it go).
+  SessionList* first = session(1);
+  SessionList* second = session(2);
+  std::promise<void> entered, go_on;
+  std::shared_future<void> released = go_on.get_future().share();
+  bool holding = true;
+  device.while_receiving = [&](uint8_t) {
+    if (!std::exchange(holding, false)) return;
+    entered.set_value();
+    released.wait();
+  };
+  uint8_t held_status = 0;
+  std::thread offer([&] { held_status = send(first, true); });
+  entered.get_future().wait();
+  struct Case {
+    const char* what;
+    SessionList* from;
+    bool offer;
+    uint8_t code, status;
+    uint64_t parameter = 0;  // a nonce: a request to show the secret
+  };
+  const Case while_checked[] = {
+      {"the offering session's key request", first, false, COMMAND_HA_LINK_SECRET, kRefused},
+      {"another session's offer", second, true, COMMAND_HA_LINK_SECRET, kRefused},
+      {"another session's key request", second, false, COMMAND_HA_LINK_SECRET, kGood},
+      {"the offering session's probe", first, false, COMMAND_HA_IS_DEVICE_READY, kGood},
+      {"the offering session's request to show the secret", first, false, COMMAND_HA_LINK_SECRET, kGood, 7},
+      {"a proven session's offer", &proved, true, COMMAND_HA_LINK_SECRET, kGood},
+  };
+  for (const Case& c : while_checked) {
+    EXPECT_EQ(send(c.from, c.offer, c.code, c.parameter), c.status) << c.what;
+  }
+  go_on.set_value();
+  offer.join();
+  EXPECT_EQ(held_status, kGood) << "the offer checked";
+  EXPECT_EQ(send(second, true), kGood) << "an offer once the check is over";
+
+  // Four requests a window a session: the fifth is refused, another session's are not, and the
+  // next window lets the session in again; probes and requests to show the secret count for
+  // nothing.
+  SessionList* third = session(3);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(send(third, false), kGood) << i;
+  EXPECT_EQ(send(third, false), kRefused) << "a fifth in the window";
+  EXPECT_EQ(send(third, false, COMMAND_HA_IS_DEVICE_READY), kGood) << "a probe";
+  EXPECT_EQ(send(third, false, COMMAND_HA_LINK_SECRET, 7), kGood) << "a request to show the secret";
+  EXPECT_EQ(send(second, false), kGood) << "another session's third";
+  clock.Advance(10000);
+  EXPECT_EQ(send(third, false), kGood) << "the next window";
+
+  // The table of sessions is bounded: one beyond it is refused until an idle one's window is over.
+  PartnerDevice crowded;
+  crowded.partner()->SetMustProveLink(true);
+  for (uint32_t n = 0; n < UnprovenRequestGate::kMaxSessions; ++n) {
+    EXPECT_EQ(send_to(crowded, session(100 + n), false), kGood) << n;
+  }
+  SessionList* beyond = session(1000);
+  EXPECT_EQ(send_to(crowded, beyond, false), kRefused) << "a session beyond the table";
+  clock.Advance(10000);
+  EXPECT_EQ(send_to(crowded, beyond, false), kGood) << "once idle sessions are forgotten";
+
+  // Each refusal above was answered at once; the log took the first one's line and counted the
+  // other three, which the first line after the interval reports.
+  EXPECT_EQ(refusal_lines(), 1u);
+  clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(send(first, true), kGood) << i;
+  EXPECT_EQ(send(first, true), kRefused) << "a fifth in the new window";
+  EXPECT_EQ(refusal_lines(), 2u);
+  EXPECT_EQ(Lines("(3 more refusals like it since its last line"), 1u);
+  SetRefusalLimits(before);
 }
 
 TEST_F(PartnerDispatch, CodesWithoutReceiverAndMalformedRecords) {
