@@ -10,8 +10,10 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
@@ -50,7 +52,8 @@ class JoiningNodeImpostorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(StartForAJoiningNode(mirror_, kJoiningImageMib, kJoiningStepLimit, &error)) << error;
+    // Every refusal is counted here: each writes its line (the product writes one an interval).
+    ASSERT_TRUE(StartForAJoiningNode(mirror_, kJoiningImageMib, kJoiningStepLimit, &error, settings_)) << error;
     ASSERT_NO_FATAL_FAILURE(WaitAgreed(1, 2));
   }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
@@ -72,6 +75,7 @@ class JoiningNodeImpostorTest : public ::testing::Test {
   }
 
   MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
+  std::string settings_ = "refusal_log_interval_ms=0\n";
 };
 
 TEST_F(JoiningNodeImpostorTest, TheNameOfANodeAddedThatIsNotUpGetsNoFurtherThanTheAgreement) {
@@ -165,6 +169,126 @@ TEST_F(JoiningNodeImpostorTest, TheNameOfANodeAddedThatIsNotUpGetsNoFurtherThanT
   while (SendControl(lingering.get(), {COMMAND_HA_IS_DEVICE_READY, 1, 0}, {}).status == SCSI_STATUS_GOOD) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the impostor's session still answered" << mirror_.LogTail(1);
     mirror_.Description(1);
+  }
+}
+
+
+// The same name flooded: sessions at each partner send the agreement's requests (keys, offers,
+// requests to begin), commands it may not send and reads without pause while the real node
+// comes up. The real node agrees with each partner and comes in step all the same, and the
+// partners' logs hold about a line a second of each kind of refusal (the interval set here), the
+// count of the refusals each left out on the line after; the flood goes on past an interval
+// before the node comes up.
+class JoiningNodeImpostorFloodTest : public JoiningNodeImpostorTest {
+ protected:
+  JoiningNodeImpostorFloodTest() { settings_ = "refusal_log_interval_ms=1000\n"; }
+};
+
+// The refusals the log reports of lines holding `kind`: the lines and the counts they say were
+// left out.
+size_t ReportedRefusals(const std::string& log, const std::string& kind) {
+  constexpr char kLeftOut[] = " more refusals like it since its last line";
+  size_t reported = 0, from = 0;
+  while ((from = log.find(kind, from)) != std::string::npos) {
+    const size_t end = log.find('\n', from);
+    const std::string line = log.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    ++reported;
+    if (const size_t count = line.find(kLeftOut); count != std::string::npos) {
+      const size_t open = line.rfind('(', count);
+      reported += std::stoul(line.substr(open + 1, count - open - 1));
+    }
+    from += kind.size();
+  }
+  return reported;
+}
+
+TEST_F(JoiningNodeImpostorFloodTest, AFloodUnderTheNameOfANodeAddedNeitherHoldsItsAgreementNorFillsTheLog) {
+  const std::string node3 = MirrorNodes::TargetOf(3);
+  std::string error;
+  ASSERT_TRUE(mirror_.MakeJoiningNode(kJoiningImageMib, &error)) << error << NodeLogs(mirror_);
+  ASSERT_EQ(mirror_.nodes().Stop(3), 0) << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
+
+  uint8_t forbidden = 0;  // the first partner command such a session may not send
+  for (int code = 1; code < 256 && forbidden == 0; ++code) {
+    if (IsPartnerCommandCode(uint8_t(code)) && code != COMMAND_HA_IS_DEVICE_READY &&
+        code != COMMAND_HA_CHECK_BACKWARD_CONNECTION && code != COMMAND_HA_PARTNER_NODE_VERSION_REQUEST &&
+        code != COMMAND_HA_LINK_SECRET) {
+      forbidden = uint8_t(code);
+    }
+  }
+  constexpr size_t kSessionsPerNode = 3;
+  std::vector<IscsiContext> impostors;
+  for (size_t n : {1u, 2u}) {
+    for (size_t s = 0; s < kSessionsPerNode; ++s) {
+      impostors.push_back(SessionTo(mirror_, n, node3));
+      ASSERT_TRUE(impostors.back()) << "node " << n << "\n" << mirror_.LogTail(n);
+    }
+  }
+  const os::KeyAgreement chosen;
+  ASSERT_TRUE(chosen.Made());
+  const std::string half = PublicKeyText(chosen.Public());
+  const std::vector<uint8_t> offer(half.begin(), half.end());
+  std::atomic<bool> stop{false};
+  // Per node: the refusals of what the session may not send (forbidden codes, reads), and of
+  // the agreement's requests.
+  std::atomic<size_t> forbidden_refused[3] = {}, agreement_refused[3] = {};
+  std::vector<std::thread> floods;
+  for (size_t i = 0; i < impostors.size(); ++i) {
+    const size_t n = i < kSessionsPerNode ? 1 : 2;
+    floods.emplace_back([&, n, session = impostors[i].get()] {
+      while (!stop.load()) {
+        const int answers[] = {
+            SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength).status,
+            SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, offer).status,
+            SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, {}).status,
+        };
+        for (int status : answers) agreement_refused[n] += status == SCSI_STATUS_CHECK_CONDITION;
+        const int refused_code = SendControl(session, {forbidden, 1, 0}, {}, 512).status;
+        const bool read = !ReadThrough(session, 0, 512).empty();
+        if (refused_code == -1) return;  // the session is gone
+        forbidden_refused[n] += (refused_code == SCSI_STATUS_CHECK_CONDITION) + !read;
+      }
+    });
+  }
+  const auto flood_start = std::chrono::steady_clock::now();
+  // Until each partner's log has reported the count of refusals it left out: the flood has gone
+  // on past an interval.
+  for (size_t n : {1u, 2u}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string log;
+    while (ReportedRefusals(log = Log(n), kRefusedRequest) <= Occurrences(log, kRefusedRequest)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node " << n << "\n" << mirror_.LogTail(n);
+      mirror_.Description(n);
+    }
+  }
+  ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(WaitAgreed(1, 3));
+  ASSERT_NO_FATAL_FAILURE(WaitAgreed(2, 3));
+  ASSERT_TRUE(mirror_.WaitInStep(kJoiningStepLimit, &error)) << error << NodeLogs(mirror_);
+  stop = true;
+  for (std::thread& flood : floods) flood.join();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - flood_start).count();
+
+  for (size_t n : {1u, 2u}) {
+    const std::string log = Log(n);
+    // Two kinds of refusal share the text (partner commands, and other commands), a line a
+    // second each at most, and the first line of each.
+    const size_t bound = 2 * (size_t(seconds) + 2);
+    const size_t lines = Occurrences(log, kRefusedRequest);
+    EXPECT_LE(lines, bound) << "node " << n << ", " << seconds << " s";
+    EXPECT_GT(forbidden_refused[n].load(), 4 * bound) << "node " << n << ": the flood was one";
+    EXPECT_LE(ReportedRefusals(log, kRefusedRequest), forbidden_refused[n].load()) << "node " << n;
+    // Once node 3 holds the secret, the impostors' refusals are of sessions that did not prove
+    // it; the agreement's requests refused at once have a line of their own.
+    for (const char* kind : {"did not prove that partner's link credentials", "was refused at once"}) {
+      EXPECT_LE(Occurrences(log, kind), bound / 2) << "node " << n << ": " << kind;
+    }
+    EXPECT_GT(agreement_refused[n].load(), 0u) << "node " << n;
+  }
+  // The secret each partner holds with node 3 is the real node's, which its links prove.
+  for (size_t n : {1u, 2u}) {
+    EXPECT_TRUE(LinkSessionTo(mirror_, n, node3, NodeLinkSecret(mirror_, n, 3), true)) << "node " << n;
   }
 }
 

@@ -163,9 +163,10 @@ void KeepWholeNodeLogs(MirrorNodes& mirror, const std::string& label) {
   }
 }
 
-bool StartForAJoiningNode(MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit, std::string* error) {
+bool StartForAJoiningNode(MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit, std::string* error,
+                          const std::string& settings) {
   mirror.SetJoiningNode(3);
-  if (!mirror.SetPluginSettings("name_only_grace_ms=500\n", error) || !mirror.Start(error) ||
+  if (!mirror.SetPluginSettings("name_only_grace_ms=500\n" + settings, error) || !mirror.Start(error) ||
       !mirror.Create(size_mib, error)) {
     return false;
   }

@@ -95,9 +95,10 @@ void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& lab
 // Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
 // node 3 left to join later. The sessions of a partner's name alone from before an agreement keep
 // what they had half a second, not the product's three: rows wait for that setting alone.
-// False with `error` (the nodes' logs among it) when a step fails.
+// `settings` are further plug-in settings, one "name=value" a line. False with `error` (the
+// nodes' logs among it) when a step fails.
 bool StartForAJoiningNode(test_support::MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit,
-                          std::string* error);
+                          std::string* error, const std::string& settings = "");
 
 // The URL of the mirrored LUN through node `n`.
 std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);

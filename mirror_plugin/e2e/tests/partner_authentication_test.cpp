@@ -42,6 +42,8 @@ constexpr char kPermittedSecret[] = "client-chap-secret-31";
 constexpr char kPartnerNamedPermissionSecret[] = "partner-named-secret-31";
 constexpr char kStrangerInitiator[] = "iqn.2026-12.local.lumivane:stranger";
 
+constexpr char kEveryRefusalLogged[] = "refusal_log_interval_ms=0\n";
+
 class PartnerAuthenticationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,6 +51,8 @@ class PartnerAuthenticationTest : public ::testing::Test {
     // The partners' CHAP settings as an administrator gives them: kept, shown starred, and
     // no longer what the links prove.
     mirror_.SetPartnerChap(kAdministeredLogin, kAdministeredSecret);
+    // Every refusal is counted here: each writes its line (the product writes one an interval).
+    ASSERT_TRUE(mirror_.SetPluginSettings(kEveryRefusalLogged, &error)) << error;
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kAuthenticatedImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, std::chrono::seconds(120), &error))
@@ -329,7 +333,8 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
   std::string error;
   // The nodes' own links log in again within a moment here: the sessions of before are given
   // half a second, not the product's three, so the row below waits for that setting alone.
-  ASSERT_TRUE(mirror_.SetPluginSettings("name_only_grace_ms=500\n", &error)) << error;
+  ASSERT_TRUE(mirror_.SetPluginSettings(std::string("name_only_grace_ms=500\n") + kEveryRefusalLogged, &error))
+      << error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;  // node 1 stays away
   IscsiContext impostor = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
   ASSERT_TRUE(impostor) << "a session by node 1's name alone, as an older mirror takes it\n" << mirror_.LogTail(2);
