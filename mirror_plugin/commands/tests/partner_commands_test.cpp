@@ -162,9 +162,11 @@ class PartnerDevice final : public CHADevice {
   uint32_t receiver_result = 0;
   std::vector<uint8_t> receivers;
   std::function<void(uint8_t)> while_receiving;  // runs inside each receiver, once recorded
+  bool own_link_secret_receiver = false;  // code 90 reaches the device's own receiver
   uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) override {
     receivers.push_back(code);
     if (while_receiving) while_receiving(code);
+    if (own_link_secret_receiver && code == COMMAND_HA_LINK_SECRET) return Receive(code, command);
     if (receiver_result == 777) command->m_ScsiStatus = ssc::kScsiBusy;  // sets its own status
     return receiver_result;
   }
@@ -436,6 +438,53 @@ TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreement
   EXPECT_EQ(send(first, true), kRefused) << "a fifth in the new window";
   EXPECT_EQ(refusal_lines(), 2u);
   EXPECT_EQ(Lines("(3 more refusals like it since its last line"), 1u);
+  SetRefusalLimits(before);
+}
+
+// A key handed out under a partner's name is kept for the session that asked for it: another
+// session's request under that name (an impostor's, while the two hold no secret) does not
+// replace it, so the partner's own offer is checked with the key it was handed, and each key
+// serves one offer.
+TEST_F(PartnerDispatch, AnOfferIsTakenOnlyWithTheKeyHandedToItsOwnSession) {
+  const RefusalLimits before = CurrentRefusalLimits();
+  SetRefusalLimits({0, kDefaultUnprovenRequestsPerWindow, kDefaultUnprovenRequestWindowMilliseconds});
+  PartnerDevice device;
+  device.partner()->SetMustProveLink(true);
+  device.own_link_secret_receiver = true;
+  SessionList partner(kPartner, ""), impostor(kPartner, "");
+  partner.bytes.list.Session.SessionId = 1;
+  impostor.bytes.list.Session.SessionId = 2;
+  const auto key_request = [&](SessionList& from) {
+    Control command(COMMAND_HA_LINK_SECRET, 1, kPublicKeyTextLength);
+    command.record.m_DirectionFlags = ssc::kDataIn;
+    command.record.m_SessionInfo = &from.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    return command.record.m_ScsiStatus;
+  };
+  const os::KeyAgreement own;
+  ASSERT_TRUE(own.Made());
+  const std::string half = PublicKeyText(own.Public());
+  const auto offer = [&](SessionList& from) {
+    Control command(COMMAND_HA_LINK_SECRET, 1, kPublicKeyTextLength);
+    std::memcpy(command.data.data(), half.data(), half.size());
+    command.record.m_DirectionFlags = ssc::kDataOut;
+    command.record.m_SessionInfo = &from.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    return command.record.m_ScsiStatus;
+  };
+  const auto without_key = [&] { return Lines("came without this node's key for it on its session"); };
+  const auto checked = [&] { return Lines("which did not show over this node's own link to it"); };
+
+  ASSERT_EQ(key_request(partner), ssc::kScsiGood);
+  ASSERT_EQ(key_request(impostor), ssc::kScsiGood) << "a request between the partner's key and offer";
+  // No link reaches the partner here, so no offer is backed: what matters is which key it meets.
+  EXPECT_EQ(offer(partner), ssc::kScsiCheckCondition);
+  EXPECT_EQ(without_key(), 0u) << "the partner's key was kept for its session";
+  EXPECT_EQ(checked(), 1u);
+  EXPECT_EQ(offer(impostor), ssc::kScsiCheckCondition);
+  EXPECT_EQ(checked(), 2u) << "the other session's own key";
+  EXPECT_EQ(offer(partner), ssc::kScsiCheckCondition);
+  EXPECT_EQ(without_key(), 1u) << "a key serves one offer";
   SetRefusalLimits(before);
 }
 
