@@ -178,7 +178,8 @@ TEST_F(JoiningNodeImpostorTest, TheNameOfANodeAddedThatIsNotUpGetsNoFurtherThanT
 // comes up. The real node agrees with each partner and comes in step all the same, and the
 // partners' logs hold about a line a second of each kind of refusal (the interval set here), the
 // count of the refusals each left out on the line after; the flood goes on past an interval
-// before the node comes up.
+// before the node comes up. Meanwhile the nodes' headers are read without pause, and no save of
+// a secret fails for it.
 class JoiningNodeImpostorFloodTest : public JoiningNodeImpostorTest {
  protected:
   JoiningNodeImpostorFloodTest() { settings_ = "refusal_log_interval_ms=1000\n"; }
@@ -234,6 +235,17 @@ TEST_F(JoiningNodeImpostorFloodTest, AFloodUnderTheNameOfANodeAddedNeitherHoldsI
   // the agreement's requests.
   std::atomic<size_t> forbidden_refused[3] = {}, agreement_refused[3] = {};
   std::vector<std::thread> floods;
+  // Ended and joined however the test leaves.
+  struct Joined {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~Joined() {
+      stop = true;
+      for (std::thread& thread : threads) {
+        if (thread.joinable()) thread.join();
+      }
+    }
+  } joined{stop, floods};
   for (size_t i = 0; i < impostors.size(); ++i) {
     const size_t n = i < kSessionsPerNode ? 1 : 2;
     floods.emplace_back([&, n, session = impostors[i].get()] {
@@ -251,6 +263,13 @@ TEST_F(JoiningNodeImpostorFloodTest, AFloodUnderTheNameOfANodeAddedNeitherHoldsI
       }
     });
   }
+  // Someone reads the nodes' headers all along, as an administrator's tools may: no save of an
+  // agreed secret may fail for it.
+  floods.emplace_back([&] {
+    while (!stop.load()) {
+      for (size_t n = 1; n <= 3; ++n) NodeLinkSecret(mirror_, n, n == 3 ? 1 : 3);
+    }
+  });
   const auto flood_start = std::chrono::steady_clock::now();
   // Until each partner's log has reported the count of refusals it left out: the flood has gone
   // on past an interval.
@@ -270,6 +289,9 @@ TEST_F(JoiningNodeImpostorFloodTest, AFloodUnderTheNameOfANodeAddedNeitherHoldsI
   for (std::thread& flood : floods) flood.join();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - flood_start).count();
 
+  for (size_t n = 1; n <= 3; ++n) {
+    EXPECT_EQ(Occurrences(Log(n), "cannot be kept in its header"), 0u) << "node " << n << "\n" << mirror_.LogTail(n);
+  }
   for (size_t n : {1u, 2u}) {
     const std::string log = Log(n);
     // Two kinds of refusal share the text (partner commands, and other commands), a line a
