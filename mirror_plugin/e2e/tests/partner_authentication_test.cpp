@@ -10,12 +10,14 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
@@ -376,7 +378,9 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
 }
 
 // How a node comes to hold no secret of its links with its partner while the partner holds one.
-enum class SecretLoss { kTakenOutOfItsHeader, kItsHeaderKeyLost };
+// The third: taken out of its header while sessions under the partner's name ask it for keys
+// without pause all through the recovery.
+enum class SecretLoss { kTakenOutOfItsHeader, kItsHeaderKeyLost, kTakenOutWhileImpostorsAskForKeys };
 
 class LostLinkSecretTest : public PartnerAuthenticationTest, public ::testing::WithParamInterface<SecretLoss> {};
 
@@ -389,14 +393,52 @@ class LostLinkSecretTest : public PartnerAuthenticationTest, public ::testing::W
 TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartner) {
   const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
   ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
-  if (GetParam() == SecretLoss::kTakenOutOfItsHeader) {
+  const bool flooded = GetParam() == SecretLoss::kTakenOutWhileImpostorsAskForKeys;
+  if (GetParam() != SecretLoss::kItsHeaderKeyLost) {
     StripFromHeader(2, {"pair_link_secret"});
   } else {
     ASSERT_TRUE(std::filesystem::remove(mirror_.nodes().node(2).data_folder + "/config/duplane-header.key"));
   }
   ASSERT_TRUE(NodeLinkSecret(mirror_, 2, 1).empty());
   std::string error;
+  // Node 2 logs a line an interval of each refusal, as the product does: the flood's refusals
+  // would otherwise be millions of lines.
+  if (flooded) {
+    ASSERT_TRUE(mirror_.SetPluginSettings("", &error)) << error;
+  }
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  // Sessions under node 1's name at node 2, which holds no secret with it now, ask node 2 for
+  // keys all along: node 1's own agreement is neither refused for them nor does it meet their
+  // keys.
+  std::vector<IscsiContext> impostors;
+  for (int i = 0; flooded && i < 3; ++i) {
+    const auto admitted_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(impostors.emplace_back(SessionTo(mirror_, 2, node1)))) {
+      impostors.pop_back();
+      ASSERT_LT(std::chrono::steady_clock::now(), admitted_by) << mirror_.LogTail(2);
+      mirror_.Description(2);
+    }
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> handed{0}, refused{0};
+  std::vector<std::thread> floods;
+  struct Joined {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~Joined() {
+      stop = true;
+      for (std::thread& thread : threads) thread.join();
+    }
+  } joined{stop, floods};
+  for (IscsiContext& impostor : impostors) {
+    floods.emplace_back([&, session = impostor.get()] {
+      while (!stop.load()) {
+        const int status = SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength).status;
+        if (status == -1) return;
+        (status == SCSI_STATUS_GOOD ? handed : refused)++;
+      }
+    });
+  }
   EXPECT_FALSE(AsNode2("", "")) << "a session by node 2's name alone while node 2 holds nothing";
   // Most of the wait is node 2's links logging in again after its start (about 35 s); a loaded
   // machine needs more.
@@ -404,6 +446,13 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   while (!IsLinkSecret(NodeLinkSecret(mirror_, 2, 1)) || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
     mirror_.Description(1);
+  }
+  stop = true;
+  for (std::thread& flood : floods) flood.join();
+  floods.clear();
+  if (flooded) {
+    EXPECT_GT(refused.load(), handed.load()) << "the keys node 2 handed are bounded";
+    EXPECT_GT(handed.load(), 0u);
   }
   const std::string renewed = NodeLinkSecret(mirror_, 1, 2);
   EXPECT_NE(renewed, link_secret_);
@@ -424,10 +473,18 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, LostLinkSecretTest,
-                         ::testing::Values(SecretLoss::kTakenOutOfItsHeader, SecretLoss::kItsHeaderKeyLost),
+                         ::testing::Values(SecretLoss::kTakenOutOfItsHeader, SecretLoss::kItsHeaderKeyLost,
+                                           SecretLoss::kTakenOutWhileImpostorsAskForKeys),
                          [](const ::testing::TestParamInfo<SecretLoss>& info) {
-                           return info.param == SecretLoss::kTakenOutOfItsHeader ? "TakenOutOfItsHeader"
-                                                                                 : "ItsHeaderKeyLost";
+                           switch (info.param) {
+                             case SecretLoss::kTakenOutOfItsHeader:
+                               return "TakenOutOfItsHeader";
+                             case SecretLoss::kItsHeaderKeyLost:
+                               return "ItsHeaderKeyLost";
+                             case SecretLoss::kTakenOutWhileImpostorsAskForKeys:
+                               return "TakenOutWhileImpostorsAskForKeys";
+                           }
+                           return "";
                          });
 
 // A mirror made before there were secrets per pair keeps one secret for the whole mirror in every
