@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,29 @@ TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
           std::string::npos;
       EXPECT_EQ(warned, c.warned) << name << ": " << capture.Text();
     }
+  }
+}
+
+// The limits of refusals: the agreement's counts are taken unless zero; the log's interval is
+// taken as it stands, 0 writing every refusal's line.
+TEST(ReadSettingsTest, RefusalLimitsAreTakenAndTheLogsIntervalMayBeZero) {
+  const ModuleSettings absent = Read(Pairs());
+  EXPECT_EQ(absent.refusal_limits.log_interval_ms, 60000u);
+  EXPECT_EQ(absent.refusal_limits.unproven_requests_per_window, 16u);
+  EXPECT_EQ(absent.refusal_limits.unproven_request_window_ms, 10000u);
+  struct Case {
+    std::string value;
+    std::optional<uint32_t> number;  // none: no number, each default kept
+  };
+  const Case cases[] = {{"250", 250}, {"0x10", 16}, {"0", 0}, {"-1", std::nullopt}, {"2s", std::nullopt}};
+  for (const Case& c : cases) {
+    const ModuleSettings settings = Read(Pairs{{"refusal_log_interval_ms", c.value},
+                                               {"unproven_requests_per_window", c.value},
+                                               {"UNPROVEN_REQUEST_WINDOW_MS", c.value}});
+    EXPECT_EQ(settings.refusal_limits.log_interval_ms, c.number.value_or(60000u)) << "'" << c.value << "'";
+    const uint32_t counted = c.number.value_or(0);
+    EXPECT_EQ(settings.refusal_limits.unproven_requests_per_window, counted != 0 ? counted : 16u) << c.value;
+    EXPECT_EQ(settings.refusal_limits.unproven_request_window_ms, counted != 0 ? counted : 10000u) << c.value;
   }
 }
 
