@@ -235,17 +235,7 @@ TEST_F(JoiningNodeImpostorFloodTest, AFloodUnderTheNameOfANodeAddedNeitherHoldsI
   // the agreement's requests.
   std::atomic<size_t> forbidden_refused[3] = {}, agreement_refused[3] = {};
   std::vector<std::thread> floods;
-  // Ended and joined however the test leaves.
-  struct Joined {
-    std::atomic<bool>& stop;
-    std::vector<std::thread>& threads;
-    ~Joined() {
-      stop = true;
-      for (std::thread& thread : threads) {
-        if (thread.joinable()) thread.join();
-      }
-    }
-  } joined{stop, floods};
+  const ThreadsJoinedOnExit joined{stop, floods};
   for (size_t i = 0; i < impostors.size(); ++i) {
     const size_t n = i < kSessionsPerNode ? 1 : 2;
     floods.emplace_back([&, n, session = impostors[i].get()] {

@@ -177,6 +177,13 @@ bool StartForAJoiningNode(MirrorNodes& mirror, uint64_t size_mib, std::chrono::s
   return true;
 }
 
+ThreadsJoinedOnExit::~ThreadsJoinedOnExit() {
+  stop = true;
+  for (std::thread& thread : threads) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
 std::string LunUrl(MirrorNodes& mirror, size_t n) {
   const test_support::StorageNode& node = mirror.nodes().node(n);
   return "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +

@@ -4,10 +4,12 @@
 // The functions block the calling thread; a session belongs to one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,14 @@ void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& lab
 // nodes' logs among it) when a step fails.
 bool StartForAJoiningNode(test_support::MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit,
                           std::string* error, const std::string& settings = "");
+
+// The threads a test started, ended and joined however the test leaves: `stop` is set, then each
+// thread still joinable is joined.
+struct ThreadsJoinedOnExit {
+  std::atomic<bool>& stop;
+  std::vector<std::thread>& threads;
+  ~ThreadsJoinedOnExit();
+};
 
 // The URL of the mirrored LUN through node `n`.
 std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);

@@ -422,14 +422,7 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   std::atomic<bool> stop{false};
   std::atomic<size_t> handed{0}, refused{0};
   std::vector<std::thread> floods;
-  struct Joined {
-    std::atomic<bool>& stop;
-    std::vector<std::thread>& threads;
-    ~Joined() {
-      stop = true;
-      for (std::thread& thread : threads) thread.join();
-    }
-  } joined{stop, floods};
+  const ThreadsJoinedOnExit joined{stop, floods};
   for (IscsiContext& impostor : impostors) {
     floods.emplace_back([&, session = impostor.get()] {
       while (!stop.load()) {
@@ -449,7 +442,6 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   }
   stop = true;
   for (std::thread& flood : floods) flood.join();
-  floods.clear();
   if (flooded) {
     EXPECT_GT(refused.load(), handed.load()) << "the keys node 2 handed are bounded";
     EXPECT_GT(handed.load(), 0u);
