@@ -275,8 +275,12 @@ SERVICE_EXPORT uint32_t IscsiOpenScsiPort(uint32_t port_number, ScsiPort** port)
   return os::kErrorSuccess;
 }
 
-SERVICE_EXPORT uint32_t IscsiScsiPassThrough(ScsiPort* port, void* request, uint32_t input_size,
-                                             uint32_t output_size, uint32_t* returned_size) {
+namespace {
+
+// The session behind an open port for a pass-through request that the port's address and the
+// request's own sizes admit: 0 with the session, else the refusal.
+uint32_t SessionFor(ScsiPort* port, void* request, uint32_t input_size, uint32_t output_size,
+                    std::shared_ptr<ServiceSession>* session) {
   if (const uint32_t gate = Service().Gate(); gate != os::kErrorSuccess) return gate;
   const auto open = Ports().Find(port);
   if (!open) return os::kErrorInvalidHandle;
@@ -288,11 +292,36 @@ SERVICE_EXPORT uint32_t IscsiScsiPassThrough(ScsiPort* port, void* request, uint
       pass_through->PathId != open->binding.address.PathId || pass_through->TargetId != open->binding.address.TargetId) {
     return os::kErrorInvalidParameter;
   }
-  const auto session = open->binding.session.lock();
-  if (!session) return os::kErrorDeviceNotConnected;
+  *session = open->binding.session.lock();
+  return *session ? os::kErrorSuccess : os::kErrorDeviceNotConnected;
+}
+
+}  // namespace
+
+SERVICE_EXPORT uint32_t IscsiScsiPassThrough(ScsiPort* port, void* request, uint32_t input_size,
+                                             uint32_t output_size, uint32_t* returned_size) {
+  std::shared_ptr<ServiceSession> session;
+  if (const uint32_t refused = SessionFor(port, request, input_size, output_size, &session);
+      refused != os::kErrorSuccess) {
+    return refused;
+  }
+  auto* pass_through = static_cast<initiator::ScsiPassThroughRequest*>(request);
   const uint32_t result = session->PassThrough(pass_through, output_size);
   if (returned_size != nullptr) *returned_size = result == os::kErrorSuccess ? output_size : 0;
   return result;
+}
+
+SERVICE_EXPORT uint32_t IscsiScsiPassThroughAsync(ScsiPort* port, void* request, uint32_t input_size,
+                                                  uint32_t output_size, PassThroughCompletion completion,
+                                                  void* context) {
+  if (completion == nullptr) return os::kErrorInvalidParameter;
+  std::shared_ptr<ServiceSession> session;
+  if (const uint32_t refused = SessionFor(port, request, input_size, output_size, &session);
+      refused != os::kErrorSuccess) {
+    return refused;
+  }
+  return session->PassThroughAsync(static_cast<initiator::ScsiPassThroughRequest*>(request), output_size,
+                                   completion, context);
 }
 
 SERVICE_EXPORT uint32_t IscsiCloseScsiPort(ScsiPort* port) {
@@ -322,4 +351,5 @@ static_assert(std::is_same_v<decltype(&IscsiRemovePersistentTarget), RemovePersi
 static_assert(std::is_same_v<decltype(&IscsiGetTargetInformation), GetTargetInformationFunction>);
 static_assert(std::is_same_v<decltype(&IscsiOpenScsiPort), OpenScsiPortFunction>);
 static_assert(std::is_same_v<decltype(&IscsiScsiPassThrough), ScsiPassThroughFunction>);
+static_assert(std::is_same_v<decltype(&IscsiScsiPassThroughAsync), ScsiPassThroughAsyncFunction>);
 static_assert(std::is_same_v<decltype(&IscsiCloseScsiPort), CloseScsiPortFunction>);

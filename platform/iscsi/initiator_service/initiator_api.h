@@ -9,7 +9,8 @@
 // port number is its own), persistent logins (replayed when the service starts in a new
 // process) and the node's name and CHAP secret. A dropped connection comes back by itself with
 // the same ISID. The device calls open a device by its port number (the "\\.\Scsi%d:" of the
-// platform) and send 74-byte pass-through requests synchronously, many threads at once.
+// platform) and send 74-byte pass-through requests, synchronously from many threads at once or
+// without waiting, completed later.
 //
 // The host process ignores SIGPIPE (as the storage service does): libiscsi writes to sockets
 // whose target may have gone away.
@@ -254,6 +255,19 @@ using OpenScsiPortFunction = uint32_t (*)(uint32_t port_number, ScsiPort** port)
 // malformed request; 6 a stale handle.
 using ScsiPassThroughFunction = uint32_t (*)(ScsiPort* port, void* request, uint32_t input_size,
                                              uint32_t output_size, uint32_t* returned_size);
+// ScsiPassThroughAsync(port, request, input size, output size, completion, context): the same
+// request without waiting for it, as the platform's overlapped pass-through. 0 when it is on
+// its way: `completion(context, result)` is then called exactly once with ScsiPassThrough's
+// results (the request, its sense and its data buffer the caller's until then), on the
+// session's own thread or on this one before the call returns; a completion must neither block
+// nor make a synchronous call of the same session, whose answers that thread delivers. Any
+// other result, and the completion is never called: 21 while the session has no connection
+// (it logs in again, or has logged out: ScsiPassThrough waits for the login, or says 1167),
+// 87 a malformed request, 6 a stale handle, 8 no memory.
+using PassThroughCompletion = void (*)(void* context, uint32_t result);
+using ScsiPassThroughAsyncFunction = uint32_t (*)(ScsiPort* port, void* request, uint32_t input_size,
+                                                  uint32_t output_size, PassThroughCompletion completion,
+                                                  void* context);
 using CloseScsiPortFunction = uint32_t (*)(ScsiPort* port);
 
 inline constexpr char kServiceStart[] = "IscsiServiceStart";
@@ -278,6 +292,7 @@ inline constexpr char kRemovePersistentTarget[] = "IscsiRemovePersistentTarget";
 inline constexpr char kGetTargetInformation[] = "IscsiGetTargetInformation";
 inline constexpr char kOpenScsiPort[] = "IscsiOpenScsiPort";
 inline constexpr char kScsiPassThrough[] = "IscsiScsiPassThrough";
+inline constexpr char kScsiPassThroughAsync[] = "IscsiScsiPassThroughAsync";
 inline constexpr char kCloseScsiPort[] = "IscsiCloseScsiPort";
 
 }  // namespace initiator::service

@@ -1,6 +1,7 @@
 #include "platform/iscsi/initiator_service/service_session.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/iscsi/common/status_codes.h"
 #include "platform/iscsi/initiator_service/service_log.h"
@@ -36,6 +37,38 @@ class ServiceSession::Waiter final : public PendingRequest {
  private:
   os::Event done_{os::EventReset::kManual, false};
   os::ErrorCode status_ = os::kErrorIoPending;
+};
+
+namespace {
+
+// What a caller of a pass-through is told of a request's end on a connection.
+uint32_t PassThroughResult(os::ErrorCode status) {
+  switch (status) {
+    case kErrorConnectionLost:
+    case os::kErrorOperationAborted:
+      return os::kErrorDeviceNotConnected;
+    default:
+      return status;
+  }
+}
+
+}  // namespace
+
+// A request sent without waiting: reports its end to the caller's completion and goes.
+class ServiceSession::Flight final : public PendingRequest {
+ public:
+  Flight(ScsiPassThroughRequest* request, PassThroughCompletion completion, void* context)
+      : PendingRequest(request), completion_(completion), context_(context) {}
+  void Completed(os::ErrorCode status) override {
+    const PassThroughCompletion completion = completion_;
+    void* const context = context_;
+    delete this;  // the connection no longer touches it
+    completion(context, PassThroughResult(status));
+  }
+
+ private:
+  const PassThroughCompletion completion_;
+  void* const context_;
 };
 
 ServiceSession::ServiceSession(UniqueId session_id, UniqueId connection_id, LoginSettings settings,
@@ -208,17 +241,26 @@ uint32_t ServiceSession::PassThrough(ScsiPassThroughRequest* request, uint32_t o
       return os::kErrorTimeout;
     }
     os::WaitForOne(waiter.done(), os::kInfinite);
-    switch (waiter.status()) {
-      case os::kErrorSuccess:
-      case os::kErrorTimeout:
-        return waiter.status();
-      case kErrorConnectionLost:
-      case os::kErrorOperationAborted:
-        return os::kErrorDeviceNotConnected;
-      default:
-        return waiter.status();
-    }
+    return PassThroughResult(waiter.status());
   }
+}
+
+uint32_t ServiceSession::PassThroughAsync(ScsiPassThroughRequest* request, uint32_t output_size,
+                                          PassThroughCompletion completion, void* context) {
+  // Between two logins the synchronous call holds the request for the next one; a request
+  // sent without waiting is not held here, so the caller sends it that way.
+  const std::shared_ptr<Connection> connection = CurrentConnection();
+  if (!connection) return os::kErrorNotReady;
+  const uint32_t timeout_ms = (request->TimeOutValue == 0 ? kDefaultTimeoutSeconds : request->TimeOutValue) * 1000;
+  auto* flight = new (std::nothrow) Flight(request, completion, context);
+  if (flight == nullptr) return os::kErrorNotEnoughMemory;
+  // The connection's own time-out ends the request; it is in flight once submitted, and may
+  // have completed (and gone) before Submit returns.
+  const os::ErrorCode submitted = connection->Submit(flight, timeout_ms, output_size);
+  if (submitted == os::kErrorSuccess) return os::kErrorSuccess;
+  delete flight;
+  if (submitted == kErrorConnectionLost || submitted == os::kErrorOperationAborted) return os::kErrorNotReady;
+  return submitted;
 }
 
 }  // namespace initiator::service

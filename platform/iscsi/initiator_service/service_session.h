@@ -55,6 +55,10 @@ class ServiceSession : public std::enable_shared_from_this<ServiceSession> {
   // Sends a checked pass-through request (output_size bounds its sense area) to the LUN in
   // its Lun field and waits for it; see ScsiPassThroughFunction for the results.
   uint32_t PassThrough(ScsiPassThroughRequest* request, uint32_t output_size);
+  // The same without waiting, on the connection the session has now; see
+  // ScsiPassThroughAsyncFunction for the results and where `completion` runs.
+  uint32_t PassThroughAsync(ScsiPassThroughRequest* request, uint32_t output_size,
+                            PassThroughCompletion completion, void* context);
 
   // Counts a query of the session's devices and gives the number of queries so far.
   uint32_t CountDeviceQuery() { return ++device_queries_; }
@@ -65,6 +69,7 @@ class ServiceSession : public std::enable_shared_from_this<ServiceSession> {
 
  private:
   class Waiter;
+  class Flight;
   void Drive();
   void Adopt(std::unique_ptr<Connection> connection);
   std::vector<uint8_t> FindLuns(Connection& connection);
