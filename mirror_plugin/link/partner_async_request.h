@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "platform/iscsi/common/pass_through.h"
 
 namespace duplane {
@@ -18,6 +19,10 @@ struct PartnerAsyncScsiRequest {
   void (*completion)(void* context) = nullptr;  // called once, after error, status and sense
   void* context = nullptr;
   CHAPartnerISCSIDevice* partner_device = nullptr;  // set by the device that sends it
+  // Where the routine may run (link/transport/iscsi_transport.h): apart from the link's own
+  // thread unless the sender says that its routine, for a GOOD answer, neither blocks nor
+  // sends to the partner.
+  CompletionThread where = CompletionThread::kApart;
 };
 
 }  // namespace duplane

@@ -186,7 +186,8 @@ uint32_t CHAPartnerISCSIDevice::SendAsyncScsiCommand(PartnerAsyncScsiRequest* re
   // returns.
   Acquire();
   const uint32_t result =
-      use.get()->SendCDB2TargetAsync(&request->scsi, &SendCDBAsyncCompleteCallback, request);
+      use.get()->SendCDB2TargetAsync(&request->scsi, &SendCDBAsyncCompleteCallback, request,
+                                     request->where);
   if (result != os::kErrorSuccess) {
     Release();
     LogAlways(

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <condition_variable>
 #include <thread>
@@ -379,7 +382,7 @@ TEST_F(OsTransportTest, AsyncRequestsAreInFlightTogetherAndEachCompletesOnce) {
                     ++slot->outcomes->done;
                     slot->outcomes->changed.notify_all();
                   },
-                  &slots[i]),
+                  &slots[i], i % 2 == 0 ? CompletionThread::kGoodOnLink : CompletionThread::kApart),
               0u);
   }
   EXPECT_TRUE(Eventually([&] { return partner_.lun().Held() == kRequests; }))
@@ -395,7 +398,131 @@ TEST_F(OsTransportTest, AsyncRequestsAreInFlightTogetherAndEachCompletesOnce) {
   EXPECT_EQ(outcomes.calls, std::vector<int>(kRequests, 1));
   EXPECT_EQ(outcomes.statuses, std::vector<uint32_t>(kRequests, 0u));
   hold.unlock();
-  EXPECT_EQ(transport.SendCDB2TargetAsync(&requests[0], nullptr, nullptr), 87u);
+  EXPECT_EQ(transport.SendCDB2TargetAsync(&requests[0], nullptr, nullptr, CompletionThread::kApart),
+            87u);
+}
+
+// The name the initiator service gives the thread that drives a session (and so carries its
+// answers).
+constexpr char kSessionThreadName[] = "iscsi session";
+
+std::string ThisThreadName() {
+  char name[32] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+// A GOOD answer to a request that allows it completes on the session's own thread, with no
+// hand-over; every other completion runs apart from it, where it may wait for a synchronous
+// request of the same link (on the session's thread that would wait for its own delivery).
+TEST_F(OsTransportTest, AnAsyncCompletionRunsOnTheLinkOnlyForAGoodAnswerThatMayRunThere) {
+  struct Row {
+    const char* name;
+    CompletionThread where;
+    bool partner_refuses;
+    bool on_link;
+  };
+  const Row rows[] = {
+      {"good answer, may run on the link", CompletionThread::kGoodOnLink, false, true},
+      {"error answer, may run on the link", CompletionThread::kGoodOnLink, true, false},
+      {"good answer, apart", CompletionThread::kApart, false, false},
+  };
+  StartPartner();
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.partner_refuses) partner_.lun().Script(0xF2, {CheckCondition(0x03, 0x11, 0)});
+    struct Outcome {
+      CMSInitiatorISCSITransport* transport;
+      bool wait_for_link;
+      std::mutex lock;
+      std::condition_variable changed;
+      bool done = false;
+      uint32_t status = 99;
+      std::string thread;
+      uint32_t inner = 99;  // the synchronous request's result, when one was made
+      uint8_t inner_status = 0xFF;
+    } outcome{&transport, !row.on_link};
+    std::vector<uint8_t> block(512, 0x5A);
+    ScsiPassThroughRequest request = MakeWriteRequest(0, 3, 1, block.data(), 512, 1);
+    request.TimeOutValue = 15;
+    ASSERT_EQ(transport.SendCDB2TargetAsync(
+                  &request,
+                  [](void* context, uint32_t status) {
+                    auto* seen = static_cast<Outcome*>(context);
+                    uint32_t inner = 99;
+                    ScsiPassThroughRequest probe = TestUnitReady(15);
+                    if (seen->wait_for_link) inner = seen->transport->SendCDB2Target(&probe);
+                    std::lock_guard<std::mutex> hold(seen->lock);
+                    seen->status = status;
+                    seen->thread = ThisThreadName();
+                    seen->inner = inner;
+                    seen->inner_status = probe.ScsiStatus;
+                    seen->done = true;
+                    seen->changed.notify_all();
+                  },
+                  &outcome, row.where),
+              0u);
+    std::unique_lock<std::mutex> hold(outcome.lock);
+    ASSERT_TRUE(outcome.changed.wait_for(hold, std::chrono::seconds(60), [&] { return outcome.done; }));
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(request.ScsiStatus, row.partner_refuses ? 2u : 0u);
+    EXPECT_EQ(outcome.thread == kSessionThreadName, row.on_link) << "ran on '" << outcome.thread << "'";
+    if (!row.on_link) {
+      EXPECT_EQ(outcome.inner, 0u);
+      EXPECT_EQ(outcome.inner_status, 0u);
+    }
+  }
+  EXPECT_EQ(transport.UnmountTarget(), 0u);
+}
+
+// While the session logs in again, a request sent without waiting is held for the login as a
+// synchronous one is, and completes once the partner is back.
+TEST_F(OsTransportTest, AnAsyncRequestMadeWhileTheSessionLogsInAgainWaitsForTheLogin) {
+  service_.SetRetryLimit(50);  // the session tries again at once, not after seconds
+  StartPartner();
+  const uint16_t port = partner_.port();
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.MountTarget(PartnerConnection(port), Chap(kChapNone)), 0u);
+  partner_.Stop();
+  // The service's log says when the session has found its connection gone.
+  ASSERT_TRUE(Eventually([&] {
+    std::ifstream log(state_.path() + "/initiator.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return text.find("lost its connection") != std::string::npos;
+  }));
+  struct Outcome {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    uint32_t status = 99;
+  } outcome;
+  std::vector<uint8_t> block(512, 0x6B);
+  ScsiPassThroughRequest request = MakeWriteRequest(0, 5, 1, block.data(), 512, 1);
+  request.TimeOutValue = 60;
+  ASSERT_EQ(transport.SendCDB2TargetAsync(
+                &request,
+                [](void* context, uint32_t status) {
+                  auto* seen = static_cast<Outcome*>(context);
+                  std::lock_guard<std::mutex> hold(seen->lock);
+                  seen->status = status;
+                  seen->done = true;
+                  seen->changed.notify_all();
+                },
+                &outcome, CompletionThread::kGoodOnLink),
+            0u);
+  {
+    std::lock_guard<std::mutex> hold(outcome.lock);
+    EXPECT_FALSE(outcome.done) << "completed with " << outcome.status << " before the partner was back";
+  }
+  StartPartner(kChapNone, port);
+  std::unique_lock<std::mutex> hold(outcome.lock);
+  ASSERT_TRUE(outcome.changed.wait_for(hold, std::chrono::seconds(60), [&] { return outcome.done; }));
+  EXPECT_EQ(outcome.status, 0u);
+  EXPECT_EQ(request.ScsiStatus, 0u);
+  hold.unlock();
+  EXPECT_EQ(transport.UnmountTarget(), 0u);
 }
 
 TEST_F(OsTransportTest, PersistentMountDoesWhatItsFlagsAsk) {

@@ -242,7 +242,7 @@ uint32_t CNIXInitiatorISCSITransport::SendCDB2Target(ScsiPassThroughRequest* req
 
 uint32_t CNIXInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest* request,
                                                           ScsiCompletionCallback completion,
-                                                          void* context) {
+                                                          void* context, CompletionThread) {
   return SendCommand(request, completion, context);
 }
 

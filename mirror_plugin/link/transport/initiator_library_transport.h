@@ -47,8 +47,9 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   uint32_t UnmountTarget() override;
   bool IsTargetMounted() override;
   uint32_t SendCDB2Target(ScsiPassThroughRequest* request) override;
+  // `where` is not heeded: the library runs every completion on the dispatcher thread.
   uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
-                               void* context) override;
+                               void* context, CompletionThread where) override;
 
   // Passes the trace level to the library (when its core is initialised).
   void SetLogLevel(int32_t level);

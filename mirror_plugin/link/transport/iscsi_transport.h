@@ -50,6 +50,17 @@ using ScsiPassThroughRequest = initiator::ScsiPassThroughRequest;
 // completion status; the SCSI status and sense are then in the request.
 using ScsiCompletionCallback = void (*)(void* context, uint32_t status);
 
+// Where the completion of an asynchronous request may run.
+enum class CompletionThread : uint8_t {
+  // Never on the thread that carries the link's answers: the completion may block, or send to
+  // the partner and wait for its answer.
+  kApart,
+  // A GOOD answer's on the thread that carries the link's answers, at once, with no hand-over
+  // to another thread: the completion neither blocks nor sends anything to the partner. Any
+  // other outcome's apart, as above.
+  kGoodOnLink,
+};
+
 class CISCSITransport {
  public:
   // `session_qualifier`: (LUN << 8) | device id for the user-mode transport, else 0.
@@ -66,9 +77,11 @@ class CISCSITransport {
   virtual bool IsTargetMounted() = 0;
   // The SCSI status and sense end in the request.
   virtual uint32_t SendCDB2Target(ScsiPassThroughRequest* request) = 0;
-  // The result of the submission; the completion reports the outcome later.
+  // The result of the submission; the completion reports the outcome later, on a thread that
+  // `where` admits.
   virtual uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request,
-                                       ScsiCompletionCallback completion, void* context) = 0;
+                                       ScsiCompletionCallback completion, void* context,
+                                       CompletionThread where) = 0;
 
   uint32_t session_qualifier() const { return session_qualifier_; }
 

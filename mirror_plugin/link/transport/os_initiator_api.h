@@ -32,9 +32,11 @@ struct OsInitiatorApi {
   svc::ReportPersistentLoginsFunction ReportPersistentLogins = nullptr;
   svc::RemovePersistentTargetFunction RemovePersistentTarget = nullptr;
   svc::GetTargetInformationFunction GetTargetInformation = nullptr;
-  // The device calls (the platform's device open and direct pass-through).
+  // The device calls (the platform's device open and direct pass-through, waited for or
+  // overlapped).
   svc::OpenScsiPortFunction OpenScsiPort = nullptr;
   svc::ScsiPassThroughFunction ScsiPassThrough = nullptr;
+  svc::ScsiPassThroughAsyncFunction ScsiPassThroughAsync = nullptr;
   svc::CloseScsiPortFunction CloseScsiPort = nullptr;
 };
 

@@ -106,6 +106,9 @@ bool BindTable(os::DynamicLibrary& module, OsInitiatorApi& api) {
          BindEntry(module, api.ScsiPassThrough, svc::kScsiPassThrough,
                    "%s: EXITing with failure, GetProcAddress() failed for the pass-through "
                    "function, error code %d") &&
+         BindEntry(module, api.ScsiPassThroughAsync, svc::kScsiPassThroughAsync,
+                   "%s: EXITing with failure, GetProcAddress() failed for the overlapped "
+                   "pass-through function, error code %d") &&
          BindEntry(module, api.CloseScsiPort, svc::kCloseScsiPort,
                    "%s: EXITing with failure, GetProcAddress() failed for the device close "
                    "function, error code %d");

@@ -2,6 +2,8 @@
 
 #include <inttypes.h>
 
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "mirror_plugin/link/transport/os_initiator_api.h"
@@ -273,17 +275,35 @@ bool CMSInitiatorISCSITransport::IsTargetMounted() {
   return true;
 }
 
+namespace {
+
+constexpr char kSendName[] = "CMSInitiatorISCSITransport::SendCDB2Target";
+constexpr char kPassThroughFailed[] =
+    "%s: EXITing with failure, DeviceIoControl( IOCTL_SCSI_PASS_THROUGH_DIRECT ) failed, ERROR = "
+    "%u!";
+constexpr uint8_t kScsiGood = 0;
+
+}  // namespace
+
+// An overlapped request on its way, until its completion has been handed on.
+struct CMSInitiatorISCSITransport::Overlapped {
+  CMSInitiatorISCSITransport* transport;
+  ScsiPassThroughRequest* request;
+  ScsiCompletionCallback completion;
+  void* context;
+  CompletionThread where;
+};
+
 uint32_t CMSInitiatorISCSITransport::SendCDB2Target(ScsiPassThroughRequest* request) {
-  static const char kName[] = "CMSInitiatorISCSITransport::SendCDB2Target";
   if (request == nullptr) {
-    LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
+    LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kSendName);
     return os::kErrorInvalidParameter;
   }
   svc::ScsiPort* port = device_.load();
   if (port == nullptr) {
     LogAlways("%s: EXITing with failure(failed), target not mounted or device not opened "
               "(m_hDevice == INVALID_HANDLE_VALUE)!",
-              kName);
+              kSendName);
     return os::kErrorInvalidHandle;
   }
   request->PathId = address_.PathId;
@@ -291,23 +311,45 @@ uint32_t CMSInitiatorISCSITransport::SendCDB2Target(ScsiPassThroughRequest* requ
   uint32_t returned = 0;
   const uint32_t result =
       OsApi().ScsiPassThrough(port, request, sizeof *request, sizeof *request, &returned);
-  if (result != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, DeviceIoControl( IOCTL_SCSI_PASS_THROUGH_DIRECT ) "
-              "failed, ERROR = %u!",
-              kName, result);
-  }
+  if (result != os::kErrorSuccess) LogAlways(kPassThroughFailed, kSendName, result);
   return result;
 }
 
 uint32_t CMSInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest* request,
                                                          ScsiCompletionCallback completion,
-                                                         void* context) {
+                                                         void* context, CompletionThread where) {
   if (request == nullptr || completion == nullptr) {
     LogAlways("%s: EXITing with failure(failed), invalid parameter passed!",
               "CMSInitiatorISCSITransport::SendCDB2TargetAsync");
     return os::kErrorInvalidParameter;
   }
+  if (svc::ScsiPort* port = device_.load(); port != nullptr) {
+    request->PathId = address_.PathId;
+    request->TargetId = address_.TargetId;
+    if (auto* flight = new (std::nothrow) Overlapped{this, request, completion, context, where}) {
+      if (OsApi().ScsiPassThroughAsync(port, request, sizeof *request, sizeof *request,
+                                       &OverlappedDone, flight) == os::kErrorSuccess) {
+        return os::kErrorSuccess;
+      }
+      delete flight;
+    }
+  }
+  // Sent as the synchronous call sends it: it waits for the session's next login, and says
+  // what fails.
   return senders_.Submit(request, completion, context);
+}
+
+void CMSInitiatorISCSITransport::OverlappedDone(void* context, uint32_t result) {
+  const std::unique_ptr<Overlapped> flight(static_cast<Overlapped*>(context));
+  if (result != os::kErrorSuccess) LogAlways(kPassThroughFailed, kSendName, result);
+  // The caller's hold of the transport lasts until its completion has run, so the senders are
+  // still there.
+  if (flight->where == CompletionThread::kGoodOnLink && result == os::kErrorSuccess &&
+      flight->request->ScsiStatus == kScsiGood) {
+    flight->completion(flight->context, result);
+    return;
+  }
+  flight->transport->senders_.Complete(flight->completion, flight->context, result);
 }
 
 }  // namespace duplane

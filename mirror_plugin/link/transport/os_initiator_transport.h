@@ -2,8 +2,9 @@
 // (kind 2). A mount logs in through the service's discovery and login calls under this
 // plug-in's initiator name, waits for the disk that the session surfaces and opens it by its
 // port number; requests go to that device synchronously, many threads at once, and the
-// asynchronous ones through senders of the transport's own, so that a partner link keeps as
-// many writes in flight as its round trip needs.
+// asynchronous ones through the device's overlapped pass-through (or, while the session logs
+// in again, through senders of the transport's own), so that a partner link keeps as many
+// writes in flight as its round trip needs with no thread waiting for them.
 //
 // The service's entry points are bound once for the whole process (the core); the class's
 // static operations need no object: the binding and the check that the service runs, the
@@ -63,10 +64,14 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   uint32_t UnmountTarget() override;
   bool IsTargetMounted() override;
   uint32_t SendCDB2Target(ScsiPassThroughRequest* request) override;
-  // Queues the request for the transport's senders (RequestSenders), which send it as the
-  // synchronous call does and then call `completion`: 0.
+  // Sends the request through the service's overlapped pass-through, so that no thread waits
+  // for the partner's answer: 0, and `completion` runs once where `where` admits (a GOOD answer
+  // of a kGoodOnLink request on the service's session thread, any other outcome on one of the
+  // transport's senders). A request the service does not take so (the session logs in again,
+  // the device is not open) goes to the senders (RequestSenders), which send it as the
+  // synchronous call does, waiting for the login within its time-out: 0 too.
   uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
-                               void* context) override;
+                               void* context, CompletionThread where) override;
   // Logs the session out at the service, which fails its requests, those that wait for its
   // next login too.
   void AbortRequests() override;
@@ -94,6 +99,10 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   static uint32_t RemoveTargetsByInitatorNameSubset();
 
  private:
+  struct Overlapped;
+  // The service's completion of an overlapped request.
+  static void OverlappedDone(void* context, uint32_t result);
+
   uint32_t Mount(const ConnParams& connection, const CHAPAuthParams& chap);
   uint32_t FindSessionDevice();
   void ForgetMount();

@@ -1,5 +1,7 @@
 #include "mirror_plugin/link/transport/request_senders.h"
 
+#include <pthread.h>
+
 #include <system_error>
 #include <utility>
 
@@ -12,30 +14,35 @@ RequestSenders::~RequestSenders() { Stop(); }
 
 uint32_t RequestSenders::Submit(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
                                 void* context) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!stopping_) {
-      queue_.push_back({request, completion, context});
-      if (idle_ >= queue_.size() || running_ >= most_senders_) {
-        work_.notify_one();
-        return 0;
-      }
-      try {
-        std::thread([this] { Run(); }).detach();
-        ++running_;
-        return 0;
-      } catch (const std::system_error&) {
-        // No thread: a busy sender takes it in turn, or, with none, it is sent here.
-        if (running_ > 0) {
-          work_.notify_one();
-          return 0;
-        }
-        queue_.pop_back();
-      }
-    }
-  }
-  completion(context, send_(request));
+  if (!Queue({request, completion, context, 0})) completion(context, send_(request));
   return 0;
+}
+
+void RequestSenders::Complete(ScsiCompletionCallback completion, void* context, uint32_t status) {
+  if (!Queue({nullptr, completion, context, status})) completion(context, status);
+}
+
+bool RequestSenders::Queue(const Queued& work) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stopping_) return false;
+  queue_.push_back(work);
+  if (idle_ >= queue_.size() || running_ >= most_senders_) {
+    work_.notify_one();
+    return true;
+  }
+  try {
+    std::thread([this] { Run(); }).detach();
+    ++running_;
+    return true;
+  } catch (const std::system_error&) {
+    // No thread: a busy sender takes it in turn, or, with none, the caller runs it.
+    if (running_ > 0) {
+      work_.notify_one();
+      return true;
+    }
+    queue_.pop_back();
+    return false;
+  }
 }
 
 void RequestSenders::Stop() {
@@ -46,6 +53,9 @@ void RequestSenders::Stop() {
 }
 
 void RequestSenders::Run() {
+  // Else it would carry the name of the thread that started it (a session's, whose answers it
+  // must never wait for).
+  pthread_setname_np(pthread_self(), "link sender");
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
     ++idle_;
@@ -58,7 +68,7 @@ void RequestSenders::Run() {
     const Queued next = queue_.front();
     queue_.pop_front();
     hold.unlock();
-    next.completion(next.context, send_(next.request));
+    next.completion(next.context, next.request != nullptr ? send_(next.request) : next.status);
     hold.lock();
   }
   // The last touch of the object, under its lock: Stop returns only after it.

@@ -1,6 +1,8 @@
 // The asynchronous requests of a transport whose own calls are synchronous: a queue in the order
 // of submission and up to a fixed number of sender threads, each sending one request at a time
-// through the transport's synchronous call and then calling its completion. So many requests
+// through the transport's synchronous call and then calling its completion (or calling the
+// completion of a request the transport sent without waiting, away from the thread that
+// reported it). So many requests
 // are in flight at once as the link's round trip needs, none of them holding the thread that
 // submitted it (a client write's partner write no longer keeps a thread of the service for a
 // round trip). A sender starts when a request finds every started one busy, and ends after a
@@ -36,14 +38,20 @@ class RequestSenders {
   // Queues the request: 0, and `completion` runs once it has been sent (on a sender, or here
   // when no sender can be started). Requests queued after Stop are sent here.
   uint32_t Submit(ScsiPassThroughRequest* request, ScsiCompletionCallback completion, void* context);
+  // Hands the completion of a request sent some other way to a sender: `completion(context,
+  // status)` runs there (or here when no sender can be started, or after Stop).
+  void Complete(ScsiCompletionCallback completion, void* context, uint32_t status);
   void Stop();
 
  private:
   struct Queued {
-    ScsiPassThroughRequest* request;
+    ScsiPassThroughRequest* request;  // none: only the completion runs, with `status`
     ScsiCompletionCallback completion;
     void* context;
+    uint32_t status;
   };
+  // Queues `work` for a sender: false when none runs or can be started (nothing queued).
+  bool Queue(const Queued& work);
   void Run();
 
   static constexpr std::chrono::seconds kIdleEnd{2};
