@@ -389,8 +389,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool PassOnForwardedUnmap(const std::string& sender, const ssc::LUMIVANE_SCSI_COMMAND& unmap,
                             uint32_t stamp, const std::vector<WriteOrder::Range>& ranges);
   // The completion routines of the storage request (context: the request task) and of a partner
-  // write record (context: the record) of a mirrored write; they hand the judging to the
-  // device's SCSI completion thread.
+  // write record (context: the record) of a mirrored write; they hand the judging of a part
+  // that failed to the device's SCSI completion thread. A part that went well is counted off
+  // on the thread that reports it (a partner's GOOD answer on the link's own thread), and so is
+  // the command's end when every part went well: nothing there blocks or sends.
   static void SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* task);
   static void SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* record);
   // The completion routine of a READ's storage request (context: the request task): a local
@@ -1045,6 +1047,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t HandleCompletionWriteToStorage(CSscRequestTask* task);
   uint32_t HandleCompletionCustomWriteSendRequest(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record);
   void SscRequestScsiOpWrite_Complete(CSscRequestTask* task);
+  // A part of the write that went well is in: the command ends here once its last part is in,
+  // when no part left anything to settle; else the end runs on the completion thread.
+  void CountOffGoodPart(CSscRequestTask* task);
+  static void SscRequestScsiOpWrite_FinishOnCompletionThread(void* task);
+  // The end of the command once its last part is in.
+  void SscRequestScsiOpWrite_Finish(CSscRequestTask* task);
   void SscRequestScsiOpRead_Complete(CSscRequestTask* task);
   void SscRequestScsiOpGeneric_Completed(CSscRequestTask* task);
   // A partner missed the write of `blocks` at `first_block`: marks its bitmap and tells every

@@ -52,6 +52,8 @@ void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* de
                         scsi.Cdb);
   record->request.completion = &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback;
   record->request.context = record;
+  // Its routine only counts a GOOD answer off (write_completion.cpp): that may run on the link.
+  record->request.where = CompletionThread::kGoodOnLink;
   record->device = device;
   record->partner = partner;
   record->task = task;

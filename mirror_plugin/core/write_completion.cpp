@@ -1,7 +1,9 @@
 // What runs when the parts of a mirrored write come back, and the completion of reads and other
-// commands passed to the storage. A partner write that failed is marked for its partner where it
+// commands passed to the storage. A part that went well is counted off where it is reported,
+// and the command ends there when all went well: a write costs no hand-over to another
+// thread. A partner write that failed is marked for its partner where it
 // is reported, before the partner's start-of-synchronisation guard that it held is left; the
-// client write's parts are then judged on the SCSI completion thread: a partner that missed the write gets it once more, synchronously, and when that fails
+// client write's failed parts are then judged on the SCSI completion thread: a partner that missed the write gets it once more, synchronously, and when that fails
 // too the failure resolution decides whether this node goes on (the range is then marked for
 // that partner) or stops (the client's command ends aborted); a partner that answered the write
 // with an error is asked to stop and has the range marked. The last part to come back finishes
@@ -101,6 +103,11 @@ void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* ta
   if (storage->record.m_ScsiStatus == ssc::kScsiGood) device->TrackWrite_i(storage->record);
   // Later overlapping writes that wait for this one's storage write go on at once.
   device->m_WriteOrder.Finish(task);
+  // A storage write that went well leaves nothing to judge (HandleCompletionWriteToStorage).
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood) {
+    device->CountOffGoodPart(request_task);
+    return;
+  }
   RunOnCompletionThread(device, &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete, task);
 }
 
@@ -108,7 +115,8 @@ void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* co
   auto* record = static_cast<HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST*>(context);
   CHAPartnerNode* partner = record->partner;
   const initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
-  if (record->request.system_error != 0 || scsi.ScsiStatus != ssc::kScsiGood) {
+  const bool good = record->request.system_error == 0 && scsi.ScsiStatus == ssc::kScsiGood;
+  if (!good) {
     // The partner may lack these blocks: they are marked for it before its synchronisation can
     // start, so that a run started once the guard is free copies them (the copy waits for this
     // write in the blocks barrier). A partner that holds them after all, the write sent again
@@ -120,8 +128,35 @@ void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* co
   // the write, not on the completion thread: a synchronisation start waiting for this partner's
   // writes must not wait behind completions that may themselves wait for that start.
   partner->GetStartSynchronizationGuard().release_reader();
+  // A partner that took the write leaves nothing to judge
+  // (HandleCompletionCustomWriteSendRequest).
+  if (good) {
+    record->device->CountOffGoodPart(record->task);
+    return;
+  }
   RunOnCompletionThread(record->device, &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete,
                         record);
+}
+
+void CHADevice::CountOffGoodPart(CSscRequestTask* task) {
+  if (task->DecRefCount() > 0) return;  // other parts are still out
+  // Every part is in, so nothing writes to the records any more.
+  bool settled = task->GetStorageReadWriteRequest()->record.m_ScsiStatus == ssc::kScsiGood &&
+                 !task->IsRequestMustBeAborted();
+  for (const HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record : task->write_list()) {
+    settled = settled && record->request.system_error == 0 &&
+              record->request.scsi.ScsiStatus == ssc::kScsiGood;
+  }
+  if (settled) {
+    SscRequestScsiOpWrite_Finish(task);
+    return;
+  }
+  RunOnCompletionThread(this, &CHADevice::SscRequestScsiOpWrite_FinishOnCompletionThread, task);
+}
+
+void CHADevice::SscRequestScsiOpWrite_FinishOnCompletionThread(void* context) {
+  auto* task = static_cast<CSscRequestTask*>(context);
+  task->device()->SscRequestScsiOpWrite_Finish(task);
 }
 
 void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete(void* context) {
@@ -316,8 +351,12 @@ bool CHADevice::SettleMissedWrite(CHAPartnerNode* partner, bool refused,
 }
 
 void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
-  static const char kName[] = "CHADevice::SscRequestScsiOpWrite_Complete";
   if (task->DecRefCount() > 0) return;  // other parts are still out
+  SscRequestScsiOpWrite_Finish(task);
+}
+
+void CHADevice::SscRequestScsiOpWrite_Finish(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpWrite_Complete";
   LogDetail("%s: Complete request...", kName);
   m_BlocksBarrier.LeaveBarrier(task);
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
