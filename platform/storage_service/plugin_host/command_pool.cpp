@@ -5,8 +5,14 @@
 namespace storage_service {
 
 CommandPool::CommandPool(size_t threads) {
-  threads_.reserve(std::max<size_t>(threads, 1));
-  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Serve(); });
+  const size_t count = std::max<size_t>(threads, 1);
+  workers_.reserve(count);
+  threads_.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    workers_.push_back(std::make_unique<Worker>());
+    idle_.push_back(workers_.back().get());
+  }
+  for (const auto& worker : workers_) threads_.emplace_back([this, &worker = *worker] { Serve(worker); });
 }
 
 CommandPool::~CommandPool() { Stop(); }
@@ -15,50 +21,92 @@ size_t CommandPool::DefaultThreads() {
   return std::clamp<size_t>(2 * size_t(std::thread::hardware_concurrency()), 8, 64);
 }
 
+void CommandPool::Worker::Wake() {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    wake = true;
+  }
+  woken.notify_one();
+}
+
+CommandPool::Work CommandPool::Worker::Await() {
+  std::unique_lock<std::mutex> hold(lock);
+  woken.wait(hold, [this] { return wake; });
+  wake = false;
+  return work;  // written before the wake, under the pool's lock
+}
+
+CommandPool::Worker* CommandPool::HandToIdle(const Work& work) {
+  if (idle_.empty()) return nullptr;
+  Worker* worker = idle_.back();
+  idle_.pop_back();
+  worker->work = work;
+  return worker;
+}
+
 bool CommandPool::Offer(Routine routine, void* context) {
+  Worker* worker;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (stopping_ || idle_ <= work_.size()) return false;
-    work_.push_back({routine, context});
+    if (stopping_) return false;
+    worker = HandToIdle({routine, context});
   }
-  queued_.notify_one();
+  if (worker == nullptr) return false;
+  worker->Wake();
   return true;
 }
 
 void CommandPool::Post(Routine routine, void* context) {
+  Worker* worker = nullptr;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!stopping_) {
-      work_.push_back({routine, context});
-      queued_.notify_one();
-      return;
+      worker = HandToIdle({routine, context});
+      if (worker == nullptr) {
+        work_.push_back({routine, context});  // the first thread to finish takes it
+        return;
+      }
     }
   }
-  routine(context);
+  if (worker != nullptr) {
+    worker->Wake();
+    return;
+  }
+  routine(context);  // the pool has stopped
 }
 
-void CommandPool::Serve() {
-  std::unique_lock<std::mutex> hold(lock_);
+void CommandPool::Serve(Worker& worker) {
   for (;;) {
-    ++idle_;
-    queued_.wait(hold, [this] { return !work_.empty() || stopping_; });
-    --idle_;
-    if (work_.empty()) return;  // stopping, and nothing is left
-    const Work work = work_.front();
-    work_.pop_front();
-    hold.unlock();
-    work.routine(work.context);
-    hold.lock();
+    Work work = worker.Await();
+    if (work.routine == nullptr) return;
+    for (;;) {
+      work.routine(work.context);
+      std::lock_guard<std::mutex> hold(lock_);
+      if (!work_.empty()) {
+        work = work_.front();
+        work_.pop_front();
+        continue;
+      }
+      if (stopping_) return;  // what was queued has run
+      idle_.push_back(&worker);
+      break;
+    }
   }
 }
 
 void CommandPool::Stop() {
+  std::vector<Worker*> idle;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (stopping_) return;
     stopping_ = true;
+    idle.swap(idle_);
+    // Posted work waits only while every thread is busy; the busy ones run it before they end.
   }
-  queued_.notify_all();
+  for (Worker* worker : idle) {
+    worker->work = Work{};
+    worker->Wake();
+  }
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }

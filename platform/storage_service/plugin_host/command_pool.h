@@ -4,11 +4,16 @@
 //
 // One per DeviceHost. Offer and Post may be called from any thread until Stop; Stop runs once,
 // after the last command was handed over, from the host's controlling thread.
+//
+// A command handed to an idle thread goes straight into that thread's own slot and wakes that
+// thread alone (the one idle last, whose stack is warm), so a hand-over costs one wake and the
+// woken thread takes no shared lock before it runs the command.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,16 +48,31 @@ class CommandPool {
 
  private:
   struct Work {
-    Routine routine;
-    void* context;
+    Routine routine = nullptr;  // none: the thread ends
+    void* context = nullptr;
   };
-  void Serve();
+  // One thread's slot: `work` written by whoever takes the thread off the idle list, under
+  // lock_, and read by the thread once woken; the wake is the slot's own, so no other thread
+  // wakes or waits on it.
+  struct Worker {
+    void Wake();
+    Work Await();
+
+    std::mutex lock;
+    std::condition_variable woken;
+    bool wake = false;  // guarded by `lock`
+    Work work;
+  };
+  // With lock_ held: an idle thread given `work`, to be woken once the lock is left; none
+  // when every thread is busy.
+  Worker* HandToIdle(const Work& work);
+  void Serve(Worker& worker);
 
   std::mutex lock_;
-  std::condition_variable queued_;
-  std::deque<Work> work_;   // guarded by lock_
-  size_t idle_ = 0;         // threads waiting for work; guarded by lock_
-  bool stopping_ = false;   // guarded by lock_
+  std::deque<Work> work_;       // posted while no thread was idle; guarded by lock_
+  std::vector<Worker*> idle_;   // the threads waiting for work, the last idle last; guarded by lock_
+  bool stopping_ = false;       // guarded by lock_
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
 };
 
