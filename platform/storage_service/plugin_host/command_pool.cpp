@@ -1,5 +1,9 @@
 #include "platform/storage_service/plugin_host/command_pool.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace storage_service {
@@ -22,18 +26,25 @@ size_t CommandPool::DefaultThreads() {
 }
 
 void CommandPool::Worker::Wake() {
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    wake = true;
+  if (state.exchange(kWoken, std::memory_order_release) == kSleeping) {
+    syscall(SYS_futex, &state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
   }
-  woken.notify_one();
 }
 
 CommandPool::Work CommandPool::Worker::Await() {
-  std::unique_lock<std::mutex> hold(lock);
-  woken.wait(hold, [this] { return wake; });
-  wake = false;
-  return work;  // written before the wake, under the pool's lock
+  for (;;) {
+    uint32_t seen = state.load(std::memory_order_acquire);
+    if (seen == kWoken) {
+      state.store(kNothing, std::memory_order_relaxed);
+      return work;  // written before the wake, under the pool's lock
+    }
+    if (seen == kNothing &&
+        !state.compare_exchange_strong(seen, kSleeping, std::memory_order_acquire)) {
+      continue;  // woken meanwhile
+    }
+    // Returns at once when the word is no longer kSleeping (woken before the sleep).
+    syscall(SYS_futex, &state, FUTEX_WAIT_PRIVATE, kSleeping, nullptr, nullptr, 0);
+  }
 }
 
 CommandPool::Worker* CommandPool::HandToIdle(const Work& work) {

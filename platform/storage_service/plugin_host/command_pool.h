@@ -10,8 +10,9 @@
 // woken thread takes no shared lock before it runs the command.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -52,15 +53,14 @@ class CommandPool {
     void* context = nullptr;
   };
   // One thread's slot: `work` written by whoever takes the thread off the idle list, under
-  // lock_, and read by the thread once woken; the wake is the slot's own, so no other thread
-  // wakes or waits on it.
+  // lock_, and read by the thread once woken. The wake is the slot's own word: a thread that
+  // has not gone to sleep yet is woken without a system call, a sleeping one with one.
   struct Worker {
+    static constexpr uint32_t kNothing = 0, kWoken = 1, kSleeping = 2;
     void Wake();
     Work Await();
 
-    std::mutex lock;
-    std::condition_variable woken;
-    bool wake = false;  // guarded by `lock`
+    std::atomic<uint32_t> state{kNothing};
     Work work;
   };
   // With lock_ held: an idle thread given `work`, to be woken once the lock is left; none
