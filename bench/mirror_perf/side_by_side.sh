@@ -11,41 +11,10 @@
 #   [LOAD_OPTIONS=...] bench/mirror_perf/side_by_side.sh BUILD_A BUILD_B [SECONDS] [ROUNDS] [SIZE_MIB]
 set -euo pipefail
 
-[ $# -ge 2 ] || { echo "usage: bench/mirror_perf/side_by_side.sh BUILD_A BUILD_B [SECONDS] [ROUNDS] [SIZE_MIB]" >&2; exit 2; }
-builds=("$1" "$2")
-seconds=${3:-10}
-rounds=${4:-5}
-size_mib=${5:-256}
-for number in "$seconds" "$rounds" "$size_mib"; do
-  case $number in
-    '' | *[!0-9]* | 0) echo "side_by_side: '$number' is not a positive whole number" >&2; exit 2 ;;
-  esac
-done
-for build in "${builds[@]}"; do
-  for program in lumivane-mirror-nodes bench-iscsi-load; do
-    [ -x "$build/bin/$program" ] || { echo "side_by_side: '$build/bin/$program' is not built" >&2; exit 1; }
-  done
-done
-
-work=$(mktemp -d /tmp/mirror-side-by-side-XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for i in 0 1; do
-  "${builds[$i]}/bin/lumivane-mirror-nodes" --nodes 2 --size "$size_mib" --block auto \
-    > "$work/mirror$i.out" 2>&1 &
-  pids+=($!)
-done
-for i in 0 1; do
-  while ! grep -q '^mirror ready' "$work/mirror$i.out"; do
-    kill -0 "${pids[$i]}" 2>/dev/null || { echo "side_by_side: mirror $i did not start:" >&2; cat "$work/mirror$i.out" >&2; exit 1; }
-    sleep 0.2
-  done
-done
+name=side_by_side
+source "$(dirname "$0")/two_mirrors.sh"
+TakeArguments "bench/mirror_perf/side_by_side.sh BUILD_A BUILD_B [SECONDS] [ROUNDS] [SIZE_MIB]" "$@"
+StartTwoMirrors
 
 blocks=$(( size_mib * 2048 ))
 read -r -a load_options <<< "${LOAD_OPTIONS:-}"
