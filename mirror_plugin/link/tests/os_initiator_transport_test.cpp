@@ -412,6 +412,34 @@ std::string ThisThreadName() {
   return name;
 }
 
+// What the completion of one asynchronous request reported, and the wait for it.
+struct CompletionSeen {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool done = false;
+  uint32_t status = 99;
+  std::string thread;  // the name of the thread it ran on
+
+  static void Completed(void* context, uint32_t result) {
+    static_cast<CompletionSeen*>(context)->Record(result);
+  }
+  void Record(uint32_t result) {
+    std::lock_guard<std::mutex> hold(lock);
+    status = result;
+    thread = ThisThreadName();
+    done = true;
+    changed.notify_all();
+  }
+  bool Done() {
+    std::lock_guard<std::mutex> hold(lock);
+    return done;
+  }
+  bool Await() {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, std::chrono::seconds(60), [&] { return done; });
+  }
+};
+
 // A GOOD answer to a request that allows it completes on the session's own thread, with no
 // hand-over; every other completion runs apart from it, where it may wait for a synchronous
 // request of the same link (on the session's thread that would wait for its own delivery).
@@ -433,17 +461,15 @@ TEST_F(OsTransportTest, AnAsyncCompletionRunsOnTheLinkOnlyForAGoodAnswerThatMayR
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.partner_refuses) partner_.lun().Script(0xF2, {CheckCondition(0x03, 0x11, 0)});
-    struct Outcome {
-      CMSInitiatorISCSITransport* transport;
-      bool wait_for_link;
-      std::mutex lock;
-      std::condition_variable changed;
-      bool done = false;
-      uint32_t status = 99;
-      std::string thread;
+    // A completion that runs apart makes a synchronous request of the same link first.
+    struct Outcome : CompletionSeen {
+      CMSInitiatorISCSITransport* transport = nullptr;
+      bool wait_for_link = false;
       uint32_t inner = 99;  // the synchronous request's result, when one was made
       uint8_t inner_status = 0xFF;
-    } outcome{&transport, !row.on_link};
+    } outcome;
+    outcome.transport = &transport;
+    outcome.wait_for_link = !row.on_link;
     std::vector<uint8_t> block(512, 0x5A);
     ScsiPassThroughRequest request = MakeWriteRequest(0, 3, 1, block.data(), 512, 1);
     request.TimeOutValue = 15;
@@ -451,21 +477,16 @@ TEST_F(OsTransportTest, AnAsyncCompletionRunsOnTheLinkOnlyForAGoodAnswerThatMayR
                   &request,
                   [](void* context, uint32_t status) {
                     auto* seen = static_cast<Outcome*>(context);
-                    uint32_t inner = 99;
                     ScsiPassThroughRequest probe = TestUnitReady(15);
-                    if (seen->wait_for_link) inner = seen->transport->SendCDB2Target(&probe);
-                    std::lock_guard<std::mutex> hold(seen->lock);
-                    seen->status = status;
-                    seen->thread = ThisThreadName();
-                    seen->inner = inner;
-                    seen->inner_status = probe.ScsiStatus;
-                    seen->done = true;
-                    seen->changed.notify_all();
+                    if (seen->wait_for_link) {
+                      seen->inner = seen->transport->SendCDB2Target(&probe);
+                      seen->inner_status = probe.ScsiStatus;
+                    }
+                    seen->Record(status);
                   },
                   &outcome, row.where),
               0u);
-    std::unique_lock<std::mutex> hold(outcome.lock);
-    ASSERT_TRUE(outcome.changed.wait_for(hold, std::chrono::seconds(60), [&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.Await());
     EXPECT_EQ(outcome.status, 0u);
     EXPECT_EQ(request.ScsiStatus, row.partner_refuses ? 2u : 0u);
     EXPECT_EQ(outcome.thread == kSessionThreadName, row.on_link) << "ran on '" << outcome.thread << "'";
@@ -492,36 +513,18 @@ TEST_F(OsTransportTest, AnAsyncRequestMadeWhileTheSessionLogsInAgainWaitsForTheL
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     return text.find("lost its connection") != std::string::npos;
   }));
-  struct Outcome {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool done = false;
-    uint32_t status = 99;
-  } outcome;
+  CompletionSeen outcome;
   std::vector<uint8_t> block(512, 0x6B);
   ScsiPassThroughRequest request = MakeWriteRequest(0, 5, 1, block.data(), 512, 1);
   request.TimeOutValue = 60;
-  ASSERT_EQ(transport.SendCDB2TargetAsync(
-                &request,
-                [](void* context, uint32_t status) {
-                  auto* seen = static_cast<Outcome*>(context);
-                  std::lock_guard<std::mutex> hold(seen->lock);
-                  seen->status = status;
-                  seen->done = true;
-                  seen->changed.notify_all();
-                },
-                &outcome, CompletionThread::kGoodOnLink),
+  ASSERT_EQ(transport.SendCDB2TargetAsync(&request, &CompletionSeen::Completed, &outcome,
+                                          CompletionThread::kGoodOnLink),
             0u);
-  {
-    std::lock_guard<std::mutex> hold(outcome.lock);
-    EXPECT_FALSE(outcome.done) << "completed with " << outcome.status << " before the partner was back";
-  }
+  EXPECT_FALSE(outcome.Done()) << "completed with " << outcome.status << " before the partner was back";
   StartPartner(kChapNone, port);
-  std::unique_lock<std::mutex> hold(outcome.lock);
-  ASSERT_TRUE(outcome.changed.wait_for(hold, std::chrono::seconds(60), [&] { return outcome.done; }));
+  ASSERT_TRUE(outcome.Await());
   EXPECT_EQ(outcome.status, 0u);
   EXPECT_EQ(request.ScsiStatus, 0u);
-  hold.unlock();
   EXPECT_EQ(transport.UnmountTarget(), 0u);
 }
 
