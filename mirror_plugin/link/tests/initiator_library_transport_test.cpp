@@ -301,7 +301,8 @@ TEST_F(LibraryLoginCancelTransportTest, RequestsInFlightEndWithAbortedAtTheUnmou
   CompletionRecord records[2];
   ScsiPassThroughRequest requests[2] = {TestUnitReady(15), TestUnitReady(15)};
   for (int n = 0; n < 2; ++n) {
-    ASSERT_EQ(transport_.SendCDB2TargetAsync(&requests[n], CompletionRecord::Record, &records[n]), 0u);
+    ASSERT_EQ(transport_.SendCDB2TargetAsync(&requests[n], CompletionRecord::Record, &records[n],
+                                             CompletionThread::kApart), 0u);
   }
   ScsiPassThroughRequest waited = TestUnitReady(15);
   auto sent = std::async(std::launch::async, [&] { return transport_.SendCDB2Target(&waited); });
