@@ -51,11 +51,14 @@ size_t RequestsThatWaitedOutTheirTimeOut(const std::string& log, const std::stri
 }
 
 // How node 2 leaves: stopped in order (the service's SIGTERM) or killed. Either way node 1
-// marks what it writes alone in its change bitmap of node 2, and node 2, without a write-back
-// cache that a kill could have cost it, takes only those regions when it comes back.
+// marks what it writes alone in its change bitmap of node 2. Stopped in order, node 2 takes
+// only those regions when it comes back; killed, its last writes may have reached its own
+// storage alone, unmarked anywhere, so it takes the whole copy.
 struct Departure {
   const char* name;
   int signal;
+  // The line of node 1's log that ends node 2's return.
+  const char* synchronised;
 };
 
 class NodeReturnTest : public ::testing::TestWithParam<Departure> {
@@ -95,8 +98,7 @@ TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {
   std::string error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << Output();
-  EXPECT_NE(mirror_.LogTail(1, 1u << 20).find("Fast_Synchronization_Complete ErrorCode:0"),
-            std::string::npos)
+  EXPECT_NE(mirror_.LogTail(1, 1u << 20).find(GetParam().synchronised), std::string::npos)
       << Output();
   const uint64_t image_bytes = kImageMib << 20;
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, image_bytes) ==
@@ -108,8 +110,10 @@ TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Departures, NodeReturnTest,
-                         ::testing::Values(Departure{"Stopped", SIGTERM},
-                                           Departure{"Killed", SIGKILL}),
+                         ::testing::Values(Departure{"Stopped", SIGTERM,
+                                                     "Fast_Synchronization_Complete ErrorCode:0"},
+                                           Departure{"Killed", SIGKILL,
+                                                     "Event: 1 synchronization has been completed (Error: 0)"}),
                          [](const ::testing::TestParamInfo<Departure>& departure) {
                            return std::string(departure.param.name);
                          });
