@@ -9,12 +9,14 @@ std::atomic<uint32_t> g_login_retry_ms{kDefaultLoginRetryMilliseconds};
 std::atomic<uint32_t> g_auto_sync_cycle_ms{kDefaultAutoSyncCycleMilliseconds};
 std::atomic<uint32_t> g_sync_poll_ms{kDefaultSyncPollMilliseconds};
 std::atomic<uint32_t> g_name_only_grace_ms{kDefaultNameOnlyGraceMilliseconds};
+std::atomic<uint32_t> g_version_retry_ms{kDefaultVersionRetryMilliseconds};
+std::atomic<uint32_t> g_version_retry_max_ms{kDefaultVersionRetryMaxMilliseconds};
 
 }  // namespace
 
 LinkPacing CurrentLinkPacing() {
   return LinkPacing{g_login_retry_ms.load(), g_auto_sync_cycle_ms.load(), g_sync_poll_ms.load(),
-                    g_name_only_grace_ms.load()};
+                    g_name_only_grace_ms.load(), g_version_retry_ms.load(), g_version_retry_max_ms.load()};
 }
 
 void SetLinkPacing(const LinkPacing& pacing) {
@@ -22,6 +24,8 @@ void SetLinkPacing(const LinkPacing& pacing) {
   g_auto_sync_cycle_ms = pacing.auto_sync_cycle_ms;
   g_sync_poll_ms = pacing.sync_poll_ms;
   g_name_only_grace_ms = pacing.name_only_grace_ms;
+  g_version_retry_ms = pacing.version_retry_ms;
+  g_version_retry_max_ms = pacing.version_retry_max_ms;
 }
 
 }  // namespace duplane

@@ -263,6 +263,7 @@ uint32_t CHAPartnerNode::UpdatePartnerNodeVersion() {
   uint32_t version = 0;
   if (SendPartnerNodeVersionRequestCommand(&version) != os::kErrorSuccess) version = 0;
   SetPartnerNodeVersion(version);
+  version_asking_.Asked(version != kPartnerVersionUnknown);
   return version;
 }
 
@@ -534,6 +535,9 @@ void CHAPartnerNode::EventProc() {
       break;
     }
     case HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED:
+      // The refreshes below ask for the partner's version, which a pause after requests that
+      // failed while the links were down would hold back.
+      version_asking_.AskAtOnce();
       if (from_sync && !GetSyncStatusIsActual()) {
         UpdatePartnerSyncStatusOnFirstConnEstablished();
         UpdatePartnerFeaturesOnFirstConnEstablished();
@@ -543,11 +547,14 @@ void CHAPartnerNode::EventProc() {
       // write outside the write order, in whatever order they arrive.
       if (GetPartnerNodeVersion() == kPartnerVersionUnknown) UpdatePartnerNodeVersion();
       break;
+    case HA_NN_CHANNEL_LOGGED_IN:
     case HA_NN_CHANNEL_BECOME_VALID:
+      // What the device does at a link that came up (the agreement on its secret) asks first.
+      version_asking_.AskAtOnce();
+      break;
     case HA_NN_CHANNEL_BECOME_NOT_VALID:
     case HA_NN_ALL_CHANNELS_BECOME_VALID:
     case HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR:
-    case HA_NN_CHANNEL_LOGGED_IN:
       break;
     default:
       LogAlways("%s: failed, unknown notification number!", kName);

@@ -25,6 +25,7 @@
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
+#include "mirror_plugin/link/partner_version_asking.h"
 #include "mirror_plugin/link/sync/sync_thread_context.h"
 #include "mirror_plugin/link/sync_storage_bitmap.h"
 #include "mirror_plugin/runtime/locks.h"
@@ -527,6 +528,7 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t id_ = 0;
   uint32_t alua_number_ = 0;
   std::atomic<uint32_t> version_{0};
+  PartnerVersionAsking version_asking_;
   std::atomic<uint32_t> state_{kNodeRetransmissionAllowed};
   std::atomic<uint32_t> sector_size_{0};
   std::atomic<uint64_t> storage_sectors_{0};

@@ -106,13 +106,24 @@ CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t
 uint32_t CHAPartnerNode::PassVersionGate(const char* name, uint8_t code,
                                          uint32_t* partner_version) {
   uint32_t version = GetPartnerNodeVersion();
-  if (version == kPartnerVersionUnknown && HasVersionGate(code)) version = UpdatePartnerNodeVersion();
+  if (version == kPartnerVersionUnknown && HasVersionGate(code) && version_asking_.MayAsk()) {
+    version = UpdatePartnerNodeVersion();
+  }
   *partner_version = version;
   if (!IsRefusedByPartnerVersion(code, version)) return os::kErrorSuccess;
   if (code == COMMAND_HA_GET_REPLICATION_STATS) return os::kErrorUnknownFeature;  // silently
-  LogAlways("%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
-            "Nothing will be sent!",
-            name, version);
+  // A line when the version or the requests' outcome changed; the refusals between are counted.
+  if (uint64_t left_out = 0; !version_asking_.NoteRefusal(version, &left_out)) {
+  } else if (left_out == 0) {
+    LogAlways("%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
+              "Nothing will be sent!",
+              name, version);
+  } else {
+    LogAlways("%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
+              "Nothing will be sent! (%" PRIu64 " more commands were refused alike since the last "
+              "line.)",
+              name, version, left_out);
+  }
   return os::kErrorUnsupportedType;
 }
 

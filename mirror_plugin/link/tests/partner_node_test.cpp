@@ -21,6 +21,7 @@
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -255,6 +256,77 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedForAndGatedSendersSendNothing) {
   heartbeat.sync_channels.assign(17, PortalAt(3260));
   EXPECT_EQ(node_->SendAddPartner(&heartbeat), 87u);
   EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_ADD_PARTNER_REQUEST), 0u);
+}
+
+// A caller that sends while the partner cannot tell its version (a console asking for the
+// device's description, a wait in a loop) asks the partner for it only after pauses that double
+// up to the longest, and its refusals write a line when the outcome changes, with the count of
+// those left out; an answer ends the pause. Before, every command asked and wrote its lines.
+TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRefusalsCounted) {
+  Connect();
+  const LinkPacing before = CurrentLinkPacing();
+  LinkPacing pacing = before;
+  pacing.version_retry_ms = 1000;
+  pacing.version_retry_max_ms = 8000;
+  SetLinkPacing(pacing);
+  struct Restore {
+    LinkPacing pacing;
+    ~Restore() { SetLinkPacing(pacing); }
+  } restore{before};
+  testing::CaptureLogger logger;
+  testing::ScopedServiceLogger scoped(&logger);
+  const auto refusal_lines = [&] {
+    size_t count = 0;
+    for (const std::string& line : logger.lines()) {
+      count += line.find("is not supported or invalid. Nothing will be sent!") != std::string::npos;
+    }
+    return count;
+  };
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({0, 0, 0}));
+  node_->SetPartnerNodeVersion(0);
+  const size_t asked = partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST);
+  // 60 s of a command every 10 ms: asked at 0, 1, 3, 7, 15, 23, ... 55 s.
+  NodeInformation info;
+  constexpr int kCommands = 6000;
+  for (int i = 0; i < kCommands; ++i) {
+    ASSERT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
+    clock_.Advance(10);
+  }
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST) - asked, 10u);
+  EXPECT_EQ(refusal_lines(), 1u);
+
+  // The partner answers again: the next ask, at the end of the longest pause, lets the command go.
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+  clock_.Advance(8000);
+  EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 0u);
+  EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
+  // Its version lost again (all links gone), the first command asks at once, and its refusal's
+  // line counts those left out before. A link that comes up asks at once, pause or not.
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({0, 0, 0}));
+  node_->SetPartnerNodeVersion(0);
+  const size_t answered = partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST);
+  EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), answered + 1);
+  EXPECT_EQ(refusal_lines(), 2u);
+  EXPECT_NE(logger.lines().back().find("(" + std::to_string(kCommands - 1) +
+                                       " more commands were refused alike since the last line.)"),
+            std::string::npos)
+      << logger.lines().back();
+  EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), answered + 1);
+  // A link that logs in: what the device does then (the agreement on the link's secret) asks at
+  // once.
+  node_->AddEventToQueue({HA_NN_CHANNEL_LOGGED_IN, 1, kSyncManagerId, 0, 0});
+  EXPECT_TRUE(Eventually([&] { return device_.Logins().size() == 2; }));
+  EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), answered + 2);
+  // The first valid link: its refresh of the partner's status, which asks for the version
+  // first, goes through.
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+  node_->SetSyncStatusIsActual(false);
+  node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 1, kSyncManagerId, 0, 0});
+  EXPECT_TRUE(Eventually([&] { return node_->GetSyncStatusIsActual(); }));
+  EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
 }
 
 TEST_F(PartnerNodeTest, FailedSendsBecomeEachSendersCode) {
