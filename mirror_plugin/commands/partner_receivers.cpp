@@ -1,6 +1,7 @@
 // The receivers' table by command code, and the receivers of a partner that shuts itself down
 // and of a partner that asks this node to synchronize it; the other receivers have files by
 // what they are about.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -268,7 +269,17 @@ uint32_t CHADevice::StartSynchronizationOf(const char* method, CHAPartnerNode* r
     LogAlways("%s: Unable to start a synchronization, the storage size is unknown!", method);
     return os::kErrorInvalidData;
   }
-  const uint64_t first = 0, last = blocks - 1;
+  // The range is the device this node serves, not its storage: a reserve gives the storage room
+  // past the device's end, and a copy there is refused by every partner (whatever its size), so
+  // a whole-range run over the storage would fail at its end each time, for ever.
+  m_StorageLock.enter_reader();
+  const uint64_t served = std::min(blocks, m_ullCapacityInBlocks);
+  m_StorageLock.release_reader();
+  if (served == 0) {
+    LogAlways("%s: Unable to start a synchronization, the device size is unknown!", method);
+    return os::kErrorInvalidData;
+  }
+  const uint64_t first = 0, last = served - 1;
   return requester->Synchronize(type, last_snapshot, &m_StorageDevice, &m_BlocksBarrier, &first,
                                 &last, kSyncRequestBytes / block_size, block_size, restart);
 }

@@ -443,6 +443,32 @@ TEST_F(PartialResizeAttackTest, WritesPastTheOldEndWhileTheNodesGrowAreEitherRef
   }
 }
 
+TEST_F(PartialResizeAttackTest, AKilledNodesFullCopyCoversTheDeviceNotTheRoomBehindIt) {
+  // Every node's storage has room past the device's end (the fixture's reserve). A node that
+  // stopped uncleanly takes a full copy at its return: of the device its synchroniser serves,
+  // since every partner refuses a copy past its end and a copy of the whole storage never ends.
+  const size_t refused = RefusedCopies(3);
+  mirror_.nodes().Kill(3);
+  std::vector<Written> written = {{1024, RandomBytes(256 * 1024, 61)},
+                                  {kSmallMib * kBlocksPerMib - 512, RandomBytes(256 * 1024, 62)}};
+  ASSERT_NO_FATAL_FAILURE(Write(1, written));
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(AwaitInStep(3));
+  EXPECT_GE(Occurrences(mirror_.LogTail(3, std::string::npos), "<HA_SYNC_TYPE_FULL> because the "
+                                                               "local node has not been shut down"),
+            1u)
+      << Output();
+  EXPECT_EQ(RefusedCopies(3), refused) << Output();
+  EXPECT_EQ(Size(3), std::to_string(kSmallMib << 20));
+  IscsiContext session = ServingSession(mirror_, 3, kResizeClient);
+  ASSERT_TRUE(session) << Output();
+  for (const Written& write : written) {
+    EXPECT_TRUE(ReadThrough(session.get(), write.first_block, write.data.size()) == write.data)
+        << "at block " << write.first_block << Output();
+  }
+}
+
 TEST_F(PartialResizeAttackTest, ANodeKilledAsTheResizeReachesItComesBackOnlyAtTheNewSize) {
   // Stopped, node 3 still counts as in step while the resize waits for its answer; it is killed
   // while the others have grown.
