@@ -24,6 +24,7 @@
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "tests/support/eventually.h"
 
 namespace duplane::e2e {
 namespace {
@@ -39,15 +40,7 @@ ScsiPassThroughRequest TestUnitReady() {
   return request;
 }
 
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using test_support::Eventually;
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();

@@ -15,6 +15,7 @@
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "tests/support/eventually.h"
 
 namespace duplane {
 
@@ -79,17 +80,8 @@ inline uint16_t ListenOnLoopback(int socket) {
   return ntohs(address.sin_port);
 }
 
-// Waits (without sleeping) until `condition` holds or 60 s have passed: the target ends a
-// session on its own threads after the logout's answer.
-template <typename Condition>
-bool Eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+// The target ends a session on its own threads after the logout's answer: tests wait for it.
+using test_support::Eventually;
 
 class ScriptedPartnerTest : public ::testing::Test {
  protected:

@@ -23,6 +23,7 @@
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
+#include "tests/support/eventually.h"
 
 namespace initiator {
 namespace {
@@ -379,17 +380,6 @@ TEST_F(CarrowendTest, ALostConnectionCompletesEverythingAndTheSameSessionMountsA
   library_.UnmountTarget(session, 1);
 }
 
-// Waits (without sleeping) until `condition` holds or a minute has passed.
-template <typename Condition>
-bool HoldsWithinAMinute(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 // The ends of a login whose target never finishes its answer: on the injectable clock, which no
 // one moves, the login's own time limit never comes; only the unmount can end it.
 class LibraryLoginCancelTest : public CarrowendTest {
@@ -423,7 +413,7 @@ TEST_F(LibraryLoginCancelTest, AnUnmountOrDestroyEndsALoginHeldBySilenceAtOnce) 
     CarrowendSession* session = NewSession();
     auto mounted = std::async(std::launch::async, [&] { return Mount(session, relay.port()); });
     // The login request is out, and what the target is to answer of it has arrived.
-    ASSERT_TRUE(HoldsWithinAMinute([&] { return !relay.Moved().empty() && relay.IsSilent(); }));
+    ASSERT_TRUE(test_support::Eventually([&] { return !relay.Moved().empty() && relay.IsSilent(); }));
     auto ended = std::async(std::launch::async, [&] {
       return c.end == End::kDestroy ? library_.DestroySession(session)
                                     : library_.UnmountTarget(session, c.end == End::kUnmount ? 0 : 1);
@@ -445,7 +435,7 @@ TEST_F(LibraryLoginCancelTest, AnUnmountOrDestroyEndsALoginHeldBySilenceAtOnce) 
       EXPECT_EQ(library_.DestroySession(session), os::kErrorInvalidHandle);  // destroyed twice
     }
   }
-  EXPECT_TRUE(HoldsWithinAMinute([&] { return site_.open_disk().LiveSessions() == 0; }));
+  EXPECT_TRUE(test_support::Eventually([&] { return site_.open_disk().LiveSessions() == 0; }));
 }
 
 TEST_F(LibraryLoginCancelTest, RequestsInFlightEndWithAbortedOnceAtTheUnmount) {
@@ -516,7 +506,7 @@ TEST_F(LibraryLoginCancelTest, MountsAndUnmountsFromManyThreadsLeaveNoLoginBehin
   // Whatever the last word was, one destroy ends it, and the target keeps no session.
   EXPECT_EQ(library_.DestroySession(session), 0u);
   EXPECT_EQ(library_.DestroySession(session), os::kErrorInvalidHandle);
-  EXPECT_TRUE(HoldsWithinAMinute([&] { return site_.open_disk().LiveSessions() == 0; }));
+  EXPECT_TRUE(test_support::Eventually([&] { return site_.open_disk().LiveSessions() == 0; }));
 }
 
 TEST_F(CarrowendTest, AReleasedHandleNeverReachesALaterSession) {
