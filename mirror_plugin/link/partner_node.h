@@ -23,6 +23,7 @@
 #include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_command_set.h"
+#include "mirror_plugin/link/partner_failure_lines.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/partner_version_asking.h"
@@ -468,6 +469,9 @@ class CHAPartnerNode final : public HANotificationSink {
                 uint8_t* buffer, uint32_t length, bool to_partner, const char* name = nullptr);
   Exchange SendOn(uint32_t type, uint8_t code, uint16_t version, uint64_t parameter,
                   uint8_t* buffer, uint32_t length, bool to_partner);
+  // `result` of `name`'s command `code` sent as `exchange`, its failure logged within the bound
+  // of its command's failure lines.
+  uint32_t Outcome(const char* name, uint8_t code, const Exchange& exchange, uint32_t result);
   // 575 before Initialize, else the version gate's result.
   uint32_t Admit(const char* name, uint8_t code, uint32_t* partner_version);
   // The status request of `code`, read by the version the partner was sent.
@@ -529,6 +533,7 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t alua_number_ = 0;
   std::atomic<uint32_t> version_{0};
   PartnerVersionAsking version_asking_;
+  PartnerFailureLines failure_lines_;
   std::atomic<uint32_t> state_{kNodeRetransmissionAllowed};
   std::atomic<uint32_t> sector_size_{0};
   std::atomic<uint64_t> storage_sectors_{0};

@@ -24,9 +24,6 @@ namespace {
 
 constexpr char kNotInitialized[] =
     "%s: EXITing with failure(failed), partner node is not initialized!";
-constexpr char kSendFailed[] =
-    "%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, scsi status "
-    "= %u!";
 constexpr char kHeartbeatSendFailed[] =
     "%s: EXITing with failure, SendCustomControlScsiCommand(HA_CHANNEL_TYPE_HEARTBEAT) failed, "
     "error code %d, scsi status = %u!";
@@ -145,12 +142,19 @@ uint32_t CHAPartnerNode::Command(const char* name, uint8_t code, uint64_t parame
   const uint16_t version = CommandVersionFor(code, partner_version);
   const Exchange exchange =
       Send(ChannelOrderOf(code), code, version, parameter, buffer, length, to_partner, name);
-  const uint32_t result =
-      MapPartnerFailure(FailurePatternOf(code), exchange.transport, exchange.status, exchange.sense);
+  const uint32_t result = Outcome(
+      name, code, exchange,
+      MapPartnerFailure(FailurePatternOf(code), exchange.transport, exchange.status, exchange.sense));
+  if (result == os::kErrorSuccess && moved != nullptr) *moved = exchange.moved;
+  return result;
+}
+
+uint32_t CHAPartnerNode::Outcome(const char* name, uint8_t code, const Exchange& exchange,
+                                 uint32_t result) {
   if (result != os::kErrorSuccess) {
-    LogAlways(kSendFailed, name, static_cast<int>(exchange.transport), exchange.status);
-  } else if (moved != nullptr) {
-    *moved = exchange.moved;
+    failure_lines_.Failed(name, code, exchange.transport, exchange.status);
+  } else {
+    failure_lines_.Succeeded(name, code);
   }
   return result;
 }
@@ -410,12 +414,9 @@ uint32_t CHAPartnerNode::SendAddPartner(const Lv_Partner_Info* description) {
   const Exchange exchange = Send(ChannelOrderOf(COMMAND_HA_ADD_PARTNER_REQUEST),
                                  COMMAND_HA_ADD_PARTNER_REQUEST, version, 0, record.bytes,
                                  uint32_t(DescriptionRecordSize(version)), true);
-  const uint32_t result =
-      MapPartnerFailure(PartnerFailurePattern::kA, exchange.transport, exchange.status, nullptr);
-  if (result != os::kErrorSuccess) {
-    LogAlways(kSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
-  }
-  return result;
+  return Outcome(kName, COMMAND_HA_ADD_PARTNER_REQUEST, exchange,
+                 MapPartnerFailure(PartnerFailurePattern::kA, exchange.transport, exchange.status,
+                                   nullptr));
 }
 
 uint32_t CHAPartnerNode::SendRemovePartner(const std::string& names) {
@@ -534,12 +535,9 @@ uint32_t CHAPartnerNode::SendControlClientTrafficCommand(bool block) {
     exchange = SendOn(HA_CHANNEL_TYPE_HEARTBEAT, COMMAND_HA_CONTROL_CLIENT_TRAFFIC, 1, 0, nullptr,
                       0, true);
   }
-  const uint32_t result =
-      MapPartnerFailure(PartnerFailurePattern::kB, exchange.transport, exchange.status, nullptr);
-  if (result != os::kErrorSuccess) {
-    LogAlways(kSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
-  }
-  return result;
+  return Outcome(kName, COMMAND_HA_CONTROL_CLIENT_TRAFFIC, exchange,
+                 MapPartnerFailure(PartnerFailurePattern::kB, exchange.transport, exchange.status,
+                                   nullptr));
 }
 
 uint32_t CHAPartnerNode::SendLastSynchronousSnapshotIdNotifyCommand(uint32_t snapshot_id) {
@@ -554,12 +552,9 @@ uint32_t CHAPartnerNode::SendLastSynchronousSnapshotIdNotifyCommand(uint32_t sna
   if (exchange.transport == os::kErrorSuccess) return os::kErrorSuccess;
   exchange = SendOn(HA_CHANNEL_TYPE_HEARTBEAT, COMMAND_HA_LAST_SYNCHRONOUS_SNAPSHOT_ID_NOTIFY, 1,
                     snapshot_id, nullptr, 0, true);
-  const uint32_t result =
-      MapPartnerFailure(PartnerFailurePattern::kB, exchange.transport, exchange.status, nullptr);
-  if (result != os::kErrorSuccess) {
-    LogAlways(kSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
-  }
-  return result;
+  return Outcome(kName, COMMAND_HA_LAST_SYNCHRONOUS_SNAPSHOT_ID_NOTIFY, exchange,
+                 MapPartnerFailure(PartnerFailurePattern::kB, exchange.transport, exchange.status,
+                                   nullptr));
 }
 
 uint32_t CHAPartnerNode::SendAsyncDeleteSnapshotsWithExceptionsCommand(
@@ -697,11 +692,10 @@ uint32_t CHAPartnerNode::SendHeartbeatPingCommand(uint32_t responder_priority,
     exchange =
         SendOn(HA_CHANNEL_TYPE_SYNC, COMMAND_HA_HB_PING, version, parameter, data, size, false);
   }
-  const uint32_t result =
-      MapPartnerFailure(FailurePatternOf(COMMAND_HA_HB_PING), exchange.transport, exchange.status,
-                        nullptr);
-  if (result != os::kErrorSuccess) {
-    LogAlways(kSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
+  if (const uint32_t result = Outcome(kName, COMMAND_HA_HB_PING, exchange,
+                                      MapPartnerFailure(FailurePatternOf(COMMAND_HA_HB_PING),
+                                                        exchange.transport, exchange.status, nullptr));
+      result != os::kErrorSuccess) {
     return result;
   }
   if (reply != nullptr) *reply = DecodePingReply(version, data, own_bit);
@@ -821,7 +815,7 @@ uint32_t PartnerResult(const char* name, uint32_t sent, const uint8_t* data, uin
   }
   const uint32_t result = AnswerWord(data);
   if (result != os::kErrorSuccess) {
-    LogAlways(kSendFailed, name, static_cast<int>(result), 0u);
+    LogAlways(kPartnerCommandFailedLine, name, static_cast<int>(result), 0u);
   }
   return result;
 }
@@ -878,10 +872,8 @@ uint32_t CHAPartnerNode::SendPartnerNetInterfacesRequestCommand(uint16_t version
   const Exchange exchange = Send(PartnerChannelOrder::kSync, COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST,
                                  version, 0, reply.data(), uint32_t(reply.size()), false);
   const uint32_t sent =
-      MapPartnerFailure(PartnerFailurePattern::kE, exchange.transport, exchange.status, nullptr);
-  if (sent != os::kErrorSuccess) {
-    LogAlways(kSendFailed, kName, static_cast<int>(exchange.transport), exchange.status);
-  }
+      Outcome(kName, COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, exchange,
+              MapPartnerFailure(PartnerFailurePattern::kE, exchange.transport, exchange.status, nullptr));
   return ReadList(sent, reply, exchange.moved, buffer, length);
 }
 

@@ -10,22 +10,48 @@
 
 namespace duplane {
 
-bool RefusalLogLimit::Take(uint64_t* left_out) {
+bool RefusalLogLimit::Take(uint64_t outcome, uint64_t* left_out) {
   const uint64_t now = os::MonotonicMilliseconds();
   std::lock_guard hold(lock_);
   const uint32_t interval = CurrentRefusalLimits().log_interval_ms;
-  if (written_ && interval != 0 && now - last_line_ms_ < interval) {
+  if (written_ && outcome == outcome_ && interval != 0 && now - last_line_ms_ < interval) {
     ++left_out_;
     return false;
   }
   written_ = true;
+  outcome_ = outcome;
   last_line_ms_ = now;
   *left_out = left_out_;
   left_out_ = 0;
   return true;
 }
 
+uint64_t RefusalLogLimit::End() {
+  std::lock_guard hold(lock_);
+  written_ = false;
+  const uint64_t left_out = left_out_;
+  left_out_ = 0;
+  return left_out;
+}
+
+namespace {
+
+void WriteWithCount(const char* line, uint64_t left_out, const char* left_out_note) {
+  if (left_out == 0) {
+    LogAlways("%s", line);
+  } else {
+    LogAlways("%s (%" PRIu64 " %s)", line, left_out, left_out_note);
+  }
+}
+
+}  // namespace
+
+void LogLimited(RefusalLogLimit& limit, uint64_t outcome, const char* line, const char* left_out_note) {
+  if (uint64_t left_out = 0; limit.Take(outcome, &left_out)) WriteWithCount(line, left_out, left_out_note);
+}
+
 void LogRefusal(RefusalLogLimit& limit, const char* format, ...) {
+  // Formatted only when written: a flood of refusals costs a count each.
   uint64_t left_out = 0;
   if (!limit.Take(&left_out)) return;
   char line[1024];
@@ -33,12 +59,7 @@ void LogRefusal(RefusalLogLimit& limit, const char* format, ...) {
   va_start(arguments, format);
   std::vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
-  if (left_out == 0) {
-    LogAlways("%s", line);
-  } else {
-    LogAlways("%s (%" PRIu64 " more refusals like it since its last line were left out of the log)",
-              line, left_out);
-  }
+  WriteWithCount(line, left_out, "more refusals like it since its last line were left out of the log");
 }
 
 }  // namespace duplane

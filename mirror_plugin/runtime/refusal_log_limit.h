@@ -1,10 +1,12 @@
-// RefusalLogLimit: the log lines of one kind of refusal, bounded however often a session sends
-// what is refused. The first refusal of an interval (CurrentRefusalLimits().log_interval_ms,
-// on the current clock) is written at once; those after it within the interval are only
-// counted, and the next line written, once the interval is over, says how many were left out
-// (an interval of 0 writes every line).
-// Usually a function-local static per kind; any thread may call it. The lines' texts are the
-// caller's and carry no secret.
+// RefusalLogLimit: the log lines of one kind of refusal or failure, bounded however often a
+// session or a caller brings it about. The first line of an interval
+// (CurrentRefusalLimits().log_interval_ms, on the current clock) is written at once; those after
+// it within the interval are only counted, and the next line written, once the interval is over,
+// says how many were left out (an interval of 0 writes every line). A kind whose lines tell an
+// outcome (a partner's answer to a command) writes a line at once whenever the outcome differs
+// from its last line's, and starts again once the outcome is over (the command went through).
+// Usually a function-local static per kind, or one per partner and command; any thread may call
+// it. The lines' texts are the caller's and carry no secret.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +18,18 @@ class RefusalLogLimit {
  public:
   // Whether this refusal's line is written now; when it is, `*left_out` is the count of
   // refusals of this kind that were not written since the last line.
-  bool Take(uint64_t* left_out);
+  bool Take(uint64_t* left_out) { return Take(0, left_out); }
+  // The same for a line that tells `outcome`: one that differs from the last line's is written
+  // at once.
+  bool Take(uint64_t outcome, uint64_t* left_out);
+  // The outcome is over: the next line is written at once. Returns the count of lines left out
+  // since the last one written.
+  uint64_t End();
 
  private:
   std::mutex lock_;
-  bool written_ = false;
+  bool written_ = false;  // guarded by lock_, as all below
+  uint64_t outcome_ = 0;
   uint64_t last_line_ms_ = 0;
   uint64_t left_out_ = 0;
 };
@@ -28,5 +37,9 @@ class RefusalLogLimit {
 // Writes the refusal line `format` (a LogAlways line) through `limit`, with the count of the
 // refusals of its kind left out of the log since its last line appended.
 void LogRefusal(RefusalLogLimit& limit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes `line` (a LogAlways line) through `limit` as one that tells `outcome`; a count of lines
+// left out since the last is appended as "(N <left_out_note>)".
+void LogLimited(RefusalLogLimit& limit, uint64_t outcome, const char* line, const char* left_out_note);
 
 }  // namespace duplane

@@ -26,6 +26,7 @@
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/runtime/refusal_limits.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/runtime/tick_span.h"
 #include "platform/iscsi/testing/tcp_relay.h"
@@ -327,6 +328,92 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
   node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 1, kSyncManagerId, 0, 0});
   EXPECT_TRUE(Eventually([&] { return node_->GetSyncStatusIsActual(); }));
   EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
+}
+
+// A caller that asks a partner refusing its commands in a loop (a console refreshing the
+// device's description) sends each call's command and hears each refusal, but the log takes the
+// first failure and each change of the partner's answer at once and otherwise a line an
+// interval, with the count of those left out; an answer again says how many were. Before, every
+// call wrote its line.
+TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTheCount) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  const RefusalLimits before = CurrentRefusalLimits();
+  SetRefusalLimits({60000, before.unproven_requests_per_window, before.unproven_request_window_ms});
+  struct Restore {
+    RefusalLimits limits;
+    ~Restore() { SetRefusalLimits(limits); }
+  } restore{before};
+  testing::CaptureLogger logger;
+  testing::ScopedServiceLogger scoped(&logger);
+  const std::string failed = "CHAPartnerNode::SendGetPartnerNodeInfoCommand: EXITing with failure, "
+                             "SendCustomControlScsiCommand() failed, error code 0, scsi status = ";
+  const auto lines_of = [&](const std::string& part) {
+    std::vector<std::string> found;
+    for (const std::string& line : logger.lines()) {
+      if (line.find(part) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  };
+  const auto left_out = [](uint64_t count) {
+    return "(" + std::to_string(count) +
+           " more failures of this command since its last line were left out of the log)";
+  };
+  NodeInformation info;
+  // `calls` description requests every 10 ms, each sent to the partner, each with `expected`.
+  const auto call = [&](int calls, uint32_t expected) {
+    const size_t sent = partner_.lun().ControlCount(COMMAND_HA_GET_PARTNER_NODE_INFO);
+    for (int i = 0; i < calls; ++i) {
+      ASSERT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), expected);
+      clock_.Advance(10);
+    }
+    EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_GET_PARTNER_NODE_INFO) - sent, size_t(calls));
+  };
+  // Whether the last line of `lines` ends with `end` (before its line break).
+  const auto ends_with = [](const std::vector<std::string>& lines, const std::string& end) {
+    if (lines.empty()) return false;
+    std::string last = lines.back();
+    while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+    return last.size() >= end.size() && last.compare(last.size() - end.size(), end.size(), end) == 0;
+  };
+  const ScriptedAnswer refused = CheckCondition(0x05, 0x24, 0x00), busy{0x08, 0, 0, 0, {}, false};
+  struct Step {
+    const char* what;
+    ScriptedAnswer answer;
+    int calls;
+    size_t lines_after;        // lines of this command's failures so far
+    std::string last_line_end;
+  };
+  const Step steps[] = {
+      {"refused for a simulated half minute: the first line alone", refused, 3000, 1, failed + "2!"},
+      {"busy instead: a line at once with the refusals' count", busy, 3000, 2,
+       failed + "8! " + left_out(2999)},
+      {"busy to the interval's end: a line with the count", busy, 3001, 3,
+       failed + "8! " + left_out(5999)},
+      {"refused again: a line at once", refused, 1, 4, failed + "2!"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, step.answer);
+    call(step.calls, 1627);
+    const std::vector<std::string> lines = lines_of(failed);
+    ASSERT_EQ(lines.size(), step.lines_after);
+    EXPECT_TRUE(ends_with(lines, step.last_line_end)) << lines.back();
+  }
+  // The partner answers: at once, and the log says how many failures it left out since its last
+  // line; refused once more, the failure is written at once again.
+  call(499, 1627);
+  partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, Good());
+  call(1, 0);
+  const std::vector<std::string> answered = lines_of("SendGetPartnerNodeInfoCommand: The partner answers the command again");
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_NE(answered.back().find(left_out(499)), std::string::npos) << answered.back();
+  call(100, 0);
+  partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, CheckCondition(0x05, 0x24, 0x00));
+  call(1, 1627);
+  EXPECT_EQ(lines_of(failed).size(), 5u);
+  EXPECT_TRUE(ends_with(lines_of(failed), failed + "2!")) << lines_of(failed).back();
+  EXPECT_EQ(lines_of("answers the command again").size(), 1u) << "a success after lines alone is no line";
 }
 
 TEST_F(PartnerNodeTest, FailedSendsBecomeEachSendersCode) {
