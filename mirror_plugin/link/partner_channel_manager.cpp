@@ -369,7 +369,7 @@ uint32_t CHAPartnerISCSIChannelManager::SendCustomControlScsiCommand(
   GateReader hold(gate_);
   CHAPartnerISCSIChannel* first = ChooseForFailOver();
   if (first == nullptr) {
-    LogAlways("%s: Valid channel not found!", kName);
+    LogFailure(no_channel_lines_, 0, "%s: Valid channel not found!", kName);
     return os::kErrorNotFound;
   }
   // Each try gets the caller's buffer length afresh; the last channel tried gives the answer.

@@ -23,6 +23,7 @@
 #include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/runtime/locks.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 
 namespace duplane {
 
@@ -119,6 +120,8 @@ class CHAPartnerISCSIChannelManager {
   std::mutex round_robin_lock_;
   uint32_t round_robin_cursor_ = 0;
   bool no_valid_channel_ = true;  // event thread only
+  // A command sent while no channel is valid fails at once, as often as a caller sends.
+  RefusalLogLimit no_channel_lines_;
   NotificationThread events_;
   HANotificationSink* partner_node_ = nullptr;
 };

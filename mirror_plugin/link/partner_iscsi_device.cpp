@@ -119,7 +119,7 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
   // Sent straight to the transport: a UNIT ATTENTION reaches the caller with its sense.
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, SendCDB2Target(...) failed!", kName);
+    LogFailure(failed_sends_, result, "%s: EXITing with failure, SendCDB2Target(...) failed!", kName);
     return result;
   }
   *status = request.ScsiStatus;

@@ -8,6 +8,7 @@
 
 #include "mirror_plugin/link/iscsi_device.h"
 #include "mirror_plugin/link/partner_async_request.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 
 namespace duplane {
 
@@ -43,6 +44,8 @@ class CHAPartnerISCSIDevice : public CISCSIDevice {
   static void SendCDBAsyncCompleteCallback(void* context, uint32_t result);
 
   uint32_t transport_type_ = 0;
+  // A session that is gone fails each command the moment it is sent.
+  RefusalLogLimit failed_sends_;
 };
 
 }  // namespace duplane

@@ -36,7 +36,13 @@ uint64_t RefusalLogLimit::End() {
 
 namespace {
 
-void WriteWithCount(const char* line, uint64_t left_out, const char* left_out_note) {
+// Formats the line only when it is written: a flood costs a count each.
+void LogThrough(RefusalLogLimit& limit, uint64_t outcome, const char* left_out_note,
+                const char* format, va_list arguments) {
+  uint64_t left_out = 0;
+  if (!limit.Take(outcome, &left_out)) return;
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, arguments);
   if (left_out == 0) {
     LogAlways("%s", line);
   } else {
@@ -46,20 +52,19 @@ void WriteWithCount(const char* line, uint64_t left_out, const char* left_out_no
 
 }  // namespace
 
-void LogLimited(RefusalLogLimit& limit, uint64_t outcome, const char* line, const char* left_out_note) {
-  if (uint64_t left_out = 0; limit.Take(outcome, &left_out)) WriteWithCount(line, left_out, left_out_note);
-}
-
 void LogRefusal(RefusalLogLimit& limit, const char* format, ...) {
-  // Formatted only when written: a flood of refusals costs a count each.
-  uint64_t left_out = 0;
-  if (!limit.Take(&left_out)) return;
-  char line[1024];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
+  LogThrough(limit, 0, "more refusals like it since its last line were left out of the log", format,
+             arguments);
   va_end(arguments);
-  WriteWithCount(line, left_out, "more refusals like it since its last line were left out of the log");
+}
+
+void LogFailure(RefusalLogLimit& limit, uint64_t outcome, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  LogThrough(limit, outcome, kFailuresLeftOut, format, arguments);
+  va_end(arguments);
 }
 
 }  // namespace duplane

@@ -38,8 +38,14 @@ class RefusalLogLimit {
 // refusals of its kind left out of the log since its last line appended.
 void LogRefusal(RefusalLogLimit& limit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Writes `line` (a LogAlways line) through `limit` as one that tells `outcome`; a count of lines
-// left out since the last is appended as "(N <left_out_note>)".
-void LogLimited(RefusalLogLimit& limit, uint64_t outcome, const char* line, const char* left_out_note);
+// What a line of a failure says of those left out before it: "(N <kFailuresLeftOut>)".
+inline constexpr char kFailuresLeftOut[] =
+    "more failures of its kind since its last line were left out of the log";
+
+// Writes the failure line `format` (a LogAlways line) that tells `outcome` (an error code, a
+// status) through `limit`, with the count of the failures of its kind left out of the log since
+// its last line appended.
+void LogFailure(RefusalLogLimit& limit, uint64_t outcome, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 }  // namespace duplane

@@ -357,7 +357,7 @@ TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTh
   };
   const auto left_out = [](uint64_t count) {
     return "(" + std::to_string(count) +
-           " more failures of this command since its last line were left out of the log)";
+           " more failures of its kind since its last line were left out of the log)";
   };
   NodeInformation info;
   // `calls` description requests every 10 ms, each sent to the partner, each with `expected`.
@@ -414,6 +414,22 @@ TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTh
   EXPECT_EQ(lines_of(failed).size(), 5u);
   EXPECT_TRUE(ends_with(lines_of(failed), failed + "2!")) << lines_of(failed).back();
   EXPECT_EQ(lines_of("answers the command again").size(), 1u) << "a success after lines alone is no line";
+
+  // A partner no channel reaches fails each call at once: its channels' line and the command's
+  // are written once.
+  RecordingDevice other;
+  CHAPartnerNode* alone = Unreachable(&other);
+  ASSERT_NE(alone, nullptr);
+  alone->SetPartnerNodeVersion(135);
+  const std::string no_channel = "Valid channel not found!", any_failure = failed.substr(0, failed.find("error code"));
+  const size_t no_channel_before = lines_of(no_channel).size(), failures_before = lines_of(any_failure).size();
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_NE(alone->SendGetPartnerNodeInfoCommand(&info), 0u);
+    clock_.Advance(10);
+  }
+  alone->dereference();
+  EXPECT_EQ(lines_of(no_channel).size() - no_channel_before, 1u);
+  EXPECT_EQ(lines_of(any_failure).size() - failures_before, 1u);
 }
 
 TEST_F(PartnerNodeTest, FailedSendsBecomeEachSendersCode) {

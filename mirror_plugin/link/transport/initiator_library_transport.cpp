@@ -262,8 +262,8 @@ uint32_t CNIXInitiatorISCSITransport::SendCommand(ScsiPassThroughRequest* reques
   uint32_t result =
       Library().SendCommand(session_.load(), handle, request->TimeOutValue * 1000u, &wake, &lock_);
   if (result != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, SendCommandAsyncDll failed with error %d!", kName,
-              static_cast<int>(result));
+    LogFailure(failed_requests_, result, "%s: EXITing with failure, SendCommandAsyncDll failed with error %d!",
+               kName, static_cast<int>(result));
     // The dispatcher restores a lost connection; the caller sees a failed request, never the
     // loss itself.
     if (result == kConnectionLost) result = os::kErrorFunctionFailed;

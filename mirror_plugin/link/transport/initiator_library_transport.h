@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "platform/iscsi/carrowend/carrowend.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -90,6 +91,8 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   std::mutex login_lock_;
   CarrowendSession* logging_in_ = nullptr;  // guarded by login_lock_
   uint64_t unmounts_ = 0;                   // guarded by login_lock_
+  // A session that is gone fails each request the moment it is sent.
+  RefusalLogLimit failed_requests_;
 };
 
 }  // namespace duplane

@@ -311,7 +311,7 @@ uint32_t CMSInitiatorISCSITransport::SendCDB2Target(ScsiPassThroughRequest* requ
   uint32_t returned = 0;
   const uint32_t result =
       OsApi().ScsiPassThrough(port, request, sizeof *request, sizeof *request, &returned);
-  if (result != os::kErrorSuccess) LogAlways(kPassThroughFailed, kSendName, result);
+  if (result != os::kErrorSuccess) LogFailure(failed_requests_, result, kPassThroughFailed, kSendName, result);
   return result;
 }
 
@@ -341,7 +341,9 @@ uint32_t CMSInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest*
 
 void CMSInitiatorISCSITransport::OverlappedDone(void* context, uint32_t result) {
   const std::unique_ptr<Overlapped> flight(static_cast<Overlapped*>(context));
-  if (result != os::kErrorSuccess) LogAlways(kPassThroughFailed, kSendName, result);
+  if (result != os::kErrorSuccess) {
+    LogFailure(flight->transport->failed_requests_, result, kPassThroughFailed, kSendName, result);
+  }
   // The caller's hold of the transport lasts until its completion has run, so the senders are
   // still there.
   if (flight->where == CompletionThread::kGoodOnLink && result == os::kErrorSuccess &&

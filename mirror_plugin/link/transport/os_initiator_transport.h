@@ -24,6 +24,7 @@
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "mirror_plugin/link/transport/request_senders.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "platform/iscsi/initiator_service/initiator_api.h"
 
 namespace duplane {
@@ -117,6 +118,8 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   initiator::service::ScsiAddress address_{};
   // Read by senders on any thread while an unmount may close it: a closed handle answers 6.
   std::atomic<initiator::service::ScsiPort*> device_{nullptr};
+  // A session that is gone fails each request the moment it is sent.
+  RefusalLogLimit failed_requests_;
   // Last: its senders end before the members they send through.
   RequestSenders senders_;
 };
