@@ -3,10 +3,12 @@
 #include "mirror_plugin/e2e/tests/node_link_secret.h"
 #include "mirror_plugin/link/link_credentials.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -194,6 +196,27 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+std::vector<std::pair<std::string, size_t>> MessageCounts(const std::string& log) {
+  std::map<std::string, size_t> counts;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    // "MM/DD HH:MM:SS.mmm thread message": the message begins after the third space.
+    size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string::npos; ++field) {
+      at = line.find(' ', at);
+      if (at != std::string::npos) ++at;
+    }
+    std::string message = at == std::string::npos ? line : line.substr(at);
+    for (char& c : message) {
+      if (c >= '0' && c <= '9') c = '#';
+    }
+    ++counts[message];
+  }
+  std::vector<std::pair<std::string, size_t>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return sorted;
 }
 
 // A LID1 list of `cscds` and one segment of `blocks` from `from` to `to` between CSCD ids.

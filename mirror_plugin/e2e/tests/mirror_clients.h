@@ -116,6 +116,11 @@ std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);
 // The number of times `part` stands in `text`, overlapping ones counted.
 size_t Occurrences(const std::string& text, const std::string& part);
 
+// The messages of a node's service log `log` (its lines without date, time and thread, digits
+// read as '#') with how often each stands in it, the most frequent first: what a test bounds
+// where something outside could have the node log a line a request.
+std::vector<std::pair<std::string, size_t>> MessageCounts(const std::string& log);
+
 // Everything of a file, or of every file in a folder and its folders, as one text (where a test
 // looks for a secret that must stand nowhere).
 std::string AllTextOf(const std::string& path);

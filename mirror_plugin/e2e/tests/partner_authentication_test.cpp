@@ -49,12 +49,12 @@ constexpr char kEveryRefusalLogged[] = "refusal_log_interval_ms=0\n";
 class PartnerAuthenticationTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    started_ = std::chrono::steady_clock::now();
     std::string error;
     // The partners' CHAP settings as an administrator gives them: kept, shown starred, and
     // no longer what the links prove.
     mirror_.SetPartnerChap(kAdministeredLogin, kAdministeredSecret);
-    // Every refusal is counted here: each writes its line (the product writes one an interval).
-    ASSERT_TRUE(mirror_.SetPluginSettings(kEveryRefusalLogged, &error)) << error;
+    ASSERT_TRUE(mirror_.SetPluginSettings(PluginSettings(), &error)) << error;
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kAuthenticatedImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, std::chrono::seconds(120), &error))
@@ -71,6 +71,8 @@ class PartnerAuthenticationTest : public ::testing::Test {
     // In step node 2 may still be restoring: a snapshot made meanwhile reaches node 1 alone.
     ASSERT_TRUE(mirror_.WaitServing(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror_);
   }
+  // Every refusal is counted here: each writes its line (the product writes one an interval).
+  virtual std::string PluginSettings() const { return kEveryRefusalLogged; }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
   std::string Control(size_t n, const std::string& request) {
     return mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName + " " + request);
@@ -127,6 +129,7 @@ class PartnerAuthenticationTest : public ::testing::Test {
 
   MirrorNodes mirror_{2, MirrorNodes::FaultTimes::kShort};
   std::string link_secret_;
+  std::chrono::steady_clock::time_point started_;  // when the nodes' logs began
 };
 
 // The codes of every partner control command a node takes.
@@ -382,7 +385,13 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
 // without pause all through the recovery.
 enum class SecretLoss { kTakenOutOfItsHeader, kItsHeaderKeyLost, kTakenOutWhileImpostorsAskForKeys };
 
-class LostLinkSecretTest : public PartnerAuthenticationTest, public ::testing::WithParamInterface<SecretLoss> {};
+// The nodes log as the product does, a line an interval of each refusal: a flood's refusals would
+// otherwise be millions of lines, and what the waits' requests bring about while the partner
+// refuses is bounded in the log.
+class LostLinkSecretTest : public PartnerAuthenticationTest, public ::testing::WithParamInterface<SecretLoss> {
+ protected:
+  std::string PluginSettings() const override { return ""; }
+};
 
 // A node whose header lost the secret of its links with its partner, or whose key no longer
 // opens it (the key file lost: a new one is made at its start), is refused by the partner under
@@ -401,11 +410,6 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   }
   ASSERT_TRUE(NodeLinkSecret(mirror_, 2, 1).empty());
   std::string error;
-  // Node 2 logs a line an interval of each refusal, as the product does: the flood's refusals
-  // would otherwise be millions of lines.
-  if (flooded) {
-    ASSERT_TRUE(mirror_.SetPluginSettings("", &error)) << error;
-  }
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
   // Sessions under node 1's name at node 2, which holds no secret with it now, ask node 2 for
   // keys all along: node 1's own agreement is neither refused for them nor does it meet their
@@ -436,9 +440,11 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   // Most of the wait is node 2's links logging in again after its start (about 35 s); a loaded
   // machine needs more.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  size_t descriptions = 0;
   while (!IsLinkSecret(NodeLinkSecret(mirror_, 2, 1)) || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
     mirror_.Description(1);
+    ++descriptions;
   }
   stop = true;
   for (std::thread& flood : floods) flood.join();
@@ -461,6 +467,22 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, renewed, true)) << "the new one's own credentials";
   if (GetParam() == SecretLoss::kItsHeaderKeyLost) {
     EXPECT_EQ(Occurrences(Log(2), "that this node cannot open is taken out of its header"), 1u);
+  }
+  // Node 1's description asks node 2 for its node's information each time, and node 2 refused
+  // it until they agreed: no line of the partner commands' path stands in either log once a
+  // request, only about once a second (what the links do on their own times) and the first of
+  // each outcome.
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
+  const size_t bound = 40 + size_t(seconds);
+  EXPECT_GT(descriptions, 10 * bound) << "the descriptions asked many times over";
+  for (size_t n : {1u, 2u}) {
+    for (const auto& [message, count] : MessageCounts(Log(n))) {
+      const bool command_path = message.find("CHAPartnerNode::") != std::string::npos ||
+                                message.find("CHAPartnerISCSI") != std::string::npos ||
+                                message.find("ISCSITransport::Send") != std::string::npos;
+      EXPECT_TRUE(!command_path || count <= bound)
+          << "node " << n << ", " << descriptions << " descriptions in " << seconds << " s: " << count << " x " << message;
+    }
   }
 }
 
