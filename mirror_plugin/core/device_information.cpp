@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -16,6 +18,7 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/sync_scheduler.h"
+#include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/os/error.h"
@@ -32,13 +35,22 @@ constexpr size_t kShortTextWidth = 32;
 
 // Cuts a text longer than its field to the field (without breaking a UTF-8 character): the
 // information is for display, so a long text is shown cut rather than refused. The log line
-// names the field, never its value, which may be a secret.
+// names the field, never its value, which may be a secret; a text that stays long (a partner's)
+// is cut at every request for the information, so the log takes a line an interval of each field.
 void FitText(std::string* text, size_t width, const char* field) {
   if (text->size() < width) return;
   size_t cut = width - 1;
   while (cut > 0 && (static_cast<unsigned char>((*text)[cut]) & 0xC0) == 0x80) --cut;
-  LogAlways("%s: The %s is longer than %zu characters and is shown cut.", kGetDeviceInformation,
-            field, width - 1);
+  static std::mutex lock;
+  static std::map<std::string, RefusalLogLimit> limits;  // a map's elements stay where they are
+  RefusalLogLimit* limit = nullptr;
+  {
+    std::lock_guard hold(lock);
+    limit = &limits[field];
+  }
+  LogBounded(*limit, 0, "more texts of it cut since its last line were left out of the log",
+             "%s: The %s is longer than %zu characters and is shown cut.", kGetDeviceInformation,
+             field, width - 1);
   text->resize(cut);
 }
 

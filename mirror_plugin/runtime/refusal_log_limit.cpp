@@ -60,6 +60,13 @@ void LogRefusal(RefusalLogLimit& limit, const char* format, ...) {
   va_end(arguments);
 }
 
+void LogBounded(RefusalLogLimit& limit, uint64_t outcome, const char* left_out_note, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  LogThrough(limit, outcome, left_out_note, format, arguments);
+  va_end(arguments);
+}
+
 void LogFailure(RefusalLogLimit& limit, uint64_t outcome, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);

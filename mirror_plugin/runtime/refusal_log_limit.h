@@ -42,6 +42,11 @@ void LogRefusal(RefusalLogLimit& limit, const char* format, ...) __attribute__((
 inline constexpr char kFailuresLeftOut[] =
     "more failures of its kind since its last line were left out of the log";
 
+// Writes the line `format` (a LogAlways line) that tells `outcome` through `limit`; a count of
+// lines left out since its last is appended as "(N <left_out_note>)".
+void LogBounded(RefusalLogLimit& limit, uint64_t outcome, const char* left_out_note, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
 // Writes the failure line `format` (a LogAlways line) that tells `outcome` (an error code, a
 // status) through `limit`, with the count of the failures of its kind left out of the log since
 // its last line appended.

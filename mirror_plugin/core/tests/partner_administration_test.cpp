@@ -1,7 +1,7 @@
 // Partners added to and removed from a running mirrored device created from its header, the
 // existing partners scripted nodes over real logins: what each partner is sent, what is taken
 // back when a partner refuses, and what the header and the device keep; and the CHAP
-// credentials towards a partner changed.
+// credentials towards a partner changed; a partner's long host name in the device's information.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +16,9 @@
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/runtime/refusal_limits.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "tests/support/loopback_block.h"
 
 namespace duplane::testing {
@@ -239,6 +242,36 @@ TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {
   EXPECT_EQ(cleared->type, 0u);
   EXPECT_FALSE(cleared->has_login || cleared->has_passwd || cleared->has_name || cleared->has_secret);
   EXPECT_EQ(HeaderText().find("login1"), std::string::npos);
+}
+
+// A partner whose host name is longer than the information's field has it shown cut at every
+// request for the device's information (a console refreshing); the log says so once an interval
+// and counts the rest. Before, every request wrote its line.
+TEST_F(PartnerAdministrationTest, APartnersLongHostNameIsShownCutWithALineAnInterval) {
+  const RefusalLimits before = CurrentRefusalLimits();
+  SetRefusalLimits({60000, before.unproven_requests_per_window, before.unproven_request_window_ms});
+  struct Restore {
+    RefusalLimits limits;
+    ~Restore() { SetRefusalLimits(limits); }
+  } restore{before};
+  ASSERT_NO_FATAL_FAILURE(Create({"iqn.2026-12.local.lumivane:p1"}));
+  ScriptedAnswer long_name = NodeInformationOfStorage(0, 0);
+  std::memset(long_name.data.data() + node_information::kComputerName, 'h', node_information::kComputerNameWidth - 1);
+  lun(0).AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, long_name);
+  CaptureLogger logger;
+  ScopedServiceLogger scoped(&logger);
+  constexpr int kRequests = 500;
+  for (int i = 0; i < kRequests; ++i) {
+    DeviceInformation info;
+    ASSERT_EQ(device_->GetDeviceInformation(&info), 0u);
+    ASSERT_EQ(info.partners.size(), 1u);
+    ASSERT_EQ(info.partners[0].host_name, std::string(259, 'h'));
+  }
+  size_t lines = 0;
+  for (const std::string& line : logger.lines()) {
+    lines += line.find("The partner's host name is longer than 259 characters and is shown cut.") != std::string::npos;
+  }
+  EXPECT_EQ(lines, 1u);
 }
 
 }  // namespace
