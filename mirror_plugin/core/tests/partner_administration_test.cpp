@@ -17,8 +17,8 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_payloads.h"
-#include "mirror_plugin/runtime/refusal_limits.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/runtime/tests/scoped_refusal_limits.h"
 #include "tests/support/loopback_block.h"
 
 namespace duplane::testing {
@@ -248,12 +248,7 @@ TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {
 // request for the device's information (a console refreshing); the log says so once an interval
 // and counts the rest. Before, every request wrote its line.
 TEST_F(PartnerAdministrationTest, APartnersLongHostNameIsShownCutWithALineAnInterval) {
-  const RefusalLimits before = CurrentRefusalLimits();
-  SetRefusalLimits({60000, before.unproven_requests_per_window, before.unproven_request_window_ms});
-  struct Restore {
-    RefusalLimits limits;
-    ~Restore() { SetRefusalLimits(limits); }
-  } restore{before};
+  const ScopedRefusalLimits limits(ScopedRefusalLimits::WithLogInterval(60000));
   ASSERT_NO_FATAL_FAILURE(Create({"iqn.2026-12.local.lumivane:p1"}));
   ScriptedAnswer long_name = NodeInformationOfStorage(0, 0);
   std::memset(long_name.data.data() + node_information::kComputerName, 'h', node_information::kComputerNameWidth - 1);

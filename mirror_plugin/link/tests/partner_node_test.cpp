@@ -26,8 +26,8 @@
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
-#include "mirror_plugin/runtime/refusal_limits.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/runtime/tests/scoped_refusal_limits.h"
 #include "mirror_plugin/runtime/tick_span.h"
 #include "platform/iscsi/testing/tcp_relay.h"
 #include "platform/os/clock.h"
@@ -338,12 +338,7 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
 TEST_F(PartnerNodeTest, ACommandThePartnerKeepsRefusingLogsALineAnIntervalWithTheCount) {
   Connect();
   node_->SetPartnerNodeVersion(135);
-  const RefusalLimits before = CurrentRefusalLimits();
-  SetRefusalLimits({60000, before.unproven_requests_per_window, before.unproven_request_window_ms});
-  struct Restore {
-    RefusalLimits limits;
-    ~Restore() { SetRefusalLimits(limits); }
-  } restore{before};
+  const testing::ScopedRefusalLimits limits(testing::ScopedRefusalLimits::WithLogInterval(60000));
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
   const std::string failed = "CHAPartnerNode::SendGetPartnerNodeInfoCommand: EXITing with failure, "
