@@ -58,6 +58,27 @@ void LogRefusedSender(const char* method, SessionKind sender, const std::string&
   }
 }
 
+// The kinds of partner command the dispatch or the command's receiver refuses for what it holds.
+enum class RefusedCommand {
+  kCdbLength,
+  kUnknownCode,
+  kAccessDenied,
+  kBadLength,
+  kVersion,
+  kFailed,
+  kInvalidParameter,
+  kUnprocessed,
+  kKinds
+};
+
+// The lines of refused partner commands, bounded per kind however often they come: a session
+// under a partner's name that proved nothing may send its commands with any length or version
+// without end, and its lines are kept apart from the partner's own, which it must not use up.
+RefusalLogLimit& RefusedCommandLines(SessionKind sender, RefusedCommand kind) {
+  static RefusalLogLimit lines[2][static_cast<size_t>(RefusedCommand::kKinds)];
+  return lines[sender == SessionKind::kUnprovenPartner ? 1 : 0][static_cast<size_t>(kind)];
+}
+
 // Whether `command` of code 90 offers a secret (the sender's public half), the one request of
 // the agreement whose check waits for the partner.
 bool IsLinkSecretOffer(const ssc::LUMIVANE_SCSI_COMMAND& command, const PartnerControlCdb& control) {
@@ -171,8 +192,9 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
     return;
   }
   if (p_pSsc->CdbLength != kPartnerCdbLength) {
-    LogAlways("%s: The partner '%s' sent a control request with a CDB of %u bytes!", kName,
-              sender.c_str(), p_pSsc->CdbLength);
+    LogRefusal(RefusedCommandLines(who, RefusedCommand::kCdbLength),
+               "%s: The partner '%s' sent a control request with a CDB of %u bytes!", kName,
+               sender.c_str(), p_pSsc->CdbLength);
     SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
@@ -209,7 +231,8 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   if (!IsPartnerCommandCode(control.code)) {
     // A code that is no printable character (0 would end the line) shows as '?'.
     const int shown = std::isprint(control.code) ? control.code : '?';
-    LogAlways("%s: Unable to handle a %c command. The request is not supported!", kName, shown);
+    LogRefusal(RefusedCommandLines(who, RefusedCommand::kUnknownCode),
+               "%s: Unable to handle a %c command. The request is not supported!", kName, shown);
     return;
   }
   uint32_t result = kPartnerResultSuccess;
@@ -246,30 +269,35 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
       p_pSsc->m_RequestStatus = ssc::kRequestSuccess;
       break;
     case kPartnerResultAccessDenied:
-      LogAlways("%s: Access is denied. There is no such partner as '%s' or it is not allowed to "
-                "issue the %s kind of requests!",
-                kName, sender.c_str(), command_name);
+      LogRefusal(RefusedCommandLines(who, RefusedCommand::kAccessDenied),
+                 "%s: Access is denied. There is no such partner as '%s' or it is not allowed to "
+                 "issue the %s kind of requests!",
+                 kName, sender.c_str(), command_name);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
       break;
     case kPartnerResultBadLength:
-      LogAlways("%s: The partner issued a %s v. %u command but the command length is incorrect.",
-                kName, command_name, control.version);
+      LogRefusal(RefusedCommandLines(who, RefusedCommand::kBadLength),
+                 "%s: The partner issued a %s v. %u command but the command length is incorrect.",
+                 kName, command_name, control.version);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, 0x21, 0);
       break;
     case kPartnerResultVersionNotSupported:
-      LogAlways("%s: The partner issued a %s request, but the version  number(0x%X) is invalid. "
-                "The local node has a 0x%X version.",
-                kName, command_name, control.version, kLocalPartnerProtocolVersion);
+      LogRefusal(RefusedCommandLines(who, RefusedCommand::kVersion),
+                 "%s: The partner issued a %s request, but the version  number(0x%X) is invalid. "
+                 "The local node has a 0x%X version.",
+                 kName, command_name, control.version, kLocalPartnerProtocolVersion);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseAbortedCommand, kAscVendorVersion, 0);
       break;
     case kPartnerResultFailed:
-      LogAlways("%s: Unable to process the request. Handler failed during execution!", kName);
+      LogRefusal(RefusedCommandLines(who, RefusedCommand::kFailed),
+                 "%s: Unable to process the request. Handler failed during execution!", kName);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
       break;
     case kPartnerResultInvalidParameter:
       // A request the receiver refused must not reach the sender as done.
-      LogAlways("%s: The partner issued a %s v. %u command with an invalid parameter.", kName,
-                command_name, control.version);
+      LogRefusal(RefusedCommandLines(who, RefusedCommand::kInvalidParameter),
+                 "%s: The partner issued a %s v. %u command with an invalid parameter.", kName,
+                 command_name, control.version);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
                               0);
       break;
@@ -279,8 +307,9 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
       // must not complete as GOOD, so it gets the failure's sense.
       if (p_pSsc->m_RequestStatus == ssc::kRequestPending &&
           p_pSsc->m_ScsiStatus == ssc::kScsiGood) {
-        LogAlways("%s: Unable to process the %s request (error code %u)!", kName, command_name,
-                  result);
+        LogRefusal(RefusedCommandLines(who, RefusedCommand::kUnprocessed),
+                   "%s: Unable to process the %s request (error code %u)!", kName, command_name,
+                   result);
         SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
       }
       break;

@@ -19,6 +19,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/refusal_limits.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/runtime/tests/scoped_refusal_limits.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
@@ -222,6 +223,8 @@ TEST_F(PartnerDispatch, ReceiverResultsBecomeStatusAndSense) {
       // A result without sense of its own, left without a status, is a failure all the same.
       {31, ssc::kScsiCheckCondition, {0, 0, 0}, "Unable to process the"},
   };
+  // Each case's line is counted: every line is written.
+  const testing::ScopedRefusalLimits every_line(testing::ScopedRefusalLimits::WithLogInterval(0));
   PartnerDevice device;
   SessionList session(kPartner, "");
   for (const Case& c : cases) {
@@ -333,6 +336,55 @@ TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAl
   device.receivers.clear();
   device.OnScsiOp_CustomControl(&ping.record);
   EXPECT_EQ(device.receivers, std::vector<uint8_t>{COMMAND_HA_HB_PING}) << "the link's proof";
+}
+
+// Whoever logs in under the name of a partner that must prove its link may send the agreement's
+// commands with any length or version without end: each kind of refusal writes a line an
+// interval, the rest counted into its next, and the partner's own proven sessions' lines stand
+// apart, written at once. Before, every refusal wrote its line.
+TEST_F(PartnerDispatch, RefusedCommandsUnderAPartnersNameLogALineAnIntervalOfEachKind) {
+  os::ManualClock clock(uint64_t{1} << 43);
+  os::ScopedClockOverride use_clock(clock);
+  const testing::ScopedRefusalLimits limits(
+      testing::ScopedRefusalLimits::WithLogInterval(kDefaultRefusalLogIntervalMilliseconds));
+  PartnerDevice device;
+  device.partner()->SetMustProveLink(true);
+  SessionList by_name(kPartner, "");
+  constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
+  SessionList proved(kPartner, kPartner, kLink);
+  struct Row {
+    uint32_t result;  // the receiver's
+    const char* line;
+  };
+  const Row rows[] = {{24, "command but the command length is incorrect."},
+                      {50, "is invalid. The local node has a 0x8A version."},
+                      {1627, "Handler failed during execution!"},
+                      {5, "Access is denied. There is no such partner as"}};
+  const uint8_t agreement[] = {COMMAND_HA_IS_DEVICE_READY, COMMAND_HA_CHECK_BACKWARD_CONNECTION,
+                               COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, COMMAND_HA_LINK_SECRET};
+  // A refusal of each kind, sent by `from`; code 90 asks to show the secret (parameter 1), which
+  // no window counts.
+  const auto refuse_each = [&](SessionList& from, uint8_t code, uint16_t version) {
+    for (const Row& row : rows) {
+      device.receiver_result = row.result;
+      Control command(code, version, 0, 1);
+      command.record.m_SessionInfo = &from.bytes;
+      device.OnScsiOp_CustomControl(&command.record);
+      ASSERT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << row.line;
+    }
+  };
+  constexpr int kRounds = 1000;  // a simulated 10 s
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_NO_FATAL_FAILURE(refuse_each(by_name, agreement[i % 4], uint16_t(i)));
+    clock.Advance(10);
+  }
+  for (const Row& row : rows) EXPECT_EQ(Lines(row.line), 1u) << row.line;
+  ASSERT_NO_FATAL_FAILURE(refuse_each(proved, COMMAND_HA_HB_PING, 3));
+  for (const Row& row : rows) EXPECT_EQ(Lines(row.line), 2u) << "the partner's own: " << row.line;
+  clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
+  ASSERT_NO_FATAL_FAILURE(refuse_each(by_name, COMMAND_HA_IS_DEVICE_READY, 9));
+  for (const Row& row : rows) EXPECT_EQ(Lines(row.line), 3u) << row.line;
+  EXPECT_EQ(Lines("(" + std::to_string(kRounds - 1) + " more refusals like it since its last line"), std::size(rows));
 }
 
 // Whoever logs in under the name of a partner that must prove its link asks the agreement only
@@ -489,6 +541,8 @@ TEST_F(PartnerDispatch, AnOfferIsTakenOnlyWithTheKeyHandedToItsOwnSession) {
 }
 
 TEST_F(PartnerDispatch, CodesWithoutReceiverAndMalformedRecords) {
+  // Each code's line is counted: every line is written.
+  const testing::ScopedRefusalLimits every_line(testing::ScopedRefusalLimits::WithLogInterval(0));
   PartnerDevice device;
   SessionList session(kPartner, "");
   for (uint8_t code : {0, 1, 33, 87, 0xFF}) {
