@@ -414,8 +414,11 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   // Sessions under node 1's name at node 2, which holds no secret with it now, ask node 2 for
   // keys all along: node 1's own agreement is neither refused for them nor does it meet their
   // keys.
+  // The last sends what such a session may send (the probes, code 90 asking to show the secret)
+  // with versions and lengths of no sense, each refused: node 2's log takes a line an interval
+  // of each kind of refusal.
   std::vector<IscsiContext> impostors;
-  for (int i = 0; flooded && i < 3; ++i) {
+  for (int i = 0; flooded && i < 4; ++i) {
     const auto admitted_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(impostors.emplace_back(SessionTo(mirror_, 2, node1)))) {
       impostors.pop_back();
@@ -424,15 +427,28 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
     }
   }
   std::atomic<bool> stop{false};
-  std::atomic<size_t> handed{0}, refused{0};
+  std::atomic<size_t> handed{0}, refused{0}, garbled{0};
   std::vector<std::thread> floods;
   const ThreadsJoinedOnExit joined{stop, floods};
-  for (IscsiContext& impostor : impostors) {
-    floods.emplace_back([&, session = impostor.get()] {
+  for (size_t i = 0; i + 1 < impostors.size(); ++i) {
+    floods.emplace_back([&, session = impostors[i].get()] {
       while (!stop.load()) {
         const int status = SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength).status;
         if (status == -1) return;
         (status == SCSI_STATUS_GOOD ? handed : refused)++;
+      }
+    });
+  }
+  if (flooded) {
+    floods.emplace_back([&, session = impostors.back().get()] {
+      const uint8_t codes[] = {COMMAND_HA_IS_DEVICE_READY, COMMAND_HA_CHECK_BACKWARD_CONNECTION,
+                               COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, COMMAND_HA_LINK_SECRET};
+      for (uint32_t i = 0; !stop.load(); ++i) {
+        const PartnerControlCdb control{codes[i % 4], uint16_t(i % 3 == 0 ? 0xFFFF : 0), 1};
+        const int status = i % 2 == 0 ? SendControl(session, control, {}, 3).status
+                                      : SendControl(session, control, std::vector<uint8_t>(7, 0xEE)).status;
+        if (status == -1) return;
+        garbled += status == SCSI_STATUS_CHECK_CONDITION;
       }
     });
   }
@@ -469,17 +485,21 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
     EXPECT_EQ(Occurrences(Log(2), "that this node cannot open is taken out of its header"), 1u);
   }
   // Node 1's description asks node 2 for its node's information each time, and node 2 refused
-  // it until they agreed: no line of the partner commands' path stands in either log once a
-  // request, only about once a second (what the links do on their own times) and the first of
-  // each outcome.
+  // it until they agreed (and, flooded, refused the garbled commands): no line of the partner
+  // commands' path stands in either log once a request, only about once a second (what the
+  // links do on their own times) and the first of each outcome.
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count();
   const size_t bound = 40 + size_t(seconds);
   EXPECT_GT(descriptions, 10 * bound) << "the descriptions asked many times over";
+  if (flooded) {
+    EXPECT_GT(garbled.load(), 10 * bound) << "the refused commands many times over";
+  }
   for (size_t n : {1u, 2u}) {
     for (const auto& [message, count] : MessageCounts(Log(n))) {
       const bool command_path = message.find("CHAPartnerNode::") != std::string::npos ||
                                 message.find("CHAPartnerISCSI") != std::string::npos ||
-                                message.find("ISCSITransport::Send") != std::string::npos;
+                                message.find("ISCSITransport::Send") != std::string::npos ||
+                                message.find("CHADevice::OnScsiOp_Custom") != std::string::npos;
       EXPECT_TRUE(!command_path || count <= bound)
           << "node " << n << ", " << descriptions << " descriptions in " << seconds << " s: " << count << " x " << message;
     }
