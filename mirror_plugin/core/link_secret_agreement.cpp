@@ -252,13 +252,16 @@ void CHADevice::RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSI
   explicit_bzero(own.data(), own.size());
   explicit_bzero(&used, sizeof used);
   if (proving) return;  // the partner's target proved the pair's secret to this link
+  // Each link that stays logged in so tells it again and again (after pauses that double): one
+  // question to the partner stands for them all a while.
+  if (!partner->TakeLinkRecoveryTurn()) return;
   // The link came up with the other credentials: the partner's target did not prove the secret.
   // Asked over this node's own link to the address its header names, a partner that still holds
   // it shows it (the record of a login was only late); one that answers that it holds none has
   // lost it (its header's record, or the key that opens it).
   uint32_t asked = os::kErrorSuccess;
   if (PartnerShowsLinkSecret(partner, secret.text, &asked)) return;
-  if (asked != os::kErrorInternalError) return;  // no answer: asked again at the next link
+  if (asked != os::kErrorInternalError) return;  // no answer: asked again as the link tells its login again
   LogAlways("%s: The partner %s answers over the own link of %s to it that it holds no secret of "
             "their links: it lost it, and the two agree on a new one.",
             kLinkSecretTag, partner->Name(), own_target_name_.c_str());

@@ -148,6 +148,10 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       ReadNonZero(settings.link_pacing.version_retry_ms, name, value);
     } else if (Is(name, "partner_version_retry_max_ms")) {
       ReadNonZero(settings.link_pacing.version_retry_max_ms, name, value);
+    } else if (Is(name, "link_recovery_retry_ms")) {
+      ReadNonZero(settings.link_pacing.recovery_retry_ms, name, value);
+    } else if (Is(name, "link_recovery_retry_max_ms")) {
+      ReadNonZero(settings.link_pacing.recovery_retry_max_ms, name, value);
     } else if (Is(name, "refusal_log_interval_ms")) {
       // 0 writes every refusal's line.
       if (const std::optional<uint32_t> number = ReadNumber(name, value)) {

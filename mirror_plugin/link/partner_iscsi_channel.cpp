@@ -306,6 +306,11 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
     }
     established = true;
     bool login_noted = false;
+    // A login with the other credentials is told again after pauses that double while it stays:
+    // what the device did at it (a recovery or an agreement of the link secret) may have gone
+    // unanswered, and nothing else tells of a link that stays logged in.
+    uint32_t retell_pause_ms = 0;
+    uint64_t retell_at_ms = 0;
     while (!StopWithin(0)) {
       if (not_ready >= kNotReadyProbeLimit) {
         if (m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
@@ -336,14 +341,22 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       if (ready) {
         m_bIsConnectionToPartnerExist = 1;
         not_ready = 0;
-        if (!login_noted) {
+        bool alternative = false;
+        {
+          std::lock_guard<std::mutex> hold(records_lock_);
+          alternative = on_alternative_;
+        }
+        const uint64_t now_ms = os::MonotonicMilliseconds();
+        if (!alternative) retell_pause_ms = 0;
+        if (!login_noted || (retell_pause_ms != 0 && now_ms >= retell_at_ms)) {
+          if (login_noted) LogDetail("%s: Telling again a login with the other credentials.", kName);
           login_noted = true;
-          bool alternative = false;
-          {
-            std::lock_guard<std::mutex> hold(records_lock_);
-            alternative = on_alternative_;
-          }
           Post(HA_NN_CHANNEL_LOGGED_IN, alternative ? 1 : 0);
+          if (alternative) {
+            const LinkPacing pacing = CurrentLinkPacing();
+            retell_pause_ms = NextDoublingPause(retell_pause_ms, pacing.recovery_retry_ms, pacing.recovery_retry_max_ms);
+            retell_at_ms = now_ms + retell_pause_ms;
+          }
         }
         uint32_t answer = 0;
         uint8_t backward_status = 0xFF;

@@ -4,7 +4,9 @@
 // pacing's pause is over), then every second asks the partner whether its device is
 // ready (this node to partner) and whether the partner's own channels of this type reach this
 // node (partner to this node), and tells the manager each time the channel's two-way validity
-// changes. Partner commands sent through the channel go unchanged to its partner device.
+// changes. It tells each login once its partner's device answers (HA_NN_CHANNEL_LOGGED_IN), and
+// a login with its other credentials again after pauses that double from the link pacing's
+// recovery_retry_ms up to recovery_retry_max_ms for as long as it stays. Partner commands sent through the channel go unchanged to its partner device.
 //
 // Threads: the polling thread alone writes the two validity flags; any thread reads them and
 // sends through the channel meanwhile. Run and Stop belong to the manager (under its writer

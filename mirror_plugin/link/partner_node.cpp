@@ -4,6 +4,7 @@
 #include <new>
 
 #include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/transport/record_fields.h"
 #include "mirror_plugin/runtime/tick_span.h"
@@ -629,6 +630,12 @@ void CHAPartnerNode::UpdatePartnerFeaturesOnFirstConnEstablished() {
     LogAlways("%s: EXITing with failure, SendGetPartnerNodeInfoCommand() failed!", kName);
     if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !events_.PauseUnlessStopped(1000)) return;
   }
+}
+
+bool CHAPartnerNode::TakeLinkRecoveryTurn() {
+  const uint64_t now = os::MonotonicMilliseconds();
+  uint64_t next = next_link_recovery_ms_.load();
+  return now >= next && next_link_recovery_ms_.compare_exchange_strong(next, now + CurrentLinkPacing().recovery_retry_ms);
 }
 
 }  // namespace duplane

@@ -296,6 +296,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // agreement (it lost its record): the next one runs although this node holds a secret.
   void AskLinkSecretAgreement() { link_secret_agreement_asked_ = true; }
   bool TakeLinkSecretAgreementAsked() { return link_secret_agreement_asked_.exchange(false); }
+  // Whether a recovery of the link secret may ask the partner now: at most once within the link
+  // pacing's recovery_retry_ms, however many of its links tell their logins meanwhile.
+  bool TakeLinkRecoveryTurn();
   // The partner came to hold a link secret with this node and has not taken the CHAP settings
   // of this node's other partners' targets yet (CHADevice::HandOverPartnerChap): they go at the
   // next link to it until it takes them. Take: true once per note.
@@ -577,6 +580,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<bool> must_prove_link_{false};
   std::atomic<bool> unchecked_link_secret_offer_{false};
   std::atomic<bool> link_secret_agreement_asked_{false};
+  std::atomic<uint64_t> next_link_recovery_ms_{0};  // monotonic; 0: at once
   std::atomic<bool> partner_chap_hand_over_{false};
   std::atomic<uint32_t> references_{1};
 };

@@ -1,7 +1,5 @@
 #include "mirror_plugin/link/partner_version_asking.h"
 
-#include <algorithm>
-
 #include "mirror_plugin/link/link_pacing.h"
 #include "platform/os/clock.h"
 
@@ -19,8 +17,7 @@ void PartnerVersionAsking::Asked(bool answered) {
   if (answered) {
     pause_ms_ = 0;
   } else {
-    const uint32_t longest = std::max(pacing.version_retry_max_ms, pacing.version_retry_ms);
-    pause_ms_ = pause_ms_ == 0 ? pacing.version_retry_ms : std::min(longest, pause_ms_ * 2);
+    pause_ms_ = NextDoublingPause(pause_ms_, pacing.version_retry_ms, pacing.version_retry_max_ms);
     next_ask_ms_ = os::MonotonicMilliseconds() + pause_ms_;
   }
   if (answered != was_answered) line_due_ = true;

@@ -9,6 +9,7 @@
 
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -520,6 +521,57 @@ INSTANTIATE_TEST_SUITE_P(Losses, LostLinkSecretTest,
                            }
                            return "";
                          });
+
+// A node that lost the secret of its links is frozen (a hung host) while its partner agrees on a
+// new one with it: the partner's questions go unanswered and it gives the agreement up. Its link
+// to the frozen node stays logged in with its other credentials all the while, so no new login
+// would come to begin again: the link tells its login again after pauses, and the partner asks
+// and agrees once more, within the pauses the settings give.
+TEST_F(PartnerAuthenticationTest, AnAgreementThatGotNoAnswerIsTriedAgainWhileTheLinkStaysLoggedIn) {
+  ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
+  StripFromHeader(2, {"pair_link_secret"});
+  std::string error;
+  // Node 2's links wait a second between logins, so node 2 checks node 1's offer for a second or
+  // more (its check logs in with the secret offered): the freeze comes within it. Node 1's link
+  // tells its login again half a second after its login and then each two seconds at most.
+  ASSERT_TRUE(mirror_.SetPluginSettings(std::string("partner_login_retry_ms=1000\nlink_recovery_retry_ms=500\n"
+                                                    "link_recovery_retry_max_ms=2000\n") +
+                                            kEveryRefusalLogged,
+                                        &error))
+      << error;
+  const std::string begun = "holds no secret of their links: it lost it, and the two agree on a new one";
+  const std::vector<std::string> given_up = {"did not come to hold a link secret with",
+                                             "handed no usable key for a link secret"};
+  const auto gave_up = [&] {
+    size_t count = 0;
+    for (const std::string& line : given_up) count += Occurrences(Log(1), line);
+    return count;
+  };
+  const size_t begun_before = Occurrences(Log(1), begun), given_up_before = gave_up();
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (Occurrences(Log(1), begun) == begun_before) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node 1 began no agreement" << NodeLogs(mirror_);
+  }
+  const pid_t frozen = mirror_.nodes().node(2).process.pid();
+  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  struct Thaw {
+    pid_t pid;
+    ~Thaw() { kill(pid, SIGCONT); }
+  } thaw{frozen};
+  while (gave_up() == given_up_before) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "node 1 did not give its agreement up: node 2 froze after it" << NodeLogs(mirror_);
+  }
+  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  while (!IsLinkSecret(NodeLinkSecret(mirror_, 2, 1)) || NodeLinkSecret(mirror_, 1, 2) != NodeLinkSecret(mirror_, 2, 1)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
+    mirror_.Description(1);
+  }
+  EXPECT_GT(Occurrences(Log(1), begun), begun_before + 1) << "node 1 began again";
+  EXPECT_NE(NodeLinkSecret(mirror_, 1, 2), link_secret_);
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+}
 
 // A mirror made before there were secrets per pair keeps one secret for the whole mirror in every
 // node's header: after the upgrade its links log in with it as before, and the two nodes then

@@ -127,6 +127,8 @@ TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
   EXPECT_EQ(absent.link_pacing.name_only_grace_ms, 3000u);
   EXPECT_EQ(absent.link_pacing.version_retry_ms, 1000u);
   EXPECT_EQ(absent.link_pacing.version_retry_max_ms, 10000u);
+  EXPECT_EQ(absent.link_pacing.recovery_retry_ms, 5000u);
+  EXPECT_EQ(absent.link_pacing.recovery_retry_max_ms, 120000u);
   struct Case {
     std::string value;
     uint32_t taken;  // 0: each default kept
@@ -141,15 +143,19 @@ TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
     const ModuleSettings settings = Read(Pairs{
         {"partner_login_retry_ms", c.value}, {"AUTO_SYNC_CYCLE_MS", c.value}, {"sync_poll_ms", c.value},
         {"name_only_grace_ms", c.value}, {"partner_version_retry_ms", c.value},
-        {"partner_version_retry_max_ms", c.value}});
+        {"partner_version_retry_max_ms", c.value}, {"link_recovery_retry_ms", c.value},
+        {"link_recovery_retry_max_ms", c.value}});
     EXPECT_EQ(settings.link_pacing.login_retry_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.auto_sync_cycle_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.sync_poll_ms, c.taken ? c.taken : 1000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.name_only_grace_ms, c.taken ? c.taken : 3000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.version_retry_ms, c.taken ? c.taken : 1000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.version_retry_max_ms, c.taken ? c.taken : 10000u) << "'" << c.value << "'";
+    EXPECT_EQ(settings.link_pacing.recovery_retry_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
+    EXPECT_EQ(settings.link_pacing.recovery_retry_max_ms, c.taken ? c.taken : 120000u) << "'" << c.value << "'";
     for (const char* name : {"partner_login_retry_ms", "AUTO_SYNC_CYCLE_MS", "sync_poll_ms", "name_only_grace_ms",
-                             "partner_version_retry_ms", "partner_version_retry_max_ms"}) {
+                             "partner_version_retry_ms", "partner_version_retry_max_ms", "link_recovery_retry_ms",
+                             "link_recovery_retry_max_ms"}) {
       const bool warned =
           capture.Text().find(std::string("Wrong parameter value: '") + name + "' = '" + c.value + "'") !=
           std::string::npos;

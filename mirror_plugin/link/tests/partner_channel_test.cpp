@@ -1,6 +1,7 @@
 // The partner channels and their manager against scripted partners, over the user-mode
 // initiator library, on the injectable clock: the channel's notifications as its probes succeed
-// and fail, the new login after 30 failed probes, a refused login told once, the manager's
+// and fail, the new login after 30 failed probes, a refused login told once, a login with the
+// other credentials told again while it stays, the manager's
 // failover and round-robin choices, the repeat of a control command on the next channel, and
 // channel ids.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
@@ -39,11 +41,23 @@ class RecordingNode final : public HANotificationSink {
   void AddEventToQueue(const HANotification& notification) override {
     std::lock_guard<std::mutex> hold(lock_);
     (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN ? logins_ : received_).push_back(notification);
+    if (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN) login_times_.push_back(os::MonotonicMilliseconds());
     changed_.notify_all();
   }
   std::vector<HANotification> Logins() {
     std::lock_guard<std::mutex> hold(lock_);
     return logins_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> hold(lock_);
+    received_.clear();
+    logins_.clear();
+    login_times_.clear();
+  }
+  // When each word of a login came, on the clock the test drives.
+  std::vector<uint64_t> LoginTimes() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return login_times_;
   }
   std::vector<HANotification> Received() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -65,6 +79,7 @@ class RecordingNode final : public HANotificationSink {
   std::condition_variable changed_;
   std::vector<HANotification> received_;
   std::vector<HANotification> logins_;
+  std::vector<uint64_t> login_times_;
 };
 
 ScriptedAnswer Answering(uint32_t value) {
@@ -346,6 +361,59 @@ TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAsSuch) {
   ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
   EXPECT_EQ(node_.Logins()[0].argument, 1u);
   EXPECT_EQ(node_.Logins()[0].ulChannelId, channel->GetID());
+}
+
+// What the device does at a login with the other credentials (it asks the partner whether it
+// lost the pair's secret, or begins an agreement) may go unanswered while the link stays logged
+// in: such a login is told again after pauses that double up to the longest, and a login with
+// the channel's own credentials once.
+TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAgainAfterPausesThatDouble) {
+  const LinkPacing before = CurrentLinkPacing();
+  LinkPacing pacing = before;
+  pacing.recovery_retry_ms = 2000;
+  pacing.recovery_retry_max_ms = 8000;
+  SetLinkPacing(pacing);
+  struct Restore {
+    LinkPacing pacing;
+    ~Restore() { SetLinkPacing(pacing); }
+  } restore{before};
+  testing::ScriptedPartner secured;
+  secured.RequireChap(kChapUser, kChapSecret);
+  secured.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  std::string error;
+  ASSERT_TRUE(secured.Start(&error, "127.0.0.1", 0)) << error;
+  struct Row {
+    const char* name;
+    bool other_credentials;
+    std::vector<uint64_t> pauses_ms;  // between one word of the login and the next
+  };
+  const Row rows[] = {{"the other credentials", true, {2000, 4000, 8000, 8000, 8000}},
+                      {"its own credentials", false, {}}};
+  for (const Row& row : rows) {
+    CHAPAuthParams wrong = Chap(kChapOneWay);
+    Put(wrong.szChapPassword, "not-the-secret-3");
+    const CHAPAuthParams right = Chap(kChapOneWay);
+    CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", row.other_credentials ? wrong : right);
+    ASSERT_NE(channel, nullptr) << row.name;
+    if (row.other_credentials) channel->SetAlternativeCHAPAuthParams(&right);
+    ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); })) << row.name;
+    const uint64_t first = node_.LoginTimes()[0];
+    // Past the words the row expects and a longest pause more.
+    uint64_t until = first + pacing.recovery_retry_max_ms;
+    for (uint64_t pause : row.pauses_ms) until += pause;
+    ASSERT_TRUE(Drive([&] { return os::MonotonicMilliseconds() >= until; })) << row.name;
+    const std::vector<uint64_t> times = node_.LoginTimes();
+    ASSERT_EQ(times.size(), row.pauses_ms.size() + 1) << row.name;
+    for (size_t i = 0; i < row.pauses_ms.size(); ++i) {
+      // The probes go a second apart: a word comes at the first probe after its pause.
+      const uint64_t pause = times[i + 1] - times[i];
+      EXPECT_GE(pause, row.pauses_ms[i]) << row.name << ", word " << i + 1;
+      EXPECT_LE(pause, row.pauses_ms[i] + 2 * kProbeMilliseconds) << row.name << ", word " << i + 1;
+    }
+    for (const HANotification& login : node_.Logins()) EXPECT_EQ(login.argument, row.other_credentials ? 1u : 0u);
+    ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
+    node_.Clear();
+  }
 }
 
 TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {
