@@ -184,12 +184,24 @@ std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
     shown = attempt + 1 < kLostAnswerChecks ? PartnerShowsLinkSecret(partner, *agreed, &asked)
                                             : PartnerShowsAgreedSecret(partner, *agreed, &asked);
   }
+  bool overtaken = false;
   {
     std::lock_guard hold(link_agreements_lock_);
     LinkAgreement& agreement = link_agreements_[partner->Name()];
+    // Gone: this node took the partner's offer meanwhile (TakeLinkSecretOffer), and the partner
+    // keeps what it offered.
+    overtaken = agreement.agreed.empty();
     explicit_bzero(agreement.agreed.data(), agreement.agreed.size());
     agreement.agreed.clear();
     if (agreement.handed_keys.empty()) link_agreements_.erase(partner->Name());
+  }
+  if (shown && overtaken) {
+    explicit_bzero(agreed->data(), agreed->size());
+    RegisterPartnerLinkLogins();
+    LogAlways("%s: %s took the offer of its partner %s while its own agreement with it went on: "
+              "its own is given up.",
+              kLinkSecretTag, own_target_name_.c_str(), partner->Name());
+    return std::nullopt;
   }
   if (!shown) {
     explicit_bzero(agreed->data(), agreed->size());
@@ -279,11 +291,13 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session
     return kPartnerResultInvalidParameter;
   }
   std::shared_ptr<const os::KeyAgreement> own;
+  bool own_agreement_under_way = false;
   {
     std::lock_guard hold(link_agreements_lock_);
     const auto found = link_agreements_.find(sender->Name());
     if (found != link_agreements_.end()) {
       own = found->second.handed_keys.Take(session);
+      own_agreement_under_way = !found->second.agreed.empty();
       if (found->second.agreed.empty() && found->second.handed_keys.empty()) {
         link_agreements_.erase(found);
       }
@@ -300,6 +314,19 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session
     return kPartnerResultFailed;
   }
   WipedText wipe{std::move(*agreed)};
+  if (own_agreement_under_way && own_target_name_ < sender->Name()) {
+    // The two began at once (each at its own link, or one recovering as the other began): the
+    // agreement of the node whose name sorts first goes on, and the other takes its offer and
+    // gives its own up. Taken here too, each would keep what it was offered, and the two would
+    // hold different secrets. An offer under the partner's name holds nothing of this node's
+    // own agreement off: that one goes on as it would.
+    static RefusalLogLimit crossing;
+    LogRefusal(crossing,
+               "%s: An offer of a link secret under the name of %s crossed the agreement %s began "
+               "with it: refused, the agreement of the name that sorts first goes on.",
+               kLinkSecretTag, sender->Name(), own_target_name_.c_str());
+    return kPartnerResultFailed;
+  }
   std::lock_guard making(link_secret_making_);
   if (uint32_t asked = os::kErrorSuccess; !PartnerShowsAgreedSecret(sender, wipe.text, &asked)) {
     // Anyone may log in under a partner's name while the two hold no secret; only the partner
