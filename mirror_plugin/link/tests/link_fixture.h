@@ -1,5 +1,5 @@
 // A scripted partner in the test process and the records that reach it through the user-mode
-// initiator library.
+// initiator library; the link pacing a test sets for its own run.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "tests/support/eventually.h"
@@ -82,6 +83,18 @@ inline uint16_t ListenOnLoopback(int socket) {
 
 // The target ends a session on its own threads after the logout's answer: tests wait for it.
 using test_support::Eventually;
+
+// The link pacing `pacing` from here to the end of the scope, then what it was before.
+class ScopedLinkPacing {
+ public:
+  explicit ScopedLinkPacing(const LinkPacing& pacing) : before_(CurrentLinkPacing()) { SetLinkPacing(pacing); }
+  ~ScopedLinkPacing() { SetLinkPacing(before_); }
+  ScopedLinkPacing(const ScopedLinkPacing&) = delete;
+  ScopedLinkPacing& operator=(const ScopedLinkPacing&) = delete;
+
+ private:
+  LinkPacing before_;
+};
 
 class ScriptedPartnerTest : public ::testing::Test {
  protected:

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
@@ -227,6 +226,13 @@ class PartnerChannelTest : public ScriptedPartnerTest {
     }
     return true;
   }
+  // `secured` started on an ephemeral port, asking for CHAP and answering the device-ready probe.
+  static void StartAskingForChap(testing::ScriptedPartner& secured) {
+    secured.RequireChap(kChapUser, kChapSecret);
+    secured.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+    std::string error;
+    ASSERT_TRUE(secured.Start(&error, "127.0.0.1", 0)) << error;
+  }
   // A port where nothing listens, standing for a partner portal that cannot be reached; 0 when
   // none could be had.
   static uint16_t DeadPort() {
@@ -348,10 +354,7 @@ TEST_F(PartnerChannelTest, ARefusedLoginIsToldOnceAndRetriedEveryFiveSeconds) {
 // the device asks whether the partner lost the secret its own credentials prove.
 TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAsSuch) {
   testing::ScriptedPartner secured;
-  secured.RequireChap(kChapUser, kChapSecret);
-  secured.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
-  std::string error;
-  ASSERT_TRUE(secured.Start(&error, "127.0.0.1", 0)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
   CHAPAuthParams wrong = Chap(kChapOneWay);
   Put(wrong.szChapPassword, "not-the-secret-2");
   CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", wrong);
@@ -368,20 +371,12 @@ TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAsSuch) {
 // in: such a login is told again after pauses that double up to the longest, and a login with
 // the channel's own credentials once.
 TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAgainAfterPausesThatDouble) {
-  const LinkPacing before = CurrentLinkPacing();
-  LinkPacing pacing = before;
+  LinkPacing pacing = CurrentLinkPacing();
   pacing.recovery_retry_ms = 2000;
   pacing.recovery_retry_max_ms = 8000;
-  SetLinkPacing(pacing);
-  struct Restore {
-    LinkPacing pacing;
-    ~Restore() { SetLinkPacing(pacing); }
-  } restore{before};
+  const ScopedLinkPacing paced(pacing);
   testing::ScriptedPartner secured;
-  secured.RequireChap(kChapUser, kChapSecret);
-  secured.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
-  std::string error;
-  ASSERT_TRUE(secured.Start(&error, "127.0.0.1", 0)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
   struct Row {
     const char* name;
     bool other_credentials;

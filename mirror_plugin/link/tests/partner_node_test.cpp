@@ -265,15 +265,10 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedForAndGatedSendersSendNothing) {
 // those left out; an answer ends the pause. Before, every command asked and wrote its lines.
 TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRefusalsCounted) {
   Connect();
-  const LinkPacing before = CurrentLinkPacing();
-  LinkPacing pacing = before;
+  LinkPacing pacing = CurrentLinkPacing();
   pacing.version_retry_ms = 1000;
   pacing.version_retry_max_ms = 8000;
-  SetLinkPacing(pacing);
-  struct Restore {
-    LinkPacing pacing;
-    ~Restore() { SetLinkPacing(pacing); }
-  } restore{before};
+  const ScopedLinkPacing paced(pacing);
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
   const auto refusal_lines = [&] {
