@@ -127,13 +127,15 @@ bool CHADevice::UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command
 }
 
 bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
-                                            uint64_t* held_since_ms, bool* must_prove) {
+                                            uint64_t* held_since_ms, bool* must_prove,
+                                            bool* refuses_every_credential) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  for (const CHAPartnerNode* partner : m_PartnerNodes) {
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->Name() == name) {
       *holds_link_secret = partner->LinkSecretHeld();
       *held_since_ms = partner->LinkSecretHeldSince();
       *must_prove = partner->MustProveLink();
+      *refuses_every_credential = partner->RefusesEveryCredential();
       return true;
     }
   }
@@ -145,8 +147,9 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
   bool holds_link_secret = false;
   uint64_t held_since_ms = 0;
   bool must_prove = false;
+  bool refuses_every_credential = false;
   if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret, &held_since_ms,
-                                   &must_prove)) {
+                                   &must_prove, &refuses_every_credential)) {
     return SessionKind::kClient;
   }
   if (ProvedPartnerLink(session, session->InitiatorName)) return SessionKind::kPartner;
@@ -162,7 +165,20 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
     }
     return SessionKind::kPartner;
   }
-  return SessionBeforeLinkSecret(session, held_since_ms);
+  if (!refuses_every_credential) return SessionBeforeLinkSecret(session, held_since_ms);
+  // The partner's target refuses each of this node's links with every credential: the two hold
+  // different secrets (one was given back an older record, or kept an agreement the other gave
+  // up), and neither would ever take the other's links again. A session of its name that proves
+  // nothing goes as far as the agreement (and the probes its links send) as when the partner
+  // holds none: an offer is checked over this node's own links to the partner's address, so
+  // whoever else sends one under that name gets no secret taken.
+  static RefusalLogLimit different_secrets;
+  LogRefusal(different_secrets,
+             "%s: The target of the partner %s refuses every link of %s with every credential: a "
+             "session of its name that proves nothing is taken for the agreement on a new link "
+             "secret alone.",
+             "CHADevice::ClassifySession", session->InitiatorName, TargetName().c_str());
+  return SessionKind::kUnprovenPartner;
 }
 
 

@@ -462,10 +462,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
-  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince), and
-  // whether it must prove one (MustProveLink).
+  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince),
+  // whether it must prove one (MustProveLink), and whether its target refuses this node's links
+  // with every credential (RefusesEveryCredential).
   bool FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
-                                   uint64_t* held_since_ms, bool* must_prove);
+                                   uint64_t* held_since_ms, bool* must_prove,
+                                   bool* refuses_every_credential);
 
   // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
   // return 997 when asynchronous parts will finish the command and 0 when its status is set

@@ -273,6 +273,16 @@ void CHADevice::RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSI
   // lost it (its header's record, or the key that opens it).
   uint32_t asked = os::kErrorSuccess;
   if (PartnerShowsLinkSecret(partner, secret.text, &asked)) return;
+  if (asked == os::kErrorSuccess) {
+    // It answered with a proof of another secret: the two kept different ones (a header given
+    // back an older record, an agreement one side gave up after the other kept it), and each
+    // refuses the other's links for good.
+    LogAlways("%s: The partner %s shows over the own link of %s to it another secret of their "
+              "links than this node holds: the two agree on a new one.",
+              kLinkSecretTag, partner->Name(), own_target_name_.c_str());
+    BeginLinkSecretAgreement(partner);
+    return;
+  }
   if (asked != os::kErrorInternalError) return;  // no answer: asked again as the link tells its login again
   LogAlways("%s: The partner %s answers over the own link of %s to it that it holds no secret of "
             "their links: it lost it, and the two agree on a new one.",

@@ -420,6 +420,13 @@ bool CHAPartnerISCSIChannelManager::IsAnyLoginRefused() {
                      [](const auto& channel) { return channel->LastLoginRefused(); });
 }
 
+void CHAPartnerISCSIChannelManager::CountRefusedEveryCredential(size_t* channels, size_t* refused) {
+  GateReader hold(gate_);
+  *channels += channels_.size();
+  *refused += static_cast<size_t>(std::count_if(channels_.begin(), channels_.end(),
+                                                [](const auto& channel) { return channel->RefusedEveryCredential(); }));
+}
+
 bool CHAPartnerISCSIChannelManager::IsExistValidConnectionToPartner(bool send_now) {
   if (initialized_ == 0) {
     LogAlways(kManagerNotInitialised,

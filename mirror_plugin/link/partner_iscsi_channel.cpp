@@ -192,7 +192,11 @@ uint32_t CHAPartnerISCSIChannel::GetDeviceCHAPAuthParams(CHAPAuthParams* chap) {
     return os::kErrorInvalidParameter;
   }
   std::lock_guard<std::mutex> hold(records_lock_);
-  std::memcpy(chap, &chap_, sizeof chap_);
+  if (without_chap_) {
+    *chap = CHAPAuthParams{};
+  } else {
+    std::memcpy(chap, &chap_, sizeof chap_);
+  }
   return os::kErrorSuccess;
 }
 
@@ -206,6 +210,9 @@ uint32_t CHAPartnerISCSIChannel::SetCHAPAuthParams(const CHAPAuthParams* chap) {
   std::lock_guard<std::mutex> hold(records_lock_);
   std::memcpy(&chap_, chap, sizeof chap_);
   on_alternative_ = false;
+  without_chap_ = false;
+  own_refused_ = other_refused_ = false;  // new credentials, not tried yet
+  NoteRefusals_l();
   return m_ISCSIDevice.SetCHAPAuthParams(chap);
 }
 
@@ -214,11 +221,45 @@ void CHAPartnerISCSIChannel::SetAlternativeCHAPAuthParams(const CHAPAuthParams* 
   if (alternative_chap_) explicit_bzero(&*alternative_chap_, sizeof *alternative_chap_);
   alternative_chap_.reset();
   if (chap != nullptr) alternative_chap_ = *chap;
+  other_refused_ = false;
+  NoteRefusals_l();
 }
 
-bool CHAPartnerISCSIChannel::TakeAlternativeCHAPAuthParams() {
-  CHAPAuthParams next{};
+void CHAPartnerISCSIChannel::NoteLoginOutcome(uint32_t login) {
+  if (login == os::kErrorLogonFailure) last_login_refused_ = true;
+  if (login == os::kErrorSuccess) last_login_refused_ = false;
   std::lock_guard<std::mutex> hold(records_lock_);
+  if (login == os::kErrorSuccess && !on_alternative_ && !without_chap_) own_refused_ = other_refused_ = false;
+  if (login == os::kErrorLogonFailure && !without_chap_) (on_alternative_ ? other_refused_ : own_refused_) = true;
+  NoteRefusals_l();
+}
+
+void CHAPartnerISCSIChannel::NoteRefusals_l() {
+  refused_every_credential_ = own_refused_ && (other_refused_ || !alternative_chap_);
+}
+
+bool CHAPartnerISCSIChannel::TakeNextCredentials() {
+  std::lock_guard<std::mutex> hold(records_lock_);
+  if (without_chap_) {
+    // On to the credentials it did not try last.
+    without_chap_ = false;
+    if (!TakeAlternativeCHAPAuthParams_l()) m_ISCSIDevice.SetCHAPAuthParams(&chap_);
+    return true;
+  }
+  if (refused_every_credential_) {
+    // Refused with every credential: the two hold different secrets, and a partner that notes
+    // the same takes a session that proves nothing for the agreement alone (a CHAP name it has
+    // no secret for fails at the login already). Such a login carries no secret.
+    without_chap_ = true;
+    const CHAPAuthParams none{};
+    m_ISCSIDevice.SetCHAPAuthParams(&none);
+    return true;
+  }
+  return TakeAlternativeCHAPAuthParams_l();
+}
+
+bool CHAPartnerISCSIChannel::TakeAlternativeCHAPAuthParams_l() {
+  CHAPAuthParams next{};
   if (!alternative_chap_) return false;
   next = *alternative_chap_;
   *alternative_chap_ = chap_;
@@ -287,14 +328,13 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
   while (!StopWithin(0)) {
     log_in_again_ = false;  // this login takes the settings as they are now
     const uint32_t login = m_ISCSIDevice.Connect();
-    if (login == os::kErrorLogonFailure) last_login_refused_ = true;
-    if (login == os::kErrorSuccess) last_login_refused_ = false;
+    NoteLoginOutcome(login);
     if (login != os::kErrorSuccess) {
       if (login == os::kErrorLogonFailure && !established) {
         established = true;
         Post(HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR);
       }
-      if (TakeAlternativeCHAPAuthParams()) LogLinkEvent("The next login takes the other credentials");
+      if (TakeNextCredentials()) LogLinkEvent("The next login takes the other credentials");
       const uint32_t pause_ms = CurrentLinkPacing().login_retry_ms;
       if (pause_ms % 1000 == 0) {
         LogDetail("%s: Waiting %u sec  before retry establishing connection ...", kName, pause_ms / 1000);
@@ -344,7 +384,7 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
         bool alternative = false;
         {
           std::lock_guard<std::mutex> hold(records_lock_);
-          alternative = on_alternative_;
+          alternative = on_alternative_ || without_chap_;
         }
         const uint64_t now_ms = os::MonotonicMilliseconds();
         if (!alternative) retell_pause_ms = 0;

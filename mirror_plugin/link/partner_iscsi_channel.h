@@ -60,6 +60,13 @@ class CHAPartnerISCSIChannel {
   // Whether a login of the channel was refused for its credentials (a logon failure) since its
   // last one that went through.
   bool LastLoginRefused() const { return last_login_refused_.load(); }
+  // Whether the partner's target refused a login of the channel with its own credentials since
+  // the last one with them that went through, and one with its other credentials too (or it
+  // has none): the two nodes hold different secrets, or this node none the partner takes. A
+  // login with the other credentials that goes through (as an unproven partner's) ends nothing.
+  // While it holds, every other login goes without CHAP, and such a login that goes through is
+  // told as one with the other credentials.
+  bool RefusedEveryCredential() const { return refused_every_credential_.load(); }
   // `send_now`: probe the partner now (the cached flag stays); else the partner's last answer.
   bool IsConnectionToPartnerValid(bool send_now);
   uint32_t GetPriority() const { return priority_; }
@@ -108,13 +115,23 @@ class CHAPartnerISCSIChannel {
   uint32_t priority_ = 0;
   uint32_t channel_id_ = 0;
   ConnParams connection_{};
-  // A failed login's turn to the alternative credentials; false without any.
-  bool TakeAlternativeCHAPAuthParams();
+  // A failed login's turn to the next credentials: the alternative ones, and a login without
+  // CHAP between turns once every credential was refused; false without any other.
+  bool TakeNextCredentials();
+  // records_lock_ held: the turn to the alternative credentials; false without any.
+  bool TakeAlternativeCHAPAuthParams_l();
+  // Notes what the partner's target made of a login with the credentials the channel has now.
+  void NoteLoginOutcome(uint32_t login);
+  // records_lock_ held.
+  void NoteRefusals_l();
 
   std::mutex records_lock_;  // around chap_ and alternative_chap_
   CHAPAuthParams chap_{};
   std::optional<CHAPAuthParams> alternative_chap_;
   bool on_alternative_ = false;  // chap_ holds what the alternative was
+  bool own_refused_ = false;     // guarded by records_lock_, as the next two
+  bool other_refused_ = false;
+  bool without_chap_ = false;    // this login goes without CHAP (chap_ stays what it was)
   CHAPartnerISCSIChannelManager* manager_ = nullptr;
   os::Event stop_{os::EventReset::kManual, false};
   os::Event wake_{os::EventReset::kAuto, false};
@@ -124,6 +141,7 @@ class CHAPartnerISCSIChannel {
   std::atomic<uint32_t> m_bIsConnectionToPartnerExist{0};
   std::atomic<bool> log_in_again_{false};
   std::atomic<bool> last_login_refused_{false};
+  std::atomic<bool> refused_every_credential_{false};
 };
 
 }  // namespace duplane

@@ -308,6 +308,13 @@ bool CHAPartnerNode::IsAnyLoginRefused() {
   return sync_manager_.IsAnyLoginRefused() || heartbeat_manager_.IsAnyLoginRefused();
 }
 
+bool CHAPartnerNode::RefusesEveryCredential() {
+  size_t channels = 0, refused = 0;
+  sync_manager_.CountRefusedEveryCredential(&channels, &refused);
+  heartbeat_manager_.CountRefusedEveryCredential(&channels, &refused);
+  return channels != 0 && refused == channels;
+}
+
 bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) {
   CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);

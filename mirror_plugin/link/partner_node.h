@@ -179,6 +179,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // Whether the partner's target refused a channel's login for its credentials since that
   // channel's last one that went through.
   bool IsAnyLoginRefused();
+  // Whether this node has links to the partner and the partner's target refused every one of
+  // them with every credential it has: the two hold different secrets.
+  bool RefusesEveryCredential();
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
   // How often this node gave the partner up (ShutdownNode): a failure seen before a give-up
   // that the partner came back in step from was decided about with it.

@@ -85,14 +85,16 @@ class PartnerAuthenticationTest : public ::testing::Test {
   }
   // A session to node 1 under node 2's initiator name with the CHAP name and secret given (an
   // empty name: no CHAP); null when the login is refused.
-  IscsiContext AsNode2(const std::string& user, const std::string& secret) {
-    const std::string node2 = MirrorNodes::TargetOf(2);
-    IscsiContext context(iscsi_create_context(node2.c_str()));
-    iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(1).c_str());
+  IscsiContext AsNode2(const std::string& user, const std::string& secret) { return AsNodeAt(2, 1, user, secret); }
+  // The same under node `k`'s initiator name to node `n` (any thread).
+  IscsiContext AsNodeAt(size_t k, size_t n, const std::string& user, const std::string& secret) {
+    const std::string name = MirrorNodes::TargetOf(k);
+    IscsiContext context(iscsi_create_context(name.c_str()));
+    iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
     iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
     iscsi_set_noautoreconnect(context.get(), 1);
     if (!user.empty()) iscsi_set_initiator_username_pwd(context.get(), user.c_str(), secret.c_str());
-    const std::string portal = mirror_.nodes().node(1).address + ":" +
+    const std::string portal = mirror_.nodes().node(n).address + ":" +
                                std::to_string(test_support::StorageNodes::kIscsiPort);
     if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
     return context;
@@ -100,7 +102,7 @@ class PartnerAuthenticationTest : public ::testing::Test {
 
   // Every `element` taken out of the header of node `n`, which is stopped.
   void StripFromHeader(size_t n, const std::vector<std::string>& elements) {
-    const std::string header = std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
+    const std::string header = HeaderPath(n);
     std::string text = AllTextOf(header);
     for (const std::string& element : elements) {
       const std::string open = "<" + element + ">", close = "</" + element + ">";
@@ -109,6 +111,41 @@ class PartnerAuthenticationTest : public ::testing::Test {
       }
     }
     std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+  }
+  // The first `element` of the header of node `n` with its text, as it stands there; empty for none.
+  std::string HeaderElement(size_t n, const std::string& element) {
+    const std::string text = AllTextOf(HeaderPath(n));
+    const std::string open = "<" + element + ">", close = "</" + element + ">";
+    const size_t at = text.find(open), end = text.find(close, at);
+    return at == std::string::npos || end == std::string::npos ? "" : text.substr(at, end + close.size() - at);
+  }
+  // The first `element` of the header of node `n`, which is stopped, replaced by `whole`.
+  void ReplaceInHeader(size_t n, const std::string& element, const std::string& whole) {
+    std::string text = AllTextOf(HeaderPath(n));
+    const std::string was = HeaderElement(n, element);
+    ASSERT_FALSE(was.empty()) << element;
+    text.replace(text.find(was), was.size(), whole);
+    std::ofstream(HeaderPath(n), std::ios::binary | std::ios::trunc) << text;
+  }
+  std::string HeaderPath(size_t n) {
+    return std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
+  }
+  // Until both nodes' headers hold one secret of their links other than those of `not_these`.
+  void WaitForOneSecretBut(const std::vector<std::string>& not_these, const std::function<void()>& meanwhile = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto agreed = [&] {
+      const std::string secret = NodeLinkSecret(mirror_, 1, 2);
+      if (!IsLinkSecret(secret) || NodeLinkSecret(mirror_, 2, 1) != secret) return false;
+      for (const std::string& old : not_these) {
+        if (secret == old) return false;
+      }
+      return true;
+    };
+    while (!agreed()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
+      if (meanwhile) meanwhile();
+      mirror_.Description(1);
+    }
   }
   // Both nodes stopped, their headers as a mirror made before there were link secrets has them.
   void StopAsAnOlderMirror() {
@@ -571,6 +608,88 @@ TEST_F(PartnerAuthenticationTest, AnAgreementThatGotNoAnswerIsTriedAgainWhileThe
   EXPECT_GT(Occurrences(Log(1), begun), begun_before + 1) << "node 1 began again";
   EXPECT_NE(NodeLinkSecret(mirror_, 1, 2), link_secret_);
   ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+}
+
+// Two nodes that kept different secrets of their links (node 2's header given back its older
+// record while it was stopped, as a restored copy of its disk would) refuse each other's links
+// with every credential, and neither would take the other's again. Each then takes the other's
+// sessions of its name for the agreement alone, hears over its own link that the other shows
+// another secret, and the two agree on a new one. Meanwhile whoever logs in under either name
+// with no secret, a wrong one or the one the other node does not hold is taken for no more than
+// the agreement: no write of it goes through and no offer of it is taken.
+TEST_F(PartnerAuthenticationTest, TwoNodesThatKeptDifferentSecretsAgreeOnANewOne) {
+  const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
+  ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
+  const std::string older_record = HeaderElement(2, "pair_link_secret");
+  ASSERT_FALSE(older_record.empty());
+  // A newer secret, agreed as after a lost one.
+  StripFromHeader(2, {"pair_link_secret"});
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(WaitForOneSecretBut({link_secret_}));
+  const std::string newer = NodeLinkSecret(mirror_, 1, 2);
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
+  ASSERT_NO_FATAL_FAILURE(ReplaceInHeader(2, "pair_link_secret", older_record));
+  ASSERT_EQ(NodeLinkSecret(mirror_, 2, 1), link_secret_) << "node 2 holds its older secret again";
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+
+  // Impostors under each node's name at the other, a round of them each time the test looks
+  // whether the two agreed: the CHAP answers of a wrong secret or of the one the node does not
+  // hold are refused at the login; a session without CHAP may be taken for the agreement, and
+  // then writes, asks a key and offers a secret of its own once.
+  struct Impostor {
+    size_t at;  // the node it logs in to, under the other's name
+    const char* what;
+    std::string secret;  // the one its CHAP answers are made of; empty: no CHAP
+    bool offered = false;
+  };
+  std::vector<Impostor> impostors = {
+      {1, "no secret", ""}, {1, "a wrong secret", std::string(64, 'a')}, {1, "node 2's older secret", link_secret_},
+      {2, "no secret", ""}, {2, "a wrong secret", std::string(64, 'b')}, {2, "node 1's newer secret", newer},
+  };
+  std::vector<std::string> known;  // the secrets the impostors' offers would have made
+  const auto impostors_try = [&] {
+    for (Impostor& impostor : impostors) {
+      const std::string name = MirrorNodes::TargetOf(3 - impostor.at);
+      const IscsiContext session =
+          AsNodeAt(3 - impostor.at, impostor.at, impostor.secret.empty() ? "" : name,
+                   impostor.secret.empty() ? "" : LinkInitiatorSecret(impostor.secret, name));
+      const std::string where = std::string(impostor.what) + " at node " + std::to_string(impostor.at);
+      if (!impostor.secret.empty()) EXPECT_FALSE(session) << where;
+      if (!session || impostor.offered) continue;
+      std::vector<uint8_t> block(512, 0x5A);
+      EXPECT_FALSE(WriteThrough(session.get(), 2048, block)) << where;
+      const ControlOutcome handed = SendControl(session.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength);
+      const auto half = PublicKeyFromText(std::string(handed.data.begin(), handed.data.end()));
+      if (handed.status != SCSI_STATUS_GOOD || !half) continue;
+      const os::KeyAgreement chosen;
+      const auto made = AgreedLinkSecret(chosen, name, *half, MirrorNodes::TargetOf(impostor.at));
+      ASSERT_TRUE(made);
+      known.push_back(*made);
+      const std::string text = PublicKeyText(chosen.Public());
+      EXPECT_NE(SendControl(session.get(), {COMMAND_HA_LINK_SECRET, 1, 0}, std::vector<uint8_t>(text.begin(), text.end()))
+                    .status,
+                SCSI_STATUS_GOOD)
+          << where << ": its offer was taken";
+      impostor.offered = true;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(WaitForOneSecretBut({link_secret_, newer}, impostors_try));
+  const std::string renewed = NodeLinkSecret(mirror_, 1, 2);
+  for (const std::string& secret : known) EXPECT_NE(secret, renewed) << "an impostor's secret";
+  EXPECT_GE(Occurrences(Log(1) + Log(2), "another secret of their links than this node holds: the two agree on a new one"),
+            1u);
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  // The new secret's credentials link the two; neither older one does, either way.
+  for (const std::string& old : {link_secret_, newer}) {
+    EXPECT_FALSE(AsNode2(node2, LinkInitiatorSecret(old, node2))) << "an older secret";
+    EXPECT_FALSE(LinkSessionTo(mirror_, 1, node2, old, true)) << "an older secret, both ways";
+    EXPECT_FALSE(LinkSessionTo(mirror_, 2, node1, old, true)) << "an older secret, both ways";
+  }
+  EXPECT_FALSE(AsNode2("", "")) << "no credentials";
+  EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, renewed, true));
+  EXPECT_TRUE(LinkSessionTo(mirror_, 2, node1, renewed, true));
 }
 
 // A mirror made before there were secrets per pair keeps one secret for the whole mirror in every

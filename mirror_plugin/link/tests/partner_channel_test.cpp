@@ -1,7 +1,8 @@
 // The partner channels and their manager against scripted partners, over the user-mode
 // initiator library, on the injectable clock: the channel's notifications as its probes succeed
 // and fail, the new login after 30 failed probes, a refused login told once, a login with the
-// other credentials told again while it stays, the manager's
+// other credentials told again while it stays, a partner refusing every credential noted, the
+// manager's
 // failover and round-robin choices, the repeat of a control command on the next channel, and
 // channel ids.
 #include <gtest/gtest.h>
@@ -406,6 +407,42 @@ TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAgainAfterPausesTh
       EXPECT_LE(pause, row.pauses_ms[i] + 2 * kProbeMilliseconds) << row.name << ", word " << i + 1;
     }
     for (const HANotification& login : node_.Logins()) EXPECT_EQ(login.argument, row.other_credentials ? 1u : 0u);
+    ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
+    node_.Clear();
+  }
+}
+
+// A channel notes a partner whose target refuses it with every credential it has (the two nodes
+// hold different secrets): with its own and its other credentials, or its own when it has no
+// other. A login that goes through with the other credentials ends nothing; one with its own does.
+TEST_F(PartnerChannelTest, APartnerThatRefusesEveryCredentialIsNoted) {
+  testing::ScriptedPartner secured;
+  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
+  CHAPAuthParams wrong = Chap(kChapOneWay);
+  Put(wrong.szChapPassword, "not-the-secret-4");
+  const CHAPAuthParams right = Chap(kChapOneWay);
+  struct Row {
+    const char* name;
+    const CHAPAuthParams* own;
+    const CHAPAuthParams* other;  // null: none
+    bool logs_in;                 // else refused with every credential
+  };
+  const Row rows[] = {
+      {"both refused", &wrong, &wrong, false},
+      {"its own refused, no other", &wrong, nullptr, false},
+      {"its own refused, the other taken", &wrong, &right, true},
+      {"its own taken", &right, &wrong, true},
+  };
+  for (const Row& row : rows) {
+    CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", *row.own);
+    ASSERT_NE(channel, nullptr) << row.name;
+    channel->SetAlternativeCHAPAuthParams(row.other);
+    if (row.logs_in) {
+      ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); })) << row.name;
+      EXPECT_FALSE(channel->RefusedEveryCredential()) << row.name;
+    } else {
+      EXPECT_TRUE(Drive([&] { return channel->RefusedEveryCredential(); })) << row.name;
+    }
     ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
     node_.Clear();
   }
