@@ -142,6 +142,7 @@ class PartnerAuthenticationTest : public ::testing::Test {
       return true;
     };
     while (!agreed()) {
+      if (std::chrono::steady_clock::now() >= deadline) KeepWholeNodeLogs(mirror_, "no-new-secret");
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
       if (meanwhile) meanwhile();
       mirror_.Description(1);
@@ -632,6 +633,14 @@ TEST_F(PartnerAuthenticationTest, TwoNodesThatKeptDifferentSecretsAgreeOnANewOne
   ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
   ASSERT_NO_FATAL_FAILURE(ReplaceInHeader(2, "pair_link_secret", older_record));
   ASSERT_EQ(NodeLinkSecret(mirror_, 2, 1), link_secret_) << "node 2 holds its older secret again";
+  // Both nodes start again with the shortest pauses: an agreement whose check found no link up
+  // yet is tried again within two seconds, not after the product's minutes.
+  ASSERT_TRUE(mirror_.SetPluginSettings(std::string("link_recovery_retry_ms=500\nlink_recovery_retry_max_ms=2000\n"
+                                                    "partner_version_retry_max_ms=1000\n") +
+                                            kEveryRefusalLogged,
+                                        &error))
+      << error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
 
   // Impostors under each node's name at the other, a round of them each time the test looks
