@@ -95,8 +95,8 @@ class CHAPartnerISCSIChannelManager {
   bool IsExistValidConnection();
   // Whether a channel's login was refused for its credentials since its last that went through.
   bool IsAnyLoginRefused();
-  // How many channels it has, and how many of them the partner's target refused with every
-  // credential (CHAPartnerISCSIChannel::RefusedEveryCredential).
+  // Adds to `*channels` how many channels it has, and to `*refused` how many of them the
+  // partner's target refused with every credential (CHAPartnerISCSIChannel::RefusedEveryCredential).
   void CountRefusedEveryCredential(size_t* channels, size_t* refused);
   bool IsExistValidConnectionToPartner(bool send_now);
 
