@@ -1541,13 +1541,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Remembers a session that logged in by a partner's name alone as `kind`; kClient forgets it.
   void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, SessionKind kind);
   // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
-  // link to it with a number used once, shows it holds `secret`; `asked` gets the result.
-  bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
-  // Either side's check of a secret agreed on: PartnerShowsLinkSecret, over links that log in
-  // with that secret when the partner's target refuses every link of this node (it holds a
-  // secret this node lacks: the receiver of an offer that lost its own, or the beginner whose
-  // partner kept the secret and started again before its answer came back), their old
-  // credentials restored when it does not show it.
+  // link to it with a number used once, shows it holds `secret`; `asked` gets the result. With
+  // `candidate`, asked over one login of this node's own with those credentials beside the
+  // links instead (CHAPartnerNode::SendLinkSecretProofRequestOnce).
+  bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked,
+                              const CHAPAuthParams* candidate = nullptr);
+  // Either side's check of a secret agreed on: PartnerShowsLinkSecret, and over one login made
+  // of that secret beside the links when the partner's target refuses every link of this node
+  // (it holds a secret this node lacks: the receiver of an offer that lost its own, or the
+  // beginner whose partner kept the secret and started again before its answer came back). The
+  // links' credentials are not touched. Safe side by side for offers of one partner.
   bool PartnerShowsAgreedSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
   // The secret agreed with `partner` by this node's side of an agreement it began, or none.
   std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
@@ -1564,7 +1567,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void HandOverPartnerChap(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command);
 
-  std::mutex link_secret_making_;  // one node-side change of a secret at a time
+  std::mutex link_secret_making_;  // one node-side change of a secret at a time, after its checks
   // The agreements under way, by partner: the keys this node handed to the sessions of a partner
   // that began one, and the secret of one this node began (answered to the partner's proof
   // requests).

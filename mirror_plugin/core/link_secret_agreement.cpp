@@ -45,12 +45,6 @@ bool SameText(const std::string& a, const std::string& b) {
 
 // How often the node that began an agreement asks whether the partner holds the secret.
 constexpr int kLostAnswerChecks = 3;
-// How far apart the receiver of an offer whose links reach the sender no more asks it over links
-// that log in with the secret offered. It asks for as long as the sender waits for the answer
-// (the partner-command time-out): a link may first have to end a login of its old credentials
-// that waits its turn at the sender's target (CHAP answers after wrong ones are paced), and a
-// late yes is still found by the sender, which asks again whether this node holds the secret.
-constexpr uint32_t kCandidateLoginPauseMilliseconds = 100;
 
 // The service's number of the session that sent `command` (0 for none).
 uint32_t SessionNumberOf(const ssc::LUMIVANE_SCSI_COMMAND& command) {
@@ -97,7 +91,7 @@ void CHADevice::AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner) {
 }
 
 bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret,
-                                       uint32_t* asked) {
+                                       uint32_t* asked, const CHAPAuthParams* candidate) {
   uint64_t nonce = 0;
   while (nonce == 0) {
     if (!os::RandomBytes(&nonce, sizeof nonce)) {
@@ -106,7 +100,8 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
     }
   }
   std::string proof;
-  *asked = partner->SendLinkSecretProofRequest(nonce, &proof);
+  *asked = candidate != nullptr ? partner->SendLinkSecretProofRequestOnce(*candidate, nonce, &proof)
+                                : partner->SendLinkSecretProofRequest(nonce, &proof);
   std::string expected = LinkSecretProof(secret, partner->Name(), nonce);
   const bool shown = *asked == os::kErrorSuccess && !expected.empty() && SameText(proof, expected);
   explicit_bzero(expected.data(), expected.size());
@@ -126,28 +121,14 @@ bool CHADevice::PartnerShowsAgreedSecret(CHAPartnerNode* sender, const std::stri
   // the one agreed on and started again before its answer came back), or asks every initiator
   // for CHAP this node has no credentials for. The partner takes logins proving the secret
   // agreed on (the beginner for as long as it waits for the receiver's answer, the receiver once
-  // it kept it): the links try them, and the partner's target proves that secret back before
-  // this node asks it to show it holds it. Whoever offered a secret under the partner's name
-  // without being the partner at the address this node's header names cannot. The links' next
-  // failed login turns to it.
+  // it kept it): one login of this node's own beside the links, made of that secret, has the
+  // partner's target prove it back and then show it. Whoever offered a secret under the
+  // partner's name without being the partner at the address this node's header names is
+  // refused at that login at once, and the links go on as they were: they turn to a secret only
+  // once it is kept.
   CHAPAuthParams candidate = LinkChapParams(secret, own_target_name_, sender->Name());
-  sender->SetAlternativeCHAPAuthParamsForAllChannels(&candidate);
+  const bool shown = PartnerShowsLinkSecret(sender, secret, asked, &candidate);
   explicit_bzero(&candidate, sizeof candidate);
-  bool shown = false;
-  const uint64_t until = os::MonotonicMilliseconds() + uint64_t{GetIScsiCmdSendTimeout()} * 1000;
-  while (!shown && os::MonotonicMilliseconds() < until) {
-    os::Sleep(kCandidateLoginPauseMilliseconds);
-    shown = PartnerShowsLinkSecret(sender, secret, asked);
-  }
-  if (!shown) {
-    // The links go back to what they had.
-    std::optional<CHAPAuthParams> own = LinkChapFor(sender->Name());
-    CHAPAuthParams before = own ? *own : AdministeredChapFor(sender->Name());
-    sender->SetCHAPAuthParamsForAllChannels(&before);
-    SetOtherLinkCredentials(sender);
-    explicit_bzero(&before, sizeof before);
-    if (own) explicit_bzero(&*own, sizeof *own);
-  }
   return shown;
 }
 
@@ -337,7 +318,8 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session
                kLinkSecretTag, sender->Name(), own_target_name_.c_str());
     return kPartnerResultFailed;
   }
-  std::lock_guard making(link_secret_making_);
+  // Checked before the secret-making lock: offers under the sender's name are checked side by
+  // side (UnprovenRequestGate), so that an impostor's check never holds the partner's own up.
   if (uint32_t asked = os::kErrorSuccess; !PartnerShowsAgreedSecret(sender, wipe.text, &asked)) {
     // Anyone may log in under a partner's name while the two hold no secret; only the partner
     // at the address the header names, reached over this node's own link, shows that it holds
@@ -352,6 +334,7 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session
                kLinkSecretTag, own_target_name_.c_str(), sender->Name(), asked);
     return kPartnerResultFailed;
   }
+  std::lock_guard making(link_secret_making_);
   {
     // An agreement this node began with the sender meanwhile is over: the sender keeps what it
     // offered and takes no other. Left, its secret would stand for the one taken in what the

@@ -189,6 +189,13 @@ CHAPartnerISCSIChannelManager::ListChannelEndpoints() {
   return endpoints;
 }
 
+std::vector<CandidateLoginPlace> CHAPartnerISCSIChannelManager::ListCandidateLoginPlaces() {
+  GateReader hold(gate_);
+  std::vector<CandidateLoginPlace> places;
+  for (const auto& channel : channels_) places.push_back(channel->CandidatePlace());
+  return places;
+}
+
 uint32_t CHAPartnerISCSIChannelManager::GetLastValidChannelParams(ConnParams* connection,
                                                                  CHAPAuthParams* chap) {
   GateReader hold(gate_);

@@ -68,6 +68,9 @@ class CHAPartnerISCSIChannelManager {
     bool valid = false;
   };
   std::vector<ChannelEndpoint> ListChannelEndpoints();
+  // Where a login beside each channel goes (CHAPartnerISCSIChannel::CandidatePlace), in channel
+  // order, read under the gate.
+  std::vector<CandidateLoginPlace> ListCandidateLoginPlaces();
   // The CHAP settings of the first channel, under the gate: 0, or 1168 without a channel. They
   // are secrets: never logged.
   uint32_t GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap);

@@ -186,6 +186,15 @@ uint32_t CHAPartnerISCSIChannel::GetDeviceConnectionParams(ConnParams* connectio
   return os::kErrorSuccess;
 }
 
+CandidateLoginPlace CHAPartnerISCSIChannel::CandidatePlace() {
+  CandidateLoginPlace place;
+  place.transport_kind = m_ISCSIDevice.GetiScsiTransportType();
+  place.connection = connection_;
+  place.lun = m_ISCSIDevice.lun();
+  place.timeout_seconds = m_ISCSIDevice.command_timeout();
+  return place;
+}
+
 uint32_t CHAPartnerISCSIChannel::GetDeviceCHAPAuthParams(CHAPAuthParams* chap) {
   if (chap == nullptr) {
     LogAlways(kChannelBadParameter, "CHAPartnerISCSIChannel::GetDeviceCHAPAuthParams");

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 
+#include "mirror_plugin/link/candidate_login.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_device.h"
 #include "platform/os/sync.h"
@@ -83,6 +84,8 @@ class CHAPartnerISCSIChannel {
 
   uint32_t GetDeviceConnectionParams(ConnParams* connection);
   uint32_t GetDeviceCHAPAuthParams(CHAPAuthParams* chap);
+  // Where a login of the node's own beside this channel goes (candidate_login.h).
+  CandidateLoginPlace CandidatePlace();
   // Used from the next login on.
   uint32_t SetCHAPAuthParams(const CHAPAuthParams* chap);
   // Other credentials the partner may take instead (null: none): a login that fails makes the

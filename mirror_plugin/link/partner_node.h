@@ -386,6 +386,10 @@ class CHAPartnerNode final : public HANotificationSink {
   // The partner's answer that it holds the link secret, asked with `nonce` (not 0): its text in
   // `*proof` (empty when the partner sent nothing).
   uint32_t SendLinkSecretProofRequest(uint64_t nonce, std::string* proof);
+  // The same asked over one login of this node's own with `chap` beside the links
+  // (candidate_login.h), at the first of the channels' addresses that the partner's target
+  // answers at: 1326 when the target refused `chap` or did not prove it back.
+  uint32_t SendLinkSecretProofRequestOnce(const CHAPAuthParams& chap, uint64_t nonce, std::string* proof);
   // Asks the partner to begin an agreement with this node (over its own link to this node, not
   // in the reply): 0 when it took the request.
   uint32_t SendLinkSecretRequest();

@@ -11,6 +11,7 @@
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/candidate_login.h"
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
@@ -483,6 +484,43 @@ uint32_t CHAPartnerNode::SendLinkSecretProofRequest(uint64_t nonce, std::string*
                                   nonce, answer.data(), uint32_t(answer.size()), false, &moved);
   proof->assign(reinterpret_cast<const char*>(answer.data()),
                 result == os::kErrorSuccess ? std::min<size_t>(moved, answer.size()) : 0);
+  return result;
+}
+
+uint32_t CHAPartnerNode::SendLinkSecretProofRequestOnce(const CHAPAuthParams& chap, uint64_t nonce,
+                                                        std::string* proof) {
+  static const char kName[] = "CHAPartnerNode::SendLinkSecretProofRequestOnce";
+  proof->clear();
+  if (!IsInitialized()) {
+    LogAlways(kNotInitialized, kName);
+    return os::kErrorAppInitFailure;
+  }
+  // No version gate: the partner's version is asked over its links, which are the ones that do
+  // not log in now, and a partner that offered a secret knows the command.
+  const uint16_t version = CommandVersionFor(COMMAND_HA_LINK_SECRET, GetPartnerNodeVersion());
+  std::vector<CandidateLoginPlace> places = sync_manager_.ListCandidateLoginPlaces();
+  for (CandidateLoginPlace& place : heartbeat_manager_.ListCandidateLoginPlaces()) places.push_back(place);
+  uint32_t result = os::kErrorNotConnected;
+  for (const CandidateLoginPlace& place : places) {
+    bool logged_in = false;
+    result = ExchangeOverCandidateLogin(place, chap, [&](CHAPartnerISCSIDevice& device) {
+      logged_in = true;
+      std::array<uint8_t, kLinkSecretProofLength> answer{};
+      uint32_t moved = uint32_t(answer.size());
+      uint8_t status = 0xFF;
+      uint8_t sense[18] = {};
+      const uint32_t sent = device.SendCustomControlScsiCommand(COMMAND_HA_LINK_SECRET, version, nonce, answer.data(),
+                                                                &moved, false, &status, sense, false);
+      const uint32_t answered = MapPartnerFailure(FailurePatternOf(COMMAND_HA_LINK_SECRET), sent, status, sense);
+      if (answered == os::kErrorSuccess) {
+        proof->assign(reinterpret_cast<const char*>(answer.data()), std::min<size_t>(moved, answer.size()));
+      }
+      return answered;
+    });
+    // The partner's target answered: at another of its addresses it is the same target.
+    if (logged_in || result == os::kErrorLogonFailure) break;
+  }
+  if (result != os::kErrorSuccess) LogDetail("%s: EXITing with failure, error code %u.", kName, result);
   return result;
 }
 
