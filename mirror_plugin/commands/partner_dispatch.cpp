@@ -9,6 +9,7 @@
 
 #include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
@@ -236,7 +237,14 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
       LogRefusal(crowded, "%s: A request of the agreement on a link secret under the name of '%s' "
                  "was refused at once: %s.",
                  kName, sender.c_str(), UnprovenRequestGate::Reason(admitted));
-      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      // Room that others hold for a moment is told apart (not ready, in progress), so that the
+      // partner sends its request again shortly instead of giving its agreement up.
+      if (UnprovenRequestGate::PassesShortly(admitted)) {
+        SscPort_BuildErrorSense(p_pSsc, kAgreementBusySense.key, kAgreementBusySense.asc,
+                                kAgreementBusySense.ascq);
+      } else {
+        SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      }
       return;
     }
   }

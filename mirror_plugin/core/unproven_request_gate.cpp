@@ -28,9 +28,9 @@ UnprovenRequestGate::Outcome UnprovenRequestGate::Admit(const std::string& partn
   }
   if (count.requests >= limits.unproven_requests_per_window) return Outcome::kTooMany;
   if (offer) {
-    bool& checked = offer_being_checked_[partner];
-    if (checked) return Outcome::kOfferBeingChecked;
-    checked = true;
+    uint32_t& checked = offers_being_checked_[partner];
+    if (checked >= kOffersCheckedSideBySide) return Outcome::kOffersBeingChecked;
+    ++checked;
     pass->offering_partner_ = partner;
   }
   ++count.requests;
@@ -48,10 +48,14 @@ const char* UnprovenRequestGate::Reason(Outcome outcome) {
       return "its session has a request of the agreement in flight";
     case Outcome::kTooMany:
       return "its session sent more requests of the agreement than it may for now";
-    case Outcome::kOfferBeingChecked:
-      return "an offer under that partner's name is being checked";
+    case Outcome::kOffersBeingChecked:
+      return "as many offers under that partner's name as are checked at once are being checked";
   }
   return "refused";
+}
+
+bool UnprovenRequestGate::PassesShortly(Outcome outcome) {
+  return outcome == Outcome::kOffersBeingChecked;
 }
 
 void UnprovenRequestGate::Release(Pass& pass) {
@@ -59,7 +63,10 @@ void UnprovenRequestGate::Release(Pass& pass) {
   if (const auto found = sessions_.find(pass.session_); found != sessions_.end()) {
     found->second.in_flight = false;
   }
-  if (!pass.offering_partner_.empty()) offer_being_checked_[pass.offering_partner_] = false;
+  if (!pass.offering_partner_.empty()) {
+    const auto checked = offers_being_checked_.find(pass.offering_partner_);
+    if (checked != offers_being_checked_.end() && --checked->second == 0) offers_being_checked_.erase(checked);
+  }
   pass.gate_ = nullptr;
 }
 

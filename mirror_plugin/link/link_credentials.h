@@ -46,6 +46,14 @@ std::string LinkTargetSecret(const std::string& link_secret, const std::string& 
 
 inline constexpr size_t kLinkSecretProofLength = 40;
 
+// The sense with which a node refuses a request of the agreement for room that other sessions
+// hold for a moment (NOT READY, LOGICAL UNIT NOT READY, OPERATION IN PROGRESS): its sender asks
+// again shortly, where any other refusal ends the agreement.
+struct AgreementSense {
+  uint8_t key, asc, ascq;
+};
+inline constexpr AgreementSense kAgreementBusySense{0x02, 0x04, 0x07};
+
 // What node `holder_name` answers to show it holds the link secret, asked with the number
 // `nonce` used once (40 hexadecimal digits, HMAC-SHA-1 as above): nothing of it serves another
 // question or a login.

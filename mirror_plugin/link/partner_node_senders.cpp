@@ -32,6 +32,21 @@ constexpr char kSyncSendFailed[] =
     "%s: EXITing with failure, SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC) failed, error "
     "code %d, scsi status = %u!";
 
+// How often, and how far apart, a request of the agreement on a link secret goes again over one
+// kind of channel while the partner answers that the room for such requests is taken for the
+// moment: sessions under this node's name that are not this node may hold it (anyone may log in
+// by that name while the two hold no secret), each only as long as one check of an offer takes.
+constexpr uint32_t kAgreementBusySends = 20;
+constexpr uint32_t kAgreementBusyPauseMilliseconds = 150;
+
+// Whether the partner refused an exchange (its transport result, SCSI status and fixed-format
+// sense) for room taken only for the moment.
+bool AnsweredBusy(uint32_t transport, uint8_t status, const uint8_t (&sense)[18]) {
+  constexpr uint8_t kCheckCondition = 0x02;
+  return transport == os::kErrorSuccess && status == kCheckCondition && (sense[2] & 0x0F) == kAgreementBusySense.key &&
+         sense[12] == kAgreementBusySense.asc && sense[13] == kAgreementBusySense.ascq;
+}
+
 uint32_t AnswerWord(const uint8_t* data) { return static_cast<uint32_t>(LittleEndian(data, 4)); }
 
 uint64_t Bytes(std::initializer_list<std::pair<int, uint64_t>> fields) {
@@ -62,7 +77,14 @@ CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t
                                               uint8_t* buffer, uint32_t length, bool to_partner,
                                               const char* name) {
   const auto once = [&](uint32_t type) {
-    return SendOn(type, code, version, parameter, buffer, length, to_partner);
+    Exchange exchange = SendOn(type, code, version, parameter, buffer, length, to_partner);
+    for (uint32_t sent = 1; sent < kAgreementBusySends && code == COMMAND_HA_LINK_SECRET &&
+                            AnsweredBusy(exchange.transport, exchange.status, exchange.sense);
+         ++sent) {
+      os::Sleep(kAgreementBusyPauseMilliseconds);
+      exchange = SendOn(type, code, version, parameter, buffer, length, to_partner);
+    }
+    return exchange;
   };
   switch (order) {
     case PartnerChannelOrder::kSync:

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -388,9 +390,10 @@ TEST_F(PartnerDispatch, RefusedCommandsUnderAPartnersNameLogALineAnIntervalOfEac
 }
 
 // Whoever logs in under the name of a partner that must prove its link asks the agreement only
-// so much: one request at a time a session, a few a window, one offer of that name checked at a
-// time; a request beyond is refused at once and never waits for the one in flight, and the
-// partner's own sessions keep their counts (a proven one is not counted at all).
+// so much: one request at a time a session, a few a window, eight offers of that name checked
+// side by side; a request beyond is refused at once and never waits for those in flight (one
+// refused for room others hold only for a moment says so: its sender tries again shortly), and
+// the partner's own sessions keep their counts (a proven one is not counted at all).
 TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreementOnlySoMuch) {
   os::ManualClock clock(uint64_t{1} << 42);
   os::ScopedClockOverride use_clock(clock);
@@ -407,35 +410,53 @@ TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreement
   constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
   SessionList proved(kPartner, kPartner, kLink);
   proved.bytes.list.Session.SessionId = 9;
+  constexpr uint8_t kGood = ssc::kScsiGood, kRefused = ssc::kScsiCheckCondition, kBusy = 0xB5;
+  const ssc::SenseCode busy_sense{kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq};
+  // The status; kBusy for a refusal that says its sender may try again shortly.
   const auto send_to = [&](PartnerDevice& to, SessionList* from, bool offer,
                            uint8_t code = COMMAND_HA_LINK_SECRET, uint64_t parameter = 0) {
     Control command(code, 1, code == COMMAND_HA_LINK_SECRET ? kPublicKeyTextLength : 0, parameter);
     command.record.m_DirectionFlags = offer ? ssc::kDataOut : ssc::kDataIn;
     command.record.m_SessionInfo = &from->bytes;
     to.OnScsiOp_CustomControl(&command.record);
-    return command.record.m_ScsiStatus;
+    const bool busy = command.record.m_ScsiStatus == kRefused && command.Sense() == busy_sense;
+    return busy ? kBusy : command.record.m_ScsiStatus;
   };
   const auto send = [&](SessionList* from, bool offer, uint8_t code = COMMAND_HA_LINK_SECRET,
                         uint64_t parameter = 0) {
     return send_to(device, from, offer, code, parameter);
   };
-  constexpr uint8_t kGood = ssc::kScsiGood, kRefused = ssc::kScsiCheckCondition;
   const auto refusal_lines = [&] { return Lines("was refused at once"); };
 
-  // An offer of session 1 is being checked (its receiver waits until the test lets it go).
-  SessionList* first = session(1);
-  SessionList* second = session(2);
-  std::promise<void> entered, go_on;
+  // Offers of sessions 1 to 8 are being checked (their receivers wait until the test lets them
+  // go).
+  constexpr uint32_t kSideBySide = UnprovenRequestGate::kOffersCheckedSideBySide;
+  std::vector<SessionList*> offering;
+  for (uint32_t n = 1; n <= kSideBySide; ++n) offering.push_back(session(n));
+  SessionList* first = offering.front();
+  SessionList* second = session(kSideBySide + 1);
+  std::mutex holding_lock;
+  std::condition_variable all_entered;
+  uint32_t held = 0;
+  std::promise<void> go_on;
   std::shared_future<void> released = go_on.get_future().share();
-  bool holding = true;
   device.while_receiving = [&](uint8_t) {
-    if (!std::exchange(holding, false)) return;
-    entered.set_value();
+    {
+      std::lock_guard hold(holding_lock);
+      if (held == kSideBySide) return;
+      if (++held == kSideBySide) all_entered.notify_all();
+    }
     released.wait();
   };
-  uint8_t held_status = 0;
-  std::thread offer([&] { held_status = send(first, true); });
-  entered.get_future().wait();
+  std::vector<uint8_t> held_statuses(kSideBySide, 0);
+  std::vector<std::thread> offers;
+  for (uint32_t n = 0; n < kSideBySide; ++n) {
+    offers.emplace_back([&, n] { held_statuses[n] = send(offering[n], true); });
+  }
+  {
+    std::unique_lock hold(holding_lock);
+    all_entered.wait(hold, [&] { return held == kSideBySide; });
+  }
   struct Case {
     const char* what;
     SessionList* from;
@@ -444,8 +465,9 @@ TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreement
     uint64_t parameter = 0;  // a nonce: a request to show the secret
   };
   const Case while_checked[] = {
+      {"the offering session's offer again", first, true, COMMAND_HA_LINK_SECRET, kRefused},
       {"the offering session's key request", first, false, COMMAND_HA_LINK_SECRET, kRefused},
-      {"another session's offer", second, true, COMMAND_HA_LINK_SECRET, kRefused},
+      {"another session's offer beyond those checked", second, true, COMMAND_HA_LINK_SECRET, kBusy},
       {"another session's key request", second, false, COMMAND_HA_LINK_SECRET, kGood},
       {"the offering session's probe", first, false, COMMAND_HA_IS_DEVICE_READY, kGood},
       {"the offering session's request to show the secret", first, false, COMMAND_HA_LINK_SECRET, kGood, 7},
@@ -455,14 +477,14 @@ TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreement
     EXPECT_EQ(send(c.from, c.offer, c.code, c.parameter), c.status) << c.what;
   }
   go_on.set_value();
-  offer.join();
-  EXPECT_EQ(held_status, kGood) << "the offer checked";
+  for (std::thread& offer : offers) offer.join();
+  EXPECT_EQ(held_statuses, std::vector<uint8_t>(kSideBySide, kGood)) << "the offers checked";
   EXPECT_EQ(send(second, true), kGood) << "an offer once the check is over";
 
   // Four requests a window a session: the fifth is refused, another session's are not, and the
   // next window lets the session in again; probes and requests to show the secret count for
   // nothing.
-  SessionList* third = session(3);
+  SessionList* third = session(kSideBySide + 2);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(send(third, false), kGood) << i;
   EXPECT_EQ(send(third, false), kRefused) << "a fifth in the window";
   EXPECT_EQ(send(third, false, COMMAND_HA_IS_DEVICE_READY), kGood) << "a probe";
@@ -483,13 +505,13 @@ TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreement
   EXPECT_EQ(send_to(crowded, beyond, false), kGood) << "once idle sessions are forgotten";
 
   // Each refusal above was answered at once; the log took the first one's line and counted the
-  // other three, which the first line after the interval reports.
+  // other four, which the first line after the interval reports.
   EXPECT_EQ(refusal_lines(), 1u);
   clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(send(first, true), kGood) << i;
   EXPECT_EQ(send(first, true), kRefused) << "a fifth in the new window";
   EXPECT_EQ(refusal_lines(), 2u);
-  EXPECT_EQ(Lines("(3 more refusals like it since its last line"), 1u);
+  EXPECT_EQ(Lines("(4 more refusals like it since its last line"), 1u);
   SetRefusalLimits(before);
 }
 

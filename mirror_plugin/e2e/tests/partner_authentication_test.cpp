@@ -11,11 +11,15 @@
 #include <iscsi/scsi-lowlevel.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -420,9 +424,36 @@ TEST_F(PartnerAuthenticationTest, AnOfferOfALinkSecretThePartnerDoesNotBackIsRef
 }
 
 // How a node comes to hold no secret of its links with its partner while the partner holds one.
-// The third: taken out of its header while sessions under the partner's name ask it for keys
-// without pause all through the recovery.
-enum class SecretLoss { kTakenOutOfItsHeader, kItsHeaderKeyLost, kTakenOutWhileImpostorsAskForKeys };
+// The last three: taken out of its header while sessions under the partner's name ask it for
+// keys without pause all through the recovery (a few, and more than the 64 the node once counted
+// at most), or offer it secrets of their own with them (well-formed offers, each with the key its
+// session was handed).
+enum class SecretLoss {
+  kTakenOutOfItsHeader,
+  kItsHeaderKeyLost,
+  kTakenOutWhileImpostorsAskForKeys,
+  kTakenOutWhileImpostorsOfferSecrets,
+  kTakenOutWhileManyImpostorsAskForKeys,
+};
+
+// The sessions under node 1's name that ask node 2's agreement all through a recovery.
+struct ImpostorFlood {
+  size_t sessions = 0;
+  bool offers = false;  // each key handed is met with an offer
+};
+
+ImpostorFlood FloodOf(SecretLoss loss) {
+  switch (loss) {
+    case SecretLoss::kTakenOutWhileImpostorsAskForKeys:
+      return {3, false};
+    case SecretLoss::kTakenOutWhileImpostorsOfferSecrets:
+      return {3, true};
+    case SecretLoss::kTakenOutWhileManyImpostorsAskForKeys:
+      return {70, false};
+    default:
+      return {};
+  }
+}
 
 // The nodes log as the product does, a line an interval of each refusal: a flood's refusals would
 // otherwise be millions of lines, and what the waits' requests bring about while the partner
@@ -438,10 +469,13 @@ class LostLinkSecretTest : public PartnerAuthenticationTest, public ::testing::W
 // over its own link to the address its header names and hears that it holds no secret, agrees
 // on a new one with it, and the two link and come in step again. Whoever logs in under the
 // node's name with nothing, with the old secret or the new one's wrong form, is still refused.
+// Sessions under the partner's name that ask for keys and offer secrets meanwhile, however many,
+// neither keep the two from agreeing nor get an offer of theirs taken.
 TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartner) {
   const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
   ASSERT_EQ(mirror_.nodes().Stop(2), 0) << NodeLogs(mirror_);
-  const bool flooded = GetParam() == SecretLoss::kTakenOutWhileImpostorsAskForKeys;
+  const ImpostorFlood flood = FloodOf(GetParam());
+  const bool flooded = flood.sessions > 0;
   if (GetParam() != SecretLoss::kItsHeaderKeyLost) {
     StripFromHeader(2, {"pair_link_secret"});
   } else {
@@ -451,30 +485,57 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   std::string error;
   ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
   // Sessions under node 1's name at node 2, which holds no secret with it now, ask node 2 for
-  // keys all along: node 1's own agreement is neither refused for them nor does it meet their
-  // keys.
-  // The last sends what such a session may send (the probes, code 90 asking to show the secret)
-  // with versions and lengths of no sense, each refused: node 2's log takes a line an interval
-  // of each kind of refusal.
+  // keys all along, each from its login on: node 1's own agreement is neither refused for them
+  // nor does it meet their keys. Those that offer secrets keep what each offer would make them
+  // share with node 2.
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> handed{0}, refused{0}, offers_taken{0}, garbled{0};
+  std::mutex offered_lock;
+  std::set<std::string> offered;  // the secrets the impostors' offers would have made
+  // One step of an impostor's session: false once the session is gone.
+  const auto ask = [&](iscsi_context* session, const os::KeyAgreement& chosen) {
+    const ControlOutcome key = SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength);
+    if (key.status == -1) return false;
+    (key.status == SCSI_STATUS_GOOD ? handed : refused)++;
+    if (!flood.offers || key.status != SCSI_STATUS_GOOD) return true;
+    const auto node2_half = PublicKeyFromText(std::string(key.data.begin(), key.data.end()));
+    const auto agreed = node2_half ? AgreedLinkSecret(chosen, node1, *node2_half, node2) : std::nullopt;
+    if (!agreed) return true;
+    {
+      std::lock_guard hold(offered_lock);
+      offered.insert(*agreed);
+    }
+    const std::string half = PublicKeyText(chosen.Public());
+    const int status = SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, std::vector<uint8_t>(half.begin(), half.end())).status;
+    if (status == SCSI_STATUS_GOOD) offers_taken++;
+    return status != -1;
+  };
+  const auto flood_began = std::chrono::steady_clock::now();
   std::vector<IscsiContext> impostors;
-  for (int i = 0; flooded && i < 4; ++i) {
+  const os::KeyAgreement first_chosen;
+  // One more session sends what such a session may send (the probes, code 90 asking to show the
+  // secret) with versions and lengths of no sense, each refused: node 2's log takes a line an
+  // interval of each kind of refusal.
+  const size_t garbling = flooded ? 1 : 0;
+  for (size_t i = 0; i < flood.sessions + garbling; ++i) {
     const auto admitted_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(impostors.emplace_back(SessionTo(mirror_, 2, node1)))) {
       impostors.pop_back();
       ASSERT_LT(std::chrono::steady_clock::now(), admitted_by) << mirror_.LogTail(2);
       mirror_.Description(2);
     }
+    if (i < flood.sessions) ASSERT_TRUE(ask(impostors.back().get(), first_chosen));
   }
-  std::atomic<bool> stop{false};
-  std::atomic<size_t> handed{0}, refused{0}, garbled{0};
   std::vector<std::thread> floods;
   const ThreadsJoinedOnExit joined{stop, floods};
-  for (size_t i = 0; i + 1 < impostors.size(); ++i) {
-    floods.emplace_back([&, session = impostors[i].get()] {
+  const size_t threads = std::min<size_t>(flood.sessions, 8);
+  for (size_t t = 0; t < threads; ++t) {
+    floods.emplace_back([&, t] {
+      const os::KeyAgreement chosen;
       while (!stop.load()) {
-        const int status = SendControl(session, {COMMAND_HA_LINK_SECRET, 1, 0}, {}, kPublicKeyTextLength).status;
-        if (status == -1) return;
-        (status == SCSI_STATUS_GOOD ? handed : refused)++;
+        for (size_t i = t; i < flood.sessions && !stop.load(); i += threads) {
+          if (!ask(impostors[i].get(), chosen)) return;
+        }
       }
     });
   }
@@ -503,11 +564,20 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
   }
   stop = true;
   for (std::thread& flood : floods) flood.join();
-  if (flooded) {
-    EXPECT_GT(refused.load(), handed.load()) << "the keys node 2 handed are bounded";
-    EXPECT_GT(handed.load(), 0u);
-  }
   const std::string renewed = NodeLinkSecret(mirror_, 1, 2);
+  if (flooded) {
+    // Each session is handed 16 keys a window of 10 s at most (keys and offers count alike).
+    const auto windows = size_t((std::chrono::steady_clock::now() - flood_began) / std::chrono::seconds(10)) + 1;
+    EXPECT_LE(handed.load(), flood.sessions * 16 * windows) << "the keys node 2 handed are bounded";
+    EXPECT_GT(handed.load(), 0u);
+    EXPECT_GT(refused.load(), handed.load()) << "the sessions asked more than they may";
+  }
+  if (flood.offers) {
+    EXPECT_EQ(offers_taken.load(), 0u) << "an impostor's offer was taken";
+    EXPECT_EQ(offered.count(renewed), 0u) << "the pair holds a secret an impostor made";
+    EXPECT_GE(Occurrences(Log(2), "which did not show over this node's own link to it that it holds that secret"), 1u)
+        << "the impostors' offers were checked";
+  }
   EXPECT_NE(renewed, link_secret_);
   // Once or more: the first agreement's end takes the old login out, which ends the sessions of
   // node 2's links, and a link that logs in again before the new secret stands finds it once more.
@@ -547,7 +617,9 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
 
 INSTANTIATE_TEST_SUITE_P(Losses, LostLinkSecretTest,
                          ::testing::Values(SecretLoss::kTakenOutOfItsHeader, SecretLoss::kItsHeaderKeyLost,
-                                           SecretLoss::kTakenOutWhileImpostorsAskForKeys),
+                                           SecretLoss::kTakenOutWhileImpostorsAskForKeys,
+                                           SecretLoss::kTakenOutWhileImpostorsOfferSecrets,
+                                           SecretLoss::kTakenOutWhileManyImpostorsAskForKeys),
                          [](const ::testing::TestParamInfo<SecretLoss>& info) {
                            switch (info.param) {
                              case SecretLoss::kTakenOutOfItsHeader:
@@ -556,6 +628,10 @@ INSTANTIATE_TEST_SUITE_P(Losses, LostLinkSecretTest,
                                return "ItsHeaderKeyLost";
                              case SecretLoss::kTakenOutWhileImpostorsAskForKeys:
                                return "TakenOutWhileImpostorsAskForKeys";
+                             case SecretLoss::kTakenOutWhileImpostorsOfferSecrets:
+                               return "TakenOutWhileImpostorsOfferSecrets";
+                             case SecretLoss::kTakenOutWhileManyImpostorsAskForKeys:
+                               return "TakenOutWhileManyImpostorsAskForKeys";
                            }
                            return "";
                          });

@@ -21,6 +21,7 @@
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
@@ -33,6 +34,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/net.h"
+#include "platform/os/sync.h"
 
 namespace duplane {
 namespace {
@@ -456,6 +458,59 @@ TEST_F(PartnerNodeTest, FailedSendsBecomeEachSendersCode) {
   EXPECT_EQ(alone->Resize(1), 1168u);  // pattern C: the transport's code
   EXPECT_EQ(alone->SendRemovePartner("iqn.x"), 1229u);
   EXPECT_EQ(alone->dereference(), 0u);
+}
+
+// A partner that has no room for a request of the agreement on a link secret for the moment (its
+// checks of offers under this node's name are taken, maybe by sessions that are not this node)
+// says so: the same request goes again a moment (150 ms) later, 20 times at most over each kind
+// of channel; any other refusal ends it at once (after the one try over the heartbeat channel
+// that every refusal of the command gets).
+TEST_F(PartnerNodeTest, AnAgreementRequestThePartnerHasNoRoomForGoesAgainShortly) {
+  Lv_Partner_Info description(testing::kPartnerTarget);
+  description.sync_channels = {PortalAt(partner_.port())};
+  description.heartbeat_channels = {PortalAt(partner_.port())};
+  node_ = CHAPartnerNode::Create(&device_, 7, 512, 2048, 1, 15, kTransportInitiatorLibrary, &description);
+  ASSERT_NE(node_, nullptr);
+  ASSERT_TRUE(Eventually([&] {
+    return node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) && node_->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT);
+  }));
+  node_->SetPartnerNodeVersion(135);
+  const ScriptedAnswer no_room =
+      CheckCondition(kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
+  const ScriptedAnswer refused = CheckCondition(0x00, 0x00, 0x00);
+  const ScriptedAnswer not_ready = CheckCondition(0x02, 0x04, 0x01);
+  struct Case {
+    const char* what;
+    std::vector<ScriptedAnswer> answers;
+    uint32_t expected;
+    size_t sent, pauses;
+  };
+  const Case cases[] = {
+      {"room after two refusals", {no_room, no_room, Good()}, 0, 3, 2},
+      {"no room all along", std::vector<ScriptedAnswer>(40, no_room), 1359, 40, 38},
+      {"a refusal of another kind", {refused, refused}, 1359, 2, 0},
+      {"not ready for another reason", {not_ready, not_ready}, 1359, 2, 0},
+  };
+  const std::string half(kPublicKeyTextLength, 'a');
+  for (const Case& c : cases) {
+    partner_.lun().ScriptControl(COMMAND_HA_LINK_SECRET, c.answers);
+    const size_t before = partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET);
+    os::Event done{os::EventReset::kManual, false};
+    std::future<uint32_t> sent = std::async(std::launch::async, [&] {
+      const uint32_t result = node_->SendLinkSecretCommand(half);
+      done.Set();
+      return result;
+    });
+    // Each pause over, the sender sends before it pauses again.
+    for (size_t pause = 0; pause < c.pauses; ++pause) {
+      ASSERT_TRUE(clock_.AwaitSleepersUnless(1, done)) << c.what << ": it ended before pause " << pause + 1;
+      const size_t arrived = partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET);
+      clock_.Advance(150);
+      ASSERT_TRUE(Eventually([&] { return partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) > arrived; })) << c.what;
+    }
+    EXPECT_EQ(sent.get(), c.expected) << c.what;
+    EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) - before, c.sent) << c.what;
+  }
 }
 
 TEST_F(PartnerNodeTest, TheSnapshotListGrowsAtMostThreeTimesAndIsRead) {
