@@ -1540,6 +1540,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   SessionKind SessionBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);
   // Remembers a session that logged in by a partner's name alone as `kind`; kClient forgets it.
   void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, SessionKind kind);
+  // Session `session` ended: its counts in the unproven-request gate and the keys handed to it.
+  void ForgetAgreementRequestsOf(uint32_t session);
   // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
   // link to it with a number used once, shows it holds `secret`; `asked` gets the result. With
   // `candidate`, asked over one login of this node's own with those credentials beside the

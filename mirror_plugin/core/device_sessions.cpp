@@ -1,6 +1,8 @@
 // The initiator sessions of a mirrored device: who may log in to its target, how a client's
 // session reaches the synchronous partners and the reservation engine, and its end.
 #include <cstddef>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,19 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
   return result;
 }
 
+void CHADevice::ForgetAgreementRequestsOf(uint32_t session) {
+  // Whatever it is now (its partner may have come to hold a secret since), an ended session
+  // holds no room of the agreement's: sessions that come and go under a partner's name would
+  // otherwise fill the tables until the partner's own found none.
+  unproven_requests_.Forget(session);
+  std::lock_guard hold(link_agreements_lock_);
+  for (auto it = link_agreements_.begin(); it != link_agreements_.end();) {
+    it->second.handed_keys.Take(session);
+    const bool over = it->second.handed_keys.empty() && it->second.agreed.empty();
+    it = over ? link_agreements_.erase(it) : std::next(it);
+  }
+}
+
 uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   static const char kName[] = "CHADevice::UnregisterSession";
   FunctionTracer trace(kName);
@@ -133,6 +148,7 @@ uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
   const SessionKind kind = ClassifySession(session);
   RememberSessionBeforeLinkSecret(session, SessionKind::kClient);
+  ForgetAgreementRequestsOf(session->SessionId);
   if (kind == SessionKind::kPartner || kind == SessionKind::kUnprovenPartner) {
     LogAlways("%s: Partner initiator %s has unregistered a session.", kName,
               TextOrEmpty(session->InitiatorName));

@@ -1,8 +1,11 @@
 // HandedLinkKeys: the private halves of key agreements this node handed out under one partner's
 // name, each kept for the session that asked for it, so that an offer is taken only with the
 // key its own session was handed. A request on another session under that name (anyone may log
-// in by it while the two hold no secret) replaces nothing the partner itself asked for. Holds
-// kMax keys, the oldest dropped beyond them. Not locked: its owner's lock guards it.
+// in by it while the two hold no secret) replaces nothing the partner itself asked for. A key
+// goes when its session ends (its owner takes it); kMax keys at most, more than the sessions
+// the service lets log in at once, the oldest dropped beyond them, so that no number of sessions
+// under the partner's name pushes out the key the partner is about to use. Not locked: its
+// owner's lock guards it.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +21,7 @@ namespace duplane {
 class HandedLinkKeys {
  public:
   using Key = std::shared_ptr<const os::KeyAgreement>;
-  static constexpr size_t kMax = 64;
+  static constexpr size_t kMax = 1024;
 
   // `key` handed to `session`, in place of any handed to it before.
   void Hand(uint32_t session, Key key) {

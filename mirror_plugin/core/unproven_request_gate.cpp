@@ -17,7 +17,7 @@ UnprovenRequestGate::Outcome UnprovenRequestGate::Admit(const std::string& partn
   auto found = sessions_.find(session);
   if (found == sessions_.end()) {
     if (sessions_.size() >= kMaxSessions) ForgetIdleSessions(now, limits.unproven_request_window_ms);
-    if (sessions_.size() >= kMaxSessions) return Outcome::kTooMany;
+    if (sessions_.size() >= kMaxSessions) return Outcome::kNoRoom;
     found = sessions_.emplace(session, SessionCount{false, now, 0}).first;
   }
   SessionCount& count = found->second;
@@ -40,6 +40,11 @@ UnprovenRequestGate::Outcome UnprovenRequestGate::Admit(const std::string& partn
   return Outcome::kAdmitted;
 }
 
+void UnprovenRequestGate::Forget(uint32_t session) {
+  std::lock_guard hold(lock_);
+  sessions_.erase(session);
+}
+
 const char* UnprovenRequestGate::Reason(Outcome outcome) {
   switch (outcome) {
     case Outcome::kAdmitted:
@@ -48,6 +53,8 @@ const char* UnprovenRequestGate::Reason(Outcome outcome) {
       return "its session has a request of the agreement in flight";
     case Outcome::kTooMany:
       return "its session sent more requests of the agreement than it may for now";
+    case Outcome::kNoRoom:
+      return "the node counts as many sessions that asked the agreement as it can";
     case Outcome::kOffersBeingChecked:
       return "as many offers under that partner's name as are checked at once are being checked";
   }
@@ -55,7 +62,7 @@ const char* UnprovenRequestGate::Reason(Outcome outcome) {
 }
 
 bool UnprovenRequestGate::PassesShortly(Outcome outcome) {
-  return outcome == Outcome::kOffersBeingChecked;
+  return outcome == Outcome::kNoRoom || outcome == Outcome::kOffersBeingChecked;
 }
 
 void UnprovenRequestGate::Release(Pass& pass) {

@@ -7,9 +7,10 @@
 // are checked kOffersCheckedSideBySide at a time, so that a check of an impostor's offer never
 // keeps the partner's own offer from its check. A request beyond these is refused at once, never
 // queued, so the partner's own sessions, which keep their own counts, go on. Sessions are told
-// apart by the service's session number; the table forgets a session whose window is over and
-// that has nothing in flight, and holds kMaxSessions at most (a session beyond them is refused
-// until one is forgotten). Owned by its device; safe from any thread.
+// apart by the service's session number; a session is forgotten when it ends (Forget) or when
+// its window is over and it has nothing in flight. The table holds kMaxSessions, more than the
+// service lets log in at once, so that no number of sessions under a partner's name crowds the
+// partner's own out of it. Owned by its device; safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +22,11 @@ namespace duplane {
 
 class UnprovenRequestGate {
  public:
-  static constexpr size_t kMaxSessions = 64;
+  // The service logs in 512 sessions at most at once.
+  static constexpr size_t kMaxSessions = 1024;
   static constexpr uint32_t kOffersCheckedSideBySide = 8;
 
-  enum class Outcome { kAdmitted, kOneInFlight, kTooMany, kOffersBeingChecked };
+  enum class Outcome { kAdmitted, kOneInFlight, kTooMany, kNoRoom, kOffersBeingChecked };
 
   // What an admitted request holds until it has been answered; it lets the next one in.
   class Pass {
@@ -44,6 +46,8 @@ class UnprovenRequestGate {
   // Admits a request of session `session` under `partner`'s name (`offer` for an offer of a
   // secret) into `*pass`, which must hold none yet; anything but kAdmitted refuses it.
   Outcome Admit(const std::string& partner, uint32_t session, bool offer, Pass* pass);
+  // Session `session` ended: its counts go (a request of it still in flight keeps its pass).
+  void Forget(uint32_t session);
 
   // A short text of why `outcome` refused a request, for the log.
   static const char* Reason(Outcome outcome);

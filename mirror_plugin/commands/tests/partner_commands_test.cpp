@@ -493,25 +493,31 @@ TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreement
   clock.Advance(10000);
   EXPECT_EQ(send(third, false), kGood) << "the next window";
 
-  // The table of sessions is bounded: one beyond it is refused until an idle one's window is over.
+  // The table of sessions is bounded, beyond the sessions the service lets in at once: one
+  // beyond it is refused (for the moment) until a session ends or an idle one's window is over.
   PartnerDevice crowded;
   crowded.partner()->SetMustProveLink(true);
+  std::vector<SessionList*> counted;
   for (uint32_t n = 0; n < UnprovenRequestGate::kMaxSessions; ++n) {
-    EXPECT_EQ(send_to(crowded, session(100 + n), false), kGood) << n;
+    counted.push_back(session(100 + n));
+    ASSERT_EQ(send_to(crowded, counted.back(), false), kGood) << n;
   }
-  SessionList* beyond = session(1000);
-  EXPECT_EQ(send_to(crowded, beyond, false), kRefused) << "a session beyond the table";
+  SessionList* beyond = session(100000);
+  EXPECT_EQ(send_to(crowded, beyond, false), kBusy) << "a session beyond the table";
+  crowded.UnregisterSession(&counted.front()->bytes.list.Session);
+  EXPECT_EQ(send_to(crowded, beyond, false), kGood) << "once a counted session ended";
+  EXPECT_EQ(send_to(crowded, session(100001), false), kBusy) << "the next beyond it";
   clock.Advance(10000);
-  EXPECT_EQ(send_to(crowded, beyond, false), kGood) << "once idle sessions are forgotten";
+  EXPECT_EQ(send_to(crowded, session(100001), false), kGood) << "once idle sessions are forgotten";
 
   // Each refusal above was answered at once; the log took the first one's line and counted the
-  // other four, which the first line after the interval reports.
+  // other five, which the first line after the interval reports.
   EXPECT_EQ(refusal_lines(), 1u);
   clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(send(first, true), kGood) << i;
   EXPECT_EQ(send(first, true), kRefused) << "a fifth in the new window";
   EXPECT_EQ(refusal_lines(), 2u);
-  EXPECT_EQ(Lines("(4 more refusals like it since its last line"), 1u);
+  EXPECT_EQ(Lines("(5 more refusals like it since its last line"), 1u);
   SetRefusalLimits(before);
 }
 
