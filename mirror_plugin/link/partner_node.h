@@ -471,6 +471,7 @@ class CHAPartnerNode final : public HANotificationSink {
     uint8_t status = 0;
     uint8_t sense[18] = {};
     uint32_t moved = 0;
+    uint32_t type = 0;  // the kind of channel of the last attempt
     // Sent and answered GOOD.
     bool Delivered() const { return transport == 0 && status == kScsiStatusGood; }
   };
@@ -491,6 +492,13 @@ class CHAPartnerNode final : public HANotificationSink {
   // A whole command: gate, version, exchange by the code's order, result by its pattern.
   uint32_t Command(const char* name, uint8_t code, uint64_t parameter, uint8_t* buffer,
                    uint32_t length, bool to_partner, uint32_t* moved = nullptr);
+  // The channel order of a command: ChannelOrderOf, but an offer of a link secret goes first
+  // over the kind of channel that carried the key request before it. The partner keeps a key
+  // for the session that asked for it alone, and a link of the other kind that logged in
+  // between the two would carry the offer to a session that was handed none.
+  PartnerChannelOrder OrderOf(uint8_t code, uint64_t parameter, uint32_t length, bool to_partner) const;
+  // Notes the kind of channel that carried an exchange of `code` that OrderOf heeds.
+  void NoteCarried(uint8_t code, uint64_t parameter, bool to_partner, const Exchange& exchange);
   // The interfaces request with its fallback and growth, by `code`.
   uint32_t FetchInterfaceList(uint8_t code, bool fall_back, std::vector<uint8_t>* data,
                               uint16_t* version);
@@ -582,6 +590,7 @@ class CHAPartnerNode final : public HANotificationSink {
   mutable std::mutex records_lock_;  // around scsi_params_, device_type_
   PartnerScsiParams scsi_params_;
   char device_type_[32] = {};
+  std::atomic<uint32_t> key_request_channel_type_{0};  // the kind that carried the last key request
   std::atomic<bool> link_secret_held_{false};
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
   std::atomic<bool> must_prove_link_{false};

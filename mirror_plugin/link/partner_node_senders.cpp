@@ -63,6 +63,7 @@ CHAPartnerNode::Exchange CHAPartnerNode::SendOn(uint32_t type, uint8_t code, uin
                                                 uint32_t length, bool to_partner) {
   Exchange exchange;
   exchange.moved = length;
+  exchange.type = type;
   exchange.transport = SendCustomControlScsiCommand(type, code, version, parameter, buffer,
                                                     buffer != nullptr ? &exchange.moved : nullptr,
                                                     to_partner, &exchange.status, exchange.sense);
@@ -164,7 +165,8 @@ uint32_t CHAPartnerNode::Command(const char* name, uint8_t code, uint64_t parame
   }
   const uint16_t version = CommandVersionFor(code, partner_version);
   const Exchange exchange =
-      Send(ChannelOrderOf(code), code, version, parameter, buffer, length, to_partner, name);
+      Send(OrderOf(code, parameter, length, to_partner), code, version, parameter, buffer, length, to_partner, name);
+  NoteCarried(code, parameter, to_partner, exchange);
   const uint32_t result = Outcome(
       name, code, exchange,
       MapPartnerFailure(FailurePatternOf(code), exchange.transport, exchange.status, exchange.sense));
@@ -180,6 +182,19 @@ uint32_t CHAPartnerNode::Outcome(const char* name, uint8_t code, const Exchange&
     failure_lines_.Succeeded(name, code);
   }
   return result;
+}
+
+PartnerChannelOrder CHAPartnerNode::OrderOf(uint8_t code, uint64_t parameter, uint32_t length,
+                                            bool to_partner) const {
+  const bool offer = code == COMMAND_HA_LINK_SECRET && parameter == 0 && to_partner && length != 0;
+  if (offer && key_request_channel_type_.load() == HA_CHANNEL_TYPE_HEARTBEAT) return PartnerChannelOrder::kHeartbeatThenSync;
+  return ChannelOrderOf(code);
+}
+
+void CHAPartnerNode::NoteCarried(uint8_t code, uint64_t parameter, bool to_partner, const Exchange& exchange) {
+  if (code == COMMAND_HA_LINK_SECRET && parameter == 0 && !to_partner && exchange.Delivered()) {
+    key_request_channel_type_ = exchange.type;
+  }
 }
 
 uint32_t CHAPartnerNode::SendCustomControlScsiCommand(uint32_t channel_type, uint8_t code,
