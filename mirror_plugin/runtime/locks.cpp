@@ -29,93 +29,108 @@ void CountingCriticalSection::Leave() {
 
 MRSW_Lock::~MRSW_Lock() { WaitForNoReaders(); }
 
-void MRSW_Lock::WaitForNoReaders() { os::WaitForOne(no_readers_, os::kInfinite); }
+void MRSW_Lock::WaitForNoReaders() {
+  // A reader that takes the count to zero sets the event only when it sees a waiter, so the
+  // count is looked at again after each reset: a leave before the reset was seen by the look.
+  waiting_.fetch_add(1);
+  while (readers_.load() > 0) {
+    no_readers_.Reset();
+    if (readers_.load() <= 0) break;
+    os::WaitForOne(no_readers_, os::kInfinite);
+  }
+  waiting_.fetch_sub(1);
+}
 
 void MRSW_Lock::enter_reader() {
+  // Counted first, then the writers looked at: a writer that counts itself in first sees this
+  // reader when it waits for the readers, or this reader sees it and steps back to the gate.
+  if (writers_.load() == 0) {
+    readers_.fetch_add(1);
+    if (writers_.load() == 0) return;
+    release_reader();
+  }
   gate_.Enter();
-  counter_.Enter();
-  if (++readers_ == 1) no_readers_.Reset();
-  counter_.Leave();
+  readers_.fetch_add(1);
   gate_.Leave();
 }
 
 void MRSW_Lock::release_reader() {
-  counter_.Enter();
-  if (--readers_ == 0) no_readers_.Set();
-  counter_.Leave();
+  if (readers_.fetch_sub(1) == 1 && waiting_.load() != 0) no_readers_.Set();
 }
 
 void MRSW_Lock::enter_writer() {
   gate_.Enter();
+  writers_.fetch_add(1);
   WaitForNoReaders();
 }
 
-int32_t MRSW_Lock::reader_count() const {
-  counter_.Enter();
-  const int32_t count = readers_;
-  counter_.Leave();
-  return count;
+void MRSW_Lock::leave_writer() {
+  writers_.fetch_sub(1);
+  gate_.Leave();
 }
 
-class MRSW_Lock_Recursive_Reader_Entrance::ReaderNode final : public IntrusiveListItem {
- public:
-  uint32_t thread_id = 0;
-};
+namespace {
 
-MRSW_Lock_Recursive_Reader_Entrance::~MRSW_Lock_Recursive_Reader_Entrance() {
-  // Readers still inside use the lists; they must leave first.
-  lock_.WaitForNoReaders();
-}
+// The recursive reader locks the calling thread is inside, in the order it entered them.
+thread_local const void* t_entered[MRSW_Lock_Recursive_Reader_Entrance::kNestedReaderRoom] = {};
+thread_local int t_entered_count = 0;
+// Entries made while the table was full: counted in their locks, not listed.
+thread_local int t_unlisted = 0;
 
-MRSW_Lock_Recursive_Reader_Entrance::ReaderNode* MRSW_Lock_Recursive_Reader_Entrance::FindReader(
-    uint32_t thread_id) const {
-  for (IntrusiveListItem* item = readers_.begin(); item != readers_.end(); item = item->next()) {
-    auto* node = static_cast<ReaderNode*>(item);
-    if (node->thread_id == thread_id) return node;
+bool EnteredOnThisThread(const void* lock) {
+  for (int i = 0; i < t_entered_count; ++i) {
+    if (t_entered[i] == lock) return true;
   }
-  return nullptr;
+  return false;
 }
+
+// False when the table is full.
+bool ListOnThisThread(const void* lock) {
+  if (t_entered_count == MRSW_Lock_Recursive_Reader_Entrance::kNestedReaderRoom) return false;
+  t_entered[t_entered_count++] = lock;
+  return true;
+}
+
+// False when `lock` was not listed.
+bool UnlistOnThisThread(const void* lock) {
+  for (int i = t_entered_count - 1; i >= 0; --i) {
+    if (t_entered[i] != lock) continue;
+    for (int j = i + 1; j < t_entered_count; ++j) t_entered[j - 1] = t_entered[j];
+    --t_entered_count;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool MRSW_Lock_Recursive_Reader_Entrance::enter_reader() {
-  const uint32_t thread_id = os::CurrentThreadId();
-  list_section_.Enter();
-  const bool already = FindReader(thread_id) != nullptr;
-  list_section_.Leave();
-  if (already) {
+  if (EnteredOnThisThread(this)) {
     LogWithCategory(log_category_,
                     "%s: reader do not enter, because current thread id (0x%x) already in the "
                     "readers list.",
-                    "MRSW_Lock_Recursive_Reader_Entrance::enter_reader", thread_id);
+                    "MRSW_Lock_Recursive_Reader_Entrance::enter_reader", os::CurrentThreadId());
     return false;
   }
   NoteLockTaken(rank_);
   lock_.enter_reader();
-  list_section_.Enter();
-  auto* node = static_cast<ReaderNode*>(spare_.pop_front());
-  if (node == nullptr) node = new (std::nothrow) ReaderNode();
-  // Without a node the thread is counted but not listed; its leave then reports it.
-  if (node != nullptr) {
-    node->thread_id = thread_id;
-    readers_.push_back(node);
-  }
-  list_section_.Leave();
+  // Without room the thread is counted but not listed; its leave then reports it.
+  if (!ListOnThisThread(this)) ++t_unlisted;
   return true;
 }
 
 void MRSW_Lock_Recursive_Reader_Entrance::leave_reader() {
-  const uint32_t thread_id = os::CurrentThreadId();
-  lock_.release_reader();
-  NoteLockLeft(rank_);
-  list_section_.Enter();
-  ReaderNode* node = FindReader(thread_id);
-  if (node != nullptr) {
-    node->unlink();
-    spare_.push_back(node);
+  const bool listed = UnlistOnThisThread(this);
+  // A leave of a thread that never entered takes nobody out; one of an entry made without room
+  // takes that entry out.
+  if (listed || t_unlisted > 0) {
+    if (!listed) --t_unlisted;
+    lock_.release_reader();
+    NoteLockLeft(rank_);
   }
-  list_section_.Leave();
-  if (node == nullptr) {
+  if (!listed) {
     LogError(log_category_, "%s: FAILED! Thread ID = 0x%X not found in entered thread ids list!",
-             "MRSW_Lock_Recursive_Reader_Entrance::leave_reader", thread_id);
+             "MRSW_Lock_Recursive_Reader_Entrance::leave_reader", os::CurrentThreadId());
   }
 }
 

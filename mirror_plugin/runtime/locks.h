@@ -89,7 +89,8 @@ class SrwExclusiveGuard {
 
 // Multi-reader single-writer lock. A writer enters the gate and waits for the readers inside to
 // leave; while it holds the gate, new readers wait at it. The writer may also enter as reader.
-// leave_writer leaves the gate (callers use a CriticalSectionLeaver on gate()).
+// A reader that finds no writer enters and leaves with two atomic counts alone, touching no
+// mutex and no event; the event that wakes a waiting writer is set only while one waits.
 class MRSW_Lock {
  public:
   MRSW_Lock() = default;
@@ -101,18 +102,18 @@ class MRSW_Lock {
   void enter_reader();
   void release_reader();
   void enter_writer();
-  void leave_writer() { gate_.Leave(); }
+  void leave_writer();
 
-  CriticalSection* gate() { return &gate_; }
-  int32_t reader_count() const;
+  int32_t reader_count() const { return readers_.load(); }
   // Blocks until no reader is inside.
   void WaitForNoReaders();
 
  private:
   CriticalSection gate_;
-  mutable CriticalSection counter_;
-  int32_t readers_ = 0;  // guarded by counter_
-  os::Event no_readers_{os::EventReset::kManual, true};
+  std::atomic<int32_t> writers_{0};  // entries of the gate's holder as writer
+  std::atomic<int32_t> readers_{0};
+  std::atomic<int32_t> waiting_{0};  // threads in WaitForNoReaders
+  os::Event no_readers_{os::EventReset::kManual, false};
 };
 
 // Hold an MRSW_Lock as a reader or as the writer for their scope.
@@ -139,15 +140,18 @@ class MrswWriteGuard {
 };
 
 // The multi-reader single-writer lock whose readers may nest: a thread already inside as a
-// reader is not counted again. Statements about nesting go to the log under the lock's
-// category.
+// reader is not counted again. Each thread lists the locks it is inside in a table of its own
+// (room for kNestedReaderRoom locks at once; a thread past that is counted but not listed, and
+// its leave reports it), so no reader takes a lock of the list's. Statements about nesting go
+// to the log under the lock's category.
 class MRSW_Lock_Recursive_Reader_Entrance {
  public:
   // `rank`: the lock's place in the order of lock_order.h (none by default).
+  static constexpr int kNestedReaderRoom = 16;
+
   explicit MRSW_Lock_Recursive_Reader_Entrance(int32_t log_category,
                                                LockRank rank = LockRank::kNone)
       : log_category_(log_category), rank_(rank) {}
-  ~MRSW_Lock_Recursive_Reader_Entrance();
   MRSW_Lock_Recursive_Reader_Entrance(const MRSW_Lock_Recursive_Reader_Entrance&) = delete;
   MRSW_Lock_Recursive_Reader_Entrance& operator=(const MRSW_Lock_Recursive_Reader_Entrance&) =
       delete;
@@ -183,15 +187,9 @@ class MRSW_Lock_Recursive_Reader_Entrance {
   };
 
  private:
-  class ReaderNode;
-  ReaderNode* FindReader(uint32_t thread_id) const;  // with list_section_ held
-
   MRSW_Lock lock_;
   const int32_t log_category_;
   const LockRank rank_;
-  IntrusiveList readers_;  // ReaderNode, guarded by list_section_
-  IntrusiveList spare_;    // ReaderNode, guarded by list_section_
-  mutable CriticalSection list_section_;
 };
 
 // A critical section that is deleted at most once, whoever asks first.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "mirror_plugin/runtime/handle_holder.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -79,10 +81,79 @@ TEST(MrswLockTest, AWriterMayAlsoEnterAsReader) {
   lock.enter_reader();  // the gate is recursive for its holder
   EXPECT_EQ(lock.reader_count(), 1);
   lock.release_reader();
-  { CriticalSectionLeaver leave_gate(lock.gate()); }
+  lock.leave_writer();
   lock.enter_reader();  // the gate is free again
   lock.release_reader();
   EXPECT_EQ(lock.reader_count(), 0);
+}
+
+// Readers and writers of one lock on several threads at once: no reader is ever inside with a
+// writer, no writer with another, and every writer gets in, whether readers come and go
+// between its entries (each reader leaving last wakes it) or the lock is nested.
+TEST(MrswLockTest, ReadersAndWritersOnManyThreadsNeverMeet) {
+  struct Case {
+    const char* name;
+    bool recursive;
+    int readers;
+    int writers;
+  };
+  const Case cases[] = {
+      {"plain lock, readers crowd one writer", false, 6, 1},
+      {"plain lock, writers take turns", false, 3, 3},
+      {"recursive lock, nested readers", true, 6, 2},
+  };
+  constexpr int kRounds = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MRSW_Lock plain;
+    MRSW_Lock_Recursive_Reader_Entrance recursive(21);
+    std::atomic<int> readers_inside{0};
+    std::atomic<int> writers_inside{0};
+    std::atomic<int> meetings{0};
+    std::atomic<int> writes{0};
+    std::vector<std::thread> threads;
+    for (int r = 0; r < c.readers; ++r) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+          std::optional<MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner> outer;
+          if (c.recursive) {
+            outer.emplace(&recursive);
+            MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner inner(&recursive);
+            if (inner.entered()) ++meetings;  // nested: must not count again
+          } else {
+            plain.enter_reader();
+          }
+          ++readers_inside;
+          if (writers_inside.load() != 0) ++meetings;
+          --readers_inside;
+          if (!c.recursive) plain.release_reader();
+        }
+      });
+    }
+    for (int w = 0; w < c.writers; ++w) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < kRounds / 10; ++i) {
+          if (c.recursive) {
+            recursive.enter_writer();
+          } else {
+            plain.enter_writer();
+          }
+          if (writers_inside.fetch_add(1) != 0 || readers_inside.load() != 0) ++meetings;
+          ++writes;
+          writers_inside.fetch_sub(1);
+          if (c.recursive) {
+            recursive.leave_writer();
+          } else {
+            plain.leave_writer();
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(meetings, 0);
+    EXPECT_EQ(writes, c.writers * (kRounds / 10));
+    EXPECT_EQ(c.recursive ? recursive.reader_count() : plain.reader_count(), 0);
+  }
 }
 
 TEST(CountingCriticalSectionTest, CountsNestedEntries) {
