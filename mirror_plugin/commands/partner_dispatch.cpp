@@ -127,9 +127,9 @@ bool CHADevice::UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command
   }
 }
 
-bool CHADevice::FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
-                                            uint64_t* held_since_ms, bool* must_prove,
-                                            bool* refuses_every_credential) {
+bool CHADevice::FindPartnerNodeByTargetName(std::string_view name, bool* holds_link_secret,
+                                             uint64_t* held_since_ms, bool* must_prove,
+                                             bool* refuses_every_credential) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->Name() == name) {

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mirror_plugin/core/client_write_blocker.h"
@@ -465,7 +466,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince),
   // whether it must prove one (MustProveLink), and whether its target refuses this node's links
   // with every credential (RefusesEveryCredential).
-  bool FindPartnerNodeByTargetName(const std::string& name, bool* holds_link_secret,
+  bool FindPartnerNodeByTargetName(std::string_view name, bool* holds_link_secret,
                                    uint64_t* held_since_ms, bool* must_prove,
                                    bool* refuses_every_credential);
 
