@@ -25,12 +25,14 @@
 namespace duplane {
 namespace {
 
-// While the device is synchronized and this node synchronizes a partner, a client request
-// waits for its share of the traffic.
+// While the device is synchronized and this node synchronizes a synchronous partner, a client
+// request waits for its share of the traffic. `partners` is the device's list, read under
+// partner_lock (not copied: this runs for every read and write).
 void WaitForClientTrafficQuantum(CHADevice& device, const std::vector<CHAPartnerNode*>& partners) {
   if (device.get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) return;
-  if (std::any_of(partners.begin(), partners.end(),
-                  [](const CHAPartnerNode* p) { return p->GetIsSynchronizingByCurrent(); })) {
+  if (std::any_of(partners.begin(), partners.end(), [](const CHAPartnerNode* p) {
+        return (p->GetNodeType() & kNodesSynchronous) != 0 && p->GetIsSynchronizingByCurrent();
+      })) {
     device.traffic_balancer.get_request_quantum(kTrafficClient);
   }
 }
@@ -97,9 +99,7 @@ uint32_t CHADevice::OnScsiOp_Read(CSscRequestTask* task) {
   // buffer shorter or longer than the blocks from the residual.
   task->SetCommandBytes(CommandBytes(range, StorageBlockSize()));
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
-  std::vector<CHAPartnerNode*> partners;
-  GetPartnerNodes(&partners, kNodesSynchronous);
-  WaitForClientTrafficQuantum(*this, partners);
+  WaitForClientTrafficQuantum(*this, m_PartnerNodes);
   StorageReadWriteRequest* request = task->GetStorageReadWriteRequest();
   BuildStorageReadWriteRequest(request, false, range.first_block, range.blocks,
                                FirstDataBuffer(*command), command->m_DataTransferLength,
@@ -152,9 +152,7 @@ uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
   if (FinishEmptyTransfer(command, BlockRange{range.first_block, blocks})) return 0;
   command->m_DataTransferLength = blocks * block_size;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
-  std::vector<CHAPartnerNode*> partners;
-  GetPartnerNodes(&partners, kNodesSynchronous);
-  WaitForClientTrafficQuantum(*this, partners);
+  WaitForClientTrafficQuantum(*this, m_PartnerNodes);
   const uint32_t result = SendMirroredWrite(task, range.first_block, blocks);
   LogDetail("<<< %s ", kName);
   return result;
