@@ -75,6 +75,26 @@ TEST(RecursiveReaderLockTest, ALeaveOfAThreadThatNeverEnteredIsReported) {
   EXPECT_EQ(logger.Messages(), std::vector<std::string>{expected});
 }
 
+// A thread inside more recursive locks than its table has room for is still counted in each
+// and taken out of each by its leave; only the leave of the lock it could not list is reported.
+TEST(RecursiveReaderLockTest, AThreadInsideMoreLocksThanItsTableHoldsLeavesEachOnce) {
+  CaptureLogger logger(0, 0);
+  ScopedServiceLogger installed(&logger);
+  constexpr int kLocks = MRSW_Lock_Recursive_Reader_Entrance::kNestedReaderRoom + 1;
+  std::vector<std::unique_ptr<MRSW_Lock_Recursive_Reader_Entrance>> locks;
+  for (int i = 0; i < kLocks; ++i) locks.push_back(std::make_unique<MRSW_Lock_Recursive_Reader_Entrance>(21));
+  for (auto& lock : locks) EXPECT_TRUE(lock->enter_reader());
+  for (auto& lock : locks) EXPECT_EQ(lock->reader_count(), 1);
+  // The listed ones know the thread is inside; the last was counted without a place.
+  EXPECT_FALSE(locks.front()->enter_reader());
+  for (auto it = locks.rbegin(); it != locks.rend(); ++it) (*it)->leave_reader();
+  for (auto& lock : locks) EXPECT_EQ(lock->reader_count(), 0);
+  EXPECT_EQ(logger.Messages().size(), 1u);
+  // A further leave of a thread no longer inside takes nobody out.
+  locks.front()->leave_reader();
+  EXPECT_EQ(locks.front()->reader_count(), 0);
+}
+
 TEST(MrswLockTest, AWriterMayAlsoEnterAsReader) {
   MRSW_Lock lock;
   lock.enter_writer();
