@@ -149,9 +149,11 @@ uint32_t CHADevice::DisconnectClientsSessionsCallback() {
   }
   // The sessions of every initiator but the partners' are closed: the partners' links stay.
   std::vector<std::string> kept;
-  partner_lock.enter_reader();
-  for (const CHAPartnerNode* partner : m_PartnerNodes) kept.push_back(partner->Name());
-  partner_lock.leave_reader();
+  {
+    // A scope: a thread already inside the partner list leaves it only where it entered.
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (const CHAPartnerNode* partner : m_PartnerNodes) kept.push_back(partner->Name());
+  }
   for (const std::string& name : kept) {
     if (name.size() >= sizeof request.TargetName) {
       LogAlways("%s: EXITing with failure, the partner name '%s' does not fit the request!",
