@@ -58,10 +58,14 @@ class Window {
  public:
   explicit Window(uint32_t seconds) : end_(Clock::now() + std::chrono::seconds(seconds)) {}
   bool Open() const { return Clock::now() < end_; }
+  // Whether requests still unanswered this long after the window closed are given up on: a
+  // target that died leaves them unanswered for good.
+  bool Overdue() const { return Clock::now() > end_ + kAnswerGrace; }
   void Count() { ++done_; }
   double PerSecond(uint32_t seconds) const { return double(done_) / seconds; }
 
  private:
+  static constexpr std::chrono::seconds kAnswerGrace{30};
   Clock::time_point end_;
   std::atomic<uint64_t> done_{0};
 };
@@ -275,13 +279,18 @@ double LibiscsiIops(const LoadSettings& settings, std::string* error) {
   load.window = &window;
   for (uint32_t n = 0; n < settings.in_flight; ++n) load.Send();
   while (load.in_flight > 0) {
+    if (window.Overdue()) {
+      *error = "libiscsi: " + std::to_string(load.in_flight) + " requests still unanswered after the run";
+      break;
+    }
     pollfd descriptor{iscsi_get_fd(load.context), short(iscsi_which_events(load.context)), 0};
     if (poll(&descriptor, 1, 1000) < 0 || iscsi_service(load.context, descriptor.revents) < 0) {
       *error = std::string("libiscsi: ") + iscsi_get_error(load.context);
       break;
     }
   }
-  iscsi_logout_sync(load.context);
+  // A session whose target went silent is not logged out of: that would wait for it too.
+  if (!window.Overdue()) iscsi_logout_sync(load.context);
   iscsi_destroy_context(load.context);
   if (load.failures > 0) *error = "libiscsi: " + std::to_string(load.failures) + " requests failed";
   return load.failures > 0 || !error->empty() ? 0 : window.PerSecond(settings.seconds);
