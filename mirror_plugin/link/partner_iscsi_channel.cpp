@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "mirror_plugin/link/link_pacing.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
@@ -227,6 +228,14 @@ uint32_t CHAPartnerISCSIChannel::SetCHAPAuthParams(const CHAPAuthParams* chap) {
 
 void CHAPartnerISCSIChannel::SetAlternativeCHAPAuthParams(const CHAPAuthParams* chap) {
   std::lock_guard<std::mutex> hold(records_lock_);
+  // On its other credentials, the channel keeps its own in the alternative's place: they come
+  // back first, or the new other credentials would take their place and the replaced ones would
+  // stay as its own (a link secret just agreed lost that way while the links failed their logins).
+  if (on_alternative_ && alternative_chap_) {
+    std::swap(chap_, *alternative_chap_);
+    on_alternative_ = false;
+    if (!without_chap_) m_ISCSIDevice.SetCHAPAuthParams(&chap_);
+  }
   if (alternative_chap_) explicit_bzero(&*alternative_chap_, sizeof *alternative_chap_);
   alternative_chap_.reset();
   if (chap != nullptr) alternative_chap_ = *chap;

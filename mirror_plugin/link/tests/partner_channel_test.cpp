@@ -448,6 +448,28 @@ TEST_F(PartnerChannelTest, APartnerThatRefusesEveryCredentialIsNoted) {
   }
 }
 
+// Other credentials given while the channel is logged in with its former other ones (the link
+// secret kept while the links fail their logins, or a partner's credentials handed over): its
+// next login goes with its own or the new other ones, never with those replaced.
+TEST_F(PartnerChannelTest, OtherCredentialsReplacedWhileInUseAreNotTakenForItsOwn) {
+  testing::ScriptedPartner secured;
+  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
+  CHAPAuthParams own = Chap(kChapOneWay), other = Chap(kChapOneWay);
+  Put(own.szChapPassword, "not-the-secret-5");
+  Put(other.szChapPassword, "not-the-secret-6");
+  const CHAPAuthParams replaced = Chap(kChapOneWay);
+  CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", own);
+  ASSERT_NE(channel, nullptr);
+  channel->SetAlternativeCHAPAuthParams(&replaced);
+  ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
+  ASSERT_EQ(node_.Logins()[0].argument, 1u) << "logged in with the other credentials";
+  channel->SetAlternativeCHAPAuthParams(&other);
+  channel->LogInAgain();
+  ASSERT_TRUE(Drive([&] { return channel->RefusedEveryCredential() || node_.Logins().size() > 1; }));
+  EXPECT_EQ(node_.Logins().size(), 1u) << "logged in again with the credentials replaced";
+  EXPECT_TRUE(channel->RefusedEveryCredential());
+}
+
 TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {
   partner_.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, Answering(0));
   CHAPartnerISCSIChannel* channel = Add(partner_.port(), 0);
