@@ -52,7 +52,15 @@ tgtd_write_through() {
 
 tgtd_stop() {
   [ -n "$tgtd_pid" ] || return 0
-  tgtadm -C "$tgtd_control_port" --op delete --mode system >/dev/null 2>&1 || kill -KILL "$tgtd_pid" 2>/dev/null || true
+  # A tgtd that answers the shutdown may still stay up (one was found running after its run): it
+  # gets 5 s to go, then is killed.
+  tgtadm -C "$tgtd_control_port" --op delete --mode system >/dev/null 2>&1 || true
+  local attempt
+  for attempt in $(seq 1 50); do
+    kill -0 "$tgtd_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$tgtd_pid" 2>/dev/null || true
   wait "$tgtd_pid" 2>/dev/null || true
   tgtd_pid=""
 }
