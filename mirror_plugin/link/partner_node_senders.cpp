@@ -19,6 +19,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
 namespace {
@@ -42,8 +43,7 @@ constexpr uint32_t kAgreementBusyPauseMilliseconds = 150;
 // Whether the partner refused an exchange (its transport result, SCSI status and fixed-format
 // sense) for room taken only for the moment.
 bool AnsweredBusy(uint32_t transport, uint8_t status, const uint8_t (&sense)[18]) {
-  constexpr uint8_t kCheckCondition = 0x02;
-  return transport == os::kErrorSuccess && status == kCheckCondition && (sense[2] & 0x0F) == kAgreementBusySense.key &&
+  return transport == os::kErrorSuccess && status == ssc::kScsiCheckCondition && (sense[2] & 0x0F) == kAgreementBusySense.key &&
          sense[12] == kAgreementBusySense.asc && sense[13] == kAgreementBusySense.ascq;
 }
 
