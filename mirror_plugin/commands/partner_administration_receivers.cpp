@@ -18,6 +18,7 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/text_functions.h"
+#include "platform/os/error.h"
 #include "platform/os/file_system.h"
 #include "platform/os/host.h"
 #include "platform/os/windows_path.h"
@@ -53,6 +54,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_
   if (read != 0) return kPartnerResultBadLength;
   const uint32_t added = AddPartner_i(&description);
   WipeCredentials(&description);
+  // The same node again is this request a second time: its first answer was lost on one
+  // channel and it came again on the other, and the requester takes a refusal for a failure
+  // that it reverts everywhere else.
+  if (added == os::kErrorAlreadyExists) return kPartnerResultSuccess;
   if (added != 0) {
     LogAlways("%s: unable to add the partner %s, error code %u.", kName,
               description.target_name.c_str(), added);

@@ -685,12 +685,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // changed), a remaining partner's refusal (not taken back), or RemovePartner_i's result.
   virtual uint32_t RemovePartner(const std::string& partner);
   // The local step of an addition (also a partner's request): the header's entry, the partner
-  // node and its sharers, event 815 and the access record. 87, 1247 for a second asynchronous
+  // node and its sharers, event 815 and the access record. 183 (nothing done) for a node that
+  // is a partner already with the same priority and type, 87, 1247 for a second asynchronous
   // replica, 1395 with three partners, 50 for a replica (no replication here), or the header's
   // or the partner node's failure.
   uint32_t AddPartner_i(const Lv_Partner_Info* description);
   // The local step of a removal (also a partner's request): the header's entries, then the
-  // partner nodes with their sharers and access names, event 816. The header's failure or 87.
+  // partner nodes with their sharers and access names, event 816. Names that are no partner
+  // are passed over (none left: 0, nothing done); else the header's failure.
   uint32_t RemovePartner_i(const std::vector<std::string>& names);
   virtual uint32_t AddPartnerInterface(const std::string& partner, uint32_t channel_type,
                                        const std::string& address, uint16_t port,

@@ -139,6 +139,8 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
   if (result == os::kErrorSuccess) {
     result = AddPartner_i(&descriptions[0]);
     if (result == os::kErrorSuccess) return result;
+    // Here the administrator named a node that is a partner already.
+    if (result == os::kErrorAlreadyExists) result = os::kErrorInvalidParameter;
     LogAlways("%s: unable to process command. AddPartner_i() failed with error code %d.", kName,
               static_cast<int>(result));
   }
@@ -166,6 +168,15 @@ uint32_t CHADevice::AddPartner_i(const Lv_Partner_Info* description) {
 }
 
 uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* description) {
+  if (description != nullptr) {
+    CHAPartnerNode* present = PartnerNamed(description->target_name);
+    if (present != nullptr && present->GetPriority() == description->priority &&
+        present->GetNodeType() == description->node_type) {
+      LogAlways("%s: %s is a partner already, with the same priority and type.", method,
+                description->target_name.c_str());
+      return os::kErrorAlreadyExists;
+    }
+  }
   if (description == nullptr || !header_ ||
       !header_->GetNamedNode(description->target_name.c_str(), true).empty() ||
       description->priority == priority_) {
@@ -265,22 +276,30 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   static const char kName[] = "CHADevice::RemovePartner_i";
   FunctionTracer trace(kName);
   std::vector<CHAPartnerNode*> removed;
+  std::vector<std::string> present;
   partner_lock.enter_writer();
-  if (const uint32_t written = header_ ? remove_partners(*header_, names) : os::kErrorFunctionFailed;
+  // A name that is no partner is one removed already: the same request may come twice when its
+  // first answer was lost on one channel and it was sent again on the other.
+  for (const std::string& name : names) {
+    if (PartnerNamed(name) != nullptr) {
+      present.push_back(name);
+    } else {
+      LogAlways("%s: %s is no partner (any more): nothing to remove of it.", kName, name.c_str());
+    }
+  }
+  if (present.empty()) {
+    partner_lock.leave_writer();
+    return os::kErrorSuccess;
+  }
+  if (const uint32_t written = header_ ? remove_partners(*header_, present) : os::kErrorFunctionFailed;
       written != os::kErrorSuccess) {
     LogAlways("%s: unable to write changes to the device header.", kName);
     partner_lock.leave_writer();
     return written;
   }
-  for (const std::string& name : names) {
+  for (const std::string& name : present) {
     const auto found = std::find_if(m_PartnerNodes.begin(), m_PartnerNodes.end(),
                                     [&](CHAPartnerNode* partner) { return partner->Name() == name; });
-    if (found == m_PartnerNodes.end()) {
-      partner_lock.leave_writer();
-      // The partners found so far are out of the list already and go as removed ones.
-      for (CHAPartnerNode* partner : removed) DeletePartner_i(partner);
-      return os::kErrorInvalidParameter;
-    }
     removed.push_back(*found);
     m_PartnerNodes.erase(found);
   }
@@ -312,7 +331,7 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
       break;
     }
   }
-  ReportEventA(kEventPartnersRemoved, {Joined(names)});
+  ReportEventA(kEventPartnersRemoved, {Joined(present)});
   return os::kErrorSuccess;
 }
 

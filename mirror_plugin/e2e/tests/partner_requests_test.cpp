@@ -81,8 +81,9 @@ TEST_F(PartnerRequestsTest, ANodeAskedByItsPartnerCopiesItsDataToIt) {
             SCSI_STATUS_CHECK_CONDITION);
 }
 
-// The partner has node 1 add a witness and remove it again: each takes effect once, so that the
-// same request a second time is refused.
+// The partner has node 1 add a witness and remove it again: each takes effect once, and the
+// same request a second time (sent again after its answer was lost) is answered as done, while
+// another node under the witness's name is refused.
 TEST_F(PartnerRequestsTest, APartnerHasTheNodeAddAndRemoveANode) {
   IscsiContext partner = PartnerSessionTo(mirror_, 1, 2);
   ASSERT_TRUE(partner);
@@ -93,6 +94,10 @@ TEST_F(PartnerRequestsTest, APartnerHasTheNodeAddAndRemoveANode) {
   PartnerDescriptionRecord record;
   ASSERT_EQ(description.Context(&record), 0u);
   const std::vector<uint8_t> added(record.bytes, record.bytes + kDescriptionRecordSizeV3);
+  Lv_Partner_Info other = description;
+  other.priority = 4;
+  ASSERT_EQ(other.Context(&record), 0u);
+  const std::vector<uint8_t> other_added(record.bytes, record.bytes + kDescriptionRecordSizeV3);
   const std::vector<uint8_t> removed(witness.begin(), witness.end() + 1);
   // Node 1 reports an addition as event 815 and a removal as event 816; a refusal reports none.
   const auto events = [&](const char* code) {
@@ -106,12 +111,13 @@ TEST_F(PartnerRequestsTest, APartnerHasTheNodeAddAndRemoveANode) {
     size_t additions, removals;  // reported so far
   };
   const Step steps[] = {
-      {"removing a node that is no partner", COMMAND_HA_REMOVE_PARTNER, removed,
-       SCSI_STATUS_CHECK_CONDITION, 0, 0},
+      {"removing a node that is no partner", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_GOOD, 0, 0},
       {"adding the witness", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_GOOD, 1, 0},
-      {"adding it again", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_CHECK_CONDITION, 1, 0},
+      {"adding it again", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_GOOD, 1, 0},
+      {"adding its name with another priority", COMMAND_HA_ADD_PARTNER_REQUEST, other_added,
+       SCSI_STATUS_CHECK_CONDITION, 1, 0},
       {"removing it", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_GOOD, 1, 1},
-      {"removing it again", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_CHECK_CONDITION, 1, 1},
+      {"removing it again", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_GOOD, 1, 1},
   };
   for (const Step& step : steps) {
     const uint16_t version = step.code == COMMAND_HA_REMOVE_PARTNER ? 1 : 3;
