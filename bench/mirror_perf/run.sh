@@ -5,11 +5,12 @@
 # its write cache on (WCE 1: a write is held once both nodes' page caches have it) and off
 # (WCE 0: durable on both nodes before GOOD), the plain image LUN of one storage node (written
 # through), and tgtd on a sparse file of the same size in its default mode (its writes cached
-# until SYNCHRONIZE CACHE) and written through; prints the table, the ratios against the goals
-# and the load average before and after. Then the delayed-link row: the two nodes on the network
-# bed (root only), their synchronisation link through a wire that delays each packet, the
-# mirrored writes with WCE 1 against the round-trip time the wire adds (LINK_DELAYS, one-way
-# milliseconds).
+# until SYNCHRONIZE CACHE) and written through, and the disk's own durable 4 KiB write rate on
+# one file and on two (bench-durable-writes: two copies on this one disk bound the mirror's
+# written-through writes); prints the table, the ratios against the goals and the load average
+# before and after. Then the delayed-link row: the two nodes on the network bed (root only),
+# their synchronisation link through a wire that delays each packet, the mirrored writes with
+# WCE 1 against the round-trip time the wire adds (LINK_DELAYS, one-way milliseconds).
 #
 #   bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]
 #
@@ -27,7 +28,7 @@ for number in "$seconds" "$size_mib"; do
       echo "usage: bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]" >&2; exit 2 ;;
   esac
 done
-for program in lumivane-mirror-nodes lumivane-storage-service bench-iscsi-load; do
+for program in lumivane-mirror-nodes lumivane-storage-service bench-iscsi-load bench-durable-writes; do
   [ -x "$build/bin/$program" ] || { echo "mirror_perf: '$build/bin/$program' is not built" >&2; exit 1; }
 done
 
@@ -115,6 +116,11 @@ measure "${tgtd_lun[@]}" --no-fill "${random4[@]}"
 tw_w=$writes
 measure "${tgtd_lun[@]}" "${sequential64[@]}"
 tw_sw=$writes
+# What the disk itself gives durable 4 KiB writes: one file is tgtd's written-through load, two
+# files the mirror's (both nodes' images are on this disk, each client write durable on both).
+read -r disk_one disk_two < <("$build/bin/bench-durable-writes" "$work" "$size_mib" "$seconds" |
+  awk '$1 == "one" { o = $3 } $1 == "two" { t = $3 } END { print o, t }')
+[ -n "$disk_two" ] || { echo "mirror_perf: the disk's durable writes gave no figure" >&2; exit 1; }
 echo "load after:  $(uptime)"
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
@@ -125,9 +131,11 @@ printf '  %-34s %9s %9s %9s %9s\n' "mirrored LUN, WCE 0 (two nodes)" "$m0_w" "$m
 printf '  %-34s %9s %9s %9s %9s\n' "image LUN, written through" "$n_w" "$n_r" "-" "-"
 printf '  %-34s %9s %9s %9s %9s\n' "tgtd, its default (WCE 1)" "$t_w" "$t_r" "$t_sw" "$t_sr"
 printf '  %-34s %9s %9s %9s %9s\n' "tgtd, written through" "$tw_w" "-" "$tw_sw" "-"
+echo "the disk's durable 4 KiB writes, 32 writers a file: one file $disk_one, two files $disk_two"
 echo "ratio mirrored writes WCE 1 over tgtd's default     4K $(ratio "$m1_w" "$t_w"), 64K $(ratio "$m1_sw" "$t_sw") (goal >= 0.50)"
 echo "ratio mirrored writes WCE 0 over tgtd written through 4K $(ratio "$m0_w" "$tw_w"), 64K $(ratio "$m0_sw" "$tw_sw") (goal >= 0.80)"
 echo "ratio mirrored reads over tgtd's                      4K $(ratio "$m1_r" "$t_r"), 64K $(ratio "$m1_sr" "$t_sr") (goal >= 1.50)"
+echo "ratio mirrored writes WCE 0 over half the disk's two-file rate 4K $(ratio "$m0_w" "($disk_two / 2)") (two copies on one disk bound it)"
 echo "ratio image LUN writes over tgtd written through      4K $(ratio "$n_w" "$tw_w")"
 echo "ratio image LUN reads over tgtd's                     4K $(ratio "$n_r" "$t_r")"
 
