@@ -349,8 +349,10 @@ void CHADevice::DeletePartner_i(CHAPartnerNode* partner) {
     CountingCriticalSectionGuard vote(&node_majority_lock_);
     if (node_majority_owner_ == partner) node_majority_owner_ = nullptr;
   }
-  partner->dereference();
   partner_lock.leave_writer();
+  // Its channels' end waits out a command in flight to a partner that does not answer and its
+  // logouts: the other partners' commands must not wait for it.
+  partner->dereference();
 }
 
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string& target,

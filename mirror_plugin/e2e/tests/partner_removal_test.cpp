@@ -1,0 +1,97 @@
+// The administrator removes a node from a three-node mirror at node 1 while the node to be
+// removed is stopped: frozen (SIGSTOP, a hung host) or killed. Node 2 takes its part of the
+// removal, which ends the removed node's links and so waits out what they had in flight; node 1
+// must still hear its answer, report the removal done, and the two that remain list each other
+// alone and stay one mirror that serves writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+constexpr uint64_t kRemovalImageMib = 8;
+constexpr std::chrono::seconds kRemovalStepLimit{120};
+
+// How the removed node stands while it is removed.
+enum class Stopped { kFrozen, kKilled };
+struct Removal {
+  const char* name;
+  Stopped how;
+};
+
+void PrintTo(const Removal& removal, std::ostream* out) { *out << removal.name; }
+
+class PartnerRemovalTest : public ::testing::TestWithParam<Removal> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.Start(&error)) << error;
+    ASSERT_TRUE(mirror_.Create(kRemovalImageMib, &error)) << error;
+    ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+  }
+  std::string Remove(size_t removed) {
+    return mirror_.Line(1, std::string("control ") + MirrorNodes::kDeviceName + " -RemovePartner:\"" +
+                               MirrorNodes::TargetOf(removed) + "\"");
+  }
+  // Node `n`'s partners as its description lists them, its own name left out.
+  std::vector<std::string> PartnersOf(size_t n) {
+    std::vector<std::string> names;
+    const std::string count = mirror_.DescriptionValue(n, "ha_partner_nodes_count");
+    for (int k = 1; k <= (count.empty() ? 0 : std::stoi(count)); ++k) {
+      names.push_back(mirror_.DescriptionValue(n, "ha_partner_node" + std::to_string(k) + "_target_name"));
+    }
+    return names;
+  }
+  // Nodes 1 and 2 list each other alone, stay in step and serve: what node 1 writes reads back
+  // through node 2.
+  void ExpectTheRemainingPairOneMirror() {
+    EXPECT_EQ(PartnersOf(1), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << NodeLogs(mirror_);
+    EXPECT_EQ(PartnersOf(2), std::vector<std::string>{MirrorNodes::TargetOf(1)}) << NodeLogs(mirror_);
+    std::string error;
+    ASSERT_TRUE(mirror_.WaitInStep({1, 2}, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+    ASSERT_TRUE(mirror_.WaitServing({1, 2}, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+    IscsiContext writer = ServingSession(mirror_, 1, "iqn.2026-12.local.client:after-removal-1");
+    IscsiContext reader = ServingSession(mirror_, 2, "iqn.2026-12.local.client:after-removal-2");
+    ASSERT_TRUE(writer && reader) << NodeLogs(mirror_);
+    std::vector<uint8_t> data = RandomBytes(64 * 1024, 37);
+    ASSERT_TRUE(WriteThrough(writer.get(), 2048, data)) << NodeLogs(mirror_);
+    EXPECT_EQ(ReadThrough(reader.get(), 2048, data.size()), data) << NodeLogs(mirror_);
+  }
+
+  MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
+};
+
+TEST_P(PartnerRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMirror) {
+  const pid_t removed = mirror_.nodes().node(3).process.pid();
+  if (GetParam().how == Stopped::kFrozen) {
+    ASSERT_EQ(kill(removed, SIGSTOP), 0);
+  } else {
+    mirror_.nodes().Kill(3);
+  }
+  const std::string reply = Remove(3);
+  if (GetParam().how == Stopped::kFrozen) ASSERT_EQ(kill(removed, SIGCONT), 0);
+  EXPECT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
+  ExpectTheRemainingPairOneMirror();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, PartnerRemovalTest,
+                         ::testing::Values(Removal{"Frozen", Stopped::kFrozen}, Removal{"Killed", Stopped::kKilled}),
+                         [](const ::testing::TestParamInfo<Removal>& removal) {
+                           return std::string(removal.param.name);
+                         });
+
+}  // namespace
+}  // namespace duplane::e2e
