@@ -82,7 +82,9 @@ TEST_P(PartnerRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMi
     mirror_.nodes().Kill(3);
   }
   const std::string reply = Remove(3);
-  if (GetParam().how == Stopped::kFrozen) ASSERT_EQ(kill(removed, SIGCONT), 0);
+  if (GetParam().how == Stopped::kFrozen) {
+    ASSERT_EQ(kill(removed, SIGCONT), 0);
+  }
   EXPECT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
   ExpectTheRemainingPairOneMirror();
 }
