@@ -277,15 +277,23 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   FunctionTracer trace(kName);
   std::vector<CHAPartnerNode*> removed;
   std::vector<std::string> present;
+  const std::string* first_absent = nullptr;
+  size_t absent = 0;
   partner_lock.enter_writer();
   // A name that is no partner is one removed already: the same request may come twice when its
   // first answer was lost on one channel and it was sent again on the other.
   for (const std::string& name : names) {
     if (PartnerNamed(name) != nullptr) {
       present.push_back(name);
-    } else {
-      LogAlways("%s: %s is no partner (any more): nothing to remove of it.", kName, name.c_str());
+    } else if (absent++ == 0) {
+      first_absent = &name;
     }
+  }
+  // One line however long the list: it is written under the lock.
+  if (absent != 0) {
+    LogAlways("%s: %zu of the names are no partner (any more), the first %s: nothing to remove of "
+              "them.",
+              kName, absent, first_absent->c_str());
   }
   if (present.empty()) {
     partner_lock.leave_writer();

@@ -1,8 +1,8 @@
 // What a partner asks of a node, between two storage nodes that each load the plug-in: node 2,
 // not in step, asks node 1, which holds the data, for a full synchronisation and gets the whole
 // device; a session of a name that is no partner is refused the same request; a partner has
-// the node add and remove a further node; and an interface given to a partner with a port that
-// is no TCP port is refused.
+// the node add and remove a further node, and remove names that are none of its partners; and an
+// interface given to a partner with a port that is no TCP port is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +129,22 @@ TEST_F(PartnerRequestsTest, APartnerHasTheNodeAddAndRemoveANode) {
   // Node 2 stays node 1's partner throughout.
   EXPECT_EQ(mirror_.DescriptionValue(1, "ha_partner_nodes_count"), "1");
   EXPECT_EQ(mirror_.DescriptionValue(1, "ha_partner_node1_target_name"), MirrorNodes::TargetOf(2));
+}
+
+// A partner's removal of names that are no partner is answered as done with one line of node
+// 1's log, however many names: it is written while every other partner command waits.
+TEST_F(PartnerRequestsTest, APartnersRemovalOfNamesThatAreNoPartnerWritesOneLine) {
+  IscsiContext partner = PartnerSessionTo(mirror_, 1, 2);
+  ASSERT_TRUE(partner);
+  std::string many;
+  for (int k = 0; k < 100000; ++k) many += "iqn.2026-12.local.lumivane:gone-" + std::to_string(k) + ";";
+  const std::vector<uint8_t> names(many.begin(), many.end() + 1);
+  const size_t before = mirror_.LogTail(1, size_t{1} << 30).size();
+  EXPECT_EQ(SendControl(partner.get(), {COMMAND_HA_REMOVE_PARTNER, 1, 0}, names).status, SCSI_STATUS_GOOD)
+      << Output();
+  constexpr size_t kOneRequestsLines = 4096;  // bytes
+  EXPECT_LT(mirror_.LogTail(1, size_t{1} << 30).size() - before, kOneRequestsLines);
+  EXPECT_EQ(mirror_.DescriptionValue(1, "ha_partner_nodes_count"), "1");
 }
 
 // A port given to a partner's interfaces that is no TCP port is refused and leaves no link,
