@@ -683,6 +683,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partners named in `partner` (separated by ";") are shut down, removed by every other
   // partner and then by this node: 87 for no name or one that is not a partner (nothing
   // changed), a remaining partner's refusal (not taken back), or RemovePartner_i's result.
+  // Both send to the partners out of the partner lock, so that the same request taken at two
+  // nodes at once is done at each, not held up until both time out.
   virtual uint32_t RemovePartner(const std::string& partner);
   // The local step of an addition (also a partner's request): the header's entry, the partner
   // node and its sharers, event 815 and the access record. 183 (nothing done) for a node that

@@ -14,6 +14,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/core/ha_enumerations.h"
+#include "mirror_plugin/core/held_partners.h"
 #include "mirror_plugin/header/header_creation.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/header/header_document.h"
@@ -97,10 +98,12 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
   static const char kName[] = "CHADevice::AddPartner";
   FunctionTracer trace(kName);
   std::vector<Lv_Partner_Info> descriptions = given;
-  std::vector<CHAPartnerNode*> partners;
+  // Sent to out of the lock, as a removal's partners are (CHADevice::RemovePartner).
+  HeldPartners held;
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-    partners = m_PartnerNodes;
+    for (CHAPartnerNode* partner : m_PartnerNodes) held.Add(partner);
+    const std::vector<CHAPartnerNode*>& partners = held.partners();
     if (descriptions.empty() || descriptions.size() - 1 != partners.size()) {
       LogAlways("%s: unable to process command. Invalid parameters passed.", kName);
       return os::kErrorInvalidParameter;
@@ -123,17 +126,15 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
     const uint32_t primary = PrimaryMirror();
     for (Lv_Partner_Info& description : descriptions) description.replicator = primary;
   }
+  const std::vector<CHAPartnerNode*>& partners = held.partners();
   uint32_t result = os::kErrorSuccess;
   size_t accepted = 0;
-  {
-    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-    for (; accepted < partners.size(); ++accepted) {
-      result = partners[accepted]->AddPartner(&descriptions[accepted + 1]);
-      if (result != os::kErrorSuccess) {
-        LogAlways("%s: unable to process command at the partner %s side.", kName,
-                  partners[accepted]->Name());
-        break;
-      }
+  for (; accepted < partners.size(); ++accepted) {
+    result = partners[accepted]->AddPartner(&descriptions[accepted + 1]);
+    if (result != os::kErrorSuccess) {
+      LogAlways("%s: unable to process command at the partner %s side.", kName,
+                partners[accepted]->Name());
+      break;
     }
   }
   if (result == os::kErrorSuccess) {
@@ -144,7 +145,6 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
     LogAlways("%s: unable to process command. AddPartner_i() failed with error code %d.", kName,
               static_cast<int>(result));
   }
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (size_t i = 0; i < accepted; ++i) {
     if (partners[i]->RemovePartner(descriptions[i + 1].target_name) != os::kErrorSuccess) {
       LogAlways("%s: ERROR: unable to revert changes at the partner %s side!", kName,
@@ -239,36 +239,38 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
+  HeldPartners named, remaining;
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-    std::vector<CHAPartnerNode*> named;
     for (const std::string& name : names) {
       CHAPartnerNode* partner = PartnerNamed(name);
       if (partner == nullptr) {
         LogAlways("%s: unable to remove %s. There is no such partner node.", kName, name.c_str());
         return os::kErrorInvalidParameter;
       }
-      named.push_back(partner);
-    }
-    for (CHAPartnerNode* partner : named) {
-      LogAlways("%s: Trying to send a shutdown command to the %s partner.", kName,
-                partner->Name());
-      partner->SendHeartbeatPingShutdownCommand(kShutdownByRemoval, true);
-      partner->ShutdownNode();
-      UpdateHdrStatus(partner, 0, false, false);
+      named.Add(partner);
     }
     for (CHAPartnerNode* partner : m_PartnerNodes) {
-      if (std::find(named.begin(), named.end(), partner) != named.end()) continue;
-      if (const uint32_t refused = partner->RemovePartner(text); refused != os::kErrorSuccess) {
-        LogAlways("%s: EXITing with error: RemovePartner failed at %s partner side.", kName,
-                  partner->Name());
-        return refused;
-      }
-    }
-    for (CHAPartnerNode* partner : m_PartnerNodes) {
-      if (std::find(named.begin(), named.end(), partner) != named.end()) partner->AbandonPartner();
+      if (!named.Holds(partner)) remaining.Add(partner);
     }
   }
+  // Out of the lock: a partner that takes a removal of its own at the same moment sends it here,
+  // and its receiver takes the lock as a writer, so the two requests would each wait for the
+  // other's answer until both time out.
+  for (CHAPartnerNode* partner : named.partners()) {
+    LogAlways("%s: Trying to send a shutdown command to the %s partner.", kName, partner->Name());
+    partner->SendHeartbeatPingShutdownCommand(kShutdownByRemoval, true);
+    partner->ShutdownNode();
+    UpdateHdrStatus(partner, 0, false, false);
+  }
+  for (CHAPartnerNode* partner : remaining.partners()) {
+    if (const uint32_t refused = partner->RemovePartner(text); refused != os::kErrorSuccess) {
+      LogAlways("%s: EXITing with error: RemovePartner failed at %s partner side.", kName,
+                partner->Name());
+      return refused;
+    }
+  }
+  for (CHAPartnerNode* partner : named.partners()) partner->AbandonPartner();
   return RemovePartner_i(names);
 }
 

@@ -1,18 +1,23 @@
-// The administrator removes a node from a three-node mirror at node 1 while the node to be
-// removed is stopped: frozen (SIGSTOP, a hung host) or killed. Node 2 takes its part of the
-// removal, which ends the removed node's links and so waits out what they had in flight; node 1
-// must still hear its answer, report the removal done, and the two that remain list each other
-// alone and stay one mirror that serves writes.
+// The administrator removes a node from a three-node mirror while the node to be removed is
+// stopped: frozen (SIGSTOP, a hung host) or killed. Node 2 takes its part of the removal, which
+// ends the removed node's links and so waits out what they had in flight; node 1 must still hear
+// its answer and report the removal done. Two administrators remove it at nodes 1 and 2 at once:
+// each node takes the other's request while it waits for the answer to its own, and both report
+// it done. Each time the two that remain list each other alone and stay one mirror that serves
+// writes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "control_client/connection/lv_socket.h"
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
@@ -34,7 +39,7 @@ struct Removal {
 
 void PrintTo(const Removal& removal, std::ostream* out) { *out << removal.name; }
 
-class PartnerRemovalTest : public ::testing::TestWithParam<Removal> {
+class PartnerRemovalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
@@ -42,9 +47,9 @@ class PartnerRemovalTest : public ::testing::TestWithParam<Removal> {
     ASSERT_TRUE(mirror_.Create(kRemovalImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
   }
-  std::string Remove(size_t removed) {
-    return mirror_.Line(1, std::string("control ") + MirrorNodes::kDeviceName + " -RemovePartner:\"" +
-                               MirrorNodes::TargetOf(removed) + "\"");
+  static std::string RemovalOf(size_t removed) {
+    return std::string("control ") + MirrorNodes::kDeviceName + " -RemovePartner:\"" + MirrorNodes::TargetOf(removed) +
+           "\"";
   }
   // Node `n`'s partners as its description lists them, its own name left out.
   std::vector<std::string> PartnersOf(size_t n) {
@@ -74,14 +79,16 @@ class PartnerRemovalTest : public ::testing::TestWithParam<Removal> {
   MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
 };
 
-TEST_P(PartnerRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMirror) {
+class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMirror) {
   const pid_t removed = mirror_.nodes().node(3).process.pid();
   if (GetParam().how == Stopped::kFrozen) {
     ASSERT_EQ(kill(removed, SIGSTOP), 0);
   } else {
     mirror_.nodes().Kill(3);
   }
-  const std::string reply = Remove(3);
+  const std::string reply = mirror_.Line(1, RemovalOf(3));
   if (GetParam().how == Stopped::kFrozen) {
     ASSERT_EQ(kill(removed, SIGCONT), 0);
   }
@@ -89,11 +96,26 @@ TEST_P(PartnerRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMi
   ExpectTheRemainingPairOneMirror();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, PartnerRemovalTest,
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedNodeRemovalTest,
                          ::testing::Values(Removal{"Frozen", Stopped::kFrozen}, Removal{"Killed", Stopped::kKilled}),
                          [](const ::testing::TestParamInfo<Removal>& removal) {
                            return std::string(removal.param.name);
                          });
+
+// The two requests meet: each node's goes on past its own checks while it shuts node 3 down, a
+// round trip to node 3, before it asks the other node.
+TEST_F(PartnerRemovalTest, TheSameRemovalAtTwoNodesAtOnceIsDoneAtBoth) {
+  std::string error;
+  std::unique_ptr<CLVSocket> at_1 = mirror_.Connect(1, &error), at_2 = mirror_.Connect(2, &error);
+  ASSERT_TRUE(at_1 && at_2) << error;
+  std::string reply_1;
+  std::thread removing_at_1([&] { reply_1 = MirrorNodes::LineOn(*at_1, RemovalOf(3)); });
+  const std::string reply_2 = MirrorNodes::LineOn(*at_2, RemovalOf(3));
+  removing_at_1.join();
+  EXPECT_NE(reply_1.find("RemovePartner=Completed"), std::string::npos) << reply_1 << NodeLogs(mirror_);
+  EXPECT_NE(reply_2.find("RemovePartner=Completed"), std::string::npos) << reply_2 << NodeLogs(mirror_);
+  ExpectTheRemainingPairOneMirror();
+}
 
 }  // namespace
 }  // namespace duplane::e2e
