@@ -7,9 +7,6 @@
 #include <atomic>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,12 +77,6 @@ class PendingWrite {
 
 std::vector<uint8_t> Write10(uint64_t block, uint16_t blocks) {
   return {0x2A, 0, 0, 0, 0, static_cast<uint8_t>(block), 0, 0, static_cast<uint8_t>(blocks), 0};
-}
-
-// What the image file holds.
-std::vector<uint8_t> StoredBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 uint64_t MarkedBlocks(CHAPartnerNode* partner) {

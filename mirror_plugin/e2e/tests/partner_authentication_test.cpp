@@ -524,7 +524,9 @@ TEST_P(LostLinkSecretTest, ANodeThatLostItsLinkSecretAgreesOnANewOneWithItsPartn
       ASSERT_LT(std::chrono::steady_clock::now(), admitted_by) << mirror_.LogTail(2);
       mirror_.Description(2);
     }
-    if (i < flood.sessions) ASSERT_TRUE(ask(impostors.back().get(), first_chosen));
+    if (i < flood.sessions) {
+      ASSERT_TRUE(ask(impostors.back().get(), first_chosen));
+    }
   }
   std::vector<std::thread> floods;
   const ThreadsJoinedOnExit joined{stop, floods};
@@ -741,7 +743,9 @@ TEST_F(PartnerAuthenticationTest, TwoNodesThatKeptDifferentSecretsAgreeOnANewOne
           AsNodeAt(3 - impostor.at, impostor.at, impostor.secret.empty() ? "" : name,
                    impostor.secret.empty() ? "" : LinkInitiatorSecret(impostor.secret, name));
       const std::string where = std::string(impostor.what) + " at node " + std::to_string(impostor.at);
-      if (!impostor.secret.empty()) EXPECT_FALSE(session) << where;
+      if (!impostor.secret.empty()) {
+        EXPECT_FALSE(session) << where;
+      }
       if (!session || impostor.offered) continue;
       std::vector<uint8_t> block(512, 0x5A);
       EXPECT_FALSE(WriteThrough(session.get(), 2048, block)) << where;

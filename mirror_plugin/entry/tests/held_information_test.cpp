@@ -38,7 +38,9 @@ class HeldInformationTest : public testing::HeaderBackedDeviceTest {
         std::unique_lock hold(Devices().lock());
         descriptor = Devices().UnlinkWhenUnused(listed_, hold);
       }
-      if (descriptor) EXPECT_EQ(descriptor->device->CloseDevice(descriptor.get(), 0), 0u);
+      if (descriptor) {
+        EXPECT_EQ(descriptor->device->CloseDevice(descriptor.get(), 0), 0u);
+      }
     }
     Devices().Clear();
     HeaderBackedDeviceTest::TearDown();
