@@ -427,8 +427,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   // Broadcasts to the partners, one after the other in list order under the partner list's
   // reader lock; a failed send goes to SolvePartnerCmdSendFailure (the deletion's is only
-  // logged). The synchronous mirrors without a valid synchronisation connection are passed
-  // over, and so is the partner of `priority` for the retransmission switch.
+  // logged). The synchronous mirrors out of step without a valid synchronisation connection
+  // are passed over (their restore takes the state over), and so is the partner of `priority`
+  // for the retransmission switch; a partner in step gets the command or is decided about.
   void SendReservationRequestToPartners(const char* p_pszTargetName, uint32_t p_dwSessionId,
                                         const char* p_pszInitiatorNameIsid,
                                         const ssc::LUMIVANE_SCSI_COMMAND* p_pSsc);

@@ -16,9 +16,13 @@
 namespace duplane {
 namespace {
 
-// Sends `send` to every synchronous mirror with a valid synchronisation connection but
-// `excluded_priority`'s; a failure is logged with `failure` (when given) and handed to the
-// failure decision.
+// Sends `send` to every synchronous mirror but `excluded_priority`'s; a failure is logged with
+// `failure` (when given) and handed to the failure decision. A partner out of step whose
+// synchronisation links are down is passed over: its restore takes the state over from its
+// synchroniser. One in step is sent to whatever its links' last probe said, and decided about
+// when the send fails: passed over while a link logged in again or its partner's link back was
+// down for a moment, it missed the change for good and the two nodes answered their clients
+// from different states.
 template <typename Send>
 void SendToSynchronousPartners(CHADevice& device, const char* method, const char* failure,
                                const uint32_t* excluded_priority, Send send) {
@@ -29,7 +33,10 @@ void SendToSynchronousPartners(CHADevice& device, const char* method, const char
     LV_ASSERT(partner != nullptr);  // *itrPartner
     if (partner == nullptr) continue;
     if (excluded_priority != nullptr && partner->GetPriority() == *excluded_priority) continue;
-    if (!partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) continue;
+    if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED &&
+        !partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+      continue;
+    }
     if (send(partner) == 0) continue;
     if (failure != nullptr) LogAlways(failure, method, partner->Name());
     device.SolvePartnerCmdSendFailure(partner);

@@ -3,6 +3,7 @@
 // neither stops the others nor goes unnoticed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,43 @@ TEST_F(PartnerBroadcastsTest, ReservationChangesReachOnlyConnectedSynchronousPar
       Logged("CHADevice::SendReservationRequestToPartners:  EXITing with failure, failed "
              "sending reservation request to '" +
              std::string(kPartnerTarget) + "' partner node!"));
+}
+
+// A partner in step whose links are not valid at the moment of a broadcast: one whose own link
+// back to this node is down (this node's link to it still carries commands, as while the
+// partner's link logs in again) gets the command; one that no link reaches is decided about.
+// Passed over, either missed the change while it went on serving as in step.
+TEST_F(PartnerBroadcastsTest, APartnerInStepIsSentEveryBroadcastOrDecidedAbout) {
+  struct Broadcast {
+    const char* what;
+    uint8_t code;
+    std::function<void(DispatchDevice&)> send;
+  };
+  const Broadcast broadcasts[] = {
+      {"reservation change", COMMAND_HA_RESERVATION_REQUEST,
+       [](DispatchDevice& d) { d.SendReservationRequestToPartners("iqn.t", 7, "iqn.c,i,0x1", Reserve6()); }},
+      {"compare-and-write lock", COMMAND_HA_DIST_CAW_CONTROL,
+       [](DispatchDevice& d) { d.SendCAWControlCommandToPartners(1, LockedBlockGuid{}, 8, 1); }},
+      {"retransmission switch", COMMAND_HA_RETRANSMISSION_CLIENT_TRAFFIC_ON_OFF_FOR_PARTNER,
+       [](DispatchDevice& d) { d.SendRetransmissionClientTrafficOnOffForPartnerToPartners(9, true); }},
+      {"last synchronous snapshot", COMMAND_HA_LAST_SYNCHRONOUS_SNAPSHOT_ID_NOTIFY,
+       [](DispatchDevice& d) { d.SendLastSynchronousSnapshotIdNotifyToPartners(0x77); }},
+  };
+  ScriptedPartner& one_way = StartPartner();
+  one_way.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({0}));
+  CHAPartnerNode* reached = device_.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, one_way.port());
+  ASSERT_TRUE(Eventually([&] { return reached->IsExistValidConnectionToPartner(HA_CHANNEL_TYPE_SYNC, false); }));
+  ASSERT_FALSE(reached->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC));
+  reached->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  CHAPartnerNode* unreached = device_.AddPartnerNode(3, SYNCH_MIRROR, "iqn.2026-12.local.lumivane:unlinked");
+  unreached->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  std::vector<uint32_t> decided;
+  for (const Broadcast& broadcast : broadcasts) {
+    broadcast.send(device_);
+    EXPECT_EQ(one_way.lun().ControlCount(broadcast.code), 1u) << broadcast.what;
+    decided.push_back(3);
+    EXPECT_EQ(device_.failures(), decided) << broadcast.what;
+  }
 }
 
 TEST_F(PartnerBroadcastsTest, EachBroadcastAddressesItsPartners) {
