@@ -419,8 +419,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder, PingReply* reply,
                                               uint32_t input_bitmap, uint32_t* output_bitmap);
   // Records the synchronisation status `partner` reports by a relayed ping, or marks it shut
-  // down when no path answers. The caller holds partner_lock as a reader.
-  void UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner);
+  // down when no path answers (unless `silence_counts_out` is false: the record stays as it
+  // is then). The caller holds partner_lock as a reader.
+  void UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner, bool silence_counts_out = true);
   // The bitmap of the priorities of the partners of `mask` (a priority of 32 or more has no bit
   // and is logged).
   uint32_t PartnerPriorityBitmap(uint32_t mask);

@@ -171,7 +171,12 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
                 "active!",
                 kSolve);
       shutdown = true;
-      UpdatePartnerSyncStatusWithRetransmission(partner);
+      // Out of the mirror itself, this node cannot have gone on without the partner: what the
+      // partner answers is recorded, but one that answers along no path keeps its place.
+      // Counted out here, a partner that was only stopped a while (a hung host, the node of the
+      // higher priority) heard on its return that this node counts it out and left as well,
+      // and with neither node in step no synchronisation brought the mirror back.
+      UpdatePartnerSyncStatusWithRetransmission(partner, false);
     }
   }
   if (current_node_shutdown != nullptr) *current_node_shutdown = shutdown;

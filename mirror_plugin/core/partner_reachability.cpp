@@ -131,7 +131,7 @@ void CHADevice::SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder
   if (output_bitmap != nullptr) *output_bitmap = collected;
 }
 
-void CHADevice::UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner) {
+void CHADevice::UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner, bool silence_counts_out) {
   const uint32_t bitmap = PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE);
   MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
   guard.enter_reader();
@@ -139,7 +139,7 @@ void CHADevice::UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partne
   SendHeartbeatPingCmdWithRetransmission(partner, &reply, bitmap, nullptr);
   if (reply.responded != 0) {
     partner->SetSyncStatus(reply.sync_status);
-  } else {
+  } else if (silence_counts_out) {
     partner->ShutdownNode();
   }
   guard.release_reader();

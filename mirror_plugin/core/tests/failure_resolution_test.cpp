@@ -286,6 +286,23 @@ TEST_F(FailureResolutionTest, APartnerAlreadyOutIsNotResolvedAgain) {
   }
 }
 
+// A node out of the mirror decides nothing about a partner that missed its command: it records
+// what the partner answers, and a partner that answers along no path keeps the place it had.
+// Counted out by a node that cannot have gone on without it, a partner only stopped a while
+// left the mirror on its return, and neither node was in step to bring it back.
+TEST_F(FailureResolutionTest, ANodeOutOfTheMirrorRecordsAPartnersAnswerAndCountsNoSilentOneOut) {
+  device_->set_is_node_active(false);
+  CHAPartnerNode* silent = Unreachable(1);
+  EXPECT_TRUE(Resolve(silent));
+  EXPECT_EQ(silent->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  ScriptedPartner& responder = StartPartner();
+  CHAPartnerNode* answering = Link(2, SYNCH_MIRROR, responder, true);
+  responder.lun().AnswerControl(COMMAND_HA_HB_PING,
+                                AnswerWords({1, 0, HA_SYNC_STATUS_NOT_SYNCHRONIZED, 0, 0, 0, 0}, 28));
+  EXPECT_TRUE(Resolve(answering));
+  EXPECT_EQ(answering->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+}
+
 TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority) {
   struct Case {
     const char* what;

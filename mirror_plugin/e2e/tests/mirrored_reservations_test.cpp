@@ -2,8 +2,11 @@
 // of one: the keys, the holder and the type read back the same through both nodes for every
 // type (the All Registrants types held by both registrants), and through the survivor after
 // node 1 is killed, where a registrant fences the gone holder off by PREEMPT;
-// node 1, started again, takes the survivor's state.
+// node 1, started again, takes the survivor's state; and a change through the node that loses
+// its stopped partner.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,6 +219,39 @@ TEST(MirroredReservationsTest, KeysHoldersAndTypesReadBackTheSameThroughEitherNo
   std::cout << "through node 1 started again: " << restarted << "\n";
   EXPECT_EQ(restarted, fenced);
   EXPECT_EQ(Write(a_again.get()), SCSI_STATUS_RESERVATION_CONFLICT) << "A is no registrant now";
+}
+
+// A registration through node 2 while node 1 is stopped (SIGSTOP, a hung host): node 2's
+// forward of it runs out or finds no valid link, node 2, of the lower priority, loses the
+// decision, and node 1 goes on when it continues: node 2 comes back in step by its
+// synchronisation and takes node 1's state. Both nodes then read back the same, and a
+// registration answered GOOD is in it. Node 2, out, counted the silent node 1 out as well,
+// node 1 left the mirror on hearing it, and neither node came in step again.
+TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeavesTheMirrorToThePartner) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(16, &error)) << error;
+  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+  IscsiContext b = ServingSession(mirror, 2, kClientB);
+  ASSERT_TRUE(b);
+
+  const pid_t stopped = mirror.nodes().node(1).process.pid();
+  ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+  const int registered = ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB);
+  ASSERT_EQ(kill(stopped, SIGCONT), 0);
+  b.reset();
+
+  ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
+  IscsiContext through_1 = ServingSession(mirror, 1, kClientA);
+  IscsiContext through_2 = ServingSession(mirror, 2, kClientC);
+  ASSERT_TRUE(through_1 && through_2) << NodeLogs(mirror);
+  const Readback one = ReadBack(through_1.get()), two = ReadBack(through_2.get());
+  std::cout << "registration answered " << registered << "; through node 1: " << one << "; through node 2: " << two
+            << "\n";
+  EXPECT_EQ(one, two);
+  // One not answered GOOD may hold or not: node 1 finds the forward in its socket on its return.
+  if (registered == SCSI_STATUS_GOOD) EXPECT_EQ(one.keys, std::vector<uint64_t>{kKeyB}) << NodeLogs(mirror);
 }
 
 }  // namespace
