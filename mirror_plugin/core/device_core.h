@@ -1128,6 +1128,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // check of a client command, and the table of handlers. Each is true (or 0) when the command
   // is finished.
   bool AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Ends a client's command as an inactive node ends it (ABORTED COMMAND, LUN NOT READY), the
+  // node's `state` logged.
+  void AnswerAsInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command, const char* state);
   // Whether a synchronous partner that this node counts in step has not said within the loss
   // detection time that it counts this node in step too (mirror_word.cpp): the node may have
   // been given up meanwhile, so it serves no client until the partners have answered; their

@@ -169,13 +169,16 @@ bool CHADevice::AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
       LogDetail("%s: Pass the %s command further...", kName, ScsiOpcodeName(command->m_Cdb[0]));
       return false;
     default:
-      LogAlways(
-          "%s: Client's request will be aborted: the node is %s "
-          "(ABORTED_COMMAND/LUN_NOT_READY).",
-          kName, word_overdue ? "waiting for its partners' word that it is in step" : "inactive");
-      SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
+      AnswerAsInactiveNode(command,
+                           word_overdue ? "waiting for its partners' word that it is in step" : "inactive");
       return true;
   }
+}
+
+void CHADevice::AnswerAsInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command, const char* state) {
+  LogAlways("%s: Client's request will be aborted: the node is %s (ABORTED_COMMAND/LUN_NOT_READY).",
+            "CHADevice::SscRequestTaskExecute", state);
+  SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
 }
 
 uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {

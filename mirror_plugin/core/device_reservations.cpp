@@ -46,9 +46,16 @@ bool CHADevice::CheckReservations(const ssc::SessionInfo& session,
       // The partners first, so that the change holds whichever node a client reaches.
       SendReservationRequestToPartners(target, session.sessId,
                                        TextOrEmpty(session.initiatorNameIsid), command);
-      LogDetail("%s: Ssc %p (CDB 0x%02X, %u bytes) goes to the local reservations.", kName,
-                static_cast<void*>(command), command->m_Cdb[0], command->m_DataTransferLength);
-      finished = reservation_engine_->processRequest(target, session.sessId, command);
+      // A node that lost the decision about a partner that missed the change takes that
+      // partner's state at its restore: applied and answered GOOD here, the change was gone.
+      if (!get_is_node_active()) {
+        AnswerAsInactiveNode(command, "inactive (it left the mirror while the change went to its partners)");
+        finished = true;
+      } else {
+        LogDetail("%s: Ssc %p (CDB 0x%02X, %u bytes) goes to the local reservations.", kName,
+                  static_cast<void*>(command), command->m_Cdb[0], command->m_DataTransferLength);
+        finished = reservation_engine_->processRequest(target, session.sessId, command);
+      }
     }
     if (section != nullptr) section->Leave(entry);
   } else {

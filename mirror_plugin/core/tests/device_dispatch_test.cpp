@@ -338,6 +338,30 @@ TEST_F(DeviceDispatchTest, ClientCommandsPassTheReservationsOfTheirSessions) {
   EXPECT_EQ(Dispatch(device_, &other, kRead10, {}, 512).scsi_status, 0x00);
 }
 
+// A reservation change that a partner in step missed, and whose decision this node lost, is
+// not applied here nor answered GOOD: the node takes that partner's state at its restore, so
+// the change would be gone while its client counted on it.
+TEST_F(DeviceDispatchTest, AReservationChangeIsNotAnsweredGoodByANodeThatLostThePartnerThatMissedIt) {
+  device_.set_is_node_active(true);
+  device_.set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  TestSession holder(kClient, "", 11), other("iqn.2026-12.local.lumivane:other", "", 12);
+  ASSERT_EQ(device_.RegisterSession(holder.entry()), 0u);
+  ASSERT_EQ(device_.RegisterSession(other.entry()), 0u);
+  const std::vector<uint8_t> test_unit_ready = {0x00, 0, 0, 0, 0, 0};
+  for (TestSession* session : {&holder, &other}) Dispatch(device_, session, test_unit_ready);  // the attention
+  // Node majority without a reachable partner: this node leaves.
+  device_.SetRole(0, HA_FAILOVER_NODE_MAJORITY);
+  device_.resolve_failures = true;
+  device_.AddPartnerNode(4, SYNCH_MIRROR, "iqn.2026-12.local.lumivane:node-d")->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  const Completed reserved = Dispatch(device_, &holder, {0x16, 0, 0, 0, 0, 0});  // RESERVE(6)
+  EXPECT_EQ(reserved.scsi_status, 0x02);
+  EXPECT_EQ(reserved.key, ssc::kSenseAbortedCommand);
+  EXPECT_EQ(reserved.asc, 0x04);
+  EXPECT_FALSE(device_.get_is_node_active());
+  device_.set_is_node_active(true);
+  EXPECT_EQ(Dispatch(device_, &other, kRead10, {}, 512).scsi_status, 0x00) << "the reservation was not taken";
+}
+
 TEST_F(DeviceDispatchTest, CompletionStatusesFollowTheScsiStatus) {
   struct Case {
     uint8_t scsi_status, request_status;
