@@ -9,10 +9,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
@@ -252,6 +254,46 @@ TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeav
   EXPECT_EQ(one, two);
   // One not answered GOOD may hold or not: node 1 finds the forward in its socket on its return.
   if (registered == SCSI_STATUS_GOOD) EXPECT_EQ(one.keys, std::vector<uint64_t>{kKeyB}) << NodeLogs(mirror);
+}
+
+
+// Registrations through node 1 one after another while node 2 is killed (-9) and started again,
+// comes back by its synchronisation and takes node 1's state at its restore: once the two are in
+// step, both read back the same, the key of the last registration answered GOOD. A change
+// forwarded while node 2 had taken the state over but was not active yet was dropped there.
+TEST(MirroredReservationsTest, ChangesWhileAPartnerIsKilledAndComesBackReadBackTheSameThroughBoth) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(16, &error)) << error;
+  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+  IscsiContext a = ServingSession(mirror, 1, kClientA);
+  ASSERT_TRUE(a);
+  // The registrations on a thread of their own: a node started again belongs to the thread that
+  // starts it (it ends with that thread).
+  std::atomic<bool> back{false};
+  uint64_t key = kKeyA, last_good = 0;
+  std::thread registering([&] {
+    while (!back) {
+      ++key;
+      if (ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, key) == SCSI_STATUS_GOOD) {
+        last_good = key;
+      }
+    }
+  });
+  mirror.nodes().Kill(2);
+  const bool in_step = mirror.Restart(2, &error) && mirror.WaitInStep(std::chrono::seconds(120), &error) &&
+                       mirror.WaitServing(std::chrono::seconds(60), &error);
+  back = true;
+  registering.join();
+  ASSERT_TRUE(in_step) << error << NodeLogs(mirror);
+  IscsiContext through_2 = ServingSession(mirror, 2, kClientB);
+  ASSERT_TRUE(through_2) << NodeLogs(mirror);
+  const Readback one = ReadBack(a.get()), two = ReadBack(through_2.get());
+  std::cout << (key - kKeyA) << " registrations, the last GOOD " << std::hex << last_good << std::dec
+            << "; through node 1: " << one << "; through node 2: " << two << "\n";
+  EXPECT_EQ(one, two) << NodeLogs(mirror);
+  EXPECT_EQ(one.keys, std::vector<uint64_t>{last_good});
 }
 
 }  // namespace
