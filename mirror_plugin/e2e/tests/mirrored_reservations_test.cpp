@@ -128,12 +128,18 @@ int Write(iscsi_context* session) {
   return status;
 }
 
-TEST(MirroredReservationsTest, KeysHoldersAndTypesReadBackTheSameThroughEitherNodeAndTheSurvivor) {
-  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+// The two nodes of `mirror` started and made one mirror of 16 MiB, in step.
+void StartInStep(MirrorNodes& mirror) {
   std::string error;
   ASSERT_TRUE(mirror.Start(&error)) << error;
   ASSERT_TRUE(mirror.Create(16, &error)) << error;
   ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
+}
+
+TEST(MirroredReservationsTest, KeysHoldersAndTypesReadBackTheSameThroughEitherNodeAndTheSurvivor) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  std::string error;
   IscsiContext a = ServingSession(mirror, 1, kClientA);
   IscsiContext b = ServingSession(mirror, 2, kClientB);
   IscsiContext c = ServingSession(mirror, 2, kClientC);
@@ -231,10 +237,8 @@ TEST(MirroredReservationsTest, KeysHoldersAndTypesReadBackTheSameThroughEitherNo
 // node 1 left the mirror on hearing it, and neither node came in step again.
 TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeavesTheMirrorToThePartner) {
   MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
   std::string error;
-  ASSERT_TRUE(mirror.Start(&error)) << error;
-  ASSERT_TRUE(mirror.Create(16, &error)) << error;
-  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
   IscsiContext b = ServingSession(mirror, 2, kClientB);
   ASSERT_TRUE(b);
 
@@ -253,20 +257,20 @@ TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeav
             << "\n";
   EXPECT_EQ(one, two);
   // One not answered GOOD may hold or not: node 1 finds the forward in its socket on its return.
-  if (registered == SCSI_STATUS_GOOD) EXPECT_EQ(one.keys, std::vector<uint64_t>{kKeyB}) << NodeLogs(mirror);
+  if (registered == SCSI_STATUS_GOOD) {
+    EXPECT_EQ(one.keys, std::vector<uint64_t>{kKeyB}) << NodeLogs(mirror);
+  }
 }
 
 
-// Registrations through node 1 one after another while node 2 is killed (-9) and started again,
-// comes back by its synchronisation and takes node 1's state at its restore: once the two are in
-// step, both read back the same, the key of the last registration answered GOOD. A change
-// forwarded while node 2 had taken the state over but was not active yet was dropped there.
+// Registrations through node 1 one after another while node 2 is killed (-9), started again and
+// brought back by its synchronisation, taking node 1's state at its restore while the
+// registrations go on: once node 2 serves, both nodes read back the same, the key of the last
+// registration answered GOOD.
 TEST(MirroredReservationsTest, ChangesWhileAPartnerIsKilledAndComesBackReadBackTheSameThroughBoth) {
   MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
   std::string error;
-  ASSERT_TRUE(mirror.Start(&error)) << error;
-  ASSERT_TRUE(mirror.Create(16, &error)) << error;
-  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error)) << error;
   IscsiContext a = ServingSession(mirror, 1, kClientA);
   ASSERT_TRUE(a);
   // The registrations on a thread of their own: a node started again belongs to the thread that
