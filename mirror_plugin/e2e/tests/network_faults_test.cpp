@@ -178,7 +178,9 @@ TEST_F(MirrorFaultTest, AnUnmapAPartnerMissedIsAnsweredOnlyOnceThePartnerIsDecid
   const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), kProbeBlock, kProbeBytes);
   EXPECT_TRUE(ImageBytes(mirror_->ImagePath(2), kProbeBlock, kProbeBytes) == first)
       << "the nodes hold different data where the UNMAP went" << Output();
-  if (unmapped) EXPECT_TRUE(first == zeros) << "an acknowledged UNMAP is lost" << Output();
+  if (unmapped) {
+    EXPECT_TRUE(first == zeros) << "an acknowledged UNMAP is lost" << Output();
+  }
 }
 
 // Three nodes, node 2's synchronisation links to the partners a row names cut (the heartbeat
