@@ -50,6 +50,7 @@ class AgreementKillTest : public ::testing::TestWithParam<AgreementKill> {
     std::string error;
     ASSERT_TRUE(StartForAJoiningNode(mirror_, kAgreementKillImageMib, kAgreementKillLimit, &error)) << error;
   }
+  void TearDown() override { KeepWholeNodeLogsOfAFailure(mirror_); }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
   static std::string Took(size_t beginner) {
     return "took a secret of its links agreed with its partner " + MirrorNodes::TargetOf(beginner);

@@ -3,6 +3,9 @@
 #include "mirror_plugin/e2e/tests/node_link_secret.h"
 #include "mirror_plugin/link/link_credentials.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -163,6 +166,14 @@ void KeepWholeNodeLogs(MirrorNodes& mirror, const std::string& label) {
     std::filesystem::copy_file(mirror.nodes().node(n).data_folder + "/logs/service.log", target,
                                std::filesystem::copy_options::overwrite_existing, failed);
   }
+}
+
+void KeepWholeNodeLogsOfAFailure(MirrorNodes& mirror) {
+  if (!::testing::Test::HasFailure()) return;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string label = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid());
+  std::replace(label.begin(), label.end(), '/', '_');
+  KeepWholeNodeLogs(mirror, label);
 }
 
 bool StartForAJoiningNode(MirrorNodes& mirror, uint64_t size_mib, std::chrono::seconds limit, std::string* error,

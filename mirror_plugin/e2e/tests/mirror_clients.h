@@ -93,6 +93,9 @@ std::string NodeLogs(test_support::MirrorNodes& mirror);
 // `label`.node<N>.log, for a run whose failure its logs' tail does not explain (repeated runs of a
 // rare failure); nothing when the variable is unset or empty.
 void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& label);
+// KeepWholeNodeLogs for the test that runs now when it has failed, labelled with its name and the
+// run's process.
+void KeepWholeNodeLogsOfAFailure(test_support::MirrorNodes& mirror);
 
 // Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
 // node 3 left to join later. The sessions of a partner's name alone from before an agreement keep

@@ -4,8 +4,6 @@
 // The same under kill -9 of a node, which then rejoins by itself: no acknowledged write lost.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -27,18 +25,6 @@ constexpr std::chrono::seconds kOverlapStepLimit{120};
 
 class OverlappingWritesFixture {
  protected:
-  // A failed run's whole logs, named after the test and the run's process, for when their
-  // tails do not explain it.
-  void KeepLogsOfAFailure() {
-    if (!mirror_ || !::testing::Test::HasFailure()) return;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string label = std::string(test->test_suite_name()) + "." + test->name() + "." +
-                        std::to_string(::getpid());
-    for (char& c : label) {
-      if (c == '/') c = '_';
-    }
-    KeepWholeNodeLogs(*mirror_, label);
-  }
   void StartMirror(size_t nodes) {
     mirror_ = std::make_unique<MirrorNodes>(nodes, MirrorNodes::FaultTimes::kShort);
     std::string error;
@@ -82,7 +68,9 @@ class OverlappingWritesTest : public OverlappingWritesFixture,
                               public ::testing::TestWithParam<OverlapRun> {
  protected:
   void SetUp() override { StartMirror(GetParam().nodes); }
-  void TearDown() override { KeepLogsOfAFailure(); }
+  void TearDown() override {
+    if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
+  }
 };
 
 TEST_P(OverlappingWritesTest, TheImagesAgreeByteForByteAndEveryPortalReadsThem) {
@@ -120,7 +108,9 @@ class OverlappingWritesKillTest : public OverlappingWritesFixture,
                                   public ::testing::TestWithParam<KillRun> {
  protected:
   void SetUp() override { StartMirror(GetParam().nodes); }
-  void TearDown() override { KeepLogsOfAFailure(); }
+  void TearDown() override {
+    if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
+  }
 };
 
 TEST_P(OverlappingWritesKillTest, NoAcknowledgedWriteIsLostAndTheImagesAgreeAfterTheRejoin) {
