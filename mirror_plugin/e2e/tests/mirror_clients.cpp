@@ -171,7 +171,10 @@ void KeepWholeNodeLogs(MirrorNodes& mirror, const std::string& label) {
 void KeepWholeNodeLogsOfAFailure(MirrorNodes& mirror) {
   if (!::testing::Test::HasFailure()) return;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string label = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid());
+  // A repeated run's failures each keep their own.
+  static int kept = 0;
+  std::string label = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid()) +
+                      "." + std::to_string(++kept);
   std::replace(label.begin(), label.end(), '/', '_');
   KeepWholeNodeLogs(mirror, label);
 }

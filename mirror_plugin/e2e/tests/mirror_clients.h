@@ -93,8 +93,8 @@ std::string NodeLogs(test_support::MirrorNodes& mirror);
 // `label`.node<N>.log, for a run whose failure its logs' tail does not explain (repeated runs of a
 // rare failure); nothing when the variable is unset or empty.
 void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& label);
-// KeepWholeNodeLogs for the test that runs now when it has failed, labelled with its name and the
-// run's process.
+// KeepWholeNodeLogs for the test that runs now when it has failed, labelled with its name, the
+// run's process and the number of the failure in it.
 void KeepWholeNodeLogsOfAFailure(test_support::MirrorNodes& mirror);
 
 // Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
