@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/header/header_document.h"
@@ -43,6 +44,27 @@ bool PartnerCanWin(const AutoRestoreFacts& facts, const AutoRestorePartner& part
 }
 
 uint32_t Bit(uint32_t status) { return status == kHeaderStatusSync ? 1 : 0; }
+
+// A node out of step asks only partners it holds as synchronized for its synchronisation, and a
+// partner it gave up before it went out itself holds the copy and waits to be asked: nothing
+// would ever change. Such a partner that reports itself in step, in its header and live, is
+// taken at its word, so that the next cycle asks it.
+void TakeWordOfPartnerInStep(CHAPartnerNode* partner) {
+  if (partner->GetNodeType() != SYNCH_MIRROR ||
+      partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
+    return;
+  }
+  SyncStatusRecord live;
+  if (partner->SendPartnerSynchronizationStatusAndProgressRequestCommand(&live) !=
+          os::kErrorSuccess ||
+      live.status != HA_SYNC_STATUS_SYNCHRONIZED) {
+    return;
+  }
+  LogAlways("%s: The partner '%s' holds the valid copy but was held not synchronized here; it "
+            "is taken as synchronized so that it synchronizes this node.",
+            kAutoRestore, partner->Name());
+  partner->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+}
 
 }  // namespace
 
@@ -135,7 +157,8 @@ void CHADevice::AutoRestore_i() {
     return os::ThreadError() == os::kErrorNotFound ? WriteBackCache::kAbsent
                                                    : WriteBackCache::kUnknown;
   };
-  facts.ask = [this](size_t index, PartnerStatuses* answer) {
+  std::vector<bool> in_step(m_PartnerNodes.size(), false);
+  facts.ask = [this, &in_step](size_t index, PartnerStatuses* answer) {
     SyncStatusesReply reply;
     if (m_PartnerNodes[index]->SendPartnerSynchronizationStatusesRequest(&reply) !=
         os::kErrorSuccess) {
@@ -146,12 +169,18 @@ void CHADevice::AutoRestore_i() {
     *answer = {reply.own_status == 1 ? kHeaderStatusSync : kHeaderStatusNotSync,
                reply.status_of_requester == 1 ? kHeaderStatusSync : kHeaderStatusNotSync,
                reply.correct_shutdown != 0};
+    in_step[index] = answer->own == kHeaderStatusSync;
     return true;
   };
   if (DecideAutoRestore(facts)) {
     LogAlways("%s: The current node '%s' holds the valid copy and restores itself.", kAutoRestore,
               TargetName().c_str());
     RestoreCurrentNode(nullptr);
+    return;
+  }
+  if (ServesClients()) return;
+  for (size_t i = 0; i < m_PartnerNodes.size(); ++i) {
+    if (in_step[i]) TakeWordOfPartnerInStep(m_PartnerNodes[i]);
   }
 }
 

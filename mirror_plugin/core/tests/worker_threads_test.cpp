@@ -124,6 +124,55 @@ TEST_F(WorkerThreadsTest, TheSnapshotTypeHasNoFallback) {
   EXPECT_TRUE(RequestedTypes(lun(0)).empty());
 }
 
+// A node out of step that gave its partner up before it went out itself holds it not
+// synchronized and so never asks it; the partner, which holds the copy, waits to be asked. The
+// restore's answer breaks that only for a partner that reports itself in step, in its header
+// and live.
+TEST_F(WorkerThreadsTest, AGivenUpPartnerInStepIsAskedForTheSynchronisationOfANodeOutOfStep) {
+  struct Case {
+    const char* what;
+    uint32_t header_own;
+    uint32_t live;
+    bool serving;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"in step in its header and live", 1, HA_SYNC_STATUS_SYNCHRONIZED, false, true},
+      {"in step in its header, synchronizing live", 1, HA_SYNC_STATUS_SYNCHRONIZING, false, false},
+      {"in step in its header, out live", 1, HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, false},
+      {"out in its header, in step live", 0, HA_SYNC_STATUS_SYNCHRONIZED, false, false},
+      // A node that serves went on without the partner: the partner misses its writes.
+      {"this node serving", 1, HA_SYNC_STATUS_SYNCHRONIZED, true, false},
+  };
+  CSyncScheduler::Instance().EnablePermit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& linked : partners_) linked->lun().ReleaseHeld();
+    device_.reset();
+    partners_.clear();
+    Make(SYNCH_MIRROR);
+    ASSERT_EQ(device_->storage().UpdateFeaturesInfo(), 0u);
+    device_->set_is_node_correct_shutdown(true);
+    device_->set_is_node_active(c.serving);
+    device_->set_sync_status(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    CHAPartnerNode* partner = Link(2);
+    partner->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    // The partner holds this node out and, as its header or live view has it, itself in step.
+    lun(0).AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUSES_REQUEST,
+                         AnswerWords({0, c.header_own, 0}, 12));
+    lun(0).AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                         AnswerWords({c.live, 0, 1, 0, 0}, 20));
+    lun(0).AnswerControl(COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE, AnswerWords({1}, 4));
+    lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                         AnswerWords({HA_SYNC_STATUS_SYNCHRONIZING, 0, 1, 0, 0}, 20));
+    device_->AutoSyncCycle();
+    device_->AutoSyncCycle();
+    EXPECT_EQ(!RequestedTypes(lun(0)).empty(), c.asked);
+    EXPECT_EQ(partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED, c.asked);
+    CSyncScheduler::Instance().ResetSyncPermit(device_.get());
+  }
+}
+
 // The permit barrier waits for the running automatic synchronisations: one that stopped counts
 // no more, so that it cannot hold the others back.
 TEST_F(WorkerThreadsTest, AStoppedAutomaticSynchronisationNoLongerCountsAmongTheRunning) {
