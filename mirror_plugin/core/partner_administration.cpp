@@ -100,10 +100,10 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
   std::vector<Lv_Partner_Info> descriptions = given;
   // Sent to out of the lock, as a removal's partners are (CHADevice::RemovePartner).
   HeldPartners held;
+  const std::vector<CHAPartnerNode*>& partners = held.partners();
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     for (CHAPartnerNode* partner : m_PartnerNodes) held.Add(partner);
-    const std::vector<CHAPartnerNode*>& partners = held.partners();
     if (descriptions.empty() || descriptions.size() - 1 != partners.size()) {
       LogAlways("%s: unable to process command. Invalid parameters passed.", kName);
       return os::kErrorInvalidParameter;
@@ -126,7 +126,6 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
     const uint32_t primary = PrimaryMirror();
     for (Lv_Partner_Info& description : descriptions) description.replicator = primary;
   }
-  const std::vector<CHAPartnerNode*>& partners = held.partners();
   uint32_t result = os::kErrorSuccess;
   size_t accepted = 0;
   for (; accepted < partners.size(); ++accepted) {
@@ -285,8 +284,9 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   // A name that is no partner is one removed already: the same request may come twice when its
   // first answer was lost on one channel and it was sent again on the other.
   for (const std::string& name : names) {
-    if (PartnerNamed(name) != nullptr) {
+    if (CHAPartnerNode* partner = PartnerNamed(name); partner != nullptr) {
       present.push_back(name);
+      removed.push_back(partner);
     } else if (absent++ == 0) {
       first_absent = &name;
     }
@@ -307,11 +307,8 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
     partner_lock.leave_writer();
     return written;
   }
-  for (const std::string& name : present) {
-    const auto found = std::find_if(m_PartnerNodes.begin(), m_PartnerNodes.end(),
-                                    [&](CHAPartnerNode* partner) { return partner->Name() == name; });
-    removed.push_back(*found);
-    m_PartnerNodes.erase(found);
+  for (CHAPartnerNode* partner : removed) {
+    m_PartnerNodes.erase(std::find(m_PartnerNodes.begin(), m_PartnerNodes.end(), partner));
   }
   partner_lock.leave_writer();
   // Once for all of them, while every removed partner is still alive.

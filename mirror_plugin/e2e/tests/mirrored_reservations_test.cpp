@@ -262,7 +262,6 @@ TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeav
   }
 }
 
-
 // Registrations through node 1 one after another while node 2 is killed (-9), started again and
 // brought back by its synchronisation, taking node 1's state at its restore while the
 // registrations go on: once node 2 serves, both nodes read back the same, the key of the last
