@@ -380,8 +380,8 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       }
       uint8_t status = 0xFF;
       const uint64_t probe_started = os::MonotonicMilliseconds();
-      const bool ready = SendIsDeviceReadyCommand(&status) == os::kErrorSuccess &&
-                         status == kScsiStatusGood;
+      const uint32_t probed = SendIsDeviceReadyCommand(&status);
+      const bool ready = probed == os::kErrorSuccess && status == kScsiStatusGood;
       // New credentials: a link that answers logs in again with them at once, its requests held
       // for that moment; requests still in flight put it off to the next probe. A link that
       // does not answer logs in anew at once: the initiator's own recovery of its session logs
@@ -448,6 +448,11 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
           const uint64_t took = os::MonotonicMilliseconds() - probe_started;
           not_ready += std::max<uint32_t>(1, static_cast<uint32_t>(took / kProbeMilliseconds));
         }
+        // The transport's session is gone, or down for a whole command time-out: its own
+        // recovery logs in with the credentials of the last login, which the partner's target may
+        // take no longer (a pair secret the partner gave up ends the sessions that proved it), and
+        // would go on refused. This channel's own login, at once, turns to its other credentials.
+        if (probed == os::kErrorDeviceNotConnected) not_ready = kNotReadyProbeLimit;
       }
       if (StopWithin(kProbeMilliseconds)) break;
     }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -468,6 +469,38 @@ TEST_F(PartnerChannelTest, OtherCredentialsReplacedWhileInUseAreNotTakenForItsOw
   ASSERT_TRUE(Drive([&] { return channel->RefusedEveryCredential() || node_.Logins().size() > 1; }));
   EXPECT_EQ(node_.Logins().size(), 1u) << "logged in again with the credentials replaced";
   EXPECT_TRUE(channel->RefusedEveryCredential());
+}
+
+// The partner's target ends the session and from then on refuses the credentials it proved (a
+// pair secret the partner gave up): the transport's own recovery of the session goes on with
+// them, refused. The channel logs in anew at the first probe that finds the session gone and
+// turns to its other credentials, where counting out its failed probes kept the link down for
+// half a minute.
+TEST_F(PartnerChannelTest, ASessionItsPartnerEndedAndRefusesIsLoggedInAnewAtOnce) {
+  auto secured = std::make_unique<testing::ScriptedPartner>();
+  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(*secured));
+  const uint16_t port = secured->port();
+  const CHAPAuthParams own = Chap(kChapOneWay);
+  CHAPAuthParams other = Chap(kChapOneWay);
+  Put(other.szChapPassword, "the-new-secret-7");
+  CHAPartnerISCSIChannel* channel = Add(port, 0, "", own);
+  ASSERT_NE(channel, nullptr);
+  channel->SetAlternativeCHAPAuthParams(&other);
+  ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
+  ASSERT_EQ(node_.Logins()[0].argument, 0u) << "logged in with its own credentials";
+
+  secured.reset();
+  testing::ScriptedPartner refusing;
+  refusing.RequireChap(kChapUser, "the-new-secret-7");
+  refusing.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  std::string error;
+  ASSERT_TRUE(refusing.Start(&error, "127.0.0.1", port)) << error;
+  const uint64_t ended_at = os::MonotonicMilliseconds();
+  ASSERT_TRUE(Drive([&] { return node_.Logins().size() > 1; }));
+  EXPECT_EQ(node_.Logins().back().argument, 1u) << "logged in with the other credentials";
+  // A few probes and the retry pause of the refused login, well within what counting out the
+  // failed probes takes.
+  EXPECT_LT(node_.LoginTimes().back() - ended_at, kNotReadyProbeLimit * kProbeMilliseconds);
 }
 
 TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {
