@@ -218,7 +218,11 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   const PartnerControlCdb control = *DecodePartnerControlCdb(p_pSsc->m_Cdb);
   if (who == SessionKind::kUnprovenPartner && !IsAgreementCommand(control.code)) {
     LogRefusedSender(kName, who, sender);
-    SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+    // Not now rather than never: the partner, whose links agree on their secret with this node
+    // at this moment, sends the command again shortly (a node that ends its synchronisation
+    // while it agrees with another partner tells that partner so), where a plain refusal had it
+    // count this node out of the mirror for good. Whoever it is gets nothing done meanwhile.
+    SscPort_BuildErrorSense(p_pSsc, kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
     return;
   }
   UnprovenRequestGate::Pass unproven_pass;

@@ -33,10 +33,12 @@ constexpr char kSyncSendFailed[] =
     "%s: EXITing with failure, SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC) failed, error "
     "code %d, scsi status = %u!";
 
-// How often, and how far apart, a request of the agreement on a link secret goes again over one
-// kind of channel while the partner answers that the room for such requests is taken for the
-// moment: sessions under this node's name that are not this node may hold it (anyone may log in
-// by that name while the two hold no secret), each only as long as one check of an offer takes.
+// How often, and how far apart, a request goes again over one kind of channel while the partner
+// answers that it cannot take it for the moment: the room for requests of the agreement on a
+// link secret is taken (sessions under this node's name that are not this node may hold it,
+// anyone may log in by that name while the two hold no secret, each only as long as one check of
+// an offer takes), or the two are agreeing on their secret, before which the partner takes
+// nothing else of this node.
 constexpr uint32_t kAgreementBusySends = 20;
 constexpr uint32_t kAgreementBusyPauseMilliseconds = 150;
 
@@ -79,8 +81,7 @@ CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t
                                               const char* name) {
   const auto once = [&](uint32_t type) {
     Exchange exchange = SendOn(type, code, version, parameter, buffer, length, to_partner);
-    for (uint32_t sent = 1; sent < kAgreementBusySends && code == COMMAND_HA_LINK_SECRET &&
-                            AnsweredBusy(exchange.transport, exchange.status, exchange.sense);
+    for (uint32_t sent = 1; sent < kAgreementBusySends && AnsweredBusy(exchange.transport, exchange.status, exchange.sense);
          ++sent) {
       os::Sleep(kAgreementBusyPauseMilliseconds);
       exchange = SendOn(type, code, version, parameter, buffer, length, to_partner);

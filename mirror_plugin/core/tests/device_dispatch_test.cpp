@@ -10,6 +10,9 @@
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/link/link_credentials.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "platform/os/clock.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/wire/vss/vss_command.h"
@@ -149,6 +152,15 @@ TEST_F(DeviceDispatchTest, ASessionOfAPartnerThatMustProveItsLinkReadsAndWritesN
   }
   EXPECT_EQ(device_.write_blocker().in_flight(), 0);
   EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0x77)) << "the client's data";
+  // A partner command other than the agreement's is answered "not now": the partner, agreeing
+  // with this node at the moment, sends it again shortly instead of counting this node out.
+  std::vector<uint8_t> restore_notify(kPartnerCdbLength, 0);
+  EncodePartnerControlCdb({COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 1, 0}, restore_notify.data());
+  const Completed notified = Dispatch(device_, &unproven, restore_notify);
+  EXPECT_EQ(notified.scsi_status, 0x02);
+  EXPECT_EQ(notified.key, kAgreementBusySense.key);
+  EXPECT_EQ(notified.asc, kAgreementBusySense.asc);
+  EXPECT_EQ(notified.ascq, kAgreementBusySense.ascq);
 
   device_.PartnerNamed(kAdded)->SetLinkSecretHeld(true);
   EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner) << "within the grace";

@@ -513,6 +513,31 @@ TEST_F(PartnerNodeTest, AnAgreementRequestThePartnerHasNoRoomForGoesAgainShortly
   }
 }
 
+// A partner whose links agree on their secret with this node at the moment takes none of its
+// other commands yet and says "not now" the same way: a node that ends its synchronisation then
+// tells the partner so a moment later, where a refusal had it count the partner out for good.
+TEST_F(PartnerNodeTest, ACommandThePartnerTakesOnlyOnceTheTwoAgreedGoesAgainShortly) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  const ScriptedAnswer not_now =
+      CheckCondition(kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
+  partner_.lun().ScriptControl(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, {not_now, not_now, Good()});
+  os::Event done{os::EventReset::kManual, false};
+  std::future<uint32_t> sent = std::async(std::launch::async, [&] {
+    const uint32_t result = node_->SendRestoreNotifyCommand();
+    done.Set();
+    return result;
+  });
+  for (size_t pause = 0; pause < 2; ++pause) {
+    ASSERT_TRUE(clock_.AwaitSleepersUnless(1, done)) << "it ended before pause " << pause + 1;
+    const size_t arrived = partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY);
+    clock_.Advance(150);
+    ASSERT_TRUE(Eventually([&] { return partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY) > arrived; }));
+  }
+  EXPECT_EQ(sent.get(), 0u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 3u);
+}
+
 TEST_F(PartnerNodeTest, TheSnapshotListGrowsAtMostThreeTimesAndIsRead) {
   Connect();
   node_->SetPartnerNodeVersion(135);
