@@ -48,9 +48,23 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressReque
   if (size == 0) return kPartnerResultVersionNotSupported;
   if (receiver::Length(*command) != size) return kPartnerResultBadLength;
   PutSyncStatus(receiver::Data(*command), version,
-                {requester->GetSyncStatus(), requester->GetSyncPercent(), requester->GetSyncType(),
-                 requester->GetSyncElapsedTimeInSec(), requester->GetSyncEstimatedTimeInSec()});
+                {SynchronizerViewOf(requester), requester->GetSyncPercent(),
+                 requester->GetSyncType(), requester->GetSyncElapsedTimeInSec(),
+                 requester->GetSyncEstimatedTimeInSec()});
   return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::SynchronizerViewOf(CHAPartnerNode* partner) {
+  const uint32_t status = partner->GetSyncStatus();
+  // A partner asks this node, its synchronizer, how far its synchronisation has come. A node
+  // started again after a kill runs none towards it, yet may hold the partner's own word
+  // "synchronizing" (taken when their link came up): echoed back, that word kept the partner
+  // waiting for a copy nobody made, and made every node refuse to synchronize it.
+  if (status == HA_SYNC_STATUS_SYNCHRONIZING && !partner->IsSynchronizationRunning() &&
+      !IsClearSyncRunning()) {
+    return HA_SYNC_STATUS_NOT_SYNCHRONIZED;
+  }
+  return status;
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(

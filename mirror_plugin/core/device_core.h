@@ -1237,6 +1237,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The synchronisation's state (synchronization_state_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_SynchronizationStatusAndProgressRequest(
       ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The partner's status as its synchronizer answers it: synchronizing only while this node
+  // synchronizes or clears it.
+  uint32_t SynchronizerViewOf(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(
       ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusesRequest(

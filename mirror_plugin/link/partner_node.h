@@ -230,6 +230,9 @@ class CHAPartnerNode final : public HANotificationSink {
   bool SyncStopRequested();
   // Whether the caller runs on this node's synchronisation thread (a step of its run).
   bool IsOnSynchronizationThread() const;
+  // Whether this node's synchronisation thread of the partner runs (its run sets the partner's
+  // status at its end, before the thread ends).
+  bool IsSynchronizationRunning() const;
   // The exit code of the last synchronisation thread: 259 while it runs; 0 before any.
   uint32_t LastSynchronizationResult() const;
   // A copy of the synchronisation context as the last run left it.

@@ -696,6 +696,36 @@ TEST_F(PartnerDispatch, LateReceiversCheckSenderLengthAndVersionInTheirOrder) {
   }
 }
 
+// A partner asks this node, its synchronizer, how far its synchronisation has come: the answer
+// says synchronizing only while this node runs a synchronisation towards it. Started again after
+// a kill, the node runs none, yet may hold the partner's own word "synchronizing", taken when
+// their link came up: echoed back, that word kept the partner waiting for good for a copy nobody
+// made. What the node holds of the partner stays as it was.
+TEST_F(PartnerDispatch, TheSynchronizerAnswersSynchronizingOnlyWhileItSynchronizesTheAsker) {
+  struct Case {
+    uint32_t held, answered;
+  };
+  const Case cases[] = {
+      {HA_SYNC_STATUS_SYNCHRONIZED, HA_SYNC_STATUS_SYNCHRONIZED},
+      {HA_SYNC_STATUS_NOT_SYNCHRONIZED, HA_SYNC_STATUS_NOT_SYNCHRONIZED},
+      {HA_SYNC_STATUS_SYNCHRONIZING, HA_SYNC_STATUS_NOT_SYNCHRONIZED},
+  };
+  PartnerDevice device;
+  SessionList session(kPartner, "");
+  for (const Case& c : cases) {
+    device.partner()->SetSyncStatus(c.held);
+    for (const uint16_t version : {1, 2}) {
+      const uint32_t size = version == 1 ? kSyncStatusRecordSizeV1 : kSyncStatusRecordSizeV2;
+      Control request(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, version, size);
+      request.record.m_SessionInfo = &session.bytes;
+      ASSERT_EQ(device.Receive(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, &request.record), 0u);
+      EXPECT_EQ(DecodeSyncStatusRecord(version, request.data.data()).status, c.answered)
+          << "held " << c.held << ", version " << version;
+    }
+    EXPECT_EQ(device.partner()->GetSyncStatus(), c.held);
+  }
+}
+
 // A partner's notice that a third node missed a write takes that node out of step here, and marks
 // the range for it; a notice of no range (the partner gave the node up without a write) only
 // takes it out.

@@ -213,6 +213,8 @@ bool CHAPartnerNode::IsOnSynchronizationThread() const {
   return sync_thread_.IsRunning() && os::CurrentThreadId() == sync_thread_.Id();
 }
 
+bool CHAPartnerNode::IsSynchronizationRunning() const { return sync_thread_.IsRunning(); }
+
 uint32_t CHAPartnerNode::LastSynchronizationResult() const {
   return sync_thread_.ExitCode().value_or(os::kErrorSuccess);
 }
