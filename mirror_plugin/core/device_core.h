@@ -595,6 +595,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // device opens and at each cycle of the automatic synchronisation) after this node or a
   // partner was killed or stopped before its end (initial_synchronization.cpp).
   void ResumeInitialSynchronization();
+  // The name of a synchronous partner this node sees in step; empty when there is none.
+  std::string InStepDataPartner();
+  // The initial synchronisation asked at this node is over, `partner` being in step: the
+  // header no longer asks for it to start again.
+  void EndInitialSynchronizationAtAPartnerInStep(const std::string& partner);
   // The start of this node's synchronisation from the synchronizer of target `synchronizer`
   // (empty, or a name of no partner: the first synchronized synchronous partner reached, on a
   // replica its replicator): 0 once the synchronizer reports this node synchronizing, else the

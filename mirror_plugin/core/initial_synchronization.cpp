@@ -93,10 +93,41 @@ void CHADevice::ResumeInitialSynchronization() {
   }
   // What InitSynchronize takes; anything else in the header (written by hand) is let be.
   if (!IsInitialSynchronizationType(type)) return;
+  if (const std::string in_step = InStepDataPartner(); !in_step.empty()) {
+    EndInitialSynchronizationAtAPartnerInStep(in_step);
+    return;
+  }
   LogAlways("%s: The initial synchronisation (type %u) asked at this node has not brought it into "
             "service (the node or a partner stopped before its end): it starts again.",
             kInitialSync, type);
   RunThreadSyncAfterCreation(type, synchronizer);
+}
+
+std::string CHADevice::InStepDataPartner() {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, kNodesSynchronous);
+  for (CHAPartnerNode* partner : partners) {
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) return partner->Name();
+  }
+  return {};
+}
+
+void CHADevice::EndInitialSynchronizationAtAPartnerInStep(const std::string& partner) {
+  // The mirror serves from a partner in step: this node takes its copy from there as any node
+  // out of step does (the automatic synchronisation, which the restarts of this one held back
+  // at every cycle). Started again once that partner is gone, a clearing would wipe the data
+  // the mirror has served since.
+  LogAlways("%s: The partner %s is in step: the initial synchronisation asked at this node ends, "
+            "and the node is synchronized from a partner in step.",
+            kInitialSync, partner.c_str());
+  CountingCriticalSectionGuard document(&header_->lock());
+  HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
+  if (local.empty() || local.GetOrAddChild(kAskedTypeItem).SetNumber(0) != 0 ||
+      header_->Save() == -1) {
+    LogAlways("%s: Unable to keep in the header that the initial synchronisation ended (%d).",
+              kInitialSync, errno);
+  }
 }
 
 uint32_t CHADevice::InitialSynchronization(uint32_t type, uint32_t auto_mount,

@@ -63,8 +63,8 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
   }
   // A synchronous mirror of priority 1 whose partners are new scripted synchronous mirrors named
   // `names`, of priorities 2, 3, ..., each with a synchronisation and a heartbeat link; created
-  // once every link of every partner is valid.
-  void Create(const std::vector<std::string>& names) {
+  // once every link of every partner is valid. `settings` are further creation pairs.
+  void Create(const std::vector<std::string>& names, const ssc::Pairs& settings = {}) {
     std::string targets = std::string("#p0=") + kOwnTarget, types = "#p0=1", priorities = "#p0=1",
                 links = "#p0=" + test_support::LoopbackBlock::SilentAddress() + ":sync:3260:1", chap = "#p0=None", empty = "#p0=";
     for (size_t i = 0; i < names.size(); ++i) {
@@ -81,12 +81,13 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
       chap += n + "None";
       empty += n;
     }
-    const ssc::Pairs pairs = {{"name", "m"},           {"file", "plain1"},
+    ssc::Pairs pairs = {{"name", "m"},           {"file", "plain1"},
                               {"size", "4"},           {"PartnerTargetName", targets},
                               {"NodeType", types},     {"Priority", priorities},
                               {"PartnerIP", links},    {"AuthChapType", chap},
                               {"AuthChapLogin", empty}, {"AuthChapPassword", empty},
                               {"AuthMChapName", empty}, {"AuthMChapSecret", empty}};
+    pairs.insert(pairs.end(), settings.begin(), settings.end());
     std::vector<ssc::NameValuePair> list;
     for (const auto& [name, value] : pairs) list.push_back({name.c_str(), value.c_str()});
     ASSERT_EQ(HAUtility::create_header(kHeaderPath, list.data(), uint32_t(list.size())), 0u);
