@@ -356,7 +356,12 @@ void CDistributedCriticalSection::CheckDistSharerEntriesTimeout(bool entering_he
     // An entry whose owner's Leave was lost (sent over a link that was cut just then) kept a
     // decision about a partner waiting the whole time-out, and every write completion behind
     // it: its owner is asked at once whether it still holds the section.
-    const bool ask_now = entering_here && !it->owner_asked && age > kDistributedEntryQueryMs;
+    // An owner that could not be told (killed, its links not yet down or not yet back) is
+    // asked again a query time later: started again, it holds nothing and drops the entry at
+    // once, where waiting for the time-out kept this node out for half a minute.
+    const bool ask_now = entering_here && !it->owner_asked && age > kDistributedEntryQueryMs &&
+                         (!it->ask_failed ||
+                          os::TickElapsed(it->ask_failed_tick, now) > kDistributedEntryQueryMs);
     if (!timed_out && !ask_now) {
       ++it;
       continue;
@@ -376,8 +381,8 @@ void CDistributedCriticalSection::CheckDistSharerEntriesTimeout(bool entering_he
       continue;
     }
     if (!timed_out) {
-      // Not told now: the entry waits for its time-out, as one of an owner out of reach does.
-      it->owner_asked = true;
+      it->ask_failed = true;
+      it->ask_failed_tick = now;
       ++it;
       continue;
     }

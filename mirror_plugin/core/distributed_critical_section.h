@@ -112,6 +112,8 @@ class CDistributedCriticalSection {
     uint16_t m_wEntryId;
     uint32_t tick;  // when it was accepted or last refreshed
     bool owner_asked = false;  // its owner was told once that it keeps this node's Enter out
+    bool ask_failed = false;        // the last try to tell its owner did not reach it
+    uint32_t ask_failed_tick = 0;   // when that try was made
   };
   struct EntryOnSharer {
     CDistributedCriticalSectionSharer* sharer;
@@ -125,8 +127,9 @@ class CDistributedCriticalSection {
   uint16_t NextEntryId();
   // Called with the state lock held. Drops the partners' entries whose owners are gone; an
   // owner that answers is told of an entry past the time-out, and, while this node's own Enter
-  // waits (`entering_here`), already of one older than kDistributedEntryQueryMs: its reset task
-  // drops the entry as soon as the owner does not hold the section itself.
+  // waits (`entering_here`), already of one older than kDistributedEntryQueryMs (an owner the
+  // notice did not reach is tried again each kDistributedEntryQueryMs): its reset task drops the
+  // entry as soon as the owner does not hold the section itself.
   void CheckDistSharerEntriesTimeout(bool entering_here);
   bool EnterOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
   bool LeaveOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);

@@ -312,6 +312,44 @@ TEST(DistributedSectionTest, AnEntryKeepingThisNodeOutIsAskedAboutAtOnceAndGoesW
   }
 }
 
+// A node killed while its entry stood on B, and started again at once: B's notice about the
+// entry was lost while A was down, and A holds nothing now. B asks A again a query time later
+// rather than waiting out the entry's whole time-out (a restore after such a kill waited half a
+// minute so), and A's reset task drops the entry.
+TEST(DistributedSectionTest, AnEntryOfAnOwnerKilledAndStartedAgainGoesOnceTheOwnerIsBack) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionRestore);
+  ASSERT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kEnter, 7),
+            kDistributedAccepted);
+  nodes.link(1, 0).delivered = false;  // A is down
+  std::atomic<bool> b_entered{false};
+  os::Thread b;
+  ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
+  ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's entry";
+  uint64_t advanced = 0;
+  const auto advance = [&](uint64_t milliseconds) {
+    clock.Advance(milliseconds);
+    advanced += milliseconds;
+  };
+  advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+  ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 1; }))
+      << "A was not asked about its entry";
+
+  nodes.link(1, 0).delivered = true;  // A is back, holding nothing
+  advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+  ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 2; }))
+      << "A, back, was not asked again before the entry's time-out";
+  ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }))
+      << "A's reset task did not drop the entry";
+  while (!b_entered && advanced < kDistributedLockTimeoutMs && clock.AwaitSleepersUnless(1, b)) {
+    advance(1);
+  }
+  EXPECT_TRUE(b_entered.load()) << "B entered only past the entry's time-out";
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
+  b.Join(os::kInfinite);
+}
+
 // Two ENTERs that crossed on a cut link, both accepted and both answers lost: A's copy is held
 // for B and B's copy for A, each for an entry its owner does not know of. Past the time-out
 // each node that wants the section tells the owner of its copy, whose reset task drops its
