@@ -1020,6 +1020,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   }
   void set_priority(uint32_t priority) { priority_ = priority; }
   void set_failover_type(uint32_t type) { failover_type_ = type; }
+  // Makes the distributed locks of this node's type and priority, in place of any it had; the
+  // partners' sharers are then added one by one (DeviceLocks::AddPartner). Null without memory.
+  DeviceLocks* MakeDistributedLocks();
   // Returns once no disconnection routine that the service started for this device still
   // runs (the destructor's first step; a subclass whose overrides the routine calls waits in
   // its own destructor).

@@ -130,10 +130,14 @@ uint32_t CHADevice::FixHeader_i(const std::string& storage_name, const std::stri
   return header_->Save() == 0 ? os::kErrorSuccess : os::kErrorFunctionFailed;
 }
 
-uint32_t CHADevice::InitPartners_i() {
+DeviceLocks* CHADevice::MakeDistributedLocks() {
   locks_.reset(new (std::nothrow) DeviceLocks(node_type_, priority_));
-  if (!locks_) return os::kErrorOutOfMemory;
-  distributed_section = locks_->m_pDistCritSectAux.get();
+  distributed_section = locks_ ? locks_->m_pDistCritSectAux.get() : nullptr;
+  return locks_.get();
+}
+
+uint32_t CHADevice::InitPartners_i() {
+  if (MakeDistributedLocks() == nullptr) return os::kErrorOutOfMemory;
   if (node_type_ == SYNCH_MIRROR) {
     reservation_engine_.reset(new (std::nothrow) ResLunReservationEx(own_target_name_.c_str()));
     if (!reservation_engine_) return os::kErrorOutOfMemory;
