@@ -725,6 +725,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The restore's part under its sections and the shutdown lock; the partners that did not take
   // the restore notice go to `not_told`, to be decided about once the locks are left.
   uint32_t RestoreUnderSections(CHAPartnerNode* synchronizer, std::vector<CHAPartnerNode*>* not_told);
+  // The restore's steps from the synchronizer's state to this node serving, under the
+  // reservation section when there is a synchronizer: 0, or the failing step's code.
+  uint32_t TakeOverAndActivate(CHAPartnerNode* synchronizer);
   // The mount of every node's snapshots a restore waits for, once every synchronous partner is in
   // step.
   void MountSnapshotsOnceAllInStep();
@@ -732,7 +735,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // tracking, and the tracker snapshot of the data `synchronizer` gave: 0, 1287 without a sync
   // id, or the snapshot's failure.
   uint32_t RestartTrackingAfterRestore(CHAPartnerNode* synchronizer);
-  // The synchronizer's persistent-reservation state taken over: true when imported.
+  // The synchronizer's persistent-reservation state taken over: true when imported. The caller
+  // holds the reservation section.
   bool ImportPerRes(CHAPartnerNode* partner);
   // The synchronizer's COMPARE AND WRITE block locks: 0, 1630 for a partner version without
   // them (nothing is sent), 1627 when the request cannot be sent, 4320 when the partner refuses

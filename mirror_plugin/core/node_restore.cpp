@@ -135,8 +135,6 @@ bool CHADevice::ImportPerRes(CHAPartnerNode* partner) {
         kImportPerRes, version);
     return false;
   }
-  CDistributedCriticalSectionScope section(locks_ ? locks_->m_pDistCritSectReservation.get()
-                                                  : nullptr);
   ImportReply reply = RequestState(partner, COMMAND_HA_IMPORT_RESERVATION_REQUEST);
   if (!reply.buffer) {
     LogAlways("%s: HeapAlloc(..) for %u bytes failed with error code %d!", kImportPerRes,
@@ -263,8 +261,26 @@ uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vect
     return os::kErrorFunctionFailed;
   }
   CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
+  if (const uint32_t activated = TakeOverAndActivate(synchronizer); activated != 0) {
+    return activated;
+  }
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->SendRestoreNotifyCommand() != os::kErrorSuccess) not_told->push_back(partner);
+  }
+  return os::kErrorSuccess;
+}
 
-  if (synchronizer != nullptr && synchronizer->GetNodeType() == SYNCH_MIRROR) {
+uint32_t CHADevice::TakeOverAndActivate(CHAPartnerNode* synchronizer) {
+  const bool takes_over = synchronizer != nullptr && synchronizer->GetNodeType() == SYNCH_MIRROR;
+  // Held from the import until this node serves: a reservation change that a partner forwards
+  // in between reaches a node that is not active yet, which drops it (its restore takes the
+  // state over), after the import took the state without it, and the two nodes would answer
+  // from different reservations while the partner's client was told GOOD. Held, the partner's
+  // change waits for this node's activation in its Enter; the partner's receivers of what the
+  // restore asks meanwhile take no reservation section.
+  CDistributedCriticalSectionScope reservations(
+      takes_over && locks_ ? locks_->m_pDistCritSectReservation.get() : nullptr);
+  if (takes_over) {
     if (!ImportPerRes(synchronizer)) {
       LogAlways("%s: Current node can't be activated because reservation import failed!", kRestore);
       return os::kErrorFunctionFailed;
@@ -372,10 +388,6 @@ uint32_t CHADevice::RestoreUnderSections(CHAPartnerNode* synchronizer, std::vect
   }
   MarkServed();
   UpdateHdrStatuses();
-
-  for (CHAPartnerNode* partner : m_PartnerNodes) {
-    if (partner->SendRestoreNotifyCommand() != os::kErrorSuccess) not_told->push_back(partner);
-  }
   return os::kErrorSuccess;
 }
 

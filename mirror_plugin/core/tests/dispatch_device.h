@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
@@ -81,6 +82,20 @@ class DispatchDevice : private DispatchRecords, public CHADevice {
     partner_lock.leave_writer();
     return node;
   }
+  // The distributed locks as the creation makes them, shared with the partners added so far:
+  // the device's sections are then held across their links. False without memory.
+  bool ShareLocksWithPartners() {
+    DeviceLocks* locks = MakeDistributedLocks();
+    if (locks == nullptr) return false;
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      const bool both_mirrors =
+          partner->GetNodeType() == SYNCH_MIRROR && node_type() == SYNCH_MIRROR;
+      if (!locks->AddPartner(partner, partner->GetPriority(), both_mirrors, this)) return false;
+    }
+    return true;
+  }
+  ResLunReservationState reservations() { return reservation_engine_->state(); }
   // With `resolve_failures` the device's own resolution runs after the failure is recorded.
   void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* shutdown) override {
     {

@@ -3,6 +3,7 @@
 // what the node becomes, and how refusals leave it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/distributed_critical_section.h"
+#include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/snapshot_partners.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 
 namespace duplane::testing {
@@ -41,6 +46,81 @@ std::vector<uint64_t> Parameters(ScriptedPartner& partner, uint8_t code) {
   }
   return parameters;
 }
+
+// The synchronizer as its partners see it: its reservations, in which a client session of its
+// own target is registered, and the distributed section commands and reservation changes it
+// sends this node, under its name.
+class ForwardingPartner {
+ public:
+  static constexpr uint32_t kClientSession = 11;
+  static constexpr char kClientPort[] = "iqn.2026-12.local.lumivane:client,i,0x23d000000001";
+
+  ForwardingPartner() {
+    reservations_.registerSession(kPartnerTarget, kClientSession, kClientPort, false);
+    // The client has taken its session's first attention, as its node answers it before any
+    // change goes on to the partners.
+    ssc::LUMIVANE_SCSI_COMMAND test_unit_ready = Command({0x00, 0, 0, 0, 0, 0});
+    reservations_.processRequest(kPartnerTarget, kClientSession, &test_unit_ready);
+  }
+  // The answer to this node's import: the reservations as they stand now.
+  ScriptedAnswer State() {
+    ScriptedAnswer answer = Good();
+    answer.data.resize(4096);
+    uint32_t length = static_cast<uint32_t>(answer.data.size());
+    EXPECT_TRUE(reservations_.exportState_CMD_V1(answer.data.data(), &length));
+    answer.data.resize(length);
+    answer.short_read = true;
+    return answer;
+  }
+  // The partner's ENTER or LEAVE of `device`'s reservation section: the device's answer (1
+  // accepted, 2 refused, 3 busy).
+  uint32_t Section(CHADevice& device, uint32_t operation) {
+    const uint64_t parameter =
+        uint64_t{kSectionReservation} | uint64_t{operation} << 16 | uint64_t{kEntry} << 32;
+    return Send(device, COMMAND_HA_DIST_CRIT_SECTION_CMD, 2, std::vector<uint8_t>(4), parameter);
+  }
+  // RESERVE(6) from the client session: applied here, and forwarded to `device` as the
+  // partner does while it holds the reservation section.
+  void Reserve(CHADevice& device) {
+    ssc::LUMIVANE_SCSI_COMMAND reserve = Command({0x16, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> record;
+    ASSERT_EQ(CreateReservationRequestDataBuffer_CMD_V1(kPartnerTarget, kClientSession, kClientPort,
+                                                        &reserve, &record),
+              0u);
+    Send(device, COMMAND_HA_RESERVATION_REQUEST, 1, record, 0);
+    reservations_.processRequest(kPartnerTarget, kClientSession, &reserve);
+  }
+  bool Reserved() { return reservations_.state().m_isReserved; }
+
+ private:
+  static constexpr uint16_t kEntry = 0x51;
+
+  // A client command of `cdb` without data, with room for its sense.
+  ssc::LUMIVANE_SCSI_COMMAND Command(std::initializer_list<uint8_t> cdb) {
+    ssc::LUMIVANE_SCSI_COMMAND command{};
+    command.m_Length = ssc::kScsiCommandLength;
+    command.CdbLength = static_cast<uint8_t>(cdb.size());
+    std::copy(cdb.begin(), cdb.end(), command.m_Cdb);
+    command.m_SenseInfoBuffer = sense_;
+    command.m_SenseInfoBufferLength = sizeof sense_;
+    return command;
+  }
+
+  // The first word of what the device answered.
+  uint32_t Send(CHADevice& device, uint8_t code, uint16_t version, const std::vector<uint8_t>& data,
+                uint64_t parameter) {
+    SessionList session(kPartnerTarget, "");
+    Control command(code, version, static_cast<uint32_t>(data.size()), parameter);
+    std::copy(data.begin(), data.end(), command.data.begin());
+    command.record.m_SessionInfo = &session.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiGood) << int(code);
+    return static_cast<uint32_t>(LittleEndian(command.data.data(), 4));
+  }
+
+  ResLunReservationEx reservations_{kPartnerTarget};
+  uint8_t sense_[18] = {};
+};
 
 class NodeRestoreTest : public ::testing::Test {
  protected:
@@ -68,6 +148,15 @@ class NodeRestoreTest : public ::testing::Test {
     }
     EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
     node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    return node;
+  }
+  // The synchronizer of priority 2 (this node is 1), with whom the device shares its sections;
+  // the partner's copies take every entry.
+  CHAPartnerNode* LinkSharingSections(ScriptedPartner& partner) {
+    CHAPartnerNode* node = Link(2, partner);
+    partner.lun().AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD,
+                                AnswerWords({kDistributedAccepted}));
+    EXPECT_TRUE(device_->ShareLocksWithPartners());
     return node;
   }
   CHAPartnerNode* Unreachable(uint32_t id) {
@@ -117,6 +206,72 @@ TEST_F(NodeRestoreTest, RestoreFromTheSynchronizerImportsItsStateAndTellsThePart
   EXPECT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_IMPORT_VAAI_CAW_REQUEST), 1u);
   EXPECT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 1u);
   EXPECT_TRUE(device_->failures().empty());
+}
+
+// A reservation change the synchronizer takes while this node restores, after its import and
+// before it serves, reaches this node as one that is not active yet and drops it: the node
+// would serve from the state it imported, without a change the partner told its client GOOD.
+// The partner follows its protocol: it forwards only once it holds the reservation section
+// here, and otherwise tries again.
+TEST_F(NodeRestoreTest, AReservationChangeForwardedWhileTheNodeRestoresIsNotLost) {
+  ScriptedPartner& synchronizer = StartPartner();
+  CHAPartnerNode* node = LinkSharingSections(synchronizer);
+  ASSERT_FALSE(HasFailure());
+  ForwardingPartner partner;
+  synchronizer.lun().AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, partner.State());
+  // The block locks come after the reservations: the restore waits there, between the two.
+  synchronizer.lun().HoldControl(COMMAND_HA_IMPORT_VAAI_CAW_REQUEST);
+  std::future<uint32_t> restored = std::async(std::launch::async, [&] { return Restore(node); });
+  ASSERT_TRUE(Eventually([&] { return synchronizer.lun().Held() == 1; }));
+  ASSERT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_IMPORT_RESERVATION_REQUEST), 1u);
+  ASSERT_FALSE(device_->get_is_node_active());
+
+  const bool forwarded_meanwhile =
+      partner.Section(*device_, DIST_CRIT_SECTION_COMMAND_ID_ENTER) == kDistributedAccepted;
+  if (forwarded_meanwhile) {
+    partner.Reserve(*device_);
+    EXPECT_EQ(partner.Section(*device_, DIST_CRIT_SECTION_COMMAND_ID_LEAVE), kDistributedAccepted);
+  }
+  synchronizer.lun().ReleaseHeld();
+  ASSERT_EQ(restored.get(), 0u);
+  ASSERT_TRUE(device_->get_is_node_active());
+  if (!forwarded_meanwhile) {
+    ASSERT_EQ(partner.Section(*device_, DIST_CRIT_SECTION_COMMAND_ID_ENTER), kDistributedAccepted)
+        << "the restore kept the reservation section";
+    partner.Reserve(*device_);
+    EXPECT_EQ(partner.Section(*device_, DIST_CRIT_SECTION_COMMAND_ID_LEAVE), kDistributedAccepted);
+  }
+  ASSERT_TRUE(partner.Reserved());
+  EXPECT_TRUE(device_->reservations().m_isReserved) << "the partner's change was lost here";
+}
+
+// The partner may hold the reservation section here when the restore begins, and forward its
+// change meanwhile: the restore waits for the section while the change is answered, and
+// imports the state with the change once the partner has left.
+TEST_F(NodeRestoreTest, ARestoreWaitsForAPartnerThatHoldsTheReservationSectionAndForwards) {
+  CaptureLogger logger;
+  ScopedServiceLogger use_logger(&logger);
+  ScriptedPartner& synchronizer = StartPartner();
+  CHAPartnerNode* node = LinkSharingSections(synchronizer);
+  ASSERT_FALSE(HasFailure());
+  ForwardingPartner partner;
+  ASSERT_EQ(partner.Section(*device_, DIST_CRIT_SECTION_COMMAND_ID_ENTER), kDistributedAccepted);
+  std::future<uint32_t> restored = std::async(std::launch::async, [&] { return Restore(node); });
+  ASSERT_TRUE(Eventually([&] {
+    for (const std::string& line : logger.lines()) {
+      if (line.find("(CSid = 0xCCC1) section is locked by dist sharer") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  partner.Reserve(*device_);
+  synchronizer.lun().AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, partner.State());
+  EXPECT_EQ(synchronizer.lun().ControlCount(COMMAND_HA_IMPORT_RESERVATION_REQUEST), 0u);
+  EXPECT_EQ(partner.Section(*device_, DIST_CRIT_SECTION_COMMAND_ID_LEAVE), kDistributedAccepted);
+  ASSERT_EQ(restored.get(), 0u);
+  EXPECT_TRUE(device_->get_is_node_active());
+  EXPECT_TRUE(device_->reservations().m_isReserved);
 }
 
 TEST_F(NodeRestoreTest, AReservationImportAnsweredWithAnErrorRefusesTheRestore) {
