@@ -418,10 +418,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // part. The caller holds partner_lock as a reader.
   void SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder, PingReply* reply,
                                               uint32_t input_bitmap, uint32_t* output_bitmap);
-  // Records the synchronisation status `partner` reports by a relayed ping, or marks it shut
-  // down when no path answers (unless `silence_counts_out` is false: the record stays as it
-  // is then). The caller holds partner_lock as a reader.
-  void UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner, bool silence_counts_out = true);
+  // Records the synchronisation status `partner` reports by a relayed ping; a partner that
+  // answers along no path keeps the record it had. Its callers are nodes out of the mirror,
+  // which took no write without the partner: counted out there, a partner only stopped a while
+  // heard on its return that it is counted out and left too. The caller holds partner_lock as
+  // a reader.
+  void UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner);
   // The bitmap of the priorities of the partners of `mask` (a priority of 32 or more has no bit
   // and is logged).
   uint32_t PartnerPriorityBitmap(uint32_t mask);

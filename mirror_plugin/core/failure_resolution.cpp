@@ -176,7 +176,7 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
       // Counted out here, a partner that was only stopped a while (a hung host, the node of the
       // higher priority) heard on its return that this node counts it out and left as well,
       // and with neither node in step no synchronisation brought the mirror back.
-      UpdatePartnerSyncStatusWithRetransmission(partner, false);
+      UpdatePartnerSyncStatusWithRetransmission(partner);
     }
   }
   if (current_node_shutdown != nullptr) *current_node_shutdown = shutdown;

@@ -131,17 +131,13 @@ void CHADevice::SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder
   if (output_bitmap != nullptr) *output_bitmap = collected;
 }
 
-void CHADevice::UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner, bool silence_counts_out) {
+void CHADevice::UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner) {
   const uint32_t bitmap = PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE);
   MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
   guard.enter_reader();
   PingReply reply;
   SendHeartbeatPingCmdWithRetransmission(partner, &reply, bitmap, nullptr);
-  if (reply.responded != 0) {
-    partner->SetSyncStatus(reply.sync_status);
-  } else if (silence_counts_out) {
-    partner->ShutdownNode();
-  }
+  if (reply.responded != 0) partner->SetSyncStatus(reply.sync_status);
   guard.release_reader();
 }
 

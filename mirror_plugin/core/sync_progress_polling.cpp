@@ -164,6 +164,8 @@ uint32_t CHADevice::RestoreFromSynchronizer(const std::string& name, bool* faile
 uint32_t CHADevice::ShutDownAfterLostSynchronization(const std::string& name, uint32_t result) {
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    // A node being synchronised took no write: what its partners answer is recorded, and a
+    // silent one (the synchronizer stopped a while just as the copy ended) keeps its place.
     for (CHAPartnerNode* partner : m_PartnerNodes) UpdatePartnerSyncStatusWithRetransmission(partner);
     ShutdownCurrentNode(true, true, nullptr, true);
     if (result != os::kErrorRetry) return result;

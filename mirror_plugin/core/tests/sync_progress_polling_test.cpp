@@ -199,6 +199,44 @@ TEST_F(SyncProgressPollingTest, ARestoreTheSynchronizerRefusesShutsTheNodeDown) 
   EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
 }
 
+// A node whose restore after the synchronisation failed is out of the mirror and took no write:
+// it records how a partner that answers counts itself, and one that answers along no path
+// keeps its place. The synchronizer counts this node in step from the synchronisation's end;
+// counted out here while it was only stopped a while, it heard on its return that this node
+// counts it out and left too, and with neither node in step nothing brought the mirror back.
+TEST_F(SyncProgressPollingTest, AFailedRestoreRecordsTheSynchronizersAnswerAndCountsNoSilentOneOut) {
+  struct Case {
+    const char* what;
+    ScriptedAnswer ping;
+    uint32_t status;  // the synchronizer's, as this node counts it afterwards
+  };
+  const Case cases[] = {
+      {"silent", CheckCondition(0x0B, 0x47, 0), HA_SYNC_STATUS_SYNCHRONIZED},
+      {"answering that it is out",
+       AnswerWords({1, 0, HA_SYNC_STATUS_NOT_SYNCHRONIZED, 0, 0, 0, 0}, 28),
+       HA_SYNC_STATUS_NOT_SYNCHRONIZED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_.reset();
+    TearDown();
+    partners_.clear();
+    SetUp();
+    synchronizer_ = Link(2);
+    use_.emplace(clock_);
+    lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                         {Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100)});
+    lun(0).AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, CheckCondition(0x0B, 0x47, 0));
+    lun(0).AnswerControl(COMMAND_HA_HB_PING, c.ping);
+    ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+    AdvanceUntilEnded();
+    EXPECT_EQ(device_->SyncProgressPollingResult(), 1627u);
+    EXPECT_FALSE(device_->get_is_node_active());
+    EXPECT_GE(lun(0).ControlCount(COMMAND_HA_HB_PING), 1u);
+    EXPECT_EQ(synchronizer_->GetSyncStatus(), c.status);
+  }
+}
+
 // A replica whose synchronisation was lost asks its synchronizer again, every 5 s while the
 // answer is "not now".
 TEST_F(SyncProgressPollingTest, AReplicaAsksItsSynchronizerAgainEveryFiveSeconds) {
