@@ -9,6 +9,8 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
 #include "platform/storage_service/plugin_api/logger.h"
 
 namespace duplane {
@@ -75,7 +77,7 @@ void LogSenseDump(int severity, const uint8_t* sense) {
            sense[12], sense[13]);
 }
 
-CISCSIDevice::CISCSIDevice() = default;
+CISCSIDevice::CISCSIDevice() : logged_in_(std::make_unique<os::Event>(os::EventReset::kManual, true)) {}
 
 CISCSIDevice::~CISCSIDevice() {
   // Deinitialize waits for the requests in flight; the lock's destructor for its readers.
@@ -158,6 +160,7 @@ uint32_t CISCSIDevice::Deinitialize() {
     transport = transport_.get();
   }
   logged_in_again_.notify_all();
+  logged_in_->Set();
   // Unmounting completes what is outstanding; then no request may still hold the transport.
   if (transport->IsTargetMounted()) transport->UnmountTarget();
   std::unique_ptr<CISCSITransport> gone;
@@ -235,8 +238,17 @@ uint32_t CISCSIDevice::Connect() {
     result = use.get()->MountTarget(connection_, chap_);
   }
   lock_.release_reader();
+  if (result == os::kErrorSuccess) NoteLoggedIn();
   return result;
 }
+
+bool CISCSIDevice::MountedWithin(CISCSITransport* transport, uint32_t seconds) {
+  if (transport == nullptr) return false;
+  if (!transport->IsTargetMounted()) os::WaitForOne(*logged_in_, seconds * 1000);
+  return transport->IsTargetMounted();
+}
+
+void CISCSIDevice::NoteLoggedIn() { logged_in_->Set(); }
 
 bool CISCSIDevice::IsConnected() {
   static const char kName[] = "CISCSIDevice::IsConnected";
@@ -271,6 +283,7 @@ uint32_t CISCSIDevice::LogInAgain(std::chrono::milliseconds hold_limit) {
   {
     std::lock_guard<std::mutex> hold(uses_lock_);
     logging_in_again_.reset();
+    if (result != os::kErrorSuccess && !closing_) logged_in_->Reset();
   }
   logged_in_again_.notify_all();
   return result;
@@ -298,11 +311,11 @@ uint32_t CISCSIDevice::SendCDB2Target(ScsiPassThroughRequest* request) {
     LogNoTransport(kName);
     return os::kErrorInvalidHandle;
   }
-  if (!use.get()->IsTargetMounted()) {
+  if (request->TimeOutValue == 0) request->TimeOutValue = timeout_seconds_;
+  if (!MountedWithin(use.get(), request->TimeOutValue)) {
     LogAlways("%s: EXITing with failure(failed), target is not mounted!", kName);
     return os::kErrorDeviceNotConnected;
   }
-  if (request->TimeOutValue == 0) request->TimeOutValue = timeout_seconds_;
   request->Lun = lun_;
   // A partner that keeps answering UNIT ATTENTION gets the request a bounded number of times;
   // the last attention stays in the request for the caller.

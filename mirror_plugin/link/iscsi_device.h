@@ -20,6 +20,10 @@
 #include "mirror_plugin/link/transport/iscsi_transport.h"
 #include "mirror_plugin/runtime/locks.h"
 
+namespace os {
+class Event;
+}
+
 namespace duplane {
 
 // The SCSI status of a command that completed without a fault.
@@ -55,7 +59,10 @@ class CISCSIDevice {
   // Logs out and in again (Disconnect, then Connect, with the records as they are now) once no
   // request holds the transport: the requests that come meanwhile wait for the new login, each
   // no longer than `hold`, instead of meeting a transport that is not mounted. The new login's
-  // result; 170 (nothing done) when the requests in flight did not end within `hold`.
+  // result; 170 (nothing done) when the requests in flight did not end within `hold`. When the
+  // new login fails, the caller logs in anew (Connect) with what it has then, and until a login
+  // goes through, or the device is deinitialised, a request that finds the transport not
+  // mounted waits for it within its own time-out (MountedWithin).
   uint32_t LogInAgain(std::chrono::milliseconds hold);
   // The owned transport, or null while not initialised.
   virtual CISCSITransport* GetISCSITransport();
@@ -93,6 +100,13 @@ class CISCSIDevice {
   // going away. An asynchronous request holds one count from submission to completion.
   CISCSITransport* Acquire();
   void Release();
+  // Whether `transport` is logged in, waited for up to `seconds` (on the current clock) while
+  // the device logs in anew after a failed login again: a request then meets the login that
+  // follows in a moment instead of failing at once (a partner write that failed so had its
+  // partner decided about, and given up, for a new login).
+  bool MountedWithin(CISCSITransport* transport, uint32_t seconds);
+  // A login went through: the requests waiting in MountedWithin go on.
+  void NoteLoggedIn();
 
   MRSW_Lock& device_lock() { return lock_; }
   const ConnParams& connection() const { return connection_; }
@@ -115,6 +129,8 @@ class CISCSIDevice {
   bool closing_ = false;  // Deinitialize is taking the transport away
   std::optional<std::thread::id> logging_in_again_;  // the thread of LogInAgain while it runs
   std::chrono::milliseconds logging_in_hold_{0};      // how long a request waits for it
+  // Set except from a failed login again until the next login (or the deinitialisation).
+  const std::unique_ptr<os::Event> logged_in_;
 };
 
 }  // namespace duplane

@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint32_t kSenseLength = initiator::kPassThroughSenseLength;
 
-bool IsMounted(CISCSITransport* transport, const char* name) {
-  if (transport != nullptr && transport->IsTargetMounted()) return true;
-  LogAlways("%s: EXITing with failure(failed), target is not mounted!", name);
-  return false;
-}
-
 void CopySense(const ScsiPassThroughRequest& request, uint8_t* sense) {
   const uint32_t length =
       request.SenseInfoLength < kSenseLength ? request.SenseInfoLength : kSenseLength;
@@ -26,6 +20,12 @@ void CopySense(const ScsiPassThroughRequest& request, uint8_t* sense) {
 }
 
 }  // namespace
+
+bool CHAPartnerISCSIDevice::Mounted(CISCSITransport* transport, uint32_t seconds, const char* name) {
+  if (MountedWithin(transport, seconds)) return true;
+  LogAlways("%s: EXITing with failure(failed), target is not mounted!", name);
+  return false;
+}
 
 uint32_t CHAPartnerISCSIDevice::Initialize(uint32_t transport_kind, const ConnParams* connection,
                                            const CHAPAuthParams* chap, uint8_t lun,
@@ -54,6 +54,7 @@ uint32_t CHAPartnerISCSIDevice::Connect() {
       result = SendReportLunsCommand(&list_length);
       if (result == os::kErrorSuccess) {
         LogDetail("%s: EXITing with success", kName);
+        NoteLoggedIn();
       } else {
         // A login that did not prove itself is logged out, so that the next Connect logs in
         // afresh instead of finding the transport still mounted.
@@ -112,7 +113,7 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
     return os::kErrorTimeout;
   }
   TransportUse use(this);
-  if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
+  if (!Mounted(use.get(), timeout_seconds, kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request = MakeControlRequest(lun(), command, version, parameter, buffer,
                                                       buffer != nullptr ? *length : 0, to_partner);
   request.TimeOutValue = timeout_seconds;
@@ -154,7 +155,7 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
     return os::kErrorTimeout;
   }
   TransportUse use(this);
-  if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
+  if (!Mounted(use.get(), timeout_seconds, kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request =
       MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type, stamp);
   request.TimeOutValue = timeout_seconds;
@@ -178,9 +179,9 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
 uint32_t CHAPartnerISCSIDevice::SendAsyncScsiCommand(PartnerAsyncScsiRequest* request) {
   static const char kName[] = "CHAPartnerISCSIDevice::SendAsyncScsiCommand";
   TransportUse use(this);
-  if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
-  request->partner_device = this;
   if (request->scsi.TimeOutValue == 0) request->scsi.TimeOutValue = command_timeout();
+  if (!Mounted(use.get(), request->scsi.TimeOutValue, kName)) return os::kErrorDeviceNotConnected;
+  request->partner_device = this;
   request->scsi.Lun = lun();
   // The request holds the transport until it completes, which may happen before the submission
   // returns.

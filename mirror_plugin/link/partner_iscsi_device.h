@@ -42,6 +42,8 @@ class CHAPartnerISCSIDevice : public CISCSIDevice {
 
  private:
   static void SendCDBAsyncCompleteCallback(void* context, uint32_t result);
+  // MountedWithin, the failure logged under `name`.
+  bool Mounted(CISCSITransport* transport, uint32_t seconds, const char* name);
 
   uint32_t transport_type_ = 0;
   // A session that is gone fails each command the moment it is sent.

@@ -13,8 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -501,6 +502,59 @@ TEST_F(PartnerChannelTest, ASessionItsPartnerEndedAndRefusesIsLoggedInAnewAtOnce
   // A few probes and the retry pause of the refused login, well within what counting out the
   // failed probes takes.
   EXPECT_LT(node_.LoginTimes().back() - ended_at, kNotReadyProbeLimit * kProbeMilliseconds);
+}
+
+// New credentials the partner's target does not take yet (the link secret just agreed): the
+// login again is refused and the channel logs in anew, its validity as it was, with its other
+// credentials after the login pause. A request meanwhile waits for that login, no longer than
+// its time-out: failed at once as not mounted, a partner write had the partner decided about,
+// and given up, for a moment's new login.
+TEST_F(PartnerChannelTest, ARequestWhileTheChannelLogsInAnewWaitsForTheLoginWithinItsTimeOut) {
+  testing::ScriptedPartner secured;
+  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
+  ReachableBothWays(secured);
+  const CHAPAuthParams right = Chap(kChapOneWay);
+  CHAPAuthParams refused = Chap(kChapOneWay), also_refused = Chap(kChapOneWay);
+  Put(refused.szChapPassword, "not-the-secret-7");
+  Put(also_refused.szChapPassword, "not-the-secret-8");
+  struct Row {
+    const char* name;
+    const CHAPAuthParams* other;  // what the next login takes
+    bool sent;                    // else the request gives up after its time-out
+  };
+  const Row rows[] = {
+      {"the other credentials taken", &right, true},
+      {"every credential refused", &also_refused, false},
+  };
+  for (const Row& row : rows) {
+    CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", right);
+    ASSERT_NE(channel, nullptr) << row.name;
+    ASSERT_TRUE(Settles([&] { return channel->IsValid(); })) << row.name;
+    channel->SetCHAPAuthParams(&refused);
+    channel->SetAlternativeCHAPAuthParams(row.other);
+    channel->LogInAgain();
+    // The refused login again and the next one refused too, then the login pause (5 s).
+    ASSERT_TRUE(Drive([&] { return channel->LastLoginRefused(); })) << row.name;
+    ASSERT_TRUE(channel->IsValid()) << row.name;
+    const uint64_t started = os::MonotonicMilliseconds();
+    std::future<uint32_t> sent = std::async(std::launch::async, [&] {
+      uint8_t status = 0xFF;
+      const uint32_t result = channel->SendCustomControlScsiCommand(
+          COMMAND_HA_IS_DEVICE_READY, 1, 0, nullptr, nullptr, false, &status, nullptr);
+      return result != 0 ? result : status;
+    });
+    ASSERT_TRUE(Drive([&] {
+      return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    })) << row.name;
+    if (row.sent) {
+      EXPECT_EQ(sent.get(), 0u) << row.name;
+    } else {
+      EXPECT_NE(sent.get(), 0u) << row.name;
+      EXPECT_GE(os::MonotonicMilliseconds() - started, 15000u) << row.name << ": given up early";
+    }
+    ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
+    node_.Clear();
+  }
 }
 
 TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {
