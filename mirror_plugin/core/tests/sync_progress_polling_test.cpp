@@ -54,6 +54,13 @@ class SyncProgressPollingTest : public ScriptedSnapshotDeviceTest {
     device_->OnScsiOp_CustomControl(&notice.record);
     return notice.record.m_ScsiStatus;
   }
+  // A new device and partners for the next case of a table, on the real clock until linked.
+  void Afresh() {
+    use_.reset();
+    TearDown();
+    partners_.clear();
+    SetUp();
+  }
   void AwaitEnd() {
     ASSERT_TRUE(Eventually([&] { return !device_->IsSyncProgressPollingActive(); }));
   }
@@ -158,10 +165,7 @@ TEST_F(SyncProgressPollingTest, EveryOtherEndShutsTheNodeDown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    use_.reset();
-    TearDown();
-    partners_.clear();
-    SetUp();
+    Afresh();
     LinkBoth();
     device_->set_is_node_active(true);
     lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, c.answers);
@@ -218,10 +222,7 @@ TEST_F(SyncProgressPollingTest, AFailedRestoreRecordsTheSynchronizersAnswerAndCo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    use_.reset();
-    TearDown();
-    partners_.clear();
-    SetUp();
+    Afresh();
     synchronizer_ = Link(2);
     use_.emplace(clock_);
     lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
