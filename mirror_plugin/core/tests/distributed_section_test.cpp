@@ -9,6 +9,7 @@
 #include "mirror_plugin/core/distributed_backoff.h"
 #include "mirror_plugin/core/tests/loopback_sharers.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
 namespace duplane {
@@ -42,6 +43,25 @@ uint32_t PushUntilAnswered(CDistributedCriticalSection& section, uint32_t sender
     answer = section.PushCommandFromSharer(sender, command, 0);
   }
   return answer;
+}
+
+// Runs `leave` on this thread (a Leave runs on the thread that entered) while a helper moves
+// the clock on each time the leaving thread sleeps beside the `others_asleep` sleepers: a
+// partner whose attempt holds its copy just then answers BUSY, and the Leave sleeps before it
+// tries again on the clock that only the test moves.
+template <typename Leave>
+void LeaveMovingTheClock(os::ManualClock& clock, size_t others_asleep, Leave leave) {
+  os::Event left(os::EventReset::kManual, false);
+  os::Thread mover;
+  ASSERT_EQ(mover.Start([&] {
+    while (clock.AwaitSleepersUnless(others_asleep + 1, left)) {
+      clock.Advance(kDistributedRetryPeriodMs);
+    }
+    return 0u;
+  }), os::kErrorSuccess);
+  leave();
+  left.Set();
+  mover.Join(os::kInfinite);
 }
 
 // Starts `thread` entering and leaving `section` once, and setting `done` then.
@@ -301,7 +321,7 @@ TEST(DistributedSectionTest, AnEntryKeepingThisNodeOutIsAskedAboutAtOnceAndGoesW
       }
       EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 0);
       EXPECT_FALSE(b_entered.load()) << "B entered while A held the section";
-      nodes[0].Leave(held);
+      LeaveMovingTheClock(clock, 1, [&] { nodes[0].Leave(held); });
     } else {
       ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }))
           << "A's reset task did not drop the entry it no longer holds";
