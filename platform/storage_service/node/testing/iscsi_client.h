@@ -1,10 +1,14 @@
-// A libiscsi client for the tests of a node's targets: a session of an initiator to a target
-// on the node's iSCSI port on 127.0.0.1, one READ through it, and the size it serves.
+// A libiscsi client for the tests of a node's targets: a session of an initiator to a target on
+// the node's iSCSI port, commands run through it to their end, one READ, and the size it serves.
+// A session belongs to one thread at a time; its commands block that thread.
 #pragma once
 
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
+#include <poll.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,43 +20,113 @@ struct IscsiContextDeleter {
 };
 using IscsiContext = std::unique_ptr<iscsi_context, IscsiContextDeleter>;
 
-// Null when the login fails.
-inline IscsiContext LoggedIn(uint16_t port, const std::string& target,
-                             const std::string& initiator) {
+struct ScsiTaskDeleter {
+  void operator()(scsi_task* task) const { scsi_free_scsi_task(task); }
+};
+using ScsiTask = std::unique_ptr<scsi_task, ScsiTaskDeleter>;
+
+// A context of `initiator` for a normal session to `target` that does not reconnect by itself.
+inline IscsiContext NewSessionContext(const std::string& initiator, const std::string& target) {
+  // A node the test kills leaves the session's socket broken: the next write must fail on the
+  // socket, not end the test program by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
   IscsiContext context(iscsi_create_context(initiator.c_str()));
   iscsi_set_targetname(context.get(), target.c_str());
   iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
   iscsi_set_noautoreconnect(context.get(), 1);
-  const std::string portal = "127.0.0.1:" + std::to_string(port);
+  return context;
+}
+
+// A session to `target` at address:port; null when the login fails.
+inline IscsiContext LoggedInAt(const std::string& address, uint16_t port,
+                               const std::string& target, const std::string& initiator) {
+  IscsiContext context = NewSessionContext(initiator, target);
+  const std::string portal = address + ":" + std::to_string(port);
   if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
   return context;
 }
 
+// The same on 127.0.0.1.
+inline IscsiContext LoggedIn(uint16_t port, const std::string& target,
+                             const std::string& initiator) {
+  return LoggedInAt("127.0.0.1", port, target, initiator);
+}
+
+namespace detail {
+
+struct CommandEnd {
+  bool ended = false;
+  int status = SCSI_STATUS_ERROR;
+};
+
+inline void NoteCommandEnd(iscsi_context*, int status, void*, void* end) {
+  static_cast<CommandEnd*>(end)->ended = true;
+  static_cast<CommandEnd*>(end)->status = status;
+}
+
+}  // namespace detail
+
+// Runs the command that `start` queues on `context` to its end. `start(callback, end)` is a
+// libiscsi *_task call (or iscsi_scsi_command_async) given that callback and its data; it returns
+// the task or null. The task once the target answered it (its status in task->status); null when
+// the command could not be queued or the connection failed, timed out or was closed first.
+// Unlike libiscsi's *_sync calls, a command whose connection fails is cancelled before this
+// returns: those leave it queued with pointers to their own stack and to a task its caller then
+// frees, and destroying the context afterwards (as every test does whose node was killed
+// mid-command) wrote through both.
+template <typename Start>
+ScsiTask RunToEnd(iscsi_context* context, Start start) {
+  detail::CommandEnd end;
+  ScsiTask task(start(&detail::NoteCommandEnd, &end));
+  if (!task) return nullptr;
+  while (!end.ended && iscsi_get_fd(context) >= 0) {
+    pollfd descriptor{iscsi_get_fd(context), short(iscsi_which_events(context)), 0};
+    const int ready = poll(&descriptor, 1, 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    // An idle turn too: libiscsi ends a command past the context's time-out in its service.
+    if (ready < 0 || iscsi_service(context, ready > 0 ? descriptor.revents : 0) < 0) break;
+  }
+  if (!end.ended) iscsi_scsi_cancel_task(context, task.get());
+  const bool answered = end.ended && end.status != SCSI_STATUS_CANCELLED &&
+                        end.status != SCSI_STATUS_ERROR && end.status != SCSI_STATUS_TIMEOUT;
+  return answered ? std::move(task) : nullptr;
+}
+
+// RunToEnd of a task the caller made (scsi_create_task), with `data_out` to send when not null.
+inline ScsiTask RunToEnd(iscsi_context* context, ScsiTask task, iscsi_data* data_out = nullptr) {
+  return RunToEnd(context, [&](iscsi_command_cb done, void* end) {
+    return iscsi_scsi_command_async(context, 0, task.get(), done, data_out, end) == 0
+               ? task.release()
+               : nullptr;
+  });
+}
+
+// Whether a task that RunToEnd returned ended GOOD.
+inline bool EndedGood(const ScsiTask& task) { return task && task->status == SCSI_STATUS_GOOD; }
+
 // Whether a READ(10) of block 0 ends GOOD.
 inline bool Reads(iscsi_context* context) {
-  scsi_task* task = iscsi_read10_sync(context, 0, 0, 512, 512, 0, 0, 0, 0, 0);
-  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return good;
+  return EndedGood(RunToEnd(context, [&](iscsi_command_cb done, void* end) {
+    return iscsi_read10_task(context, 0, 0, 512, 512, 0, 0, 0, 0, 0, done, end);
+  }));
 }
 
 // The device's size in bytes as the session's client sees it (READ CAPACITY(16), asked again
 // once after the unit attention of a change, a grown device's); 0 when it fails.
 inline uint64_t CapacityOf(iscsi_context* context) {
-  scsi_task* task = iscsi_readcapacity16_sync(context, 0);
-  if (task != nullptr && task->status == SCSI_STATUS_CHECK_CONDITION &&
+  const auto ask = [&] {
+    return RunToEnd(context, [&](iscsi_command_cb done, void* end) {
+      return iscsi_readcapacity16_task(context, 0, done, end);
+    });
+  };
+  ScsiTask task = ask();
+  if (task && task->status == SCSI_STATUS_CHECK_CONDITION &&
       task->sense.key == SCSI_SENSE_UNIT_ATTENTION) {
-    scsi_free_scsi_task(task);
-    task = iscsi_readcapacity16_sync(context, 0);
+    task = ask();
   }
-  uint64_t bytes = 0;
-  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
-    if (auto* capacity = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(task))) {
-      bytes = (capacity->returned_lba + 1) * capacity->block_length;
-    }
-  }
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return bytes;
+  if (!EndedGood(task)) return 0;
+  auto* capacity = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(task.get()));
+  return capacity != nullptr ? (capacity->returned_lba + 1) * capacity->block_length : 0;
 }
 
 }  // namespace storage_service::testing
