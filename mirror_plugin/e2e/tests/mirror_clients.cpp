@@ -18,7 +18,11 @@
 
 namespace duplane::e2e {
 
+using storage_service::testing::EndedGood;
 using storage_service::testing::IscsiContext;
+using storage_service::testing::NewSessionContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator) {
@@ -27,10 +31,7 @@ IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiat
 
 IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator, const std::string& user,
                        const std::string& secret) {
-  IscsiContext context(iscsi_create_context(initiator.c_str()));
-  iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
-  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(context.get(), 1);
+  IscsiContext context = NewSessionContext(initiator, MirrorNodes::TargetOf(n));
   if (!user.empty()) iscsi_set_initiator_username_pwd(context.get(), user.c_str(), secret.c_str());
   // The node's address as the test reaches it: 127.1.0.N, or its client address on a bed.
   const std::string portal = mirror.nodes().node(n).address + ":" +
@@ -42,10 +43,7 @@ IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiat
 IscsiContext LinkSessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator,
                            const std::string& link_secret, bool mutual) {
   const std::string node = MirrorNodes::TargetOf(n);
-  IscsiContext context(iscsi_create_context(initiator.c_str()));
-  iscsi_set_targetname(context.get(), node.c_str());
-  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(context.get(), 1);
+  IscsiContext context = NewSessionContext(initiator, node);
   iscsi_set_initiator_username_pwd(context.get(), initiator.c_str(), LinkInitiatorSecret(link_secret, initiator).c_str());
   if (mutual) iscsi_set_target_username_pwd(context.get(), node.c_str(), LinkTargetSecret(link_secret, node).c_str());
   const std::string portal = mirror.nodes().node(n).address + ":" +
@@ -78,37 +76,38 @@ ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& cont
   cdb[14] = static_cast<uint8_t>(hash_blocks >> 16);
   cdb[15] = static_cast<uint8_t>(hash_blocks >> 24);
   const int direction = !out.empty() ? SCSI_XFER_WRITE : in != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE;
-  scsi_task* task = scsi_create_task(16, cdb, direction,
-                                     static_cast<int>(!out.empty() ? out.size() : in));
+  ScsiTask task(scsi_create_task(16, cdb, direction,
+                                 static_cast<int>(!out.empty() ? out.size() : in)));
   ControlOutcome outcome;
-  if (task == nullptr) return outcome;
+  if (!task) return outcome;
   iscsi_data data{out.size(), const_cast<uint8_t*>(out.data())};
-  if (iscsi_scsi_command_sync(context, 0, task, out.empty() ? nullptr : &data) != nullptr) {
+  task = RunToEnd(context, std::move(task), out.empty() ? nullptr : &data);
+  if (task) {
     outcome.status = task->status;
     outcome.sense_key = static_cast<uint8_t>(task->sense.key);
     outcome.asc = static_cast<uint8_t>(task->sense.ascq >> 8);
     outcome.data.assign(task->datain.data, task->datain.data + task->datain.size);
   }
-  scsi_free_scsi_task(task);
   return outcome;
 }
 
 bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data) {
-  scsi_task* task = iscsi_write16_sync(client, 0, first_block, data.data(),
-                                       static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);
-  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return good;
+  return EndedGood(
+      RunToEnd(client, [&](iscsi_command_cb done, void* end) {
+        return iscsi_write16_task(client, 0, first_block, data.data(),
+                                  static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0, done, end);
+      }));
 }
 
 std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes) {
-  scsi_task* task = iscsi_read16_sync(client, 0, first_block, static_cast<uint32_t>(bytes), 512,
-                                      0, 0, 0, 0, 0);
+  const ScsiTask task = RunToEnd(client, [&](iscsi_command_cb done, void* end) {
+    return iscsi_read16_task(client, 0, first_block, static_cast<uint32_t>(bytes), 512, 0, 0, 0,
+                             0, 0, done, end);
+  });
   std::vector<uint8_t> data;
-  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
+  if (EndedGood(task)) {
     data.assign(task->datain.data, task->datain.data + task->datain.size);
   }
-  if (task != nullptr) scsi_free_scsi_task(task);
   return data;
 }
 
@@ -260,11 +259,11 @@ std::vector<uint8_t> CopyList(const std::vector<std::vector<uint8_t>>& cscds, ui
 // EXTENDED COPY with `list`: the SCSI status (-1 for no answer) and the sense key.
 std::pair<int, int> ExtendedCopy(iscsi_context* client, std::vector<uint8_t> list) {
   iscsi_data data{list.size(), list.data()};
-  scsi_task* task = iscsi_extended_copy_sync(client, 0, &data);
-  if (task == nullptr) return {-1, 0};
-  const std::pair<int, int> outcome{task->status, task->sense.key};
-  scsi_free_scsi_task(task);
-  return outcome;
+  const ScsiTask task = RunToEnd(client, [&](iscsi_command_cb done, void* end) {
+    return iscsi_extended_copy_task(client, 0, &data, done, end);
+  });
+  if (!task) return {-1, 0};
+  return {task->status, task->sense.key};
 }
 
 std::string AllTextOf(const std::string& path) {

@@ -12,6 +12,8 @@
 namespace duplane::e2e {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 namespace {
@@ -42,16 +44,17 @@ std::vector<uint8_t> BlocksOf(uint64_t number, uint64_t first, uint32_t blocks) 
   return data;
 }
 
-// Whether `task` ended GOOD; a null task (no answer) did not. Frees the task.
-bool Good(scsi_task* task, bool* miscompared = nullptr) {
-  if (task == nullptr) return false;
-  const bool good = task->status == SCSI_STATUS_GOOD;
+// Whether the command that `start` queues on `session` (see RunToEnd) ended GOOD; one without an
+// answer did not.
+template <typename Start>
+bool Good(iscsi_context* session, Start start, bool* miscompared = nullptr) {
+  const ScsiTask task = RunToEnd(session, start);
+  if (!task) return false;
   if (miscompared != nullptr) {
     *miscompared = task->status == SCSI_STATUS_CHECK_CONDITION &&
                    task->sense.key == kSenseMiscompare;
   }
-  scsi_free_scsi_task(task);
-  return good;
+  return task->status == SCSI_STATUS_GOOD;
 }
 
 }  // namespace
@@ -118,33 +121,44 @@ bool OverlappingWriters::Send(iscsi_context* session, size_t client, Write* writ
   switch (write->kind) {
     case WriteKind::kWrite10: {
       std::vector<uint8_t> data = BlocksOf(write->number, lba, write->blocks);
-      return Good(iscsi_write10_sync(session, 0, static_cast<uint32_t>(lba), data.data(),
-                                     static_cast<uint32_t>(data.size()), kBlockBytes, 0, 0, 0, 0,
-                                     0));
+      return Good(session, [&](iscsi_command_cb done, void* end) {
+        return iscsi_write10_task(session, 0, static_cast<uint32_t>(lba), data.data(),
+                                  static_cast<uint32_t>(data.size()), kBlockBytes, 0, 0, 0, 0, 0,
+                                  done, end);
+      });
     }
     case WriteKind::kWrite16: {
       std::vector<uint8_t> data = BlocksOf(write->number, lba, write->blocks);
-      return Good(iscsi_write16_sync(session, 0, lba, data.data(),
-                                     static_cast<uint32_t>(data.size()), kBlockBytes, 0, 0, 0, 0,
-                                     0));
+      return Good(session, [&](iscsi_command_cb done, void* end) {
+        return iscsi_write16_task(session, 0, lba, data.data(), static_cast<uint32_t>(data.size()),
+                                  kBlockBytes, 0, 0, 0, 0, 0, done, end);
+      });
     }
     case WriteKind::kWriteSame: {
       std::vector<uint8_t> block = WrittenBlock(write->number, kEveryBlock);
-      return Good(iscsi_writesame10_sync(session, 0, static_cast<uint32_t>(lba), block.data(),
-                                         kBlockBytes, static_cast<uint16_t>(write->blocks), 0, 0,
-                                         0, 0));
+      return Good(session, [&](iscsi_command_cb done, void* end) {
+        return iscsi_writesame10_task(session, 0, static_cast<uint32_t>(lba), block.data(),
+                                      kBlockBytes, static_cast<uint16_t>(write->blocks), 0, 0, 0,
+                                      0, done, end);
+      });
     }
     case WriteKind::kUnmap: {
       unmap_list ranges[2] = {{lba, write->blocks}, {write->second_first, write->second_blocks}};
-      return Good(iscsi_unmap_sync(session, 0, 0, 0, ranges, write->second_blocks != 0 ? 2 : 1));
+      return Good(session, [&](iscsi_command_cb done, void* end) {
+        return iscsi_unmap_task(session, 0, 0, 0, ranges, write->second_blocks != 0 ? 2 : 1, done,
+                                end);
+      });
     }
     case WriteKind::kExtendedCopy: {
       // The copy's source holds the write's blocks: what it leaves names it as a WRITE SAME's do.
       const uint64_t source = kCopySources + client * kLongestWrite;
       std::vector<uint8_t> block = WrittenBlock(write->number, kEveryBlock);
-      if (!Good(iscsi_writesame10_sync(session, 0, static_cast<uint32_t>(source), block.data(),
-                                       kBlockBytes, static_cast<uint16_t>(write->blocks), 0, 0, 0,
-                                       0))) {
+      const bool source_written = Good(session, [&](iscsi_command_cb done, void* end) {
+        return iscsi_writesame10_task(session, 0, static_cast<uint32_t>(source), block.data(),
+                                      kBlockBytes, static_cast<uint16_t>(write->blocks), 0, 0, 0,
+                                      0, done, end);
+      });
+      if (!source_written) {
         write->landed_maybe = false;
         return false;
       }
@@ -159,10 +173,14 @@ bool OverlappingWriters::Send(iscsi_context* session, size_t client, Write* writ
       const std::vector<uint8_t> next = WrittenBlock(write->number, lba);
       data.insert(data.end(), next.begin(), next.end());
       bool miscompared = false;
-      const bool good = Good(iscsi_compareandwrite_sync(session, 0, lba, data.data(),
-                                                        static_cast<uint32_t>(data.size()),
-                                                        kBlockBytes, 0, 0, 0, 0, 0),
-                             &miscompared);
+      const bool good = Good(
+          session,
+          [&](iscsi_command_cb done, void* end) {
+            return iscsi_compareandwrite_task(session, 0, lba, data.data(),
+                                              static_cast<uint32_t>(data.size()), kBlockBytes, 0,
+                                              0, 0, 0, 0, done, end);
+          },
+          &miscompared);
       // A write between the read and the comparison: nothing was written, and that is an answer.
       if (miscompared) write->landed_maybe = false;
       return good || miscompared;
