@@ -5,25 +5,27 @@
 
 #include <csignal>
 
+#include "platform/storage_service/node/testing/iscsi_client.h"
+
 namespace storage_service::e2e {
 namespace {
 
+using testing::EndedGood;
+using testing::RunToEnd;
+using testing::ScsiTask;
+
 constexpr int kBlockSize = 512;
 
-// Takes a finished task: whether it ended GOOD; the task is freed.
-bool Good(scsi_task* task) {
-  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return good;
+// The task of a command of `cdb` that moves `length` bytes the way `direction` says.
+ScsiTask CommandTask(const std::vector<uint8_t>& cdb, int direction, uint32_t length) {
+  return ScsiTask(scsi_create_task(int(cdb.size()), const_cast<unsigned char*>(cdb.data()),
+                                   direction, int(length)));
 }
 
 }  // namespace
 
 IscsiSession::~IscsiSession() {
-  if (context_ != nullptr) {
-    iscsi_logout_sync(context_);
-    iscsi_destroy_context(context_);
-  }
+  if (context_ != nullptr) testing::LogOutAndDestroy(context_);
 }
 
 bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::string& initiator,
@@ -56,37 +58,34 @@ bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::
 }
 
 bool IscsiSession::Write(uint32_t lba, const std::vector<uint8_t>& data) {
-  return Good(iscsi_write10_sync(context_, lun_, lba, const_cast<unsigned char*>(data.data()),
-                                 uint32_t(data.size()), kBlockSize, 0, 0, 0, 0, 0));
+  return EndedGood(RunToEnd(context_, [&](iscsi_command_cb done, void* end) {
+    return iscsi_write10_task(context_, lun_, lba, const_cast<unsigned char*>(data.data()),
+                              uint32_t(data.size()), kBlockSize, 0, 0, 0, 0, 0, done, end);
+  }));
 }
 
 bool IscsiSession::Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data) {
-  scsi_task* task = iscsi_read10_sync(context_, lun_, lba, bytes, kBlockSize, 0, 0, 0, 0, 0);
-  if (task == nullptr || task->status != SCSI_STATUS_GOOD) {
-    if (task != nullptr) scsi_free_scsi_task(task);
-    return false;
-  }
+  const ScsiTask task = RunToEnd(context_, [&](iscsi_command_cb done, void* end) {
+    return iscsi_read10_task(context_, lun_, lba, bytes, kBlockSize, 0, 0, 0, 0, 0, done, end);
+  });
+  if (!EndedGood(task)) return false;
   data->assign(task->datain.data, task->datain.data + task->datain.size);
-  scsi_free_scsi_task(task);
   return true;
 }
 
 bool IscsiSession::SynchronizeCache() {
-  return Good(iscsi_synchronizecache10_sync(context_, lun_, 0, 0, 0, 0));
+  return EndedGood(RunToEnd(context_, [&](iscsi_command_cb done, void* end) {
+    return iscsi_synchronizecache10_task(context_, lun_, 0, 0, 0, 0, done, end);
+  }));
 }
 
 bool IscsiSession::ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length,
                                std::vector<uint8_t>* data) {
-  scsi_task* task = scsi_create_task(int(cdb.size()), const_cast<unsigned char*>(cdb.data()),
-                                     SCSI_XFER_READ, int(length));
-  if (task == nullptr) return false;
-  if (iscsi_scsi_command_sync(context_, lun_, task, nullptr) == nullptr ||
-      task->status != SCSI_STATUS_GOOD) {
-    scsi_free_scsi_task(task);
-    return false;
-  }
+  ScsiTask task = CommandTask(cdb, SCSI_XFER_READ, length);
+  if (!task) return false;
+  task = RunToEnd(context_, std::move(task), nullptr, lun_);
+  if (!EndedGood(task)) return false;
   data->assign(task->datain.data, task->datain.data + task->datain.size);
-  scsi_free_scsi_task(task);
   return true;
 }
 
@@ -108,13 +107,13 @@ IscsiSession::Outcome IscsiSession::Command(const std::vector<uint8_t>& cdb,
                                             uint32_t read_length) {
   Outcome outcome;
   const bool writes = !data_out.empty();
-  scsi_task* task = scsi_create_task(int(cdb.size()), const_cast<unsigned char*>(cdb.data()),
-                                     writes ? SCSI_XFER_WRITE
-                                            : (read_length != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE),
-                                     int(writes ? data_out.size() : read_length));
-  if (task == nullptr) return outcome;
+  ScsiTask task = CommandTask(
+      cdb, writes ? SCSI_XFER_WRITE : (read_length != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE),
+      writes ? uint32_t(data_out.size()) : read_length);
+  if (!task) return outcome;
   iscsi_data out{data_out.size(), const_cast<unsigned char*>(data_out.data())};
-  if (iscsi_scsi_command_sync(context_, lun_, task, writes ? &out : nullptr) != nullptr) {
+  task = RunToEnd(context_, std::move(task), writes ? &out : nullptr, lun_);
+  if (task) {
     outcome.status = task->status;
     if (task->status == SCSI_STATUS_CHECK_CONDITION) {
       outcome.key = uint8_t(task->sense.key);
@@ -122,7 +121,6 @@ IscsiSession::Outcome IscsiSession::Command(const std::vector<uint8_t>& cdb,
       outcome.ascq = uint8_t(task->sense.ascq);
     }
   }
-  scsi_free_scsi_task(task);
   return outcome;
 }
 

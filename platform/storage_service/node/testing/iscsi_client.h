@@ -64,6 +64,17 @@ inline void NoteCommandEnd(iscsi_context*, int status, void*, void* end) {
   static_cast<CommandEnd*>(end)->status = status;
 }
 
+// Services `context` until `end` has come or its connection fails. An idle turn too, each
+// second: libiscsi ends a request past the context's time-out in its service.
+inline void ServiceUntil(iscsi_context* context, const CommandEnd& end) {
+  while (!end.ended && iscsi_get_fd(context) >= 0) {
+    pollfd descriptor{iscsi_get_fd(context), short(iscsi_which_events(context)), 0};
+    const int ready = poll(&descriptor, 1, 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || iscsi_service(context, ready > 0 ? descriptor.revents : 0) < 0) return;
+  }
+}
+
 }  // namespace detail
 
 // Runs the command that `start` queues on `context` to its end. `start(callback, end)` is a
@@ -79,26 +90,34 @@ ScsiTask RunToEnd(iscsi_context* context, Start start) {
   detail::CommandEnd end;
   ScsiTask task(start(&detail::NoteCommandEnd, &end));
   if (!task) return nullptr;
-  while (!end.ended && iscsi_get_fd(context) >= 0) {
-    pollfd descriptor{iscsi_get_fd(context), short(iscsi_which_events(context)), 0};
-    const int ready = poll(&descriptor, 1, 1000);
-    if (ready < 0 && errno == EINTR) continue;
-    // An idle turn too: libiscsi ends a command past the context's time-out in its service.
-    if (ready < 0 || iscsi_service(context, ready > 0 ? descriptor.revents : 0) < 0) break;
-  }
+  detail::ServiceUntil(context, end);
   if (!end.ended) iscsi_scsi_cancel_task(context, task.get());
   const bool answered = end.ended && end.status != SCSI_STATUS_CANCELLED &&
                         end.status != SCSI_STATUS_ERROR && end.status != SCSI_STATUS_TIMEOUT;
   return answered ? std::move(task) : nullptr;
 }
 
-// RunToEnd of a task the caller made (scsi_create_task), with `data_out` to send when not null.
-inline ScsiTask RunToEnd(iscsi_context* context, ScsiTask task, iscsi_data* data_out = nullptr) {
+// RunToEnd of a task the caller made (scsi_create_task) for `lun`, with `data_out` to send when
+// not null.
+inline ScsiTask RunToEnd(iscsi_context* context, ScsiTask task, iscsi_data* data_out = nullptr,
+                         int lun = 0) {
   return RunToEnd(context, [&](iscsi_command_cb done, void* end) {
-    return iscsi_scsi_command_async(context, 0, task.get(), done, data_out, end) == 0
+    return iscsi_scsi_command_async(context, lun, task.get(), done, data_out, end) == 0
                ? task.release()
                : nullptr;
   });
+}
+
+// Logs the session out when its connection still stands, then destroys the context. The wait
+// for the logout's answer is this call's own, and the context goes while that wait's state
+// lives: libiscsi's logout_sync on a connection that had already failed left its request
+// queued with a pointer to its stack, which the context's destruction then wrote through.
+inline void LogOutAndDestroy(iscsi_context* context) {
+  detail::CommandEnd end;
+  if (iscsi_logout_async(context, &detail::NoteCommandEnd, &end) == 0) {
+    detail::ServiceUntil(context, end);
+  }
+  iscsi_destroy_context(context);
 }
 
 // Whether a task that RunToEnd returned ended GOOD.
