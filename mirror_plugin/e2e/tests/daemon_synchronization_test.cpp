@@ -26,6 +26,8 @@ namespace duplane::e2e {
 namespace {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 
 constexpr char kModule[] = "\"Du Plane\"";
 constexpr char kOwnTarget[] = "iqn.2026-12.local.lumivane:mirror-n1";
@@ -48,17 +50,20 @@ IscsiContext LogIn(const std::string& address, uint16_t port, const std::string&
 
 // The status of a command of `cdb` that sends `data` (none when empty); -1 without an answer.
 int Status(iscsi_context* context, std::vector<uint8_t> cdb, std::vector<uint8_t> data = {}) {
-  scsi_task* task = scsi_create_task(static_cast<int>(cdb.size()), cdb.data(),
-                                     data.empty() ? SCSI_XFER_NONE : SCSI_XFER_WRITE,
-                                     static_cast<int>(data.size()));
-  if (task == nullptr) return -1;
+  ScsiTask task(scsi_create_task(static_cast<int>(cdb.size()), cdb.data(),
+                                 data.empty() ? SCSI_XFER_NONE : SCSI_XFER_WRITE,
+                                 static_cast<int>(data.size())));
+  if (!task) return -1;
   iscsi_data out{data.size(), data.data()};
-  const int status =
-      iscsi_scsi_command_sync(context, 0, task, data.empty() ? nullptr : &out) != nullptr
-          ? task->status
-          : -1;
-  scsi_free_scsi_task(task);
-  return status;
+  task = RunToEnd(context, std::move(task), data.empty() ? nullptr : &out);
+  return task ? task->status : -1;
+}
+
+// A READ(16) of 512 bytes at `lba`: its task, null without an answer.
+ScsiTask ReadBlock(iscsi_context* context, uint64_t lba) {
+  return RunToEnd(context, [&](iscsi_command_cb done, void* end) {
+    return iscsi_read16_task(context, 0, lba, 512, 512, 0, 0, 0, 0, 0, done, end);
+  });
 }
 
 // A READ of the first block: -1 without an answer, else the SCSI status with the sense key and
@@ -70,14 +75,13 @@ struct ReadOutcome {
 };
 ReadOutcome ReadFirstBlock(iscsi_context* context) {
   ReadOutcome outcome;
-  scsi_task* read = iscsi_read16_sync(context, 0, 0, 512, 512, 0, 0, 0, 0, 0);
-  if (read == nullptr) return outcome;
+  const ScsiTask read = ReadBlock(context, 0);
+  if (!read) return outcome;
   outcome.status = read->status;
   if (read->status == SCSI_STATUS_CHECK_CONDITION) {
     outcome.key = read->sense.key;
     outcome.asc = read->sense.ascq >> 8;
   }
-  scsi_free_scsi_task(read);
   return outcome;
 }
 
@@ -255,12 +259,11 @@ TEST_F(DaemonSynchronizationTest, AClientsWriteDuringAClearingIsTurnedAwayNotWip
   })) << nodes_.node(1).process.output();
   ASSERT_EQ(read.status, SCSI_STATUS_GOOD);
   EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_CLEAR), 4u);
-  scsi_task* last = iscsi_read16_sync(client_.get(), 0, kLastBlock, 512, 512, 0, 0, 0, 0, 0);
+  const ScsiTask last = ReadBlock(client_.get(), kLastBlock);
   ASSERT_NE(last, nullptr);
   ASSERT_EQ(last->status, SCSI_STATUS_GOOD);
   EXPECT_EQ(std::vector<uint8_t>(last->datain.data, last->datain.data + last->datain.size),
             std::vector<uint8_t>(512, 0));
-  scsi_free_scsi_task(last);
 }
 
 // A partner that answers every command alike (as this one does a command it has no script for)
