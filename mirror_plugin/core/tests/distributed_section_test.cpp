@@ -321,14 +321,16 @@ TEST(DistributedSectionTest, AnEntryKeepingThisNodeOutIsAskedAboutAtOnceAndGoesW
       }
       EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 0);
       EXPECT_FALSE(b_entered.load()) << "B entered while A held the section";
-      LeaveMovingTheClock(clock, 1, [&] { nodes[0].Leave(held); });
     } else {
       ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }))
           << "A's reset task did not drop the entry it no longer holds";
     }
+    // Counted before the clock runs on freely below: a loaded machine may carry it past the
+    // time-out, after which B rightly tells A again.
+    EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 1) << "A was asked more than once";
+    if (row.owner_still_holds) LeaveMovingTheClock(clock, 1, [&] { nodes[0].Leave(held); });
     ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
     b.Join(os::kInfinite);
-    EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 1);
   }
 }
 
