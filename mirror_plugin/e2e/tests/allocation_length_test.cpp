@@ -21,6 +21,8 @@ namespace duplane::e2e {
 namespace {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 class AllocationLengthTest : public ::testing::Test {
@@ -43,15 +45,13 @@ struct Answer {
 };
 
 Answer DataIn(iscsi_context* client, uint8_t* cdb, uint32_t transfer) {
-  scsi_task* task = scsi_create_task(6, cdb, SCSI_XFER_READ, static_cast<int>(transfer));
+  const ScsiTask task =
+      RunToEnd(client, ScsiTask(scsi_create_task(6, cdb, SCSI_XFER_READ, static_cast<int>(transfer))));
   Answer answer;
-  if (task == nullptr) return answer;
-  if (iscsi_scsi_command_sync(client, 0, task, nullptr) != nullptr &&
-      task->status == SCSI_STATUS_GOOD) {
+  if (storage_service::testing::EndedGood(task)) {
     answer.good = true;
     answer.data.assign(task->datain.data, task->datain.data + task->datain.size);
   }
-  scsi_free_scsi_task(task);
   return answer;
 }
 

@@ -29,6 +29,8 @@ namespace duplane::e2e {
 namespace {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 constexpr uint64_t kJoiningImageMib = 8;
@@ -40,12 +42,11 @@ constexpr char kRefusedRequest[] = "takes part in the agreement on one alone";
 int PartnerWriteThrough(iscsi_context* session, uint64_t first_block, std::vector<uint8_t>& data) {
   uint8_t cdb[16];
   EncodePartnerWriteCdb({first_block, static_cast<uint32_t>(data.size() / 512), kPartnerWriteSynchronized}, cdb);
-  scsi_task* task = scsi_create_task(16, cdb, SCSI_XFER_WRITE, static_cast<int>(data.size()));
-  if (task == nullptr) return -1;
   iscsi_data out{data.size(), data.data()};
-  const int status = iscsi_scsi_command_sync(session, 0, task, &out) != nullptr ? task->status : -1;
-  scsi_free_scsi_task(task);
-  return status;
+  const ScsiTask task = RunToEnd(
+      session, ScsiTask(scsi_create_task(16, cdb, SCSI_XFER_WRITE, static_cast<int>(data.size()))),
+      &out);
+  return task ? task->status : -1;
 }
 
 class JoiningNodeImpostorTest : public ::testing::Test {

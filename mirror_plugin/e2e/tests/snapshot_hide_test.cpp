@@ -25,6 +25,8 @@ namespace duplane::e2e {
 namespace {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 constexpr uint64_t kHiddenImageMib = 8;
@@ -93,16 +95,17 @@ class SnapshotHideTest : public ::testing::Test {
   static Answer Vss(iscsi_context* session, uint8_t sub_code, const std::vector<uint8_t>& data) {
     uint8_t cdb[vss_protocol::kVssCdbLength];
     vss_protocol::BuildVssCdb(cdb, sub_code);
-    scsi_task* task = scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, static_cast<int>(data.size()));
-    Answer answer;
-    if (task == nullptr) return answer;
     iscsi_data out{data.size(), const_cast<uint8_t*>(data.data())};
-    if (iscsi_scsi_command_sync(session, 0, task, &out) != nullptr) {
+    const ScsiTask task = RunToEnd(
+        session,
+        ScsiTask(scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, static_cast<int>(data.size()))),
+        &out);
+    Answer answer;
+    if (task) {
       answer.status = task->status;
       answer.key = task->sense.key;
       answer.asc = task->sense.ascq >> 8;
     }
-    scsi_free_scsi_task(task);
     return answer;
   }
   // The hide's data as a requester sends it: its version, the served disk's serial id, the

@@ -20,6 +20,8 @@ namespace duplane::e2e {
 namespace {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 constexpr uint64_t kImageMib = 8;
@@ -49,19 +51,20 @@ Outcome CopyCommand(iscsi_context* client, uint8_t opcode, uint8_t action, uint3
     Put(cdb, 6, list_id, 4);
     Put(cdb, 10, list.size(), 4);
   }
-  scsi_task* task = scsi_create_task(16, cdb.data(), in ? SCSI_XFER_READ : SCSI_XFER_WRITE,
-                                     in ? 570 : static_cast<int>(list.size()));
-  Outcome outcome;
-  if (task == nullptr) return outcome;
   iscsi_data data{list.size(), list.data()};
-  if (iscsi_scsi_command_sync(client, 0, task, in ? nullptr : &data) != nullptr) {
+  const ScsiTask task =
+      RunToEnd(client,
+               ScsiTask(scsi_create_task(16, cdb.data(), in ? SCSI_XFER_READ : SCSI_XFER_WRITE,
+                                         in ? 570 : static_cast<int>(list.size()))),
+               in ? nullptr : &data);
+  Outcome outcome;
+  if (task) {
     outcome.status = task->status;
     outcome.key = task->sense.key;
     outcome.asc = task->sense.ascq >> 8;
     outcome.ascq = task->sense.ascq & 0xFF;
     outcome.data.assign(task->datain.data, task->datain.data + task->datain.size);
   }
-  scsi_free_scsi_task(task);
   return outcome;
 }
 

@@ -23,6 +23,8 @@ namespace duplane::e2e {
 namespace {
 
 using storage_service::testing::IscsiContext;
+using storage_service::testing::RunToEnd;
+using storage_service::testing::ScsiTask;
 using test_support::MirrorNodes;
 
 constexpr char kCacheInitiator[] = "iqn.2026-12.local.lumivane:write-cache";
@@ -49,13 +51,11 @@ int SelectWriteCache(iscsi_context* client, bool on) {
   list[5] = 0x12;
   list[6] = on ? 0x04 : 0x00;
   uint8_t cdb[6] = {0x15, 0x10, 0, 0, uint8_t(list.size()), 0};
-  scsi_task* task = scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()));
-  if (task == nullptr) return -1;
   iscsi_data data{list.size(), list.data()};
-  scsi_task* done = iscsi_scsi_command_sync(client, 0, task, &data);
-  const int status = done != nullptr ? done->status : -1;
-  scsi_free_scsi_task(task);
-  return status;
+  const ScsiTask done = RunToEnd(
+      client, ScsiTask(scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()))),
+      &data);
+  return done ? done->status : -1;
 }
 
 // SYNCHRONIZE CACHE(10) of the whole medium through `client`: its SCSI status.
@@ -116,13 +116,13 @@ TEST_F(WriteCacheTest, TheCacheIsOneSettingOfTheDeviceThroughEitherNodeAndKeptIn
   list[5] = 0x12;
   list[6] = 0x01;  // RCD
   uint8_t cdb[6] = {0x15, 0x10, 0, 0, uint8_t(list.size()), 0};
-  scsi_task* task = scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()));
   iscsi_data data{list.size(), list.data()};
-  scsi_task* refused = iscsi_scsi_command_sync(two.get(), 0, task, &data);
+  const ScsiTask refused = RunToEnd(
+      two.get(), ScsiTask(scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()))),
+      &data);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->status, SCSI_STATUS_CHECK_CONDITION);
   EXPECT_EQ(refused->sense.key, SCSI_SENSE_ILLEGAL_REQUEST);
-  scsi_free_scsi_task(task);
   EXPECT_EQ(CachingByte(one.get(), 0) & 0x04, 0x04);
   one.reset();
   two.reset();

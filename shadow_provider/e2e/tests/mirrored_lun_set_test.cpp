@@ -90,11 +90,10 @@ class MirroredLunSetTest : public vss_test::CoordinatorTest {
   // The SCSI status of the signal of `kind` sent through `session`; -1 when it got no answer.
   static int SignalStatus(iscsi_context* session, uint8_t kind) {
     std::vector<uint8_t> cdb = SignalCdb(kind, kMirroredSnapshotId);
-    scsi_task* task = scsi_create_task(static_cast<int>(cdb.size()), cdb.data(), SCSI_XFER_NONE, 0);
-    if (task == nullptr) return -1;
-    const int status = iscsi_scsi_command_sync(session, 0, task, nullptr) == task ? task->status : -1;
-    scsi_free_scsi_task(task);
-    return status;
+    const storage_service::testing::ScsiTask task = storage_service::testing::RunToEnd(
+        session, storage_service::testing::ScsiTask(scsi_create_task(
+                     static_cast<int>(cdb.size()), cdb.data(), SCSI_XFER_NONE, 0)));
+    return task ? task->status : -1;
   }
 
   void StartAgent(const std::vector<std::string>& more) {

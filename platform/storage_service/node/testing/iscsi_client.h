@@ -98,9 +98,10 @@ ScsiTask RunToEnd(iscsi_context* context, Start start) {
 }
 
 // RunToEnd of a task the caller made (scsi_create_task) for `lun`, with `data_out` to send when
-// not null.
+// not null; null for a null task.
 inline ScsiTask RunToEnd(iscsi_context* context, ScsiTask task, iscsi_data* data_out = nullptr,
                          int lun = 0) {
+  if (!task) return nullptr;
   return RunToEnd(context, [&](iscsi_command_cb done, void* end) {
     return iscsi_scsi_command_async(context, lun, task.get(), done, data_out, end) == 0
                ? task.release()
