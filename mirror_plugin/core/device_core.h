@@ -1575,12 +1575,21 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // links instead (CHAPartnerNode::SendLinkSecretProofRequestOnce).
   bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked,
                               const CHAPAuthParams* candidate = nullptr);
-  // Either side's check of a secret agreed on: PartnerShowsLinkSecret, and over one login made
-  // of that secret beside the links when the partner's target refuses every link of this node
-  // (it holds a secret this node lacks: the receiver of an offer that lost its own, or the
-  // beginner whose partner kept the secret and started again before its answer came back). The
-  // links' credentials are not touched. Safe side by side for offers of one partner.
-  bool PartnerShowsAgreedSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked);
+  // Who checks a secret agreed on: the receiver of an offer, whose sender is asked to offer
+  // again once a link is up, or the beginner, whom nobody asks again; the beginner's partner
+  // came back meanwhile when its links logged in to this node proving a secret while it waited.
+  enum class AgreedSecretChecker { kReceiver, kBeginner, kBeginnerWhosePartnerCameBack };
+  // Either side's check of a secret agreed on: PartnerShowsLinkSecret, and, when no link reached
+  // the partner, over one login made of that secret beside the links: when the partner's target
+  // refuses a link of this node (it holds a secret this node lacks: the receiver of an offer that
+  // lost its own), and the beginner's also whenever its partner came back (it kept the secret and
+  // started again before its answer came back: its target refuses every other login of this
+  // node, and the links' own logins may not have come yet, the transport still restoring their
+  // sessions). A partner that is silent is not asked so: such a login waits out its time limits,
+  // other links' logins behind it. The links' credentials are not touched. Safe side by side for
+  // offers of one partner.
+  bool PartnerShowsAgreedSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked,
+                                AgreedSecretChecker checker);
   // The secret agreed with `partner` by this node's side of an agreement it began, or none.
   std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
   // This node's side of an agreement it begins with `partner`, the secret kept when agreed.

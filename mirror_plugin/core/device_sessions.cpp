@@ -32,6 +32,7 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
               proved ? " that proved its link credentials" : " by its name alone");
     // A partner that gets the link secret later keeps the sessions it has until they end.
     if (!proved) RememberSessionBeforeLinkSecret(session, SessionKind::kPartner);
+    if (CHAPartnerNode* partner = proved ? PartnerNamed(session->InitiatorName) : nullptr) partner->NoteProvedSession();
   } else if (kind == SessionKind::kUnprovenPartner) {
     // The partner's own links come in so before the two agree on a secret, and the agreement
     // runs over them (its last steps after this node took the secret); whoever else it is gets

@@ -109,23 +109,31 @@ bool CHADevice::PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::strin
   return shown;
 }
 
-bool CHADevice::PartnerShowsAgreedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked) {
+bool CHADevice::PartnerShowsAgreedSecret(CHAPartnerNode* sender, const std::string& secret, uint32_t* asked,
+                                         AgreedSecretChecker checker) {
   if (PartnerShowsLinkSecret(sender, secret, asked)) return true;
-  if (sender->IsExistValidConnectionToPartner(1, false) || sender->IsExistValidConnectionToPartner(2, false) ||
-      !sender->IsAnyLoginRefused()) {
-    // A link reaches it, and it did not back the offer; or the links are not up yet (asked
-    // again once one is, AskForLinkSecretIfOfferRefused).
+  if (sender->IsExistValidConnectionToPartner(1, false) || sender->IsExistValidConnectionToPartner(2, false)) {
+    return false;  // a link reaches it, and it did not back the secret
+  }
+  if (checker == AgreedSecretChecker::kBeginnerWhosePartnerCameBack) {
+    // It answered, over a link that went down since: it holds another secret, or none.
+    if (*asked == os::kErrorSuccess || *asked == os::kErrorInternalError) return false;
+  } else if (!sender->IsAnyLoginRefused()) {
+    // The links are not up yet, or it is silent: the receiver's sender offers again once a link
+    // is up, and the beginner agrees again when a link between the two comes up.
     return false;
   }
-  // The partner's target refuses this node's links: it holds a secret this node lost (or kept
-  // the one agreed on and started again before its answer came back), or asks every initiator
-  // for CHAP this node has no credentials for. The partner takes logins proving the secret
-  // agreed on (the beginner for as long as it waits for the receiver's answer, the receiver once
-  // it kept it): one login of this node's own beside the links, made of that secret, has the
-  // partner's target prove it back and then show it. Whoever offered a secret under the
-  // partner's name without being the partner at the address this node's header names is
-  // refused at that login at once, and the links go on as they were: they turn to a secret only
-  // once it is kept.
+  // The partner's target refuses this node's links, or will once they log in again: it holds a
+  // secret this node lost (or kept the one agreed on and started again before its answer came
+  // back, while the transport still restores the links' sessions with their old credentials), or
+  // asks every initiator for CHAP this node has no credentials for. A beginner that gave the
+  // secret up then would leave the two holding different ones until a recovery, half a minute
+  // of refused links later. The partner takes logins proving the secret agreed on (the beginner
+  // for as long as it waits for the receiver's answer, the receiver once it kept it): one login
+  // of this node's own beside the links, made of that secret, has the partner's target prove it
+  // back and then show it. Whoever offered a secret under the partner's name without being the
+  // partner at the address this node's header names is refused at that login at once, and the
+  // links go on as they were: they turn to a secret only once it is kept.
   CHAPAuthParams candidate = LinkChapParams(secret, own_target_name_, sender->Name());
   const bool shown = PartnerShowsLinkSecret(sender, secret, asked, &candidate);
   explicit_bzero(&candidate, sizeof candidate);
@@ -149,6 +157,7 @@ std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
     link_agreements_[partner->Name()].agreed = *agreed;
   }
   RegisterPartnerLinkLogins();
+  const uint64_t proved_before = partner->ProvedSessions();
   const uint32_t sent = partner->SendLinkSecretCommand(PublicKeyText(own.Public()));
   uint32_t asked = sent;
   // A partner that answers that it took its part shows it holds the secret before the links
@@ -162,8 +171,11 @@ std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
   for (int attempt = 0; attempt < kLostAnswerChecks && !shown; ++attempt) {
     if (asked == os::kErrorInternalError) break;  // the partner refused: nothing to ask
     if (attempt > 0) os::Sleep(kProbeMilliseconds);
+    const AgreedSecretChecker checker = partner->ProvedSessions() != proved_before
+                                            ? AgreedSecretChecker::kBeginnerWhosePartnerCameBack
+                                            : AgreedSecretChecker::kBeginner;
     shown = attempt + 1 < kLostAnswerChecks ? PartnerShowsLinkSecret(partner, *agreed, &asked)
-                                            : PartnerShowsAgreedSecret(partner, *agreed, &asked);
+                                            : PartnerShowsAgreedSecret(partner, *agreed, &asked, checker);
   }
   bool overtaken = false;
   {
@@ -320,7 +332,8 @@ uint32_t CHADevice::TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session
   }
   // Checked before the secret-making lock: offers under the sender's name are checked side by
   // side (UnprovenRequestGate), so that an impostor's check never holds the partner's own up.
-  if (uint32_t asked = os::kErrorSuccess; !PartnerShowsAgreedSecret(sender, wipe.text, &asked)) {
+  if (uint32_t asked = os::kErrorSuccess;
+      !PartnerShowsAgreedSecret(sender, wipe.text, &asked, AgreedSecretChecker::kReceiver)) {
     // Anyone may log in under a partner's name while the two hold no secret; only the partner
     // at the address the header names, reached over this node's own link, shows that it holds
     // the secret agreed on. An offer it does not back is an impostor's, or came while that link

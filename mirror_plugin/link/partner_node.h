@@ -293,6 +293,10 @@ class CHAPartnerNode final : public HANotificationSink {
   // of its name that proves nothing then takes part in the agreement alone, never in the data.
   bool MustProveLink() const { return must_prove_link_.load(); }
   void SetMustProveLink(bool must) { must_prove_link_ = must; }
+  // How many sessions of the partner's name proved its link at this node's target so far: one
+  // more tells that the partner is up and answers logins.
+  void NoteProvedSession() { ++proved_sessions_; }
+  uint64_t ProvedSessions() const { return proved_sessions_.load(); }
   // This node refused an offer of the secret under the partner's name that the partner did not
   // back over this node's own link (an impostor's, or one made while that link was down): the
   // partner is asked to offer it again at this node's next link to it. Take: true once per note.
@@ -597,6 +601,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<bool> link_secret_held_{false};
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
   std::atomic<bool> must_prove_link_{false};
+  std::atomic<uint64_t> proved_sessions_{0};
   std::atomic<bool> unchecked_link_secret_offer_{false};
   std::atomic<bool> link_secret_agreement_asked_{false};
   std::atomic<uint64_t> next_link_recovery_ms_{0};  // monotonic; 0: at once
