@@ -143,6 +143,18 @@ bool CHADevice::FindPartnerNodeByTargetName(std::string_view name, bool* holds_l
   return false;
 }
 
+bool CHADevice::UnprovenOnlyForAMoment(const std::string& name) {
+  bool holds_link_secret = false;
+  uint64_t held_since_ms = 0;
+  bool must_prove = false;
+  bool refuses_every_credential = false;
+  if (!FindPartnerNodeByTargetName(name, &holds_link_secret, &held_since_ms, &must_prove,
+                                   &refuses_every_credential)) {
+    return false;
+  }
+  return (holds_link_secret && !refuses_every_credential) || AgreesOnLinkSecretWith(name);
+}
+
 SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
   if (session == nullptr || session->InitiatorName == nullptr) return SessionKind::kClient;
   bool holds_link_secret = false;
@@ -218,11 +230,16 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   const PartnerControlCdb control = *DecodePartnerControlCdb(p_pSsc->m_Cdb);
   if (who == SessionKind::kUnprovenPartner && !IsAgreementCommand(control.code)) {
     LogRefusedSender(kName, who, sender);
-    // Not now rather than never: the partner, whose links agree on their secret with this node
-    // at this moment, sends the command again shortly (a node that ends its synchronisation
-    // while it agrees with another partner tells that partner so), where a plain refusal had it
-    // count this node out of the mirror for good. Whoever it is gets nothing done meanwhile.
-    SscPort_BuildErrorSense(p_pSsc, kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
+    // Not now rather than never while the two agree on their secret: the partner sends the
+    // command again shortly (a node that ends its synchronisation while it agrees with another
+    // partner tells that partner so), where a plain refusal had it count this node out of the
+    // mirror for good. Left unproven for longer, it is refused at once, so that its failures
+    // are decided as soon as before. Whoever it is gets nothing done either way.
+    if (UnprovenOnlyForAMoment(sender)) {
+      SscPort_BuildErrorSense(p_pSsc, kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
+    } else {
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+    }
     return;
   }
   UnprovenRequestGate::Pass unproven_pass;

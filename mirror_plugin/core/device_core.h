@@ -320,6 +320,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Whether an unproven partner's session may have `command` run: the agreement's commands
   // and what a link asks when it logs in and probes, nothing that reads, writes or changes.
   static bool UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command);
+  // Whether a session of the partner `name` that proves nothing is an unproven partner's only for
+  // a moment, so that its other partner commands are answered "not now" (sent again shortly)
+  // rather than refused: the two agree on the secret of their links now (this node's own
+  // agreement with it, or an offer under its name being checked), or the partner came to hold
+  // the secret and its links log in again with it within the grace. Anything else may last (the
+  // two keep different secrets, an agreement waits for a link): the sender of each command
+  // would wait seconds for its failure, its heartbeat pings too.
+  bool UnprovenOnlyForAMoment(const std::string& name);
 
   // The link secrets (partner_link_secret.cpp, link_secret_agreement.cpp): each pair of nodes
   // has one of its own, which the two agree on over their link (a key agreement: the link
@@ -1590,6 +1598,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // offers of one partner.
   bool PartnerShowsAgreedSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked,
                                 AgreedSecretChecker checker);
+  // Whether this node's own agreement with `partner` is under way, or an offer under its name is
+  // being checked.
+  bool AgreesOnLinkSecretWith(const std::string& partner);
   // The secret agreed with `partner` by this node's side of an agreement it began, or none.
   std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
   // This node's side of an agreement it begins with `partner`, the secret kept when agreed.

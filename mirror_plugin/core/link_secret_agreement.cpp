@@ -140,6 +140,15 @@ bool CHADevice::PartnerShowsAgreedSecret(CHAPartnerNode* sender, const std::stri
   return shown;
 }
 
+bool CHADevice::AgreesOnLinkSecretWith(const std::string& partner) {
+  {
+    std::lock_guard hold(link_agreements_lock_);
+    const auto found = link_agreements_.find(partner);
+    if (found != link_agreements_.end() && !found->second.agreed.empty()) return true;
+  }
+  return unproven_requests_.ChecksOfferOf(partner);
+}
+
 std::optional<std::string> CHADevice::AgreeWith(CHAPartnerNode* partner) {
   const os::KeyAgreement own;
   std::string peer_text;

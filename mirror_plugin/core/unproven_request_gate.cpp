@@ -65,6 +65,11 @@ bool UnprovenRequestGate::PassesShortly(Outcome outcome) {
   return outcome == Outcome::kNoRoom || outcome == Outcome::kOffersBeingChecked;
 }
 
+bool UnprovenRequestGate::ChecksOfferOf(const std::string& partner) {
+  std::lock_guard hold(lock_);
+  return offers_being_checked_.count(partner) != 0;
+}
+
 void UnprovenRequestGate::Release(Pass& pass) {
   std::lock_guard hold(lock_);
   if (const auto found = sessions_.find(pass.session_); found != sessions_.end()) {

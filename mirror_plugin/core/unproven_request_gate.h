@@ -48,6 +48,8 @@ class UnprovenRequestGate {
   Outcome Admit(const std::string& partner, uint32_t session, bool offer, Pass* pass);
   // Session `session` ended: its counts go (a request of it still in flight keeps its pass).
   void Forget(uint32_t session);
+  // Whether an offer under `partner`'s name is being checked at this moment.
+  bool ChecksOfferOf(const std::string& partner);
 
   // A short text of why `outcome` refused a request, for the log.
   static const char* Reason(Outcome outcome);

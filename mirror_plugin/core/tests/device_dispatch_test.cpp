@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
+#include "platform/os/key_agreement.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/wire/vss/vss_command.h"
 
@@ -28,6 +32,19 @@ constexpr uint32_t kLinkProof = ssc::kAuthenticationPartnerLink | ssc::kAuthenti
 const std::vector<uint8_t> kInquiry = {0x12, 0, 0, 0, 36, 0};
 const std::vector<uint8_t> kRead10 = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
 const std::vector<uint8_t> kWrite10 = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+
+// A partner command that is not the agreement's.
+std::vector<uint8_t> RestoreNotify() {
+  std::vector<uint8_t> cdb(kPartnerCdbLength, 0);
+  EncodePartnerControlCdb({COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 1, 0}, cdb.data());
+  return cdb;
+}
+
+// Refused with the "not now" of a busy agreement, which the partner sends again shortly.
+bool AnsweredNotNow(const Completed& done) {
+  return done.scsi_status == 0x02 && done.key == kAgreementBusySense.key && done.asc == kAgreementBusySense.asc &&
+         done.ascq == kAgreementBusySense.ascq;
+}
 
 class DeviceDispatchTest : public ImageDeviceHostTest {
  protected:
@@ -152,19 +169,17 @@ TEST_F(DeviceDispatchTest, ASessionOfAPartnerThatMustProveItsLinkReadsAndWritesN
   }
   EXPECT_EQ(device_.write_blocker().in_flight(), 0);
   EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0x77)) << "the client's data";
-  // A partner command other than the agreement's is answered "not now": the partner, agreeing
-  // with this node at the moment, sends it again shortly instead of counting this node out.
-  std::vector<uint8_t> restore_notify(kPartnerCdbLength, 0);
-  EncodePartnerControlCdb({COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 1, 0}, restore_notify.data());
-  const Completed notified = Dispatch(device_, &unproven, restore_notify);
-  EXPECT_EQ(notified.scsi_status, 0x02);
-  EXPECT_EQ(notified.key, kAgreementBusySense.key);
-  EXPECT_EQ(notified.asc, kAgreementBusySense.asc);
-  EXPECT_EQ(notified.ascq, kAgreementBusySense.ascq);
+  // A partner command other than the agreement's is refused, with no agreement under way.
+  const Completed refused = Dispatch(device_, &unproven, RestoreNotify());
+  EXPECT_EQ(refused.scsi_status, 0x02);
+  EXPECT_EQ(refused.key, ssc::kSenseNoSense);
 
   device_.PartnerNamed(kAdded)->SetLinkSecretHeld(true);
   EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner) << "within the grace";
   EXPECT_EQ(Dispatch(device_, &unproven, kRead10, {}, 512).scsi_status, 0x02) << "within the grace";
+  // Within the grace the partner's links log in again with the secret: "not now", sent again
+  // shortly, goes over those, where a refusal had the partner count this node out.
+  EXPECT_TRUE(AnsweredNotNow(Dispatch(device_, &unproven, RestoreNotify()))) << "within the grace";
   clock.Advance(3000);
   EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kImpostor);
   EXPECT_EQ(device_.UnregisterSession(unproven.entry()), 0u);
@@ -172,6 +187,47 @@ TEST_F(DeviceDispatchTest, ASessionOfAPartnerThatMustProveItsLinkReadsAndWritesN
   EXPECT_EQ(device_.RegisterSession(later.entry()), 5u) << "a new session of its name alone";
   TestSession proved(kAdded, kAdded, 22, kLinkProof);
   EXPECT_EQ(device_.ClassifySession(proved.entry()), SessionKind::kPartner);
+}
+
+// An unproven partner's commands other than the agreement's are answered "not now" only while the
+// two agree on their secret, here while this node checks an offer under its name (its check asks
+// the partner over this node's own link, and the partner holds the question unanswered); before
+// and after they are refused at once. A partner left unproven for long (the two keep different
+// secrets) has each command fail as soon as before, its heartbeat pings too, where "not now"
+// kept each waiting seconds.
+TEST_F(DeviceDispatchTest, AnUnprovenPartnerIsToldNotNowOnlyWhileTheTwoAgree) {
+  ScriptedPartner partner;
+  partner.lun().AnswerLinkProbes();
+  partner.lun().HoldControl(COMMAND_HA_LINK_SECRET);
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  CHAPartnerNode* node = device_.AddPartnerNode(5, SYNCH_MIRROR, kPartnerTarget, partner.port());
+  node->SetMustProveLink(true);
+  ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+  TestSession unproven(kPartnerTarget, "", 31);
+  ASSERT_EQ(device_.RegisterSession(unproven.entry()), 0u);
+  ASSERT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner);
+  const Completed before = Dispatch(device_, &unproven, RestoreNotify());
+  EXPECT_EQ(before.scsi_status, 0x02);
+  EXPECT_EQ(before.key, ssc::kSenseNoSense) << "refused at once: no agreement under way";
+
+  std::vector<uint8_t> link_secret(kPartnerCdbLength, 0);
+  EncodePartnerControlCdb({COMMAND_HA_LINK_SECRET, 1, 0}, link_secret.data());
+  const Completed key = Dispatch(device_, &unproven, link_secret, {}, kPublicKeyTextLength, ssc::kDataIn);
+  ASSERT_EQ(key.scsi_status, 0x00);
+  ASSERT_TRUE(PublicKeyFromText(std::string(key.data.begin(), key.data.end())));
+  const os::KeyAgreement own;
+  const std::string half = PublicKeyText(own.Public());
+  std::future<Completed> offered = std::async(std::launch::async, [&] {
+    return Dispatch(device_, &unproven, link_secret, std::vector<uint8_t>(half.begin(), half.end()), 0, ssc::kDataOut);
+  });
+  ASSERT_TRUE(Eventually([&] { return partner.lun().Held() > 0; })) << "the offer's check asked the partner";
+  EXPECT_TRUE(AnsweredNotNow(Dispatch(device_, &unproven, RestoreNotify()))) << "while the offer is checked";
+  partner.lun().ReleaseHeld();
+  EXPECT_EQ(offered.get().scsi_status, 0x02) << "the partner showed no proof of that secret";
+  const Completed after = Dispatch(device_, &unproven, RestoreNotify());
+  EXPECT_EQ(after.scsi_status, 0x02);
+  EXPECT_EQ(after.key, ssc::kSenseNoSense) << "refused at once: the check is over";
 }
 
 TEST_F(DeviceDispatchTest, AnInactiveNodeAnswersAClientsInformationOnlyAndServesItsPartners) {

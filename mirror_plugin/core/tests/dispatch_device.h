@@ -216,8 +216,9 @@ inline bool DispatchAndWait(CHADevice& device, TestSession* session,
   return true;
 }
 
+// `direction` is the command's kDataIn or kDataOut, for a handler that looks at it.
 inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<uint8_t> cdb,
-                          std::vector<uint8_t> data = {}, uint32_t length = 0) {
+                          std::vector<uint8_t> data = {}, uint32_t length = 0, uint32_t direction = 0) {
   Completed out;
   uint8_t sense[18] = {};
   if (length == 0) length = static_cast<uint32_t>(data.size());
@@ -227,6 +228,7 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   command.CdbLength = static_cast<uint8_t>(cdb.size());
   std::memcpy(command.m_Cdb, cdb.data(), cdb.size());
   command.m_DataTransferLength = length;
+  command.m_DirectionFlags = direction;
   if (length != 0) command.m_DataBuffers = {1, 0, &buffer};
   if (!DispatchAndWait(device, session, command, sense, out)) return out;
   out.key = sense[2] & 0x0F;
