@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/os/crypto.h"
@@ -59,37 +60,59 @@ ErrorCode ReadKey(int fd, std::array<std::uint8_t, 32>* key) {
   return kErrorSuccess;
 }
 
+// Makes the key file at `path` whole or not at all: the key is written and flushed under a name
+// of its own beside it first, and only then linked in, so that a process killed on the way
+// leaves no empty key file that every later start refuses. kErrorFileExists when another
+// process made the file first (the caller reads that one).
 ErrorCode CreateKey(const std::string& path, std::array<std::uint8_t, 32>* key) {
   if (!RandomBytes(key->data(), key->size())) return ThreadError();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  std::uint32_t tag = 0;
+  if (!RandomBytes(&tag, sizeof tag)) return ThreadError();
+  const std::string written_path = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(tag);
+  const int fd = ::open(written_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return SetThreadErrorFromErrno(errno);
   const bool written = ::write(fd, key->data(), key->size()) ==
                            static_cast<ssize_t>(key->size()) &&
                        ::fsync(fd) == 0;
-  const int write_errno = errno;
+  int failure = errno;
   ::close(fd);
-  if (!written) {
-    ::unlink(path.c_str());
-    return SetThreadErrorFromErrno(write_errno);
-  }
-  return kErrorSuccess;
+  const bool linked = written && ::link(written_path.c_str(), path.c_str()) == 0;
+  if (written && !linked) failure = errno;
+  ::unlink(written_path.c_str());
+  return linked ? kErrorSuccess : SetThreadErrorFromErrno(failure);
+}
+
+// Whether the key file at `path` is still the empty file `opened` (a process made it and was
+// killed before it wrote the key, as keys were once made: nothing was sealed with it), and was
+// taken away.
+bool RemoveEmptyKeyFile(const std::string& path, const struct stat& opened) {
+  struct stat now {};
+  return opened.st_size == 0 && ::stat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+         now.st_ino == opened.st_ino && now.st_size == 0 && ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace
 
 ErrorCode SecretBox::Open(const std::string& keyPath, SecretBox* box) {
   box->keyed_ = false;
-  const int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
-  ErrorCode result;
-  if (fd >= 0) {
-    result = ReadKey(fd, &box->key_);
-    ::close(fd);
-  } else if (errno == ENOENT) {
-    result = CreateKey(keyPath, &box->key_);
-    // Two processes creating the key at once: the loser reads the winner's key.
-    if (result == kErrorFileExists) return Open(keyPath, box);
-  } else {
-    result = SetThreadErrorFromErrno(errno);
+  ErrorCode result = kErrorSuccess;
+  // At most once: an empty key file taken away, then made anew or read as another process made it.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat opened {};
+      const bool stated = ::fstat(fd, &opened) == 0;
+      result = ReadKey(fd, &box->key_);
+      ::close(fd);
+      if (result == kErrorInvalidData && stated && attempt == 0 && RemoveEmptyKeyFile(keyPath, opened)) continue;
+    } else if (errno == ENOENT) {
+      result = CreateKey(keyPath, &box->key_);
+      // Two processes creating the key at once: the loser reads the winner's key.
+      if (result == kErrorFileExists && attempt == 0) continue;
+    } else {
+      result = SetThreadErrorFromErrno(errno);
+    }
+    break;
   }
   box->keyed_ = result == kErrorSuccess;
   return result;

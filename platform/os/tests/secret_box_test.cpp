@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/os/tests/temp_folder.h"
@@ -44,6 +45,26 @@ TEST(SecretBox, RefusesAlteredForeignAndMalformedValues) {
                                "plain value", "sealed1:"};
   for (const std::string& value : cases) EXPECT_FALSE(box.Unseal(value).has_value()) << value;
   EXPECT_FALSE(other.Unseal(sealed).has_value());
+}
+
+// A process killed as it made its key file once left it empty, and every later start refused it:
+// an empty key file sealed nothing and is made anew, and a key file is only ever there whole (no
+// file of its making is left beside it).
+TEST(SecretBox, AnEmptyKeyFileIsMadeAnewAndAKeyFileIsThereOnlyWhole) {
+  testing::TempFolder folder;
+  std::ofstream(folder / "secret.key").close();
+  SecretBox box;
+  ASSERT_EQ(SecretBox::Open(folder / "secret.key", &box), kErrorSuccess);
+  struct stat info {};
+  ASSERT_EQ(stat((folder / "secret.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 32);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  SecretBox reopened;
+  ASSERT_EQ(SecretBox::Open(folder / "secret.key", &reopened), kErrorSuccess);
+  EXPECT_EQ(reopened.Unseal(box.Seal("value")), "value");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u) << "the file the key was written to first is gone";
 }
 
 TEST(SecretBox, AKeyFileOfTheWrongSizeIsRefused) {
