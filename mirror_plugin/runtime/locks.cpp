@@ -3,6 +3,7 @@
 #include <new>
 
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "platform/os/waitable.h"
 
@@ -29,16 +30,28 @@ void CountingCriticalSection::Leave() {
 
 MRSW_Lock::~MRSW_Lock() { WaitForNoReaders(); }
 
-void MRSW_Lock::WaitForNoReaders() {
+void MRSW_Lock::WaitForNoReaders() { WaitForNoReadersWithin(os::kInfinite); }
+
+bool MRSW_Lock::WaitForNoReadersWithin(uint32_t timeout_ms) {
+  const uint64_t deadline =
+      timeout_ms == os::kInfinite ? 0 : os::MonotonicMilliseconds() + timeout_ms;
   // A reader that takes the count to zero sets the event only when it sees a waiter, so the
   // count is looked at again after each reset: a leave before the reset was seen by the look.
   waiting_.fetch_add(1);
+  bool none = true;
   while (readers_.load() > 0) {
     no_readers_.Reset();
     if (readers_.load() <= 0) break;
-    os::WaitForOne(no_readers_, os::kInfinite);
+    const uint32_t woken = timeout_ms == os::kInfinite
+                               ? os::WaitForOne(no_readers_, os::kInfinite)
+                               : os::WaitForOneUntil(no_readers_, deadline);
+    if (woken == os::kWaitTimeout) {
+      none = readers_.load() <= 0;
+      break;
+    }
   }
   waiting_.fetch_sub(1);
+  return none;
 }
 
 void MRSW_Lock::enter_reader() {
@@ -62,6 +75,19 @@ void MRSW_Lock::enter_writer() {
   gate_.Enter();
   writers_.fetch_add(1);
   WaitForNoReaders();
+}
+
+void MRSW_Lock::enter_writer_giving_way(uint32_t hold_ms) {
+  for (;;) {
+    gate_.Enter();
+    writers_.fetch_add(1);
+    if (WaitForNoReadersWithin(hold_ms)) return;
+    // The readers inside stay: those that wait at the gate come in meanwhile, for one of the
+    // readers inside may wait for what they bring about.
+    writers_.fetch_sub(1);
+    gate_.Leave();
+    WaitForNoReadersWithin(hold_ms);
+  }
 }
 
 void MRSW_Lock::leave_writer() {

@@ -1,7 +1,8 @@
 // The plug-in's locks and their scope guards. Critical sections are recursive per thread. The
 // multi-reader single-writer lock lets readers share and a writer exclude them, with a gate that
 // holds new readers back while a writer waits for the readers already inside; its recursive
-// variant counts a thread that enters as reader again only once.
+// variant counts a thread that enters as reader again only once, and its writer opens the gate
+// again while readers inside stay long.
 #pragma once
 
 #include <atomic>
@@ -102,11 +103,20 @@ class MRSW_Lock {
   void enter_reader();
   void release_reader();
   void enter_writer();
+  // As enter_writer, for a lock whose readers may wait for what only further readers bring
+  // about (a partner's answer, which waits for that partner's own command to be taken here):
+  // while the readers inside stay longer than `hold_ms`, the gate opens to new readers for up
+  // to `hold_ms` and then closes for the next try, so that no reader inside waits for good
+  // behind the writer that waits for it. Every writer still gets in once the slow readers are
+  // gone: the gate holds new readers back for `hold_ms` of each try.
+  void enter_writer_giving_way(uint32_t hold_ms);
   void leave_writer();
 
   int32_t reader_count() const { return readers_.load(); }
   // Blocks until no reader is inside.
   void WaitForNoReaders();
+  // The same for at most `timeout_ms` of the current clock: whether no reader is inside.
+  bool WaitForNoReadersWithin(uint32_t timeout_ms);
 
  private:
   CriticalSection gate_;
@@ -143,11 +153,15 @@ class MrswWriteGuard {
 // reader is not counted again. Each thread lists the locks it is inside in a table of its own
 // (room for kNestedReaderRoom locks at once; a thread past that is counted but not listed, and
 // its leave reports it), so no reader takes a lock of the list's. Statements about nesting go
-// to the log under the lock's category.
+// to the log under the lock's category. Its readers may send to partners while inside, so its
+// writer gives way to new readers while those inside stay (MRSW_Lock::enter_writer_giving_way).
 class MRSW_Lock_Recursive_Reader_Entrance {
  public:
   // `rank`: the lock's place in the order of lock_order.h (none by default).
   static constexpr int kNestedReaderRoom = 16;
+  // How long the writer keeps new readers back at a time while the readers inside stay: far
+  // longer than a reader that sends nothing stays, far shorter than a partner's time-out.
+  static constexpr uint32_t kWriterHoldMs = 50;
 
   explicit MRSW_Lock_Recursive_Reader_Entrance(int32_t log_category,
                                                LockRank rank = LockRank::kNone)
@@ -162,7 +176,7 @@ class MRSW_Lock_Recursive_Reader_Entrance {
   void leave_reader();
   void enter_writer() {
     NoteLockTaken(rank_);
-    lock_.enter_writer();
+    lock_.enter_writer_giving_way(kWriterHoldMs);
   }
   void leave_writer() {
     lock_.leave_writer();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
+#include "tests/support/eventually.h"
 
 namespace duplane {
 namespace {
@@ -60,6 +62,43 @@ TEST(RecursiveReaderLockTest, NestedReadersCountOnceAndTheWriterWaitsForTheOuter
   EXPECT_EQ(messages[1],
             "[21] MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner::~Reader_Owner: reader do not "
             "leave, because reader was not entered.\r\n");
+}
+
+// A reader inside the partner list may wait for a partner's answer, and the partner's answer
+// may wait for its own command, which this node takes as another reader of the list. A writer
+// waiting for the first reader lets the second in, so that neither waits for good.
+TEST(RecursiveReaderLockTest, AWriterWaitingForASlowReaderLetsInTheReaderItWaitsFor) {
+  os::ManualClock clock;
+  os::ScopedClockOverride on_manual_clock(clock);
+  MRSW_Lock_Recursive_Reader_Entrance lock(21);
+  std::atomic<bool> writer_inside{false};
+  std::atomic<bool> second_inside{false};
+  os::Thread writer, second;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner slow(&lock);
+    ASSERT_EQ(writer.Start([&] {
+      lock.enter_writer();
+      writer_inside = true;
+      lock.leave_writer();
+      return 0u;
+    }),
+              os::kErrorSuccess);
+    clock.AwaitBlockedWaiters(1);  // the writer waits for the slow reader, the gate closed
+    ASSERT_EQ(second.Start([&] {
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&lock);
+      second_inside = true;
+      return 0u;
+    }),
+              os::kErrorSuccess);
+    clock.Advance(MRSW_Lock_Recursive_Reader_Entrance::kWriterHoldMs);
+    EXPECT_TRUE(test_support::Eventually([&] { return second_inside.load(); },
+                                         std::chrono::seconds(10)));
+    EXPECT_FALSE(writer_inside);  // the slow reader is still inside
+  }
+  EXPECT_EQ(second.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(writer.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_TRUE(writer_inside);
+  EXPECT_EQ(lock.reader_count(), 0);
 }
 
 TEST(RecursiveReaderLockTest, ALeaveOfAThreadThatNeverEnteredIsReported) {
