@@ -35,6 +35,7 @@
 #include "mirror_plugin/core/handed_link_keys.h"
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
+#include "mirror_plugin/core/partner_ends.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/core/unproven_request_gate.h"
@@ -1405,7 +1406,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // AddPartner_i with partner_lock held as the writer; `method` names the caller in the log.
   uint32_t AddPartnerLocked(const char* method, const Lv_Partner_Info* description);
   // A partner already out of m_PartnerNodes: its queued events and its sharers go, then the
-  // device's reference. Takes partner_lock as the writer.
+  // device's reference (dropped by removed_partner_ends_). Takes partner_lock as the writer.
   void DeletePartner_i(CHAPartnerNode* partner);
   void SetPreDetachDeviceTrue();
   void TakeOutOfService(void (CHADevice::*set_flag)());
@@ -1771,6 +1772,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   HandedRoutines partner_leave_requests_;
   // And for the passing on of a gone partner's writes (PassOnWritesOfGonePartner).
   HandedRoutines gone_partner_writes_;
+  // The last references of removed partners, dropped on threads of their own.
+  PartnerEnds removed_partner_ends_;
 };
 
 }  // namespace duplane

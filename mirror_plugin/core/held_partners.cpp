@@ -1,6 +1,7 @@
 #include "mirror_plugin/core/held_partners.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "mirror_plugin/link/partner_node.h"
 
@@ -18,5 +19,7 @@ void HeldPartners::Add(CHAPartnerNode* partner) {
 bool HeldPartners::Holds(const CHAPartnerNode* partner) const {
   return std::find(partners_.begin(), partners_.end(), partner) != partners_.end();
 }
+
+std::vector<CHAPartnerNode*> HeldPartners::Release() { return std::exchange(partners_, {}); }
 
 }  // namespace duplane

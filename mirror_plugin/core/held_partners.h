@@ -20,6 +20,8 @@ class HeldPartners {
   // Holds `partner` too (the caller holds the partner lock, or a reference of its own).
   void Add(CHAPartnerNode* partner);
   bool Holds(const CHAPartnerNode* partner) const;
+  // Holds none any more and hands the caller the references it held, one of each partner.
+  std::vector<CHAPartnerNode*> Release();
   const std::vector<CHAPartnerNode*>& partners() const { return partners_; }
 
  private:

@@ -270,7 +270,11 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
     }
   }
   for (CHAPartnerNode* partner : named.partners()) partner->AbandonPartner();
-  return RemovePartner_i(names);
+  const uint32_t removed = RemovePartner_i(names);
+  // The last of the references may be this request's: the reply does not wait for the end of
+  // a removed node that does not answer.
+  for (CHAPartnerNode* partner : named.Release()) removed_partner_ends_.Drop(partner);
+  return removed;
 }
 
 uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
@@ -359,7 +363,7 @@ void CHADevice::DeletePartner_i(CHAPartnerNode* partner) {
   partner_lock.leave_writer();
   // Its channels' end waits out a command in flight to a partner that does not answer and its
   // logouts: the other partners' commands must not wait for it.
-  partner->dereference();
+  removed_partner_ends_.Drop(partner);
 }
 
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string& target,
