@@ -3,8 +3,9 @@
 // ends the removed node's links and so waits out what they had in flight; node 1 must still hear
 // its answer and report the removal done. Two administrators remove it at nodes 1 and 2 at once:
 // each node takes the other's request while it waits for the answer to its own, and both report
-// it done. Each time the two that remain list each other alone and stay one mirror that serves
-// writes.
+// it done, whether node 3 runs or is stopped, and a client's writes through node 1 meanwhile
+// stay with both. Node 1 stopped right after its answer comes back in step with node 2. Each
+// time the two that remain list each other alone and stay one mirror that serves writes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -19,6 +20,7 @@
 
 #include "control_client/connection/lv_socket.h"
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
+#include "mirror_plugin/e2e/tests/verifying_writer.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 namespace duplane::e2e {
@@ -47,6 +49,8 @@ class PartnerRemovalTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Create(kRemovalImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
   }
+  // A rare failure's cause lies in lines long before the tails that NodeLogs shows.
+  void TearDown() override { KeepWholeNodeLogsOfAFailure(mirror_); }
   static std::string RemovalOf(size_t removed) {
     return std::string("control ") + MirrorNodes::kDeviceName + " -RemovePartner:\"" + MirrorNodes::TargetOf(removed) +
            "\"";
@@ -79,20 +83,76 @@ class PartnerRemovalTest : public ::testing::Test {
   MirrorNodes mirror_{3, MirrorNodes::FaultTimes::kShort};
 };
 
-class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::WithParamInterface<Removal> {};
+class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::WithParamInterface<Removal> {
+ protected:
+  // Node 3 frozen or killed, as the row has it.
+  void StopNode3() {
+    node3_ = mirror_.nodes().node(3).process.pid();
+    if (GetParam().how == Stopped::kFrozen) {
+      ASSERT_EQ(kill(node3_, SIGSTOP), 0);
+    } else {
+      mirror_.nodes().Kill(3);
+    }
+  }
+  void ThawNode3() {
+    if (GetParam().how == Stopped::kFrozen) {
+      ASSERT_EQ(kill(node3_, SIGCONT), 0);
+    }
+  }
+
+  pid_t node3_ = 0;
+};
 
 TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMirror) {
-  const pid_t removed = mirror_.nodes().node(3).process.pid();
-  if (GetParam().how == Stopped::kFrozen) {
-    ASSERT_EQ(kill(removed, SIGSTOP), 0);
-  } else {
-    mirror_.nodes().Kill(3);
-  }
+  StopNode3();
   const std::string reply = mirror_.Line(1, RemovalOf(3));
-  if (GetParam().how == Stopped::kFrozen) {
-    ASSERT_EQ(kill(removed, SIGCONT), 0);
-  }
+  ThawNode3();
   EXPECT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
+  ExpectTheRemainingPairOneMirror();
+}
+
+// Both nodes decide about the stopped node while each takes the other's request: neither
+// waits for the other until the time-outs. A client writes through node 1 all along, and every
+// write it was told of stays with both nodes.
+TEST_P(StoppedNodeRemovalTest, TheSameRemovalOfAStoppedNodeAtTwoNodesAtOnceIsDoneAtBoth) {
+  std::string error;
+  std::unique_ptr<CLVSocket> at_1 = mirror_.Connect(1, &error), at_2 = mirror_.Connect(2, &error);
+  ASSERT_TRUE(at_1 && at_2) << error;
+  VerifyingWriter writer(mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
+  StopNode3();
+  std::string reply_1;
+  std::thread removing_at_1([&] { reply_1 = MirrorNodes::LineOn(*at_1, RemovalOf(3)); });
+  const std::string reply_2 = MirrorNodes::LineOn(*at_2, RemovalOf(3));
+  removing_at_1.join();
+  ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
+  writer.Stop();
+  ThawNode3();
+  EXPECT_NE(reply_1.find("RemovePartner=Completed"), std::string::npos) << reply_1 << NodeLogs(mirror_);
+  EXPECT_NE(reply_2.find("RemovePartner=Completed"), std::string::npos) << reply_2 << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.WaitInStep({1, 2}, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+  EXPECT_EQ(writer.Verify(1), "") << NodeLogs(mirror_);
+  EXPECT_EQ(writer.Verify(2), "") << NodeLogs(mirror_);
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, kRemovalImageMib << 20) ==
+              ImageBytes(mirror_.ImagePath(2), 0, kRemovalImageMib << 20))
+      << "the images of nodes 1 and 2 differ";
+  ExpectTheRemainingPairOneMirror();
+}
+
+// The service of node 1 is stopped as soon as node 1 has answered: the end of the removed node's
+// links still runs then. Node 1 leaves the mirror as a stopping node does, and back it finds node
+// 2 serving and comes in step with it (a stop that first waited for that end with node 1's
+// partner links already closed had node 1 decide about node 2 as an active node, tell it to
+// stop and then go: neither node served).
+TEST_P(StoppedNodeRemovalTest, ANodeStoppedRightAfterTheRemovalComesBackInStepWithTheOther) {
+  StopNode3();
+  const std::string reply = mirror_.Line(1, RemovalOf(3));
+  EXPECT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
+  EXPECT_EQ(mirror_.nodes().Stop(1), 0) << NodeLogs(mirror_);
+  ThawNode3();
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   ExpectTheRemainingPairOneMirror();
 }
 
