@@ -21,6 +21,17 @@ namespace {
 using testing::CaptureLogger;
 using testing::ScopedServiceLogger;
 
+// Starts a writer of `lock` on `writer` that sets `inside` once it is in, and leaves.
+os::ErrorCode StartWriter(os::Thread* writer, MRSW_Lock_Recursive_Reader_Entrance* lock,
+                          std::atomic<bool>* inside) {
+  return writer->Start([=] {
+    lock->enter_writer();
+    *inside = true;
+    lock->leave_writer();
+    return 0u;
+  });
+}
+
 TEST(RecursiveReaderLockTest, NestedReadersCountOnceAndTheWriterWaitsForTheOuterScope) {
   os::ManualClock clock;
   os::ScopedClockOverride on_manual_clock(clock);
@@ -34,13 +45,7 @@ TEST(RecursiveReaderLockTest, NestedReadersCountOnceAndTheWriterWaitsForTheOuter
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner outer(&lock);
     EXPECT_TRUE(outer.entered());
-    ASSERT_EQ(writer.Start([&] {
-      lock.enter_writer();
-      writer_inside = true;
-      lock.leave_writer();
-      return 0u;
-    }),
-              os::kErrorSuccess);
+    ASSERT_EQ(StartWriter(&writer, &lock, &writer_inside), os::kErrorSuccess);
     clock.AwaitBlockedWaiters(1);  // the writer waits for the reader inside
     {
       MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner inner(&lock);
@@ -76,13 +81,7 @@ TEST(RecursiveReaderLockTest, AWriterWaitingForASlowReaderLetsInTheReaderItWaits
   os::Thread writer, second;
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner slow(&lock);
-    ASSERT_EQ(writer.Start([&] {
-      lock.enter_writer();
-      writer_inside = true;
-      lock.leave_writer();
-      return 0u;
-    }),
-              os::kErrorSuccess);
+    ASSERT_EQ(StartWriter(&writer, &lock, &writer_inside), os::kErrorSuccess);
     clock.AwaitBlockedWaiters(1);  // the writer waits for the slow reader, the gate closed
     ASSERT_EQ(second.Start([&] {
       MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&lock);
