@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mirror_plugin/core/distributed_backoff.h"
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/storage_tasks.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr char kSource[] = "DistributedCriticalSection";
 constexpr char kIdName[] = "CSid";
 constexpr char kPush[] = "CDistributedCriticalSection::PushCommandFromSharer";
+// What a leave still waits for each partner once the caller's partner-command budget is spent.
+constexpr uint32_t kLeastLeaveMs = 1000;
 
 const char* ReturnWord(uint32_t result) {
   return result == kDistributedAccepted ? "ACCEPTED" : "REFUSED";
@@ -192,6 +195,10 @@ void CDistributedCriticalSection::Leave(uint16_t p_wEntryId) {
   FunctionTracer tracer(kMethod);
   LogDetail("%s: (CSid = 0x%X) params(p_wEntryId = 0x%X) ENTERed", kMethod, id_, p_wEntryId);
   LogState(kMethod, "state before");
+  // A leave that does not reach a partner keeps it out of the section until this node's entry
+  // there times out (30 s), and its decisions and the writes behind them wait as long: the leave
+  // of a decision that spent its budget still goes, for a second in all at the least.
+  const PartnerCommandBudget::AtLeast least(kLeastLeaveMs);
   DistributedBackoff backoff(kMethod, kIdName, id_, true);
   for (bool first = true;; first = false) {
     if (!first) backoff.Pause();

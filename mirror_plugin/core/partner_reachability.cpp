@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,12 +69,7 @@ void CHADevice::SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder
   // until a partner's entry from before a cut timed out) still asks, for a second at the least,
   // as a portal probe waits 100 ms: a ping that is never sent would give up a partner that
   // answers.
-  std::optional<PartnerCommandBudget::Lifted> spent;
-  std::optional<PartnerCommandBudget> least;
-  if (PartnerCommandBudget::CapMilliseconds(kLeastPingMs) == 0) {
-    spent.emplace();
-    least.emplace(kLeastPingMs);
-  }
+  const PartnerCommandBudget::AtLeast least(kLeastPingMs);
   *reply = PingReply{};
   uint32_t collected = 0;
   LogAlways("%s: Try to send Heartbeat ping to responder partner node...", kPing);

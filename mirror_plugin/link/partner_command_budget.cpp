@@ -24,6 +24,13 @@ PartnerCommandBudget::Lifted::Lifted() : saved_deadline_ms_(t_deadline_ms) { t_d
 
 PartnerCommandBudget::Lifted::~Lifted() { t_deadline_ms = saved_deadline_ms_; }
 
+PartnerCommandBudget::AtLeast::AtLeast(uint32_t milliseconds) : saved_deadline_ms_(t_deadline_ms) {
+  const uint64_t now = os::MonotonicMilliseconds();
+  if (t_deadline_ms != 0 && now >= t_deadline_ms) t_deadline_ms = now + milliseconds;
+}
+
+PartnerCommandBudget::AtLeast::~AtLeast() { t_deadline_ms = saved_deadline_ms_; }
+
 uint32_t PartnerCommandBudget::CapMilliseconds(uint32_t limit_ms) {
   if (t_deadline_ms == 0) return limit_ms;
   const uint64_t now = os::MonotonicMilliseconds();

@@ -37,6 +37,21 @@ class PartnerCommandBudget {
     uint64_t saved_deadline_ms_;
   };
 
+  // While it lives, a budget on the thread that is spent gives `milliseconds` more (no budget
+  // stays none, one not spent stays as it is), the thread's budget again after it: for what must
+  // still reach a partner that answers once the budgeted work has waited long (a decision's
+  // ping, the leave of a distributed section), without waiting out a silent one's time-out.
+  class AtLeast {
+   public:
+    explicit AtLeast(uint32_t milliseconds);
+    ~AtLeast();
+    AtLeast(const AtLeast&) = delete;
+    AtLeast& operator=(const AtLeast&) = delete;
+
+   private:
+    uint64_t saved_deadline_ms_;
+  };
+
  private:
   uint64_t previous_deadline_ms_;
 };
