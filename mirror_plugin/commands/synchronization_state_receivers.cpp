@@ -59,9 +59,10 @@ uint32_t CHADevice::SynchronizerViewOf(CHAPartnerNode* partner) {
   // A partner asks this node, its synchronizer, how far its synchronisation has come. A node
   // started again after a kill runs none towards it, yet may hold the partner's own word
   // "synchronizing" (taken when their link came up): echoed back, that word kept the partner
-  // waiting for a copy nobody made, and made every node refuse to synchronize it.
+  // waiting for a copy nobody made, and made every node refuse to synchronize it. The clearing
+  // and the as-is declaration run on threads of the device, not of the partner.
   if (status == HA_SYNC_STATUS_SYNCHRONIZING && !partner->IsSynchronizationRunning() &&
-      !IsClearSyncRunning()) {
+      !IsClearSyncRunning() && !IsSyncAfterCreationRunning()) {
     return HA_SYNC_STATUS_NOT_SYNCHRONIZED;
   }
   return status;

@@ -1261,7 +1261,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_SynchronizationStatusAndProgressRequest(
       ssc::LUMIVANE_SCSI_COMMAND* command);
   // The partner's status as its synchronizer answers it: synchronizing only while this node
-  // synchronizes or clears it.
+  // synchronizes, clears or declares it as it is.
   uint32_t SynchronizerViewOf(CHAPartnerNode* partner);
   uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(
       ssc::LUMIVANE_SCSI_COMMAND* command);
