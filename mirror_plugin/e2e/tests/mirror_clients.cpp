@@ -142,7 +142,8 @@ std::string SnapshotIdNamed(const std::string& list, const std::string& name) {
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("id=", 0) == 0) id = line.substr(3);
-    if (line == "name=" + name) return id;
+    // A snapshot whose creation task has not yet taken its id lists id 0: not one to use yet.
+    if (line == "name=" + name && id != "0") return id;
   }
   return {};
 }

@@ -84,7 +84,8 @@ std::pair<int, int> ExtendedCopy(iscsi_context* client, std::vector<uint8_t> lis
 // The value of the field `name` in a reply of "name=value" lines; empty when it has none.
 std::string FieldOf(const std::string& reply, const std::string& name);
 
-// The id of the snapshot named `name` in a snapshot list (-GetSnapshotsList); empty when none is.
+// The id of the snapshot named `name` in a snapshot list (-GetSnapshotsList); empty when none is,
+// or when its creation has not yet given it an id.
 std::string SnapshotIdNamed(const std::string& list, const std::string& name);
 
 // The last part of every node's service log, each under its number (what a failing test shows).
