@@ -163,7 +163,9 @@ TEST_F(ClusteredStorageWizardPages, HostileNamesAndSizesAreEachAnsweredOnTheName
         const std::string name = wizard.GetStorageName();
         EXPECT_EQ(name.find_first_of("\\\"<>&/"), std::string::npos) << name.substr(0, 60);
         EXPECT_EQ(name.find(".."), std::string::npos) << name.substr(0, 60);
-        if (c.megabytes != 0) EXPECT_EQ(wizard.GetStorageSize(), c.megabytes);
+        if (c.megabytes != 0) {
+          EXPECT_EQ(wizard.GetStorageSize(), c.megabytes);
+        }
         if (sheet.GetActiveIndex() != kName) sheet.PressButton(ui::psbtn::kBack);
       } else {
         EXPECT_EQ(sheet.GetActiveIndex(), kName) << shown;
@@ -336,8 +338,12 @@ TEST_F(ClusteredStorageWizardNewCluster, TheNameAndTheNextStep) {
       ASSERT_TRUE(finish.PressButton(id::kAddServer));
       EXPECT_EQ(sheet.GetDlgItemText(ui::sheet_id::kWizardFinish), "Add Server");
       EXPECT_FALSE(ui::IsNewWindowSkinning()) << "windows made while the wizard is open stay unskinned";
-      if (!c.keepEmpty) EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, Shot("cluster_wizard")));
-      if (c.keepEmpty) ASSERT_TRUE(finish.PressButton(id::kKeepEmpty));
+      if (!c.keepEmpty) {
+        EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, Shot("cluster_wizard")));
+      }
+      if (c.keepEmpty) {
+        ASSERT_TRUE(finish.PressButton(id::kKeepEmpty));
+      }
       sheet.PressButton(ui::psbtn::kFinish);
     });
     EXPECT_EQ(result, ui::id::kOk);

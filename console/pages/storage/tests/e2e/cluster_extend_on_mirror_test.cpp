@@ -288,7 +288,9 @@ TEST_F(ConsoleLeftPartsExtend, ANodeWithoutRoomOrANodeDownLeavesTheDeviceAsItWas
       << down.boxes.back().content;
   EXPECT_EQ(SizeOn(1), Bytes(kOldMib)) << Logs();
   IscsiContext session = SessionTo(1, "iqn.2026-12.test:extend-down");
-  if (session) EXPECT_EQ(CapacityOf(session.get()), kOldMib * kMib);
+  if (session) {
+    EXPECT_EQ(CapacityOf(session.get()), kOldMib * kMib);
+  }
   EXPECT_EQ(std::filesystem::file_size(mirror_->ImagePath(1)), kOldMib * kMib);
 }
 
