@@ -337,7 +337,9 @@ TEST_F(LibraryLoginCancelTransportTest, ARequestWhoseAnswerStopsHalfwayEndsAtThe
   auto unmounted = std::async(std::launch::async, [&] { return transport_.UnmountTarget(); });
   ASSERT_TRUE(EndsInTime(sent));
   EXPECT_EQ(sent.get(), 995u);
-  // The logout gets no answer either: the unmount gives up on it at its own limit.
+  // The logout gets no answer either: the partner has taken it and closed its end, but nothing
+  // of that comes through, so the unmount gives up on it only at its own limit.
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
   EXPECT_EQ(unmounted.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   clock_.Advance(10000);
   ASSERT_TRUE(EndsInTime(unmounted));

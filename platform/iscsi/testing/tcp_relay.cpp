@@ -31,7 +31,9 @@ struct TcpRelay::Link {
       if (answers) relay->SilenceOnceAllPassed();
     }
     from.Shutdown();
-    to.Shutdown();
+    // A network that stopped carrying carries the target's close no more than its answers: the
+    // initiator learns of it only through its own time limits (or a Cut).
+    if (!(answers && relay->IsSilent())) to.Shutdown();
     return end;
   }
 

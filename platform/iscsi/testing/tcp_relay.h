@@ -45,7 +45,8 @@ class TcpRelay {
   // Closes every connection relayed so far; later connections are relayed again.
   void Cut();
   // From now on the target's answers are dropped on every link: the initiator hears nothing
-  // more, as behind a network that stopped carrying, while its own bytes still reach the target.
+  // more, not even the target closing, as behind a network that stopped carrying, while its own
+  // bytes still reach the target.
   void Silence();
   // The target's next `bytes` bytes of answers (over all links) still reach the initiator, then
   // nothing more: a target that stops in the middle of a PDU.
