@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
@@ -351,33 +354,41 @@ TEST_F(LibraryLoginCancelTransportTest, MountsUnmountsAndRequestsFromManyThreads
   StartPartner();
   ASSERT_EQ(transport_.CoreInitialization(), 0u);
   constexpr int kThreads = 6, kRounds = 10;
-  std::atomic<int> unexpected{0};
+  std::mutex unexpected_lock;
+  std::vector<std::string> unexpected;  // what gave which result it should not have
+  auto note = [&](const char* what, uint32_t result) {
+    std::lock_guard<std::mutex> hold(unexpected_lock);
+    unexpected.push_back(std::string(what) + " " + std::to_string(result));
+  };
   std::atomic<bool> stop{false};
   std::thread requests([&] {
     while (!stop) {
       ScsiPassThroughRequest request = TestUnitReady(15);
       const uint32_t result = transport_.SendCDB2Target(&request);
-      // Good, refused while not mounted, aborted by an unmount, caught by one, or sent on a
-      // session an unmount released meanwhile.
-      if (result != 0 && result != 5023 && result != 995 && result != 1627 && result != 6) ++unexpected;
+      // Good, refused while not mounted, aborted by an unmount, caught by one, sent on a session
+      // whose connection an unmount took meanwhile (an unmount that began before a mount's login
+      // ends it, while that mount still reports mounted), or on one it released.
+      if (result != 0 && result != 5023 && result != 995 && result != 1627 && result != 1167 && result != 6)
+        note("request", result);
     }
   });
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
-        const uint32_t result = (t + round) % 2 == 0
-                                    ? transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone))
-                                    : transport_.UnmountTarget();
-        // Mounted, ended by an unmount, or found mounted by another thread.
-        if (result != 0 && result != 1223 && result != 1627) ++unexpected;
+        const bool mount = (t + round) % 2 == 0;
+        const uint32_t result = mount ? transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone))
+                                      : transport_.UnmountTarget();
+        // Mounted, ended by an unmount (its login's connection cut by one that began before it),
+        // or found mounted by another thread.
+        if (result != 0 && result != 1223 && result != 1236 && result != 1627) note(mount ? "mount" : "unmount", result);
       }
     });
   }
   for (auto& thread : threads) thread.join();
   stop = true;
   requests.join();
-  EXPECT_EQ(unexpected, 0);
+  EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
   EXPECT_EQ(transport_.UnmountTarget(), 0u);
   EXPECT_FALSE(transport_.IsTargetMounted());
   EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
