@@ -5,7 +5,9 @@
 // each node takes the other's request while it waits for the answer to its own, and both report
 // it done, whether node 3 runs or is stopped, and a client's writes through node 1 meanwhile
 // stay with both. Node 1 stopped right after its answer comes back in step with node 2. Each
-// time the two that remain list each other alone and stay one mirror that serves writes.
+// time the two that remain list each other alone and stay one mirror that serves writes. A killed
+// node added back at once after its removal, while its old links may still end, comes back in
+// step with both once it is started again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -175,6 +177,32 @@ TEST_F(PartnerRemovalTest, TheSameRemovalAtTwoNodesAtOnceIsDoneAtBoth) {
   EXPECT_NE(reply_1.find("RemovePartner=Completed"), std::string::npos) << reply_1 << NodeLogs(mirror_);
   EXPECT_NE(reply_2.find("RemovePartner=Completed"), std::string::npos) << reply_2 << NodeLogs(mirror_);
   ExpectTheRemainingPairOneMirror();
+}
+
+// The administrator adds a killed node back at once after its removal, while the end of its old
+// links may still run: started again, the three are one mirror again, and every write a client
+// was told of meanwhile is on all three.
+TEST_F(PartnerRemovalTest, AKilledNodeRemovedAndAddedBackAtOnceComesBackInStepWithTheOthers) {
+  VerifyingWriter writer(mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
+  mirror_.nodes().Kill(3);
+  const std::string reply = mirror_.Line(1, RemovalOf(3));
+  ASSERT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
+  mirror_.SetJoiningNode(3);
+  std::string error;
+  ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
+  writer.Stop();
+  ASSERT_TRUE(mirror_.WaitInStep(kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+  const std::vector<uint8_t> first = ImageBytes(mirror_.ImagePath(1), 0, kRemovalImageMib << 20);
+  for (size_t n = 1; n <= 3; ++n) {
+    EXPECT_EQ(writer.Verify(n), "") << "node " << n << NodeLogs(mirror_);
+    EXPECT_TRUE(ImageBytes(mirror_.ImagePath(n), 0, kRemovalImageMib << 20) == first)
+        << "the images of nodes 1 and " << n << " differ";
+  }
 }
 
 }  // namespace
