@@ -67,7 +67,16 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCS
   const auto* name = reinterpret_cast<const char*>(record + kRegionPartnerName);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CHAPartnerNode* partner = PartnerNamed(std::string(name, strnlen(name, kRegionPartnerNameWidth)));
-  if (partner == nullptr) return kPartnerResultFailed;
+  if (partner == nullptr) {
+    // A node this one lists no longer (removed here already while the sender still wrote to
+    // it) has nothing to mark and gets no write from here. Refused, the notice counted against
+    // this node: its sender decided about it and shut down a partner in step.
+    LogDetail("%s: The node '%.*s' is no partner (any more): nothing to mark.",
+              failed_write ? "CHADevice::OnScsiOp_CustomControl_PartnerRemoteWriteFailedNotify"
+                           : "CHADevice::OnScsiOp_CustomControl_PartnerSyncBitmapUpdate",
+              static_cast<int>(strnlen(name, kRegionPartnerNameWidth)), name);
+    return kPartnerResultSuccess;
+  }
   if (node_type() != SYNCH_MIRROR) return kPartnerResultSuccess;
   const uint32_t sectors = static_cast<uint32_t>(LittleEndian(record + kRegionSectors, 4));
   const uint64_t first = LittleEndian(record + kRegionFirst, 8);

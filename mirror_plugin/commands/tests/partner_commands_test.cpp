@@ -751,6 +751,23 @@ TEST_F(PartnerDispatch, AFailedWriteNoticeTakesTheNodeOutAndMarksOnlyARange) {
   }
 }
 
+// A notice that a node missed a write, naming a node this one no longer lists (removed here
+// while the sender still wrote to it), is answered done: refused, its sender counted this node
+// failed and shut it down although it was in step.
+TEST_F(PartnerDispatch, AFailedWriteNoticeOfANodeNoLongerListedIsAnsweredDone) {
+  PartnerDevice device;
+  SessionList partner(kPartner, "");
+  device.partner()->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  for (const uint32_t sectors : {0u, 8u}) {
+    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
+    notice.data = EncodeFailedWriteRecord("iqn.2026-12.local.lumivane:removed", 64, sectors);
+    notice.buffer.Ptr = notice.data.data();
+    notice.record.m_SessionInfo = &partner.bytes;
+    EXPECT_EQ(device.Receive(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, &notice.record), 0u) << sectors;
+    EXPECT_EQ(device.partner()->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED) << sectors;
+  }
+}
+
 struct Write {
   Write(uint64_t lba, uint32_t blocks, uint8_t type, uint32_t length) : data(length, 0x5A) {
     EncodePartnerWriteCdb({lba, blocks, type}, record.m_Cdb);
