@@ -7,7 +7,8 @@
 // stay with both. Node 1 stopped right after its answer comes back in step with node 2. Each
 // time the two that remain list each other alone and stay one mirror that serves writes. A killed
 // node added back at once after its removal, while its old links may still end, comes back in
-// step with both once it is started again.
+// step with both once it is started again. A client writing through node 1 while node 3 is
+// removed leaves node 2 in step all along.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -155,6 +156,29 @@ TEST_P(StoppedNodeRemovalTest, ANodeStoppedRightAfterTheRemovalComesBackInStepWi
   ThawNode3();
   std::string error;
   ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  ExpectTheRemainingPairOneMirror();
+}
+
+// A client writes through node 1 while node 3 is removed: node 2, which takes its part of the
+// removal, may drop node 3 before node 1 does, and node 1's notice that node 3 missed a write then
+// names a node that node 2 no longer lists. Node 2 stays in step all along: refused, that notice
+// had node 1 shut node 2 down, and node 1 served alone until node 2 was synchronized again.
+TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeWhileAClientWritesShutsNoOtherNodeDown) {
+  VerifyingWriter writer(mirror_, 1);
+  writer.Start();
+  ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
+  StopNode3();
+  const std::string reply = mirror_.Line(1, RemovalOf(3));
+  ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
+  writer.Stop();
+  ThawNode3();
+  EXPECT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
+  const std::string shut_down = "The partner node '" + MirrorNodes::TargetOf(2) + "' is shut down";
+  EXPECT_EQ(Occurrences(mirror_.LogTail(1, size_t{1} << 26), shut_down), 0u) << NodeLogs(mirror_);
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitInStep({1, 2}, kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+  EXPECT_EQ(writer.Verify(1), "") << NodeLogs(mirror_);
+  EXPECT_EQ(writer.Verify(2), "") << NodeLogs(mirror_);
   ExpectTheRemainingPairOneMirror();
 }
 
