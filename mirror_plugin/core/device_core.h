@@ -1405,6 +1405,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
   // AddPartner_i with partner_lock held as the writer; `method` names the caller in the log.
   uint32_t AddPartnerLocked(const char* method, const Lv_Partner_Info* description);
+  // What the named partners (about to be removed) hold in the distributed sections is dropped
+  // before the removal waits for partner_lock as the writer: a reader inside (a restore) may
+  // wait for a section that a removed node took and then stopped answering in, and would keep
+  // the removal waiting until the entry's 30 s time-out, past the requester's patience.
+  void ReleaseSectionsOf(const std::vector<std::string>& names);
   // A partner already out of m_PartnerNodes: its queued events and its sharers go, then the
   // device's reference (dropped by removed_partner_ends_). Takes partner_lock as the writer.
   void DeletePartner_i(CHAPartnerNode* partner);

@@ -63,13 +63,22 @@ CDistributedSingleWriterLocalMultiReader* DeviceLocks::SingleWriter(uint16_t id,
   return id == kSingleWriterAlua ? m_pDistSWMRAlua.get() : nullptr;
 }
 
-void DeviceLocks::Close() {
+void DeviceLocks::ForEachSection(const std::function<void(CDistributedCriticalSection&)>& act) const {
   for (uint16_t id : {kSectionReservation, kSectionSnapshots, kSectionRestore, kSectionFailover,
                       kSectionCompareAndWrite, kSectionSnapshotList, kSectionAux,
                       kSectionCopyOffload}) {
     bool mapped = false;
-    if (CDistributedCriticalSection* section = Section(id, &mapped)) section->Close();
+    if (CDistributedCriticalSection* section = Section(id, &mapped)) act(*section);
   }
+}
+
+void DeviceLocks::Close() {
+  ForEachSection([](CDistributedCriticalSection& section) { section.Close(); });
+}
+
+void DeviceLocks::DropEntriesOf(uint32_t partner_priority) {
+  const uint32_t id = DistributedSharerId(partner_priority);
+  ForEachSection([id](CDistributedCriticalSection& section) { section.DropEntriesOf(id); });
 }
 
 bool DeviceLocks::AddPartner(CHAPartnerNode* partner, uint32_t partner_priority,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,9 +41,15 @@ struct DeviceLocks {
   // Unregisters the two sharers of the partner of `partner_priority` from every lock that
   // AddPartner registered them with and destroys them; nothing when it has none.
   void RemovePartner(uint32_t partner_priority, bool both_mirrors);
+  // Drops what the partner of `partner_priority` holds in every section (its sharers stay):
+  // the first step of its removal, taken before the removal waits for anything.
+  void DropEntriesOf(uint32_t partner_priority);
   // What a sharer calls when it could not send to its partner: the device learns of the
   // partner's failure through its channels, so nothing more is done.
   static void PartnerSendFailedCallback(CHAPartnerNode* partner, void* device);
+
+  // Runs `act` on each section this node has.
+  void ForEachSection(const std::function<void(CDistributedCriticalSection&)>& act) const;
 
   std::vector<std::unique_ptr<CDistributedCriticalSectionPartnerNodeSharer>> section_sharers;
   std::vector<std::unique_ptr<CDistributedSingleWriterLocalMultiReaderPartnerNodeSharer>>

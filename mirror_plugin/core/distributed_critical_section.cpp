@@ -65,15 +65,25 @@ void CDistributedCriticalSection::UnregisterDistSharer(
     sharers_.erase(found);
   }
   if (p_pDistSharer == nullptr) return;
-  const uint32_t gone = p_pDistSharer->GetId();
   std::erase_if(m_EntriesOnDistSharers,
                 [&](const EntryOnSharer& entry) { return entry.sharer == p_pDistSharer; });
+  DropEntriesOf_i(p_pDistSharer->GetId(), kMethod);
+}
+
+void CDistributedCriticalSection::DropEntriesOf(uint32_t sharer_id) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::DropEntriesOf";
+  std::lock_guard hold(state_lock_);
+  DropEntriesOf_i(sharer_id, kMethod);
+}
+
+void CDistributedCriticalSection::DropEntriesOf_i(uint32_t sharer_id, const char* method) {
   std::erase_if(m_EntriesFromDistSharers,
-                [&](const EntryFromSharer& entry) { return entry.m_DistSharerID == gone; });
-  if (m_bIsLocked && m_ulOwnerID == gone) {
-    LogAlways("%s: (CSid = 0x%X) Section will be unlocked, because owner sharer is unregistered. "
-              "Section state: m_bIsLocked = %u, m_ulOwnerID = 0x%X, EntriesOnDist = %zu",
-              kMethod, id_, m_bIsLocked ? 1u : 0u, m_ulOwnerID, m_EntriesOnDistSharers.size());
+                [&](const EntryFromSharer& entry) { return entry.m_DistSharerID == sharer_id; });
+  if (m_bIsLocked && m_ulOwnerID == sharer_id) {
+    LogAlways("%s: (CSid = 0x%X) Section will be unlocked, because its owner sharer 0x%X is "
+              "gone. Section state: m_bIsLocked = %u, m_ulOwnerID = 0x%X, EntriesOnDist = %zu",
+              method, id_, sharer_id, m_bIsLocked ? 1u : 0u, m_ulOwnerID,
+              m_EntriesOnDistSharers.size());
     Unlock();
   }
 }

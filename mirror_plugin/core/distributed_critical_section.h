@@ -82,6 +82,10 @@ class CDistributedCriticalSection {
   // The sharers are the caller's; a registered one must outlive its registration.
   void RegisterDistSharer(CDistributedCriticalSectionSharer* p_pDistSharer);
   void UnregisterDistSharer(CDistributedCriticalSectionSharer* p_pDistSharer);
+  // The entries of the partner of `sharer_id` are dropped at once (and the section is free
+  // again when they held it): a partner being removed may be one that stopped answering while
+  // it held the section here, and its entries would keep this node out until their time-out.
+  void DropEntriesOf(uint32_t sharer_id);
 
   // Blocks until the calling thread holds the section here and on every reachable partner;
   // returns the entry id to leave with. It does not fail.
@@ -125,6 +129,8 @@ class CDistributedCriticalSection {
   bool EnterAttempts(uint32_t limit_ms, uint16_t entry_id,
                      const std::function<bool()>& give_up = nullptr);
   uint16_t NextEntryId();
+  // DropEntriesOf with the state lock held; `method` names the caller in the log.
+  void DropEntriesOf_i(uint32_t sharer_id, const char* method);
   // Called with the state lock held. Drops the partners' entries whose owners are gone; an
   // owner that answers is told of an entry past the time-out, and, while this node's own Enter
   // waits (`entering_here`), already of one older than kDistributedEntryQueryMs (an owner the

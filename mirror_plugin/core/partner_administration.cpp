@@ -284,6 +284,7 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   std::vector<std::string> present;
   const std::string* first_absent = nullptr;
   size_t absent = 0;
+  ReleaseSectionsOf(names);
   partner_lock.enter_writer();
   // A name that is no partner is one removed already: the same request may come twice when its
   // first answer was lost on one channel and it was sent again on the other.
@@ -344,6 +345,16 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
   }
   ReportEventA(kEventPartnersRemoved, {Joined(present)});
   return os::kErrorSuccess;
+}
+
+void CHADevice::ReleaseSectionsOf(const std::vector<std::string>& names) {
+  if (!locks_) return;
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (const std::string& name : names) {
+    if (CHAPartnerNode* partner = PartnerNamed(name); partner != nullptr) {
+      locks_->DropEntriesOf(partner->GetPriority());
+    }
+  }
 }
 
 void CHADevice::DeletePartner_i(CHAPartnerNode* partner) {

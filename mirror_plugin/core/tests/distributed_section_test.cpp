@@ -372,6 +372,33 @@ TEST(DistributedSectionTest, AnEntryOfAnOwnerKilledAndStartedAgainGoesOnceTheOwn
   b.Join(os::kInfinite);
 }
 
+// A partner that took the section here and then stopped answering (frozen) is being removed:
+// its entry is dropped at once. Left to its time-out, B's Enter (a restore holding the partner
+// list as a reader) kept the removal, which waits for that list as the writer, for 30 s.
+TEST(DistributedSectionTest, TheEntryOfAPartnerBeingRemovedGoesAtOnce) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionRestore);
+  ASSERT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kEnter, 7),
+            kDistributedAccepted);
+  nodes.link(1, 0).delivered = false;  // A is frozen
+  std::atomic<bool> b_entered{false};
+  os::Thread b;
+  ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
+  ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's entry";
+  EXPECT_FALSE(b_entered.load());
+
+  nodes[1].DropEntriesOf(SectionNodes::SharerOf(0));
+  uint64_t advanced = 0;
+  while (!b_entered && advanced < kDistributedLockTimeoutMs && clock.AwaitSleepersUnless(1, b)) {
+    clock.Advance(1);
+    ++advanced;
+  }
+  EXPECT_TRUE(b_entered.load()) << "B waited for the removed partner's entry";
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
+  b.Join(os::kInfinite);
+}
+
 // Two ENTERs that crossed on a cut link, both accepted and both answers lost: A's copy is held
 // for B and B's copy for A, each for an entry its owner does not know of. Past the time-out
 // each node that wants the section tells the owner of its copy, whose reset task drops its
