@@ -199,8 +199,9 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
       {"bitmap notice of the requester",
        {COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 1, 0},
        EncodeBitmapUpdateRecord(MirrorNodes::TargetOf(2), 0, 128), 0, kGood, 0, 0, {}},
+      // Nothing to mark for a node that is no partner (a removed one): done, not refused.
       {"bitmap notice of no partner", {COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 1, 0},
-       EncodeBitmapUpdateRecord("iqn.2026-12.local.lumivane:nobody", 0, 128), 0, kCheck, 0, 0,
+       EncodeBitmapUpdateRecord("iqn.2026-12.local.lumivane:nobody", 0, 128), 0, kGood, 0, 0,
        {}},
       {"unit attention v2", {COMMAND_HA_SET_UNIT_ATTENTION, 2, 0x2A | 0x03 << 8}, none, 0, kCheck,
        kAborted, 0xA1, {}},
