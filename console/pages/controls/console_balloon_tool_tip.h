@@ -26,7 +26,7 @@ class ConsoleBalloonToolTip : public ui::BalloonTip {
   // Creates the balloon's window on first use and points it at `edit`'s caret with `text`;
   // false (nothing else happens) when the window cannot be made.
   bool AttachTo(ui::Edit& edit, std::string_view text);
-  void SetText(std::string_view text);
+  void SetText(std::string_view text) override;
   // Shows the balloon (with the beep) and hides it again after `milliseconds`.
   void Show(uint32_t milliseconds);
   // Hides a shown balloon.

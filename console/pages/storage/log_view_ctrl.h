@@ -12,6 +12,7 @@ class LogViewCtrl : public CXTPSyntaxEditCtrlEx, public ILocalizable {
  public:
   static constexpr int kChildId = 2023;
 
+  using CXTPSyntaxEditCtrlEx::Create;
   bool Create(ui::Window* parent);
   void Localize() override;
 

@@ -31,6 +31,7 @@ class CommonProgressWatcher : public ui::Dialog, public TaskProgressDialog {
   int DoModal() override { return ui::Dialog::DoModal(); }
   // The text ("~" breaks a line) is markup-escaped when it is shown.
   void SetText(const std::string& text) override;
+  using ui::Dialog::SetText;
   ui::WindowHandle GetWindowHandle() const override { return window_.load(); }
   // The markup of the text now shown.
   std::string GetMarkup() const;

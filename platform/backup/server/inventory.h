@@ -76,7 +76,7 @@ struct Inventory {
     uint64_t done = 0;
     uint64_t total = 0;
     bool periodical = false;
-    JobTime lastRun, lastFinish, nextRun;
+    JobTime lastRun = {}, lastFinish = {}, nextRun = {};
   };
   struct Attachment {
     uint32_t pool = 0;

@@ -93,7 +93,7 @@ TEST_F(BackupServerPanes, TheLoginShowsItsNameAndFiveAsterisksWhateverThePasswor
     pane.Refresh(item);
     EXPECT_TRUE(Shows(pane, "admin <ops>")) << TextsOf(pane);
     EXPECT_TRUE(Shows(pane, "*****")) << "'" << password << "': " << TextsOf(pane);
-    if (!password.empty()) EXPECT_EQ(TextsOf(pane).find(password), std::string::npos);
+    if (!password.empty()) { EXPECT_EQ(TextsOf(pane).find(password), std::string::npos); }
   }
 }
 

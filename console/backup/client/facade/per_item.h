@@ -40,7 +40,7 @@ struct ListItemCommand {
   std::function<uint32_t(const Item&)> client;
   ItemTimeout timeout = ItemTimeout::kEndsTheMethod;
   ItemAnswer answer = ItemAnswer::kChecked;
-  std::span<const uint8_t> payload;
+  std::span<const uint8_t> payload = {};
 };
 
 // RunPerItem over `items`, each as `each` says.

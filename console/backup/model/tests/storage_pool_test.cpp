@@ -320,7 +320,7 @@ TEST_F(BackupRecordsPool, TheCreatePoolRecordHasItsFieldsAtTheirOffsetsAndNothin
   }
   EXPECT_EQ(record.bytes[681 + 1023], 0) << "the comment's NUL";
   for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    if (!written[i]) EXPECT_EQ(record.bytes[i], 0) << "byte " << i << " is none of the fields";
+    if (!written[i]) { EXPECT_EQ(record.bytes[i], 0) << "byte " << i << " is none of the fields"; }
   }
 }
 

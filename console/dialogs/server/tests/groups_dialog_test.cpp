@@ -224,7 +224,7 @@ TEST_F(DialogLeftPartsGroupDialog, BothEditsExplainTheLengthLimitInTheirBalloon)
       seen[i].typed = edit->GetText();
       seen[i].shown = edit->balloon().IsShown();
       seen[i].tip = edit->balloon().tip_text();
-      if (i == 0) EXPECT_TRUE(ui::testing::SaveScreenshot(open, server_dialogs_testing::ScreenshotPath("group_dialog_limit")));
+      if (i == 0) { EXPECT_TRUE(ui::testing::SaveScreenshot(open, server_dialogs_testing::ScreenshotPath("group_dialog_limit"))); }
     }
     open.EndDialog(ui::id::kCancel);
   });

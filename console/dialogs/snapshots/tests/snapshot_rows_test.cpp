@@ -68,7 +68,7 @@ TEST_F(SnapshotManagerRows, EachStatusHasItsIconColourAndLine) {
                                   "' VerticalAlignment='Center' TextWrapping='Wrap' FontSize='14'>s</TextBlock>"))
           << children << markup;
       EXPECT_EQ(Has(markup, " ( "), *c.line != '\0') << children << markup;
-      if (*c.line != '\0') EXPECT_TRUE(Has(markup, c.line)) << children << markup;
+      if (*c.line != '\0') { EXPECT_TRUE(Has(markup, c.line)) << children << markup; }
     }
   }
   // The mount operation's status chooses the local icon again.

@@ -106,7 +106,7 @@ TEST_F(ClusterPagesTiles, TheControlIsAsWideAsItsNodesFitOrTwoTilesWithArrows) {
     tiles.SetItem(StorageItem(c.nodes));
     tiles.Rebuild();
     EXPECT_EQ(tiles.GetClientSize().width, c.width);
-    if (c.height >= 0) EXPECT_EQ(tiles.GetClientSize().height, c.height);
+    if (c.height >= 0) { EXPECT_EQ(tiles.GetClientSize().height, c.height); }
     EXPECT_EQ(tiles.backButton().IsVisible(), c.arrows);
     EXPECT_EQ(tiles.forwardButton().IsVisible(), c.arrows);
     EXPECT_EQ(tiles.visibleTiles().size(), static_cast<size_t>(std::min(c.nodes, 5)));
@@ -181,7 +181,7 @@ TEST_F(ClusterPagesTiles, AClickOrAnArrowBringsTheSelectedTileWholeIntoView) {
         const ui::Rect before = place;
         ui::testing::Click(target, {(seenLeft + seenRight) / 2 - place.left, 5});
         // A tile that was whole in view stays under the pointer.
-        if (before.left >= 0 && before.right <= view) EXPECT_EQ(target.GetRect().left, before.left);
+        if (before.left >= 0 && before.right <= view) { EXPECT_EQ(target.GetRect().left, before.left); }
       }
       const int expected = c.selected[i] - '0';
       ASSERT_TRUE(tiles.tile(expected).selected());

@@ -30,10 +30,10 @@ TEST(ListenerUrls, OnlyHttpAndHttpsToADottedAddressOrLocalhost) {
   struct Case {
     std::string text;
     bool ok;
-    bool https;
-    std::string host;
-    uint16_t port;
-    std::string path;
+    bool https = false;
+    std::string host = {};
+    uint16_t port = 0;
+    std::string path = {};
   } cases[] = {
       {"http://127.0.0.1:5990/cimlistener/x", true, false, "127.0.0.1", 5990, "/cimlistener/x"},
       {"HTTPS://10.1.2.3", true, true, "10.1.2.3", 443, "/"},

@@ -21,7 +21,7 @@ TEST(NamedPictures, AreFoundByTheirNameQuotedOrNotAndNothingElseIs) {
   for (const auto& c : cases) {
     const Image picture = NamedPicture(c.name);
     EXPECT_EQ(!picture.IsNull(), c.found) << c.name.substr(0, 20);
-    if (c.found) EXPECT_EQ(picture.size(), (Size{40, 10}));
+    if (c.found) { EXPECT_EQ(picture.size(), (Size{40, 10})); }
   }
   EXPECT_TRUE(NamedPicture("banner").SameAs(NamedPicture("'banner'"))) << "decoded once";
 }

@@ -166,7 +166,7 @@ TEST_F(UiReportFooterRows, TinyAndHugeWindowsKeepTheFooterRowInSight) {
       EXPECT_TRUE(report.AreFooterRowsPinned()) << height;
       EXPECT_LT(footer.top, height) << height;
       // Below the header and the footer row's own height, the rows' area gives way first.
-      if (height >= 70) EXPECT_LE(footer.bottom, height) << height;
+      if (height >= 70) { EXPECT_LE(footer.bottom, height) << height; }
     }
   }
 }

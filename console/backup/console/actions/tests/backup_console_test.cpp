@@ -495,8 +495,8 @@ TEST_F(BackupConsoleActions, MachinesArchivesLogsAndEsxServersChangeWhatTheServe
     if (row.answer != 0) script.AnswerTaskDialog(Answer(row.answer));
     EXPECT_EQ(row.run(Operations(), server), row.done);
     EXPECT_EQ(script.unanswered(), 0);
-    if (row.kept != nullptr) EXPECT_TRUE(InventoryHas(row.kept)) << ReadInventory();
-    if (row.dropped != nullptr) EXPECT_FALSE(InventoryHas(row.dropped)) << ReadInventory();
+    if (row.kept != nullptr) { EXPECT_TRUE(InventoryHas(row.kept)) << ReadInventory(); }
+    if (row.dropped != nullptr) { EXPECT_FALSE(InventoryHas(row.dropped)) << ReadInventory(); }
   }
   std::ifstream fetched(logPath);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fetched), std::istreambuf_iterator<char>()),
