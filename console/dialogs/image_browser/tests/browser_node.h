@@ -73,12 +73,17 @@ class BrowserNodeTest : public ::testing::Test {
   }
   // Runs the browser with `answer` inside its modal loop (a browser it leaves open is then
   // cancelled); the dialog's result.
+  // A browser that ends before it shows fails the test: `answer` holds its checks.
   int Run(COpenImageDialog& dialog, std::function<void(COpenImageDialog&)> answer) {
-    script_.AnswerDialog([answer](ui::Dialog& shown) {
-      answer(static_cast<COpenImageDialog&>(shown));
-      if (shown.result() == 0) shown.EndDialog(ui::id::kCancel);
+    bool shown = false;
+    script_.AnswerDialog([answer, &shown](ui::Dialog& dialog_shown) {
+      shown = true;
+      answer(static_cast<COpenImageDialog&>(dialog_shown));
+      if (dialog_shown.result() == 0) dialog_shown.EndDialog(ui::id::kCancel);
     });
-    return dialog.DoModal();
+    const int result = dialog.DoModal();
+    EXPECT_TRUE(shown) << "the browser ended before it showed: the test's checks never ran";
+    return result;
   }
 
   // The node's image folders after its own "images" (a suite may change them before SetUp).

@@ -63,14 +63,17 @@ class ControlsSheet {
     return *control;
   }
   // Runs the wizard; `act` runs once the first page shows and ends the run (Cancel when it
-  // does not).
+  // does not). A wizard that ends before it shows fails the test: `act` holds its checks.
   void Run(const std::function<void()>& act, ui::testing::ModalScript& script) {
+    bool shown = false;
     script.AnswerDialog([&](ui::Dialog&) {
+      shown = true;
       ASSERT_TRUE(ui::testing::PumpUntil([&] { return Page(0).IsLaidOut(); }));
       act();
       if (wizard.IsCreated()) wizard.PressButton(ui::psbtn::kCancel);
     });
     wizard.DoModal();
+    EXPECT_TRUE(shown) << "the wizard ended before it showed: the test's checks never ran";
   }
   void Run(const std::function<void()>& act) {
     ui::testing::ModalScript script;

@@ -192,9 +192,12 @@ TEST_F(WizardServerListsPeerTest, AServerStoppedWhileTheListFillsIsReportedAndTh
   ui::testing::TaskDialogAnswer close;
   close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
   script.AnswerTaskDialog(close);
-  sheet->Run([&] {
-    EXPECT_EQ(sheet->ControlOf<WizardControlDevicesList>(0, "all").GetListWindow()->GetItemCount(), 0);
-  }, script);
+  // The lost server ends the wizard while its first page fills, before the page shows.
+  sheet->wizard.DoModal();
+  EXPECT_TRUE(script.dialogs_shown().empty()) << "the wizard never showed";
+  ui::ListView* list = sheet->ControlOf<WizardControlDevicesList>(0, "all").GetListWindow();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemCount(), 0);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
   EXPECT_NE(script.task_dialogs_shown()[0].content.find("has been lost"), std::string::npos)
       << script.task_dialogs_shown()[0].content;
@@ -274,6 +277,8 @@ TEST_F(WizardServerListsPeerTest, TapeTemplatesTapesAndSlotsOfTheLibrary) {
     EXPECT_EQ(list.GetSelectionMark(), 2) << "the slot chosen before, again";
     templates.EvaluateValue(&Context());
     EXPECT_EQ(peer_.CountLines("control"), 1u + 4u + 2u + 1u) << "templates once, each list once, one reload";
+    EXPECT_EQ(peer_.CountLines("control vtl1 -ListTapes:\"\" -tapepath:\"C:\\tapes\""), 4u)
+        << "each tapes list names the library's tapes folder";
   });
 }
 

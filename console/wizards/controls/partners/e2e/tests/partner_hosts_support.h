@@ -125,16 +125,19 @@ class PartnerHostsFixture : public ::testing::Test {
   ui::ReportControl& List() { return *Hosts().GetListWindow(); }
 
   // Presses the list's Add (or Edit) button; `fill` works on the host dialog once it shows,
-  // which it ends (OK or Cancel) itself.
+  // which it ends (OK or Cancel) itself. A button that opens no dialog fails the test.
   void RunHostDialog(ui::testing::ModalScript& script, WizardControlHostsList::Button button,
                      const std::function<void(HostsParametersDialog&)>& fill) {
-    script.AnswerDialog([fill](ui::Dialog& dialog) {
+    bool shown = false;
+    script.AnswerDialog([fill, &shown](ui::Dialog& dialog) {
+      shown = true;
       auto* host = dynamic_cast<HostsParametersDialog*>(&dialog);
       ASSERT_NE(host, nullptr);
       fill(*host);
       if (host->IsCreated() && host->result() == 0) host->EndDialog(ui::id::kCancel);
     });
     Hosts().GetButton(button)->Click();
+    EXPECT_TRUE(shown) << "the button opened no host dialog: the test's checks never ran";
   }
   // Adds a partner by its address with the default login, as a user accepts the dialog's
   // proposal.
