@@ -85,6 +85,7 @@ endfunction()
 # run after the discovered tests are added.
 function(lumivane_label_discovered_tests target)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-  file(WRITE ${script} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARGN}\")\nendif()\n")
+  # Every test needs the run's sweep of the temporary folder done first (tests/support).
+  file(WRITE ${script} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARGN}\" FIXTURES_REQUIRED suite_temporary_folders)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

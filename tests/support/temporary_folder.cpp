@@ -48,18 +48,23 @@ void SweepLeftovers(const std::string& prefix) {
     }
   }
   closedir(root);
-  for (const std::string& owner : owners) {
-    const int fd = open(owner.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (TakeWithoutWaiting(fd) && StillAt(fd, owner)) {
-      os::RemoveTree(owner.substr(0, owner.size() - kOwnerSuffix.size()));
-      unlink(owner.c_str());
-    }
-    close(fd);
-  }
+  for (const std::string& owner : owners) RemoveUnheldFolderOf(owner);
 }
 
 }  // namespace
+
+bool RemoveUnheldFolderOf(const std::string& owner) {
+  if (!owner.ends_with(kOwnerSuffix)) return false;
+  const int fd = open(owner.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool unheld = TakeWithoutWaiting(fd) && StillAt(fd, owner);
+  if (unheld) {
+    os::RemoveTree(owner.substr(0, owner.size() - kOwnerSuffix.size()));
+    unlink(owner.c_str());
+  }
+  close(fd);
+  return unheld;
+}
 
 TemporaryFolder::TemporaryFolder(const std::string& prefix) {
   SweepLeftovers(prefix);

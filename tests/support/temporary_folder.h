@@ -29,4 +29,8 @@ class TemporaryFolder {
   int owner_ = -1;  // the owner file, locked while the folder exists
 };
 
+// Removes the folder of the owner file `owner` ("<folder>.owner") and the file itself when no
+// process holds the file's lock; true when it did. Never waits.
+bool RemoveUnheldFolderOf(const std::string& owner);
+
 }  // namespace test_support
