@@ -3,6 +3,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_action_email_plugin.h"
 #include "console/dialogs/events/rules/server_event_rule_filter.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade_commands.h"
@@ -18,13 +19,15 @@ bool RuleCommandSucceeded(int sent, const CLVResponse& response, std::string& er
   return false;
 }
 
-}  // namespace
-
-bool ConsoleFrontController::AddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
-                                          const ServerEventRuleAction& action,
-                                          std::string& error) {
+// Adds the rule; a changed e-mail rule that logs on with the password the server keeps (which
+// the console never sees) names the rule it replaces, `replaced`, to take it from.
+bool AddRule(const HostID& server, const ServerEventRuleFilter& filter, const ServerEventRuleAction& action,
+             const std::string& replaced, std::string& error) {
   LVCommandBuilder settings("");
-  if (action.GetPlugin().Get() != nullptr) action.GetPlugin()->AddCommandParams(settings);
+  const SharedPtr<ServerEventRuleActionPlugin> plugin = action.GetPlugin();
+  if (plugin.Get() != nullptr) plugin->AddCommandParams(settings);
+  const auto* mail = dynamic_cast<const ServerEventRuleActionEMAILPlugin*>(plugin.Get());
+  if (mail != nullptr && mail->KeepsListedPassword() && !replaced.empty()) settings.AddParam("passwordFrom", replaced);
   CLVResponse response;
   const int sent = LumivaneFacade::AddEventAction(
       server, &response, action.GetType(), std::to_string(filter.GetMaskSeverity()),
@@ -32,11 +35,19 @@ bool ConsoleFrontController::AddEventRule(const HostID& server, const ServerEven
   return RuleCommandSucceeded(sent, response, error);
 }
 
+}  // namespace
+
+bool ConsoleFrontController::AddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+                                          const ServerEventRuleAction& action,
+                                          std::string& error) {
+  return AddRule(server, filter, action, "", error);
+}
+
 bool ConsoleFrontController::ModifyEventRule(const HostID& server, const std::string& oldCookie,
                                              const ServerEventRuleFilter& filter,
                                              const ServerEventRuleAction& action,
                                              std::string& error) {
-  if (!AddEventRule(server, filter, action, error)) return false;
+  if (!AddRule(server, filter, action, oldCookie, error)) return false;
   if (RemoveEventRule(server, oldCookie, error)) return true;
   error = "The changed rule was added, but the rule '" + oldCookie +
           "' it replaces could not be removed" + (error.empty() ? "" : ": " + error);

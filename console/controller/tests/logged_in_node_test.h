@@ -36,7 +36,10 @@ class LoggedInNodeTest : public ::testing::Test {
   }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password_));
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password_, nullptr,
+                                                   [this](storage_service::NodeSettings& settings) {
+                                                     ShapeNode(settings);
+                                                   }));
     SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, basic, "root", {}, false));
     connection_ = GetConnectionsStorage().FindConnection(host_);
@@ -49,6 +52,8 @@ class LoggedInNodeTest : public ::testing::Test {
     LumivaneFacade::Shutdown();
     node_.reset();
   }
+  // A suite's changes to the node's settings before it starts.
+  virtual void ShapeNode(storage_service::NodeSettings&) {}
   // How often the recorder saw `name` for the node's server.
   std::size_t Calls(const char* name) const {
     return views_.Count(std::string(name).append(" ").append(host_.GetValueText()));

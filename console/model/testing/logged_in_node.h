@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,15 @@
 
 namespace console_testing {
 
-// `password` and `greeting`, when given, receive the node's login password and its greeting.
+// `password` and `greeting`, when given, receive the node's login password and its greeting;
+// `shape`, when given, changes the node's settings before it starts.
 inline ::testing::AssertionResult StartLoggedInNode(
     const std::string& dataFolder, std::unique_ptr<storage_service::StorageNode>& node,
-    HostID& host, std::string* password = nullptr, std::string* greeting = nullptr) {
-  node = std::make_unique<storage_service::StorageNode>(
-      storage_service::testing::LoopbackNodeSettings(dataFolder));
+    HostID& host, std::string* password = nullptr, std::string* greeting = nullptr,
+    const std::function<void(storage_service::NodeSettings&)>& shape = {}) {
+  storage_service::NodeSettings settings = storage_service::testing::LoopbackNodeSettings(dataFolder);
+  if (shape) shape(settings);
+  node = std::make_unique<storage_service::StorageNode>(settings);
   std::string error;
   if (!node->Start(&error)) return ::testing::AssertionFailure() << "the node: " << error;
   host = HostID("127.0.0.1", std::to_string(node->control_port()));

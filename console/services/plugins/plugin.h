@@ -168,6 +168,13 @@ class IPlugin {
     *extension = nullptr;
     return 0;
   }
+  // The plug-in's handler of the coded wizards' execution: its OnWizardFinished takes the sheet
+  // at the execution step, its CheckBeforeCreate comes before a coded wizard creates its device.
+  // None by default.
+  virtual int GetExecutionHandler(IPluginGenericExtension** handler) {
+    *handler = nullptr;
+    return 0;
+  }
   // The context's "CONTEXT_ERROR_MESSAGE".
   virtual int GetContextErrorMessage(IWizardExecutionContext*, std::string&) { return 0; }
   // Runs the plug-in's named page check `command` for a wizard page being left (with the host

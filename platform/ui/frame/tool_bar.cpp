@@ -61,6 +61,8 @@ bool ToolBar::Create(FrameWindow* frame, int id, std::string_view caption) {
   auto* bar = new QToolBar(ToQt(caption), main);
   bar->setObjectName(QStringLiteral("tool_bar_%1").arg(id));
   bar->setIconSize(QSize(16, 16));
+  // A frame's bars keep their places: no move handle to drag them by.
+  bar->setMovable(false);
   native::Attach(*this, bar, frame, id, "ToolbarWindow32");
   tips_ = new native::BarTips(*bar);
   const auto& before = frame->tool_bars();

@@ -40,6 +40,7 @@ class ToolBar : public Window {
   ToolBar();
   ~ToolBar() override;
 
+  // A bar in the frame's top area, without a move handle: it stays where the frame puts it.
   bool Create(FrameWindow* frame, int id, std::string_view caption);
   // A bar as a child of any window (a dialog) at `rect`: its clicks send that window
   // msg::kCommand (id, 0) and its icons come from `images` (kept by the caller; null: none).

@@ -148,7 +148,6 @@ PropertyItem::~PropertyItem() {
 }
 
 PropertyItem* PropertyItem::AddChildItem(PropertyKind kind, std::string_view caption, std::string_view value) {
-  if (kind_ != PropertyKind::kCategory) return nullptr;
   children_.push_back(std::unique_ptr<PropertyItem>(new PropertyItem(grid_, this, kind, caption, value)));
   if (kind == PropertyKind::kCategory) grid_.ApplyLook();
   return children_.back().get();
@@ -229,6 +228,17 @@ std::vector<std::string> PropertyItem::GetConstraintTexts() const {
   std::vector<std::string> texts;
   for (const auto& constraint : constraints_) texts.push_back(constraint.first);
   return texts;
+}
+
+void PropertyItem::ClickCheckBox() {
+  if (native_->check && native_->check->isEnabled()) native_->check->click();
+}
+
+std::string PropertyItem::ShownText() const {
+  if (native_->line) return native_->line->displayText().toStdString();
+  if (native_->combo) return native_->combo->currentText().toStdString();
+  if (native_->check) return native_->check->isChecked() ? "1" : "0";
+  return value_;
 }
 
 void PropertyItem::SetMask(std::string_view mask) {

@@ -38,11 +38,16 @@ class PropertyItem {
   const std::string& caption() const { return caption_; }
   PropertyItem* parent() const { return parent_; }
 
-  // Adds a child (categories only; null for other kinds).
+  // Adds a child: a category's row, or a row under another row (the settings it stands over,
+  // shown indented below it and folded away with it).
   PropertyItem* AddChildItem(PropertyKind kind, std::string_view caption, std::string_view value = {});
   const std::vector<std::unique_ptr<PropertyItem>>& children() const { return children_; }
   // The first item with the caption below this one, depth first; null when none.
   PropertyItem* FindItem(std::string_view caption) const;
+
+  // The number the program gives a row to know it again in a notification; 0 until set.
+  int id() const { return id_; }
+  void SetID(int id) { id_ = id; }
 
   const std::string& value() const { return value_; }
   void SetValue(std::string_view value);
@@ -70,6 +75,10 @@ class PropertyItem {
   bool HasBrowseButton() const { return static_cast<bool>(browse_); }
   // What the browse button does (for scripts and tests as for the user).
   void PressBrowse();
+  // A click on a check box's box, as the user's (nothing when read-only).
+  void ClickCheckBox();
+  // The text the row's editor shows: a password as stars.
+  std::string ShownText() const;
 
  private:
   friend class PropertyGrid;
@@ -83,6 +92,7 @@ class PropertyItem {
   std::string value_;
   std::string description_;
   bool read_only_ = false;
+  int id_ = 0;
   std::vector<std::pair<std::string, int>> constraints_;
   std::function<void(PropertyItem&)> browse_;
   std::vector<std::unique_ptr<PropertyItem>> children_;

@@ -29,6 +29,10 @@ constexpr int kGridTop = 89;
 constexpr int kGridRightInset = 24;
 constexpr int kGridBottomInset = 14;
 
+// How a yes/no setting is written.
+constexpr char kYes[] = "True";
+constexpr char kNo[] = "False";
+
 std::string ActionText(const std::string& key) { return GetLocalizationManager().GetText(key); }
 
 // Whether a rule of the kind `name` is one of the console's own kinds (named in any case).
@@ -154,20 +158,72 @@ void EventRuleActionDialog::OnKindChanged() {
     workingAction_.Reset(new ServerEventRuleAction(selectedKind_, storage));
   }
   workingAction_->GetPropertyDescriptors(selectedKind_, *descriptors_);
-  const SharedPtr<ServerEventRuleActionPlugin> plugin = workingAction_->GetPlugin();
   for (const auto& descriptor : *descriptors_) {
-    const std::string caption = descriptor->IsCaptionKey() ? ActionText(descriptor->GetCaption()) : descriptor->GetCaption();
-    const std::string value = plugin.Get() != nullptr ? plugin->GetPropertyValue(descriptor->GetName()) : std::string();
-    ui::PropertyItem* row = category->AddChildItem(ui::PropertyKind::kText, caption, value);
-    if (row != nullptr && descriptor->GetValueType() == kPropertyKindServerFile) ServerFileSelector(server_).Attach(*row);
+    ui::PropertyItem* row = AddRow(*category, *descriptor);
+    if (row == nullptr || descriptor->GetValueType() == kPropertyKindServerFile) continue;
+    for (const auto& child : *descriptor->GetChildren()) AddRow(*row, *child);
+    if (row->id() == kYesNoRow) ShowYesNoChildren(*row);
   }
   category->Expand(true);
 }
 
+ui::PropertyItem* EventRuleActionDialog::AddRow(ui::PropertyItem& parent,
+                                                const ServerEventRuleActionPropertyDescriptor& descriptor) {
+  const SharedPtr<ServerEventRuleActionPlugin> plugin = workingAction_->GetPlugin();
+  const std::string caption = descriptor.IsCaptionKey() ? ActionText(descriptor.GetCaption()) : descriptor.GetCaption();
+  const std::string value = plugin.Get() != nullptr ? plugin->GetPropertyValue(descriptor.GetName()) : std::string();
+  // A yes/no row is one where the plug-in itself describes the setting so: a server's
+  // description cannot make a text setting a box.
+  const SharedPtr<ServerEventRuleActionPropertyDescriptor> own =
+      plugin.Get() != nullptr ? plugin->GetPropertyDescriptor(descriptor.GetName())
+                              : SharedPtr<ServerEventRuleActionPropertyDescriptor>();
+  if (own.Get() != nullptr && own->GetValueType() == kPropertyKindYesNo) {
+    ui::PropertyItem* row = parent.AddChildItem(ui::PropertyKind::kCheckBox, caption,
+                                                EqualsIgnoringCase(value, kYes) ? "1" : "0");
+    row->SetID(kYesNoRow);
+    return row;
+  }
+  if (descriptor.GetValueType() == kPropertyKindSecret && parent.kind() != ui::PropertyKind::kCategory) {
+    return parent.AddChildItem(ui::PropertyKind::kPassword, caption, value);
+  }
+  ui::PropertyItem* row = parent.AddChildItem(ui::PropertyKind::kText, caption, value);
+  if (descriptor.GetValueType() == kPropertyKindServerFile) ServerFileSelector(server_).Attach(*row);
+  return row;
+}
+
+void EventRuleActionDialog::ShowYesNoChildren(ui::PropertyItem& row) {
+  const bool checked = row.value() == "1";
+  for (const auto& child : row.children()) child->SetReadOnly(!checked);
+  row.Expand(checked);
+}
+
+std::string EventRuleActionDialog::RowValue(const ui::PropertyItem& row) {
+  if (row.kind() != ui::PropertyKind::kCheckBox) return row.value();
+  return row.value() == "1" ? kYes : kNo;
+}
+
+intptr_t EventRuleActionDialog::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == ui::kPropertyGridNotify && wparam == ui::kItemValueChanged) {
+    auto* row = reinterpret_cast<ui::PropertyItem*>(lparam);
+    if (row != nullptr && row->id() == kYesNoRow) ShowYesNoChildren(*row);
+    return 0;
+  }
+  return ui::Dialog::WindowProc(message, wparam, lparam);
+}
+
 bool EventRuleActionDialog::Validate() {
   if (extendedMode_) return true;
+  const auto complete = [](const ui::PropertyItem& row) {
+    if (row.value().empty()) return false;
+    // A checked yes/no row switches on the settings below it, which then need values too.
+    if (row.id() != kYesNoRow || row.value() != "1") return true;
+    for (const auto& child : row.children()) {
+      if (child->value().empty()) return false;
+    }
+    return true;
+  };
   for (const ui::PropertyItem* row : Rows()) {
-    if (!row->value().empty()) continue;
+    if (complete(*row)) continue;
     GetNotificationManager().ShowError("", ActionText("IDS_MSG_ERR_EVENT_NOT_ALL_ACTION_PROPERTIES_SPECIFIED"), nullptr);
     return false;
   }
@@ -180,7 +236,13 @@ void EventRuleActionDialog::Apply() {
   if (plugin.Get() == nullptr) return;
   const std::vector<ui::PropertyItem*> rows = Rows();
   for (std::size_t i = 0; i < rows.size() && i < descriptors_->size(); ++i) {
-    plugin->SetPropertyValue((*descriptors_)[i]->GetName(), rows[i]->value());
+    const ServerEventRuleActionPropertyDescriptor& descriptor = *(*descriptors_)[i];
+    plugin->SetPropertyValue(descriptor.GetName(), RowValue(*rows[i]));
+    const auto& children = *descriptor.GetChildren();
+    const auto& childRows = rows[i]->children();
+    for (std::size_t j = 0; j < childRows.size() && j < children.size(); ++j) {
+      plugin->SetPropertyValue(children[j]->GetName(), RowValue(*childRows[j]));
+    }
   }
 }
 

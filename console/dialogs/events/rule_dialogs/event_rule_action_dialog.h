@@ -21,9 +21,11 @@ class PropertyItem;
 // The Action page of the event rule dialog: the action kind in a box with the kinds' icons
 // (e-mail always; the system log and a text file on a server that is no appliance; the kinds the
 // server describes) and the kind's settings as rows of a property grid, a file on the server
-// with a browse button into the server's "Event Logs". Choosing the given action's kind shows
+// with a browse button into the server's "Event Logs", a yes/no setting as a box with the
+// settings it switches below it (a secret among them masked). Choosing the given action's kind shows
 // its stored settings; any other kind starts from that kind's defaults, so values typed before a
-// change are lost. Validate refuses empty settings (with the message) unless in extended mode;
+// change are lost. Validate refuses empty settings, those below a checked yes/no row included
+// (with the message), unless in extended mode;
 // Apply writes the rows into the working action, which GetAction hands out. UI thread; the rule
 // dialog owns it.
 class EventRuleActionDialog : public ui::Dialog, public ILocalizable {
@@ -33,6 +35,8 @@ class EventRuleActionDialog : public ui::Dialog, public ILocalizable {
   static constexpr int kParametersGroup = 1180;
   static constexpr int kKindBox = 2254;
   static constexpr int kPropertyGrid = 2255;
+  // The identifier of a yes/no row, whose rows below it can be changed only while it is checked.
+  static constexpr int kYesNoRow = 101;
 
   EventRuleActionDialog();
   ~EventRuleActionDialog() override;
@@ -58,12 +62,21 @@ class EventRuleActionDialog : public ui::Dialog, public ILocalizable {
  protected:
   bool OnInitDialog() override;
   bool OnCommand(int id, int code, ui::Window* control) override;
+  intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
   void AddKinds();
   void AddKind(const std::string& typeName, const std::string& caption, const ui::Image& icon);
   void OnKindChanged();
   ui::PropertyItem* Category() const;
+  // The row of `descriptor` under `parent`, its editor by the setting's kind: a file on the
+  // server with its browse button, a yes/no box, a secret (masked, below another row), text.
+  ui::PropertyItem* AddRow(ui::PropertyItem& parent, const ServerEventRuleActionPropertyDescriptor& descriptor);
+  // The rows below a yes/no row: changeable and shown while it is checked, fixed and folded away
+  // while it is not.
+  static void ShowYesNoChildren(ui::PropertyItem& row);
+  // A row's value as the plug-in takes it ("True" or "False" for a box).
+  static std::string RowValue(const ui::PropertyItem& row);
 
   SharedPtr<ServerEventRuleAction> workingAction_;
   SharedPtr<ServerEventRuleAction> givenAction_;

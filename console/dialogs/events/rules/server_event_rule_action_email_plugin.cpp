@@ -3,6 +3,7 @@
 #include "control_client/command_builder.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 
 namespace {
 
@@ -12,11 +13,36 @@ constexpr char kSender[] = "mailFrom";
 constexpr char kSubject[] = "subj";
 constexpr char kHost[] = "smtpHost";
 constexpr char kPort[] = "smtpPort";
+constexpr char kLogin[] = "smtpLogin";
+constexpr char kPassword[] = "smtpPassword";
+// The yes/no setting over the login: the console's own, never sent (a login is its presence).
+constexpr char kUseLogin[] = "smtpUseLogin";
+// The fields of a listed rule that are the rule's and not its action's.
+constexpr const char* kRuleFields[] = {"cookie", "type", "maskCode", "maskSeverity"};
 
 SharedPtr<ServerEventRuleActionPropertyDescriptor> MailProperty(
     const char* name, const char* captionKey, ServerEventRuleActionPropertyType kind) {
   return SharedPtr<ServerEventRuleActionPropertyDescriptor>(
       new ServerEventRuleActionPropertyDescriptor(name, captionKey, true, kind));
+}
+
+SharedPtr<ServerEventRuleActionPropertyDescriptor> LoginProperty() {
+  SharedPtr<ServerEventRuleActionPropertyDescriptor> useLogin =
+      MailProperty(kUseLogin, "IDS_EVENT_RULE_EMAIL_PROP_USE_LOGIN", kPropertyKindYesNo);
+  useLogin->GetChildren()->push_back(MailProperty(kLogin, "IDS_EVENT_RULE_EMAIL_PROP_LOGIN", kPropertyKindText));
+  useLogin->GetChildren()->push_back(
+      MailProperty(kPassword, "IDS_EVENT_RULE_EMAIL_PROP_PASSWORD", kPropertyKindSecret));
+  return useLogin;
+}
+
+bool IsKnownName(const std::string& name) {
+  for (const char* known : {kRecipient, kSender, kSubject, kHost, kPort, kLogin, kPassword, kUseLogin}) {
+    if (EqualsIgnoringCase(name, known)) return true;
+  }
+  for (const char* field : kRuleFields) {
+    if (EqualsIgnoringCase(name, field)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -28,7 +54,7 @@ ServerEventRuleActionEMAILPlugin::ListPropertyDescriptors() {
       MailProperty(kSender, "IDS_EVENT_RULE_EMAIL_PROP_SEND_FROM", kPropertyKindMailAddress),
       MailProperty(kSubject, "IDS_EVENT_RULE_EMAIL_PROP_SEND_SUBJECT", kPropertyKindSubject),
       MailProperty(kHost, "IDS_EVENT_RULE_EMAIL_PROP_SERVER_NAME", kPropertyKindSmtpHost),
-      MailProperty(kPort, "IDS_EVENT_RULE_EMAIL_PROP_SERVER_PORT", kPropertyKindPort)};
+      MailProperty(kPort, "IDS_EVENT_RULE_EMAIL_PROP_SERVER_PORT", kPropertyKindPort), LoginProperty()};
   return descriptors;
 }
 
@@ -42,11 +68,21 @@ bool ServerEventRuleActionEMAILPlugin::Load(const xml::XmlElement& element) {
   recipient_ = element.GetChildText(kRecipient, "");
   sender_ = element.GetChildText(kSender, "");
   subject_ = element.GetChildText(kSubject, "");
+  login_ = element.GetChildText(kLogin, "");
+  useLogin_ = !login_.empty();
+  password_ = element.GetChildText(kPassword, "");
+  listedPassword_ = password_;
+  otherSettings_.clear();
+  const xml::XmlNodeList children = element.GetChildren("*");
+  for (int i = 0; i < children.GetCount(); ++i) {
+    const xml::XmlElement child = children.GetItem(i);
+    if (!IsKnownName(child.GetName())) otherSettings_.emplace_back(child.GetName(), child.GetText());
+  }
   return true;
 }
 
 void ServerEventRuleActionEMAILPlugin::GetPropertyNames(std::vector<std::string>& names) const {
-  names.assign({kRecipient, kSender, kSubject, kHost, kPort});
+  names.assign({kRecipient, kSender, kSubject, kHost, kPort, kUseLogin});
 }
 
 SharedPtr<ServerEventRuleActionPropertyDescriptor>
@@ -59,11 +95,14 @@ const std::string* ServerEventRuleActionEMAILPlugin::TextSetting(const std::stri
   if (EqualsIgnoringCase(name, kRecipient)) return &recipient_;
   if (EqualsIgnoringCase(name, kSender)) return &sender_;
   if (EqualsIgnoringCase(name, kSubject)) return &subject_;
+  if (EqualsIgnoringCase(name, kLogin)) return &login_;
+  if (EqualsIgnoringCase(name, kPassword)) return &password_;
   return nullptr;
 }
 
 std::string ServerEventRuleActionEMAILPlugin::GetPropertyValue(const std::string& name) const {
   if (EqualsIgnoringCase(name, kPort)) return std::to_string(port_.GetPort());
+  if (EqualsIgnoringCase(name, kUseLogin)) return useLogin_ ? "True" : "False";
   const std::string* setting = TextSetting(name);
   return setting != nullptr ? *setting : std::string();
 }
@@ -72,6 +111,8 @@ void ServerEventRuleActionEMAILPlugin::SetPropertyValue(const std::string& name,
                                                         const std::string& value) {
   if (EqualsIgnoringCase(name, kPort)) {
     port_.SetFromText(value);
+  } else if (EqualsIgnoringCase(name, kUseLogin)) {
+    useLogin_ = EqualsIgnoringCase(value, "True");
   } else if (std::string* setting = TextSetting(name)) {
     *setting = value;
   }
@@ -104,4 +145,13 @@ void ServerEventRuleActionEMAILPlugin::AddCommandParams(LVCommandBuilder& comman
   command.AddParam(kRecipient, recipient_);
   command.AddParam(kSender, sender_);
   command.AddParam(kSubject, subject_);
+  if (useLogin_ && !login_.empty()) {
+    command.AddParam(kLogin, login_);
+    if (!KeepsListedPassword() && !password_.empty()) command.AddParam(kPassword, password_);
+  }
+  for (const auto& [name, value] : otherSettings_) command.AddParam(name, value);
+}
+
+bool ServerEventRuleActionEMAILPlugin::KeepsListedPassword() const {
+  return useLogin_ && !login_.empty() && !listedPassword_.empty() && password_ == listedPassword_;
 }

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/values/ziz_port_number.h"
 
 // The action that sends each matching event by e-mail through an SMTP server. A new one sends
-// to port 25 with the subject "Event notification".
+// to port 25 with the subject "Event notification". The mail server's login is a yes/no setting
+// over the login name and password; the server lists the password as stars, so a password still
+// as listed is the server's own, which a changed rule takes over from the rule it replaces
+// (KeepsListedPassword). Settings of the rule that the console has no row for are kept and sent
+// again as they came.
 class ServerEventRuleActionEMAILPlugin : public ServerEventRuleActionPlugin {
  public:
   static constexpr int32_t kIconId = 403;
   static ui::Image LoadTypeIcon() { return LoadActionKindIcon(kIconId); }
   static const char* TypeName() { return "smtp"; }
   static const char* DisplayNameKey() { return "IDS_EVENT_RULE_SMTP_ACTION_NAME"; }
-  // The five descriptors in display order, made once for the process.
+  // The descriptors in display order, made once for the process: the five settings, then the
+  // yes/no login with the login name and the password (a secret) under it.
   static const ServerEventRuleActionPropertyDescriptors& ListPropertyDescriptors();
 
   ServerEventRuleActionEMAILPlugin();
@@ -43,6 +50,11 @@ class ServerEventRuleActionEMAILPlugin : public ServerEventRuleActionPlugin {
   const std::string& GetSubject() const { return subject_; }
   const std::string& GetSender() const { return sender_; }
   const std::string& GetRecipient() const { return recipient_; }
+  // The login the mail is sent with; empty when it is sent without one.
+  std::string GetLogin() const { return useLogin_ ? login_ : std::string(); }
+  // Whether the rule logs on with the password the server keeps, which it listed as stars and
+  // nobody changed: the command carries no password then, and a change names the old rule.
+  bool KeepsListedPassword() const;
 
  private:
   // The setting that a property name (any case) stands for; null for another name.
@@ -56,4 +68,9 @@ class ServerEventRuleActionEMAILPlugin : public ServerEventRuleActionPlugin {
   std::string recipient_;
   std::string sender_;
   std::string subject_;
+  bool useLogin_ = false;
+  std::string login_;
+  std::string password_;
+  std::string listedPassword_;  // the stars the server listed, empty for a rule it never listed
+  std::vector<std::pair<std::string, std::string>> otherSettings_;  // as the server listed them
 };

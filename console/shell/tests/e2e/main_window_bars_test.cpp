@@ -334,6 +334,25 @@ TEST_F(MainWindowBarsTest, ToolbarSettingsHideTextOnBothToolbars) {
   }
 }
 
+// The Standard and the Tools toolbar have no move handle: each bar's first shown button starts
+// at the bar's left edge, where a handle would stand.
+TEST_F(MainWindowBarsTest, TheToolbarsHaveNoMoveHandle) {
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
+  ui::testing::PumpUntil([&] { return Bar(kTools).IsVisible(); });
+  for (int id : {kStandard, kTools}) {
+    SCOPED_TRACE(id);
+    ui::ToolBar& bar = Bar(id);
+    ASSERT_TRUE(bar.IsVisible());
+    int first = 0;
+    while (first < bar.GetControlCount() && (!bar.IsControlVisibleAt(first) || bar.IsSeparator(first))) ++first;
+    ASSERT_LT(first, bar.GetControlCount());
+    const ui::Rect button = bar.GetControlRect(bar.GetControlId(first));
+    // The bar's margin alone (4 pixels here) comes before it; a handle takes 9 more.
+    EXPECT_LE(button.left, 6) << "the first button starts where a move handle would be";
+  }
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "toolbar_no_gripper")));
+}
+
 TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
   frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
   frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kStandard, 0);

@@ -97,13 +97,13 @@ WizardStepResult WizardPageAddDDDeviceSummary::GetNextStep() {
   const std::string serialId = context->GetParameterValue("DeviceSerialID");
   if (!serialId.empty()) command.AddParam("DeviceSerialID", serialId);
 
-  IPluginGenericExtension* extension = nullptr;
-  plugin->GetGenericExtension(&extension);
-  if (extension != nullptr) {
+  IPluginGenericExtension* handler = nullptr;
+  plugin->GetExecutionHandler(&handler);
+  if (handler != nullptr) {
     int step = 0;
     std::string message;
     std::string details;
-    if (!extension->CheckBeforeCreate(wizard, step, message, details)) {
+    if (!handler->CheckBeforeCreate(wizard, step, message, details)) {
       context->SetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter,
                                  std::string(message).append("\r\n\r\n").append(details));
       return WizardStepResult::Failure(message, details, step);

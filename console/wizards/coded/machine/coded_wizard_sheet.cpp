@@ -139,6 +139,15 @@ int CodedWizardSheet::MoveToPreviousPage() {
   return WizardFormTemplate::MoveToPreviousPage();
 }
 
+void CodedWizardSheet::OnExecutionStep() {
+  WizardFormTemplate::OnExecutionStep();
+  IPlugin* plugin = GetExecutionContext()->GetPlugin();
+  if (plugin == nullptr) return;
+  IPluginGenericExtension* handler = nullptr;
+  plugin->GetExecutionHandler(&handler);
+  if (handler != nullptr) handler->OnWizardFinished(this);
+}
+
 SharedPtr<WizardAddDeviceStep> CodedWizardSheet::MakeRootStep() {
   SharedPtr<WizardAddDeviceStep> root(new WizardAddDeviceStep(1));
   steps_.insert(steps_.begin(), root);

@@ -57,6 +57,9 @@ class CodedWizardSheet : public WizardFormTemplate {
   int ResolveNextStep(int step) override;
   // Back from the first level forgets the chosen item.
   int MoveToPreviousPage() override;
+  // Hands the sheet to the execution handler of the context's plug-in (its OnWizardFinished);
+  // nothing without a plug-in or a handler.
+  void OnExecutionStep() override;
 
   // --- the device-kind tree
   // A new root step (level 1) at the front of the step list.

@@ -209,6 +209,34 @@ std::optional<std::string> PrepareEventAction(CommandServices& services, std::ve
   return std::nullopt;
 }
 
+std::optional<std::string> TakePasswordOf(const std::vector<std::vector<std::string>>& rules,
+                                          const std::string& cookie, std::vector<std::string>& row) {
+  if (!ActionSetting(row, kMailPasswordSetting).empty()) {
+    return "the rule names a password (smtpPassword) and a rule to take one from (passwordFrom)";
+  }
+  const auto kept = std::find_if(rules.begin(), rules.end(), [&](const auto& rule) {
+    return rule.size() >= kActionSettings && rule[kActionCookie] == cookie;
+  });
+  if (kept == rules.end()) return "no event action '" + cookie + "' to take the password from";
+  const auto sameMailLogin = [&](const std::vector<std::string>& rule) {
+    return KindOf(rule[kActionType]) == ActionKind::kMail &&
+           ssc::EqualsNoCase(ActionSetting(rule, "smtpHost"), ActionSetting(row, "smtpHost")) &&
+           ActionSetting(rule, kMailLoginSetting) == ActionSetting(row, kMailLoginSetting);
+  };
+  if (!sameMailLogin(*kept) || !sameMailLogin(row)) {
+    return "the password of event action '" + cookie + "' goes only to its own mail server and login";
+  }
+  const std::string sealed = ActionSetting(*kept, kMailPasswordSetting);
+  if (sealed.empty()) return std::nullopt;
+  if (const auto at = SettingValueAt(row, kMailPasswordSetting)) {
+    row[*at] = sealed;
+  } else {
+    row.push_back(kMailPasswordSetting);
+    row.push_back(sealed);
+  }
+  return std::nullopt;
+}
+
 std::string ListedActionSetting(const CommandServices& services, const std::string& name, const std::string& value) {
   if (!ssc::EqualsNoCase(name, kMailPasswordSetting)) return value;
   return os::StarredSecret(services.config.RevealSecret(value).value_or(value));

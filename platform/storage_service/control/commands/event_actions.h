@@ -32,6 +32,17 @@ inline constexpr char kMailPasswordSetting[] = "smtpPassword";
 // log as a text no line may show.
 std::optional<std::string> PrepareEventAction(CommandServices& services, std::vector<std::string>& row);
 
+// The option of an added e-mail rule that names a kept rule whose password it takes: a client
+// that changes a rule adds it again and removes the old one, and it never sees the password.
+inline constexpr char kPasswordFromOption[] = "passwordFrom";
+
+// Gives the e-mail rule `row`, readied by PrepareEventAction, the sealed password of the kept
+// rule `cookie` among `rules`, or says why not: the row names a password of its own, there is no
+// such rule, or the two differ in kind, mail server or login name (the password goes only where
+// it went before). A kept rule without a password gives none.
+std::optional<std::string> TakePasswordOf(const std::vector<std::vector<std::string>>& rules,
+                                          const std::string& cookie, std::vector<std::string>& row);
+
 // The value the rules' list shows for the setting `name` of a rule: a password as stars.
 std::string ListedActionSetting(const CommandServices& services, const std::string& name,
                                 const std::string& value);

@@ -81,13 +81,18 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
     std::vector<std::string> row = {"", type, OptionText(line, "severity"), OptionText(line, "plugins")};
     // The action's own settings travel as further options, kept as name and value.
     for (const auto& [name, value] : line.options) {
-      if (name == "cmd" || name == "type" || name == "severity" || name == "plugins") continue;
+      if (name == "cmd" || name == "type" || name == "severity" || name == "plugins" || name == kPasswordFromOption) {
+        continue;
+      }
       if (!IsSettingName(name)) return ErrorReply(kStatusParameterError, "'" + name + "' is no action setting");
       row.push_back(name);
       row.push_back(value);
     }
     // A rule that could never be carried out would be listed and never act.
     if (auto refusal = PrepareEventAction(services, row)) return ErrorReply(kStatusParameterError, *refusal);
+    if (const std::string from = OptionText(line, kPasswordFromOption); !from.empty()) {
+      if (auto refusal = TakePasswordOf(rows, from, row)) return ErrorReply(kStatusParameterError, *refusal);
+    }
     row[kActionCookie] = services.store.NextId(kEventActionsTable);
     const std::string cookie = row[kActionCookie];
     rows.push_back(std::move(row));

@@ -28,7 +28,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/base64.h"
 #include "platform/storage_service/e2e/tests/daemon_process.h"
-#include "platform/storage_service/e2e/tests/smtp_receiver.h"
+#include "tests/support/smtp_receiver/smtp_receiver.h"
 #include "platform/storage_service/e2e/tests/test_authority.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/file_lines.h"
@@ -37,6 +37,7 @@ namespace storage_service::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::SmtpReceiver;
 
 constexpr char kPassword[] = "pw-Secret-9814";
 constexpr int kWaitMs = 20'000;  // the longest any effect is waited for

@@ -122,7 +122,15 @@ TEST_F(GridFixture, ProgramChangesReadOnlyItemsAndLookupsNotifyNobody) {
   EXPECT_EQ(type->GetSelectedData(), -1) << "a value no constraint has";
   EXPECT_EQ(grid.FindItem("Authentification")->FindItem("StorageSystemPassword")->value(), "s3cret");
   EXPECT_EQ(grid.FindItem("no such item"), nullptr);
-  EXPECT_EQ(grid.FindItem("Log Level")->AddChildItem(PropertyKind::kText, "child"), nullptr) << "only categories hold items";
+  // A row under a row: found below it, masked as its kind asks, folded away with it.
+  PropertyItem* level = grid.FindItem("Log Level");
+  PropertyItem* child = level->AddChildItem(PropertyKind::kPassword, "child", "hidden");
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->parent(), level);
+  EXPECT_EQ(level->FindItem("child"), child);
+  EXPECT_EQ(child->ShownText(), "******");
+  level->Expand(false);
+  EXPECT_FALSE(level->IsExpanded());
 
   PropertyItem* name = grid.FindItem("StorageSystemName");
   name->SetReadOnly(true);

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "console/controller/tests/logged_in_node_test.h"
-#include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
 #include "console/dialogs/events/rule_dialogs/tests/rule_dialog_driver.h"
+#include "console/dialogs/events/rule_dialogs/tests/rules_on_the_node.h"
 #include "console/dialogs/events/rule_list/server_events_config_list_ctrl.h"
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "console/dialogs/events/rules/server_event_rules.h"
@@ -39,47 +38,6 @@ namespace {
 
 using rule_dialog_testing::Fill;
 using rule_dialog_testing::RowCaptions;
-
-class EventRulesOnTheNode : public LoggedInNodeTest {
- protected:
-  static void SetUpTestSuite() {
-    LoggedInNodeTest::SetUpTestSuite();
-    UseConsoleThemeIcons();
-  }
-  void SetUp() override {
-    LoggedInNodeTest::SetUp();
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
-    ASSERT_TRUE(connection_->LoadServerEvents());
-    ASSERT_TRUE(connection_->RefreshNotificationTypes());
-    item_.Reset(new SnapinItem(SnapinItem::kServer, connection_, {}, {}));
-    ASSERT_TRUE(list_.Create(&window_, {0, 0}));
-    list_.Move(ui::Rect{0, 0, 1060, 300});
-    list_.Show(true);
-  }
-  void TearDown() override {
-    list_.Destroy();
-    LoggedInNodeTest::TearDown();
-  }
-  // The node's rules read again, shown in the list.
-  SharedPtr<ServerEventRules> ReadBack() {
-    EXPECT_TRUE(controller_.RefreshEventRules(host_));
-    list_.SetServerItem(item_);
-    return connection_->GetEventRules();
-  }
-  // Runs the rule dialog with `answer` inside its modal loop; its result.
-  int Run(EventRuleDescriptorDialog& dialog, std::function<void(EventRuleDescriptorDialog&)> answer) {
-    script_.AnswerDialog([answer](ui::Dialog& shown) {
-      answer(static_cast<EventRuleDescriptorDialog&>(shown));
-      if (shown.result() == 0) shown.EndDialog(ui::id::kCancel);
-    });
-    return dialog.DoModal();
-  }
-
-  SharedPtr<SnapinItem> item_;
-  controls_testing::HostWindow window_{1080, 340};
-  ServerEventsConfigListCtrl list_;
-  WaitDialogsRun waits_;
-};
 
 TEST_F(EventRulesOnTheNode, ATextFileRuleChosenInEventLogsReceivesTheLineOfADeviceAddedAfterwards) {
   EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kAddRule, {}, host_);

@@ -202,6 +202,55 @@ TEST(EventRulesPlugins, SettingsGoIntoTheCommandInTheKindsOrder) {
   }
 }
 
+// A listed e-mail rule with the mail server's login (its password as the stars the server lists)
+// and a setting of another client's: what a change sends again, as the user left or changed the
+// login rows.
+TEST(EventRulesPlugins, AListedMailRuleSendsItsLoginAndOtherSettingsAgainAndNeverTheListedStars) {
+  const std::string listed =
+      "<cookie>7</cookie><type>smtp</type><maskCode>4095</maskCode><maskSeverity>14</maskSeverity>"
+      "<smtpHost>h</smtpHost><smtpPort>26</smtpPort><recepient>r</recepient><mailFrom>f</mailFrom>"
+      "<subj>s</subj><smtpLogin>mailer</smtpLogin><smtpPassword>******</smtpPassword><priority>high</priority>";
+  const std::string fiveSettings = "<smtpHost><![CDATA[h]]></smtpHost><smtpPort><![CDATA[26]]></smtpPort>"
+                                   "<recepient><![CDATA[r]]></recepient><mailFrom><![CDATA[f]]></mailFrom>"
+                                   "<subj><![CDATA[s]]></subj>";
+  const std::string other = "<priority><![CDATA[high]]></priority>";
+  const struct {
+    const char* change;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string params;
+    bool keepsListedPassword;
+  } cases[] = {
+      {"unchanged", {}, fiveSettings + "<smtpLogin><![CDATA[mailer]]></smtpLogin>" + other, true},
+      {"a new password", {{"smtpPassword", "n3w pass"}},
+       fiveSettings + "<smtpLogin><![CDATA[mailer]]></smtpLogin><smtpPassword><![CDATA[n3w pass]]></smtpPassword>" + other,
+       false},
+      {"another login", {{"SMTPLOGIN", "other"}}, fiveSettings + "<smtpLogin><![CDATA[other]]></smtpLogin>" + other, true},
+      {"the login box cleared", {{"smtpUseLogin", "False"}}, fiveSettings + other, false},
+      {"the login name emptied", {{"smtpLogin", ""}}, fiveSettings + other, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    ServerEventRuleActionEMAILPlugin mail;
+    LoadSettings(mail, listed);
+    EXPECT_EQ(mail.GetPropertyValue("smtpUseLogin"), "True");
+    EXPECT_EQ(mail.GetPropertyValue("smtpLogin"), "mailer");
+    for (const auto& [name, value] : c.values) mail.SetPropertyValue(name, value);
+    const std::unique_ptr<ServerEventRuleActionPlugin> copy(mail.Clone());
+    LVCommandBuilder command("addEventAction");
+    copy->AddCommandParams(command);
+    EXPECT_EQ(command.GetXml(), "<cmd name=\"addEventAction\">" + c.params + "</cmd>");
+    EXPECT_EQ(static_cast<ServerEventRuleActionEMAILPlugin&>(*copy).KeepsListedPassword(), c.keepsListedPassword);
+  }
+  // A rule without a login starts with the box cleared; a new one never keeps a password.
+  ServerEventRuleActionEMAILPlugin plain;
+  LoadSettings(plain, "<smtpHost>h</smtpHost><recepient>r</recepient>");
+  EXPECT_EQ(plain.GetPropertyValue("smtpUseLogin"), "False");
+  plain.SetPropertyValue("smtpUseLogin", "true");
+  plain.SetPropertyValue("smtpLogin", "mailer");
+  EXPECT_FALSE(plain.KeepsListedPassword()) << "no password was listed";
+  EXPECT_EQ(plain.GetLogin(), "mailer");
+}
+
 TEST(EventRulesPlugins, AClonedServerKindKeepsItsValuesAndSeesTheStoragesReload) {
   const SharedPtr<ServerEventRuleActionsStorage> storage = PagerStorage();
   ServerEventRuleActionCustomPlugin pager("pager", storage);
@@ -219,7 +268,7 @@ TEST(EventRulesPlugins, DescriptorListsFollowTheTypeName) {
   const struct {
     const char* type;
     std::vector<std::string> names;
-  } cases[] = {{"SMTP", {"recepient", "mailFrom", "subj", "smtpHost", "smtpPort"}},
+  } cases[] = {{"SMTP", {"recepient", "mailFrom", "subj", "smtpHost", "smtpPort", "smtpUseLogin"}},
                {"eventlog", {}},
                {"TextFile", {"filename"}},
                {"pager", {"number", "journal"}},

@@ -84,8 +84,9 @@ class BackupWizardsAddDD : public backup_wizards_testing::DDWizardTest {
     int templateId = 0;
     std::string reason;
     bool device = false;
+    const IWizardExecutionController* sheet = nullptr;  // gone once the run ended: compared only
   };
-  Ending CreateOnce(const std::function<void()>& beforeCreation = {}) {
+  Ending CreateOnce(const std::function<void()>& beforeCreation = {}, int lastButton = ui::psbtn::kCancel) {
     ui::testing::ModalScript script;
     Ending ending;
     WizardAddDDDevice wizard(Settings());
@@ -99,11 +100,19 @@ class BackupWizardsAddDD : public backup_wizards_testing::DDWizardTest {
       if (beforeCreation) beforeCreation();
       MovesOn(wizard);
       ending.templateId = wizard.GetActiveTemplateId();
-      ending.reason = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
-      wizard.PressButton(ui::psbtn::kCancel);
+      if (ending.templateId != coded_wizard_template::kFinish) {
+        ending.reason = backup_wizards_testing::FilledText(wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails));
+      }
+      if (lastButton == ui::psbtn::kFinish) {
+        backup_wizards_testing::PressWhenOffered(wizard, lastButton, ui::pswizb::kFinish);
+      } else if (!wizard.PressButton(lastButton)) {
+        ADD_FAILURE() << "button " << lastButton << " cannot be pressed on page " << ending.templateId;
+        wizard.EndDialog(ui::id::kCancel);
+      }
     });
     wizard.DoModal();
     ending.device = wizard.GetDevice().Get() != nullptr;
+    ending.sheet = &wizard;
     return ending;
   }
   static bool MovesOn(WizardAddDDDevice& wizard) {
@@ -234,6 +243,53 @@ TEST_F(BackupWizardsAddDD, ANodeKilledBeforeTheCreationEndsOnTheErrorPageWithThe
   EXPECT_EQ(dedup->commands, std::vector<std::string>{"add"});
   EXPECT_EQ(reached, coded_wizard_template::kError);
   EXPECT_EQ(error, "Connection lost");
+}
+
+// The deduplication plug-in's execution handler: its check before the creation stops it on the
+// error page with its texts (the node never asked), or sends the wizard straight to its finish
+// page; the sheet is handed to the handler when Finish runs the execution step, never when the
+// run is cancelled.
+TEST_F(BackupWizardsAddDD, ThePluginsExecutionHandlerChecksTheCreationAndTakesTheSheetAtFinish) {
+  ScriptedDeduplicationPlugin* dedup = backup_wizards_testing::LoadDeduplicationPlugins(&backup_);
+  backup_wizards_testing::ScriptedExecutionHandler handler;
+  dedup->handler = &handler;
+  const struct {
+    const char* name;
+    bool passes;
+    int step;
+    int lastButton;
+    int reached;
+    std::string reason;
+    std::size_t finished;
+  } cases[] = {
+      {"refused", false, 98, ui::psbtn::kCancel, coded_wizard_template::kError,
+       "The pool holds no room for dd1\r\n\r\nFree 2 GB of the pool first", 0},
+      {"straight to the finish page", true, WizardAddDDDevice::kFinishPage, ui::psbtn::kFinish,
+       coded_wizard_template::kFinish, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    handler = backup_wizards_testing::ScriptedExecutionHandler();
+    handler.passes = c.passes;
+    handler.step = c.step;
+    handler.message = "The pool holds no room for dd1";
+    handler.details = "Free 2 GB of the pool first";
+    const Ending ending = CreateOnce({}, c.lastButton);
+    EXPECT_EQ(ending.templateId, c.reached);
+    // The box shows line ends without their carriage returns.
+    std::string reason = ending.reason;
+    std::string expected = c.reason;
+    std::erase(reason, '\r');
+    std::erase(expected, '\r');
+    EXPECT_EQ(reason, expected);
+    EXPECT_FALSE(ending.device) << "nothing was created";
+    ASSERT_EQ(handler.checked.size(), 1u);
+    EXPECT_EQ(handler.checked[0], ending.sheet);
+    ASSERT_EQ(handler.finished.size(), c.finished);
+    if (c.finished != 0) EXPECT_EQ(handler.finished[0], ending.sheet) << "the sheet itself is handed over";
+    EXPECT_EQ(dedup->completed, 0);
+    EXPECT_FALSE(LumivaneFacade::HasConnection(server_));
+  }
 }
 
 TEST(BackupWizardsShownValues, LongValuesAreCutAtACharactersStart) {

@@ -123,8 +123,35 @@ class ScriptedBackupPlugin : public IPlugin {
   std::vector<std::unique_ptr<ScriptedAnswersPage>> released_;
 };
 
+// A plug-in's handler of a coded wizard's execution as a test scripts it: its check before the
+// creation answers `passes` with `step`, `message` and `details`; each sheet handed to it at
+// the execution step is recorded.
+class ScriptedExecutionHandler : public IPluginGenericExtension {
+ public:
+  void OnWizardFinished(IWizardExecutionController* controller) override { finished.push_back(controller); }
+  WizardStepResult OnWizardBeforeAddDevice(IWizardExecutionController*) override { return WizardStepResult::Success(0); }
+  void ReleasePages() override {}
+  bool CheckBeforeCreate(IWizardExecutionController* controller, int& answeredStep, std::string& answeredMessage,
+                         std::string& answeredDetails) override {
+    checked.push_back(controller);
+    answeredStep = step;
+    answeredMessage = message;
+    answeredDetails = details;
+    return passes;
+  }
+  void RunNamedCommand(const std::string&, const HostID&, IDevice*, bool&) override {}
+  void OnPartnerChanged(IPlugin*, const std::string&, const IParameters*, bool&) override {}
+
+  bool passes = true;
+  int step = 0;
+  std::string message;
+  std::string details;
+  std::vector<IWizardExecutionController*> checked;
+  std::vector<IWizardExecutionController*> finished;
+};
+
 // The deduplication plug-in: its device command for "DDDisk" with the device's name and file,
-// what it was asked recorded.
+// what it was asked recorded; the execution handler a test gives it (none by default).
 class ScriptedDeduplicationPlugin : public IPlugin {
  public:
   static constexpr int32_t kModuleId = 11126;
@@ -160,8 +187,14 @@ class ScriptedDeduplicationPlugin : public IPlugin {
     return 0;
   }
 
+  int GetExecutionHandler(IPluginGenericExtension** out) override {
+    *out = handler;
+    return 0;
+  }
+
   std::vector<std::string> commands;
   int completed = 0;
+  ScriptedExecutionHandler* handler = nullptr;  // the test's
 };
 
 // Presses `button` once the sheet offers it (`offered`: its wizard-button bit): a page enables

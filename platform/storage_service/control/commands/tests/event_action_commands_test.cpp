@@ -195,6 +195,58 @@ TEST_F(EventActionCommandsTest, ARulesPasswordIsSealedAtRestAndListedAsStars) {
   EXPECT_EQ(secrets, (std::vector<std::string>{"open-Sesame-77", "other-Secret-88"}));
 }
 
+// A client that changes a rule adds it again naming the old one, whose password it never saw:
+// the new rule takes the old one's password only for the same mail server and login name, and
+// never beside a password of its own.
+std::string FieldOf(const ControlReply& reply, const std::string& name) {
+  for (const auto& [field, value] : reply.fields) {
+    if (field == name) return value;
+  }
+  return {};
+}
+
+TEST_F(EventActionCommandsTest, AChangedRuleTakesTheOldRulesPasswordOnlyForItsOwnServerAndLogin) {
+  const std::string add = "eventaction -cmd:add -type:\"smtp\" -severity:\"14\" -plugins:\"4095\" "
+                          "-recepient:\"ops@storage.test\" ";
+  const ControlReply first = Run(add + "-smtpHost:\"mail.test\" -smtpLogin:\"mailer\" -smtpPassword:\"open-Sesame-77\"");
+  ASSERT_EQ(first.code, kStatusOk);
+  const std::string cookie = FieldOf(first, "cookie");
+  const ControlReply textFile = Run(std::string(kAddRule) + "-filename:\"C:\\rules.log\"");
+  ASSERT_EQ(textFile.code, kStatusOk);
+  struct Case {
+    std::string settings;
+    std::string from;
+    const char* refusal;  // null: added, holding the old rule's password
+  } cases[] = {
+      {"-smtpHost:\"MAIL.test\" -smtpLogin:\"mailer\" -subj:\"changed\"", cookie, nullptr},
+      {"-smtpHost:\"other.test\" -smtpLogin:\"mailer\"", cookie, "goes only to its own mail server and login"},
+      {"-smtpHost:\"mail.test\" -smtpLogin:\"Mailer\"", cookie, "goes only to its own mail server and login"},
+      {"-smtpHost:\"mail.test\" -smtpLogin:\"mailer\" -smtpPassword:\"new-one\"", cookie, "names a password"},
+      {"-smtpHost:\"mail.test\" -smtpLogin:\"mailer\"", "9999", "no event action '9999'"},
+      {"-smtpHost:\"mail.test\" -smtpLogin:\"mailer\"", FieldOf(textFile, "cookie"), "goes only to its own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings + " from " + c.from);
+    const std::size_t before = services_->store.Rows(kEventActionsTable).size();
+    const ControlReply added = Run(add + c.settings + " -passwordFrom:\"" + c.from + "\"");
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(added.code, kStatusParameterError);
+      EXPECT_NE(added.description.find(c.refusal), std::string::npos) << added.description;
+      EXPECT_EQ(services_->store.Rows(kEventActionsTable).size(), before);
+      continue;
+    }
+    ASSERT_EQ(added.code, kStatusOk) << added.description;
+    const auto rows = services_->store.Rows(kEventActionsTable);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r[kActionCookie] == FieldOf(added, "cookie"); });
+    ASSERT_NE(row, rows.end());
+    // The option is no setting of the rule; the password is the old one, still sealed.
+    EXPECT_EQ(std::find(row->begin(), row->end(), kPasswordFromOption), row->end());
+    const auto at = std::find(row->begin(), row->end(), kMailPasswordSetting);
+    ASSERT_NE(at, row->end());
+    EXPECT_EQ(services_->config.RevealSecret(*(at + 1)).value_or(""), "open-Sesame-77");
+  }
+}
+
 // A disk without room for a whole line: nothing of it stays, and the next line that fits starts
 // on a line of its own.
 TEST_F(EventActionCommandsTest, ALineTheDiskHasNoRoomForLeavesNothingOfItself) {

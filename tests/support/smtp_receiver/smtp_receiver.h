@@ -4,7 +4,7 @@
 // faulty server: one that refuses at its greeting, one that never answers nor reads, one that
 // closes the connection in the middle of the message, and, after offering STARTTLS, one that
 // refuses it, sends garbage or closes or stalls in the handshake, or adds a reply to its
-// go-ahead. With a TLS identity it offers STARTTLS (and the login in both EHLO replies);
+// go-ahead, or insists on a login. With a TLS identity it offers STARTTLS (and the login in both EHLO replies);
 // without one it offers no STARTTLS. One conversation at a time, on a thread of its own; every
 // member is safe from the test's thread.
 #pragma once
@@ -21,7 +21,7 @@
 
 struct ssl_ctx_st;
 
-namespace storage_service::e2e {
+namespace test_support {
 
 class ServerTls;
 
@@ -61,6 +61,13 @@ class SmtpReceiver {
   // AUTH line).
   void Play(Behaviour behaviour, std::vector<std::string> mechanisms = {"PLAIN", "LOGIN"});
 
+  // From the next conversation on, a mail is taken only after a login as `name` with
+  // `password` (by either mechanism): a wrong login is answered 535, a mail before a login 530,
+  // each counted as a refusal. Empty names: any sender is taken.
+  void RequireLogin(std::string name, std::string password);
+  std::size_t Refusals();
+  bool WaitForRefusals(std::size_t count, int timeout_ms);
+
   // The server's TLS identity from the next conversation on; null: no STARTTLS offered.
   void UseTls(std::shared_ptr<ssl_ctx_st> identity);
 
@@ -99,9 +106,11 @@ class SmtpReceiver {
   std::vector<std::string> wires_;                           // guarded by lock_
   std::size_t conversations_ = 0;                            // guarded by lock_
   std::size_t handshakes_ = 0;                               // guarded by lock_
+  std::string requiredLogin_;                                // guarded by lock_: "name password"
+  std::size_t refusals_ = 0;                                 // guarded by lock_
   std::vector<os::Socket> held_;  // guarded by lock_: the silent conversations, open until closed
   std::string pending_;           // the thread's: read, not yet taken as a line
   std::unique_ptr<ServerTls> tls_;  // the thread's: the conversation's TLS, once it runs
 };
 
-}  // namespace storage_service::e2e
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "platform/storage_service/e2e/tests/smtp_receiver.h"
+#include "tests/support/smtp_receiver/smtp_receiver.h"
 
 #include <openssl/bio.h>
 #include <openssl/ssl.h>
@@ -7,7 +7,7 @@
 
 #include "platform/os/base64.h"
 
-namespace storage_service::e2e {
+namespace test_support {
 
 // The server's side of one conversation's TLS over memory buffers, which the receiver fills
 // from its socket and empties into it: so it sees every byte on the wire as it is.
@@ -90,6 +90,21 @@ void SmtpReceiver::Play(Behaviour behaviour, std::vector<std::string> mechanisms
   const std::lock_guard<std::mutex> hold(lock_);
   behaviour_ = behaviour;
   mechanisms_ = std::move(mechanisms);
+}
+
+void SmtpReceiver::RequireLogin(std::string name, std::string password) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  requiredLogin_ = name.empty() ? std::string() : name + " " + password;
+}
+
+std::size_t SmtpReceiver::Refusals() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return refusals_;
+}
+
+bool SmtpReceiver::WaitForRefusals(std::size_t count, int timeout_ms) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return changed_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] { return refusals_ >= count; });
 }
 
 void SmtpReceiver::UseTls(std::shared_ptr<ssl_ctx_st> identity) {
@@ -215,6 +230,7 @@ void SmtpReceiver::Converse(os::Socket& socket) {
   Behaviour behaviour;
   std::vector<std::string> mechanisms;
   std::shared_ptr<ssl_ctx_st> identity;
+  std::string required;
   {
     const std::lock_guard<std::mutex> hold(lock_);
     ++conversations_;
@@ -222,6 +238,7 @@ void SmtpReceiver::Converse(os::Socket& socket) {
     behaviour = behaviour_;
     mechanisms = mechanisms_;
     identity = identity_;
+    required = requiredLogin_;
   }
   changed_.notify_all();
   if (behaviour == Behaviour::kSilent) return;  // held open, never read
@@ -232,6 +249,22 @@ void SmtpReceiver::Converse(os::Socket& socket) {
   }
   Send(socket, "220 test.local ESMTP ready\r\n");
   Mail mail;
+  const auto refuse = [&](const char* reply) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      ++refusals_;
+    }
+    changed_.notify_all();
+    Send(socket, reply);
+  };
+  // Takes a login given as "MECHANISM name password", unless another one is required.
+  const auto logIn = [&](std::string login) {
+    if (!required.empty() && login.substr(login.find(' ') + 1) != required) {
+      return refuse("535 5.7.8 authentication credentials invalid\r\n");
+    }
+    mail.login = std::move(login);
+    Send(socket, "235 2.7.0 accepted\r\n");
+  };
   std::string line;
   while (ReadLine(socket, &line)) {
     const std::string verb = line.substr(0, line.find(' '));
@@ -287,17 +320,19 @@ void SmtpReceiver::Converse(os::Socket& socket) {
     } else if (line.rfind("AUTH PLAIN ", 0) == 0) {
       std::string credentials = Decoded(line.substr(11));
       for (char& c : credentials) c = c == '\0' ? ' ' : c;
-      mail.login = "PLAIN" + credentials;
-      Send(socket, "235 2.7.0 accepted\r\n");
+      logIn("PLAIN" + credentials);
     } else if (line == "AUTH LOGIN") {
       std::string name, password;
       if (!Send(socket, "334 VXNlcm5hbWU6\r\n") || !ReadLine(socket, &name) ||
           !Send(socket, "334 UGFzc3dvcmQ6\r\n") || !ReadLine(socket, &password)) {
         return finish();
       }
-      mail.login = "LOGIN " + Decoded(name) + " " + Decoded(password);
-      Send(socket, "235 2.7.0 accepted\r\n");
+      logIn("LOGIN " + Decoded(name) + " " + Decoded(password));
     } else if (line.rfind("MAIL FROM:", 0) == 0) {
+      if (!required.empty() && mail.login.empty()) {
+        refuse("530 5.7.0 authentication required\r\n");
+        continue;
+      }
       mail.from = Bracketed(line);
       Send(socket, "250 2.1.0 ok\r\n");
     } else if (line.rfind("RCPT TO:", 0) == 0) {
@@ -334,4 +369,4 @@ void SmtpReceiver::Converse(os::Socket& socket) {
   finish();
 }
 
-}  // namespace storage_service::e2e
+}  // namespace test_support
