@@ -233,10 +233,13 @@ bool ConsoleCommandBars::UpdateFace(ui::CommandUpdate& update, const SharedPtr<S
       return true;
     }
     case sc::kToolbarAddDevice: {
+      // Asked at every idle turn of the loop: the button changes only when its face is not yet
+      // the one it shows, so that an idle console stays idle.
       if (item != nullptr) {
-        standard_->SetControlVisibleAt(index, true);
-        standard_->SetCaptionAt(index, texts.GetText("IDS_CTX_MENU_ADD_TARGET"));
-        standard_->SetIconAt(index, kAddDeviceIcon);
+        const std::string caption = texts.GetText("IDS_CTX_MENU_ADD_TARGET");
+        if (!standard_->IsControlVisibleAt(index)) standard_->SetControlVisibleAt(index, true);
+        if (standard_->GetCaptionAt(index) != caption) standard_->SetCaptionAt(index, caption);
+        if (standard_->GetIconAt(index) != kAddDeviceIcon) standard_->SetIconAt(index, kAddDeviceIcon);
       }
       return false;
     }

@@ -194,6 +194,9 @@ void WizardFormTemplate::UpdateButtons() {
     if (nextAllowed) buttons |= ui::pswizb::kNext;
   }
   EnableWizardButtons(ui::pswizb::kCancel, cancelAllowed ? ui::pswizb::kCancel : 0);
+  // A failed run greys Next on the page it ran on (DisableNextButton); the page entered next,
+  // and that page when it is entered again, offer it anew, so that Back and Next work again.
+  EnableWizardButtons(ui::pswizb::kNext, ui::pswizb::kNext);
   Post(ui::psm::kSetWizardButtons, 0, static_cast<intptr_t>(buttons));
   if (final) SetFinishButtonCaption(page->GetFinishCaption());
   page->Post(previousIndex_ < current ? ui::kPageEnteredForward : ui::kPageEnteredBack);

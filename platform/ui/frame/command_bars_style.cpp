@@ -106,8 +106,10 @@ int CommandBarsStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
 
 void ApplyCommandBarsStyle(QWidget& bar, CommandBarsStyle& style) {
   const CommandBarsLook& look = style.look();
+  // Every setter here sends the widget events that repaint it: a widget that wears the look
+  // already is left alone, so that restyling an unchanged bar costs nothing.
   const auto apply = [&](QWidget& widget) {
-    widget.setStyle(&style);
+    if (widget.style() != &style) widget.setStyle(&style);
     QPalette palette = widget.palette();
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
       palette.setColor(role, Q(qobject_cast<QMenu*>(&widget) != nullptr ? look.popup_fill : look.bar_fill));
@@ -116,11 +118,13 @@ void ApplyCommandBarsStyle(QWidget& bar, CommandBarsStyle& style) {
       palette.setColor(QPalette::Active, role, Q(look.text));
       palette.setColor(QPalette::Inactive, role, Q(look.text));
     }
-    widget.setPalette(palette);
+    if (palette != widget.palette() || !widget.testAttribute(Qt::WA_SetPalette)) widget.setPalette(palette);
   };
   apply(bar);
   // The bar's buttons draw themselves: they take the style too.
-  for (QToolButton* button : bar.findChildren<QToolButton*>()) button->setStyle(&style);
+  for (QToolButton* button : bar.findChildren<QToolButton*>()) {
+    if (button->style() != &style) button->setStyle(&style);
+  }
   for (QMenu* menu : bar.findChildren<QMenu*>()) apply(*menu);
 }
 

@@ -159,6 +159,7 @@ int ToolBar::GetIconSize() const {
 bool ToolBar::SetCaptionAt(int index, std::string_view caption) {
   Item* item = At(index);
   if (item == nullptr) return false;
+  if (item->caption == caption) return true;  // an unchanged face is not drawn again
   item->caption = std::string(caption);
   ApplyFace(*item);
   return true;

@@ -49,6 +49,7 @@
 #include "platform/ui/app/skin.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/testing/idle_events.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
@@ -142,6 +143,32 @@ TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
                             : connected + (std::string(c.remove).find(" enabled") != std::string::npos ? face + " " : "") + "33001";
     EXPECT_EQ(EnabledCommands(), enabled);
     EXPECT_EQ(RemoveButton(), c.remove);
+  }
+}
+
+// Whatever is selected, the window asks its bars about their commands whenever the thread has
+// nothing more to do; answers that change nothing leave the window no event, so the idle
+// console's loop sleeps until something happens instead of keeping a core busy.
+TEST_F(MainWindowBarsTest, AnIdleWindowGetsNoEventWhateverIsSelected) {
+  const std::string server = host_.GetValueText();
+  const struct {
+    const char* caption;  // "" for nothing selected
+    int kind;
+  } cases[] = {{"", 0},
+               {server.c_str(), SnapinItem::kServer},
+               {"demo", SnapinItem::kDevice},
+               {"demo", SnapinItem::kTarget},
+               {server.c_str(), SnapinItem::kServer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " kind " + std::to_string(c.kind));
+    if (*c.caption == '\0') {
+      SelectNothing();
+    } else {
+      Select(c.caption, c.kind);
+    }
+    // The first turns draw what the new selection changed.
+    ui::testing::PumpUntil([&] { return ui::testing::EventsReachingOverPasses(*frame_, 3) == 0; }, 5000);
+    EXPECT_EQ(ui::testing::EventsReachingOverPasses(*frame_, 10), 0) << "ten idle turns of the loop";
   }
 }
 

@@ -103,8 +103,10 @@ void CInterfacesListReportControl::ToggleCheck(const ui::ReportRow& row, int col
   }
   CMessageRecordItemCheckGroup& group = record->Group(item);
   if (group.count < 1 || group.disabled) return;
-  // The boxes of the first two cells exclude each other: checking one clears the other's box.
-  const int other = item == CInterfacesListReportRecord::kFirstGroupItem    ? item + 1
+  // Unless the first two cells are kinds one network may carry both of, their boxes exclude
+  // each other: checking one clears the other's box.
+  const int other = !exclusive_                                             ? -1
+                    : item == CInterfacesListReportRecord::kFirstGroupItem  ? item + 1
                     : item == CInterfacesListReportRecord::kSecondGroupItem ? item - 1
                                                                             : -1;
   for (int box = 0; box < group.count; ++box) {

@@ -76,7 +76,8 @@ class CInterfacesListReportRecord : public ui::ReportRecord {
 
 // The report in which interfaces are listed with boxes for channel kinds. A click on a cell of
 // boxes that takes clicks turns each of its boxes over; the boxes of items 3 and 4 exclude each
-// other on one row; unless "allow all" is set the click is carried to the rows of the other
+// other on one row unless the owner says one network may carry both kinds; unless "allow all"
+// is set the click is carried to the rows of the other
 // hosts in the same network, as their node types allow. Rows are CInterfacesListReportRecord;
 // the owner tells of a change by rn::kCheckChanged. User-interface thread.
 class CInterfacesListReportControl : public ui::ReportControl {
@@ -88,6 +89,10 @@ class CInterfacesListReportControl : public ui::ReportControl {
   CInterfacesListReportControl();
 
   void SetAllowAll(bool allow) { allowAll_ = allow; }
+  // Whether the boxes of items 3 and 4 exclude each other on one row (so at creation). Off where
+  // they are kinds of channel one network may carry both of: a mirror's synchronisation and
+  // heartbeat between servers of one network each.
+  void SetExclusiveChannels(bool exclusive) { exclusive_ = exclusive; }
   // Brings every row's drawn boxes and greyness up to date and repaints.
   void RedrawInterfaces();
 
@@ -98,4 +103,5 @@ class CInterfacesListReportControl : public ui::ReportControl {
   void CarryToOtherRows(const CInterfacesListReportRecord& clicked);
 
   bool allowAll_ = false;
+  bool exclusive_ = true;
 };

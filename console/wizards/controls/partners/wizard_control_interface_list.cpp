@@ -25,6 +25,9 @@ namespace ct = channel_texts;
 using Record = CInterfacesListReportRecord;
 
 constexpr int kItemColumnWidth = 150;
+// The columns of boxes: narrower, so that an address, its network and both boxes of the
+// synchronisation and heartbeat channels fit the page's width with their captions whole.
+constexpr int kBoxColumnWidth = 105;
 constexpr int kHiddenColumnWidth = 1;
 
 bool IsSynchronousType(char type) { return type == ct::kSynchronousNode || type == ct::kWitnessNode; }
@@ -129,6 +132,9 @@ bool WizardControlInterfaceList::PlaceOnPage(ControlRenderContext* context) {
   const ui::Rect box = BoxAtCursor(*context, LayoutMetric(*context, WizardMetric::kListHeight));
   const int width = box.Width(), height = box.Height(), left = box.left;
   auto report = std::make_unique<CInterfacesListReportControl>();
+  // A node takes one address as both its synchronisation and its heartbeat channel: servers of
+  // one network each are mirrored over that network alone.
+  report->SetExclusiveChannels(false);
   const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, report.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
@@ -151,7 +157,7 @@ bool WizardControlInterfaceList::PlaceOnPage(ControlRenderContext* context) {
     ui::ReportColumn column;
     column.item_index = static_cast<int>(i) + 1;
     column.caption = texts != nullptr ? texts->GetText(item.caption) : item.caption;
-    column.width = kItemColumnWidth;
+    column.width = i >= 2 ? kBoxColumnWidth : kItemColumnWidth;
     column.align = i >= 2 ? ui::ReportAlign::kCenter : ui::ReportAlign::kLeft;
     column.visible =
         ParseBool(item.visible.Get() != nullptr ? item.visible->Evaluate(GetExecutionContext()) : "", true);

@@ -192,9 +192,12 @@ std::string WizardControlInterfaceList::InterfacesToward(const std::string& chan
         if (allowAll_ || EqualsIgnoringCase(GetNetworkAddress(entry.address, entry.mask), fields[0])) reaches = true;
       }
     }
-    if (!reaches || std::find(used.begin(), used.end(), channel.address) != used.end()) continue;
+    // An address is named once per kind: one that carries both synchronisation and heartbeat
+    // is both channels of the partner (a server of one network has no other).
+    const std::string seen = channel.address + ":" + kind;
+    if (!reaches || std::find(used.begin(), used.end(), seen) != used.end()) continue;
     list += ct::ChannelDescriptor(channel.address, kind, fields[2], StrToInt(fields[3], 0)) + ",";
-    used.push_back(channel.address);
+    used.push_back(seen);
     if (!countSessions || kind != ct::kSyncChannel || owners == interfaces_->end()) continue;
     const auto own = owners->second.find(channel.address);
     if (own == owners->second.end()) continue;

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/frame/command_bars_look.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/types.h"
+#include "platform/ui/testing/idle_events.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/native.h"
@@ -44,7 +46,14 @@ class BarsFrame : public FrameWindow {
 
  protected:
   bool OnCommand(int, int, Window*) override { return true; }
-  void OnUpdateCommand(CommandUpdate& update) override { update.Enable(update.id() != kBarsConnect); }
+  void OnUpdateCommand(CommandUpdate& update) override {
+    update.Enable(update.id() != kBarsConnect);
+    if (update.id() == kBarsRefresh && on_update_refresh) on_update_refresh();
+  }
+
+ public:
+  // What the frame's owner does to the bar whenever it is asked about Refresh.
+  std::function<void()> on_update_refresh;
 };
 
 QToolButton* BarButton(ToolBar& bar, int index) {
@@ -243,6 +252,36 @@ TEST_F(UiCommandBars, ALabelShowsItsIconBeforeItsText) {
   ASSERT_TRUE(bar->SetCaptionAt(with_icon, "Zeitraum:"));
   EXPECT_EQ(text->text(), "Zeitraum:") << "a new language keeps the icon";
   EXPECT_TRUE(icon->isVisible());
+}
+
+// The frame asks about its bars' commands whenever the thread has nothing more to do: an answer
+// that sets what the bar shows already must not wake the thread again, or the idle window keeps
+// a core busy. A face that does change each time is the fault the count would show.
+TEST_F(UiCommandBars, AnUpdateThatChangesNothingLeavesTheIdleLoopAsleep) {
+  frame.SetCommandBarsLook(CommandBarsLook{});
+  int turn = 0;
+  const struct {
+    const char* what;
+    std::function<void()> answer;
+    bool quiet;
+  } cases[] = {
+      {"nothing set", [] {}, true},
+      {"its caption again", [&] { bar->SetCaptionAt(0, "Refresh"); }, true},
+      {"another caption each time", [&] { bar->SetCaptionAt(0, ++turn % 2 == 0 ? "Refresh" : "Reload"); }, false},
+  };
+  for (const auto& c : cases) {
+    frame.on_update_refresh = c.answer;
+    // The first turns settle what the answer changes once.
+    testing::EventsReachingOverPasses(frame, 5);
+    const int events = testing::EventsReachingOverPasses(frame, 5);
+    if (c.quiet) {
+      EXPECT_EQ(events, 0) << c.what;
+    } else {
+      EXPECT_GT(events, 0) << c.what;
+    }
+  }
+  frame.on_update_refresh = nullptr;
+  bar->SetCaptionAt(0, "Refresh");
 }
 
 }  // namespace

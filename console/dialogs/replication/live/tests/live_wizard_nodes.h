@@ -1,7 +1,7 @@
 // The fixture of the tests that run the shipped mirror wizards in the add-device wizard's real
 // sheet over live storage nodes: `count` nodes (tests/support MirrorNodes, short fault times, no
 // device yet) on a network bed of their own, so that each node has an address for
-// synchronisation and one for heartbeat, the shipped descriptions loaded with the controller
+// synchronisation and one for heartbeat (or on one loopback address each), the shipped descriptions loaded with the controller
 // handed to the plug-ins, the console logged in to every node and connected to node 1, and the
 // add-device wizard's sheets. Skipped where no bed can be made. The test's thread.
 #pragma once
@@ -37,13 +37,26 @@ class LiveWizardNodes : public ::testing::Test {
   // address: a node reports its machine's name as its host name, by which the wizards' node
   // lists tell the nodes apart and the mirror plug-in's turn reaches each partner for its rule
   // (on one machine every node would have one name).
-  void StartNodes(size_t count, bool ownHostNames) {
-    if (const std::string why = test_support::NetworkBed::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  // With `networks` kOneEach the nodes run as StorageNodes places them, each on one loopback
+  // address of its own and nothing else: servers of one network, whose mirror carries
+  // synchronisation and heartbeat over it.
+  enum class Networks { kBed, kOneEach };
+  void StartNodes(size_t count, bool ownHostNames, Networks networks = Networks::kBed) {
+    oneEach_ = networks == Networks::kOneEach;
+    if (const std::string why = test_support::NetworkBed::Unavailable(); !oneEach_ && !why.empty()) GTEST_SKIP() << why;
     GetPluginsManager().SetFrontController(&controller_);
     ASSERT_NO_FATAL_FAILURE(described_wizard_walk::LoadShippedDescriptions());
-    bed_ = std::make_unique<test_support::NetworkBed>(count);
-    ASSERT_TRUE(bed_->ok()) << bed_->error();
-    std::vector<test_support::NodePlacement> placements = bed_->Placements();
+    std::vector<test_support::NodePlacement> placements;
+    if (oneEach_) {
+      for (size_t n = 1; ownHostNames && n <= count; ++n) {
+        const std::string address = test_support::StorageNodes::AddressOf(n);
+        placements.push_back({address, address, address, address, {}});
+      }
+    } else {
+      bed_ = std::make_unique<test_support::NetworkBed>(count);
+      ASSERT_TRUE(bed_->ok()) << bed_->error();
+      placements = bed_->Placements();
+    }
     for (size_t n = 1; ownHostNames && n <= placements.size(); ++n) {
       std::vector<std::string>& launcher = placements[n - 1].launcher;
       launcher.insert(launcher.end(), {"unshare", "--uts", "--", "sh", "-c", "hostname \"$0\" && exec \"$@\"", Address(n)});
@@ -71,11 +84,15 @@ class LiveWizardNodes : public ::testing::Test {
     FreeDeviceTypesRegistry();
   }
 
-  static std::string Address(size_t n) { return test_support::NetworkBed::ClientAddress(n); }
+  static std::string Address(size_t n) {
+    return oneEach_ ? test_support::StorageNodes::AddressOf(n) : test_support::NetworkBed::ClientAddress(n);
+  }
   static HostID NodeHost(size_t n) { return HostID(Address(n), std::to_string(test_support::StorageNodes::kControlPort)); }
   std::string Password(size_t n) { return live_node_reads::ControlPassword(mirror_->nodes().node(n)); }
   std::string Logs() { return live_manager_views::NodeLogs(mirror_.get(), 4000); }
 
+  // The nodes' networks of the running test (Address is asked by static helpers).
+  inline static bool oneEach_ = false;
   std::unique_ptr<test_support::NetworkBed> bed_;
   std::unique_ptr<test_support::MirrorNodes> mirror_;
   ConsoleFrontController controller_;

@@ -1,5 +1,6 @@
 // The interfaces report in a real window under the offscreen platform: clicks on its cells of
-// boxes, the exclusion of synchronisation and heartbeat on one row, a click carried to the rows
+// boxes, the exclusion of synchronisation and heartbeat on one row (or both on one network where
+// the owner allows it), a click carried to the rows
 // of other hosts in the same network as their node types allow, and the cells drawn inactive
 // or checked.
 #include <gtest/gtest.h>
@@ -104,6 +105,33 @@ TEST_F(PartnerHostsInterfacesReport, SyncAndHeartbeatExcludeEachOtherOnOneRow) {
   ClickBox(0, kSyncColumn);
   EXPECT_EQ(Checks(row), (std::vector<bool>{true, false, true})) << "the third cell has no partner";
   EXPECT_EQ(parent.checkChanges, 6);
+}
+
+// A mirror's channels page lets a server's one network carry both channels: each box toggles
+// alone, and a click still reaches the other hosts of the network.
+TEST_F(PartnerHostsInterfacesReport, WithoutExclusiveChannelsEachBoxTogglesAloneSoOneNetworkCarriesBoth) {
+  report.SetExclusiveChannels(false);
+  Record& row = AddRow("nodea", "10.0.0.5", "10.0.0.0", '1');
+  Record& partner = AddRow("nodeb", "10.0.0.6", "10.0.0.0", '1');
+  report.Populate();
+
+  const struct {
+    int column;
+    std::vector<bool> checks;
+    const char* what;
+  } clicks[] = {
+      {kSyncColumn, {true, false, false}, "sync"},
+      {kHeartbeatColumn, {true, true, false}, "heartbeat keeps sync"},
+      {kSyncColumn, {false, true, false}, "unchecking sync keeps heartbeat"},
+      {kSyncColumn, {true, true, false}, "sync keeps heartbeat"},
+      {kHeartbeatColumn, {true, false, false}, "unchecking heartbeat touches no other box"},
+  };
+  for (const auto& click : clicks) {
+    ClickBox(0, click.column);
+    EXPECT_EQ(Checks(row), click.checks) << click.what;
+    EXPECT_EQ(Checks(partner), click.checks) << click.what << ", carried to the other host";
+  }
+  EXPECT_EQ(parent.checkChanges, 5);
 }
 
 TEST_F(PartnerHostsInterfacesReport, AClickIsCarriedToOtherHostsInTheSameNetworkAsTheirTypesAllow) {

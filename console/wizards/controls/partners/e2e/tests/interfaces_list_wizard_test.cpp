@@ -126,10 +126,20 @@ TEST_F(InterfacesListsFromNodes, TwoNodesOnOneNetworkGiveTheirChannelListsAndSuc
     EXPECT_TRUE(Checked(node2, kSync)) << "carried to the other host of the network";
     Click(node1, kHeartbeat);
     EXPECT_TRUE(Checked(node1, kHeartbeat));
-    EXPECT_FALSE(Checked(node1, kSync)) << "synchronisation and heartbeat exclude each other";
-    EXPECT_FALSE(Checked(node2, kSync));
-    Click(node1, kSync);
+    EXPECT_TRUE(Checked(node2, kHeartbeat));
+    EXPECT_TRUE(Checked(node1, kSync)) << "the one network carries both channels";
+    EXPECT_TRUE(Checked(node2, kSync));
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet->wizard, ui::testing::ScreenshotPath("dialogs", "interfaces_list")));
+    EXPECT_EQ(Value(), "success") << "both channels over the common network";
+    EXPECT_EQ(Parameter("SyncNetworks"), "127.0.0.0");
+    EXPECT_EQ(Parameter("HBNetworks"), "127.0.0.0");
+    EXPECT_EQ(Parameter("ServerPartners"), "#p1=" + node1 + ":sync:3260:1," + node1 + ":heartbeat:3260:1");
+    EXPECT_EQ(Parameter("ServerOwn"), "#p1=" + node2 + ":sync:3260:1," + node2 + ":heartbeat:3260:1");
+    EXPECT_EQ(Parameter("NewPartners"), "#p1=" + node2 + ":sync:3260:1," + node2 + ":heartbeat:3260:1");
+    EXPECT_EQ(Parameter("NewOwn"), "#p1=" + node1 + ":sync:3260:1," + node1 + ":heartbeat:3260:1");
+    Click(node1, kHeartbeat);
+    EXPECT_TRUE(Checked(node1, kSync)) << "clearing heartbeat keeps synchronisation";
+    EXPECT_FALSE(Checked(node2, kHeartbeat));
 
     EXPECT_EQ(Value(), "") << "no heartbeat network is common while heartbeat is asked for";
     EXPECT_EQ(Parameter("SyncNetworks"), "127.0.0.0");
