@@ -286,7 +286,7 @@ TEST_F(BackupWizardsAddDD, ThePluginsExecutionHandlerChecksTheCreationAndTakesTh
     ASSERT_EQ(handler.checked.size(), 1u);
     EXPECT_EQ(handler.checked[0], ending.sheet);
     ASSERT_EQ(handler.finished.size(), c.finished);
-    if (c.finished != 0) EXPECT_EQ(handler.finished[0], ending.sheet) << "the sheet itself is handed over";
+    if (c.finished != 0) { EXPECT_EQ(handler.finished[0], ending.sheet) << "the sheet itself is handed over"; }
     EXPECT_EQ(dedup->completed, 0);
     EXPECT_FALSE(LumivaneFacade::HasConnection(server_));
   }
