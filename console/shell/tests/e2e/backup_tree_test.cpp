@@ -105,6 +105,15 @@ ui::testing::TaskDialogAnswer Pressing(int button, std::string* text = nullptr) 
   return answer;
 }
 
+// The Host menu offers "Add Backup Host" (33800) in a window opened while the backup console is
+// present; the main window's test without it never shows the entry.
+TEST_F(BackupTreeWindow, TheHostMenuOffersAddBackupHostWithTheBackupConsole) {
+  CloseWindow();
+  ASSERT_TRUE(OpenWindow());
+  ASSERT_NE(frame_->menu().GetSubMenu(1), nullptr);
+  EXPECT_NE(frame_->menu().GetSubMenu(1)->GetCaptionById(33800), "");
+}
+
 TEST_F(BackupTreeWindow, EachItemsCommandReachesItsActionAndTheServer) {
   ui::testing::ModalScript script;
   // A machine's backup while its backup job runs is refused, and no wizard opens.
