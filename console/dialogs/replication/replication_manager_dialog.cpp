@@ -28,6 +28,7 @@
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/window_icon.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/desktop/help.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
@@ -281,6 +282,12 @@ intptr_t ReplicationManagerDialog::WindowProc(uint32_t message, uintptr_t wparam
   if (message == kRefreshReadyMessage) {
     if (lparam != 0) OnRefreshReady(*reinterpret_cast<PartnerRefreshReply*>(lparam));
     return 0;
+  }
+  if (message == ui::msg::kSetFocus) {
+    // The window's focus goes on to the partner's properties, whose links the keys then reach.
+    const intptr_t result = ui::ResizeDialog::WindowProc(message, wparam, lparam);
+    if (properties_ != nullptr && properties_->IsCreated()) properties_->SetFocus();
+    return result;
   }
   return ui::ResizeDialog::WindowProc(message, wparam, lparam);
 }

@@ -25,6 +25,7 @@
 #include "foundation/values/text_compare.h"
 #include "platform/os/clock.h"
 #include "platform/ui/images/window_icon.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/desktop/help.h"
 #include "platform/ui/frame/tool_bar.h"
@@ -463,6 +464,12 @@ intptr_t SnapShotManagerDialog::WindowProc(uint32_t message, uintptr_t wparam, i
     // A refresh that comes while a command asks the user waits for the next period.
     if (!running_) RefreshSnapshots();
     return 0;
+  }
+  if (message == ui::msg::kSetFocus) {
+    // The window's focus goes on to the snapshot's properties panel.
+    const intptr_t result = ui::ResizeDialog::WindowProc(message, wparam, lparam);
+    if (properties_ != nullptr && properties_->IsCreated()) properties_->SetFocus();
+    return result;
   }
   return ui::ResizeDialog::WindowProc(message, wparam, lparam);
 }

@@ -159,6 +159,8 @@ TEST_F(ReplicationManagerWindow, RowsShowEachPartnersStateAndThePaneThePropertie
         << "a synchronous node shows its heartbeat channels: " << pane;
     EXPECT_FALSE(Has(pane, "10.1.0.9")) << "a channel without its valid text is left out";
     EXPECT_EQ(ui::GetWindowIcon(manager, ui::WindowIconSize::kSmall).size(), (ui::Size{16, 16})) << "icon 33966";
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return manager.GetPropertiesPane()->HasFocus(); }))
+        << "the window's focus goes on to the properties pane";
     EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_states")));
 
     // A row's menu offers its removal; Refresh reads the server again.

@@ -158,6 +158,8 @@ TEST_F(SnapshotManagerPeer, TheTreeShowsChildrenUnderTheirParentsBelowTheDeviceR
   RunManager([&](Manager& manager) {
     EXPECT_EQ(manager.GetText(), std::string("Snapshots for ") + kDeviceName);
     EXPECT_EQ(ui::GetWindowIcon(manager, ui::WindowIconSize::kSmall).size(), (ui::Size{16, 16})) << "icon 33965";
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return manager.GetPropertiesPanel()->HasFocus(); }))
+        << "the window's focus goes on to the properties panel";
     EXPECT_EQ(Rows(manager),
               (std::vector<std::string>{kDeviceName, " s1", "  s2", "   s4", "  s3", "   s5", " s7"}));
     EXPECT_EQ(manager.GetHighestSnapshotId(), 7u) << "of the rows shown";
