@@ -79,6 +79,12 @@ class IConsoleTreeViewController {
   // Selects the row of the Hyper-V server at `server`'s address or name in the backup server's
   // Hyper-V servers folder, the folder expanded.
   virtual void SelectHyperVServer(const HostID& backupServer, const HostID& server) = 0;
+  // Selects the first row below the backup server's row (its storage pools), the rows above it
+  // expanded; the Ex form is the same selection.
+  virtual void SelectBackupServerFirstChild(const HostID& backupServer) = 0;
+  virtual void SelectBackupServerFirstChildEx(const HostID& backupServer) = 0;
+  // The item of the backup server's row; empty when the tree has none.
+  virtual SharedPtr<SnapinItem> GetBackupServerItem(const HostID& backupServer) const = 0;
   // Removes the backup server's rows from the backup branch.
   virtual void RemoveBackupServer(const HostID& backupServer) = 0;
   // The archives folder's item; empty when the tree shows none.

@@ -104,6 +104,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {34139, "emblem-ok-symbolic"},   // a mirrored device whose storage is working properly
     {31887, "network-offline"},      // a replication partner that is down
     {33951, "list-add"},             // add a replica
+    {33966, "network-server"},       // the replication manager's window
     {33967, "folder-new"},           // the groups manager's new group
     {33968, "document-edit"},        // the groups manager's edit
     {33969, "edit-delete"},          // the groups manager's delete

@@ -1,3 +1,4 @@
+#include "console/shell/tree/backup_console_presence.h"
 #include "console/shell/console_main_frame.h"
 
 #include <algorithm>
@@ -153,8 +154,9 @@ bool ConsoleMainFrame::CreateCommandBars() {
   ui::Menu menu = MakeMainMenu();
   std::vector<std::string> languageNames;
   for (const auto& [name, card] : GetLocalizationManager().GetLanguages()) languageNames.push_back(card->displayName);
+  const bool backupConsole = IsBackupConsolePresent();
   for (int i = 0; i < menu.GetItemCount(); ++i) {
-    if (ui::Menu* popup = menu.GetSubMenu(i)) CompleteMenuBarPopup(*popup, menu.GetCaption(i), languageNames);
+    if (ui::Menu* popup = menu.GetSubMenu(i)) CompleteMenuBarPopup(*popup, menu.GetCaption(i), languageNames, backupConsole);
   }
   SetMenu(menu);
   AddFunctionKeyCommand(5, shell_command::kRefreshKey);

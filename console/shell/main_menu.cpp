@@ -64,7 +64,8 @@ ui::Menu MakeMainMenu() {
   return bar;
 }
 
-void CompleteMenuBarPopup(ui::Menu& popup, const std::string& caption, const std::vector<std::string>& languageNames) {
+void CompleteMenuBarPopup(ui::Menu& popup, const std::string& caption, const std::vector<std::string>& languageNames,
+                          bool backupConsolePresent) {
   if (caption == "&Options") {
     ui::Menu* languages = popup.GetSubMenu(0);
     if (languages == nullptr) return;
@@ -73,7 +74,7 @@ void CompleteMenuBarPopup(ui::Menu& popup, const std::string& caption, const std
     for (int i = 0; i < static_cast<int>(languageNames.size()) && i < count; ++i) {
       languages->AppendCommand(sc::kFirstLanguage + i, languageNames[static_cast<size_t>(i)]);
     }
-  } else if (caption == "Host") {
+  } else if (caption == "Host" && !backupConsolePresent) {
     for (int i = popup.GetItemCount() - 1; i >= 0; --i) {
       if (popup.GetItemId(i) == sc::kHiddenHostEntry) popup.RemoveAt(i);
     }

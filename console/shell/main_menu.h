@@ -21,9 +21,11 @@ ui::Menu MakeMainMenu();
 
 // Completes one top-level popup of the freshly loaded menu bar, found by its resource caption:
 // "&Options" gets one entry per language in `languageNames`' order in its first sub-menu (the
-// Language popup), with the commands 33013 and up; "Host" loses the entry 33800. Other
-// popups stay as they are. Only 13 languages have commands; further ones are left out.
-void CompleteMenuBarPopup(ui::Menu& popup, const std::string& caption, const std::vector<std::string>& languageNames);
+// Language popup), with the commands 33013 and up; "Host" loses the entry 33800 ("Add Backup
+// Host") unless the backup console is present (IsBackupConsolePresent). Other popups stay as
+// they are. Only 13 languages have commands; further ones are left out.
+void CompleteMenuBarPopup(ui::Menu& popup, const std::string& caption, const std::vector<std::string>& languageNames,
+                          bool backupConsolePresent);
 
 // The pairing walk: the menu's entries (separators skipped) are paired by position with
 // `nodes`; a popup whose node has children is walked with them, nested. Both answer false when

@@ -138,6 +138,11 @@ void CHADevice::PartnerShutDown(CHAPartnerNode* partner) {
   PassOnWritesOfGonePartner(partner);
 }
 
+CChangedBlockTracker* CHADevice::SyncReadTracker() {
+  if (node_type_ != ASYNCH_REPLICA || change_tracker == nullptr || !change_tracker->keeps_region_maps()) return nullptr;
+  return m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0 ? nullptr : change_tracker;
+}
+
 uint32_t CHADevice::EnableTracking(bool enable, bool reset) {
   static const char kName[] = "CHADevice::EnableTracking";
   FunctionTracer trace(kName);

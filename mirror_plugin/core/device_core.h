@@ -997,6 +997,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // This node's bit in a snapshot's node mask (which nodes hold it): its priority's.
   uint32_t OwnNodeBit() const { return priority_ < 32 ? 1u << priority_ : 0; }
   uint32_t node_type() const override { return node_type_; }
+  CChangedBlockTracker* SyncReadTracker() override;
   bool ServesClients() const override { return get_is_node_active(); }
   uint16_t lun() const { return m_uLun; }
   uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }

@@ -11,6 +11,7 @@
 namespace duplane {
 
 struct HANotification;
+class CChangedBlockTracker;
 class HA_Traffic_Balancer;
 class CHAPartnerNode;
 
@@ -49,6 +50,10 @@ class HAPartnerNodeOwner {
   // Switches the device's change tracker (resetting a stopped one with `reset`): 0 also where
   // no tracker is in use, else the failing step's error.
   virtual uint32_t EnableTracking(bool enable, bool reset) = 0;
+  // The tracker a synchronisation task reads the device's regions through: that of an
+  // asynchronous replica which keeps region maps over a storage without snapshots (its data is
+  // the newest journals over the storage); null for every other device, which reads its storage.
+  virtual CChangedBlockTracker* SyncReadTracker() { return nullptr; }
 };
 
 }  // namespace duplane

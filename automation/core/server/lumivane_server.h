@@ -164,7 +164,6 @@ class CLumivaneServer : public com::ObjectRoot,
   // Removed only when the server's reply is OK with no description.
   HRESULT RemoveACLRule(BSTR ruleID) override;
 
-  // The members of the server's other work: E_NOTIMPL until it is built.
   // Option parameters and performance. All need the login (code 4); code 5 with
   // "Connection lost", and code 6 for a value the command line cannot carry (nothing sent).
   //

@@ -91,6 +91,9 @@ class ViewRecorder : public CMainFrame,
   void SelectBackupServer(const HostID& server) override { Record("SelectBackupServer", server); }
   void SelectEsxServer(const HostID& server, const HostID&) override { Record("SelectEsxServer", server); }
   void SelectHyperVServer(const HostID& server, const HostID&) override { Record("SelectHyperVServer", server); }
+  void SelectBackupServerFirstChild(const HostID& server) override { Record("SelectBackupServerFirstChild", server); }
+  void SelectBackupServerFirstChildEx(const HostID& server) override { Record("SelectBackupServerFirstChildEx", server); }
+  SharedPtr<SnapinItem> GetBackupServerItem(const HostID&) const override { return {}; }
   void RemoveBackupServer(const HostID& server) override { Record("RemoveBackupServer", server); }
   SharedPtr<SnapinItem> GetArchivesItem() const override { return {}; }
 

@@ -21,11 +21,14 @@
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/pages/controls/dialog_tool_bar.h"
 #include "console/pages/controls/markup_static.h"
+#include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
+#include "platform/ui/images/window_icon.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/desktop/help.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
@@ -75,6 +78,7 @@ ReplicationManagerDialog::~ReplicationManagerDialog() {
 }
 
 bool ReplicationManagerDialog::OnInitDialog() {
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kSmall, LoadAppIcon(kWindowIcon, 16, 16));
   ui::ResizeDialog::OnInitDialog();
   GetWindowManager().RegisterWindow(this);
   CreateToolBar();
@@ -278,6 +282,12 @@ intptr_t ReplicationManagerDialog::WindowProc(uint32_t message, uintptr_t wparam
   if (message == kRefreshReadyMessage) {
     if (lparam != 0) OnRefreshReady(*reinterpret_cast<PartnerRefreshReply*>(lparam));
     return 0;
+  }
+  if (message == ui::msg::kSetFocus) {
+    // The window's focus goes on to the partner's properties, whose links the keys then reach.
+    const intptr_t result = ui::ResizeDialog::WindowProc(message, wparam, lparam);
+    if (properties_ != nullptr && properties_->IsCreated()) properties_->SetFocus();
+    return result;
   }
   return ui::ResizeDialog::WindowProc(message, wparam, lparam);
 }

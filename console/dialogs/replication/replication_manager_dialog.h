@@ -50,6 +50,8 @@ class ToolBar;
 // destroyed. UI thread; the device interface outlives the dialog.
 class ReplicationManagerDialog : public ui::ResizeDialog {
  public:
+  // The small icon of the window.
+  static constexpr uint32_t kWindowIcon = 33966;
   static constexpr int kPropertiesPlaceholder = 33834;
   static constexpr int kCloseButton = 33835;
   static constexpr int kHelpButton = 33836;

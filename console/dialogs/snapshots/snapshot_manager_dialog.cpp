@@ -18,11 +18,14 @@
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/pages/controls/dialog_tool_bar.h"
 #include "console/pages/controls/markup_static.h"
+#include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_application.h"
 #include "console/services/scheduler/scheduler.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/clock.h"
+#include "platform/ui/images/window_icon.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/desktop/help.h"
 #include "platform/ui/frame/tool_bar.h"
@@ -105,6 +108,7 @@ void SnapShotManagerDialog::UpdateMirrorState() {
 }
 
 bool SnapShotManagerDialog::OnInitDialog() {
+  ui::SetWindowIcon(*this, ui::WindowIconSize::kSmall, LoadAppIcon(kWindowIcon, 16, 16));
   ui::ResizeDialog::OnInitDialog();
   if (deviceMissing_) {
     EndDialog(ui::id::kCancel);
@@ -460,6 +464,12 @@ intptr_t SnapShotManagerDialog::WindowProc(uint32_t message, uintptr_t wparam, i
     // A refresh that comes while a command asks the user waits for the next period.
     if (!running_) RefreshSnapshots();
     return 0;
+  }
+  if (message == ui::msg::kSetFocus) {
+    // The window's focus goes on to the snapshot's properties panel.
+    const intptr_t result = ui::ResizeDialog::WindowProc(message, wparam, lparam);
+    if (properties_ != nullptr && properties_->IsCreated()) properties_->SetFocus();
+    return result;
   }
   return ui::ResizeDialog::WindowProc(message, wparam, lparam);
 }

@@ -39,6 +39,8 @@ class ToolBar;
 // hold ends the dialog at once with IDCANCEL. UI thread.
 class SnapShotManagerDialog : public ui::ResizeDialog {
  public:
+  // The small icon of the window.
+  static constexpr uint32_t kWindowIcon = 33965;
   static constexpr int kTemplateId = 416;
   static constexpr int kCloseButton = 3366;
   static constexpr int kHelpButton = 3374;

@@ -370,31 +370,9 @@ bool WizardPageSnapshotsScheduler::StoreResultsOrShowWhy(Fields* fields) {
   return false;
 }
 
-bool WizardPageSnapshotsScheduler::SaveSchedule(const Fields& fields) {
-  HostID host;
-  std::string device;
-  WizardExecutionContext* context = Context();
-  // A replica's page edits only the count its removal task keeps, which the wizard's own
-  // commands write.
-  if (!ScheduleTarget(&host, &device) || !context->GetRunWizardName().empty() || nodeType_ == "2") return true;
-  DeviceSchedule wanted;
-  wanted.startTime = fields.start;
-  wanted.period = fields.period;
-  // The synchronous box's count, which a device over an image file does not offer.
-  wanted.preserve = (outFlags_ & kSyncCountOut) != 0 ? fields.syncCount : 0;
-  std::string error;
-  if (!WriteDeviceSchedule(host, device, schedule_, fields.enabled, wanted, &error)) {
-    GetNotificationManager().ShowErrorEx("", error, "", false, nullptr);
-    return false;
-  }
-  // What the server holds now is the page's starting point again.
-  ReadDeviceSchedule(host, device, &schedule_, &error);
-  return true;
-}
-
 WizardStepResult WizardPageSnapshotsScheduler::GetNextStep() {
   Fields fields;
-  if (!StoreResultsOrShowWhy(&fields) || !SaveSchedule(fields)) {
+  if (!StoreResultsOrShowWhy(&fields)) {
     return WizardStepResult::Failure("", "", WizardStepResult::kStay);
   }
   return WizardPageGeneric::GetNextStep();
@@ -402,5 +380,5 @@ WizardStepResult WizardPageSnapshotsScheduler::GetNextStep() {
 
 bool WizardPageSnapshotsScheduler::OnWizardFinish() {
   Fields fields;
-  return StoreResultsOrShowWhy(&fields) && SaveSchedule(fields) && WizardPageGeneric::OnWizardFinish();
+  return StoreResultsOrShowWhy(&fields) && WizardPageGeneric::OnWizardFinish();
 }

@@ -31,8 +31,8 @@ int32_t SplitPeriodIntoUnit(int32_t period, int32_t* unit);
 // written. The in-parameter "partnerDeviceType" names the context parameter of the partner's
 // device type. A wrong field is shown and keeps the page.
 //
-// Outside a named wizard Next or Finish also writes the schedule back to the server (changed,
-// added, or removed with the box cleared); a refusal is shown and keeps the page. User-interface
+// The page changes nothing on the server: the command that follows it (the server's task
+// scheduler, "cmdTaskScheduler") takes the results and writes the schedule. User-interface
 // thread.
 class WizardPageSnapshotsScheduler : public WizardPageGeneric {
  public:
@@ -93,8 +93,6 @@ class WizardPageSnapshotsScheduler : public WizardPageGeneric {
   std::string GetScheduleStorageType() const;
   void LoadSchedule();
   void LayOutForNode(const std::string& nodeType, const std::string& createTaskId, const std::string& removeTaskId);
-  // True when written or when there is nothing to write to.
-  bool SaveSchedule(const Fields& fields);
   // ValidateAndStore, showing the message of a wrong field; false then.
   bool StoreResultsOrShowWhy(Fields* fields);
   void StoreResult(const std::string& name, const std::string& value);

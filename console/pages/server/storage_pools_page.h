@@ -2,10 +2,10 @@
 
 #include "console/backup/console/views/archives_view_page.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/lv_tab_ctrl_ex.h"
 #include "console/pages/server/docked_list_page.h"
 #include "console/pages/server/tree_item_list_view.h"
 #include "console/shell/panes/console_controls_view_controller.h"
-#include "platform/ui/tabs/tab_control.h"
 
 // The details view's page of a backup server's storage pools (page 3382): the pools (the
 // storage-pools item's children) in a list, and below it a docked pane with one tab, "Archives",
@@ -53,6 +53,6 @@ class StoragePoolsPage : public DockedListPage,
 
   SharedPtr<SnapinItem> item_;
   StoragePoolsView list_;
-  ui::TabControl tabs_;
+  CLVTabCtrlEx tabs_;
   ArchivesViewPage archives_;
 };

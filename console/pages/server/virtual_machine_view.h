@@ -4,11 +4,11 @@
 
 #include "console/backup/console/views/archives_view_page.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/lv_tab_ctrl_ex.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/pages/server/machine_properties_view_ctrl.h"
 #include "console/shell/panes/console_controls_view_controller.h"
 #include "console/shell/panes/custom_page_manager.h"
-#include "platform/ui/tabs/tab_control.h"
 
 // One virtual machine in the virtual machines page's bottom pane: a bold line with its name, and
 // two tabs, its archives (over the chosen archive's properties) and its own properties. Shows
@@ -68,7 +68,7 @@ class VirtualMachineView : public CustomPageManager<ui::Window>,
  private:
   SharedPtr<SnapinItem> item_;
   MarkupStatic header_;
-  ui::TabControl tabs_;
+  CLVTabCtrlEx tabs_;
   ArchivesViewPage archives_;
   MachinePropertiesViewCtrl machine_;
   // The archives frame's two controls, kept from its creation.

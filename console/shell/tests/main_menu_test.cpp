@@ -22,7 +22,7 @@ class MainMenuTest : public ::testing::Test {
     BuildMenuDescription(root_);
     menu_ = MakeMainMenu();
     for (int i = 0; i < menu_.GetItemCount(); ++i) {
-      CompleteMenuBarPopup(*menu_.GetSubMenu(i), menu_.GetCaption(i), {"English", "Deutsch"});
+      CompleteMenuBarPopup(*menu_.GetSubMenu(i), menu_.GetCaption(i), {"English", "Deutsch"}, false);
     }
   }
   // Every caption and prompt of the menu and its popups, depth first.
@@ -90,8 +90,8 @@ TEST_F(MainMenuTest, LoadingCompletesTheLanguageAndHostPopups) {
     ui::Menu menu = MakeMainMenu();
     std::vector<std::string> names;
     for (int i = 0; i < c.languages; ++i) names.push_back("Language " + std::to_string(i));
-    CompleteMenuBarPopup(*menu.GetSubMenu(4), "&Options", names);
-    CompleteMenuBarPopup(*menu.GetSubMenu(4), "&Options", names);  // again: no duplicates
+    CompleteMenuBarPopup(*menu.GetSubMenu(4), "&Options", names, false);
+    CompleteMenuBarPopup(*menu.GetSubMenu(4), "&Options", names, false);  // again: no duplicates
     const ui::Menu& languages = *menu.GetSubMenu(4)->GetSubMenu(0);
     ASSERT_EQ(languages.GetItemCount(), c.entries) << c.languages;
     for (int i = 0; i < c.entries; ++i) {
@@ -99,13 +99,17 @@ TEST_F(MainMenuTest, LoadingCompletesTheLanguageAndHostPopups) {
       EXPECT_EQ(languages.GetCaption(i), names[static_cast<size_t>(i)]);
     }
   }
+  // "Add Backup Host" stays only while the backup console is present.
+  for (const bool backupConsole : {false, true}) {
+    ui::Menu host = MakeMainMenu();
+    ASSERT_NE(host.GetSubMenu(1)->GetCaptionById(33800), "");
+    CompleteMenuBarPopup(*host.GetSubMenu(1), "Host", {}, backupConsole);
+    EXPECT_EQ(host.GetSubMenu(1)->GetCaptionById(33800) != "", backupConsole);
+  }
   ui::Menu fresh = MakeMainMenu();
-  ASSERT_NE(fresh.GetSubMenu(1)->GetCaptionById(33800), "");
-  CompleteMenuBarPopup(*fresh.GetSubMenu(1), "Host", {});
-  EXPECT_EQ(fresh.GetSubMenu(1)->GetCaptionById(33800), "");
   // Another popup's caption leaves it as it is.
   const int before = fresh.GetSubMenu(2)->GetItemCount();
-  CompleteMenuBarPopup(*fresh.GetSubMenu(2), "Target", {"English"});
+  CompleteMenuBarPopup(*fresh.GetSubMenu(2), "Target", {"English"}, false);
   EXPECT_EQ(fresh.GetSubMenu(2)->GetItemCount(), before);
 }
 

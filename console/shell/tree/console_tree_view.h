@@ -122,6 +122,9 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void SelectBackupServer(const HostID& backupServer) override;
   void SelectEsxServer(const HostID& backupServer, const HostID& esxServer) override;
   void SelectHyperVServer(const HostID& backupServer, const HostID& server) override;
+  void SelectBackupServerFirstChild(const HostID& backupServer) override;
+  void SelectBackupServerFirstChildEx(const HostID& backupServer) override { SelectBackupServerFirstChild(backupServer); }
+  SharedPtr<SnapinItem> GetBackupServerItem(const HostID& backupServer) const override;
   void RemoveBackupServer(const HostID& backupServer) override { RemoveBackupServer(backupServer, nullptr); }
   SharedPtr<SnapinItem> GetArchivesItem() const override;
 
@@ -218,6 +221,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   TreeDataItem FindArchivesDataItem() const;
   TreeDataItem FindBackupServersDataItem() const;
   TreeDataItem FindBackupServerDataItem(const HostID& backupServer) const;
+  TreeDataItem FindBackupServerFirstChild(const HostID& backupServer) const;
   TreeDataItem FindBackupServerSecondChild(const HostID& backupServer) const;
   // The clusters folder's row, inserted when the console keeps a cluster and the row is not
   // there yet; an empty data item while there is none.

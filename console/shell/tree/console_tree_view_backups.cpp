@@ -7,6 +7,7 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
+#include "console/shell/tree/backup_console_presence.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
 #include "console/tree/snapin_backups.h"
 
@@ -15,14 +16,14 @@ namespace {
 // The module id of the backup product's console plug-in, without which the branch stays away.
 constexpr unsigned kBackupPluginModuleId = 5100;
 
-bool IsBackupBranchDue() {
+}  // namespace
+
+bool IsBackupConsolePresent() {
   return IsBackupProductEnabled() && GetPluginsManager().FindPluginByModuleID(kBackupPluginModuleId) != nullptr;
 }
 
-}  // namespace
-
 TreeDataItem ConsoleTreeView::EnsureBackupsRoot() {
-  if (tree_->FindTopRecord(SnapinItem::kBackupRoot) == nullptr && IsBackupBranchDue()) {
+  if (tree_->FindTopRecord(SnapinItem::kBackupRoot) == nullptr && IsBackupConsolePresent()) {
     const SharedPtr<SnapinItem> root(new SnapinBackups());
     root->Localize(0);
     InsertItem(nullptr, root->GetKind(), root);

@@ -81,6 +81,9 @@ void WizardControlLumivaneDevicesList::InitColumns(ui::ListView& list) {
   list.InsertColumn(kSizeColumn, texts.GetText("IDS_COL_DEVICE_DISK_SIZE"), half);
   list.InsertColumn(kBytesColumn, "", 0);
   list.InsertColumn(kFileColumn, "", 0);
+  // The two columns hold what the creation reads, not what the user reads: never dragged open.
+  list.SetColumnFixedWidth(kBytesColumn, true);
+  list.SetColumnFixedWidth(kFileColumn, true);
 }
 
 bool WizardControlLumivaneDevicesList::PlaceOnPage(ControlRenderContext* context) {

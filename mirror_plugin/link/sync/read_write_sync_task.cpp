@@ -9,6 +9,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/sync/sync_task_region.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -67,6 +68,17 @@ void CReadWriteSyncTask::ExecuteTask() {
   }
   BuildStorageReadWriteRequest(&storage_read_, false, start_sector_, sectors_, buffer_.get(),
                                buffer_size_, &StorageReadRequestCompletedCallback, this);
+  if (CChangedBlockTracker* tracker = device_->SyncReadTracker()) {
+    // A replica over a storage without snapshots presents its newest journals over the
+    // storage: the region is read as the replica shows it, on the tracker's thread.
+    if (tracker->ReadRegion(start_sector_, sectors_, buffer_.get(), buffer_size_) != os::kErrorSuccess) {
+      storage_read_.record.m_ScsiStatus = ssc::kScsiCheckCondition;
+      CompleteTask(os::kErrorIoDevice);
+      return;
+    }
+    StorageReadRequestCompletedCallback(this);
+    return;
+  }
   if (storage_->SendAsyncReadWriteSscCommand(&storage_read_) != os::kErrorSuccess) {
     storage_read_.record.m_ScsiStatus = ssc::kScsiCheckCondition;
     CompleteTask(os::kErrorIoDevice);

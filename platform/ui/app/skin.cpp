@@ -81,4 +81,11 @@ std::optional<Color> SkinColorOf(std::string_view name) {
   return std::nullopt;
 }
 
+Color WindowColor() {
+  if (const std::optional<Color> skinned = SkinColorOf("Base")) return *skinned;
+  if (qApp == nullptr) return {255, 255, 255};
+  const QColor base = QApplication::palette().color(QPalette::Active, QPalette::Base);
+  return {static_cast<uint8_t>(base.red()), static_cast<uint8_t>(base.green()), static_cast<uint8_t>(base.blue())};
+}
+
 }  // namespace ui

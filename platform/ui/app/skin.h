@@ -23,4 +23,9 @@ const std::string& LoadedSkinPath();
 // when the skin leaves it out.
 std::optional<Color> SkinColorOf(std::string_view name);
 
+// The colour of a window's contents (the system's window colour, behind an edit box's text):
+// the loaded skin's "Base" when it gives one, else the application's palette; white before
+// the application exists. UI thread.
+Color WindowColor();
+
 }  // namespace ui

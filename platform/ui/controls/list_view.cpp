@@ -238,6 +238,19 @@ bool ListView::SetColumnWidth(int index, int width) {
   return true;
 }
 
+bool ListView::SetColumnFixedWidth(int index, bool fixed) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || index < 0 || index >= tree->columnCount()) return false;
+  tree->header()->setSectionResizeMode(index, fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
+  return true;
+}
+
+bool ListView::IsColumnFixedWidth(int index) const {
+  ListViewWidget* tree = Widget(*this);
+  return tree != nullptr && index >= 0 && index < tree->columnCount() &&
+         tree->header()->sectionResizeMode(index) == QHeaderView::Fixed;
+}
+
 int ListView::GetColumnWidth(int index) const {
   ListViewWidget* tree = Widget(*this);
   return tree == nullptr ? 0 : tree->columnWidth(index);

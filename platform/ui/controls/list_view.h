@@ -40,6 +40,10 @@ class ListView : public Control {
   int GetColumnCount() const;
   bool SetColumnWidth(int index, int width);
   int GetColumnWidth(int index) const;
+  // A column whose width the user cannot drag (a hidden column of 0 pixels stays hidden); the
+  // program's SetColumnWidth still applies. False when there is no such column.
+  bool SetColumnFixedWidth(int index, bool fixed);
+  bool IsColumnFixedWidth(int index) const;
   std::string GetColumnText(int index) const;
   // False when there is no such column.
   bool SetColumnText(int index, std::string_view text);

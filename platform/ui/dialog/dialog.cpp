@@ -51,6 +51,12 @@ class DialogWidget : public QDialog {
     }
     QDialog::keyPressEvent(event);
   }
+  // The dialog's activation is its msg::kSetFocus: the platform gives a dialog the focus when
+  // it becomes the active window, and a dialog may hand it on from there.
+  void changeEvent(QEvent* event) override {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && alive_) owner_.WindowProc(msg::kSetFocus, 0, 0);
+  }
   void paintEvent(QPaintEvent* event) override {
     QDialog::paintEvent(event);
     if (!frame) return;

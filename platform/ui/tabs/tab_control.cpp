@@ -52,6 +52,8 @@ QWidget* TabControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
   tabs->setDocumentMode(false);
   tabs->bar()->setFocusPolicy(Qt::NoFocus);
   tabs->bar()->installEventFilter(tabs);
+  // A look given before the window existed (a control that wears it from construction on).
+  if (look_given_) ApplyLookTo(*tabs);
   return tabs;
 }
 
@@ -172,8 +174,12 @@ bool TabControl::IsTabStripShown() const {
 }
 
 void TabControl::ApplyLook() {
-  TabWidget* tabs = Widget(*this);
-  if (tabs == nullptr) return;
+  look_given_ = true;
+  if (TabWidget* tabs = Widget(*this)) ApplyLookTo(*tabs);
+}
+
+void TabControl::ApplyLookTo(TabWidget& widget) {
+  TabWidget* tabs = &widget;
   const TabMargins& client = metrics_.client;
   const TabMargins& button = metrics_.button;
   // A tab's height holds its padding and its one-pixel border above and below.

@@ -15,6 +15,7 @@
 namespace ui {
 
 class ImageManager;
+class TabWidget;
 
 // Notification codes of the tab control (msg::kNotify with a NotifyHeader).
 namespace tcn {
@@ -79,6 +80,7 @@ class TabControl : public Control {
   int GetCurSel() const;
   bool SetCurSel(int index);
 
+  // The look may be given before Create; the window wears it once it exists.
   void SetColorSet(const TabColorSet& colors);
   const TabColorSet& color_set() const { return colors_; }
   void SetMetrics(const TabMetrics& metrics);
@@ -102,8 +104,10 @@ class TabControl : public Control {
   friend class TabWidget;
   // The one road of every change of tab (see the class comment).
   bool ChangeTab(int index);
-  // Applies the colour set and the metrics to the widget.
+  // Applies the colour set and the metrics to the widget (once it exists).
   void ApplyLook();
+  void ApplyLookTo(TabWidget& tabs);
+  bool look_given_ = false;
   TabColorSet colors_;
   TabMetrics metrics_;
   const ImageManager* images_ = nullptr;

@@ -63,21 +63,26 @@ ServerEventRuleActionEMAILPlugin::ServerEventRuleActionEMAILPlugin()
 
 bool ServerEventRuleActionEMAILPlugin::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return false;
-  host_ = element.GetChildText(kHost, "");
-  port_.SetValue(element.GetChildInt(kPort, 0));
-  recipient_ = element.GetChildText(kRecipient, "");
-  sender_ = element.GetChildText(kSender, "");
-  subject_ = element.GetChildText(kSubject, "");
-  login_ = element.GetChildText(kLogin, "");
-  useLogin_ = !login_.empty();
-  password_ = element.GetChildText(kPassword, "");
-  listedPassword_ = password_;
+  for (std::string* setting : {&host_, &recipient_, &sender_, &subject_, &login_, &password_}) setting->clear();
   otherSettings_.clear();
+  // The service keeps a setting under the spelling a client gave and takes it in any case, so
+  // each is read so too: a password listed as "SMTPPASSWORD" is still the rule's.
   const xml::XmlNodeList children = element.GetChildren("*");
   for (int i = 0; i < children.GetCount(); ++i) {
     const xml::XmlElement child = children.GetItem(i);
-    if (!IsKnownName(child.GetName())) otherSettings_.emplace_back(child.GetName(), child.GetText());
+    const std::string name = child.GetName();
+    if (EqualsIgnoringCase(name, kPort)) {
+      int32_t port = 0;
+      child.GetTextInt(port);
+      port_.SetValue(port);
+    } else if (std::string* setting = TextSetting(name)) {
+      *setting = child.GetText();
+    } else if (!IsKnownName(name)) {
+      otherSettings_.emplace_back(name, child.GetText());
+    }
   }
+  useLogin_ = !login_.empty();
+  listedPassword_ = password_;
   return true;
 }
 

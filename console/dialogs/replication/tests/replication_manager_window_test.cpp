@@ -26,6 +26,7 @@
 #include "console/model/acl_rule.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
@@ -157,6 +158,9 @@ TEST_F(ReplicationManagerWindow, RowsShowEachPartnersStateAndThePaneThePropertie
     EXPECT_TRUE(Has(pane, "10.1.0.2:3261 <Image Margin = '0,-5,0,0' Source='res://#33399' ToolTip='Connection is down' />"))
         << "a synchronous node shows its heartbeat channels: " << pane;
     EXPECT_FALSE(Has(pane, "10.1.0.9")) << "a channel without its valid text is left out";
+    EXPECT_EQ(ui::GetWindowIcon(manager, ui::WindowIconSize::kSmall).size(), (ui::Size{16, 16})) << "icon 33966";
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return manager.GetPropertiesPane()->HasFocus(); }))
+        << "the window's focus goes on to the properties pane";
     EXPECT_TRUE(ui::testing::SaveScreenshot(manager, ui::testing::ScreenshotPath("dialogs", "replication_manager_states")));
 
     // A row's menu offers its removal; Refresh reads the server again.

@@ -28,6 +28,7 @@
 #include "control_client/facade/facade.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
+#include "platform/ui/images/window_icon.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/report/report_control.h"
 #include "platform/ui/testing/modal_script.h"
@@ -156,6 +157,9 @@ TEST_F(SnapshotManagerPeer, TheTreeShowsChildrenUnderTheirParentsBelowTheDeviceR
   AnswerSnapshots({{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 99}, {7, 0, "<state>2</state><Location>replica</Location>"}});
   RunManager([&](Manager& manager) {
     EXPECT_EQ(manager.GetText(), std::string("Snapshots for ") + kDeviceName);
+    EXPECT_EQ(ui::GetWindowIcon(manager, ui::WindowIconSize::kSmall).size(), (ui::Size{16, 16})) << "icon 33965";
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return manager.GetPropertiesPanel()->HasFocus(); }))
+        << "the window's focus goes on to the properties panel";
     EXPECT_EQ(Rows(manager),
               (std::vector<std::string>{kDeviceName, " s1", "  s2", "   s4", "  s3", "   s5", " s7"}));
     EXPECT_EQ(manager.GetHighestSnapshotId(), 7u) << "of the rows shown";

@@ -195,6 +195,10 @@ TEST_F(SnapshotManagerSchedulePage, NoTasksLeaveTheDefaultsAndFinishHandsOnTheRe
   EXPECT_FALSE(Value("Start").empty());
   EXPECT_EQ(Value("Task"), "") << "no task to edit";
   EXPECT_EQ(Value("PartnerType"), "") << "an input, never written";
+  for (const char* task : {"add", "change", "remove"}) {
+    EXPECT_EQ(service_.peer->CountLines(std::string("control ") + kDeviceId + " -TaskScheduler:\"" + task + "\""), 0u)
+        << "the page writes no schedule: " << task;
+  }
 }
 
 TEST_F(SnapshotManagerSchedulePage, WrongFieldsKeepThePageWithTheOutParametersEmptied) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/lv_tab_ctrl_ex.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/pages/permissions/permissions_list_ctrl.h"
 #include "console/pages/storage/devices_view_page.h"
@@ -10,7 +11,6 @@
 #include "console/services/localization/localizable.h"
 #include "console/shell/panes/console_controls_view_controller.h"
 #include "console/shell/panes/console_snap_in_view.h"
-#include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/window/window.h"
 
 // The page of one target below a server's targets list (page 4003): a header line with the
@@ -98,7 +98,7 @@ class TargetViewPage : public ui::Window,
   SharedPtr<Permission> SelectedTargetPermission() const;
 
   MarkupStatic header_;
-  ui::TabControl tabs_;
+  CLVTabCtrlEx tabs_;
   DevicesViewPage devicesPage_;
   InitiatorsListCtrl initiators_;
   PermissionsListCtrl permissions_;

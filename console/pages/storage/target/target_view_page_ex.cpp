@@ -245,13 +245,9 @@ void TargetViewPageEx::BuildDevicesPanel(const Target& target) {
     return;
   }
   devicesList_.records().RemoveAll();
-  uint32_t number = kDeviceIconBase;
   for (const SharedPtr<Device>& device : *target.GetDevices()) {
     if (device.Get() == nullptr) continue;
-    const ui::Image icon = device->GetSmallIcon();
-    const uint32_t shown = icon.IsNull() ? 0 : number++;
-    if (shown != 0) listImages_.SetIcon(shown, icon);
-    auto record = std::make_unique<DevicesListRecord>(device, shown);
+    auto record = std::make_unique<DevicesListRecord>(device, GetIconIndex(device->GetSmallIcon()));
     record->BuildMarkup();
     devicesList_.AddRecord(std::move(record));
   }
@@ -377,4 +373,15 @@ SharedPtr<Permission> TargetViewPageEx::PermissionOfRow(int row) const {
   const ui::ReportRow* shown = permissionsList_.GetRow(row);
   const auto* record = shown != nullptr ? dynamic_cast<const PermissionsListRecord*>(shown->record) : nullptr;
   return record != nullptr ? record->GetPermission() : SharedPtr<Permission>();
+}
+
+uint32_t TargetViewPageEx::GetIconIndex(const ui::Image& icon) {
+  if (icon.IsNull()) return 0;
+  for (const auto& [known, number] : iconNumbers_) {
+    if (known.SameAs(icon)) return number;
+  }
+  const uint32_t number = kDeviceIconBase + static_cast<uint32_t>(iconNumbers_.size());
+  listImages_.SetIcon(number, icon);
+  iconNumbers_.emplace_back(icon, number);
+  return number;
 }

@@ -106,6 +106,8 @@ class TargetViewPageEx : public TitledPage<ui::ScrollView, 33925> {
   TargetListItems& devices_list() { return devicesList_; }
   TargetListItems& initiators_list() { return initiatorsList_; }
   TargetListItems& permissions_list() { return permissionsList_; }
+  // The number of `icon` in the lists' images, the picture added on its first use; 0 for none.
+  uint32_t GetIconIndex(const ui::Image& icon);
 
  private:
   bool CreateList(TargetListItems& list, int id, const char* kind, bool multiple);
@@ -147,6 +149,9 @@ class TargetViewPageEx : public TitledPage<ui::ScrollView, 33925> {
   TargetListItems devicesList_;
   TargetListItems initiatorsList_;
   ui::ImageManager listImages_;
+  // The number each picture shown in the lists has in listImages_, one for every rebuild: the
+  // devices of one kind share their kind's picture.
+  std::vector<std::pair<ui::Image, uint32_t>> iconNumbers_;
   TargetListItems permissionsList_;
   bool devicesCollapsed_ = false;
   bool initiatorsCollapsed_ = false;

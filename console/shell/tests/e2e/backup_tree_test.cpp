@@ -105,6 +105,43 @@ ui::testing::TaskDialogAnswer Pressing(int button, std::string* text = nullptr) 
   return answer;
 }
 
+// A backup server's row and its first child (its storage pools) are found by the backup
+// server, the second server's rows too; selecting the first child shows it (the rows above
+// collapsed first); an unknown backup server finds and selects nothing.
+TEST_F(BackupTreeWindow, ABackupServersItemAndFirstChildAreFoundAndSelectedByItsIdentity) {
+  const HostID two = second_.Host();
+  const SharedPtr<SnapinItem> server = Tree().GetBackupServerItem(two);
+  ASSERT_NE(server.Get(), nullptr);
+  EXPECT_EQ(server->GetKind(), SnapinItem::kBackupServer);
+  EXPECT_TRUE(server->GetHostID().IsEqual(two));
+  EXPECT_EQ(Tree().GetBackupServerItem(HostID("127.0.0.1", "1")).Get(), nullptr);
+
+  Tree().tree_control().ExpandAll(false);
+  Tree().SelectBackupServerFirstChild(two);
+  SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
+  ASSERT_NE(selected.Get(), nullptr);
+  EXPECT_EQ(selected->GetKind(), SnapinItem::kStoragePools);
+  EXPECT_TRUE(selected->GetHostID().IsEqual(two)) << "the second server's pools, not the first's";
+
+  Tree().SelectRoot();
+  Tree().SelectBackupServerFirstChildEx(first_.Host());
+  selected = Tree().GetSelectedItem();
+  ASSERT_NE(selected.Get(), nullptr);
+  EXPECT_EQ(selected->GetKind(), SnapinItem::kStoragePools);
+  EXPECT_TRUE(selected->GetHostID().IsEqual(first_.Host()));
+  Tree().SelectBackupServerFirstChild(HostID("127.0.0.1", "1"));
+  EXPECT_TRUE(Tree().GetSelectedItem()->GetHostID().IsEqual(first_.Host())) << "the selection stays";
+}
+
+// The Host menu offers "Add Backup Host" (33800) in a window opened while the backup console is
+// present; the main window's test without it never shows the entry.
+TEST_F(BackupTreeWindow, TheHostMenuOffersAddBackupHostWithTheBackupConsole) {
+  CloseWindow();
+  ASSERT_TRUE(OpenWindow());
+  ASSERT_NE(frame_->menu().GetSubMenu(1), nullptr);
+  EXPECT_NE(frame_->menu().GetSubMenu(1)->GetCaptionById(33800), "");
+}
+
 TEST_F(BackupTreeWindow, EachItemsCommandReachesItsActionAndTheServer) {
   ui::testing::ModalScript script;
   // A machine's backup while its backup job runs is refused, and no wizard opens.

@@ -57,6 +57,13 @@ TEST_F(WizardServerListsUnassignedTest, FreeDevicesOfTheNamedKindsWithTheirSizes
                                         "big|4 GB|4294967296|C:\\big.img"}))
         << "free devices only; RAM disks by their MB";
     EXPECT_EQ(devices.GetFilters().size(), 3u);
+    // The byte count and the file travel in two hidden columns the user cannot drag open.
+    const ui::ListView& list = *devices.GetListWindow();
+    for (int column : {2, 3}) {
+      EXPECT_EQ(list.GetColumnWidth(column), 0) << column;
+      EXPECT_TRUE(list.IsColumnFixedWidth(column)) << column;
+    }
+    EXPECT_FALSE(list.IsColumnFixedWidth(0));
     EXPECT_EQ(sheet->ControlOf<WizardControlLumivaneDevicesList>(0, "unfiltered").GetListWindow()->GetItemCount(), 0)
         << "no filtersItem, no device";
   });

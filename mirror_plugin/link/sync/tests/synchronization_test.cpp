@@ -26,6 +26,8 @@
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/md5_text.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "mirror_plugin/tracker/changed_block_tracker.h"
+#include "mirror_plugin/tracker/tests/tracker_fixture.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
 #include "platform/os/thread.h"
@@ -277,6 +279,107 @@ TEST_F(SynchronizationTest, AFastSnapshotRequestWithoutSnapshotsFallsBackToAWhol
             0u);
   EXPECT_EQ(Ended(), 0u);
   EXPECT_EQ(device_->notifications().front().argument, 2u);
+}
+
+// A start finds the partner's bitmap gone (a failed mark took it) and builds it again for every
+// run but a fast one (which needs it whole) and one towards an asynchronous replica (which its
+// tracker serves): the snapshot runs among them, since client writes that reach the partner
+// only through their marks while a snapshot run holds their forwarding back would have nowhere
+// to be kept.
+TEST_F(SynchronizationTest, AStartWithoutABitmapBuildsItForEveryRunButTowardsAReplica) {
+  const struct {
+    const char* what;
+    uint32_t type;
+    uint32_t snapshot;
+    uint32_t partner_type;
+    bool rebuilt;
+  } cases[] = {
+      {"full", 1, 0, SYNCH_MIRROR, true},
+      {"full hash", 7, 0, SYNCH_MIRROR, true},
+      {"fast snapshot", 5, 3, SYNCH_MIRROR, true},
+      {"full snapshot", 6, 3, SYNCH_MIRROR, true},
+      {"full towards an asynchronous replica", 1, 0, ASYNCH_REPLICA, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(Prepare(2048, {}, true, c.partner_type));
+    if (c.partner_type == ASYNCH_REPLICA) {
+      partner_.lun().AnswerControl(COMMAND_HA_GET_SNAPSHOTS_LIST, AnswerWords({0, 0}, 8));
+    }
+    node_->SyncBitMap().Deinitialize();
+    partner_.lun().HoldWrites();  // the run stays at its first copies while the bitmap is read
+    const uint64_t first = 0, last = sectors_ - 1;
+    ASSERT_EQ(node_->Synchronize(c.type, c.snapshot, &device_->storage(), &device_->m_BlocksBarrier, &first,
+                                 &last, kRequestSectors, kSector, 0),
+              0u);
+    EXPECT_EQ(node_->IsSyncStorageBitMapInitialized(), c.rebuilt);
+    partner_.lun().ReleaseHeld();
+    node_->CancelSynchronization(true);
+  }
+}
+
+// An asynchronous replica over a storage without snapshots presents its newest journals over
+// its storage, and a run from it copies what it presents: the sectors a journal holds travel as
+// the journal has them, the rest as the storage has it. Over a storage that keeps snapshots, or
+// on a synchronous node, the storage alone is read.
+TEST_F(SynchronizationTest, AReplicaOverAStorageWithoutSnapshotsSendsWhatItsTrackerPresents) {
+  const struct {
+    const char* what;
+    ssc::Pairs keys;
+    uint32_t own_type;
+    bool through_tracker;
+  } cases[] = {
+      {"a replica without storage snapshots", kWithoutSnapshots, ASYNCH_REPLICA, true},
+      {"a replica over a storage that keeps snapshots", {}, ASYNCH_REPLICA, false},
+      {"a synchronous node", kWithoutSnapshots, SYNCH_MIRROR, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(Prepare(2048, c.keys));
+    // The replica's header, with the journals' folder and region maps.
+    UseTestHeaderKey();
+    std::filesystem::create_directories(root_ / "volumes" / "C" / "journals");
+    HeaderDocument header;
+    const std::vector<ssc::NameValuePair> pairs = {
+        {"name", "disk"}, {"plugin", "ImagePlugin"}, {"file", "C:\\images\\disk.img"}, {"size", "1"}};
+    ASSERT_EQ(header.CreateFromParameters("C:\\disk.lvdsk", pairs.data(), static_cast<uint32_t>(pairs.size())), 0);
+    HeaderNodeRef replication = header.GetStorageByLun(0, true).AddReplicationService();
+    HeaderNodeRef journals = header.AddSystemStorage(4, "C:\\journals", 0, 0, 0, true);
+    ASSERT_EQ(replication.AddStorageRef(journals).GetOrAddChild("snapshots").SetFlag(true), 0);
+    ASSERT_EQ(replication.GetOrAddChild("mapping").SetFlag(true), 0);
+    ASSERT_EQ(header.Save(), 0);
+    ImageFileStorage storage(source_.string(), sectors_);
+    ReportedEvents events;
+    TrackerSetup setup;
+    setup.event_callback = &ReportedEvents::Callback;
+    setup.event_context = &events;
+    setup.device_name = "disk";
+    setup.tracker_id[0] = 0x5A;
+    setup.header = &header;
+    setup.storage = &storage;
+    CChangedBlockTracker tracker;
+    ASSERT_EQ(tracker.Initialize(setup), 0u);
+    // Sectors 16 to 23 as the replica's newest journal holds them.
+    const std::vector<uint8_t> journal(8 * kSector, 0xA5);
+    ASSERT_EQ(tracker.RecordWrite(16, 8, journal.data(), static_cast<uint32_t>(journal.size()), 0), 0u);
+    ASSERT_EQ(tracker.FlushCurrentPage(false), 0u);
+
+    const uint32_t number = device_->node_number();
+    device_->set_node(number, c.own_type);
+    device_->change_tracker = &tracker;
+    const uint32_t result = Run(1);
+    device_->change_tracker = nullptr;
+    device_->set_node(number, SYNCH_MIRROR);
+    ASSERT_EQ(result, 0u);
+    std::vector<uint8_t> expected = ReadFile(source_);
+    if (c.through_tracker) std::fill(expected.begin() + 16 * kSector, expected.begin() + 24 * kSector, 0xA5);
+    EXPECT_TRUE(ReadFile(image_) == expected) << "the partner's sectors 16 to 23 differ from what the replica presents";
+    EXPECT_EQ(tracker.Deinitialize(), 0u);
+  }
 }
 
 TEST_F(SynchronizationTest, AContinuedRunKeepsTheResumePointAndRequestSize) {

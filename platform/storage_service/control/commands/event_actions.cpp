@@ -218,10 +218,15 @@ std::optional<std::string> TakePasswordOf(const std::vector<std::vector<std::str
     return rule.size() >= kActionSettings && rule[kActionCookie] == cookie;
   });
   if (kept == rules.end()) return "no event action '" + cookie + "' to take the password from";
+  // The mail server is its name and port (the default one when the rule names none).
+  const auto port = [](const std::vector<std::string>& rule) {
+    const std::string named = ActionSetting(rule, "smtpPort");
+    return named.empty() ? std::string("25") : named;
+  };
   const auto sameMailLogin = [&](const std::vector<std::string>& rule) {
     return KindOf(rule[kActionType]) == ActionKind::kMail &&
            ssc::EqualsNoCase(ActionSetting(rule, "smtpHost"), ActionSetting(row, "smtpHost")) &&
-           ActionSetting(rule, kMailLoginSetting) == ActionSetting(row, kMailLoginSetting);
+           port(rule) == port(row) && ActionSetting(rule, kMailLoginSetting) == ActionSetting(row, kMailLoginSetting);
   };
   if (!sameMailLogin(*kept) || !sameMailLogin(row)) {
     return "the password of event action '" + cookie + "' goes only to its own mail server and login";

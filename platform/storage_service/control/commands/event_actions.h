@@ -38,8 +38,8 @@ inline constexpr char kPasswordFromOption[] = "passwordFrom";
 
 // Gives the e-mail rule `row`, readied by PrepareEventAction, the sealed password of the kept
 // rule `cookie` among `rules`, or says why not: the row names a password of its own, there is no
-// such rule, or the two differ in kind, mail server or login name (the password goes only where
-// it went before). A kept rule without a password gives none.
+// such rule, or the two differ in kind, mail server (name and port) or login name (the password
+// goes only where it went before). A kept rule without a password gives none.
 std::optional<std::string> TakePasswordOf(const std::vector<std::vector<std::string>>& rules,
                                           const std::string& cookie, std::vector<std::string>& row);
 

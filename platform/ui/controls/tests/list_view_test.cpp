@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QTreeWidget>
 
@@ -101,6 +104,38 @@ TEST_F(ListViewTest, AHeaderClickIsReportedAsTheHeadersNoticeAndTheColumnClick) 
   list.InsertColumn(1, "Type", 60);
   EXPECT_EQ(list.GetColumnText(2), "Size");
   EXPECT_EQ(list.GetItemText(0, 2), "1 GB");
+}
+
+// A drag on a column's right border in the header, as the user widens a column: a fixed column
+// keeps its width (a hidden one of 0 pixels stays hidden), another takes the drag.
+TEST_F(ListViewTest, AFixedColumnKeepsItsWidthUnderTheUsersDrag) {
+  list.InsertColumn(2, "", 0);
+  ASSERT_TRUE(list.SetColumnFixedWidth(2, true));
+  EXPECT_FALSE(list.SetColumnFixedWidth(7, true));
+  EXPECT_TRUE(list.IsColumnFixedWidth(2));
+  EXPECT_FALSE(list.IsColumnFixedWidth(1));
+  list.Show(true);
+  auto* tree = qobject_cast<QTreeWidget*>(native::WidgetOf(list));
+  ASSERT_NE(tree, nullptr);
+  QHeaderView* header = tree->header();
+  const auto drag = [&](int column, int by) {
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() / 2);
+    const QPoint to(edge + by, header->height() / 2);
+    QWidget* port = header->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, port->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &press);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, port->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &release);
+  };
+  // The hidden column's edge is the visible one's: the drag there widens "Size", never it.
+  drag(2, 40);
+  EXPECT_EQ(list.GetColumnWidth(2), 0) << "the hidden column stays hidden";
+  EXPECT_EQ(list.GetColumnWidth(1), 120) << "a column of the user's takes the drag";
+  EXPECT_TRUE(list.SetColumnWidth(2, 30)) << "the program still sets it";
+  EXPECT_EQ(list.GetColumnWidth(2), 30);
 }
 
 // The leftmost and rightmost columns of dark pixels (text) inside `cell` of the screenshot.

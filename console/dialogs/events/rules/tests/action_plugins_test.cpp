@@ -241,6 +241,16 @@ TEST(EventRulesPlugins, AListedMailRuleSendsItsLoginAndOtherSettingsAgainAndNeve
     EXPECT_EQ(command.GetXml(), "<cmd name=\"addEventAction\">" + c.params + "</cmd>");
     EXPECT_EQ(static_cast<ServerEventRuleActionEMAILPlugin&>(*copy).KeepsListedPassword(), c.keepsListedPassword);
   }
+  // Another client's spelling of the login's names is the rule's login all the same.
+  ServerEventRuleActionEMAILPlugin spelled;
+  LoadSettings(spelled, "<SMTPHOST>h</SMTPHOST><recepient>r</recepient><SmtpLogin>mailer</SmtpLogin>"
+                        "<SMTPPASSWORD>****</SMTPPASSWORD>");
+  EXPECT_EQ(spelled.GetSmtpServer(), "h");
+  EXPECT_EQ(spelled.GetLogin(), "mailer");
+  EXPECT_TRUE(spelled.KeepsListedPassword());
+  LVCommandBuilder again("addEventAction");
+  spelled.AddCommandParams(again);
+  EXPECT_EQ(again.GetXml().find("SMTPPASSWORD"), std::string::npos) << "no second password under the old spelling";
   // A rule without a login starts with the box cleared; a new one never keeps a password.
   ServerEventRuleActionEMAILPlugin plain;
   LoadSettings(plain, "<smtpHost>h</smtpHost><recepient>r</recepient>");

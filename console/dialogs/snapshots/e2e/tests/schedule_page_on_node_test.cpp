@@ -1,8 +1,8 @@
 // The automatic snapshot schedule page over a whole storage node in this process, on a
 // ManualClock: the page opens with the schedule the node's task scheduler keeps for the demo
-// device, Next writes the changed schedule back through "cmdTaskScheduler", the node takes the
-// snapshots when the clock reaches their times and keeps as many as the page said, the schedule
-// survives a restart of the node, and a cleared check box removes it.
+// device, also after a restart of the node, and Next hands the changed schedule on in its
+// results and writes nothing: the command that follows the page writes it ("cmdTaskScheduler",
+// whose schedules the node carries out in control_client/facade/tests/node_task_schedule_test.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,7 +25,6 @@
 #include "foundation/xml/document.h"
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
-#include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/testing/modal_script.h"
@@ -100,27 +99,6 @@ class SchedulePageOnNodeTest : public ::testing::Test {
     EXPECT_EQ(LumivaneFacade::ListScheduledTasks(node_.host(), &response, kDevice), 0);
     return response.GetXmlText();
   }
-  std::vector<std::string> Snapshots() {
-    std::string reply;
-    storage_service::e2e::SendLine(node_.host(), std::string("control ") + kDevice + " -GetSnapshotsList:\"\"",
-                                   "", &reply);
-    std::vector<std::string> names;
-    for (size_t at = reply.find("\nname="); at != std::string::npos; at = reply.find("\nname=", at + 1)) {
-      names.push_back(reply.substr(at + 6, reply.find_first_of("\r\n", at + 6) - at - 6));
-    }
-    return names;
-  }
-  // Moves the clock on and asks for the snapshots until they are `wanted` (20,000 times at most).
-  std::vector<std::string> AdvanceUntil(int64_t seconds, const std::vector<std::string>& wanted) {
-    clock_.Advance(static_cast<uint64_t>(seconds) * 1000);
-    std::vector<std::string> held = Snapshots();
-    for (int asked = 0; held != wanted && asked < 20000; ++asked) {
-      os::Sleep(0);
-      held = Snapshots();
-    }
-    return held;
-  }
-  static std::string Name(int64_t time) { return "ScheduledTask " + std::to_string(time); }
 
   os::ManualClock clock_;
   os::ScopedClockOverride use_{clock_};
@@ -128,7 +106,7 @@ class SchedulePageOnNodeTest : public ::testing::Test {
   console_testing::ConnectedNode node_;
 };
 
-TEST_F(SchedulePageOnNodeTest, TheScheduleMadeOnThePageIsTheNodesAndItsSnapshotsAreTaken) {
+TEST_F(SchedulePageOnNodeTest, ThePageShowsTheNodesScheduleAndHandsOnAChangeWithoutWritingIt) {
   // A schedule of the node's own: every two hours from an hour from now, three kept.
   const int64_t start = Now() + 3600;
   CLVResponse response;
@@ -141,7 +119,9 @@ TEST_F(SchedulePageOnNodeTest, TheScheduleMadeOnThePageIsTheNodesAndItsSnapshots
   ASSERT_EQ(LumivaneFacade::ScheduleTask(node_.host(), &response, kDevice, "add",
                                          {{"type", "snap_remove"}, {"preserve", "3"}}),
             0);
+  const std::string held = Tasks();
 
+  std::string period, enabled, task;
   WithPage([&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
     EXPECT_EQ(page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->GetCheck(), 1);
     EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "2");
@@ -153,50 +133,44 @@ TEST_F(SchedulePageOnNodeTest, TheScheduleMadeOnThePageIsTheNodesAndItsSnapshots
     page.SetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount, "1");
     page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->SetText("2");
     sheet.PressButton(ui::psbtn::kNext);
-    EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the node took the schedule";
+    EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the page took the fields";
+    WizardExecutionContext& context = *sheet.GetExecutionContext();
+    period = context.GetParameterValue("Period");
+    enabled = context.GetParameterValue("Enabled");
+    task = context.GetParameterValue("Task");
     sheet.PressButton(ui::psbtn::kCancel);
   });
-  const std::string saved = Tasks();
-  EXPECT_NE(saved.find("id=\"" + create_id + "\" type=\"snap_create\" time=\"" + std::to_string(start) +
-                       "\" period=\"3600\""),
-            std::string::npos)
-      << saved;
-  EXPECT_NE(saved.find("<preserve>2</preserve>"), std::string::npos) << saved;
+  EXPECT_EQ(period, "3600");
+  EXPECT_EQ(enabled, "Yes");
+  EXPECT_EQ(task, create_id) << "the task the following command changes";
+  EXPECT_EQ(Tasks(), held) << "the page wrote nothing";
 
-  // The node takes them on its clock: one an hour, the newest two kept.
-  const std::vector<std::string> first = {Name(start)};
-  EXPECT_EQ(AdvanceUntil(3600, first), first);
-  const std::vector<std::string> two = {Name(start), Name(start + 3600)};
-  EXPECT_EQ(AdvanceUntil(3600, two), two);
-  const std::vector<std::string> newest = {Name(start + 3600), Name(start + 7200)};
-  EXPECT_EQ(AdvanceUntil(3600, newest), newest);
-
-  // After a restart of the node the page shows the schedule it saved.
+  // After a restart of the node the page shows the schedule the node kept; a cleared box is
+  // handed on as "No", the node's tasks stay.
   node_.Stop();
   ASSERT_TRUE(node_.Start());
   WithPage([&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
-    EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "1");
-    EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->GetText(), "2");
+    EXPECT_EQ(page.GetDlgItemText(WizardPageSnapshotsScheduler::kRepeatCount), "2");
+    EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kSyncCount)->GetText(), "3");
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("snapshots", "schedule_page_after_restart")));
-    // The check box cleared: no more automatic snapshots.
     page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->SetCheck(0);
     sheet.PressButton(ui::psbtn::kNext);
-    EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the node took the schedule";
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    enabled = sheet.GetExecutionContext()->GetParameterValue("Enabled");
     sheet.PressButton(ui::psbtn::kCancel);
   });
-  EXPECT_EQ(Tasks().find("<task "), std::string::npos) << Tasks();
+  EXPECT_EQ(enabled, "No");
+  EXPECT_EQ(Tasks(), held);
 }
 
-// With the node gone the page opens with its defaults, and Next says that the schedule could
-// not be written and keeps the page; the node back, the page writes it.
-TEST_F(SchedulePageOnNodeTest, ANodeThatIsGoneIsToldAndThePageStays) {
+// With the node gone the page opens with its defaults and Next hands them on: the page asks the
+// node nothing more, so nothing is refused and nothing is shown.
+TEST_F(SchedulePageOnNodeTest, ANodeThatIsGoneLeavesTheDefaultsAndThePageMovesOn) {
   node_.Stop();
   ASSERT_TRUE(GetConnectionsStorage().AddConnection(node_.host(), {}, "root", {}, false));
   ui::testing::ModalScript script;
-  ui::testing::TaskDialogAnswer ok;
-  ok.button = 1;
-  script.AnswerTaskDialog(ok);
   bool shown = false;
+  std::string period;
   WithPage(
       [&](ScheduleWizard& sheet, WizardPageSnapshotsScheduler& page) {
         shown = true;
@@ -204,13 +178,14 @@ TEST_F(SchedulePageOnNodeTest, ANodeThatIsGoneIsToldAndThePageStays) {
         EXPECT_EQ(page.GetControl<ui::ComboBox>(WizardPageSnapshotsScheduler::kRepeatUnit)->GetCurSel(), 1);
         page.GetControl<ui::CheckBox>(WizardPageSnapshotsScheduler::kEnabledCheck)->SetCheck(1);
         sheet.PressButton(ui::psbtn::kNext);
-        EXPECT_EQ(sheet.GetActiveIndex(), 0) << "nothing was written";
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        period = sheet.GetExecutionContext()->GetParameterValue("Period");
         sheet.PressButton(ui::psbtn::kCancel);
       },
       &script);
   EXPECT_TRUE(shown);
-  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
-  EXPECT_FALSE(script.task_dialogs_shown()[0].content.empty());
+  EXPECT_EQ(period, "3600") << "once an hour, the default";
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
   GetConnectionsStorage().RemoveConnection(node_.host());
 }
 

@@ -4,6 +4,8 @@
 // sorted row, and a ban that sends the deny rule before the disconnect and reloads the tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "console/model/device.h"
 #include "console/model/initiator.h"
 #include "console/model/target.h"
+#include "console/pages/controls/lv_tab_ctrl_ex.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/target/target_view_page.h"
 #include "console/services/notifications/notification_manager.h"
@@ -23,7 +26,10 @@
 #include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/control_reply.h"
+#include "platform/ui/app/skin.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
@@ -220,6 +226,43 @@ TEST_F(EmbeddedTargetPage, ABanSendsTheDenyRuleBeforeTheDisconnectAndReloadsTheT
   EXPECT_GT(LineHolding("targetstatistic", disconnect), disconnect) << "the sessions read again";
   EXPECT_EQ(page_.tabs().GetItemText(TargetViewPage::kInitiatorsTab), "iSCSI Sessions") << "the tabs reloaded";
   EXPECT_EQ(page_.initiators().GetRowCount(), 0);
+}
+
+// The page's tabs wear the storage pages' look: tabs 6 pixels lower than those of the tab
+// control's own padding (2 above the caption, none below, against 4 and 4), and the strip behind them in the window
+// colour, a loaded skin's when it gives one.
+TEST_F(EmbeddedTargetPage, TheTabsWearTheStoragePagesLookInTheWindowColourOfTheSkin) {
+  page_.SetItem(item_, {}, false);
+  ui::ProcessPendingMessages();
+  // A tab control of the layer's own padding, given before its window exists as the page's is.
+  ui::TabControl plain;
+  plain.SetMetrics(ui::TabMetrics());
+  ASSERT_TRUE(plain.Create(&host_window_, 4711, "", ui::Rect::FromSize(0, 600, 400, 90)));
+  plain.InsertItem(0, page_.tabs().GetItemText(0));
+  ui::ProcessPendingMessages();
+  ui::TabControl& tabs = page_.tabs();
+  ASSERT_GE(tabs.GetItemCount(), 2);
+  EXPECT_EQ(tabs.GetItemRect(0).Height(), plain.GetItemRect(0).Height() - 6);
+  const auto stripPixel = [](ui::TabControl& control) {
+    int right = 0;
+    for (int i = 0; i < control.GetItemCount(); ++i) right = std::max(right, control.GetItemRect(i).right);
+    return ui::testing::PixelAt(control, {right + 20, control.GetItemRect(0).top + 3});
+  };
+  EXPECT_EQ(stripPixel(tabs), ui::WindowColor());
+  EXPECT_TRUE(ui::testing::SaveScreenshot(page_, controls_testing::ScreenshotPath("storage_tabs", "pages")));
+
+  os::testing::TempFolder folder;
+  const std::string skin = folder.path() + "/Sand.cjstyles";
+  std::ofstream(skin, std::ios::binary) << "<visualStyle><colors><color name='Base' value='#f0e0c0'/></colors></visualStyle>";
+  ASSERT_TRUE(ui::LoadSkin(skin));
+  CLVTabCtrlEx skinned;
+  const bool created = skinned.Create(&host_window_, 4712, "", ui::Rect::FromSize(400, 600, 400, 90));
+  skinned.InsertItem(0, "Devices");
+  ui::ProcessPendingMessages();
+  const ui::Color sand = stripPixel(skinned);
+  ui::UnloadSkin();
+  ASSERT_TRUE(created);
+  EXPECT_EQ(sand, (ui::Color{0xf0, 0xe0, 0xc0})) << "the skin's window colour";
 }
 
 }  // namespace

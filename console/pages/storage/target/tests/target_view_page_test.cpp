@@ -29,6 +29,7 @@
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_picture.h"
 
 namespace {
 
@@ -202,6 +203,41 @@ TEST_F(TargetPage, ACollapsedPanelMovesTheNextOneUnderItsTitle) {
   EXPECT_FALSE(page_.devices_list().IsVisible());
   EXPECT_EQ(page_.devices_panel().GetMarkupText().find("Device Name"), std::string::npos) << "no captions";
   EXPECT_NE(page_.devices_panel().GetMarkupText().find("Source='res://#33937'"), std::string::npos);
+}
+
+// The devices' pictures in the page's list images: one number for each picture, kept over
+// rebuilds, so devices of one kind share their kind's and a device with a picture of its own
+// gets its own; a device without a picture shows none.
+TEST_F(TargetPage, DevicesOfOneKindShareOnePictureNumberOverRebuilds) {
+  for (const char* kind : {"pictured", "pictured2"}) {
+    DeviceTypeIcons icons;
+    icons.small = ui::testing::TestPicture(16, 16);  // a picture of its own for each kind
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo(kind, 0, kind, "1", icons, kind, false)), 11111);
+  }
+  target_->AddDevice(MakeDevice("one", "pictured"));
+  target_->AddDevice(MakeDevice("two", "pictured"));
+  target_->AddDevice(MakeDevice("other", "pictured2"));
+  target_->AddDevice(MakeDevice("bare"));
+  const auto numbers = [&] {
+    std::vector<uint32_t> shown;
+    for (int row = 0; row < page_.devices_list().GetRowCount(); ++row) {
+      shown.push_back(page_.devices_list().GetRow(row)->record->GetItem(0)->icon);
+    }
+    return shown;
+  };
+  page_.SetItem(item_, {}, false);
+  const std::vector<uint32_t> first = numbers();
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_NE(first[0], 0u);
+  EXPECT_EQ(first[1], first[0]) << "one kind, one picture";
+  EXPECT_NE(first[2], first[0]) << "another kind's picture";
+  EXPECT_NE(first[2], 0u);
+  EXPECT_EQ(first[3], 0u) << "a kind without a picture";
+  page_.SetItem(item_, {}, true);
+  page_.SetItem(item_, {}, true);
+  EXPECT_EQ(numbers(), first) << "a rebuild adds no picture";
+  EXPECT_EQ(page_.GetIconIndex(ui::Image()), 0u);
 }
 
 TEST_F(TargetPage, TheArrowKeysMoveTheLinksAndARebuildKeepsTheFocusedRow) {

@@ -220,6 +220,8 @@ TEST_F(EventActionCommandsTest, AChangedRuleTakesTheOldRulesPasswordOnlyForItsOw
   } cases[] = {
       {"-smtpHost:\"MAIL.test\" -smtpLogin:\"mailer\" -subj:\"changed\"", cookie, nullptr},
       {"-smtpHost:\"other.test\" -smtpLogin:\"mailer\"", cookie, "goes only to its own mail server and login"},
+      {"-smtpHost:\"mail.test\" -smtpPort:\"2525\" -smtpLogin:\"mailer\"", cookie, "goes only to its own mail server"},
+      {"-smtpHost:\"mail.test\" -smtpPort:\"25\" -smtpLogin:\"mailer\"", cookie, nullptr},
       {"-smtpHost:\"mail.test\" -smtpLogin:\"Mailer\"", cookie, "goes only to its own mail server and login"},
       {"-smtpHost:\"mail.test\" -smtpLogin:\"mailer\" -smtpPassword:\"new-one\"", cookie, "names a password"},
       {"-smtpHost:\"mail.test\" -smtpLogin:\"mailer\"", "9999", "no event action '9999'"},
