@@ -6,7 +6,6 @@
 // then holds the node and the network, and the tree shows it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/clusters_general_page.h"
 #include "console/shell/panes/tests/pane_test_support.h"
+#include "console/pages/storage/tests/e2e/mirror_cluster_window.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
 #include "console/wizards/cluster/cluster_templates.h"
@@ -46,7 +46,7 @@ namespace {
 using test_support::StorageNodes;
 using Record = CInterfacesListReportRecord;
 
-HostID NodeOf(size_t n) { return HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort)); }
+HostID NodeOf(size_t n) { return MirrorHost(n); }
 
 class FreshConsoleCluster : public MainWindowOverNode {
  protected:
@@ -58,13 +58,8 @@ class FreshConsoleCluster : public MainWindowOverNode {
     std::string error;
     if (!nodes_.StartAll(&error)) return ::testing::AssertionFailure() << error;
     for (size_t n = 1; n <= nodes_.count(); ++n) {
-      std::ifstream file(nodes_.node(n).data_folder + "/control_password");
-      std::string password;
-      std::getline(file, password);
-      CLVResponse login, option;
-      if (LumivaneFacade::Login(NodeOf(n), &login, "root", password) != 0 || !login.IsOK()) {
-        return ::testing::AssertionFailure() << "no login to node " << n << ": " << login.GetDescription();
-      }
+      if (::testing::AssertionResult loggedIn = LogInAsRoot(nodes_, n); !loggedIn) return loggedIn;
+      CLVResponse option;
       if (LumivaneFacade::SetSrvOptionsParam(NodeOf(n), &option, "DefaultStoragePoolPath", "C:\\images", 0) != 0) {
         return ::testing::AssertionFailure() << "node " << n << ": " << option.GetDescription();
       }
@@ -78,10 +73,7 @@ class FreshConsoleCluster : public MainWindowOverNode {
     SetFrontController(&controller_);
     controller_.SetClusterWizards(&wizards_);
     // Node 2 as an administrator's Add Server saves it; it joins the cluster.
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(NodeOf(2), {}, "root", {}, true));
-    GetConnectionsStorage().SetConnectionState(NodeOf(2), 0, "", "");
-    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(GetConnectionsStorage().FindConnection(NodeOf(2)));
-    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(NodeOf(2)));
+    ASSERT_NE(ConnectSecondServer(controller_, 2, true).Get(), nullptr);
     ASSERT_TRUE(GetClustersStorage().GetClusters()->empty()) << "a console that knows no cluster";
     // The window as start-up makes it over both servers.
     CloseWindow();
