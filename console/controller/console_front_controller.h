@@ -618,6 +618,15 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // then given back; one held stays held.
   bool RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
                     bool removeStorageChain, bool* stop);
+  // What the removal of a mirrored device takes: every node's device (and, with the target,
+  // every node's target), or this server's node alone, which its partners drop first so that
+  // they go on serving without it.
+  enum class MirrorRemoval { kWholeMirror, kThisServer };
+  // The partners' part of that removal, done before this server's own: every partner is reached
+  // on a channel of its own through a one-time login this server hands out, and nothing is
+  // removed unless each is; false (with a box that names the partner) when one cannot be reached
+  // or refuses. True at once for a device that has no partners.
+  bool RemoveMirrorPartners(const HostID& server, const Device& device, MirrorRemoval scope, bool withTargets);
   // "Do you want to remove Device <name>?" for the tree's selected device item, then its removal.
   void RemoveSelectedDevice(bool forceTarget);
   // Each device the target held when called, with its storage chain; false only when the

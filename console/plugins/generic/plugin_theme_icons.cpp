@@ -35,6 +35,10 @@ constexpr PluginThemeIcon kPluginThemeIcons[] = {
     {"PIC_MENU_REMOVE", "edit-delete"},
     {"PIC_MENU_SYNCHRONIZE", "state-sync"},
     {"PIC_MENU_ADD_REPLICA", "list-add"},
+    {"PIC_MENU_REPLICATION_MANAGER", "view-list-tree"},
+    {"PIC_MENU_SNAPSHOT_MANAGER", "camera-photo"},
+    {"PIC_MENU_INTERFACE_MANAGER", "network-wired"},
+    {"PIC_MENU_CONNECT_TO_LOCAL_HOST", "network-connect"},
 };
 
 }  // namespace

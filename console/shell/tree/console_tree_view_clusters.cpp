@@ -45,17 +45,20 @@ LVConsoleTreeCtrlRecord* FindClusterServerRecord(LVConsoleTreeCtrlRecord* root, 
 }  // namespace
 
 TreeDataItem ConsoleTreeView::EnsureClustersRoot() {
-  LVConsoleTreeCtrlRecord* root = tree_->FindTopRecord(SnapinItem::kClustersRoot);
-  if (root == nullptr && !GetClustersStorage().GetClusters()->empty()) {
-    const SharedPtr<SnapinItem> clusters = GetSnapinsStorage().CreateClustersItem();
-    return InsertItem(nullptr, clusters->GetKind(), clusters);
-  }
-  return DataItemOf(root);
+  if (LVConsoleTreeCtrlRecord* root = tree_->FindTopRecord(SnapinItem::kClustersRoot)) return DataItemOf(root);
+  // The folder is there with no cluster too: its page is where the first cluster is made. It
+  // follows the servers' root, which the tree's first row stays.
+  EnsureConnectionsRoot();
+  const SharedPtr<SnapinItem> clusters = GetSnapinsStorage().CreateClustersItem();
+  return InsertItem(nullptr, clusters->GetKind(), clusters);
 }
 
 void ConsoleTreeView::UpdateClusters() {
   const TreeDataItem root = EnsureClustersRoot();
   if (!root->HasRecord()) return;
+  // An empty folder that shows no cluster has nothing to rebuild: the selection elsewhere in the
+  // tree is left alone.
+  if (GetClustersStorage().GetClusters()->empty() && root->record->children().empty()) return;
   SelectionContext context;
   GetSelectionContext(context);
   RebuildKeepingView(root, context, false);

@@ -1,7 +1,9 @@
 #include "console/wizards/cluster/storage_servers_page.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/wait_dialogs/wait_for_completion.h"
@@ -22,6 +24,20 @@
 #include "platform/ui/wizard/sheet_constants.h"
 
 namespace {
+
+// The most of a server's answer a refusal shows.
+constexpr std::size_t kShownAnswer = 64;
+
+// A free space in bytes as the server answers it: decimal digits alone, within 64 bits. A sign,
+// a "0x", any other text or a number past 64 bits is no size (read as it stands, -1 would be a
+// huge free space and 010 eight bytes).
+std::optional<uint64_t> ByteCountOf(const std::string& text) {
+  uint64_t bytes = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, bytes, 10);
+  if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() || stop != end) return std::nullopt;
+  return bytes;
+}
 
 
 std::string ServerText(const Connection& server) {
@@ -96,7 +112,10 @@ uint64_t WizardPageStorageServers::QueryFreeSpace(const Connection& server) {
     return 0;
   }
   if (wait.GetResult() == LumivaneFacade::kResponseOk && reply.IsOK()) {
-    return std::strtoull(reply.GetResultValue().c_str(), nullptr, 0);
+    if (const std::optional<uint64_t> bytes = ByteCountOf(reply.GetResultValue())) return *bytes;
+    Refuse("Failed to get free space on host " + server.GetHostID().GetIPAddressText() + ". The answer \"" +
+           reply.GetResultValue().substr(0, kShownAnswer) + "\" is no size in bytes.");
+    return 0;
   }
   Refuse("Failed to get free space on host " + server.GetHostID().GetIPAddressText() + ". " + reply.GetDescription());
   return 0;

@@ -61,12 +61,8 @@ bool GetPartnerOneTimeCredentials(ConsoleFrontController& controller, const Host
   return true;
 }
 
-namespace {
-
-// A channel of `server` logged in with `credentials`, held by `holder`; false with the reason in
-// the log.
-bool LogInOnChannel(const HostID& server, const PartnerCredentials& credentials,
-                    LumivaneFacade::SocketServiceHandleHolder& holder, unsigned& channel) {
+bool LogInPartnerChannel(const HostID& server, const PartnerCredentials& credentials,
+                         LumivaneFacade::SocketServiceHandleHolder& holder, unsigned& channel) {
   CLVResponse opened;
   if (LumivaneFacade::OpenChannel(server, &opened, &channel) != 0) {
     GetLogManager().LogError(static_cast<uint32_t>(opened.GetCode()), "Can't connect to partner host %s: %s",
@@ -84,15 +80,13 @@ bool LogInOnChannel(const HostID& server, const PartnerCredentials& credentials,
   return true;
 }
 
-}  // namespace
-
 bool WritePartnerRule(ConsoleFrontController& controller, const std::vector<HostID>& servers,
                       const std::string& partnerTarget, const PartnerCredentials& credentials,
                       const std::string& fallbackAlias, const std::vector<std::string>& sources) {
   for (const HostID& server : servers) {
     LumivaneFacade::SocketServiceHandleHolder holder;
     unsigned channel = 0;
-    if (!LogInOnChannel(server, credentials, holder, channel)) continue;
+    if (!LogInPartnerChannel(server, credentials, holder, channel)) continue;
     const std::vector<SharedPtr<Target>> targets = controller.GetTargets(server, channel, partnerTarget);
     const std::string alias = !targets.empty() ? targets.front()->GetAlias() : fallbackAlias;
     return ReplaceRulesNamed(controller, server, channel,

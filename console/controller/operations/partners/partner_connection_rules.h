@@ -7,6 +7,9 @@
 
 class ACLRule;
 class ConsoleFrontController;
+namespace LumivaneFacade {
+class SocketServiceHandleHolder;
+}
 
 // The access rules that let the nodes of a mirrored device log in to each other's targets: on
 // every node one rule "<its target alias> partner connection" that allows the other nodes'
@@ -40,6 +43,11 @@ struct PartnerCredentials {
 bool GetPartnerOneTimeCredentials(ConsoleFrontController& controller, const HostID& local,
                                   const std::string& deviceId, const std::string& partnerTarget,
                                   PartnerCredentials& credentials);
+
+// A channel of `server` logged in with `credentials`, held by `holder` (which logs it off when it
+// goes); false with the reason in the log.
+bool LogInPartnerChannel(const HostID& server, const PartnerCredentials& credentials,
+                         LumivaneFacade::SocketServiceHandleHolder& holder, unsigned& channel);
 
 // The partner's own rule, written on a channel of its own logged in with `credentials`: each
 // of `servers` is tried in order until one opens and takes the login (a partner's reported

@@ -19,10 +19,33 @@
 #include "console/tree/snapin_item.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "platform/os/clock.h"
 #include "platform/ui/window/messages.h"
+#include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 
 using removal_support::Text;
+
+namespace {
+
+// The answers of the question about a mirrored device's removal.
+constexpr int kRemoveWholeMirror = 30;
+constexpr int kRemoveThisNode = 31;
+// How long the node its partners dropped is given to take its device away: 40 looks, 250 ms
+// apart.
+constexpr int kLeaveLooks = 40;
+constexpr unsigned kLeavePauseMs = 250;
+
+// Whether `server` no longer lists `device`, looking again for a while.
+bool LeftByItself(ConsoleFrontController& controller, const HostID& server, const Device& device) {
+  for (int look = 0; look < kLeaveLooks; ++look) {
+    if (controller.GetDevices(server, 0, device.GetDeviceName()).empty()) return true;
+    os::Sleep(kLeavePauseMs);
+  }
+  return false;
+}
+
+}  // namespace
 
 bool ConsoleFrontController::DetachDevice(const HostID& server, const Device& device) {
   const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
@@ -60,6 +83,36 @@ bool ConsoleFrontController::RemoveDevice(HostID server, SharedPtr<Device> devic
           "", GetLocalizationManager().FormatText("IDS_MSG_ERR_DEVICE_CANNOT_BE_REMOVED", device->GetDeviceName()),
           reason, false, nullptr);
       return false;
+    }
+  }
+  // A mirrored device with partners: the whole mirror, or this server's node alone; either way
+  // the partners are dealt with first, so that none is left holding a half that serves nobody.
+  if (removal_support::IsMirrored(*device) && StrToInt(device->GetParameter("ha_partner_nodes_count"), 0) > 0) {
+    const LocalizationManager& texts = GetLocalizationManager();
+    const int answer = GetNotificationManager().AskWithButtons(
+        Text("IDS_CONSOLE_PAGE_DEVICES_MSG_HEADER_REMOVE_DEVICE"),
+        texts.FormatText("IDS_MSG_QUESTION_REMOVE_MIRROR", device->GetDeviceName()), "",
+        texts.GetText("IDS_MSG_REMOVE_MIRROR_BUTTON_WHOLE"), texts.GetText("IDS_MSG_REMOVE_MIRROR_BUTTON_THIS_SERVER"),
+        texts.GetText("IDS_MSG_REMOVE_MIRROR_BUTTON_CANCEL"), removal_support::MainWindow(*this));
+    if (answer != kRemoveWholeMirror && answer != kRemoveThisNode) return false;
+    if (!RemoveMirrorPartners(server, *device, answer == kRemoveWholeMirror ? MirrorRemoval::kWholeMirror
+                                                                           : MirrorRemoval::kThisServer,
+                              removeTarget)) {
+      return false;
+    }
+    // A node its partners dropped takes its device away itself, and its target with it, once
+    // the partners' notice reaches it: what is gone is not removed again.
+    if (answer == kRemoveThisNode && LeftByItself(*this, server, *device)) {
+      if (removeTarget && !GetTargets(server, 0, device->GetTargetName()).empty()) {
+        if (const SharedPtr<Target> target = connection->FindTarget(device->GetTargetName()); target.Get() != nullptr) {
+          CLVResponse removed;
+          LumivaneFacade::Remove(server, &removed, target->GetTargetId(), forceTarget);
+        }
+      }
+      GetUpdateManager().SetUpdateRequired(server.GetValueText());
+      RefreshHost(server, true);
+      RebuildTree();
+      return true;
     }
   }
   if (device->GetDeviceType().find("SPTI") != std::string::npos) SetPendingDeviceRescan();

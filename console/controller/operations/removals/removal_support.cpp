@@ -4,11 +4,13 @@
 #include "console/controller/console_views.h"
 #include "console/controller/operations/focus_restore.h"
 #include "console/controller/wait_dialogs/wait_for_completion.h"
+#include "console/model/device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "foundation/values/text_compare.h"
 #include "platform/ui/window/window.h"
 
 namespace removal_support {
@@ -30,6 +32,11 @@ std::string RemoveCommand(const std::string& id, bool force) {
   command.AddParam("deviceID", id);
   command.AddParam("force", force ? "yes" : "no");
   return command.GetXml();
+}
+
+bool IsMirrored(const Device& device) {
+  return EqualsIgnoringCase(device.GetTypeSymName(), "Duplane") ||
+         EqualsIgnoringCase(device.GetTypeSymName(), "DuplaneHV");
 }
 
 bool RunBehindWait(ConsoleFrontController& controller, const HostID& server, CLVResponse& reply,

@@ -21,15 +21,11 @@
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 
+using removal_support::IsMirrored;
 using removal_support::Text;
 
 namespace {
 
-
-bool IsMirrored(const Device& device) {
-  return EqualsIgnoringCase(device.GetTypeSymName(), "Duplane") ||
-         EqualsIgnoringCase(device.GetTypeSymName(), "DuplaneHV");
-}
 
 // Whether a target statistic reply lists initiators that use the target.
 bool ListsInitiators(const CLVResponse& reply) {

@@ -275,10 +275,12 @@ TEST_F(DevicesFromServiceTest, DevicesShowWithTheTypeStateIconsPropertiesAndMenu
   ui::Menu mirrorMenu;
   MenuContextMenuRegistrator mirrorEntries(mirrorMenu, nullptr);
   mirrorPlugin->BuildContextMenu(mirror.Get(), &mirrorEntries);
-  // The mirrored device's own commands; its properties and removal are the console's menu's.
-  ASSERT_EQ(mirrorMenu.GetItemCount(), 2);
-  EXPECT_EQ(mirrorMenu.GetCaption(0), "Synchronize");
-  EXPECT_EQ(mirrorMenu.GetCaption(1), "Add Replica");
+  // The mirrored device's own commands, every one the plug-in binds; its properties and
+  // removal are the console's menu's.
+  std::vector<std::string> mirrorCaptions;
+  for (int i = 0; i < mirrorMenu.GetItemCount(); ++i) mirrorCaptions.push_back(mirrorMenu.GetCaption(i));
+  EXPECT_EQ(mirrorCaptions, (std::vector<std::string>{"Synchronize", "Add Replica", "Replication Manager",
+                                                      "Snapshot Manager", "Interface Manager", "Connect to Local Host"}));
 
   DevicesWindow window;
   window.AddDevice(*image, imageLanguage->GetText(image->GetTypeCaption()));
@@ -389,7 +391,7 @@ TEST_F(DevicesFromServiceTest, HostileServerValuesShowAsText) {
   ui::Menu mirrorMenu;
   MenuContextMenuRegistrator mirrorEntries(mirrorMenu, nullptr);
   manager.FindPluginForDevice(*mirror)->BuildContextMenu(mirror.Get(), &mirrorEntries);
-  EXPECT_EQ(mirrorMenu.GetItemCount(), 2);
+  EXPECT_EQ(mirrorMenu.GetItemCount(), 6) << "the mirrored device's commands, whatever its values";
 
   DevicesWindow window;
   window.AddDevice(*image, imageLanguage->GetText(image->GetTypeCaption()));

@@ -159,14 +159,15 @@ class ServersTreeTest : public ::testing::Test {
 };
 
 TEST_F(ServersTreeTest, TheServerItemsMenuAndKeysConnectDisconnectMoveAndRemoveThroughTheController) {
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "1 " + Text(general_)}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "1 " + Text(general_),
+                                              "0 Clusters"}));
 
   // Connect: the service takes the login, and the server shows its demo target.
   ChooseFromMenu(Text(general_), SnapinHost::kConnectCommand);
   ASSERT_EQ(general_->GetState(), Connection::kConnected);
   EXPECT_TRUE(LumivaneFacade::IsConnected(general_->GetHostID()));
   std::vector<std::string> rows = Rows();
-  ASSERT_EQ(rows.size(), 6u) << rows.back();
+  ASSERT_EQ(rows.size(), 7u) << rows.back();
   EXPECT_EQ(rows[3], "1 " + Text(general_));
   EXPECT_EQ(rows[4].substr(0, 2), "2 ") << "the node's demo target below the server";
   EXPECT_EQ(rows[5], "3 demo") << "and its demo disk below the target";
@@ -178,11 +179,12 @@ TEST_F(ServersTreeTest, TheServerItemsMenuAndKeysConnectDisconnectMoveAndRemoveT
   ChooseFromMenu(Text(general_), SnapinHost::kDisconnectCommand);
   EXPECT_EQ(general_->GetState(), Connection::kNotConnected);
   EXPECT_FALSE(LumivaneFacade::IsConnected(general_->GetHostID()));
-  EXPECT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(Rows().size(), 5u);
 
   // Move to Lab, the group at index 1: 33367 + 1.
   ChooseFromMenu(Text(general_), SnapinHost::kMoveToGroupFirstCommand + 1);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "2 " + Text(general_)}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "2 " + Text(general_),
+                                              "0 Clusters"}));
   EXPECT_TRUE(GetConnectionsGroupsManager().IsConnectionInGroup(labGroup_, general_));
 
   // The keys of a server row.
@@ -227,7 +229,8 @@ TEST_F(ServersTreeTest, TheServerItemsMenuAndKeysConnectDisconnectMoveAndRemoveT
 
 TEST_F(ServersTreeTest, TheGroupsServerListAndAServersGeneralPage) {
   controller_.MoveHostToGroup(general_, labGroup_);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "2 " + Text(general_)}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "2 " + Text(general_),
+                                              "0 Clusters"}));
   Tree().tree_control().SetFocusedRow(RowOf("Lab"));
   auto* list = dynamic_cast<HostsListPage*>(Details().GetCurrentPage().Get());
   ASSERT_NE(list, nullptr);
@@ -279,19 +282,19 @@ TEST_F(ServersTreeTest, RemovingAServerSelectsTheRowItWasListedUnder) {
          script_.AnswerTaskDialog(Press(ui::id::kYes));
          ChooseFromMenu(Text(lab_), SnapinHost::kRemoveCommand);
        },
-       {"0 Lumivane Servers", "1 Lab", "1 " + Text(general_)}, SnapinItem::kServerGroup, HostsListPage::kPageId},
+       {"0 Lumivane Servers", "1 Lab", "1 " + Text(general_), "0 Clusters"}, SnapinItem::kServerGroup, HostsListPage::kPageId},
       {"from the Server menu, its disk selected", general_,
        [&] {
          controller_.ConnectToHost(general_->GetHostID(), false, 1);
          ASSERT_EQ(general_->GetState(), Connection::kConnected);
          const std::vector<std::string> rows = Rows();
-         ASSERT_EQ(rows.back(), "3 demo") << "the demo disk below the server's target";
-         Tree().tree_control().SetFocusedRow(static_cast<int>(rows.size()) - 1);
+         ASSERT_EQ(rows.rbegin()[1], "3 demo") << "the demo disk below the server's target, above the clusters folder";
+         Tree().tree_control().SetFocusedRow(static_cast<int>(rows.size()) - 2);
          ASSERT_EQ(Tree().GetSelectedItem()->GetKind(), SnapinItem::kDevice);
          script_.AnswerTaskDialog(Press(ui::id::kYes));
          frame_->WindowProc(ui::msg::kCommand, shell_command::kRemoveServer, 0);
        },
-       {"0 Lumivane Servers", "1 Lab"}, SnapinItem::kServersRoot, LumivaneRootGeneralPage::kPageId},
+       {"0 Lumivane Servers", "1 Lab", "0 Clusters"}, SnapinItem::kServersRoot, LumivaneRootGeneralPage::kPageId},
   };
   for (const Case& c : cases) {
     c.remove();

@@ -32,7 +32,7 @@ TEST_F(TreeLookupTest, ServersAreFoundInsideTheirGroups) {
   TwoServers();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2  127.0.0.2 : 3261",
                                               "3 iqn.b:1", "1  127.0.0.1 : 3261", "2 iqn.a:1",
-                                              "2 iqn.a:2", "2 loose"}));
+                                              "2 iqn.a:2", "2 loose", "0 Clusters"}));
   ASSERT_NE(view_.GetServerItem(b_->GetHostID()).Get(), nullptr);
   EXPECT_EQ(view_.GetServerItem(b_->GetHostID())->GetKind(), SnapinItem::kServer);
   view_.SelectServer(b_->GetHostID());
@@ -115,7 +115,7 @@ TEST_F(TreeLookupTest, FindTargetsGroupComparesNamesWithCase) {
   view_.OnInitialUpdate();
   ExpandAll();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1  127.0.0.1 : 3261", "2 Backup",
-                                              "3 iqn.a:2", "2 iqn.a:1"}));
+                                              "3 iqn.a:2", "2 iqn.a:1", "0 Clusters"}));
   const SharedPtr<SnapinItem> found = view_.FindTargetsGroup(server->GetHostID(), backup);
   ASSERT_NE(found.Get(), nullptr);
   EXPECT_EQ(found->GetKind(), SnapinItem::kTargetGroup);

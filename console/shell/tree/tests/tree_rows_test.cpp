@@ -90,21 +90,21 @@ TEST_F(TreeRowsTest, ServerGroupsAndServersShareTheirIcons) {
   EXPECT_NE(target, server1);
   EXPECT_EQ(Row("iqn.x:b")->image_index(), target);
   EXPECT_EQ(Row("iqn.x:c")->image_index(), target);
-  // Root, server and target: three pictures in the list, each once.
-  EXPECT_EQ(view_.image_count(), 3);
+  // Root, server, target and the clusters folder: four pictures in the list, each once.
+  EXPECT_EQ(view_.image_count(), 4);
   EXPECT_EQ(Row("iqn.x:a")->GetItem(0)->icon, static_cast<uint32_t>(target) + 1);
   EXPECT_FALSE(view_.images().Get(static_cast<uint32_t>(target) + 1, 24).IsNull());
   // An icon the program carries nowhere gives no image, never another row's.
   EXPECT_EQ(view_.AddIconResource(12345), -1);
   EXPECT_EQ(view_.AddIconResource(0), -1);
-  EXPECT_EQ(view_.image_count(), 3);
+  EXPECT_EQ(view_.image_count(), 4);
 }
 
 TEST_F(TreeRowsTest, ADisconnectedServerShowsNoChildren) {
   Server("127.0.0.1", TargetReply("iqn.x:a"), DeviceReply("imagefile1", ""), 1);
   view_.OnInitialUpdate();
   ExpandAll();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1  127.0.0.1 : 3261"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1  127.0.0.1 : 3261", "0 Clusters"}));
 }
 
 // A device that the SPTI type covers is shown only in a target and without a parent device.

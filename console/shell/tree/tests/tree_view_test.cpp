@@ -32,7 +32,8 @@ class TreeViewTest : public TreeTest {
 TEST_F(TreeViewTest, TheServersShowFromTheStart) {
   Server("127.0.0.1", TargetReply("iqn.a:1"), "");
   view_.OnInitialUpdate();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1  127.0.0.1 : 3261"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1  127.0.0.1 : 3261", "0 Clusters"}))
+      << "the clusters folder is there without a cluster";
 }
 
 TEST_F(TreeViewTest, SelectionGettersWithAndWithoutASelection) {
@@ -47,7 +48,7 @@ TEST_F(TreeViewTest, SelectionGettersWithAndWithoutASelection) {
   EXPECT_TRUE(view_.GetSelectedHostID().IsEmpty());
   EXPECT_TRUE(view_.GetSelectedTargetsAndDevices().empty());
   view_.RebuildTree();
-  EXPECT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(Rows().size(), 5u) << "root, server, target, device and the clusters folder";
   Select("imagefile1");
   ASSERT_NE(view_.GetSelectedDevice().Get(), nullptr);
   EXPECT_EQ(view_.GetSelectedDevice()->GetDeviceName(), "imagefile1");
@@ -155,6 +156,8 @@ TEST_F(TreeViewTest, ResizingStoresTheWidthAndTheClusterOperationsChangeNothing)
   const std::vector<std::string> before = Rows();
   view_.UpdateClusters();
   view_.SelectClustersContainer();
+  EXPECT_EQ(SelectedCaption(), "Clusters") << "the folder is always there to be selected";
+  Select("iqn.x:t");
   view_.SelectClusterDevice({}, HostID(), "imagefile1");
   EXPECT_EQ(Rows(), before);
   EXPECT_EQ(SelectedCaption(), "iqn.x:t");

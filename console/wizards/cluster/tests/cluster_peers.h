@@ -103,7 +103,7 @@ class ClusterPeers {
     peer.Reply(Match::kPrefix, "control lsfs -CreateStorage:", PeerReply().Field("CreateDDStorage", "Completed"));
     peer.Reply(Match::kPrefix, "control " + node.IdOf("Duplane1") + " -AddPartner:",
                PeerReply().Field("AddPartner", "Completed"));
-    peer.Reply(Match::kPrefix, "control FileBrowser -GetFreeSpace:", PeerReply().Field("FreeSpace", "0x10"));
+    peer.Reply(Match::kPrefix, "control FileBrowser -GetFreeSpace:", PeerReply().Field("FreeSpace", "16"));
     // The mirrored device's creation makes its target on a real node; the creation then defines
     // it as clustered.
     peer.Reply(Match::kPrefix, "redefinetarget", PeerReply::Ok().Field("TargetName", ""));

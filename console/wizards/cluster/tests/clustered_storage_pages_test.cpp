@@ -252,6 +252,37 @@ TEST_F(ClusteredStorageWizardPages, ThinProvisioningOffersDeduplication) {
   EXPECT_TRUE(wizard.GetDeduplication());
 }
 
+// A free space is decimal bytes: an answer of another form is refused with a box that quotes it,
+// never read as a size (-1 would be a huge free space, 0x10 sixteen bytes).
+TEST_F(ClusteredStorageWizardPages, AFreeSpaceAnswerThatIsNoDecimalSizeIsRefusedAndSaid) {
+  StartNodes(4);
+  const char* answers[] = {"-1", "0x10", "12abc", "+5", " 7", "99999999999999999999999"};
+  for (const char* answer : answers) {
+    for (size_t n = 2; n <= 4; ++n) {
+      peers_->peer(n).Reply(test_support::ScriptedControlPeer::Match::kPrefix, "control FileBrowser -GetFreeSpace:",
+                            cluster_testing::PeerReply().Field("FreeSpace", answer));
+    }
+    const size_t before = Messages().size();
+    CreateClusteredStorage wizard;
+    wizard.SetCluster(peers_->cluster());
+    wizard.SetConnection(peers_->server(1));
+    std::string shown;
+    RunSheet<CreateClusteredStorage>(wizard, [&](CreateClusteredStorage& sheet) {
+      sheet.PressButton(ui::psbtn::kNext);
+      sheet.PressButton(ui::psbtn::kNext);
+      ASSERT_EQ(sheet.GetActiveIndex(), kServers) << answer;
+      auto* available = sheet.ServersPage().GetControl<ui::ReportControl>(id::kAvailable);
+      ASSERT_NE(available, nullptr);
+      shown = available->GetRowCount() > 0 ? available->GetRow(0)->record->GetItem(1)->text : "";
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+    ASSERT_GT(Messages().size(), before) << answer << ": no box";
+    EXPECT_NE(Messages().back().find(std::string("The answer \"") + answer + "\" is no size in bytes"), std::string::npos)
+        << answer << ": " << Messages().back();
+    EXPECT_EQ(shown, "0.0 GB") << answer << ": no free space is taken from it";
+  }
+}
+
 TEST_F(ClusteredStorageWizardPages, TheServersPageTakesTwoOrThreeServers) {
   StartNodes(4);
   CreateClusteredStorage wizard;

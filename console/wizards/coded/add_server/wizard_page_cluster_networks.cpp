@@ -131,7 +131,9 @@ int WizardPageClusterNetworks::OnWizardNext() {
   std::string sync, heartbeat;
   CollectNetworks(sync, heartbeat, separator);
   if (sync.empty()) return Refuse(Text("IDS_WIZARD_ADD_SERVER_TO_CLUSTER_ERR_MSG_SYNC_NETWORKS_EMPTY"));
-  if (heartbeat.empty()) return Refuse(Text("IDS_WIZARD_ADD_SERVER_TO_CLUSTER_ERR_MSG_HB_NETWORKS_EMPTY"));
+  // A "Sync and heartbeat" network carries the heartbeat too: without a network for heartbeat
+  // alone (a server of one network has none), those networks are the cluster's heartbeat ones.
+  if (heartbeat.empty()) heartbeat = sync;
   State().SetNetworks(sync, heartbeat);
   const SharedPtr<Cluster> cluster = State().GetCluster();
   if (cluster.Get() == nullptr) return -1;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,10 @@
 #include "console/model/connections_storage.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "control_client/response.h"
 #include "control_client/facade/facade.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/testing/modal_script.h"
@@ -82,6 +86,28 @@ class LiveWizardNodes : public ::testing::Test {
     bed_.reset();
     DestroyPluginsManager();
     FreeDeviceTypesRegistry();
+  }
+
+  // Runs the described wizard `wizard` of the add-device wizard on node 1; `walk` works on the
+  // sheet and ends it (a sheet still open is cancelled). The controller's result; the created
+  // device's target name in `created`.
+  int RunAddDeviceWizard(const char* wizard, const std::function<void(WizardAddLSFSDevice&)>& walk, std::string& created) {
+    script_.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+      walk(sheet);
+      if (sheet.IsCreated() && sheet.result() == 0) sheet.PressButton(ui::psbtn::kCancel);
+    });
+    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
+    settings->SetWizardName(wizard);
+    settings->showDeviceGroupPage = false;
+    created.clear();
+    return controller_.AddDevice(NodeHost(1), created, settings);
+  }
+  // The device list node `n` gives the console.
+  static std::string DeviceListAt(size_t n) {
+    CLVResponse reply;
+    if (LumivaneFacade::GetListDevice(NodeHost(n), &reply, 0) != 0) return "<lost>";
+    return reply.GetRawBody() + reply.GetXmlText();
   }
 
   static std::string Address(size_t n) {

@@ -105,29 +105,12 @@ class MirrorCreationWizard : public LiveWizardNodes {
 
   // Runs the wizard on node 1; `walk` works on the sheet and ends it. The controller's result,
   // the created device's target name in created_.
-  int RunWizard(const std::function<void(WizardAddLSFSDevice&)>& walk) {
-    script_.AnswerDialog([&](ui::Dialog& dialog) {
-      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
-      walk(sheet);
-      if (sheet.IsCreated() && sheet.result() == 0) sheet.PressButton(ui::psbtn::kCancel);
-    });
-    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
-    settings->SetWizardName(kWizard);
-    settings->showDeviceGroupPage = false;
-    created_.clear();
-    return controller_.AddDevice(NodeHost(1), created_, settings);
-  }
+  int RunWizard(const std::function<void(WizardAddLSFSDevice&)>& walk) { return RunAddDeviceWizard(kWizard, walk, created_); }
 
   static std::vector<std::string> PartnersAt(size_t n) {
     return live_node_reads::PartnerTargetsAt(NodeHost(n), MirrorNodes::kDeviceName);
   }
   static std::vector<std::string> RulesAt(size_t n) { return live_node_reads::AccessRulesAt(NodeHost(n)); }
-  // The device list node `n` gives the console.
-  static std::string DeviceListAt(size_t n) {
-    CLVResponse reply;
-    if (LumivaneFacade::GetListDevice(NodeHost(n), &reply, 0) != 0) return "<lost>";
-    return reply.GetRawBody() + reply.GetXmlText();
-  }
 
   std::string created_;
 };

@@ -94,23 +94,7 @@ class OneNetworkMirrorWizard : public LiveWizardNodes {
     const auto& shown = script_.task_dialogs_shown().back();
     return shown.main_instruction + " " + shown.content;
   }
-  int RunWizard(const std::function<void(WizardAddLSFSDevice&)>& walk) {
-    script_.AnswerDialog([&](ui::Dialog& dialog) {
-      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
-      walk(sheet);
-      if (sheet.IsCreated() && sheet.result() == 0) sheet.PressButton(ui::psbtn::kCancel);
-    });
-    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
-    settings->SetWizardName(kWizard);
-    settings->showDeviceGroupPage = false;
-    created_.clear();
-    return controller_.AddDevice(NodeHost(1), created_, settings);
-  }
-  static std::string DeviceListAt(size_t n) {
-    CLVResponse reply;
-    if (LumivaneFacade::GetListDevice(NodeHost(n), &reply, 0) != 0) return "<lost>";
-    return reply.GetRawBody() + reply.GetXmlText();
-  }
+  int RunWizard(const std::function<void(WizardAddLSFSDevice&)>& walk) { return RunAddDeviceWizard(kWizard, walk, created_); }
 
   std::string created_;
 };

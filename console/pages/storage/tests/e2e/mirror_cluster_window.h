@@ -54,6 +54,34 @@ inline HostID MirrorHost(size_t n) {
   return HostID(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort));
 }
 
+// The control password `node` keeps in its data folder.
+inline std::string ControlPasswordOf(const test_support::StorageNode& node) {
+  std::ifstream file(node.data_folder + "/control_password");
+  std::string password;
+  std::getline(file, password);
+  return password;
+}
+
+// Node `n` as the console's second server, logged in already (LogInAsRoot), connected in the
+// general group with its targets and devices read; `persistent` as an administrator's Add Server
+// saves it.
+inline SharedPtr<Connection> ConnectSecondServer(ConsoleFrontController& controller, size_t n, bool persistent) {
+  if (!GetConnectionsStorage().AddConnection(MirrorHost(n), {}, "root", {}, persistent)) return {};
+  GetConnectionsStorage().SetConnectionState(MirrorHost(n), 0, "", "");
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(MirrorHost(n));
+  GetConnectionsGroupsManager().AddConnectionToGeneralGroup(connection);
+  return controller.RefreshTargetsAndDevices(MirrorHost(n)) ? connection : SharedPtr<Connection>();
+}
+
+// The console's login to node `n` of `nodes` as root.
+inline ::testing::AssertionResult LogInAsRoot(test_support::StorageNodes& nodes, size_t n) {
+  CLVResponse reply;
+  if (LumivaneFacade::Login(MirrorHost(n), &reply, "root", ControlPasswordOf(nodes.node(n))) != 0 || !reply.IsOK()) {
+    return ::testing::AssertionFailure() << "no login to node " << n << ": " << reply.GetDescription();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class MirrorClusterWindow : public MainWindowOverNode {
  protected:
   // Node 1 is the fixture's server; node 2 joins it in SetUp.
@@ -65,10 +93,7 @@ class MirrorClusterWindow : public MainWindowOverNode {
       return ::testing::AssertionFailure() << error << Logs();
     }
     for (size_t n = 1; n <= 2; ++n) {
-      CLVResponse reply;
-      if (LumivaneFacade::Login(MirrorHost(n), &reply, "root", Password(n)) != 0 || !reply.IsOK()) {
-        return ::testing::AssertionFailure() << "no login to node " << n << ": " << reply.GetDescription();
-      }
+      if (::testing::AssertionResult loggedIn = LogInAsRoot(mirror_->nodes(), n); !loggedIn) return loggedIn;
     }
     host_ = MirrorHost(1);
     return ::testing::AssertionSuccess();
@@ -78,11 +103,8 @@ class MirrorClusterWindow : public MainWindowOverNode {
     if (HasFatalFailure()) return;
     SetFrontController(&controller_);
     controller_.SetClusterWizards(&wizards_);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(MirrorHost(2), {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(MirrorHost(2), 0, "", "");
-    second_ = GetConnectionsStorage().FindConnection(MirrorHost(2));
-    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(second_);
-    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(MirrorHost(2)));
+    second_ = ConnectSecondServer(controller_, 2, false);
+    ASSERT_NE(second_.Get(), nullptr);
     cluster_.Reset(new Cluster("pair"));
     cluster_->AddNode(connection_);
     cluster_->AddNode(second_);
@@ -106,12 +128,7 @@ class MirrorClusterWindow : public MainWindowOverNode {
     mirror_.reset();
   }
 
-  std::string Password(size_t n) {
-    std::ifstream file(mirror_->nodes().node(n).data_folder + "/control_password");
-    std::string password;
-    std::getline(file, password);
-    return password;
-  }
+  std::string Password(size_t n) { return ControlPasswordOf(mirror_->nodes().node(n)); }
   std::string Logs() {
     std::string logs;
     for (size_t n = 1; mirror_ != nullptr && n <= mirror_->count(); ++n) {
