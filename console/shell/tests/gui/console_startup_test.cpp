@@ -205,10 +205,11 @@ TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   // A second start brings this window back from the tray and ends.
   EXPECT_EQ(RunBesideTheConsole(LUMIVANE_BINARY_DIR "/bin/LumivaneManagementConsole", {}), 0);
   EXPECT_TRUE(ui::testing::PumpUntil([&] { return frame->IsVisible(); }));
-  // The tree shows the server with its target and the target's image-file device.
+  // The tree shows the server with its target and the target's image-file device, and the
+  // Clusters folder that is there before any cluster.
   EXPECT_EQ(TreeRows(*frame), (std::vector<std::string>{"0 Lumivane Servers",
                                                         "1 " + connection->GetHostID().GetValueText(), "2 demo",
-                                                        "3 demo"}));
+                                                        "3 demo", "0 Clusters"}));
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame, ui::testing::ScreenshotPath("console_shell", "startup")));
 
   // The cluster commands run the console's own wizards (without them the controller has none to
