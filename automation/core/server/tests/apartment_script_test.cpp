@@ -146,5 +146,40 @@ TEST_F(ApartmentScriptTest, TwelveScriptThreadsShareOneRootAndServerAndEveryCall
   }
 }
 
+// A thread pool of single-threaded script threads, each with a root and a server of its own
+// (its apartment's): their calls run at once, each on its own thread, over what the library
+// shares between servers of one node (the login, the server table).
+TEST_F(ApartmentScriptTest, TwelveScriptThreadsWithObjectsOfTheirOwnRunAtOnceAndEveryCallIsAnswered) {
+  Answers answers;
+  const std::string password = password_;
+  com::testing::RunOnThreads(kScriptThreads, COINIT_APARTMENTTHREADED, [&](int thread) {
+    com::Ptr<IDispatch> root;
+    answers.Count("CoCreateInstance", CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_IDispatch,
+                                                       root.OutVoid()));
+    if (!root) return;
+    LateBoundCaller onRoot(root.get());
+    Variant made, credentials;
+    answers.Count("CreateServer", onRoot.Method("CreateServer", {Variant::Text("127.0.0.1"), Variant::Int32(control_port_)},
+                                                &made), &onRoot);
+    if (made->vt != VT_DISPATCH) return;
+    com::Ptr<IDispatch> server(made->pdispVal);
+    LateBoundCaller onServer(server.get());
+    answers.Count("AuthentificationInfo", onServer.Get("AuthentificationInfo", &credentials), &onServer);
+    if (credentials->vt == VT_DISPATCH) {
+      LateBoundCaller info(credentials->pdispVal);
+      answers.Count("Login", info.Put("Login", Variant::Text("root")), &info);
+      answers.Count("Password", info.Put("Password", Variant::Text(password)), &info);
+    }
+    answers.Count("Connect", onServer.Method("Connect", {}), &onServer);
+    com::Ptr<ILumivaneServer> early;
+    server->QueryInterface(IID_ILumivaneServer, early.OutVoid());
+    for (int round = 0; round < kRoundsPerThread && early; ++round) {
+      ScriptRound(root.get(), server.get(), early.get(), thread, round, control_port_, &answers);
+    }
+  });
+  EXPECT_EQ(answers.calls(), kScriptThreads * (6 + kRoundsPerThread * kCallsPerRound));
+  EXPECT_EQ(answers.failures(), std::vector<std::string>{}) << "every call is answered";
+}
+
 }  // namespace
 }  // namespace lumivanex::testing
