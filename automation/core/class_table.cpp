@@ -33,7 +33,7 @@ enum class Registered { kWithProgId, kPerformanceRecord };
 struct ClassRow {
   const CLSID* clsid;
   const char* name;  // the coclass
-  bool apartment;    // ThreadingModel "Apartment", else none
+  com::ThreadingModel model;  // kApartment or kSingle (no value: the main apartment)
   HRESULT (*make_class_object)(IClassFactory**);
   Registered registered = Registered::kWithProgId;
 };
@@ -49,7 +49,7 @@ com::RegistryScript ScriptOf(const ClassRow& row) {
   } else {
     script.version = "COMPONENT_VERSION.0";
   }
-  script.threading_model = row.apartment ? "Apartment" : "";
+  script.threading_model = row.model;
   script.type_library = LIBID_LumivaneXLib;
   return com::StandardClassScript(script);
 }
@@ -65,47 +65,48 @@ com::ModuleDescription DescribeModule() {
   // address, an Initiator an empty name, the listing elements 0 and empty texts, and every
   // collection made so is empty.
   constexpr auto kNone = nullptr;
+  using enum com::ThreadingModel;
   const ClassRow rows[] = {
-      {&CLSID_Snapshots, "Snapshots", true, &com::MakeClassFactory<CSnapshots>},
-      {&CLSID_Device, "Device", true, &com::MakeClassFactory<CDevice>},
-      {&CLSID_LSFSDevice, "LSFSDevice", true, &com::MakeClassFactory<CLSFSDevice>},
-      {&CLSID_PerformanceRecords, "PerformanceRecords", false, &com::MakeClassFactory<CPerformanceRecords>,
+      {&CLSID_Snapshots, "Snapshots", kApartment, &com::MakeClassFactory<CSnapshots>},
+      {&CLSID_Device, "Device", kApartment, &com::MakeClassFactory<CDevice>},
+      {&CLSID_LSFSDevice, "LSFSDevice", kApartment, &com::MakeClassFactory<CLSFSDevice>},
+      {&CLSID_PerformanceRecords, "PerformanceRecords", kSingle, &com::MakeClassFactory<CPerformanceRecords>,
        Registered::kPerformanceRecord},
-      {&CLSID_PerformanceRecord, "PerformanceRecord", false, &com::MakeClassFactory<CPerformanceRecord>,
+      {&CLSID_PerformanceRecord, "PerformanceRecord", kSingle, &com::MakeClassFactory<CPerformanceRecord>,
        Registered::kPerformanceRecord},
-      {&CLSID_AuthentificationInfo, "AuthentificationInfo", true, kNone},
-      {&CLSID_ACLRule, "ACLRule", true, &com::MakeClassFactory<CACLRule>},
-      {&CLSID_ACLRules, "ACLRules", true, &com::MakeClassFactory<CACLRules>},
-      {&CLSID_Parameters, "Parameters", true, &com::MakeClassFactory<CParameters>},
-      {&CLSID_REZPlugin, "REZPlugin", false, &com::MakeClassFactory<CIBVPlugin>},
-      {&CLSID_Snapshot, "Snapshot", false, &com::MakeClassFactory<CSnapshot>},
-      {&CLSID_NetworkInterface, "NetworkInterface", true, &com::MakeClassFactory<CNetworkInterface>},
-      {&CLSID_NetworkInterfaces, "NetworkInterfaces", true,
+      {&CLSID_AuthentificationInfo, "AuthentificationInfo", kApartment, kNone},
+      {&CLSID_ACLRule, "ACLRule", kApartment, &com::MakeClassFactory<CACLRule>},
+      {&CLSID_ACLRules, "ACLRules", kApartment, &com::MakeClassFactory<CACLRules>},
+      {&CLSID_Parameters, "Parameters", kApartment, &com::MakeClassFactory<CParameters>},
+      {&CLSID_REZPlugin, "REZPlugin", kSingle, &com::MakeClassFactory<CIBVPlugin>},
+      {&CLSID_Snapshot, "Snapshot", kSingle, &com::MakeClassFactory<CSnapshot>},
+      {&CLSID_NetworkInterface, "NetworkInterface", kApartment, &com::MakeClassFactory<CNetworkInterface>},
+      {&CLSID_NetworkInterfaces, "NetworkInterfaces", kApartment,
        &com::MakeClassFactory<CNetworkInterfaces>},
-      {&CLSID_Permission, "Permission", true, &com::MakeClassFactory<CPermission>},
-      {&CLSID_Permissions, "Permissions", true, &com::MakeClassFactory<CPermissions>},
-      {&CLSID_LumivaneX, "LumivaneX", true, &com::MakeSingletonFactory<CLumivaneX>},
-      {&CLSID_Devices, "Devices", true, &com::MakeClassFactory<CDevices>},
-      {&CLSID_Target, "Target", true, &com::MakeClassFactory<CTarget>},
-      {&CLSID_Targets, "Targets", true, &com::MakeClassFactory<CTargets>},
-      {&CLSID_Initiators, "Initiators", false, &com::MakeClassFactory<CInitiators>},
-      {&CLSID_ImageDirs, "ImageDirs", false, &com::MakeClassFactory<CImageDirs>},
-      {&CLSID_FilesList, "FilesList", false, &com::MakeClassFactory<CFilesList>},
-      {&CLSID_DiskList, "DiskList", false, &com::MakeClassFactory<CDiskList>},
-      {&CLSID_FileBrowser, "FileBrowser", false, &com::MakeClassFactory<CFileBrowser>},
-      {&CLSID_LumivaneServer, "LumivaneServer", true, kNone},
-      {&CLSID_HADevice, "HADevice", true, &com::MakeClassFactory<CHADevice>},
-      {&CLSID_VirtualTapes, "VirtualTapes", false, &com::MakeClassFactory<CVirtualTapes>},
-      {&CLSID_VTLSlots, "VTLSlots", false, &com::MakeClassFactory<CVTLSlots>},
-      {&CLSID_VTLDevice, "VTLDevice", false, &com::MakeClassFactory<CVTLDevice>},
-      {&CLSID_DiskInfo, "DiskInfo", false, &com::MakeClassFactory<CDiskInfo>},
-      {&CLSID_ImageDirInfo, "ImageDirInfo", true, &com::MakeClassFactory<CImageDirInfo>},
-      {&CLSID_FileData, "FileData", false, &com::MakeClassFactory<CFileData>},
-      {&CLSID_Initiator, "Initiator", true, &com::MakeClassFactory<CInitiator>},
-      {&CLSID_Plugin, "Plugin", true, &com::MakeClassFactory<CPlugin>},
-      {&CLSID_VTLPlugin, "VTLPlugin", false, &com::MakeClassFactory<CVTLPlugin>},
-      {&CLSID_VirtualTape, "VirtualTape", false, &com::MakeClassFactory<CVirtualTape>},
-      {&CLSID_VTLSlot, "VTLSlot", false, &com::MakeClassFactory<CVTLSlot>},
+      {&CLSID_Permission, "Permission", kApartment, &com::MakeClassFactory<CPermission>},
+      {&CLSID_Permissions, "Permissions", kApartment, &com::MakeClassFactory<CPermissions>},
+      {&CLSID_LumivaneX, "LumivaneX", kApartment, &com::MakeSingletonFactory<CLumivaneX>},
+      {&CLSID_Devices, "Devices", kApartment, &com::MakeClassFactory<CDevices>},
+      {&CLSID_Target, "Target", kApartment, &com::MakeClassFactory<CTarget>},
+      {&CLSID_Targets, "Targets", kApartment, &com::MakeClassFactory<CTargets>},
+      {&CLSID_Initiators, "Initiators", kSingle, &com::MakeClassFactory<CInitiators>},
+      {&CLSID_ImageDirs, "ImageDirs", kSingle, &com::MakeClassFactory<CImageDirs>},
+      {&CLSID_FilesList, "FilesList", kSingle, &com::MakeClassFactory<CFilesList>},
+      {&CLSID_DiskList, "DiskList", kSingle, &com::MakeClassFactory<CDiskList>},
+      {&CLSID_FileBrowser, "FileBrowser", kSingle, &com::MakeClassFactory<CFileBrowser>},
+      {&CLSID_LumivaneServer, "LumivaneServer", kApartment, kNone},
+      {&CLSID_HADevice, "HADevice", kApartment, &com::MakeClassFactory<CHADevice>},
+      {&CLSID_VirtualTapes, "VirtualTapes", kSingle, &com::MakeClassFactory<CVirtualTapes>},
+      {&CLSID_VTLSlots, "VTLSlots", kSingle, &com::MakeClassFactory<CVTLSlots>},
+      {&CLSID_VTLDevice, "VTLDevice", kSingle, &com::MakeClassFactory<CVTLDevice>},
+      {&CLSID_DiskInfo, "DiskInfo", kSingle, &com::MakeClassFactory<CDiskInfo>},
+      {&CLSID_ImageDirInfo, "ImageDirInfo", kApartment, &com::MakeClassFactory<CImageDirInfo>},
+      {&CLSID_FileData, "FileData", kSingle, &com::MakeClassFactory<CFileData>},
+      {&CLSID_Initiator, "Initiator", kApartment, &com::MakeClassFactory<CInitiator>},
+      {&CLSID_Plugin, "Plugin", kApartment, &com::MakeClassFactory<CPlugin>},
+      {&CLSID_VTLPlugin, "VTLPlugin", kSingle, &com::MakeClassFactory<CVTLPlugin>},
+      {&CLSID_VirtualTape, "VirtualTape", kSingle, &com::MakeClassFactory<CVirtualTape>},
+      {&CLSID_VTLSlot, "VTLSlot", kSingle, &com::MakeClassFactory<CVTLSlot>},
   };
   com::ModuleDescription d;
   for (const ClassRow& row : rows) d.classes.push_back({*row.clsid, row.make_class_object, ScriptOf(row)});

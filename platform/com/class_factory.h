@@ -3,7 +3,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <new>
 
 #include "platform/com/object.h"
@@ -69,8 +68,8 @@ class ClassFactory final : public detail::FactoryBase<ClassFactory<T>> {
 
 // Makes one instance of T in each apartment on that apartment's first request and hands that
 // same instance to every later request from there (the multithreaded apartment and threads that
-// have not initialised share one): an object answers its own apartment alone (object.h), so one
-// instance for the whole process would refuse every other apartment's caller. When a creation
+// have not initialised share one; activation makes a class registered "Apartment" in the host
+// apartment for all of them, so they share that one). When a creation
 // fails, every later request of that apartment gets the same failure. No aggregation. The
 // instances' own lives do not hold the module lock, the references that clients hold do; they
 // end with the class object.
@@ -118,7 +117,7 @@ class SingletonFactory final : public detail::FactoryBase<SingletonFactory<T>> {
     IUnknown* instance = nullptr;
   };
   std::mutex mutex_;
-  std::map<std::thread::id, Made> made_;  // by apartment; guarded by mutex_
+  std::map<ApartmentRef, Made> made_;  // by apartment (its reference keeps it apart from later ones); guarded by mutex_
 };
 
 // The `make_class_object` functions of a ClassEntry.

@@ -224,8 +224,9 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
         builder.Finish(result);
         return hr;
       }
-      // A caller outside the object's apartment gets what a proxy gives it: the refusal itself.
-      if (hr == RPC_E_WRONG_THREAD) return hr;
+      // A call on an object whose apartment has ended gets what a proxy gives it: that status
+      // itself, no member having run.
+      if (hr == RPC_E_DISCONNECTED) return hr;
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/guard.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
@@ -16,8 +17,29 @@ struct IEnumVARIANT : IUnknown {
   virtual HRESULT Reset() = 0;
   // A new enumerator over the same items at the same position.
   virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
+
+  // Runs each member of an implementation in the object's apartment (guard.h), as the
+  // generated interfaces' guards do.
+  template <class Impl>
+  struct Guard;
 };
 inline constexpr IID IID_IEnumVARIANT = IEnumVARIANT::kIid;
+
+template <class Impl>
+struct IEnumVARIANT::Guard : Impl {
+  HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
+    return com::GuardCall(this, [&] { return Impl::Next(count, items, fetched); });
+  }
+  HRESULT Skip(ULONG count) override {
+    return com::GuardCall(this, [&] { return Impl::Skip(count); });
+  }
+  HRESULT Reset() override {
+    return com::GuardCall(this, [&] { return Impl::Reset(); });
+  }
+  HRESULT Clone(IEnumVARIANT** copy) override {
+    return com::GuardCall(this, [&] { return Impl::Clone(copy); });
+  }
+};
 
 namespace com {
 

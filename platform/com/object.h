@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <new>
-#include <thread>
+#include <type_traits>
 
+#include "platform/com/apartment.h"
 #include "platform/com/module.h"
 #include "platform/com/runtime.h"
 #include "platform/com/unknown.h"
@@ -19,9 +20,10 @@
 // after a failed FinalConstruct), and `static constexpr bool kAggregatable = false` refuses
 // aggregation. The reference count is atomic; everything else is T's own business.
 //
-// An object belongs to the apartment of the thread that made it (runtime.h): the members of
-// its generated interfaces answer RPC_E_WRONG_THREAD to a call from outside that apartment
-// without running; its reference count and QueryInterface answer on any thread.
+// An object belongs to the apartment it was made in (apartment.h): a call of its guarded
+// interfaces (the generated ones) from outside that apartment runs on the apartment's thread,
+// and so does its end when another thread lets go of it last; its reference count and
+// QueryInterface answer on any thread.
 //
 // The members of T's generated interfaces run inside their exception guards (guard.h), so T
 // declares them public; T may declare `HRESULT ReportException(std::string_view)` to report an
@@ -94,9 +96,11 @@ class ObjectRoot {
   void FinalRelease() {}
   static constexpr bool kAggregatable = true;
 
-  // Whether the calling thread is in the apartment the object was made in.
-  bool CalledInItsApartment() const {
-    return apartment_ == std::thread::id() || apartment_ == std::this_thread::get_id();
+  // The apartment whose thread must run a call from the calling thread: the object's own when it
+  // lives in a single-threaded apartment of another thread; null when the caller may call it
+  // directly.
+  Apartment* ApartmentToCarryInto() const {
+    return apartment_ && !apartment_->IsCurrent() ? apartment_.get() : nullptr;
   }
 
  protected:
@@ -112,7 +116,7 @@ class ObjectRoot {
   friend class Instance;
 
   IUnknown* outer_ = nullptr;
-  const std::thread::id apartment_ = ApartmentOfNewObjects();  // no thread: any thread
+  const ApartmentRef apartment_ = ApartmentOfNewObjects();  // null: any thread
   std::atomic<ULONG> refs_{0};
   bool shared_hold_ = false;  // see Instance::HoldModuleWhileShared
 };
@@ -230,9 +234,27 @@ class Instance final : public detail::Guarded<T, typename T::Interfaces>::type {
   ULONG InnerRelease() {
     const ULONG left = this->refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (this->shared_hold_ && left == 1) ThisModule().Unlock();
-    if (left == 0) delete this;
+    if (left == 0) Destroy();
     return left;
   }
+
+  // An object whose calls run in its apartment ends there too, so that its end never overlaps a
+  // call of another of that apartment's objects.
+  void Destroy() {
+    if constexpr (kGuarded) {
+      if (Apartment* home = this->ApartmentToCarryInto()) {
+        auto destroy = [this]() noexcept -> HRESULT {
+          delete this;
+          return S_OK;
+        };
+        if (CallInApartment(*home, destroy, ErrorInfoPassing::kCallersStays) == S_OK) return;
+      }
+    }
+    delete this;  // here, or the apartment has ended
+  }
+
+  static constexpr bool kGuarded =
+      !std::is_same_v<typename detail::Guarded<T, typename T::Interfaces>::type, T>;
 
   Inner inner_;
 };

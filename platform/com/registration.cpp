@@ -172,8 +172,8 @@ RegistryScript StandardClassScript(const ClassScript& info) {
   }
   key.subkeys.push_back(Key("Programmable", std::nullopt, KeyRule::kForceRemove));
   RegistryKeySpec server = Key("InprocServer32", "%MODULE%");
-  if (!info.threading_model.empty()) {
-    server.values.push_back({"ThreadingModel", os::RegistryValue::String(info.threading_model)});
+  if (const std::string_view model = ThreadingModelText(info.threading_model); !model.empty()) {
+    server.values.push_back({"ThreadingModel", os::RegistryValue::String(std::string(model))});
   }
   key.subkeys.push_back(std::move(server));
   if (info.app_id) key.values.push_back({"AppID", os::RegistryValue::String("%APPID%")});

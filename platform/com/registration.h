@@ -7,6 +7,7 @@
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/com/threading_model.h"
 #include "platform/os/registry.h"
 
 // Registration as declarative key trees: what a server writes into the registry when it is
@@ -53,14 +54,14 @@ HRESULT UnregisterScript(const RegistryScript& script, const Replacements& repla
 // The usual class registration under HKCR: the versioned ProgID and the version-independent
 // one (with CurVer) when `progid` is given, and CLSID\{clsid} (ForceRemove, under a NoRemove
 // CLSID key) with ProgID, VersionIndependentProgID, Programmable, InprocServer32 = %MODULE%
-// with ThreadingModel when one is given, the AppID value when asked, TypeLib, and Version when
-// one is given.
+// with the ThreadingModel value of every model but kSingle (which registers none), the AppID
+// value when asked, TypeLib, and Version when one is given.
 struct ClassScript {
   CLSID clsid = CLSID_NULL;
   std::string description;
   std::string progid;                   // "Lib.Class.1", or empty for none
   std::string version_independent_progid;  // "Lib.Class"
-  std::string threading_model;          // "Apartment", or empty for none
+  ThreadingModel threading_model = ThreadingModel::kSingle;
   GUID type_library = GUID_NULL;        // GUID_NULL for none
   bool app_id = false;                  // the value AppID = %APPID%
   std::string version;                  // the Version subkey, or empty for none

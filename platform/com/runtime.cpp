@@ -2,24 +2,21 @@
 
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/com/apartment_class_object.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module.h"
 #include "platform/com/ptr.h"
+#include "platform/com/threading_model.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/registry.h"
 
 namespace {
-
-struct ThreadState {
-  int count = 0;
-  DWORD model = COINIT_APARTMENTTHREADED;
-};
-thread_local ThreadState t_state;
 
 // A server module loaded by activation, kept until CoFreeUnusedLibraries unloads it.
 struct LoadedServer {
@@ -45,14 +42,17 @@ std::string Canonical(const std::string& path) {
   return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-// The registered module path of `clsid`.
-HRESULT ServerPath(REFCLSID clsid, std::string* path) {
+// The registered module path of `clsid` and its threading model.
+HRESULT ServerRegistration(REFCLSID clsid, std::string* path, com::ThreadingModel* model) {
   os::RegistryKey key;
   os::RegistryValue value;
   if (os::RegistryKey::Open(os::RegistryRoot::kClassesRoot, "CLSID\\" + com::GuidText(clsid) + "\\InprocServer32", &key) != os::kErrorSuccess ||
       key.QueryValue("", &value) != os::kErrorSuccess) {
     return REGDB_E_CLASSNOTREG;
   }
+  std::string model_text;
+  *model = key.QueryString("ThreadingModel", &model_text) == os::kErrorSuccess ? com::ThreadingModelNamed(model_text)
+                                                                                 : com::ThreadingModel::kSingle;
   if (value.type == os::RegistryValueType::kString) {
     *path = value.text;
   } else if (value.type == os::RegistryValueType::kExpandString) {
@@ -87,34 +87,21 @@ HRESULT Load(ServerTable& table, const std::string& path, LoadedServer** server)
   return S_OK;
 }
 
-}  // namespace
-
-namespace com {
-bool IsThreadInitialized() { return t_state.count > 0; }
-
-std::thread::id ApartmentOfNewObjects() {
-  return t_state.count > 0 && t_state.model == COINIT_APARTMENTTHREADED ? std::this_thread::get_id() : std::thread::id();
-}
-}  // namespace com
-
-HRESULT CoInitializeEx(void*, DWORD model) {
-  const DWORD wanted = (model & COINIT_APARTMENTTHREADED) ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED;
-  if (t_state.count > 0) {
-    if (t_state.model != wanted) return RPC_E_CHANGED_MODE;
-    ++t_state.count;
-    return S_FALSE;
+// The apartment that activation makes objects of a class with `model` in, for the calling
+// thread (null: the multithreaded apartment).
+com::ApartmentRef HomeOfObjects(com::ThreadingModel model) {
+  const com::ApartmentRef& caller = com::CurrentApartment();
+  switch (model) {
+    case com::ThreadingModel::kApartment: return caller ? caller : com::HostApartment();
+    case com::ThreadingModel::kFree:
+    case com::ThreadingModel::kNeutral: return nullptr;
+    case com::ThreadingModel::kBoth: return caller;
+    case com::ThreadingModel::kSingle: break;
   }
-  t_state.model = wanted;
-  t_state.count = 1;
-  return S_OK;
+  return com::MainApartment();
 }
 
-HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
-
-void CoUninitialize() {
-  if (t_state.count == 0) return;
-  if (--t_state.count == 0) SetErrorInfo(0, nullptr);
-}
+}  // namespace
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
   if (!object) return E_POINTER;
@@ -122,13 +109,35 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
   if (!com::IsThreadInitialized()) return CO_E_NOTINITIALIZED;
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   std::string path;
-  HRESULT hr = ServerPath(clsid, &path);
+  com::ThreadingModel model = com::ThreadingModel::kSingle;
+  HRESULT hr = ServerRegistration(clsid, &path, &model);
   if (FAILED(hr)) return hr;
-  ServerTable& table = Servers();
-  std::lock_guard<std::recursive_mutex> lock(table.mutex);
-  LoadedServer* server = nullptr;
-  if (FAILED(hr = Load(table, path, &server))) return hr;
-  return server->get_class_object(clsid, iid, object);
+  com::Ptr<IUnknown> class_object;
+  {
+    ServerTable& table = Servers();
+    std::lock_guard<std::recursive_mutex> lock(table.mutex);
+    LoadedServer* server = nullptr;
+    if (FAILED(hr = Load(table, path, &server))) return hr;
+    if (FAILED(hr = server->get_class_object(clsid, iid, class_object.OutVoid()))) return hr;
+  }
+  com::ApartmentRef home;
+  try {
+    home = HomeOfObjects(model);
+  } catch (const std::exception&) {
+    return E_OUTOFMEMORY;  // the host apartment's thread could not be started
+  }
+  // A class object that creates in another apartment stands between: only IClassFactory (and
+  // IUnknown) can carry its creations there.
+  com::Ptr<IClassFactory> factory;
+  if (home == com::CurrentApartment() || !(iid == IID_IClassFactory || iid == IID_IUnknown) ||
+      FAILED(class_object->QueryInterface(IID_IClassFactory, factory.OutVoid()))) {
+    *object = class_object.Detach();
+    return S_OK;
+  }
+  IClassFactory* carrier = nullptr;
+  if (FAILED(hr = com::ClassObjectInApartment(std::move(home), factory.get(), &carrier))) return hr;
+  *object = carrier;
+  return S_OK;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
@@ -141,15 +150,20 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 }
 
 void CoFreeUnusedLibraries() {
-  ServerTable& table = Servers();
-  std::lock_guard<std::recursive_mutex> lock(table.mutex);
-  for (auto it = table.servers.begin(); it != table.servers.end();) {
-    LoadedServer& server = **it;
-    if (server.can_unload_now && server.can_unload_now() == S_OK) {
-      server.library.Close();
-      it = table.servers.erase(it);
-    } else {
-      ++it;
+  // The unloading runs outside the table's lock: a module's end releases what its class objects
+  // keep, and such a release may run in an apartment whose thread is activating meanwhile.
+  std::vector<std::unique_ptr<LoadedServer>> unused;
+  {
+    ServerTable& table = Servers();
+    std::lock_guard<std::recursive_mutex> lock(table.mutex);
+    for (auto it = table.servers.begin(); it != table.servers.end();) {
+      if ((*it)->can_unload_now && (*it)->can_unload_now() == S_OK) {
+        unused.push_back(std::move(*it));
+        it = table.servers.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
+  for (const auto& server : unused) server->library.Close();
 }

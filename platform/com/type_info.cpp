@@ -351,10 +351,12 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
  private:
   // The library type this type implements: a coclass's default interface, an interface's base
   // when the library describes it; empty for none.
+  // (The view is of the library's own text: a conditional between that text and a literal
+  // would be a temporary copy, gone before the caller reads it.)
   std::string_view ImplementedName() const {
-    if (coclass_) return lib_->FindInterface(coclass_->default_interface) ? coclass_->default_interface : "";
+    if (coclass_ && lib_->FindInterface(coclass_->default_interface)) return coclass_->default_interface;
     if (interface_ && lib_->FindInterface(interface_->base)) return interface_->base;
-    return "";
+    return {};
   }
 
   const Member* Find(MEMBERID id) const {

@@ -70,6 +70,8 @@ com::ModuleDescription Describe() {
   script.progid = "Snapwright.LumivaneProvider.1";
   script.version_independent_progid = "Snapwright.LumivaneProvider";
   script.type_library = LIBID_SnapwrightLib;
+  // No value: the objects live in the main apartment, so their calls never overlap.
+  script.threading_model = com::ThreadingModel::kSingle;
   script.app_id = true;
   com::ModuleDescription description;
   description.classes.push_back({CLSID_LumivaneProvider, &com::MakeClassFactory<snapwright::CLumivaneProvider>,

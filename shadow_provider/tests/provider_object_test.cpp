@@ -2,10 +2,12 @@
 // set's steps, the volume names it takes, its type information and its trace lines.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/ptr.h"
@@ -159,6 +161,71 @@ TEST_F(ProviderObjectTest, TheDualInterfaceAnswersFromTheTypeLibrary) {
   LPOLESTR names[] = {name.data()};
   DISPID id = 0;
   EXPECT_EQ(dual->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+}
+
+// Every member of the provider's interfaces with bad arguments: null out-pointers, identifiers
+// nobody gave, empty, blank and huge volume names, names without a volume's form, counts and
+// contexts out of range, a property value of a wrong type. The interfaces have no type
+// information (only the dual one has, and it has no members), so the table names each member.
+// Each call answers (a veto, a refusal or a result), the provider goes on answering, and built
+// with the sanitizers none of them touches memory it must not.
+TEST_F(ProviderObjectTest, EveryMemberAnswersBadArguments) {
+  com::Ptr<IVssProviderNotifications> notifications = provider_.As<IVssProviderNotifications>();
+  ASSERT_TRUE(notifications);
+  using namespace std::string_view_literals;
+  std::vector<std::u16string> names = {u"", u"   ", u"C:\\", u"\\\\?\\Volume{}\\", std::u16string(100000, u'v'),
+                                       std::u16string(u"\\\\?\\Volume{a\0b}\\"sv)};
+  std::vector<VSS_PWSZ> volumes = {nullptr};
+  for (std::u16string& name : names) volumes.push_back(name.data());
+  const VSS_ID ids[] = {GUID_NULL, kSet, kOtherSet};
+  const LONG numbers[] = {-1, 0, 1, std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min()};
+  test_support::StderrCapture capture;  // the provider's trace
+  int calls = 0;
+  auto answered = [&](const char* member, HRESULT hr) {
+    ++calls;
+    EXPECT_NE(hr, E_UNEXPECTED) << member << ": an exception escaped";
+  };
+  for (const VSS_ID id : ids) {
+    for (const LONG number : numbers) {
+      answered("SetContext", provider_->SetContext(number));
+      answered("PostCommitSnapshots", set_->PostCommitSnapshots(id, number));
+      answered("DeleteSnapshots", provider_->DeleteSnapshots(id, static_cast<VSS_OBJECT_TYPE>(number), 1,
+                                                             nullptr, nullptr));
+      answered("Query",
+               provider_->Query(id, static_cast<VSS_OBJECT_TYPE>(number), VSS_OBJECT_SNAPSHOT, nullptr));
+      VARIANT value;
+      VariantInit(&value);
+      value.vt = VT_BSTR;
+      value.bstrVal = nullptr;
+      answered("SetSnapshotProperty",
+               provider_->SetSnapshotProperty(id, static_cast<VSS_SNAPSHOT_PROPERTY_ID>(number), value));
+    }
+    answered("GetSnapshotProperties", provider_->GetSnapshotProperties(id, nullptr));
+    answered("RevertToSnapshot", provider_->RevertToSnapshot(id));
+    for (VSS_PWSZ volume : volumes) {
+      answered("BeginPrepareSnapshot", provider_->BeginPrepareSnapshot(id, id, volume, -1));
+      BOOL flag = 0;
+      LONG compatibility = 0;
+      answered("IsVolumeSupported", provider_->IsVolumeSupported(volume, nullptr));
+      answered("IsVolumeSupported", provider_->IsVolumeSupported(volume, &flag));
+      answered("IsVolumeSnapshotted", provider_->IsVolumeSnapshotted(volume, nullptr, nullptr));
+      answered("IsVolumeSnapshotted", provider_->IsVolumeSnapshotted(volume, &flag, &compatibility));
+      answered("QueryRevertStatus", provider_->QueryRevertStatus(volume, nullptr));
+    }
+    answered("EndPrepareSnapshots", set_->EndPrepareSnapshots(id));
+    answered("PreCommitSnapshots", set_->PreCommitSnapshots(id));
+    answered("CommitSnapshots", set_->CommitSnapshots(id));
+    answered("PreFinalCommitSnapshots", set_->PreFinalCommitSnapshots(id));
+    answered("PostFinalCommitSnapshots", set_->PostFinalCommitSnapshots(id));
+    answered("AbortSnapshots", set_->AbortSnapshots(id));
+  }
+  answered("OnLoad", notifications->OnLoad(nullptr));
+  answered("OnLoad", notifications->OnLoad(provider_.get()));
+  answered("OnUnload", notifications->OnUnload(1));
+  EXPECT_GT(calls, 200);
+  // It still answers a plain question.
+  BOOL supported = 1;
+  EXPECT_TRUE(SUCCEEDED(provider_->IsVolumeSupported(names[2].data(), &supported)));
 }
 
 TEST(SnapwrightModuleTest, OnlyItsOwnClassIsServed) {

@@ -131,14 +131,17 @@ uint32_t DeviceHost::Schedule(const void* input, uint32_t input_length) {
   if (!ReadInput(input, input_length, &request) || request.Device == nullptr) {
     return ssc::kCallbackInvalidParameter;
   }
+  // The record is packed as the plug-ins lay it out: its handle is read out, never bound to
+  // (a reference to a misaligned member is undefined).
+  const void* const device = request.Device;
   std::lock_guard hold(scheduled_lock_);
   switch (request.Action) {
     case ssc::kSchedulerRegister:
     case ssc::kSchedulerRefresh:
-      scheduled_.insert(request.Device);
+      scheduled_.insert(device);
       return 0;
     case ssc::kSchedulerUnregister:
-      return scheduled_.erase(request.Device) == 1 ? 0 : ssc::kCallbackNotFound;
+      return scheduled_.erase(device) == 1 ? 0 : ssc::kCallbackNotFound;
     default:
       return ssc::kCallbackInvalidParameter;
   }

@@ -43,7 +43,7 @@ com::ModuleDescription Describe() {
   com::ClassScript script;
   script.clsid = CLSID_VSSCoordinator;
   script.description = "Volume Shadow Copy Coordinator Class";
-  script.threading_model = "Both";
+  script.threading_model = com::ThreadingModel::kBoth;
   com::ModuleDescription description;
   description.classes.push_back(
       {CLSID_VSSCoordinator, &com::MakeClassFactory<CVssCoordinator>, com::StandardClassScript(script)});

@@ -18,6 +18,7 @@
 #include "platform/os/clock.h"
 #include "tests/support/control_peer/mirror_node_peer.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/support/storage_nodes.h"
 
 namespace lumivanex::testing {
 namespace {
@@ -26,6 +27,7 @@ using com::Variant;
 using com::testing::LateBoundCaller;
 using test_support::MirrorNodePeer;
 using test_support::ScriptedControlPeer;
+using test_support::StorageNodes;
 using Match = ScriptedControlPeer::Match;
 using PeerReply = storage_service::control::ControlReply;
 

@@ -6,6 +6,7 @@
 #include "platform/com/enum_variant.h"
 #include "platform/com/ptr.h"
 #include "platform/com/tests/sample_module/sample.h"
+#include "platform/os/thread.h"
 
 namespace {
 
@@ -144,7 +145,42 @@ class CShapes : public com::ObjectRoot, public com::DispatchImpl<IShapes> {
   std::vector<com::Variant> items_;
 };
 
-com::ClassEntry Entry(const CLSID& clsid, const char* name, HRESULT (*make)(IClassFactory**), const char* model) {
+// Tells which thread runs its calls and which one made it.
+class CProbe : public com::ObjectRoot, public com::DispatchImpl<IProbe>, public com::SupportErrorInfoImpl<IProbe> {
+ public:
+  using Interfaces = com::InterfaceList<IProbe, ISupportErrorInfo>;
+
+  HRESULT get_RunsOn(LONGLONG* pVal) override {
+    if (!pVal) return E_POINTER;
+    *pVal = os::CurrentThreadId();
+    return S_OK;
+  }
+  HRESULT get_MadeOn(LONGLONG* pVal) override {
+    if (!pVal) return E_POINTER;
+    *pVal = made_on_;
+    return S_OK;
+  }
+  HRESULT Ask(IProbe* other, LONGLONG* pVal) override {
+    if (!other) return E_INVALIDARG;
+    return other->get_RunsOn(pVal);
+  }
+  HRESULT Make(IProbe** pVal) override {
+    if (!pVal) return E_POINTER;
+    com::Instance<CProbe>* made = nullptr;
+    const HRESULT hr = com::Instance<CProbe>::Create(&made);
+    if (FAILED(hr)) return hr;
+    return made->QueryInterface(IID_IProbe, reinterpret_cast<void**>(pVal));
+  }
+  HRESULT Fail(BSTR message) override {
+    return com::ReportError(static_cast<HRESULT>(0x80040007u), com::ToUtf8(message), IID_IProbe, u"LumivaneSample.Probe");
+  }
+
+ private:
+  const LONGLONG made_on_ = os::CurrentThreadId();
+};
+
+com::ClassEntry Entry(const CLSID& clsid, const char* name, HRESULT (*make)(IClassFactory**),
+                      com::ThreadingModel model) {
   com::ClassScript script;
   script.clsid = clsid;
   script.description = std::string(name) + " Class";
@@ -157,9 +193,15 @@ com::ClassEntry Entry(const CLSID& clsid, const char* name, HRESULT (*make)(ICla
 
 com::ModuleDescription Describe() {
   com::ModuleDescription d;
-  d.classes.push_back(Entry(CLSID_Square, "Square", &com::MakeClassFactory<CSquare>, "Apartment"));
-  d.classes.push_back(Entry(CLSID_Shapes, "Shapes", &com::MakeSingletonFactory<CShapes>, ""));
-  d.classes.push_back(Entry(CLSID_Hidden, "Hidden", nullptr, "Apartment"));
+  using enum com::ThreadingModel;
+  d.classes.push_back(Entry(CLSID_Square, "Square", &com::MakeClassFactory<CSquare>, kApartment));
+  d.classes.push_back(Entry(CLSID_Shapes, "Shapes", &com::MakeSingletonFactory<CShapes>, kSingle));
+  d.classes.push_back(Entry(CLSID_Hidden, "Hidden", nullptr, kApartment));
+  d.classes.push_back(Entry(CLSID_ApartmentProbe, "ApartmentProbe", &com::MakeClassFactory<CProbe>, kApartment));
+  d.classes.push_back(Entry(CLSID_FreeProbe, "FreeProbe", &com::MakeClassFactory<CProbe>, kFree));
+  d.classes.push_back(Entry(CLSID_BothProbe, "BothProbe", &com::MakeClassFactory<CProbe>, kBoth));
+  d.classes.push_back(Entry(CLSID_NeutralProbe, "NeutralProbe", &com::MakeClassFactory<CProbe>, kNeutral));
+  d.classes.push_back(Entry(CLSID_SingleProbe, "SingleProbe", &com::MakeClassFactory<CProbe>, kSingle));
   d.app_id = com::MakeGuid("8072D3C9-E4A1-4205-B398-C1B0AF9E8D7C");
   d.app_registration = com::StandardAppIdScript("LumivaneSample", "platform_com_tests_sample_module.so");
   d.type_library = &com::OwnTypeLibrary;

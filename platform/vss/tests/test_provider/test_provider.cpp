@@ -178,6 +178,8 @@ com::ModuleDescription Describe() {
   com::ClassScript script;
   script.clsid = CLSID_TestProvider;
   script.description = "Test Snapshot Provider Class";
+  // No value: the objects live in the main apartment, so their calls never overlap.
+  script.threading_model = com::ThreadingModel::kSingle;
   com::ModuleDescription description;
   description.classes.push_back(
       {CLSID_TestProvider, &com::MakeClassFactory<CTestProvider>, com::StandardClassScript(script)});
