@@ -326,7 +326,17 @@ uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t s
   region.ullRegionStartSectorNumber = first_sector;
   region.ulRegionSizeInSectors = sectors;
   const uint32_t marked = m_SyncBitMap.MarkRegion(region, changed);
-  if (marked != os::kErrorSuccess && changed) marks_lost_ = true;
+  if (marked != os::kErrorSuccess && changed) {
+    marks_lost_ = true;
+    // A run of this node's towards the partner, of any kind, can no longer bring it in step: it
+    // ends (the stop is only asked here, as the thread that marks may be one the run waits for).
+    if (GetIsSynchronizingByCurrent()) {
+      LogAlways("%s: A write the partner '%s' missed could not be marked: its synchronisation "
+                "from this node is cancelled.",
+                "CHAPartnerNode::MarkSyncStorageRegion", name_);
+      sync_stop_event_.Set();
+    }
+  }
   if (marked != os::kErrorSuccess) {
     LogAlways("%s: Unable to %s the region (0x%llx, %u) for the partner '%s', error code %u!",
               "CHAPartnerNode::MarkSyncStorageRegion", changed ? "mark" : "clear",
