@@ -38,6 +38,8 @@ struct ResizePassOn {
 void CHADevice::NoteResizeByPartner(const std::string& asker, uint64_t size, uint64_t old_size) {
   const uint32_t block_size = StorageBlockSize();
   if (block_size == 0) return;
+  LogAlways("%s: The resize to %" PRIu64 " bytes that '%s' asked grew this node.", kName, size,
+            asker.c_str());
   std::lock_guard hold(resize_by_partner_lock_);
   resize_by_partner_ = ResizeByPartner{asker, size, old_size / block_size};
 }

@@ -242,15 +242,17 @@ uint32_t CHADevice::RefuseSizeBeyondSynchronizer(CHAPartnerNode& synchronizer) {
     return os::kErrorConnectionInvalid;
   }
   const uint64_t own = capacity_in_blocks() * StorageBlockSize();
+  // Whatever the partner answers, the product is compared whole.
+  const unsigned __int128 partners = static_cast<unsigned __int128>(blocks) * block_size;
   // A node that serves less than its synchronizer is sent copies past its end, which it refuses,
   // so that it comes back only once a resize asked at it has grown it. One that serves more
   // would come in step at a size its partners do not serve: the copy covers the synchronizer's
   // device alone. It stays out until a resize brings the sizes together.
-  if (own <= blocks * block_size) return os::kErrorSuccess;
+  if (own <= partners) return os::kErrorSuccess;
   LogAlways("%s: The local device of %" PRIu64 " bytes is larger than the %" PRIu64
-            " bytes of '%s': it comes in step only at its partners' size, once a resize has "
-            "brought them to it.",
-            kSyncStart, own, blocks * block_size, synchronizer.Name());
+            " bytes of '%s': it comes in step only at its partners' size, once a resize asked "
+            "at this node has brought them to it.",
+            kSyncStart, own, static_cast<uint64_t>(partners), synchronizer.Name());
   return os::kErrorInvalidState;
 }
 

@@ -3,7 +3,10 @@
 // grown, so that it never reaches node 3 nor grows. Nodes 2 and 3, in step all along, end at
 // one size (node 2 passes the size on), and node 1, back at its old size, stays out of the
 // mirror until the resize asked at it again brings it to its partners' size: no node reports in
-// step at another size than its partners, and the images agree byte for byte at the end.
+// step at another size than its partners, and the images agree byte for byte at the end. And
+// the other way round: a node the resize grew, killed before its answer reached the asker (so
+// that nothing else grew), comes back larger than its partners and stays out until the resize
+// asked at it brings them to its size.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,16 +14,19 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "control_client/connection/lv_socket.h"
 #include "mirror_plugin/e2e/tests/mirror_fault_fixture.h"
+#include "mirror_plugin/e2e/tests/stop_at_log_line.h"
 
 namespace duplane::e2e {
 namespace {
 
 constexpr uint64_t kGrownMib = 2 * kFaultImageMib;
 constexpr char kRefusedCopy[] = "CHADevice::OnScsiOp_CustomWrite: Offset";
+constexpr char kLargerThanSynchronizer[] = "it comes in step only at its partners' size";
 
 class ResizeAskerKillTest : public MirrorFaultTest {
  protected:
@@ -32,16 +38,26 @@ class ResizeAskerKillTest : public MirrorFaultTest {
   std::string Size(size_t n) { return mirror_->DescriptionValue(n, "ImageSizeLow"); }
   std::string Status(size_t n) { return mirror_->DescriptionValue(n, "ha_synch_status"); }
   size_t RefusedCopies(size_t n) { return Occurrences(mirror_->LogTail(n, std::string::npos), kRefusedCopy); }
-  // Nodes 2 and 3 in step with each other (node 1 out or away): each lists the other second.
-  bool TwoAndThreeInStep() {
-    for (size_t n : {2u, 3u}) {
+  // Nodes `a` and `b` in step with each other, whatever the third: a node lists its partners in
+  // node order, itself left out.
+  bool PairInStep(size_t a, size_t b) {
+    for (const auto& [n, other] : {std::pair{a, b}, std::pair{b, a}}) {
       const std::string description = mirror_->Description(n);
+      const std::string partner = "ha_partner_node" + std::to_string(other < n ? other : other - 1);
       if (FieldOf(description, "ha_synch_status") != "1" ||
-          FieldOf(description, "ha_partner_node2_sync_status") != "1") {
+          FieldOf(description, partner + "_sync_status") != "1") {
         return false;
       }
     }
     return true;
+  }
+  // Waits for PairInStep within the step limit.
+  void AwaitPairInStep(size_t a, size_t b) {
+    const auto deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+    while (!PairInStep(a, b)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "nodes " << a << " and " << b << " are not in step" << Output();
+    }
   }
   void TearDown() override {
     if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
@@ -80,10 +96,7 @@ TEST_F(ResizeAskerKillTest, TheNodesAgreeOnOneSizeBeforeAnyComesInStepAtAnother)
         << "nodes 2 and 3 serve two sizes: " << Size(2) << " and " << Size(3) << Output();
   }
   // Once they have given node 1 up (until then neither reports itself in step).
-  const auto in_step_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
-  while (!TwoAndThreeInStep()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), in_step_deadline) << "nodes 2 and 3 are not in step" << Output();
-  }
+  ASSERT_NO_FATAL_FAILURE(AwaitPairInStep(2, 3));
   EXPECT_EQ(Size(2), grown);
   EXPECT_EQ(Size(3), grown);
   ASSERT_TRUE(mirror_->WaitServing({2, 3}, kFaultStepLimit, &error)) << error << Output();
@@ -115,6 +128,62 @@ TEST_F(ResizeAskerKillTest, TheNodesAgreeOnOneSizeBeforeAnyComesInStepAtAnother)
     EXPECT_TRUE(ReadThrough(reader.get(), kFaultImageMib << 11, past_the_old_end.size()) == past_the_old_end)
         << "node " << n << Output();
   }
+  const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), 0, kGrownMib << 20);
+  for (size_t n = 2; n <= 3; ++n) {
+    EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), 0, kGrownMib << 20) == first)
+        << "the images of nodes 1 and " << n << " differ" << Output();
+  }
+}
+
+TEST_F(ResizeAskerKillTest, ANodeGrownAloneStaysOutUntilTheResizeAskedAtItGrowsItsPartners) {
+  StartMirror(3);
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::string small = std::to_string(kFaultImageMib << 20);
+  const std::string grown = std::to_string(kGrownMib << 20);
+  ASSERT_EQ(Request(1, "Reserve", kGrownMib), "Completed") << Output();
+  // Node 2 hears node 1 and is not heard: it grows, and its answer never comes back.
+  std::string error;
+  ASSERT_TRUE(bed_->Cut(2, 1, Channel::kSync, kCutLimit, &error)) << error;
+  ASSERT_TRUE(bed_->Cut(2, 1, Channel::kHeartbeat, kCutLimit, &error)) << error;
+  // Stopped the moment it grew, before it could hear that node 1 no longer answers and pass
+  // the size on.
+  StopAtLogLine grown_alone(mirror_->nodes().node(2).data_folder + "/logs/service.log",
+                            "that 'iqn.2026-12.local.lumivane:mirror-n1' asked grew this node",
+                            mirror_->nodes().node(2).process.pid(), kFaultStepLimit);
+  std::unique_ptr<CLVSocket> asker_connection = mirror_->Connect(1, &error);
+  ASSERT_TRUE(asker_connection) << error;
+  std::string answer;
+  std::thread asker([&] {
+    answer = FieldOf(MirrorNodes::LineOn(*asker_connection, std::string("control ") + MirrorNodes::kDeviceName +
+                                                                " -Resize:\"" + std::to_string(kGrownMib << 20) + "\""),
+                     "Resize");
+  });
+  const bool stopped = grown_alone.Stopped();
+  mirror_->nodes().Kill(2);
+  ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
+  asker.join();
+  ASSERT_TRUE(stopped) << "node 2 never grew" << Output();
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  // Nothing grew at the asker's: it kept its size, and so did node 3.
+  EXPECT_NE(answer, "Completed") << Output();
+  EXPECT_EQ(Size(1), small);
+  EXPECT_EQ(Size(3), small);
+  ASSERT_NO_FATAL_FAILURE(AwaitPairInStep(1, 3));
+  // Back larger than its partners, node 2 asks none of them for a synchronisation.
+  const size_t refused = Occurrences(mirror_->LogTail(2, std::string::npos), kLargerThanSynchronizer);
+  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  const auto refusal_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+  while (Occurrences(mirror_->LogTail(2, std::string::npos), kLargerThanSynchronizer) <= refused) {
+    ASSERT_NE(Status(2), "1") << "node 2 came in step at " << Size(2) << " bytes" << Output();
+    ASSERT_LT(std::chrono::steady_clock::now(), refusal_deadline) << "node 2 asked for no synchronisation" << Output();
+  }
+  EXPECT_NE(Status(2), "1") << Output();
+  EXPECT_EQ(Size(2), grown);
+  // Asked at node 2, the resize grows its partners to its size, and it comes back.
+  ASSERT_EQ(Request(2, "Resize", kGrownMib), "Completed") << Output();
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  for (size_t n = 1; n <= 3; ++n) EXPECT_EQ(Size(n), grown) << "node " << n;
   const std::vector<uint8_t> first = ImageBytes(mirror_->ImagePath(1), 0, kGrownMib << 20);
   for (size_t n = 2; n <= 3; ++n) {
     EXPECT_TRUE(ImageBytes(mirror_->ImagePath(n), 0, kGrownMib << 20) == first)
