@@ -228,6 +228,7 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   if (replica_in_sync) status = 3;
   const uint32_t before = sync_status_.exchange(status);
   if (before == status) return;
+  ++sync_status_changes_;
   // A partner that comes in step has just been heard from, and is no longer one given up.
   if (status == 1) {
     NoteCountedInStep();
@@ -587,7 +588,20 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
   FunctionTracer trace(kName);
   for (;;) {
     SyncStatusRecord status;
+    const uint64_t changes = sync_status_changes_.load();
     const uint32_t result = SendPartnerSynchronizationStatusAndProgressRequestCommand(&status);
+    if (result == os::kErrorSuccess && sync_status_changes_.load() != changes) {
+      // This node's own view changed while the question was out (a run of its own towards the
+      // partner began or ended, a decision gave it up): the answer is older than that view.
+      // Taken, a partner's "synchronizing" read just before this node's run brought it in step
+      // had this node mark its writes for it rather than send them, as for a partner another
+      // node synchronizes, while the partner served.
+      LogAlways("%s: The partner '%s' reported its state before this node's view of it changed; "
+                "the view is kept.",
+                kName, name_);
+      SetSyncStatusIsActual(true);
+      return;
+    }
     if (result == os::kErrorSuccess && given_up_ && status.status == 1 &&
         (parent_ == nullptr || parent_->ServesClients())) {
       // This node gave the partner up and went on without it: the partner, which may not know

@@ -586,6 +586,8 @@ class CHAPartnerNode final : public HANotificationSink {
   CHAPartnerISCSIChannelManager heartbeat_manager_;
   CSyncStorageBitMap m_SyncBitMap;
   std::atomic<uint32_t> sync_status_{3};
+  // How often sync_status_ changed: a partner's report asked before a change is older than it.
+  std::atomic<uint64_t> sync_status_changes_{0};
   // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
   std::atomic<bool> given_up_{false};
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
