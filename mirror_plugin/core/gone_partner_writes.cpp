@@ -152,8 +152,10 @@ bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const Wri
         partner->GetPartnerNodeVersion() < kPassedOnOriginPartnerVersion) {
       continue;
     }
+    // Only where the partner's own limits take the piece in one descriptor.
     const PartnerScsiParams params = partner->GetScsiParams();
-    const bool as_unmap = zeros && params.valid != 0 && NodeUnmaps(params);
+    const bool as_unmap = zeros && params.valid != 0 && NodeUnmaps(params) &&
+                          (params.max_unmap_lba_count == 0 || params.max_unmap_lba_count >= piece.blocks);
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
     if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {
