@@ -6,9 +6,7 @@
 // (as a plain SCSI command of the partner's session, which then reaches its storage alone), so
 // that GOOD covers every copy a client could read afterwards.
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -34,39 +32,6 @@ constexpr uint8_t kSynchronizeCache10 = 0x35;
 constexpr uint32_t kModeHeaderLength = 4;  // MODE SENSE(6), asked without block descriptors
 constexpr uint8_t kAscWriteError = 0x0C;
 
-// One plain SCSI command to a partner's target, waited for: 0 when it ended GOOD, else the
-// transport's error or kErrorIoDevice.
-uint32_t SendWaited(CHAPartnerNode& partner, std::span<const uint8_t> cdb,
-                    std::span<const uint8_t> data_out, uint32_t timeout_seconds) {
-  struct Waited {
-    PartnerAsyncScsiRequest request;
-    std::mutex lock;
-    std::condition_variable landed;
-    bool done = false;
-  } waited;
-  initiator::ScsiPassThroughRequest& scsi = waited.request.scsi;
-  scsi.CdbLength = static_cast<uint8_t>(cdb.size());
-  std::memcpy(scsi.Cdb, cdb.data(), cdb.size());
-  scsi.DataIn = data_out.empty() ? initiator::kNoData : initiator::kDataOut;
-  scsi.DataTransferLength = static_cast<uint32_t>(data_out.size());
-  scsi.DataBuffer = data_out.empty() ? nullptr : const_cast<uint8_t*>(data_out.data());
-  scsi.TimeOutValue = timeout_seconds;
-  waited.request.context = &waited;
-  waited.request.completion = [](void* context) {
-    auto* self = static_cast<Waited*>(context);
-    std::lock_guard<std::mutex> hold(self->lock);
-    self->done = true;
-    self->landed.notify_all();
-  };
-  if (const uint32_t refused = partner.SendAsyncScsiCommand(&waited.request); refused != 0) {
-    return refused;
-  }
-  std::unique_lock<std::mutex> hold(waited.lock);
-  waited.landed.wait(hold, [&] { return waited.done; });
-  if (waited.request.system_error != 0) return waited.request.system_error;
-  return scsi.ScsiStatus == ssc::kScsiGood ? os::kErrorSuccess : os::kErrorIoDevice;
-}
-
 }  // namespace
 
 uint32_t CHADevice::OnScsiOp_SynchronizeCache(CSscRequestTask* task) {
@@ -81,7 +46,7 @@ uint32_t CHADevice::OnScsiOp_SynchronizeCache(CSscRequestTask* task) {
     for (CHAPartnerNode* partner : partners) {
       // A copy out of step is not the mirror's until it is synchronized again.
       if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) continue;
-      if (const uint32_t failed = SendWaited(*partner, cdb, {}, GetIScsiCmdSendTimeout());
+      if (const uint32_t failed = partner->SendWaitedScsiCommand(cdb, {}, GetIScsiCmdSendTimeout());
           failed != 0) {
         // Not GOOD: the initiator asks again, by when the partner is flushed or out of step.
         LogAlways("%s: The partner '%s' did not flush its cache (%u).", kSynchronizeCache,
@@ -134,7 +99,7 @@ void CHADevice::OnScsiOp_ModeSelect(CSscRequestTask* task) {
       std::vector<CHAPartnerNode*> partners;
       GetPartnerNodes(&partners, SYNCH_MIRROR);
       for (CHAPartnerNode* partner : partners) {
-        const uint32_t failed = SendWaited(*partner, cdb, list, GetIScsiCmdSendTimeout());
+        const uint32_t failed = partner->SendWaitedScsiCommand(cdb, list, GetIScsiCmdSendTimeout());
         if (failed == 0) continue;
         LogAlways("%s: The partner '%s' did not take the write cache setting (%u).", kModeSelect,
                   partner->Name(), failed);

@@ -16,6 +16,7 @@
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/commands/receiver_regions.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/filters/unmap_list.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -32,10 +33,6 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kUnmapOpcode = 0x42;
-// An UNMAP parameter list: an 8-byte header (UNMAP DATA LENGTH, BLOCK DESCRIPTOR DATA LENGTH),
-// then block descriptors of 16 bytes (the first block, 8 bytes, and the count, 4).
-constexpr uint32_t kUnmapHeaderBytes = 8;
-constexpr uint32_t kUnmapDescriptorBytes = 16;
 
 // The ranges of the block descriptors that the UNMAP's list holds whole (its parameter list
 // length within the data sent), as its node read them: none of no blocks.
@@ -55,18 +52,6 @@ std::vector<WriteOrder::Range> UnmapRanges(const ssc::LUMIVANE_SCSI_COMMAND& unm
     if (range.blocks != 0) ranges.push_back(range);
   }
   return ranges;
-}
-
-// Writes `count` descriptors of `ranges` into the UNMAP parameter `list`, with its header.
-void PutUnmapList(uint8_t* list, const WriteOrder::Range* ranges, size_t count) {
-  const uint32_t descriptor_bytes = static_cast<uint32_t>(count * kUnmapDescriptorBytes);
-  PutBigEndian(list, kUnmapHeaderBytes - 2 + descriptor_bytes, 2);
-  PutBigEndian(list + 2, descriptor_bytes, 2);
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t* descriptor = list + kUnmapHeaderBytes + i * kUnmapDescriptorBytes;
-    PutBigEndian(descriptor, ranges[i].first, 8);
-    PutBigEndian(descriptor + 8, ranges[i].blocks, 4);
-  }
 }
 
 }  // namespace

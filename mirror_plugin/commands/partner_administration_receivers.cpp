@@ -148,7 +148,13 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COM
 uint32_t CHADevice::OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ResizeRequest");
   if (receiver::Length(*command) != 4) return kPartnerResultBadLength;
-  PutLittleEndian(receiver::Data(*command), Resize_i(receiver::CdbField(*command, 6, 8)), 4);
+  const uint64_t before = HeaderDeviceSize();
+  const uint32_t status = Resize_i(receiver::CdbField(*command, 6, 8));
+  PutLittleEndian(receiver::Data(*command), status, 4);
+  // Grown now, this node keeps the size to pass on: its asker may not live to reach every node.
+  if (const uint64_t grown = HeaderDeviceSize(); status == os::kErrorSuccess && grown > before) {
+    NoteResizeByPartner(receiver::SenderName(*command), grown, before);
+  }
   return kPartnerResultSuccess;
 }
 

@@ -136,6 +136,7 @@ void CHADevice::ResetNodeMajorityOwnership(CHAPartnerNode* partner) {
 void CHADevice::PartnerShutDown(CHAPartnerNode* partner) {
   if (failover_type_.load() == HA_FAILOVER_NODE_MAJORITY) ResetNodeMajorityOwnership(partner);
   PassOnWritesOfGonePartner(partner);
+  PassOnResizeOfGonePartner(partner);
 }
 
 CChangedBlockTracker* CHADevice::SyncReadTracker() {

@@ -109,7 +109,9 @@ uint32_t CHADevice::Resize(uint64_t size) {
   const bool out_of_mirror = sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED;
   if (out_of_mirror && !MirrorServesWithoutThisNode()) return kErrorInvalidState;
   const uint64_t old_size = HeaderDeviceSize();
-  if (size <= old_size) return os::kErrorInvalidParameter;
+  // Out of the mirror at the size asked, the node brings its partners to it: grown alone (its
+  // answer to a partner's resize lost with it), it comes in step only at its partners' size.
+  if (size < old_size || (size == old_size && !out_of_mirror)) return os::kErrorInvalidParameter;
   for (CHAPartnerNode* node : m_PartnerNodes) {
     if (node->GetNodeType() == SYNCH_MIRROR &&
         node->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {

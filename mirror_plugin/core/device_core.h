@@ -1334,9 +1334,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // out of the mirror.
   void PassOnWritesOfGonePartner(CHAPartnerNode* gone);
   static uint32_t PassOnWritesOfGonePartnerDispatch(void* request);
-  // One range of them, in pieces of a bounded size (a range too long to be sent as data is
-  // logged and left): false once nothing more is to be passed on (this node left, or the
-  // partner was removed).
+  // One range of them, however long, a piece of a bounded size at a time (a piece that reads as
+  // zeros as an UNMAP of it where the partner unmaps): false once nothing more is to be passed
+  // on (this node left, or the partner was removed).
   bool PassOnWriteOfGonePartner(const std::string& gone_name, const WriteOrder::Entered& write);
   bool PassOnPieceOfGonePartner(const std::string& gone_name, const WriteOrder::Stamp& stamp,
                                 const WriteOrder::Range& piece);
@@ -1398,6 +1398,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // synchronisation link, answers a relayed ping as a node with the better claim (1201), and
   // the steps from the rival check to the confirmation, under the snapshot section.
   uint32_t RivalRefusesSynchronization(CHAPartnerNode* rival);
+  // The refusal of a synchronisation from `synchronizer` whose device is smaller than this
+  // node's (5023), or the error of reading its size; 0 to go on.
+  uint32_t RefuseSizeBeyondSynchronizer(CHAPartnerNode& synchronizer);
   uint32_t StartSynchronizationFrom(CHAPartnerNode* synchronizer,
                                     const std::vector<CHAPartnerNode*>& mirrors, uint32_t type,
                                     uint32_t snapshot_id, bool ignore_own_state);
@@ -1462,6 +1465,22 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // mirror, counted out, and the grown part marked for it here and on the nodes that grew.
   // The caller holds partner_lock as a reader.
   void TakeOutUnresizedPartner(CHAPartnerNode* partner, const ResizeOutcome& outcome);
+  // The last resize of a partner's that grew this node: the asker, the size in bytes and the
+  // device's size in sectors before it.
+  struct ResizeByPartner {
+    std::string asker;
+    uint64_t size = 0;
+    uint64_t old_sectors = 0;
+  };
+  // A partner's resize grew this node from `old_size` bytes to `size`: kept, so that once that
+  // partner has gone (PassOnResizeOfGonePartner, at the hooks of PassOnWritesOfGonePartner) the
+  // size is passed on to the other storage partners in step from a thread the service runs it
+  // on (resize_pass_on.cpp), each one it does not grow taken out of the mirror: an asker that
+  // goes half-way through its resize leaves no two nodes in step at two sizes.
+  void NoteResizeByPartner(const std::string& asker, uint64_t size, uint64_t old_size);
+  void PassOnResizeOfGonePartner(CHAPartnerNode* gone);
+  static uint32_t PassOnResizeDispatch(void* request);
+  void PassOnResize_i(const ResizeByPartner& resize);
   // Tells each synchronous partner of `grown` but the node `name` itself that the node named
   // `name` lacks the block at `old_sectors` (the first past its old end).
   void MarkGrownPartFor(const std::string& name, uint64_t old_sectors,
@@ -1778,6 +1797,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   HandedRoutines partner_leave_requests_;
   // And for the passing on of a gone partner's writes (PassOnWritesOfGonePartner).
   HandedRoutines gone_partner_writes_;
+  // And for the passing on of a partner's resize (PassOnResizeOfGonePartner).
+  HandedRoutines resize_pass_ons_;
+  std::mutex resize_by_partner_lock_;
+  ResizeByPartner resize_by_partner_;  // guarded by resize_by_partner_lock_
   // The last references of removed partners, dropped on threads of their own.
   PartnerEnds removed_partner_ends_;
 };

@@ -200,6 +200,7 @@ void CHADevice::EventProc() {
           (node_type() & (HEARTBEAT_NODE | WITNESS_NODE)) == 0) {
         // Whatever the decision, what the partner sent last may have stayed with this node.
         PassOnWritesOfGonePartner(partner);
+        PassOnResizeOfGonePartner(partner);
         SolvePartnerCmdSendFailure(partner, nullptr);
       }
       return;

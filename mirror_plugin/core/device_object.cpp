@@ -45,6 +45,8 @@ CHADevice::~CHADevice() {
   partner_leave_requests_.WaitUntilNone();
   // The passing on of a gone partner's writes reads this device's storage and partners.
   gone_partner_writes_.WaitUntilNone();
+  // The passing on of a partner's resize reads this device's header and partners.
+  resize_pass_ons_.WaitUntilNone();
   // A removed partner's end reports its links' ends to this device.
   removed_partner_ends_.WaitForAll();
   // A token copy's pool worker reads and writes through this device and asks its partners.

@@ -9,7 +9,10 @@
 // the order (later writes keep the blocks they took there), and the survivors hold one copy.
 // The copy is read at the time of passing, under the block barrier, so it holds whatever later
 // writes have landed here as well; the receiver leaves out what later writes took, so a copy
-// older than one of them never overwrites it.
+// older than one of them never overwrites it. However long the write, it is passed on a piece at
+// a time, and a piece that reads as zeros (what an UNMAP leaves) goes as an UNMAP of the piece
+// under the same stamp to a partner that unmaps: the partner's image stays as thin as this
+// one's, and the link carries no data for it.
 #include <algorithm>
 #include <cinttypes>
 #include <memory>
@@ -17,9 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "mirror_plugin/commands/client_partner_params.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/filters/unmap_list.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/internal_scsi_command.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
@@ -27,15 +33,36 @@ namespace duplane {
 namespace {
 
 constexpr char kName[] = "CHADevice::PassOnWritesOfGonePartner";
-// What one partner write of the passing on carries at most, and the longest range passed on.
+// What one partner write of the passing on carries at most.
 constexpr uint32_t kGonePartnerPieceBytes = 1u << 20;
-constexpr uint64_t kGonePartnerWriteMostBytes = uint64_t{64} << 20;
+constexpr uint8_t kUnmapOpcode = 0x42;
+constexpr uint8_t kUnmapCdbLength = 10;
 
 struct GonePartnerWrites {
   CHADevice* device;
   std::string partner;
   std::vector<WriteOrder::Entered> writes;
 };
+
+// An UNMAP of `piece` on `lun`, as a client's UNMAP of one block descriptor reaches a partner.
+bool MakeUnmapOf(const WriteOrder::Range& piece, uint16_t lun, CInternalScsiCommand* unmap) {
+  const uint32_t bytes = UnmapListBytes(1);
+  if (!unmap->AttachDataBuffer(bytes)) return false;
+  ssc::LUMIVANE_SCSI_COMMAND& record = unmap->record();
+  record.m_Function = ssc::kFunctionExecute;
+  record.m_Lun = static_cast<uint8_t>(lun);
+  record.CdbLength = kUnmapCdbLength;
+  record.m_Cdb[0] = kUnmapOpcode;
+  PutBigEndian(record.m_Cdb + 7, bytes, 2);
+  record.m_DirectionFlags = ssc::kDataOut;
+  record.m_DataTransferLength = bytes;
+  PutUnmapList(static_cast<uint8_t*>(unmap->buffer().used()), &piece, 1);
+  return true;
+}
+
+bool AllZeros(const std::vector<uint8_t>& data) {
+  return std::all_of(data.begin(), data.end(), [](uint8_t byte) { return byte == 0; });
+}
 
 }  // namespace
 
@@ -62,9 +89,14 @@ uint32_t CHADevice::PassOnWritesOfGonePartnerDispatch(void* context) {
   LogAlways("%s: The partner '%s' has gone: the %zu ranges of its last writes this node holds "
             "are passed on to the partners in step.",
             kName, pass->partner.c_str(), pass->writes.size());
+  bool passed = true;
   for (const WriteOrder::Entered& write : pass->writes) {
-    if (!device->PassOnWriteOfGonePartner(pass->partner, write)) break;
+    passed = device->PassOnWriteOfGonePartner(pass->partner, write);
+    if (!passed) break;
   }
+  LogAlways("%s: The last writes of the partner '%s' %s.", kName, pass->partner.c_str(),
+            passed ? "are passed on" : "are not all passed on: this node went out of the mirror, "
+                                      "or the device or the partner went");
   device->gone_partner_writes_.Done();  // the device may go from here on
   return 0;
 }
@@ -74,14 +106,9 @@ bool CHADevice::PassOnWriteOfGonePartner(const std::string& gone_name,
   const WriteOrder::Range& range = write.range;
   const uint32_t block_size = StorageBlockSize();
   if (block_size == 0) return true;
-  // A long UNMAP or WRITE SAME would be sent as that many bytes of data: past the bound it is
-  // left, as before (logged), rather than hold the memory and the links for it.
-  if (uint64_t{range.blocks} * block_size > kGonePartnerWriteMostBytes) {
-    LogAlways("%s: The range (%" PRIu64 ", %u) of a write of '%s' is too long to be passed on.",
-              kName, range.first, range.blocks, gone_name.c_str());
-    return true;
-  }
-  // Passed on piece by piece, each under the write's stamp (a piece is a range of the write).
+  // Passed on piece by piece, each under the write's stamp (a piece is a range of the write),
+  // so that no length holds more memory than a piece: left out, a long write that one survivor
+  // took and another missed would stay on the one alone, both in step.
   const uint32_t step = std::max<uint32_t>(1, kGonePartnerPieceBytes / block_size);
   for (uint64_t first = range.first; first < range.first + range.blocks; first += step) {
     const uint32_t blocks =
@@ -109,6 +136,9 @@ bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const Wri
               kName, piece.first, piece.blocks, read, static_cast<uint32_t>(status));
     return true;
   }
+  // A piece of zeros is passed on as an UNMAP where the partner unmaps, else as its data.
+  CInternalScsiCommand unmap;
+  const bool zeros = AllZeros(data) && MakeUnmapOf(piece, lun(), &unmap);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CHAPartnerNode* gone = PartnerNamed(gone_name);
   if (gone == nullptr) return false;  // removed meanwhile
@@ -122,6 +152,10 @@ bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const Wri
         partner->GetPartnerNodeVersion() < kPassedOnOriginPartnerVersion) {
       continue;
     }
+    // Only where the partner's own limits take the piece in one descriptor.
+    const PartnerScsiParams params = partner->GetScsiParams();
+    const bool as_unmap = zeros && params.valid != 0 && NodeUnmaps(params) &&
+                          (params.max_unmap_lba_count == 0 || params.max_unmap_lba_count >= piece.blocks);
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
     if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {
@@ -131,10 +165,13 @@ bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const Wri
     uint64_t first = piece.first;
     uint8_t answer = 0;
     uint8_t answer_sense[ssc::kFixedSenseLength] = {};
-    const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
-        &first, piece.blocks, data.data(), bytes,
-        kPartnerWriteSynchronized | uint32_t{origin} << kPartnerWriteOriginShift, &answer,
-        answer_sense, stamp.clock);
+    const uint32_t sent =
+        as_unmap ? partner->SendForwardClientDataOutCommand(&unmap.record(), &answer, answer_sense,
+                                                            UnmapParameter(stamp.clock, origin))
+                 : partner->SendSyncCustomWriteScsiCommand(
+                       &first, piece.blocks, data.data(), bytes,
+                       kPartnerWriteSynchronized | uint32_t{origin} << kPartnerWriteOriginShift,
+                       &answer, answer_sense, stamp.clock);
     guard.release_reader();
     if (sent == 0 && answer == ssc::kScsiGood) continue;
     LogAlways("%s: The range (%" PRIu64 ", %u) of a write of '%s' could not be passed on to the "

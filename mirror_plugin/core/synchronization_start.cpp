@@ -2,6 +2,7 @@
 // its copy back in line: the checks that no other node is synchronizing it or would have the
 // better claim, the type the request is sent with, and whether a type is usable on this node.
 // Every check that changes nothing runs before the node is shut down for the request.
+#include <cinttypes>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -230,6 +231,31 @@ uint32_t CHADevice::SynchronizeCurrentNode(const std::string& synchronizer, uint
   return SynchronizeCurrentNode(nullptr, synchronizer, type, snapshot_id, false);
 }
 
+uint32_t CHADevice::RefuseSizeBeyondSynchronizer(CHAPartnerNode& synchronizer) {
+  uint64_t blocks = 0;
+  uint32_t block_size = 0;
+  if (const uint32_t asked =
+          synchronizer.ReadDeviceCapacity(&blocks, &block_size, GetIScsiCmdSendTimeout());
+      asked != 0) {
+    LogAlways("%s: The size of the device of '%s' could not be read (%u)!", kSyncStart,
+              synchronizer.Name(), asked);
+    return os::kErrorConnectionInvalid;
+  }
+  const uint64_t own = capacity_in_blocks() * StorageBlockSize();
+  // Whatever the partner answers, the product is compared whole.
+  const unsigned __int128 partners = static_cast<unsigned __int128>(blocks) * block_size;
+  // A node that serves less than its synchronizer is sent copies past its end, which it refuses,
+  // so that it comes back only once a resize asked at it has grown it. One that serves more
+  // would come in step at a size its partners do not serve: the copy covers the synchronizer's
+  // device alone. It stays out until a resize brings the sizes together.
+  if (own <= partners) return os::kErrorSuccess;
+  LogAlways("%s: The local device of %" PRIu64 " bytes is larger than the %" PRIu64
+            " bytes of '%s': it comes in step only at its partners' size, once a resize asked "
+            "at this node has brought them to it.",
+            kSyncStart, own, static_cast<uint64_t>(partners), synchronizer.Name());
+  return os::kErrorInvalidState;
+}
+
 uint32_t CHADevice::RivalRefusesSynchronization(CHAPartnerNode* rival) {
   uint32_t bitmap = 0;
   std::vector<CHAPartnerNode*> pingable;
@@ -394,6 +420,9 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
       LogAlways("%s: Current node have invalid synchronization status %d!", kSyncStart,
                 static_cast<int>(own));
       return os::kErrorInvalidState;
+  }
+  if (const uint32_t larger = RefuseSizeBeyondSynchronizer(*synchronizer); larger != 0) {
+    return larger;
   }
   const uint32_t tracking = tracker_state.load();
   const SettledRequest settled = SettleRequestType(

@@ -228,6 +228,7 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   if (replica_in_sync) status = 3;
   const uint32_t before = sync_status_.exchange(status);
   if (before == status) return;
+  ++sync_status_changes_;
   // A partner that comes in step has just been heard from, and is no longer one given up.
   if (status == 1) {
     NoteCountedInStep();
@@ -326,7 +327,17 @@ uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t s
   region.ullRegionStartSectorNumber = first_sector;
   region.ulRegionSizeInSectors = sectors;
   const uint32_t marked = m_SyncBitMap.MarkRegion(region, changed);
-  if (marked != os::kErrorSuccess && changed) marks_lost_ = true;
+  if (marked != os::kErrorSuccess && changed) {
+    marks_lost_ = true;
+    // A run of this node's towards the partner, of any kind, can no longer bring it in step: it
+    // ends (the stop is only asked here, as the thread that marks may be one the run waits for).
+    if (GetIsSynchronizingByCurrent()) {
+      LogAlways("%s: A write the partner '%s' missed could not be marked: its synchronisation "
+                "from this node is cancelled.",
+                "CHAPartnerNode::MarkSyncStorageRegion", name_);
+      sync_stop_event_.Set();
+    }
+  }
   if (marked != os::kErrorSuccess) {
     LogAlways("%s: Unable to %s the region (0x%llx, %u) for the partner '%s', error code %u!",
               "CHAPartnerNode::MarkSyncStorageRegion", changed ? "mark" : "clear",
@@ -577,7 +588,20 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
   FunctionTracer trace(kName);
   for (;;) {
     SyncStatusRecord status;
+    const uint64_t changes = sync_status_changes_.load();
     const uint32_t result = SendPartnerSynchronizationStatusAndProgressRequestCommand(&status);
+    if (result == os::kErrorSuccess && sync_status_changes_.load() != changes) {
+      // This node's own view changed while the question was out (a run of its own towards the
+      // partner began or ended, a decision gave it up): the answer is older than that view.
+      // Taken, a partner's "synchronizing" read just before this node's run brought it in step
+      // had this node mark its writes for it rather than send them, as for a partner another
+      // node synchronizes, while the partner served.
+      LogAlways("%s: The partner '%s' reported its state before this node's view of it changed; "
+                "the view is kept.",
+                kName, name_);
+      SetSyncStatusIsActual(true);
+      return;
+    }
     if (result == os::kErrorSuccess && given_up_ && status.status == 1 &&
         (parent_ == nullptr || parent_->ServesClients())) {
       // This node gave the partner up and went on without it: the partner, which may not know

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,16 @@ class CHAPartnerNode final : public HANotificationSink {
                                         uint64_t parameter, uint8_t* buffer, uint32_t* length,
                                         bool to_partner, uint8_t* status, uint8_t* sense);
   uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+  // One plain SCSI command to the partner's target, waited for, with `data_out` to send or
+  // room for what comes in: 0 when it ended GOOD, else the transport's error or 1117
+  // (kErrorIoDevice).
+  uint32_t SendWaitedScsiCommand(std::span<const uint8_t> cdb, std::span<const uint8_t> data_out,
+                                 uint32_t timeout_seconds);
+  uint32_t ReceiveWaitedScsiCommand(std::span<const uint8_t> cdb, std::span<uint8_t> data_in,
+                                    uint32_t timeout_seconds);
+  // The size of the partner's device as its target answers READ CAPACITY(16): its blocks and
+  // their size. 0, or the error of SendWaitedScsiCommand.
+  uint32_t ReadDeviceCapacity(uint64_t* blocks, uint32_t* block_size, uint32_t timeout_seconds);
   // `stamp` orders the write among overlapping ones on the partner (0: none).
   uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
                                           void* buffer, uint32_t buffer_size, uint32_t write_type,
@@ -466,6 +477,10 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t AddPartner(const Lv_Partner_Info* description);
 
  private:
+  // The plain command of SendWaitedScsiCommand and ReceiveWaitedScsiCommand: `length` bytes at
+  // `buffer` in `direction` (initiator::kDataOut, kDataIn or kNoData).
+  uint32_t SendWaited(std::span<const uint8_t> cdb, void* buffer, uint32_t length, uint8_t direction,
+                      uint32_t timeout_seconds);
   // The manager of the channels of `type`, for a change of them: 0, or the refusal (logged under
   // `method`) when the node is not initialised or knows no such channel type.
   uint32_t ChannelManagerToChange(const char* method, uint32_t type, CHAPartnerISCSIChannelManager** manager);
@@ -571,6 +586,8 @@ class CHAPartnerNode final : public HANotificationSink {
   CHAPartnerISCSIChannelManager heartbeat_manager_;
   CSyncStorageBitMap m_SyncBitMap;
   std::atomic<uint32_t> sync_status_{3};
+  // How often sync_status_ changed: a partner's report asked before a change is older than it.
+  std::atomic<uint64_t> sync_status_changes_{0};
   // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
   std::atomic<bool> given_up_{false};
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up

@@ -5,6 +5,9 @@
 #include <array>
 #include <cinttypes>
 #include <cstring>
+#include <span>
+#include <mutex>
+#include <condition_variable>
 #include <new>
 
 #include "mirror_plugin/core/little_endian.h"
@@ -233,6 +236,65 @@ uint32_t CHAPartnerNode::SendAsyncScsiCommand(PartnerAsyncScsiRequest* request) 
     return os::kErrorInvalidParameter;
   }
   return sync_manager_.SendAsyncScsiCommand(request);
+}
+
+uint32_t CHAPartnerNode::SendWaitedScsiCommand(std::span<const uint8_t> cdb,
+                                               std::span<const uint8_t> data_out,
+                                               uint32_t timeout_seconds) {
+  // The transport only reads what goes out.
+  return SendWaited(cdb, const_cast<uint8_t*>(data_out.data()), static_cast<uint32_t>(data_out.size()),
+                    data_out.empty() ? initiator::kNoData : initiator::kDataOut, timeout_seconds);
+}
+
+uint32_t CHAPartnerNode::ReceiveWaitedScsiCommand(std::span<const uint8_t> cdb, std::span<uint8_t> data_in,
+                                                  uint32_t timeout_seconds) {
+  return SendWaited(cdb, data_in.data(), static_cast<uint32_t>(data_in.size()),
+                    data_in.empty() ? initiator::kNoData : initiator::kDataIn, timeout_seconds);
+}
+
+uint32_t CHAPartnerNode::SendWaited(std::span<const uint8_t> cdb, void* buffer, uint32_t length,
+                                    uint8_t direction, uint32_t timeout_seconds) {
+  struct Waited {
+    PartnerAsyncScsiRequest request;
+    std::mutex lock;
+    std::condition_variable landed;
+    bool done = false;
+  } waited;
+  initiator::ScsiPassThroughRequest& scsi = waited.request.scsi;
+  scsi.CdbLength = static_cast<uint8_t>(cdb.size());
+  std::memcpy(scsi.Cdb, cdb.data(), cdb.size());
+  scsi.DataIn = direction;
+  scsi.DataTransferLength = length;
+  scsi.DataBuffer = length == 0 ? nullptr : buffer;
+  scsi.TimeOutValue = timeout_seconds;
+  waited.request.context = &waited;
+  waited.request.completion = [](void* context) {
+    auto* self = static_cast<Waited*>(context);
+    std::lock_guard<std::mutex> hold(self->lock);
+    self->done = true;
+    self->landed.notify_all();
+  };
+  if (const uint32_t refused = SendAsyncScsiCommand(&waited.request); refused != 0) return refused;
+  std::unique_lock<std::mutex> hold(waited.lock);
+  waited.landed.wait(hold, [&] { return waited.done; });
+  if (waited.request.system_error != 0) return waited.request.system_error;
+  return scsi.ScsiStatus == ssc::kScsiGood ? os::kErrorSuccess : os::kErrorIoDevice;
+}
+
+uint32_t CHAPartnerNode::ReadDeviceCapacity(uint64_t* blocks, uint32_t* block_size,
+                                            uint32_t timeout_seconds) {
+  constexpr uint8_t kServiceActionIn16 = 0x9E;
+  constexpr uint8_t kReadCapacity16 = 0x10;
+  constexpr uint8_t kAnswerBytes = 32;
+  const uint8_t cdb[16] = {kServiceActionIn16, kReadCapacity16, 0, 0, 0, 0, 0, 0,
+                           0, 0, 0, 0, 0, kAnswerBytes};
+  uint8_t answer[kAnswerBytes] = {};
+  if (const uint32_t failed = ReceiveWaitedScsiCommand(cdb, answer, timeout_seconds)) return failed;
+  uint64_t last = 0;
+  for (int i = 0; i < 8; ++i) last = last << 8 | answer[i];
+  *blocks = last + 1;
+  *block_size = uint32_t{answer[8]} << 24 | uint32_t{answer[9]} << 16 | uint32_t{answer[10]} << 8 | answer[11];
+  return os::kErrorSuccess;
 }
 
 uint32_t CHAPartnerNode::SendSyncCustomWriteScsiCommand(const uint64_t* first_sector,

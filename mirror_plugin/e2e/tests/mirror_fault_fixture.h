@@ -49,10 +49,12 @@ inline constexpr size_t kSlotRangeBytes = VerifyingWriter::kSlots * VerifyingWri
 class MirrorFaultTest : public ::testing::Test {
  protected:
   // `prepare` runs once the nodes' folders exist, before any node starts; `type` is the initial
-  // synchronisation's; `times` how long the nodes take to decide on a fault.
+  // synchronisation's; `times` how long the nodes take to decide on a fault; `image_mib` the
+  // device's size.
   void StartMirror(size_t count, bool delayed_pair = false, const std::function<void()>& prepare = {},
                    uint32_t type = MirrorNodes::kClear,
-                   MirrorNodes::FaultTimes times = MirrorNodes::FaultTimes::kShort) {
+                   MirrorNodes::FaultTimes times = MirrorNodes::FaultTimes::kShort,
+                   uint64_t image_mib = kFaultImageMib) {
     const std::string unavailable = NetworkBed::Unavailable();
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     bed_ = std::make_unique<NetworkBed>(count, delayed_pair);
@@ -63,7 +65,7 @@ class MirrorFaultTest : public ::testing::Test {
     if (HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(mirror_->Start(&error)) << error;
-    ASSERT_TRUE(mirror_->Create(kFaultImageMib, &error)) << error;
+    ASSERT_TRUE(mirror_->Create(image_mib, &error)) << error;
     ASSERT_TRUE(mirror_->Synchronize(type, kFaultStepLimit, &error)) << error << Output();
     ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
   }

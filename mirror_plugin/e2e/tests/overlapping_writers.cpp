@@ -191,9 +191,16 @@ bool OverlappingWriters::Send(iscsi_context* session, size_t client, Write* writ
 
 void OverlappingWriters::Run(size_t client, size_t writes) {
   std::mt19937 random(seed_ * 7919u + static_cast<uint32_t>(client));
-  size_t node = client / kClientsPerNode + 1;
+  const size_t home = client / kClientsPerNode + 1;
+  size_t node = home;
+  size_t away = 0;  // writes sent elsewhere since the client left its home node
   IscsiContext session;
   for (size_t i = 0; i < writes && !stop_;) {
+    if (node != home && return_home_ && away >= kWritesAway) {
+      session.reset();
+      node = home;
+    }
+    if (node == home) away = 0;
     if (!session) {
       session = LogInTo(mirror_, node, client);
       if (!session) {
@@ -228,6 +235,7 @@ void OverlappingWriters::Run(size_t client, size_t writes) {
     }
     logged_.notify_all();
     ++i;
+    ++away;
     if (!answered) {
       // The node is gone or turned the client away: the next one takes the writes.
       session.reset();

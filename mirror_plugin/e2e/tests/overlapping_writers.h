@@ -52,6 +52,11 @@ class OverlappingWriters {
   void Start(size_t writes_per_node);
   // Whether `more` writes have been acknowledged since the call, waited for up to `limit`.
   bool WaitForAcknowledged(size_t more, std::chrono::seconds limit);
+  // From now on a client that a failure moved away from the node it started on goes back there
+  // after kWritesAway writes elsewhere, as a multipath initiator tries its preferred path again:
+  // the writes then go through every node from the moment each one serves again.
+  void KeepReturningHome() { return_home_ = true; }
+  static constexpr size_t kWritesAway = 8;
   // Waits until every client has ended (Stop ends them after their write in flight).
   void Join();
   void Stop();
@@ -91,6 +96,7 @@ class OverlappingWriters {
   const uint32_t seed_;
   std::chrono::steady_clock::time_point started_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> return_home_{false};
   std::atomic<size_t> acknowledged_{0};
   std::atomic<size_t> failed_{0};
   mutable std::mutex log_lock_;

@@ -1,0 +1,209 @@
+// Long writes of a node that goes while they stand on one survivor alone: three nodes of a
+// 1 GiB device, node 2's synchronisation links to node 3 cut (the heartbeat stays), and through
+// node 2 a client writes 128 MiB at once (sixteen WRITE(16)s of the 8 MiB a command carries at
+// most), or the same stretch in WRITE SAMEs, or unmaps the whole GiB in one UNMAP (128 block
+// descriptors of 8 MiB). Once node 1 holds it, node 2 is killed before anyone decided about the
+// cut: nobody but the dead node knew that node 3 missed it. Node 1 passes on what it holds of
+// the dead node's writes, and the two survivors, both in step all along, hold the same bytes;
+// with node 2 back, all three do.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mirror_plugin/e2e/tests/mirror_fault_fixture.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::RunToEnd;
+
+constexpr uint64_t kImageMib = 1024;
+constexpr uint64_t kBlocksPerMib = 2048;
+constexpr uint32_t kCommandBlocks = 8 * kBlocksPerMib;  // the longest a command carries
+constexpr size_t kCommands = 16;                          // 128 MiB of them
+constexpr size_t kCompareBytes = 8 << 20;                 // the images are compared in pieces
+constexpr char kPassedOn[] =
+    "The last writes of the partner 'iqn.2026-12.local.lumivane:mirror-n2' are passed on.";
+
+enum class LongWrite { kWrites, kWriteSames, kUnmap };
+
+struct Row {
+  const char* name;
+  LongWrite kind;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// Data that tells where it lies: 8 bytes of its block's address in every block, the rest
+// pseudo-random.
+std::vector<uint8_t> AddressedBytes(uint64_t first_block, uint32_t blocks, uint32_t seed) {
+  std::vector<uint8_t> data = RandomBytes(size_t{blocks} * 512, seed);
+  for (uint32_t b = 0; b < blocks; ++b) {
+    for (int i = 0; i < 8; ++i) data[b * 512 + i] = static_cast<uint8_t>((first_block + b) >> (8 * i));
+  }
+  return data;
+}
+
+// The bytes the file at `path` takes on its disk.
+uint64_t AllocatedBytes(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? uint64_t(status.st_blocks) * 512 : UINT64_MAX;
+}
+
+class GonePartnerLongWritesTest : public MirrorFaultTest, public ::testing::WithParamInterface<Row> {
+ protected:
+  // The sessions to node 2 the long write goes through, logged in before the cut: a login
+  // registers its session with every partner first.
+  void LogInToNode2(LongWrite kind) {
+    const size_t count = kind == LongWrite::kUnmap ? 1 : kCommands;
+    for (size_t i = 0; i < count; ++i) {
+      sessions_.push_back(SessionTo(*mirror_, 2, "iqn.2026-12.local.client:long-" + std::to_string(i)));
+      ASSERT_TRUE(sessions_.back()) << Output();
+    }
+  }
+  // Sends the row's long write through node 2 on threads of its own (node 2 dies before it
+  // answers), and returns what node 1's image holds at each range once it took the write.
+  struct Expected {
+    uint64_t first_block;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Expected> SendThroughNode2(LongWrite kind) {
+    std::vector<Expected> expected;
+    if (kind == LongWrite::kUnmap) {
+      writers_.emplace_back([client = sessions_[0].get()] {
+        std::vector<unmap_list> ranges;
+        for (uint64_t first = 0; first < kImageMib * kBlocksPerMib; first += kCommandBlocks) {
+          ranges.push_back({first, kCommandBlocks});
+        }
+        RunToEnd(client, [&](iscsi_command_cb done, void* end) {
+          return iscsi_unmap_task(client, 0, 0, 0, ranges.data(), static_cast<int>(ranges.size()), done, end);
+        });
+      });
+      for (const Expected& spot : spots_) expected.push_back({spot.first_block, std::vector<uint8_t>(spot.bytes.size())});
+      return expected;
+    }
+    for (size_t i = 0; i < kCommands; ++i) {
+      const uint64_t first = kBlocksPerMib + i * kCommandBlocks;
+      if (kind == LongWrite::kWrites) {
+        expected.push_back({first, AddressedBytes(first, kCommandBlocks, 700 + static_cast<uint32_t>(i))});
+      } else {
+        // A WRITE SAME runs as the node's own writes of 256 KiB, one after another: what stands
+        // on node 1 before node 2 goes is its first.
+        std::vector<uint8_t> block = RandomBytes(512, 800 + static_cast<uint32_t>(i));
+        std::vector<uint8_t> first_piece;
+        for (uint32_t b = 0; b < 512; ++b) first_piece.insert(first_piece.end(), block.begin(), block.end());
+        expected.push_back({first, std::move(first_piece)});
+      }
+      writers_.emplace_back([kind, first, client = sessions_[i].get(), data = expected.back().bytes] {
+        std::vector<uint8_t> sent = data;
+        if (kind == LongWrite::kWrites) {
+          WriteThrough(client, first, sent);
+          return;
+        }
+        RunToEnd(client, [&](iscsi_command_cb done, void* end) {
+          return iscsi_writesame16_task(client, 0, first, sent.data(), 512, kCommandBlocks, 0, 0, 0, 0, done, end);
+        });
+      });
+    }
+    return expected;
+  }
+
+  bool Holds(size_t n, const std::vector<Expected>& expected) {
+    for (const Expected& range : expected) {
+      if (ImageBytes(mirror_->ImagePath(n), range.first_block, range.bytes.size()) != range.bytes) return false;
+    }
+    return true;
+  }
+
+  // The first piece where the images of nodes `a` and `b` differ, with how many bytes differ
+  // there; empty when they are the same.
+  std::string Difference(size_t a, size_t b) {
+    for (uint64_t at = 0; at < (kImageMib << 20); at += kCompareBytes) {
+      const std::vector<uint8_t> one = ImageBytes(mirror_->ImagePath(a), at / 512, kCompareBytes);
+      const std::vector<uint8_t> other = ImageBytes(mirror_->ImagePath(b), at / 512, kCompareBytes);
+      if (one != other) {
+        size_t differing = 0;
+        for (size_t i = 0; i < one.size() && i < other.size(); ++i) differing += one[i] != other[i];
+        return std::to_string(differing) + " bytes differ between the images of nodes " + std::to_string(a) +
+               " and " + std::to_string(b) + " in the 8 MiB at byte " + std::to_string(at);
+      }
+    }
+    return "";
+  }
+
+  void TearDown() override {
+    if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
+    for (std::thread& writer : writers_) {
+      if (writer.joinable()) writer.join();
+    }
+  }
+
+  std::vector<Expected> spots_;
+  std::vector<storage_service::testing::IscsiContext> sessions_;
+  std::vector<std::thread> writers_;
+};
+
+TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
+  StartMirror(3, false, {}, MirrorNodes::kAsIs, MirrorNodes::FaultTimes::kShort, kImageMib);
+  if (IsSkipped() || HasFatalFailure()) return;
+  // Data across the device on every node first, for the UNMAP to take away.
+  {
+    auto client = ServingSession(*mirror_, 2, kProbeInitiator);
+    ASSERT_TRUE(client) << Output();
+    for (uint64_t mib : {uint64_t{0}, uint64_t{333}, uint64_t{777}, kImageMib - 1}) {
+      spots_.push_back({mib * kBlocksPerMib, AddressedBytes(mib * kBlocksPerMib, kBlocksPerMib, 600 + uint32_t(mib))});
+      std::vector<uint8_t> data = spots_.back().bytes;
+      ASSERT_TRUE(WriteThrough(client.get(), spots_.back().first_block, data)) << Output();
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(LogInToNode2(GetParam().kind));
+  std::string error;
+  ASSERT_TRUE(bed_->CutBoth(2, 3, Channel::kSync, kCutLimit, &error)) << error;
+  const size_t passed_before = Occurrences(mirror_->LogTail(1, std::string::npos), kPassedOn);
+  const std::vector<Expected> expected = SendThroughNode2(GetParam().kind);
+  // Node 2 waits a partner-command time-out for node 3 before it decides anything: node 1 has
+  // the write well before.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(
+                                                                test_support::ShortFaultTimes::kScsiSendTimeoutSeconds);
+  bool stood = Holds(1, expected);
+  while (!stood && std::chrono::steady_clock::now() < deadline) stood = Holds(1, expected);
+  mirror_->nodes().Kill(2);
+  // What the dead node's kernel still held to send goes with it, as with the machine.
+  ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
+  for (std::thread& writer : writers_) writer.join();
+  ASSERT_TRUE(stood) << "the write never stood on node 1" << Output();
+  ASSERT_FALSE(Holds(3, expected)) << "node 3 took the write across the cut" << Output();
+  const auto passed_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+  while (Occurrences(mirror_->LogTail(1, std::string::npos), kPassedOn) == passed_before) {
+    ASSERT_LT(std::chrono::steady_clock::now(), passed_deadline)
+        << "node 1 never passed on node 2's writes" << Output();
+  }
+  EXPECT_EQ(mirror_->DescriptionValue(1, "ha_partner_node2_sync_status"), "1") << Output();
+  EXPECT_TRUE(Holds(3, expected)) << "node 3 lacks the gone node's write" << Output();
+  if (GetParam().kind == LongWrite::kUnmap) {
+    // What reads as zeros went as an UNMAP: node 3's image is as thin as node 1's.
+    EXPECT_LT(AllocatedBytes(mirror_->ImagePath(3)), uint64_t{64} << 20) << Output();
+  }
+  EXPECT_EQ(Difference(1, 3), "") << Output();
+  ASSERT_TRUE(bed_->Heal(&error)) << error;
+  ASSERT_TRUE(mirror_->Restart(2, &error)) << error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_TRUE(mirror_->WaitServing(kFaultStepLimit, &error)) << error << Output();
+  EXPECT_EQ(Difference(1, 2), "") << Output();
+  EXPECT_EQ(Difference(1, 3), "") << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongWrites, GonePartnerLongWritesTest,
+    ::testing::Values(Row{"OneHundredAndTwentyEightMiBOfWrites", LongWrite::kWrites},
+                      Row{"OneHundredAndTwentyEightMiBOfWriteSames", LongWrite::kWriteSames},
+                      Row{"AGiBUnmapped", LongWrite::kUnmap}),
+    [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace duplane::e2e
