@@ -73,7 +73,7 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   device->file_ = std::make_shared<ImageFile>();
   const os::ErrorCode opened = device->file_->Open(
-      {host.path, keys.header_bytes, keys.read_only, !keys.buffering});
+      {host.path, keys.header_bytes, keys.read_only, keys.buffering});
   if (opened != os::kErrorSuccess) {
     *error = "cannot open image file '" + keys.file + "' (" + host.path + "): " +
              (opened == os::kErrorFileInvalid ? "it holds no block after its " +

@@ -19,7 +19,7 @@ DiskDescription DiskExecutor::Current() const {
   disk.read_only = description_.read_only || file_.options().read_only;
   disk.write_back_cache = file_.write_back();
   // A snapshot shown read-only has no cache of its own to switch.
-  disk.write_cache_changeable = !disk.read_only && !file_.options().write_through &&
+  disk.write_cache_changeable = !disk.read_only &&
                                 &reader_ == static_cast<const BlockReader*>(&file_);
   return disk;
 }
