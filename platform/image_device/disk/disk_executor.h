@@ -38,6 +38,10 @@ class DiskExecutor {
   // command or when some block would have to come from the disk (Execute then takes it).
   bool ExecuteCachedRead(ssc::LUMIVANE_SCSI_COMMAND& command) const;
 
+  // Whether `command` is a WRITE of the image that the system's cache takes as it stands: the
+  // cache on, no FUA, blocks within the capacity (Execute carries it out; this only tells).
+  bool IsCachedWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
+
   // Whether writes may sit in the system's cache until SYNCHRONIZE CACHE (shown as WCE).
   bool write_back() const { return file_.write_back(); }
 

@@ -627,6 +627,36 @@ TEST_F(DiskExecutorTest, TheWriteCacheStartsOffWrittenThroughAndOnlyAReadOnlyIma
   }
 }
 
+// Only a WRITE the cache takes as it stands may run where it arrives: the cache on, no FUA, its
+// blocks within the capacity and the transfer limit; anything else waits for the disk or is
+// refused on the full path.
+TEST_F(DiskExecutorTest, OnlyAWriteTheCacheTakesAsItStandsIsACachedWrite) {
+  Open(false, /*write_back=*/true);
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    bool cached;
+  } const rows[] = {
+      {"WRITE(10)", Cdb10(0x2A, 8, 4), true},
+      {"WRITE(16)", Cdb16(0x8A, 8, 4), true},
+      {"WRITE(10) with FUA", Cdb10(0x2A, 8, 4, 0x08), false},
+      {"past the end", Cdb10(0x2A, kBlocks - 1, 2), false},
+      {"beyond the transfer limit", Cdb10(0x2A, 0, 33), false},
+      {"of no block", Cdb10(0x2A, 0, 0), false},
+      {"with WRPROTECT", Cdb10(0x2A, 0, 1, 0x20), false},
+      {"WRITE AND VERIFY", Cdb10(0x2E, 8, 4), false},
+      {"READ(10)", Cdb10(0x28, 8, 4), false},
+      {"SYNCHRONIZE CACHE", Cdb10(0x35, 0, 0), false},
+  };
+  for (const Row& row : rows) {
+    Issued write(row.cdb, std::vector<uint8_t>(4 * kBlockSize));
+    EXPECT_EQ(executor_->IsCachedWrite(write.command), row.cached) << row.what;
+  }
+  ASSERT_TRUE(Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(false)).good());
+  Issued written_through(Cdb10(0x2A, 8, 4), std::vector<uint8_t>(4 * kBlockSize));
+  EXPECT_FALSE(executor_->IsCachedWrite(written_through.command)) << "the cache off";
+}
+
 TEST_F(DiskExecutorTest, ACachedReadReadsWhatTheFullPathReadsAndLeavesTheRestToIt) {
   Open(false, /*write_back=*/true);
   const auto data = Pattern(4 * kBlockSize, 3);
