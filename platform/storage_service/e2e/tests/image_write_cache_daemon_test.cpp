@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "control_client/command_transform.h"
-#include "control_client/facade/facade.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "tests/support/storage_nodes.h"
@@ -53,21 +51,16 @@ std::vector<uint8_t> ImageWrite10(uint32_t lba, bool fua) {
           uint8_t(lba), 0, 0, 8, 0};
 }
 
-class ImageWriteCacheDaemonTest : public ::testing::Test {
+class ImageWriteCacheDaemonTest : public LoggedInNodeTest {
  protected:
-  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
-    ASSERT_NO_FATAL_FAILURE(LogInToNode(nodes_.node(1), &host_));
-  }
-  void TearDown() override { LumivaneFacade::Shutdown(); }
-
   // One control request to `device`: the value of `name` in its answer ("<absent>" without).
   std::string Ask(const std::string& device, const std::string& request, const std::string& name) {
-    SendLine(host_, "control " + device + " " + request, "", &last_reply_);
-    std::istringstream lines(last_reply_);
+    Line("control " + device + " " + request);
+    return Answered(name);
+  }
+  // The value of `name` in the last reply ("<absent>" without).
+  std::string Answered(const std::string& name) const {
+    std::istringstream lines(reply_);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
@@ -76,11 +69,10 @@ class ImageWriteCacheDaemonTest : public ::testing::Test {
   }
   // The image's flushes so far and its cache mode (1 write-back, 3 write-through).
   std::pair<uint64_t, std::string> Cache(const std::string& device) {
-    const std::string request = "-StorageGetCacheSettings:\"\" -CacheLevel:\"1\"";
-    const std::string flushes = Ask(device, request, "StorageFlushes");
-    const std::string mode = Ask(device, request, "StorageCacheMode");
-    EXPECT_NE(flushes, "<absent>") << last_reply_;
-    return {flushes == "<absent>" ? 0 : std::stoull(flushes), mode};
+    const std::string flushes =
+        Ask(device, "-StorageGetCacheSettings:\"\" -CacheLevel:\"1\"", "StorageFlushes");
+    EXPECT_NE(flushes, "<absent>") << reply_;
+    return {flushes == "<absent>" ? 0 : std::stoull(flushes), Answered("StorageCacheMode")};
   }
   void Connect(IscsiSession& session, const std::string& target) {
     std::string error;
@@ -97,10 +89,6 @@ class ImageWriteCacheDaemonTest : public ::testing::Test {
     LumivaneFacade::Initialise(Profile::kConsole);
     ASSERT_NO_FATAL_FAILURE(LogInToNode(nodes_.node(1), &host_));
   }
-
-  test_support::StorageNodes nodes_{1};
-  HostID host_;
-  std::string last_reply_;
 };
 
 TEST_F(ImageWriteCacheDaemonTest, OnlyFuaSynchronizeCacheAndTheSwitchOffReachTheDiskWithTheCacheOn) {
@@ -109,7 +97,7 @@ TEST_F(ImageWriteCacheDaemonTest, OnlyFuaSynchronizeCacheAndTheSwitchOffReachThe
   // The demo image is made without buffering: written through, and the initiator's to switch.
   EXPECT_EQ(ImageCachingByte(session, 0) & 0x04, 0);
   EXPECT_EQ(ImageCachingByte(session, 1) & 0x04, 0x04) << "WCE is changeable";
-  EXPECT_EQ(Cache(kWriteCacheDemoDevice).second, "3") << last_reply_;
+  EXPECT_EQ(Cache(kWriteCacheDemoDevice).second, "3") << reply_;
 
   const std::vector<uint8_t> block(8 * 512, 0x6B);
   const std::vector<uint8_t> sync = {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -144,7 +132,7 @@ TEST_F(ImageWriteCacheDaemonTest, OnlyFuaSynchronizeCacheAndTheSwitchOffReachThe
       EXPECT_EQ(Cache(kWriteCacheDemoDevice).first - before, row.flushes);
     }
     EXPECT_EQ(ImageCachingByte(session, 0) & 0x04, row.wce ? 0x04 : 0);
-    EXPECT_EQ(Cache(kWriteCacheDemoDevice).second, row.mode) << last_reply_;
+    EXPECT_EQ(Cache(kWriteCacheDemoDevice).second, row.mode) << reply_;
   }
 }
 
@@ -157,12 +145,10 @@ TEST_F(ImageWriteCacheDaemonTest, TheCreationPairSetsTheCacheAndAKilledNodeLoses
                                       "volumes/C/images");
   ASSERT_EQ(Ask("Vorlanset", "-CreateImage:\"" + image + "\" -Size:\"8\"", "CreateImage"),
             "Completed")
-      << last_reply_;
-  std::string reply;
-  SendLine(host_, std::string("add ") + kWriteCacheCachedDevice + " " + kWriteCacheCachedTarget + " -file:\"" + image +
-                      "\" -buffering:\"yes\" -asyncmode:\"yes\"",
-           "", &reply);
-  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+      << reply_;
+  Line(std::string("add ") + kWriteCacheCachedDevice + " " + kWriteCacheCachedTarget + " -file:\"" +
+       image + "\" -buffering:\"yes\" -asyncmode:\"yes\"");
+  ASSERT_EQ(reply_.rfind("200", 0), 0u) << reply_;
 
   std::vector<std::vector<uint8_t>> written;
   {
@@ -170,7 +156,7 @@ TEST_F(ImageWriteCacheDaemonTest, TheCreationPairSetsTheCacheAndAKilledNodeLoses
     ASSERT_NO_FATAL_FAILURE(Connect(cached, kWriteCacheCachedTarget));
     ASSERT_NO_FATAL_FAILURE(Connect(demo, nodes_.node(1).demo_target));
     EXPECT_EQ(ImageCachingByte(cached, 0) & 0x04, 0x04);
-    EXPECT_EQ(Cache(kWriteCacheCachedDevice).second, "1") << last_reply_;
+    EXPECT_EQ(Cache(kWriteCacheCachedDevice).second, "1") << reply_;
     ASSERT_EQ(SelectImageWriteCache(demo, true).status, 0);
     ASSERT_EQ(SelectImageWriteCache(cached, false).status, 0);
     ASSERT_EQ(SelectImageWriteCache(cached, true).status, 0);
