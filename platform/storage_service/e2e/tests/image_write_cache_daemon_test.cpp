@@ -3,14 +3,16 @@
 // with it on, a write is a copy into the system's cache and only FUA, SYNCHRONIZE CACHE and the
 // switch back off reach the disk (counted by the image's flushes, which the device's cache
 // settings report over the control port); with it off, every write does. A node killed under
-// cached writes loses none that was acknowledged, and comes back with the setting its device
-// was created with.
+// cached writes loses none that was acknowledged (nor do writes that race an initiator switching
+// the cache on and off), and comes back with the setting its device was created with.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,55 @@ TEST_F(ImageWriteCacheDaemonTest, TheCreationPairSetsTheCacheAndAKilledNodeLoses
       std::vector<uint8_t> back;
       ASSERT_TRUE(session->Read(n * 8, 8 * 512, &back)) << n;
       EXPECT_EQ(back, written[n]) << "slot " << n;
+    }
+  }
+}
+
+// The cache switched on and off again and again by one initiator while another writes: every
+// write acknowledged reads back, before and after a kill -9 of the node.
+TEST_F(ImageWriteCacheDaemonTest, WritesRacingTheSwitchOfTheCacheAllReadBack) {
+  constexpr uint32_t kSlots = 32;
+  constexpr uint32_t kRounds = 12;
+  std::vector<uint8_t> last(kSlots, 0);
+  std::atomic<bool> writing{true};
+  std::atomic<int> switches{0}, refused{0};
+  std::thread toggler([&] {
+    IscsiSession session;
+    std::string error;
+    const test_support::StorageNode& node = nodes_.node(1);
+    if (!session.Connect(node.iscsi_port, node.demo_target, "iqn.2026-12.local.toggler", &error,
+                         nullptr, node.address)) {
+      ++refused;
+      return;
+    }
+    for (bool on = true; writing.load(); on = !on) {
+      if (SelectImageWriteCache(session, on).status != 0) ++refused;
+      ++switches;
+    }
+  });
+  {
+    IscsiSession writer;
+    ASSERT_NO_FATAL_FAILURE(Connect(writer, nodes_.node(1).demo_target));
+    for (uint32_t n = 0; n < kSlots * kRounds; ++n) {
+      const uint32_t slot = n % kSlots;
+      const uint8_t fill = uint8_t(1 + n % 251);
+      ASSERT_TRUE(writer.Write(slot * 8, std::vector<uint8_t>(8 * 512, fill))) << n;
+      last[slot] = fill;
+    }
+  }
+  writing = false;
+  toggler.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_GT(switches.load(), 1);
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "after a kill -9" : "at once");
+    if (killed) ASSERT_NO_FATAL_FAILURE(KillAndStart());
+    IscsiSession reader;
+    ASSERT_NO_FATAL_FAILURE(Connect(reader, nodes_.node(1).demo_target));
+    for (uint32_t slot = 0; slot < kSlots; ++slot) {
+      std::vector<uint8_t> back;
+      ASSERT_TRUE(reader.Read(slot * 8, 8 * 512, &back)) << slot;
+      EXPECT_EQ(back, std::vector<uint8_t>(8 * 512, last[slot])) << "slot " << slot;
     }
   }
 }
