@@ -10,7 +10,7 @@
 # bound the mirror's written-through writes). Each row gives its IOPS and the CPU time per
 # command of every process that serves the LUN (both nodes of the mirror; tgtd), by their
 # utime+stime and, where perf is installed, by perf stat's task-clock. Then the services'
-# resident memory at their start, after five runs of 64 KiB writes and after 30 s idle. Prints
+# resident memory at their start, after five runs of 64 KiB writes and after 30 s and 45 s idle. Prints
 # the table, the ratios against the goals and the load average before and after. Then the
 # delayed-link row: the two nodes on the network bed (root only), their synchronisation link
 # through a wire that delays each packet, the mirrored writes with WCE 1 against the round-trip
@@ -190,10 +190,12 @@ for run in 1 2 3 4 5; do
   measure "${mirror_lun[@]}" --write-cache on "${sequential64[@]}" --only writes
   measure "${node_lun[@]}" "${sequential64[@]}" --only writes
 done
-declare -A loaded_mb idle_mb
+declare -A loaded_mb idle_mb later_mb
 for pid in $mirror_pids $node_pid; do loaded_mb[$pid]=$(resident_mb "$pid"); done
 sleep 30
 for pid in $mirror_pids $node_pid; do idle_mb[$pid]=$(resident_mb "$pid"); done
+sleep 15
+for pid in $mirror_pids $node_pid; do later_mb[$pid]=$(resident_mb "$pid"); done
 echo "load after:  $(uptime)"
 
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
@@ -222,14 +224,14 @@ echo "  mirrored WCE 0 writes over half the disk's two-file rate  $(ratio "$iops
 echo "  reads over tgtd's                                     4K  image $(ratio "$iops_n_r32" "$iops_t_r32"), mirrored $(ratio "$iops_m1_r32" "$iops_t_r32"); 64K mirrored $(ratio "$iops_m1_sr" "$iops_t_sr") (>= 3.00 at 4K)"
 echo "  CPU per 4K write over tgtd's, same cache mode         image WCE 0 $(ratio "$cpu_n0_w32" "$cpu_t0_w32"), WCE 1 $(ratio "$cpu_n1_w32" "$cpu_t1_w32") (<= 1.00); mirrored WCE 0 $(ratio "$cpu_m0_w32" "$cpu_t0_w32"), WCE 1 $(ratio "$cpu_m1_w32" "$cpu_t1_w32") (<= 2.00)"
 echo "  CPU per 4K read over tgtd's                           image $(ratio "$cpu_n_r32" "$cpu_t_r32"), mirrored $(ratio "$cpu_m1_r32" "$cpu_t_r32") (<= 0.30)"
-echo "resident memory (MB): at the start, after five runs of 64 KiB writes, after 30 s idle (goal: within 32 of the start):"
+echo "resident memory (MB): at the start, after five runs of 64 KiB writes, after 30 s and 45 s idle (goal: within 32 of the start at 30 s):"
 for pid in $mirror_pids $node_pid; do
   what="image node"
   for n in 1 2; do
     [ "$pid" = "$(sed -n "s/^node $n .* pid=\([0-9]*\).*/\1/p" "$work/mirror.out")" ] && what="mirror node $n"
   done
-  printf '  %-12s %6s %6s %6s (idle over start %+d)\n' "$what" "${start_mb[$pid]}" "${loaded_mb[$pid]}" \
-    "${idle_mb[$pid]}" "$(( ${idle_mb[$pid]} - ${start_mb[$pid]} ))"
+  printf '  %-12s %6s %6s %6s %6s (30 s idle over start %+d)\n' "$what" "${start_mb[$pid]}" \
+    "${loaded_mb[$pid]}" "${idle_mb[$pid]}" "${later_mb[$pid]}" "$(( ${idle_mb[$pid]} - ${start_mb[$pid]} ))"
 done
 
 # The loopback mirror holds the nodes' addresses lock, which the bed's mirror takes too.
