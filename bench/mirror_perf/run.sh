@@ -10,11 +10,11 @@
 # bound the mirror's written-through writes). Each row gives its IOPS and the CPU time per
 # command of every process that serves the LUN (both nodes of the mirror; tgtd), by their
 # utime+stime and, where perf is installed, by perf stat's task-clock. Then the services'
-# resident memory at their start, after five runs of 64 KiB writes and after 30 s and 45 s idle. Prints
-# the table, the ratios against the goals and the load average before and after. Then the
-# delayed-link row: the two nodes on the network bed (root only), their synchronisation link
-# through a wire that delays each packet, the mirrored writes with WCE 1 against the round-trip
-# time the wire adds (LINK_DELAYS, one-way milliseconds; empty for none).
+# resident memory at their start, after five runs of 64 KiB writes and after 30 s and 45 s
+# idle. Prints the table, the ratios against the goals and the load average before and after.
+# Then the delayed-link row: the two nodes on the network bed (root only), their
+# synchronisation link through a wire that delays each packet, the mirrored writes with WCE 1
+# against the round-trip time the wire adds (LINK_DELAYS, one-way milliseconds; empty for none).
 #
 #   bench/mirror_perf/run.sh [BUILD_DIR] [SECONDS] [SIZE_MIB]
 #
