@@ -1,10 +1,10 @@
 // bench-iscsi-load: the libiscsi loads of bench/iscsi_initiators against one LUN: the LUN
-// filled once (unless --no-fill), its write cache set when asked, then writes and reads with 32
-// in flight for a fixed time each, 4 KiB in turn through the LUN unless told otherwise.
-// Prints "writes N" and "reads N" (IOPS).
+// filled once (unless --no-fill), its write cache set when asked, then writes and reads (or
+// only one of them) with 32 in flight (or --in-flight N) for a fixed time each, 4 KiB in turn
+// through the LUN unless told otherwise. Prints "writes N" and "reads N" (IOPS).
 //
 //   bench-iscsi-load [--request-kib N] [--random] [--write-cache on|off] [--no-fill]
-//                    ADDRESS PORT TARGET LUN BLOCKS SECONDS
+//                    [--in-flight N] [--only writes|reads] ADDRESS PORT TARGET LUN BLOCKS SECONDS
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,6 +33,13 @@ int main(int argc, char** argv) {
                 "set the LUN's write cache (WCE) first");
   bool no_fill = false;
   reader.Flag("--no-fill", &no_fill, "do not write the whole LUN first");
+  reader.Option("--in-flight", os::NumberValue<uint32_t>(&settings.in_flight, 1, 256, "N"),
+                "the commands in flight at once (default 32)");
+  std::string only;
+  reader.Option("--only",
+                os::TextValue(&only, "writes|reads", "writes or reads",
+                              [](const std::string& value) { return value == "writes" || value == "reads"; }),
+                "run that load alone");
   if (const std::optional<int> exit_status = reader.Read(argc, argv)) return *exit_status;
   settings.request_blocks = request_kib * 2;
   std::string error;
@@ -42,6 +49,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const bool write : {true, false}) {
+    if (!only.empty() && write != (only == "writes")) continue;
     settings.write = write;
     const double iops = bench::LibiscsiIops(settings, &error);
     if (!error.empty()) {

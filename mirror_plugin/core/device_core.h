@@ -220,6 +220,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // or the system's error.
   virtual uint32_t RunThreadScheduler();
   virtual void StopThreadScheduler();
+  // The write order's upkeep (worker_write_order.cpp), started and stopped with the scheduler:
+  // every 5 s the write order drops the entries past its keeping time, also while no write
+  // comes that would drop them. 0, 6 while it runs, or the system's error.
+  uint32_t RunWriteOrderUpkeep();
+  void StopWriteOrderUpkeep();
   // The automatic synchronisation (worker_auto_sync.cpp): every 5 s, while this node is not
   // synchronized and its storage is fit, a permit of the synchronisation scheduler is asked for
   // and a synchronized partner asked to synchronize it (fast, or snapshot on storage with
@@ -1724,6 +1729,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   DeviceWorker sac_worker_;
   DeviceWorker polling_worker_;
   DeviceWorker clear_worker_;
+  DeviceWorker write_order_worker_;
   DeviceWorker scheduler_worker_;
   DeviceWorker mirror_word_worker_;
   // Around the mirror word worker's start and stop: client commands on many threads start it.
@@ -1775,6 +1781,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AutoSyncAttempt();
   bool AutoSyncOverPartners(uint32_t type, bool* restore, bool* started);
   uint32_t ThreadControlCache();
+  uint32_t ThreadWriteOrderUpkeep();
   // The scheduler's first steps: the partners' access record, the registration with the
   // service's scheduler, and the node types that have cycles. 0 when the thread is to run.
   uint32_t PrepareScheduler();

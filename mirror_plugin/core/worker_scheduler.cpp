@@ -37,6 +37,7 @@ uint64_t UtcSeconds() { return static_cast<uint64_t>(os::ToUnixSeconds(os::Curre
 
 uint32_t CHADevice::RunThreadScheduler() {
   FunctionTracer tracer(kSchedulerRun);
+  RunWriteOrderUpkeep();
   // What the thread would do first runs here, so that the device is registered with the
   // service's scheduler once it is created; a failure ends only the scheduling, not the device.
   if (const uint32_t prepared = PrepareScheduler(); prepared != os::kErrorSuccess) {
@@ -54,7 +55,10 @@ uint32_t CHADevice::RunThreadScheduler() {
   return started;
 }
 
-void CHADevice::StopThreadScheduler() { scheduler_worker_.Stop("CHADevice::StopThreadScheduler"); }
+void CHADevice::StopThreadScheduler() {
+  scheduler_worker_.Stop("CHADevice::StopThreadScheduler");
+  StopWriteOrderUpkeep();
+}
 
 uint32_t CHADevice::PrepareScheduler() {
   {

@@ -70,6 +70,13 @@ void WriteOrder::SetKeepMilliseconds(uint64_t milliseconds) {
   keep_ms_ = milliseconds;
 }
 
+size_t WriteOrder::ExpireKept() {
+  std::lock_guard hold(lock_);
+  const size_t before = written_.size();
+  Expire(os::CurrentClock().MonotonicMilliseconds());
+  return before - written_.size();
+}
+
 uint32_t WriteOrder::NextClock() {
   const uint32_t now = MicrosecondsNow();
   clock_ = ClockAfter(now, clock_) ? now : clock_ + 1;

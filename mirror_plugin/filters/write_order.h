@@ -51,6 +51,11 @@ class WriteOrder {
 
   // How long a written entry is kept for writes stamped earlier that are still on their way.
   void SetKeepMilliseconds(uint64_t milliseconds);
+  // Drops the written entries past the keeping time (or past kMaxKept) now, and returns how
+  // many went. Each write that enters does so itself; a device gone quiet calls it from time to
+  // time, so that the entries of its last burst (tens of megabytes at kMaxKept) do not stay
+  // until its next write.
+  size_t ExpireKept();
 
   // Enters a write of this node under `id` with a fresh stamp of `origin`, later than every
   // stamp entered or seen so far: it leaves nothing out. Returns the stamp.

@@ -164,12 +164,12 @@ constexpr char kCacheWriteBack[] = "1";
 constexpr char kCacheWriteThrough[] = "3";
 
 // The system's page cache is the device's only cache, its first level: write-back while the
-// device buffers its writes, write-through once switched off, none for a device opened without
-// buffering. There is no second level. The sizes are the system's, not the device's.
+// device buffers its writes, write-through while it does not, none for a read-only device.
+// There is no second level. The sizes are the system's, not the device's.
 ssc::Pairs CacheSettings(const ImageDevice& device, const char* level) {
   const bool second_level = level != nullptr && std::string_view(level) == "2";
   const char* mode = kCacheNone;
-  if (!second_level && device.buffering()) {
+  if (!second_level && device.cache_switchable()) {
     mode = device.write_back() ? kCacheWriteBack : kCacheWriteThrough;
   }
   return {{"StorageGetCacheSettings", kCompleted},

@@ -11,10 +11,10 @@
 // answers an empty "AvailableActions"; "Extend" (MiB to add) answers ("Extend", result);
 // "StorageFeaturesInfo" answers "StorageIsExtendSupported" and "StorageIsSnapshotSupported";
 // "StorageGetCacheSettings" (with "CacheLevel" 1 or 2) answers the cache mode (1 write-back,
-// 3 write-through, 0 none: level 2, or a device opened without buffering), sizes and
-// "StorageFlushes" (how often the image was put on stable storage since it was opened);
-// "StorageEnableCache" and "StorageDisableCache" switch write-back on and off (a device opened
-// without buffering answers "Failed: operation cannot be completed."); "PrepareBeforeSnapshot"
+// 3 write-through, 0 none: level 2, or a read-only device), sizes and "StorageFlushes" (how
+// often the image was put on stable storage since it was opened); "StorageEnableCache" and
+// "StorageDisableCache" switch write-back on and off (a read-only or snapshot device answers
+// "Failed: operation cannot be completed."); "PrepareBeforeSnapshot"
 // (with "VssCmd") flushes the image and answers "Completed". Any other request gives
 // kStatusNotImplemented; an answer that does not fit gives kStatusBufferTooSmall with the
 // needed length.

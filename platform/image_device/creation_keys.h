@@ -4,8 +4,11 @@
 //   "header"     bytes of inner header before the first block (decimal; default 0); without
 //                "file", the Windows path of a plain image header, which names the file (and
 //                whether commands run asynchronously)
-//   "buffering"  "yes": writes may stay in the system's cache until SYNCHRONIZE CACHE (or a
-//                write with FUA); otherwise every write is on the disk when it completes
+//   "buffering"  "yes": the device opens with its write cache on (WCE 1): writes may stay in
+//                the system's cache until SYNCHRONIZE CACHE (or a write with FUA); otherwise
+//                it opens with WCE 0, every write on the disk when it completes. Either way an
+//                initiator's MODE SELECT of the Caching page switches it, until the device
+//                is opened again
 //   "asyncmode"  "yes": commands run on the module's worker threads; otherwise on the caller's
 //   "readonly"   "yes": the device refuses writes
 //   "snapshots"  "no": the device keeps no snapshots of its own and says so to its users (a

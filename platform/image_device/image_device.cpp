@@ -73,7 +73,7 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   device->file_ = std::make_shared<ImageFile>();
   const os::ErrorCode opened = device->file_->Open(
-      {host.path, keys.header_bytes, keys.read_only, !keys.buffering});
+      {host.path, keys.header_bytes, keys.read_only, keys.buffering});
   if (opened != os::kErrorSuccess) {
     *error = "cannot open image file '" + keys.file + "' (" + host.path + "): " +
              (opened == os::kErrorFileInvalid ? "it holds no block after its " +
@@ -156,12 +156,17 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   command->m_CompletionContext = context;
   command->m_RequestStatus = ssc::kRequestPending;
   // A read the system's cache holds is answered on the caller's thread: a hand-over to a worker
-  // costs more than the read. One that would wait for the disk goes to the workers, so that
-  // the caller's next commands do not wait behind it.
+  // costs more than the read. So is a write the cache takes (WCE 1, no FUA, no snapshot to
+  // save the old data into): a copy into the cache. One that would wait for the disk goes to
+  // the workers, so that the caller's next commands do not wait behind it.
   // An expose or hide waits for the service, and a hide for the commands in flight of the
   // snapshot's device, which may be queued for these very workers: it runs on the caller's
   // thread, so that hides at once cannot hold every worker.
   if (workers_ != nullptr && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
+    Complete(command);
+  } else if (workers_ != nullptr && !Screened(*command) && executor_->IsCachedWrite(*command) &&
+             (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
+    executor_->Execute(*command);
     Complete(command);
   } else if (workers_ == nullptr || IsExposeOrHide(*command) ||
              !workers_->Post(&ImageDevice::RunQueued, this, command)) {

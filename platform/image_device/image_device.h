@@ -76,13 +76,12 @@ class ImageDevice {
   // Grows the image by `megabytes` MiB; kErrorWriteProtect for a snapshot device.
   os::ErrorCode Extend(uint64_t megabytes);
 
-  // Whether the device was opened with buffering: only then can its write-back cache be
-  // switched.
-  bool buffering() const { return keys_.buffering; }
   // Whether writes may now stay in the system's cache until SYNCHRONIZE CACHE.
   bool write_back() const { return file_->write_back(); }
-  // Switches write-back on or off (off flushes first): kErrorNotSupported without buffering and
-  // for a snapshot device, which must not change how its image is written.
+  // Whether the device has a write-back cache to switch: any writable device but a snapshot's.
+  bool cache_switchable() const { return !keys_.read_only && !shows_snapshot(); }
+  // Switches write-back on or off (off flushes first): kErrorNotSupported for a read-only image
+  // and for a snapshot device, which must not change how its image is written.
   os::ErrorCode SetWriteBack(bool on) {
     return shows_snapshot() ? os::kErrorNotSupported : file_->SetWriteBack(on);
   }

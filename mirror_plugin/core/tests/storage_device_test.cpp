@@ -253,10 +253,21 @@ TEST_F(StorageDeviceTest, FeaturesCacheAndShadowCopyHooksOfTheImageDevice) {
   EXPECT_EQ(mode, 0u);  // no second level
   EXPECT_EQ(cached.GetCacheSettings(1, nullptr, nullptr, nullptr, nullptr), 0u);
 
+  // Made without buffering, a storage starts written through and switches all the same (it is
+  // its initiators' write cache); a read-only one has no cache to switch.
   EXPECT_FALSE(direct.HasCache());
   EXPECT_EQ(os::ThreadError(), 1168u);
-  EXPECT_EQ(direct.EnableCache(), 31u);
-  EXPECT_EQ(direct.DisableCache(), 31u);
+  EXPECT_EQ(direct.EnableCache(), 0u);
+  EXPECT_TRUE(direct.HasCache());
+  EXPECT_EQ(direct.DisableCache(), 0u);
+  EXPECT_FALSE(direct.HasCache());
+  ASSERT_TRUE(Plain("read-only", 4 * kMiB, {{"readonly", "yes"}}));
+  CHAStorageDevice read_only;
+  ASSERT_EQ(read_only.Initialize("read-only", &storage_service::DeviceHost::Callback, host_.get()), 0u);
+  EXPECT_FALSE(read_only.HasCache());
+  EXPECT_EQ(read_only.EnableCache(), 31u);
+  EXPECT_EQ(read_only.DisableCache(), 31u);
+  EXPECT_EQ(read_only.Close(0), 0u);
 
   bool needed = true;
   uint32_t answer = 5;

@@ -253,6 +253,35 @@ TEST(WriteOrderTest, WrittenEntriesAreKeptForTheKeepingTimeOnly) {
   EXPECT_EQ(order.kept(), 2u);
 }
 
+// A device gone quiet drops its written entries once their keeping time has passed, without a
+// write to do it; an entry still being written, and one within the keeping time, stay.
+TEST(WriteOrderTest, ExpiringWithoutAWriteDropsOnlyTheWrittenEntriesPastTheKeepingTime) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use_clock(clock);
+  WriteOrder order(kKeepMs);
+  int old_write = 0, young = 0, writing = 0;
+  order.Enter(&old_write, {100, 7}, 0, 8);
+  order.Enter(&writing, {110, 7}, 16, 8);
+  order.Finish(&old_write);
+  clock.Advance(kKeepMs / 2);
+  order.Enter(&young, {120, 7}, 32, 8);
+  order.Finish(&young);
+  EXPECT_EQ(order.ExpireKept(), 0u);
+  EXPECT_EQ(order.kept(), 2u) << "nothing is past its keeping time yet";
+  clock.Advance(kKeepMs / 2 + 1);
+  EXPECT_EQ(order.ExpireKept(), 1u);
+  EXPECT_EQ(order.kept(), 1u) << "the young entry stays";
+  clock.Advance(kKeepMs);
+  EXPECT_EQ(order.ExpireKept(), 1u);
+  EXPECT_EQ(order.kept(), 0u);
+  EXPECT_EQ(order.in_flight(), 1u) << "the entry being written stays";
+  order.Finish(&writing);
+  EXPECT_EQ(order.kept(), 1u);
+  clock.Advance(kKeepMs + 1);
+  EXPECT_EQ(order.ExpireKept(), 1u);
+  EXPECT_EQ(order.kept(), 0u);
+}
+
 // What a node took of a partner that has gone: the ranges of that partner's writes, being
 // written or kept, each under its stamp (an UNMAP's ranges apiece), and none of another node's,
 // none another node relayed and none past the keeping time.

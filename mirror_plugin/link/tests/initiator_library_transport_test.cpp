@@ -1,7 +1,7 @@
 // The transport over the user-mode initiator library against a scripted partner: mount rules,
 // the session kept after a failed mount, CHAP kinds, the 10 s bound of a synchronous request,
 // a partner that goes away and comes back while requests run, and logins that a silent partner
-// holds until an unmount ends them.
+// holds until an unmount ends them, and completions that may block kept off the dispatcher.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/link/tests/completion_seen.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -181,6 +182,18 @@ TEST_F(TransportTest, UnmountEndsARestore) {
         cancelled || line.find("routing was cancelled by UnmountTarget call.") != std::string::npos;
   }
   EXPECT_TRUE(cancelled);
+}
+
+// The dispatcher delivers every answer of the session: a completion that waited there (for a
+// synchronous request of the same link, say) would stall them all, its own request's answer
+// too. Only a GOOD answer that may run on the link completes without a hand-over (on the
+// dispatcher, or on the thread that sent it when that one found the answer first).
+TEST_F(TransportTest, ACompletionThatMayBlockRunsApartFromTheDispatcher) {
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  ASSERT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  ExpectCompletionsApartFromTheLinkWhereTheyMayBlock(transport_, partner_, nullptr);
+  EXPECT_EQ(transport_.UnmountTarget(), 0u);
 }
 
 // A login the partner never finishes, on the injectable clock that no one moves: its own time

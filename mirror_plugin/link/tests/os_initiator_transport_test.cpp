@@ -22,6 +22,7 @@
 
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_requests.h"
+#include "mirror_plugin/link/tests/completion_seen.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -406,95 +407,14 @@ TEST_F(OsTransportTest, AsyncRequestsAreInFlightTogetherAndEachCompletesOnce) {
 // answers).
 constexpr char kSessionThreadName[] = "iscsi session";
 
-std::string ThisThreadName() {
-  char name[32] = {};
-  pthread_getname_np(pthread_self(), name, sizeof name);
-  return name;
-}
-
-// What the completion of one asynchronous request reported, and the wait for it.
-struct CompletionSeen {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool done = false;
-  uint32_t status = 99;
-  std::string thread;  // the name of the thread it ran on
-
-  static void Completed(void* context, uint32_t result) {
-    static_cast<CompletionSeen*>(context)->Record(result);
-  }
-  void Record(uint32_t result) {
-    std::lock_guard<std::mutex> hold(lock);
-    status = result;
-    thread = ThisThreadName();
-    done = true;
-    changed.notify_all();
-  }
-  bool Done() {
-    std::lock_guard<std::mutex> hold(lock);
-    return done;
-  }
-  bool Await() {
-    std::unique_lock<std::mutex> hold(lock);
-    return changed.wait_for(hold, std::chrono::seconds(60), [&] { return done; });
-  }
-};
-
 // A GOOD answer to a request that allows it completes on the session's own thread, with no
 // hand-over; every other completion runs apart from it, where it may wait for a synchronous
 // request of the same link (on the session's thread that would wait for its own delivery).
 TEST_F(OsTransportTest, AnAsyncCompletionRunsOnTheLinkOnlyForAGoodAnswerThatMayRunThere) {
-  struct Row {
-    const char* name;
-    CompletionThread where;
-    bool partner_refuses;
-    bool on_link;
-  };
-  const Row rows[] = {
-      {"good answer, may run on the link", CompletionThread::kGoodOnLink, false, true},
-      {"error answer, may run on the link", CompletionThread::kGoodOnLink, true, false},
-      {"good answer, apart", CompletionThread::kApart, false, false},
-  };
   StartPartner();
   CMSInitiatorISCSITransport transport;
   ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.partner_refuses) partner_.lun().Script(0xF2, {CheckCondition(0x03, 0x11, 0)});
-    // A completion that runs apart makes a synchronous request of the same link first.
-    struct Outcome : CompletionSeen {
-      CMSInitiatorISCSITransport* transport = nullptr;
-      bool wait_for_link = false;
-      uint32_t inner = 99;  // the synchronous request's result, when one was made
-      uint8_t inner_status = 0xFF;
-    } outcome;
-    outcome.transport = &transport;
-    outcome.wait_for_link = !row.on_link;
-    std::vector<uint8_t> block(512, 0x5A);
-    ScsiPassThroughRequest request = MakeWriteRequest(0, 3, 1, block.data(), 512, 1);
-    request.TimeOutValue = 15;
-    ASSERT_EQ(transport.SendCDB2TargetAsync(
-                  &request,
-                  [](void* context, uint32_t status) {
-                    auto* seen = static_cast<Outcome*>(context);
-                    ScsiPassThroughRequest probe = TestUnitReady(15);
-                    if (seen->wait_for_link) {
-                      seen->inner = seen->transport->SendCDB2Target(&probe);
-                      seen->inner_status = probe.ScsiStatus;
-                    }
-                    seen->Record(status);
-                  },
-                  &outcome, row.where),
-              0u);
-    ASSERT_TRUE(outcome.Await());
-    EXPECT_EQ(outcome.status, 0u);
-    EXPECT_EQ(request.ScsiStatus, row.partner_refuses ? 2u : 0u);
-    EXPECT_EQ(outcome.thread == kSessionThreadName, row.on_link) << "ran on '" << outcome.thread << "'";
-    if (!row.on_link) {
-      EXPECT_EQ(outcome.inner, 0u);
-      EXPECT_EQ(outcome.inner_status, 0u);
-    }
-  }
+  ExpectCompletionsApartFromTheLinkWhereTheyMayBlock(transport, partner_, kSessionThreadName);
   EXPECT_EQ(transport.UnmountTarget(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,19 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kConnectionLost = 1236;
+constexpr uint8_t kGoodAnswer = 0;  // the SCSI status GOOD
+// The threads that run completions which may block: one suffices for a link, more let several
+// decisions about a partner run side by side, as the senders of the other transport do.
+constexpr size_t kCompletionThreads = 64;
+
+// An asynchronous request between its sending and its completion.
+struct AsyncFlight {
+  CNIXInitiatorISCSITransport* transport;
+  ScsiPassThroughRequest* request;
+  ScsiCompletionCallback completion;
+  void* context;
+  CompletionThread where;
+};
 constexpr char kCoreNotInitialised[] =
     "%s: EXITing with failure, scsi transport core wasn't properly initialized!";
 
@@ -26,12 +40,16 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
 }  // namespace
 
 CNIXInitiatorISCSITransport::CNIXInitiatorISCSITransport(uint32_t session_qualifier)
-    : CISCSITransport(session_qualifier) {}
+    : CISCSITransport(session_qualifier),
+      completions_([this](ScsiPassThroughRequest* request) { return SendCDB2Target(request); },
+                   kCompletionThreads) {}
 
 CNIXInitiatorISCSITransport::~CNIXInitiatorISCSITransport() {
   // The library stays loaded until CoreDeinitialization takes the last count: module start-up
   // loads it through an object that does not live on.
   if (IsCoreInitialized()) UnmountTarget();
+  // The unmount reported what was in flight; those completions run before the transport goes.
+  completions_.Stop();
 }
 
 uint32_t CNIXInitiatorISCSITransport::CoreInitialization() {
@@ -242,8 +260,24 @@ uint32_t CNIXInitiatorISCSITransport::SendCDB2Target(ScsiPassThroughRequest* req
 
 uint32_t CNIXInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest* request,
                                                           ScsiCompletionCallback completion,
-                                                          void* context, CompletionThread) {
-  return SendCommand(request, completion, context);
+                                                          void* context, CompletionThread where) {
+  if (completion == nullptr) return SendCommand(request, nullptr, nullptr);
+  auto* flight = new AsyncFlight{this, request, completion, context, where};
+  const uint32_t result = SendCommand(request, &CNIXInitiatorISCSITransport::Delivered, flight);
+  // A request the library did not take is never reported.
+  if (result != os::kErrorSuccess) delete flight;
+  return result;
+}
+
+void CNIXInitiatorISCSITransport::Delivered(void* context, uint32_t status) {
+  const std::unique_ptr<AsyncFlight> flight(static_cast<AsyncFlight*>(context));
+  if (flight->where == CompletionThread::kGoodOnLink && status == os::kErrorSuccess &&
+      flight->request->ScsiStatus == kGoodAnswer) {
+    flight->completion(flight->context, status);
+    return;
+  }
+  // The caller's hold of the transport lasts until its completion has run.
+  flight->transport->completions_.Complete(flight->completion, flight->context, status);
 }
 
 uint32_t CNIXInitiatorISCSITransport::SendCommand(ScsiPassThroughRequest* request,

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/link/transport/request_senders.h"
 #include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "platform/iscsi/carrowend/carrowend.h"
 #include "platform/os/sync.h"
@@ -48,7 +49,10 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   uint32_t UnmountTarget() override;
   bool IsTargetMounted() override;
   uint32_t SendCDB2Target(ScsiPassThroughRequest* request) override;
-  // `where` is not heeded: the library runs every completion on the dispatcher thread.
+  // The library reports a request on the thread that finds it finished (the dispatcher, or a
+  // sender inside the transport lock): only a GOOD answer that `where` lets run there completes
+  // there; every other completion is handed to a thread of the transport's own, where it may
+  // block or send to the partner and wait, while the dispatcher goes on delivering answers.
   uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
                                void* context, CompletionThread where) override;
 
@@ -62,6 +66,8 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   uint32_t MountTargetInternal();
   uint32_t SendCommand(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
                        void* context);
+  // The library's completion of an asynchronous request: runs the caller's, or hands it over.
+  static void Delivered(void* flight, uint32_t status);
   uint32_t RunEventDispatcher();
   uint32_t StopEventDispatcher();
   uint32_t RestoreSession();
@@ -93,6 +99,8 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   uint64_t unmounts_ = 0;                   // guarded by login_lock_
   // A session that is gone fails each request the moment it is sent.
   RefusalLogLimit failed_requests_;
+  // Where the completions that may block run (stopped, after the unmount, by the destructor).
+  RequestSenders completions_;
 };
 
 }  // namespace duplane

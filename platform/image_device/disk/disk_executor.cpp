@@ -19,9 +19,22 @@ DiskDescription DiskExecutor::Current() const {
   disk.read_only = description_.read_only || file_.options().read_only;
   disk.write_back_cache = file_.write_back();
   // A snapshot shown read-only has no cache of its own to switch.
-  disk.write_cache_changeable = !disk.read_only && !file_.options().write_through &&
+  disk.write_cache_changeable = !disk.read_only &&
                                 &reader_ == static_cast<const BlockReader*>(&file_);
   return disk;
+}
+
+bool DiskExecutor::IsCachedWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  if (command.m_Function != ssc::kFunctionExecute || !file_.write_back() ||
+      &reader_ != static_cast<const BlockReader*>(&file_)) {
+    return false;
+  }
+  const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
+  const auto block = DecodeBlockCommand({command.m_Cdb, cdb_length});
+  return block && block->operation == BlockOperation::kWrite && !block->fua &&
+         block->protect == 0 && block->blocks > 0 &&
+         block->blocks <= description_.max_transfer_blocks &&
+         WithinCapacity(block->lba, block->blocks, file_.blocks());
 }
 
 bool DiskExecutor::ExecuteCachedRead(ssc::LUMIVANE_SCSI_COMMAND& command) const {

@@ -4,7 +4,7 @@
 //
 // Commands: TEST UNIT READY, REQUEST SENSE, INQUIRY (standard and the pages of
 // disk_description.h), MODE SENSE(6) and (10), MODE SELECT(6) and (10) of the Caching page's WCE
-// (a file opened without write-through switches between write-back and write-through with it),
+// (a writable image switches between write-back and write-through with it),
 // READ CAPACITY(10) and (16), READ, WRITE, WRITE
 // AND VERIFY and VERIFY (6, 10, 12, 16), WRITE SAME(10) and (16) (with UNMAP), UNMAP,
 // SYNCHRONIZE CACHE(10) and (16), REPORT SUPPORTED OPERATION CODES, the vendor shadow-copy
@@ -38,8 +38,12 @@ class DiskExecutor {
   // command or when some block would have to come from the disk (Execute then takes it).
   bool ExecuteCachedRead(ssc::LUMIVANE_SCSI_COMMAND& command) const;
 
+  // Whether `command` is a WRITE of the image that the system's cache takes as it stands: the
+  // cache on, no FUA, blocks within the capacity (Execute carries it out; this only tells).
+  bool IsCachedWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
+
   // Whether writes may sit in the system's cache until SYNCHRONIZE CACHE (shown as WCE).
-  bool write_back() const { return description_.write_back_cache; }
+  bool write_back() const { return file_.write_back(); }
 
  private:
   DiskDescription Current() const;

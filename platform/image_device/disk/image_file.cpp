@@ -15,10 +15,10 @@ namespace image_device {
 os::ErrorCode ImageFile::Open(const ImageFileOptions& options) {
   Close();
   const unsigned access = options.read_only ? os::kAccessRead : os::kAccessReadWrite;
-  const unsigned flags = options.write_through && !options.read_only ? os::kFileWriteThrough
-                                                                     : os::kFileFlagsNone;
+  // Never opened write-through: a write that must be durable says so itself (RWF_DSYNC, the
+  // same one trip to the disk), so the initiators' write cache can be switched on at any time.
   os::ErrorCode error = file_.Open(options.host_path, access, os::kShareRead,
-                                   os::FileDisposition::kOpenExisting, flags);
+                                   os::FileDisposition::kOpenExisting, os::kFileFlagsNone);
   if (error != os::kErrorSuccess) return error;
   uint64_t size = 0;
   error = file_.Size(&size);
@@ -31,7 +31,7 @@ os::ErrorCode ImageFile::Open(const ImageFileOptions& options) {
     return os::kErrorFileInvalid;
   }
   options_ = options;
-  write_back_.store(!options.write_through && !options.read_only, std::memory_order_release);
+  write_back_.store(options.write_back && !options.read_only, std::memory_order_release);
   blocks_.store((size - options.header_bytes) / kBlockSize, std::memory_order_release);
   return os::kErrorSuccess;
 }
@@ -65,9 +65,8 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, b
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
   const uint64_t at = options_.header_bytes + offset;
-  // A file opened for caching that has been switched to write-through makes each write durable
-  // on its own range, as a file opened write-through does.
-  if (options_.write_through || (write_back() && !durable)) return file_.WriteAt(at, data, size);
+  // With write-back off each write is durable on its own range.
+  if (write_back() && !durable) return file_.WriteAt(at, data, size);
   flushes_.fetch_add(1, std::memory_order_relaxed);
   return file_.WriteAtDurably(at, data, size);
 }
@@ -84,23 +83,23 @@ os::ErrorCode ImageFile::Zero(std::span<const ByteRange> ranges) const {
     if (observer_ != nullptr) {
       if (const os::ErrorCode kept = observer_->BeforeWrite(range.offset, range.size); kept != 0) {
         // What the ranges before it freed is on the disk all the same.
-        if (zeroed && !options_.write_through && !write_back()) Sync();
+        if (zeroed && !write_back()) Sync();
         return kept;
       }
     }
     const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + range.offset, range.size);
     if (error != os::kErrorSuccess) {
-      if (zeroed && !options_.write_through && !write_back()) Sync();
+      if (zeroed && !write_back()) Sync();
       return error;
     }
     zeroed = true;
   }
-  if (!zeroed || options_.write_through || write_back()) return os::kErrorSuccess;
+  if (!zeroed || write_back()) return os::kErrorSuccess;
   return Sync();
 }
 
 os::ErrorCode ImageFile::SetWriteBack(bool on) {
-  if (options_.read_only || options_.write_through) return os::kErrorNotSupported;
+  if (options_.read_only) return os::kErrorNotSupported;
   // Writes that start after the switch flush themselves; the flush takes those before it.
   write_back_.store(on, std::memory_order_release);
   return on ? os::kErrorSuccess : Sync();

@@ -1,11 +1,12 @@
 // One image file as a run of 512-byte blocks: the file's data after its inner header (a legacy
 // header area that stays untouched), read and written in place.
 //
-// Writes are write-through when the file is opened so (each write is on the disk when it
-// returns); otherwise they stay in the system's cache until Flush, unless SetWriteBack(false)
-// has made them write-through since. Read, Write, Zero, Flush, SetWriteBack and blocks() may be
-// called from any number of threads at once; Extend must not overlap a Write that runs past the
-// old end. Failures return the Windows error of the layer.
+// The file is opened through the system's cache. With write-back on, writes stay there until
+// Flush (or a durable write of their own range); with it off, each write is on the disk when it
+// returns, synchronised on its own range. Either may be chosen at the open and switched at any
+// time by SetWriteBack. Read, Write, Zero, Flush, SetWriteBack and blocks() may be called from
+// any number of threads at once; Extend must not overlap a Write that runs past the old end.
+// Failures return the Windows error of the layer.
 #pragma once
 
 #include <atomic>
@@ -49,7 +50,7 @@ struct ImageFileOptions {
   std::string host_path;
   uint64_t header_bytes = 0;  // where the blocks begin
   bool read_only = false;
-  bool write_through = true;  // opened write-through: SetWriteBack cannot switch it
+  bool write_back = false;  // write-back from the open on (until SetWriteBack switches it)
 };
 
 class ImageFile final : public BlockReader {
@@ -91,12 +92,11 @@ class ImageFile final : public BlockReader {
   // Whether writes may stay in the system's cache until Flush.
   bool write_back() const { return write_back_.load(std::memory_order_acquire); }
   // How often the file's data has been put on stable storage since it was opened: each Flush
-  // (fdatasync), each durable write and each write since write-back was switched off (each
-  // synchronised on its own range).
+  // (fdatasync), each durable write and each write while write-back is off (each synchronised
+  // on its own range).
   uint64_t flushes() const { return flushes_.load(std::memory_order_relaxed); }
-  // Switches a file opened without write-through between write-back and write-through; turning
-  // write-back off flushes what the cache holds. kErrorNotSupported for a file opened
-  // write-through (or read-only).
+  // Switches the file between write-back and write-through; turning write-back off flushes what
+  // the cache holds. kErrorNotSupported for a file opened read-only.
   os::ErrorCode SetWriteBack(bool on);
 
   // Grows the file by `bytes` (rounded down to whole blocks): a sparse file as a hole; a flat

@@ -323,6 +323,11 @@ os::ErrorCode SnapshotStore::AppendChunk(Snapshot* snapshot, uint64_t chunk,
   return os::kErrorSuccess;
 }
 
+bool SnapshotStore::MaySaveOnWrite() const {
+  std::unique_lock hold(lock_, std::try_to_lock);
+  return !hold.owns_lock() || !snapshots_.empty();
+}
+
 os::ErrorCode SnapshotStore::BeforeWrite(uint64_t offset, uint64_t size) {
   if (size == 0) return os::kErrorSuccess;
   std::lock_guard hold(lock_);

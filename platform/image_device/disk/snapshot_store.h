@@ -70,6 +70,10 @@ class SnapshotStore final : public ImageWriteObserver {
   // Saves the old content of the chunks that [offset, offset + size) touches into the newest
   // snapshot, unless saved there already.
   os::ErrorCode BeforeWrite(uint64_t offset, uint64_t size) override;
+  // Whether a write may have old content to save now: false only when the store holds no
+  // snapshot. Never waits: true while another thread holds the store. A hint of where a write
+  // is best run (its BeforeWrite decides all the same).
+  bool MaySaveOnWrite() const;
 
   // Takes a snapshot of the image as it is now (the image flushed first); kErrorTooManyOpenFiles
   // when the process has no room for its files to stay open.

@@ -85,9 +85,9 @@ class DiskExecutorTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  void Open(bool read_only, bool write_through = true) {
+  void Open(bool read_only, bool write_back = false) {
     executor_.reset();
-    ASSERT_EQ(file_.Open({path_.string(), kHeader, read_only, write_through}), os::kErrorSuccess);
+    ASSERT_EQ(file_.Open({path_.string(), kHeader, read_only, write_back}), os::kErrorSuccess);
     DiskDescription disk;
     disk.vendor = "LUMIVANE";
     disk.product = "Image device";
@@ -536,7 +536,7 @@ std::vector<uint8_t> CachingSelectList(bool on) {
 }
 
 TEST_F(DiskExecutorTest, TheWriteCacheIsTheInitiatorsAndOnlyFuaAndSynchronizeCacheMakeWritesDurable) {
-  Open(false, /*write_through=*/false);
+  Open(false, /*write_back=*/true);
   const auto caching_byte = [&](uint8_t page_control) {
     Issued sense = Execute({0x1A, 0x08, uint8_t(page_control << 6 | 0x08), 0, 255, 0},
                            std::vector<uint8_t>(255));
@@ -582,7 +582,7 @@ TEST_F(DiskExecutorTest, TheWriteCacheIsTheInitiatorsAndOnlyFuaAndSynchronizeCac
 // A list of many short ranges (an initiator freeing block by block) costs one trip to the disk,
 // not one per range: the ranges are freed, then flushed together.
 TEST_F(DiskExecutorTest, AnUnmapPutsAllItsRangesOnTheDiskWithOneFlush) {
-  Open(false, /*write_through=*/false);
+  Open(false, /*write_back=*/true);
   const auto data = Pattern(16 * kBlockSize, 7);
   std::vector<uint8_t> expected = data;
   std::fill_n(expected.begin() + 2 * kBlockSize, 3 * kBlockSize, 0);
@@ -600,19 +600,65 @@ TEST_F(DiskExecutorTest, AnUnmapPutsAllItsRangesOnTheDiskWithOneFlush) {
   }
 }
 
-TEST_F(DiskExecutorTest, AFileWrittenThroughKeepsItsWriteCacheOff) {
-  EXPECT_FALSE(executor_->write_back());
-  Issued changeable = Execute({0x1A, 0x08, 0x48, 0, 255, 0}, std::vector<uint8_t>(255));
-  ASSERT_TRUE(changeable.good());
-  EXPECT_EQ(changeable.data[4 + 2] & 0x04, 0) << "WCE is not changeable";
-  Issued on = Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(true));
-  EXPECT_EQ(on.sense_code(), ssc::kSenseInvalidFieldInParameterList);
-  // Asking for what it is already is no change, and GOOD.
-  EXPECT_TRUE(Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(false)).good());
+// A file opened written through starts with WCE 0 and takes WCE 1 from its initiator; a
+// read-only image has no cache to switch, and refuses WCE 1.
+TEST_F(DiskExecutorTest, TheWriteCacheStartsOffWrittenThroughAndOnlyAReadOnlyImageKeepsItOff) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "written through");
+    Open(read_only);
+    EXPECT_FALSE(executor_->write_back());
+    Issued changeable = Execute({0x1A, 0x08, 0x48, 0, 255, 0}, std::vector<uint8_t>(255));
+    ASSERT_TRUE(changeable.good());
+    EXPECT_EQ(changeable.data[4 + 2] & 0x04, read_only ? 0 : 0x04) << "WCE changeable";
+    Issued on = Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(true));
+    if (read_only) {
+      EXPECT_EQ(on.sense_code(), ssc::kSenseInvalidFieldInParameterList);
+    } else {
+      EXPECT_TRUE(on.good());
+    }
+    Issued current = Execute({0x1A, 0x08, 0x08, 0, 255, 0}, std::vector<uint8_t>(255));
+    ASSERT_TRUE(current.good());
+    EXPECT_EQ(current.data[4 + 2] & 0x04, read_only ? 0 : 0x04) << "WCE now";
+    EXPECT_EQ(executor_->write_back(), !read_only);
+    // Asking for what it is already is no change, and GOOD; off again puts the cache on the disk.
+    const uint64_t before = file_.flushes();
+    EXPECT_TRUE(Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(false)).good());
+    EXPECT_EQ(file_.flushes() - before, read_only ? 0u : 1u);
+  }
+}
+
+// Only a WRITE the cache takes as it stands may run where it arrives: the cache on, no FUA, its
+// blocks within the capacity and the transfer limit; anything else waits for the disk or is
+// refused on the full path.
+TEST_F(DiskExecutorTest, OnlyAWriteTheCacheTakesAsItStandsIsACachedWrite) {
+  Open(false, /*write_back=*/true);
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    bool cached;
+  } const rows[] = {
+      {"WRITE(10)", Cdb10(0x2A, 8, 4), true},
+      {"WRITE(16)", Cdb16(0x8A, 8, 4), true},
+      {"WRITE(10) with FUA", Cdb10(0x2A, 8, 4, 0x08), false},
+      {"past the end", Cdb10(0x2A, kBlocks - 1, 2), false},
+      {"beyond the transfer limit", Cdb10(0x2A, 0, 33), false},
+      {"of no block", Cdb10(0x2A, 0, 0), false},
+      {"with WRPROTECT", Cdb10(0x2A, 0, 1, 0x20), false},
+      {"WRITE AND VERIFY", Cdb10(0x2E, 8, 4), false},
+      {"READ(10)", Cdb10(0x28, 8, 4), false},
+      {"SYNCHRONIZE CACHE", Cdb10(0x35, 0, 0), false},
+  };
+  for (const Row& row : rows) {
+    Issued write(row.cdb, std::vector<uint8_t>(4 * kBlockSize));
+    EXPECT_EQ(executor_->IsCachedWrite(write.command), row.cached) << row.what;
+  }
+  ASSERT_TRUE(Execute({0x15, 0x10, 0, 0, 24, 0}, CachingSelectList(false)).good());
+  Issued written_through(Cdb10(0x2A, 8, 4), std::vector<uint8_t>(4 * kBlockSize));
+  EXPECT_FALSE(executor_->IsCachedWrite(written_through.command)) << "the cache off";
 }
 
 TEST_F(DiskExecutorTest, ACachedReadReadsWhatTheFullPathReadsAndLeavesTheRestToIt) {
-  Open(false, /*write_through=*/false);
+  Open(false, /*write_back=*/true);
   const auto data = Pattern(4 * kBlockSize, 3);
   ASSERT_TRUE(Execute(Cdb10(0x2A, 8, 4), data).good());
   Issued cached(Cdb10(0x28, 8, 4), std::vector<uint8_t>(data.size()));

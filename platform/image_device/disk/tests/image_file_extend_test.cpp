@@ -41,7 +41,7 @@ class ImageFileExtendTest : public ::testing::Test {
     ASSERT_EQ(flat ? file.Allocate(kExtendedImageHeader + kExtendedImageBytes) : file.SetEnd(kExtendedImageHeader + kExtendedImageBytes),
               os::kErrorSuccess);
     file.Close();
-    ASSERT_EQ(image_.Open({path_, kExtendedImageHeader, false, true}), os::kErrorSuccess);
+    ASSERT_EQ(image_.Open({path_, kExtendedImageHeader, false, false}), os::kErrorSuccess);
   }
   uint64_t Allocated() {
     os::File file;

@@ -640,7 +640,7 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
   for (const Case& c : cases) {
     std::ofstream(list, std::ios::trunc) << c.list;
     ImageFile image;
-    ASSERT_EQ(image.Open({path_, 0, false, false}), os::kErrorSuccess);
+    ASSERT_EQ(image.Open({path_, 0, false, true}), os::kErrorSuccess);
     SnapshotStore store;
     EXPECT_EQ(store.Open(path_, &image), os::kErrorFileCorrupt) << c.what;
     EXPECT_EQ(fs::file_size(snapshots / "1.cow"), cow_bytes) << c.what;
