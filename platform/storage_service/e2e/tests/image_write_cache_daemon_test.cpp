@@ -225,7 +225,9 @@ TEST_F(ImageWriteCacheDaemonTest, WritesRacingTheSwitchOfTheCacheAllReadBack) {
   EXPECT_GT(switches.load(), 1);
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "after a kill -9" : "at once");
-    if (killed) ASSERT_NO_FATAL_FAILURE(KillAndStart());
+    if (killed) {
+      ASSERT_NO_FATAL_FAILURE(KillAndStart());
+    }
     IscsiSession reader;
     ASSERT_NO_FATAL_FAILURE(Connect(reader, nodes_.node(1).demo_target));
     for (uint32_t slot = 0; slot < kSlots; ++slot) {
