@@ -79,8 +79,9 @@ TEST_F(ScriptTest, ConnectFailuresSayWhatFailedAndAnEmptyAddressSendsNothing) {
   EXPECT_EQ(wrong.failure().scode, kError);
   EXPECT_EQ(wrong.failure().description.rfind("Error: \n104 ", 0), 0u) << wrong.failure().description;
 
-  // A password the protocol's line cannot carry is refused before it is sent, and not shown.
-  const std::string quoted = "pass\"word";
+  // A password the protocol's line cannot carry (a line break: a blank or a double quote it
+  // carries to its end) is refused before it is sent, and not shown.
+  const std::string quoted = "pass\r\nword";
   LateBoundCaller unsendable(Server("127.0.0.1", control_port_, quoted).get());
   EXPECT_EQ(unsendable.Method("Connect", {}), DISP_E_EXCEPTION);
   EXPECT_EQ(unsendable.failure().scode, kError);
