@@ -183,7 +183,7 @@ TEST_F(ProviderVolumes, BadPathRequestsAndAnExistingAliasFail) {
   EXPECT_EQ(PathsValue("ExposePaths", "no-such-volume", {kHostA}), 5);
   EXPECT_EQ(PathsValue("ExposePaths", "", {kHostA}, "iqn.2026-12.local.lumivane:none"), 5) << "an SPC not in the model";
   EXPECT_EQ(PathsValue("HidePaths", vol1, {}), 5) << "no SPC";
-  EXPECT_EQ(control_.Line("acl -cmd:\"list\"").find("SMI-S_"), std::string::npos);
+  EXPECT_EQ(control_.Line("acl -cmd:\"list\"").find("action=allow"), std::string::npos) << "no initiator's rule";
   EXPECT_FALSE(LogsIn(target1, kHostB));
 
   // A volume whose SPC was deleted gets a new target of its alias, unless the server has one.
