@@ -74,6 +74,13 @@ TEST_F(ProviderMasking, ANewVolumeIsReadByTheExposedInitiatorsOnlyAndByNoneOnceH
   ASSERT_EQ(PathsValue("HidePaths", volume, {}, target), 0);
   EXPECT_FALSE(HasTarget(target));
   for (const std::string& name : RuleNames()) EXPECT_NE(name, masking);
+  // Exposed again, the volume gets a new target of its own (named for its element name),
+  // masked as well.
+  ASSERT_EQ(PathsValue("ExposePaths", volume, {kHostB}), 0);
+  const std::string again = TargetName("vol1.img");
+  ASSERT_TRUE(HasTarget(again)) << Targets();
+  EXPECT_EQ(Readers(again), (Hosts{false, true}));
+  EXPECT_EQ(RuleNames().back(), "SMI-S_masking_" + again);
 }
 
 // A DeviceAccesses value outside 0..4 is no access mode: the call is refused (5) before
