@@ -34,6 +34,11 @@ TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
   ASSERT_EQ(os::RegistryKey::Create(os::RegistryRoot::kLocalMachine, "Software\\Lumivane\\LumivaneX", &settings),
             os::kErrorSuccess);
   ASSERT_EQ(settings.SetValue("ReplyTimeout", os::RegistryValue::Dword(2)), os::kErrorSuccess);
+  // The later tests' connections wait the library's own time-out again, whatever fails here.
+  struct Restored {
+    os::RegistryKey& key;
+    ~Restored() { key.DeleteValue("ReplyTimeout"); }
+  } restored{settings};
   com::Ptr<IDispatch> server = ConnectedServiceServer();
   LateBoundCaller caller(server.get());
   ASSERT_EQ(caller.Method("Refresh", {}), S_OK) << caller.failure().description;
@@ -59,7 +64,6 @@ TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
     refreshed = caller.Method("Refresh", {});
   }
   EXPECT_EQ(refreshed, S_OK) << caller.failure().description;
-  settings.DeleteValue("ReplyTimeout");
 }
 
 TEST_F(ScriptTest, TheRootMakesServersForEveryPortAndRefusesOthers) {
