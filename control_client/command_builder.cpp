@@ -79,7 +79,7 @@ std::string LVCommandBuilder::GetXml() const {
     if (!child.IsValid()) continue;
     const std::string name = child.GetName();
     const std::string value = child.GetText();
-    if (auto refusal = LineValueRefusal(name, value, true)) {
+    if (auto refusal = LineValueRefusal(name, value, LineValuePlace::kQuoted)) {
       throw CommandRefused("the command '" + *rawLineWord_ + "' is not sent: " + *refusal);
     }
     line += " -" + name + ":\"" + value + "\"";

@@ -171,6 +171,7 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
     const std::string* name;
     std::size_t start;
     std::size_t end;
+    bool toLineEnd;
   };
   std::vector<WrittenValue> written;
   std::set<std::string, std::less<>> partNames;
@@ -205,16 +206,20 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
     } else if (!groupPart && param.replace.empty() && !param.ownText.empty()) {
       line += param.ownText;
     } else {
-      written.push_back({&param.name, line.size(), line.size() + value.size()});
+      written.push_back({&param.name, line.size(), line.size() + value.size(), param.toLineEnd});
       line += value;
     }
     line += param.after;
   }
-  // Values hold no quote once they pass the guard, so the quotes of the line are the table's.
+  // Values hold no quote once they pass the guard, so the quotes of the line are the table's
+  // (a value read to the line's end comes after them all).
   for (const WrittenValue& value : written) {
+    const LineValuePlace place = value.toLineEnd && value.end == line.size()
+                                     ? LineValuePlace::kToLineEnd
+                                     : LiesBetweenQuotes(line, value.start, value.end) ? LineValuePlace::kQuoted
+                                                                                       : LineValuePlace::kBare;
     if (auto refusal = LineValueRefusal(
-            *value.name, std::string_view(line).substr(value.start, value.end - value.start),
-            LiesBetweenQuotes(line, value.start, value.end))) {
+            *value.name, std::string_view(line).substr(value.start, value.end - value.start), place)) {
       refusal_ = "the command '" + entry.name + "' is not sent: " + *refusal;
       return kRefused;
     }

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 std::optional<std::string> LineValueRefusal(std::string_view name, std::string_view value,
-                                            bool quoted) {
+                                            LineValuePlace place) {
   const std::string subject = "the value of the parameter '" + std::string(name) + "'";
   if (value.find_first_of("\r\n") != std::string_view::npos) {
     return subject + " holds a line break (CR or LF)";
   }
   if (value.find('\0') != std::string_view::npos) return subject + " holds a NUL character";
+  if (place == LineValuePlace::kToLineEnd) return std::nullopt;
   if (value.find('"') != std::string_view::npos) return subject + " holds a double quote";
-  if (quoted) return std::nullopt;
+  if (place == LineValuePlace::kQuoted) return std::nullopt;
   if (value.find(' ') != std::string_view::npos) {
     return subject + " holds a blank where the line does not quote it";
   }

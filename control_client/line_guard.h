@@ -12,10 +12,17 @@
 // quote, and a value that is not written between quotes may hold no blank or TAB and may not
 // begin with '-': any of them would change the shape of the line.
 
-// Why `value` of parameter `name` cannot be written, or nothing when it can. `quoted`: the value
-// is written between double quotes.
+// How a value stands in its line.
+enum class LineValuePlace {
+  kBare,       // between blanks, read as a word
+  kQuoted,     // between double quotes
+  kToLineEnd,  // last in the line, read to its end as it stands (the plain login's password)
+};
+
+// Why `value` of parameter `name` cannot be written, or nothing when it can. A value read to
+// the line's end may hold blanks, TABs and double quotes; it may hold no line break or NUL.
 std::optional<std::string> LineValueRefusal(std::string_view name, std::string_view value,
-                                            bool quoted);
+                                            LineValuePlace place);
 
 // Whether the text of `line` from `start` to `end` lies between an opening and a closing double
 // quote: an odd number of quotes before it and one more after it. Reliable only for a line whose

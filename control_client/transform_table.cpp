@@ -16,6 +16,7 @@ SharedPtr<TransformTable::CommandParam> ReadParam(const xml::XmlElement& element
   param->before = element.GetAttribute("before", "");
   param->after = element.GetAttribute("after", "");
   param->noSpace = element.HasAttribute("nospace");
+  param->toLineEnd = element.HasAttribute("toLineEnd");
   param->clean = element.HasAttribute("cleanIfValue");
   param->cleanValue = element.GetAttribute("cleanIfValue", "");
   param->group = ParseBool(element.GetAttribute("isGroup", ""), false);

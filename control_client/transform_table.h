@@ -26,6 +26,9 @@ class TransformTable {
     std::string groupSeparator;
     std::string ownText;
     bool noSpace = false;
+    // `toLineEnd` present: the part ends the line and the server reads it to the line's end as
+    // it stands, so its value may hold blanks and double quotes (the plain login's password).
+    bool toLineEnd = false;
     bool group = false;
     std::map<std::string, std::string> replace;  // lower-cased value -> text written instead
     // `unlessParam`: the part is left out when the command carries that parameter, so one

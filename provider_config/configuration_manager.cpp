@@ -71,7 +71,9 @@ bool ConfigurationManager::LoadConfigFile(std::string* why) {
   // A document that does not parse is the caller's to report, not the library's, whose
   // message may quote the file's text (a password among it).
   mxmlSetErrorCallback([](const char*) {});
-  const XmlTree tree(mxmlLoadString(nullptr, content.str().c_str(), MXML_NO_CALLBACK));
+  const XmlTree tree(mxmlLoadString(nullptr, content.str().c_str(), [](mxml_node_t* element) {
+    return static_cast<mxml_type_t>(ConfigurationContentType(element));
+  }));
   if (!tree) {
     reason = "it is no well-formed XML document";
     return false;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 char* GetElementText(mxml_node_t* element, char* buffer, std::size_t size) {
   std::size_t length = 0;
@@ -31,6 +32,28 @@ std::string FirstWord(mxml_node_t* element) {
   if (piece == nullptr || mxmlGetType(piece) != MXML_TEXT) return {};
   const char* text = mxmlGetText(piece, nullptr);
   return text != nullptr ? text : "";
+}
+
+int ConfigurationContentType(mxml_node_t* element) {
+  static constexpr const char* kExactTextElements[] = {"ipaddress", "LoginName", "LoginPassword"};
+  const char* name = mxmlGetElement(element);
+  for (const char* exact : kExactTextElements) {
+    if (name != nullptr && std::strcmp(name, exact) == 0) return MXML_OPAQUE;
+  }
+  return MXML_TEXT;
+}
+
+std::string ExactElementText(mxml_node_t* element) {
+  std::string text;
+  for (mxml_node_t* piece = mxmlGetFirstChild(element); piece != nullptr; piece = mxmlGetNextSibling(piece)) {
+    if (mxmlGetType(piece) != MXML_OPAQUE) continue;
+    if (const char* opaque = mxmlGetOpaque(piece)) text += opaque;
+  }
+  if (text.find_first_of("\t\r\n") == std::string::npos) return text;
+  constexpr const char* kWhiteSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
 int DecimalValue(const char* text) {

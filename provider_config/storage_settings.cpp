@@ -49,7 +49,12 @@ bool SetElementText(std::string* field, const std::string& text) {
 
 bool LVStorageSettings::SetHost(const std::string& text) { return SetElementText(&host, text); }
 
-bool LVStorageSettings::SetIPAddress(const std::string& text) { return SetElementText(&ipaddress, text); }
+bool LVStorageSettings::SetIPAddress(const std::string& text) {
+  // An address is one word: a blank or a ';' in it is a typing slip (two addresses, a list),
+  // which no connection could use.
+  if (text.find_first_of(" ;") != std::string::npos) return false;
+  return SetElementText(&ipaddress, text);
+}
 
 bool LVStorageSettings::SetLoginName(const std::string& text) { return SetElementText(&LoginName, text); }
 
@@ -144,7 +149,7 @@ bool LVStorageSettings::LoadFromXml(mxml_node_t* storage) {
       host = GetElementText(element, text, sizeof text);
     }
     if (mxml_node_t* element = FindBelow(host_id, "ipaddress")) {
-      if (std::string word = FirstWord(element); !word.empty()) ipaddress = word;
+      if (std::string text = ExactElementText(element); !text.empty()) ipaddress = std::move(text);
     }
     if (mxml_node_t* element = FindBelow(host_id, "port")) port = DecimalValue(FirstWord(element).c_str());
   }
@@ -152,11 +157,13 @@ bool LVStorageSettings::LoadFromXml(mxml_node_t* storage) {
     if (mxml_node_t* element = FindBelow(authentication, "BasicConnection")) {
       BasicConnection = DecimalValue(FirstWord(element).c_str()) != 0;
     }
+    // The login's name and password come back as they were saved, blanks and all: cut at
+    // the first blank, a stored secret changed and the provider logged in with the cut one.
     if (mxml_node_t* element = FindBelow(authentication, "LoginName")) {
-      if (std::string word = FirstWord(element); !word.empty()) LoginName = word;
+      if (std::string text = ExactElementText(element); !text.empty()) LoginName = std::move(text);
     }
     if (mxml_node_t* element = FindBelow(authentication, "LoginPassword")) {
-      if (std::string word = FirstWord(element); !word.empty()) LoginPassword = word;
+      if (std::string text = ExactElementText(element); !text.empty()) LoginPassword = std::move(text);
     }
   }
   for (mxml_node_t* element = FindBelow(storage, "ConcretePool"); element != nullptr;

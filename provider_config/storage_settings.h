@@ -19,7 +19,8 @@ class LVStorageSettings {
 
   // Each copies the text into its field and returns true; a text with a control character (a
   // line break, a TAB), which the file cannot hold as written, is refused (false) and the field
-  // stays as it was.
+  // stays as it was. An address is refused as well when it holds a blank or a ';'. The
+  // address, the login name and the password load back exactly as they were set.
   bool SetHost(const std::string& text);
   bool SetIPAddress(const std::string& text);
   bool SetLoginName(const std::string& text);
@@ -49,7 +50,9 @@ class LVStorageSettings {
   bool ClearConcretePoolParameters(const std::string& pool_name);
 
   // Reads the section from its `storage` element over the fields held; the pools read are added
-  // to those held, and pools without a name are dropped. Returns true.
+  // to those held, and pools without a name are dropped. The document is to be loaded with
+  // ConfigurationContentType (element_text.h), so that the texts that must come back whole do.
+  // Returns true.
   bool LoadFromXml(mxml_node_t* storage);
   // Adds the `storage` element with everything held under `configuration`. Returns true.
   bool SaveToXml(mxml_node_t* configuration) const;

@@ -5,6 +5,7 @@
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/automation_calls.h"
+#include "cim_provider/core/masking_rules.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_session.h"
 #include "cim_provider/core/trace.h"
@@ -39,6 +40,8 @@ int Resource::AddLumivaneACL_Allow_Initiator_On_Target(const std::string& target
       return 1;
     }
     *ruleID = TextOf(rule.get(), &IACLRule::get_Id);
+    // The rule is added last: the masking rule of a target the provider made goes behind it.
+    KeepMaskingRuleLast(m_LumivaneServer.get(), targetName);
     return 0;
   } catch (const com::CallError& error) {
     LogLine(0, kFacilityResource, "AddLumivaneACL_Allow_Initiator_On_Target: LumivaneX Error: %s",

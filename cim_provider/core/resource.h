@@ -278,9 +278,10 @@ class Resource {
 
   // Targets and LUN mapping on the server; each opens and closes its own connection, except the
   // hidden flag, which reuses a connection that is open. Results: 0 success, 1 failure.
-  // A new target with the alias (not clustered, named by the automation library): 0 with its
-  // name and id; 6 with those of the target that has the alias already; 1, outputs untouched
-  // (also for an empty alias, with nothing sent).
+  // A new target with the alias (not clustered, named by the automation library), masked
+  // (masking_rules.h): 0 with its name and id; 6 with those of the target that has the alias
+  // already, left as it is; 1, outputs untouched (also for an empty alias, with nothing sent,
+  // and for a target that could not be masked, removed again).
   int CreateLumivaneTarget(std::string alias, std::string systemName, std::string* targetName,
                            std::string* targetID);
   // Removes the target named `name` (with `direct` false: the Name of an SPC of the system in
@@ -326,8 +327,8 @@ class Resource {
   bool DeleteAuthorizedPrivilege(const LUMIVANE_iSCSINode* spc, const std::string& storageID,
                                  std::string* hardwareInstanceID, std::string* ruleID);
   // Server rules; each opens and closes its own connection. The allow rule "SMI-S_<initiator>_
-  // <alias>" from `initiator` to the target `targetName`: 0 with its id; 6 (id empty) when a rule
-  // of that name exists; 1 otherwise.
+  // <alias>" from `initiator` to the target `targetName`, before the target's masking rule: 0
+  // with its id; 6 (id empty) when a rule of that name exists; 1 otherwise.
   int AddLumivaneACL_Allow_Initiator_On_Target(const std::string& targetName, const std::string& targetAlias,
                                                const std::string& initiator, const std::string& systemName,
                                                std::string* ruleID);

@@ -4,6 +4,7 @@
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/automation_calls.h"
+#include "cim_provider/core/masking_rules.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_session.h"
 #include "cim_provider/core/trace.h"
@@ -98,6 +99,18 @@ int Resource::CreateLumivaneTarget(std::string alias, std::string /*systemName*/
       com::Call(m_LumivaneServer.get(), &ILumivaneServer::CreateTarget, wanted.get(), unnamed.get(), bag.get(),
                 target.Out());
       result = 0;
+      // Masked before any device is on it: the new target admits no initiator until one is
+      // exposed on it. A target that cannot be masked is not kept.
+      const std::string made = TextOf(target.get(), &ITarget::get_Name);
+      try {
+        AddMaskingRule(m_LumivaneServer.get(), made);
+      } catch (const com::CallError& error) {
+        LogLine(0, kFacilityResource, "Target '%s' cannot be masked, and is removed again: LumivaneX Error: %s",
+                made.c_str(), error.description().c_str());
+        const com::Bstr madeName(made);
+        m_LumivaneServer->RemoveTarget(madeName.get(), VARIANT_TRUE);
+        return 1;
+      }
     }
     std::string name = TextOf(target.get(), &ITarget::get_Name);
     std::string id = TextOf(target.get(), &ITarget::get_Id);

@@ -5,8 +5,6 @@
 namespace cimple {
 namespace {
 
-constexpr size_t kLowerCharacters = 64;
-
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
 }  // namespace

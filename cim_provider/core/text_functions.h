@@ -8,6 +8,9 @@
 
 namespace cimple {
 
+// The most characters of a name StringToLower keeps: the longest name a new volume may have.
+inline constexpr size_t kLowerCharacters = 64;
+
 // The first 64 characters of `text` (UTF-8; a character is never cut), ASCII letters lowered
 // and every underscore among them a hyphen: the form target aliases are made of.
 std::string StringToLower(std::string_view text);

@@ -186,6 +186,7 @@ int CLVSocket::PlainReceive(std::uint8_t* buffer, int capacity, int mode) {
     }
     if (!ContinueAfterEmptyAttempt(got, &last)) break;
   }
+  lastReceiveSilent_ = held == 0 && deadline.Expired() && !IsAborted();
   // A reply cut off by a time-out, an abort or a close is no reply: only the callers that take
   // a stream piece by piece use what arrived.
   return held > 0 && (mode & kModeKeepPart) != 0 ? static_cast<int>(held) : last;
@@ -214,6 +215,7 @@ int CLVSocket::SecureReceive(std::uint8_t* buffer, int capacity) {
     }
     if (!ContinueAfterEmptyAttempt(got, &last)) break;
   }
+  lastReceiveSilent_ = !complete && frames_->Pending() == 0 && deadline.Expired() && !IsAborted();
   if (!complete) return frames_->Pending() > 0 ? 0 : last;
   const std::size_t count = std::min(text.size(), room);
   std::memcpy(buffer, text.data(), count);
@@ -223,6 +225,7 @@ int CLVSocket::SecureReceive(std::uint8_t* buffer, int capacity) {
 }
 
 int CLVSocket::Receive(std::uint8_t* buffer, int& length, int mode) {
+  lastReceiveSilent_ = false;
   if (buffer == nullptr || length <= 0 ||
       (mode & (kModeHeaderEnd | kModeSingleRead)) == (kModeHeaderEnd | kModeSingleRead)) {
     length = 0;
@@ -235,6 +238,10 @@ int CLVSocket::Receive(std::uint8_t* buffer, int& length, int mode) {
 }
 
 bool CLVSocket::DropOwedReplies() {
+  if (owedReplies_ > 0 && silent_ && !socket_.HasPendingInput() && (!frames_ || frames_->Pending() == 0)) {
+    return false;
+  }
+  silent_ = false;
   while (owedReplies_ > 0) {
     std::string dropped;
     if (ReceiveText(dropped, kModeWholeReply) <= 0) return false;

@@ -89,6 +89,9 @@ class CLVSocket {
   // Whether the whole reply that ReceiveText gave last was longer than the reply buffer: the
   // text is then only its first part.
   bool last_reply_cut() const { return lastReplyCut_; }
+  // Whether the last receive ran its whole time-out without a byte from the server (and was
+  // not aborted).
+  bool last_receive_silent() const { return lastReceiveSilent_; }
   // One reply (or, in mode 2, one piece) into the caller's buffer of `length` bytes: the byte
   // count, also stored in `length`, or a receive result as above (then `length` is 0).
   int Receive(std::uint8_t* buffer, int& length, int mode);
@@ -96,8 +99,17 @@ class CLVSocket {
   // Counts a reply that the server sends but nobody read: of a command sent without reading
   // it, or one that was cut off or did not come in time.
   void OweReply() { ++owedReplies_; }
+  // The same for a reply that did not come within the command's whole time-out while the
+  // server said nothing at all (a frozen server): until something arrives, the owed reply is
+  // not waited for again.
+  void OweUnansweredReply() {
+    ++owedReplies_;
+    silent_ = true;
+  }
   // Reads and drops the replies owed, each within the time-out; false when one did not come
-  // (it stays owed).
+  // (it stays owed). After an unanswered reply, false at once unless the server has sent
+  // something since: every later command of the caller then fails without waiting, so one
+  // time-out bounds a whole call against a server that stopped answering.
   bool DropOwedReplies();
 
  private:
@@ -116,6 +128,7 @@ class CLVSocket {
   ILogSink& log_;
   mutable std::mutex mutex_;  // guards timeout_, aborted_, abortFor_, commands_ and depth_
   bool lastReplyCut_ = false;
+  bool lastReceiveSilent_ = false;
   // Written under the table's lock; read without it by the table's connection queries.
   std::atomic<bool> closed_{true};
   int timeout_ = 1;
@@ -127,6 +140,7 @@ class CLVSocket {
   LVSocketAPI_ClientSocket socket_;
   int lastSendResult_ = 1;
   int owedReplies_ = 0;
+  bool silent_ = false;  // the server let a reply's whole time-out pass without a byte
   std::uint16_t port_ = 0;
   std::string address_;
   SecureChannelState secure_;

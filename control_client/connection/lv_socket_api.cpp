@@ -46,6 +46,10 @@ long LVSocketAPI::Receive(void* buffer, std::size_t size) {
   return kReceiveFailed;
 }
 
+bool LVSocketAPI::HasPendingInput() {
+  return socket_.IsValid() && socket_.WaitReadable(0) == os::ReadWait::kReadable;
+}
+
 long LVSocketAPI::Send(const void* data, std::size_t size) {
   if (!socket_.IsValid()) return -1;
   return socket_.SendAll(data, size);

@@ -34,6 +34,8 @@ class LVSocketAPI {
   long Receive(void* buffer, std::size_t size);
   // Sends every byte: the count, or -1 when a send failed or the socket is invalid.
   long Send(const void* data, std::size_t size);
+  // Whether bytes (or the peer's close) wait to be received now, without waiting for them.
+  bool HasPendingInput();
 
  protected:
   const SocketProfile& profile_;

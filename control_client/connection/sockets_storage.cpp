@@ -252,7 +252,11 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
   }
   std::string reply;
   if (socket->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) {
-    socket->OweReply();
+    if (socket->last_receive_silent()) {
+      socket->OweUnansweredReply();
+    } else {
+      socket->OweReply();
+    }
     return 1;
   }
   TraceReply(server, name, reply);

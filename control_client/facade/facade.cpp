@@ -1,6 +1,7 @@
 #include "control_client/facade/facade.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -76,9 +77,16 @@ CLVSocketsStorage& SocketsStorage() {
   return *state.table;
 }
 
+namespace {
+std::atomic<int> g_commandTimeout{0};
+}  // namespace
+
 int CommandTimeout() {
+  if (const int set = g_commandTimeout.load(); set > 0) return set;
   return CurrentProfile() == Profile::kAutomation ? kAutomationTimeout : kCommandTimeout;
 }
+
+void SetCommandTimeout(int timeout) { g_commandTimeout.store(timeout > 0 ? timeout : 0); }
 
 int Connect(const HostID& host, CLVResponse* response, std::string* greeting) {
   if (response == nullptr) return kResponseFailed;

@@ -51,8 +51,12 @@ Profile CurrentProfile();
 // The process-wide connection table; created for the console on first use when Initialise was
 // not called. Valid until Shutdown.
 CLVSocketsStorage& SocketsStorage();
-// The reply time-out of a command function in the current profile.
+// The reply time-out of a command function: the one the program set (SetCommandTimeout), else
+// the current profile's.
 int CommandTimeout();
+// Sets the reply time-out of the command functions from now on (the program's setting); 0 or
+// less goes back to the profile's. Any thread.
+void SetCommandTimeout(int timeout);
 
 // Opens the main connection and reads the greeting into `response` and, without its status
 // code, into `greeting` when given.

@@ -364,7 +364,8 @@ TEST(CommandLines, ValuesThatWouldReshapeTheLineAreRefused) {
       {{"remove", "", {{"deviceID", "dev1\t-StoredData:yes"}, {"force", "yes"}}, ""}, "TAB"},
       {{"remove", "", {{"deviceID", "-StoredData:yes"}, {"force", "yes"}}, ""}, "begins with '-'"},
       {{"remove", "", {{"deviceID", "dev1"}, {"force", "yes -x"}}, ""}, "'force' holds a blank"},
-      {{"login", "", {{"login", "root"}, {"password", "pass word"}}, ""}, "'password' holds a blank"},
+      {{"login", "", {{"login", "root x"}, {"password", "pw"}}, ""}, "'login' holds a blank"},
+      {{"login", "", {{"login", "-root"}, {"password", "pw"}}, ""}, "begins with '-'"},
       // A quote opened by one part and never closed quotes nothing.
       {{"createMirrorRaid1", "", {{"CreateImage", "m"}, {"TargetAdress", "a b"}}, ""},
        "'TargetAdress' holds a blank"},
@@ -376,6 +377,8 @@ TEST(CommandLines, ValuesThatWouldReshapeTheLineAreRefused) {
         ""},
        nullptr},
       {{"remove", "", {{"deviceID", "dev-1"}, {"force", "yes"}}, ""}, nullptr},
+      // The plain login's password ends the line, which the server reads to its end as it stands.
+      {{"login", "", {{"login", "root"}, {"password", " pass \"word\"\t-x & 'y' "}}, ""}, nullptr},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -390,6 +393,12 @@ TEST(CommandLines, ValuesThatWouldReshapeTheLineAreRefused) {
     EXPECT_NE(transform.GetRefusal().find(c.reason), std::string::npos) << transform.GetRefusal();
     EXPECT_NE(transform.GetRefusal().find(c.command.command), std::string::npos);
   }
+  std::string line;
+  std::string name;
+  ASSERT_EQ(transform.Transform(BuildXml({"login", "", {{"login", "o'brien&co"}, {"password", " a \"b\" "}}, ""}),
+                                line, name),
+            CLVConnectTransformTo::kDone);
+  EXPECT_EQ(line, "login o'brien&co  a \"b\" ") << "the password whole, after one separating blank";
   LVCommandBuilder withNul("login");
   const std::string nul("a\0b", 3);
   EXPECT_THROW(withNul.AddParam("login", nul), xml::XmlError) << "NUL never reaches a command";

@@ -1,6 +1,7 @@
 // A snapshot taken on every data node of the device at once: the storage prepared on all nodes,
 // client writes held where needed, the partners' copies made through their tasks, the local copy,
 // and what was made taken back again when any node fails.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <string>
@@ -171,6 +172,19 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
               "is inactive!",
               kCreateName, TargetName().c_str());
     return os::kErrorBadUnit;
+  }
+  // A committed shadow copy brings its own id: one the device holds already would make two
+  // snapshots of one id, and a later lookup, revert or deletion by it would reach either. The
+  // shadow copy set fails instead, before any node prepares.
+  if (vss_commit != 0) {
+    std::vector<SnapshotInformation> held;
+    if (m_StorageDevice.GetSnapshotsList(&held, true) != 0 ||
+        std::any_of(held.begin(), held.end(),
+                    [&](const SnapshotInformation& s) { return s.sync_id == vss_snapshot_id; })) {
+      LogAlways("%s: EXITing with failure, the device holds a snapshot of the shadow copy's id 0x%x already!",
+                kCreateName, vss_snapshot_id);
+      return os::kErrorAlreadyExists;
+    }
   }
   std::vector<CHAPartnerNode*> participants;
   for (CHAPartnerNode* partner : synchronous) {

@@ -48,8 +48,8 @@ os::ErrorCode MoveAside(const std::string& path, std::string* aside) {
 }
 
 // A file that is there but cannot be read is never written over unasked: the user is told why
-// and asked; only a "y" puts it aside and lets the editor start from the defaults. False when
-// the file stays where it is.
+// and asked; only a "y" lets the editor start from the defaults, and the file is put aside when
+// the edited configuration is saved. False when the file is to stay where it is.
 bool AgreedToPutAside(ConfigurationManager* manager, const std::string& why) {
   const std::string path = manager->GetConfigFilePath();
   int free_attempt = 1;
@@ -65,6 +65,12 @@ bool AgreedToPutAside(ConfigurationManager* manager, const std::string& why) {
     LogLine(0, kFacilityConfigurator, "The configuration file '%s' is kept as it is.", path.c_str());
     return false;
   }
+  return true;
+}
+
+// Puts the unreadable file aside before the new one takes its place; false (logged) when it
+// cannot be moved.
+bool PutAside(const std::string& path) {
   std::string aside;
   if (const os::ErrorCode moved = MoveAside(path, &aside); moved != os::kErrorSuccess) {
     LogLine(0, kFacilityConfigurator, "*ERROR* Cannot move '%s' to '%s': %s.", path.c_str(), aside.c_str(),
@@ -75,21 +81,28 @@ bool AgreedToPutAside(ConfigurationManager* manager, const std::string& why) {
   return true;
 }
 
+// A run that fails (status 1) writes nothing: a refused answer leaves the file as it was, with
+// none of the answers given before it, and an unreadable file stays where it is.
 int EditConfiguration() {
   ConfigurationManager* manager = ConfigurationManager::GetInstance();
   manager->Init();
+  const std::string path = manager->GetConfigFilePath();
   // A first run has no file yet: the editor starts from the defaults and the save makes it.
   std::string why;
-  if (!manager->LoadConfigFile(&why) && Taken(manager->GetConfigFilePath()) && !AgreedToPutAside(manager, why)) {
+  const bool unreadable = !manager->LoadConfigFile(&why) && Taken(path);
+  if (unreadable && !AgreedToPutAside(manager, why)) return 1;
+  if (!RunInteractiveEditor(manager, stdin, stdout)) {
+    std::fputs("\r\n", stdout);
+    LogLine(0, kFacilityConfigurator, "The configuration file '%s' is left as it was.", path.c_str());
     return 1;
   }
-  const bool accepted = RunInteractiveEditor(manager, stdin, stdout);
+  if (unreadable && !PutAside(path)) return 1;
   if (!manager->SaveConfigFile()) {
-    LogLine(0, kFacilityConfigurator, "*ERROR* Cannot save the configuration file '%s': %s.",
-            manager->GetConfigFilePath().c_str(), FormatSystemError(os::ThreadError()).c_str());
+    LogLine(0, kFacilityConfigurator, "*ERROR* Cannot save the configuration file '%s': %s.", path.c_str(),
+            FormatSystemError(os::ThreadError()).c_str());
     return 1;
   }
-  return accepted ? 0 : 1;
+  return 0;
 }
 
 }  // namespace

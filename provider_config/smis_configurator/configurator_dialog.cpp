@@ -168,6 +168,7 @@ std::string CConfiguratorDlg::GetParameterOfCaption(const std::string& caption) 
 }
 
 bool CConfiguratorDlg::SaveGrid() {
+  m_refusals.clear();
   ConfigurationManager* manager = ConfigurationManager::GetInstance();
   LVStorageSettings& settings = manager->m_settings;
   // A category counts only when it is one and has items.
@@ -184,15 +185,24 @@ bool CConfiguratorDlg::SaveGrid() {
   }
   if (const ui::PropertyItem* host = category("Lumivane Storage System Host")) {
     using Setter = bool (LVStorageSettings::*)(const std::string&);
-    const std::pair<const char*, Setter> fields[] = {
-        {"StorageSystemName", &LVStorageSettings::SetHost},
-        {"StorageSystemIPAddress", &LVStorageSettings::SetIPAddress},
-        {"StorageSystemPort", &LVStorageSettings::SetPort},
-        {"StorageSystemLogin", &LVStorageSettings::SetLoginName},
-        {"StorageSystemPassword", &LVStorageSettings::SetLoginPassword},
+    constexpr const char* kText = "it may hold no control character (a line break, a TAB)";
+    const struct {
+      const char* caption;
+      Setter setter;
+      const char* rule;
+    } fields[] = {
+        {"StorageSystemName", &LVStorageSettings::SetHost, kText},
+        {"StorageSystemIPAddress", &LVStorageSettings::SetIPAddress,
+         "an address is one word, without a blank, a ';' or a control character"},
+        {"StorageSystemPort", &LVStorageSettings::SetPort, "a port is a number from 1 to 65535"},
+        {"StorageSystemLogin", &LVStorageSettings::SetLoginName, kText},
+        {"StorageSystemPassword", &LVStorageSettings::SetLoginPassword, kText},
     };
-    for (const auto& [caption, setter] : fields) {
-      if (const ui::PropertyItem* item = host->FindItem(caption)) (settings.*setter)(item->value());
+    for (const auto& field : fields) {
+      const ui::PropertyItem* item = host->FindItem(field.caption);
+      if (item != nullptr && !(settings.*field.setter)(item->value())) {
+        m_refusals.push_back(std::string(field.caption) + ": " + field.rule + ".");
+      }
     }
   }
   if (const ui::PropertyItem* pools = category("Concrete Pools")) {
@@ -208,6 +218,8 @@ bool CConfiguratorDlg::SaveGrid() {
       }
     }
   }
+  // A refused value leaves the file as it was: saved, the others' changes would stand without it.
+  if (!m_refusals.empty()) return false;
   return manager->SaveConfigFile();
 }
 
@@ -222,13 +234,28 @@ void CConfiguratorDlg::SaveSimplePool(const ui::PropertyItem& pool, int index) {
 
 void CConfiguratorDlg::SavePoolItem(const ui::PropertyItem& item, int index) {
   const std::string key = GetParameterOfCaption(item.caption());
-  ConfigurationManager::GetInstance()->m_settings.SetConcretePoolParameter(index, key.empty() ? item.caption() : key,
-                                                                           item.value());
+  if (!ConfigurationManager::GetInstance()->m_settings.SetConcretePoolParameter(
+          index, key.empty() ? item.caption() : key, item.value())) {
+    NotePoolRefusal(item, index);
+  }
+}
+
+void CConfiguratorDlg::NotePoolRefusal(const ui::PropertyItem& item, int index) {
+  m_refusals.push_back("Concrete Pool #" + std::to_string(index) + ", " + item.caption() +
+                       ": it may hold no control character (a line break, a TAB).");
 }
 
 void CConfiguratorDlg::OnOK() {
   if (m_restarting) return;
-  if (!SaveGrid()) {
+  const bool saved = SaveGrid();
+  if (!saved && !m_refusals.empty()) {
+    std::string message = "The configuration was not saved: these values are refused.";
+    for (const std::string& refusal : m_refusals) message += "\r\n\r\n" + refusal;
+    message += "\r\n\r\nYour changes are still shown; the CIM server's service was not restarted.";
+    ui::ShowMessageBox(this, message, kApplicationName, ui::mb::kIconError | ui::mb::kOk);
+    return;
+  }
+  if (!saved) {
     const std::string reason = os::ErrorText(os::ThreadError());
     const std::string path = ConfigurationManager::GetInstance()->GetConfigFilePath();
     ui::ShowMessageBox(this,

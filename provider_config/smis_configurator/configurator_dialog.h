@@ -51,12 +51,16 @@ class CConfiguratorDlg : public ui::ResizeDialog {
   void BuildGrid();
   void AddPathItem(ui::PropertyItem* pool, int index, int type);
   void AddMirroredPoolItems(ui::PropertyItem* pool, int index);
+  // Takes the grid's values into the configuration and writes the file: false when a value was
+  // refused (m_refusals says which; nothing is written) or the file could not be written.
   bool SaveGrid();
   void SaveSimplePool(const ui::PropertyItem& pool, int index);
   void SaveMirroredPool(const ui::PropertyItem& pool, int index);
   // Sets the pool parameter of an item directly under a pool's category: the caption map's key
   // for its caption, else the caption itself.
   void SavePoolItem(const ui::PropertyItem& item, int index);
+  // Notes a pool value the configuration refused.
+  void NotePoolRefusal(const ui::PropertyItem& item, int index);
   std::string GetParameterOfCaption(const std::string& caption) const;
   void StartRestart();
   void RestartEnded(const std::vector<std::string>& failures);
@@ -66,4 +70,7 @@ class CConfiguratorDlg : public ui::ResizeDialog {
   std::map<std::string, std::string> m_parameterCaptions;
   bool m_restarting = false;
   std::thread m_restartThread;
+  // The values the last SaveGrid found refused, one line each (never a value: it may be a
+  // password).
+  std::vector<std::string> m_refusals;
 };

@@ -140,7 +140,9 @@ void CConfiguratorDlg::SaveMirroredPool(const ui::PropertyItem& pool, int index)
       for (const auto& row : item->children()) {
         LogLine(3, kFacilityConfigurator, "Processing HA Node (\"%s\") Parameter: %s", node->caption,
                 row->caption().c_str());
-        settings.SetConcretePoolParameter(index, ParameterOf(*node, row->caption()), row->value());
+        if (!settings.SetConcretePoolParameter(index, ParameterOf(*node, row->caption()), row->value())) {
+          NotePoolRefusal(*row, index);
+        }
       }
       continue;
     }

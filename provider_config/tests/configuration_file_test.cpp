@@ -136,11 +136,15 @@ TEST_F(ConfigurationFile, LoadTakesTextsAsTheLibraryReadsThem) {
   const LoadCase cases[] = {
       {"blanks in host fold to one, one leading blank stays, trailing ones go",
        start + "<HostId><host>  a   b \n c  </host></HostId>" + end, " a b c", "", "", "", 0, true, 1, 0},
-      {"first words of the other texts", start +
+      {"the address and the login's texts whole, the first words of the numbers", start +
            "<HostId><ipaddress> 10.0.0.1 x</ipaddress><port> 42abc</port></HostId><HostAuthentication>"
-           "<BasicConnection>7</BasicConnection><LoginName>ad min</LoginName><LoginPassword>se cret</LoginPassword>"
+           "<BasicConnection>7</BasicConnection><LoginName>ad  min</LoginName><LoginPassword> se cret </LoginPassword>"
            "</HostAuthentication>" + end,
-       "", "10.0.0.1", "ad", "se", 42, true, 1, 0},
+       "", " 10.0.0.1 x", "ad  min", " se cret ", 42, true, 1, 0},
+      {"texts laid out over lines by hand lose the white space around them", start +
+           "<HostId>\n  <ipaddress>\n    10.0.0.2\n  </ipaddress>\n</HostId><HostAuthentication><LoginName>\n\tad min\n"
+           "</LoginName><LoginPassword>\r\n se  cret \r\n</LoginPassword></HostAuthentication>" + end,
+       "", "10.0.0.2", "ad min", "se  cret", 0, true, 1, 0},
       {"empty elements: port 0, basic connection false, texts kept", start +
            "<HostId><ipaddress/><port/></HostId><HostAuthentication><BasicConnection/><LoginName/>"
            "</HostAuthentication>" + end,
@@ -303,6 +307,44 @@ TEST(StorageSettings, SettersAndPoolLookUps) {
   EXPECT_TRUE(s.ClearConcretePoolParameters("a"));
   EXPECT_FALSE(s.GetConcretePoolParameter(0, "name", &value));
   EXPECT_EQ(s.GetConcretePoolName(0), "a") << "clearing keeps the name";
+}
+
+// What the editors store comes back from the file exactly: blanks at either end and in runs,
+// quotes, '&' and markup in the login's name and password (cut at the first blank before, a
+// stored password changed on the next run and the provider logged in with the cut one). An
+// address is one word: one with a blank or a ';' is refused when it is set.
+TEST_F(ConfigurationFile, TheAddressAndTheLoginComeBackExactlyAsSaved) {
+  const struct {
+    const char* address;
+    const char* login;
+    const char* password;
+  } saved[] = {
+      {"10.0.0.7", "Ann O'Neil & co", "pass word 3"},
+      {"storage-7.example", " two  blanks ", "  \"quoted\" & 'single' <b>]]> "},
+      {"fe80::1", "&amp;", "&lt;not an entity&gt;"},
+  };
+  for (const auto& values : saved) {
+    ConfigurationManager* manager = Fresh();
+    LVStorageSettings& s = manager->m_settings;
+    ASSERT_TRUE(s.SetIPAddress(values.address)) << values.address;
+    ASSERT_TRUE(s.SetLoginName(values.login)) << values.login;
+    ASSERT_TRUE(s.SetLoginPassword(values.password));
+    ASSERT_TRUE(manager->SaveConfigFile());
+    for (int load = 0; load < 2; ++load) {
+      manager = Fresh();
+      ASSERT_TRUE(manager->LoadConfigFile()) << values.login;
+      EXPECT_EQ(manager->m_settings.ipaddress, values.address);
+      EXPECT_EQ(manager->m_settings.LoginName, values.login);
+      EXPECT_EQ(manager->m_settings.LoginPassword, values.password) << values.login;
+      ASSERT_TRUE(manager->SaveConfigFile()) << "saved again unchanged";
+    }
+  }
+  LVStorageSettings s;
+  ASSERT_TRUE(s.SetIPAddress("10.0.0.8"));
+  for (const char* address : {"10.0.0.1 10.0.0.2", " 10.0.0.1", "10.0.0.1 ", "10.0.0.1;10.0.0.2", ";", "a b"}) {
+    EXPECT_FALSE(s.SetIPAddress(address)) << address;
+    EXPECT_EQ(s.ipaddress, "10.0.0.8") << address;
+  }
 }
 
 // A value the file could not hold as written (a line break would split it, a control character

@@ -210,6 +210,10 @@ class CLumivaneServer : public com::ObjectRoot,
   // The IQN naming authority of generated target names: the library's setting
   // "IqnNamingAuthority" (HKLM Software\Lumivane\LumivaneX), else the project's.
   static std::string IqnNamingAuthority();
+  // The reply time-out of the library's commands, in receive attempts of at most one second:
+  // the DWORD "ReplyTimeout" (HKLM Software\Lumivane\LumivaneX) when set and not 0, else 0
+  // (the client's own, 600).
+  static int ReplyTimeoutSetting();
 
   // Lookups over the caches, for the server's other work.
   SharedPtr<Target> GetTarget(const std::string& name) const;

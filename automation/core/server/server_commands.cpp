@@ -1,6 +1,7 @@
 // The server object's own command work: the command sender every bag passes through, the
 // device object factory of a creation, the generators of device names and serial numbers, a
 // target's clustered flag, and a device's removal with its target mapping and its storage.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -78,6 +79,16 @@ std::string CLumivaneServer::IqnNamingAuthority() {
     return authority;
   }
   return os::kIqnNamingAuthority;
+}
+
+int CLumivaneServer::ReplyTimeoutSetting() {
+  os::RegistryKey key;
+  os::RegistryValue value;
+  if (os::RegistryKey::Open(os::RegistryRoot::kLocalMachine, "Software\\Lumivane\\LumivaneX", &key) != os::kErrorSuccess ||
+      key.QueryValue("ReplyTimeout", &value) != os::kErrorSuccess || value.type != os::RegistryValueType::kDword) {
+    return 0;
+  }
+  return static_cast<int>(std::min<std::uint64_t>(value.number, 1u << 20));
 }
 
 HRESULT CLumivaneServer::RefuseUnsendable(const CParameters& bag) {

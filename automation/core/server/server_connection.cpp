@@ -72,6 +72,8 @@ HRESULT CLumivaneServer::Connect() {
   }
 
   const HostID host = hostId_.ToHostID();
+  // A frozen server holds every command for this long; the installation may shorten it.
+  LumivaneFacade::SetCommandTimeout(ReplyTimeoutSetting());
   CLVResponse reply(Profile::kAutomation);
   std::string greeting;
   const int sent = authInfo_->IsChap()
@@ -164,19 +166,25 @@ HRESULT CLumivaneServer::Refresh() {
   LogEnterLeave trace("CLumivaneServer::Refresh");
   ClearObjectError();
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  // Each step leaves its cache as it was when it fails; the sequence goes on.
+  // Each step leaves its cache as it was when it fails; the sequence goes on. A command that
+  // could not be sent or was not answered (a server gone or frozen) fails the call: its lists
+  // are then older than the call.
+  HRESULT lost = S_OK;
+  const auto note = [&lost](HRESULT hr) {
+    if (SUCCEEDED(lost)) lost = hr;
+  };
   InitiateRefreshTargets();
   InitiateRefreshDevices();
-  InitiateRefreshPermissions();
-  InitiateRefreshActiveInterfaces();
-  InitiateRefreshACLRules();
+  note(InitiateRefreshPermissions());
+  note(InitiateRefreshActiveInterfaces());
+  note(InitiateRefreshACLRules());
   UpdateTargetsCollection();
   UpdatePermissionsCollection();
   UpdateActiveInterfacesCollection();
   UpdateACLRulesInfo();
   UpdatePluginsInfo();
-  InitiateRefreshStoragePools();
-  return S_OK;
+  note(InitiateRefreshStoragePools());
+  return lost;
 }
 
 }  // namespace lumivanex

@@ -12,7 +12,7 @@ namespace lumivanex {
 int SendBrowserRequest(const HostID& host, std::string_view plugin, std::string_view request,
                        std::string_view path, CLVResponse& reply) {
   // The command's XML cannot even hold a NUL; the line's own rule says the rest.
-  if (auto refusal = LineValueRefusal("dirname", path, true)) {
+  if (auto refusal = LineValueRefusal("dirname", path, LineValuePlace::kQuoted)) {
     reply.SetRefused(*refusal);
     return LumivaneFacade::kResponseRefused;
   }

@@ -56,6 +56,13 @@ struct HACreationRun {
   std::string firstDeviceId;
   std::array<com::Ptr<com::Instance<CLumivaneServer>>, kNodeCount> partners;
   std::array<com::Ptr<ITarget>, kNodeCount> targets;
+  // What the creation made on each partner so far, for its removal when the creation fails.
+  struct Made {
+    bool image = false;         // the image file of the node's CreateFile child
+    std::string storageDevice;  // the storage device over the image header
+    std::string mirrorDevice;   // the node's mirrored device
+  };
+  std::array<Made, kNodeCount> made;
 };
 
 // The image file, image header and mirror header of a node.

@@ -156,6 +156,7 @@ int LVHAPlugin::CreatePartnerStorage(HACreationRun& run, int node, std::string* 
       run.reply.Reset();
       return hr;
     }
+    run.made[node].image = true;
     const auto header = HeaderCommand(run, files);
     if (!header.get()) return run.Refuse(kNoComObject);
     if (const HRESULT hr = partner.ExecuteCommand(LUMIVANE_COMMAND, com::Bstr("").get(), header.get()); FAILED(hr)) {
@@ -173,6 +174,7 @@ int LVHAPlugin::CreatePartnerStorage(HACreationRun& run, int node, std::string* 
     return hr;
   }
   *storageName = DeviceField(run.reply, "DeviceName");
+  run.made[node].storageDevice = *storageName;
   return 0;
 }
 
@@ -190,6 +192,7 @@ int LVHAPlugin::CreatePartnerNodeDevice(HACreationRun& run, int node, const std:
     run.reply.Reset();
     return hr;
   }
+  run.made[node].mirrorDevice = *deviceName;
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "automation/objects/object_making.h"
 #include "control_client/response.h"
 #include "platform/com/bstr.h"
+#include "platform/com/error_info.h"
 
 namespace lumivanex {
 namespace {
@@ -21,6 +22,7 @@ constexpr char kSectorRefusal[] =
     "Invalid sector size! Possible values: 512 and 4096(May be incompatible with some clients!)";
 constexpr char kNoDriver[] = "MS iSCSI Initiator is not detected";
 constexpr char kAluaRefusal[] = "Invalid settings for ALUA! All nodes cannot be Non-Optimized";
+constexpr char kSizeRefusal[] = "Invalid image size! The image of each node needs a size of at least 1 MB";
 constexpr size_t kShortestSerial = 16;
 constexpr size_t kLongestSerial = 31;
 
@@ -39,6 +41,12 @@ std::optional<std::string> SectorSizeText(const std::string& given) {
   const long size = std::strtol(given.c_str(), nullptr, 10);
   if (size != 512 && size != 4096) return std::nullopt;
   return given;
+}
+
+// Whether `text` is a size an image can be made of: a whole number of MB from 1 up.
+bool IsImageSize(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+         text.find_first_not_of('0') != std::string::npos;
 }
 
 // A node's target name: the given one, or "<authority>:<address>-<alias>" joined as they are.
@@ -100,6 +108,11 @@ int LVHAPlugin::CreateHADevice(CParameters& builder, CLVResponse& reply) {
   HACreationRun run(builder, reply);
   if (CParameters* child = run.CreateFileChild(0)) builder.AppendParam("Size", child->GetParamValue("Size"));
   run.threeNodes = !builder.GetParamValue("thirdNodeHostName").empty();
+  // An image of no size would be made on every node before the mirror over it failed.
+  for (int node = 0; node <= run.LastNode(); ++node) {
+    CParameters* child = run.CreateFileChild(node);
+    if (child && !IsImageSize(child->GetParamValue("Size"))) return run.Refuse(kSizeRefusal);
+  }
   builder.AppendParam("firstNodeTargetNameParam",
                       TargetNameOf(builder.GetParamValue("firstNodeTargetName"), GetHostID().GetAddress(),
                                    builder.GetParamValue("firstNodeTargetAlias")));
@@ -127,6 +140,19 @@ int LVHAPlugin::CreateHADevice(CParameters& builder, CLVResponse& reply) {
 
   // The marks are the caller's values alone: refused before any server is asked anything.
   if (const int hr = ValidateAluaSettings(run); hr != 0) return hr;
+  const int hr = CreateOnEveryNode(run);
+  if (hr != 0) {
+    // The removal's own calls on the partners must not replace the failure's error
+    // information, which the caller reports.
+    com::Ptr<IErrorInfo> failure;
+    GetErrorInfo(0, failure.Out());
+    RemoveWhatPartnersHold(run);
+    SetErrorInfo(0, failure.get());
+  }
+  return hr;
+}
+
+int LVHAPlugin::CreateOnEveryNode(HACreationRun& run) {
   if (const int hr = CheckInitiatorDriver(run); hr != 0) return hr;
   if (const int hr = CheckTargetIsFree(run, 0); hr != 0) return hr;
   for (int node = 1; node <= run.LastNode(); ++node) {
@@ -153,6 +179,37 @@ int LVHAPlugin::CreateHADevice(CParameters& builder, CLVResponse& reply) {
     if (const int hr = AddFirstNodePermission(run); hr != 0) return hr;
   }
   return StartSynchronization(run);
+}
+
+void LVHAPlugin::RemoveWhatPartnersHold(HACreationRun& run) {
+  LogManager& log = LogManager::Instance();
+  for (int node = 1; node <= run.LastNode(); ++node) {
+    CLumivaneServer* partner = run.partners[node].get();
+    if (partner == nullptr) continue;
+    const HACreationRun::Made& made = run.made[node];
+    const std::string address = run.PartnerHostID(node).GetAddress();
+    // A target is removed by its name, a device with its files.
+    const auto remove = [&](const std::string& name, bool storedData) {
+      const auto command = Command("remove");
+      if (name.empty() || !command.get()) return;
+      command->AppendParam("deviceID", name);
+      command->AppendParam("force", "yes");
+      if (storedData) command->AppendParam("deleteStoredData", "yes");
+      CLVResponse reply(Profile::kAutomation);
+      if (FAILED(partner->ExecuteCommand(*command.get(), reply))) {
+        log.LogError(LUMIVANE_ERR_ERROR, "The failed creation left '%s' on %s", name.c_str(), address.c_str());
+      }
+    };
+    remove(run.TargetName(node), false);
+    remove(made.mirrorDevice, true);
+    remove(made.storageDevice, true);
+    if (made.image && made.storageDevice.empty()) {
+      const std::string image = NodeFiles(run, node).childImage;
+      if (FAILED(partner->RemoveFile(com::Bstr(image).get(), LUMIVANE_IMAGE_DEVICE))) {
+        log.LogError(LUMIVANE_ERR_ERROR, "The failed creation left '%s' on %s", image.c_str(), address.c_str());
+      }
+    }
+  }
 }
 
 int LVHAPlugin::ValidateAluaSettings(HACreationRun& run) {
@@ -224,7 +281,15 @@ int LVHAPlugin::SetUpPartner(HACreationRun& run, int node) {
   credentials->put_Login(com::Bstr(run.FromNode(node, "PartnerUserName")).get());
   credentials->put_Password(com::Bstr(run.FromNode(node, "PartnerPassword")).get());
   credentials.Reset();
-  if (FAILED(partner->Connect())) return run.Refuse("Can't connect to the server " + host);
+  if (FAILED(partner->Connect())) {
+    // The partner's own reason (a login it refused, a service it could not find), after the
+    // line of its code's text.
+    const std::string failure = partner->error_text().Utf8();
+    const std::size_t line = failure.find('\n');
+    std::string reason = line == std::string::npos ? std::string() : failure.substr(line + 1);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    return run.Refuse(reason.empty() ? "Can't connect to the server " + host : host + ": " + reason);
+  }
   if (const int hr = CheckPartnerInitiatorDriver(run, node); hr != 0) return hr;
   if (const int hr = CheckTargetIsFree(run, node); hr != 0) return hr;
 

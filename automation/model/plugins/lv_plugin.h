@@ -66,8 +66,10 @@ class LVPlugin {
 // and makes, node by node, the image file and header, the storage device, the partner
 // description, the mirrored device and a clustered target, then the access rules and CHAP
 // permissions between the nodes' targets, and starts the first synchronisation on the first
-// node. Nothing made is undone when a later step fails. Blocks its thread for the whole
-// sequence (the synchronisation start waits on the process clock).
+// node. A creation that fails while the partners' server objects are logged in (up to the
+// partners' access rules) takes off every partner what it made there; what the first node made
+// stays. Blocks its thread for the whole sequence (the synchronisation start waits on the
+// process clock).
 class LVHAPlugin : public LVPlugin {
  public:
   using LVPlugin::LVPlugin;
@@ -81,6 +83,11 @@ class LVHAPlugin : public LVPlugin {
 
 
  private:
+  // The sequence over the nodes once the creation's own values passed their checks.
+  int CreateOnEveryNode(HACreationRun& run);
+  // Takes off each partner whose server object is logged in what the creation made there,
+  // newest first; failures are logged, and the creation's reason stays in its reply.
+  static void RemoveWhatPartnersHold(HACreationRun& run);
   // The checks and the partners.
   int CheckInitiatorDriver(HACreationRun& run);
   static int ValidateAluaSettings(HACreationRun& run);

@@ -40,7 +40,7 @@ void CParameters::AppendParam(const std::string& name, const std::string& value)
     refusal_ = subject + " holds CR, LF, NUL or a double quote";
     return;
   }
-  if (auto refused = LineValueRefusal(name, value, true)) {
+  if (auto refused = LineValueRefusal(name, value, LineValuePlace::kQuoted)) {
     refusal_ = *refused;
     return;
   }

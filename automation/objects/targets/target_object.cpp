@@ -8,6 +8,7 @@
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
+#include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/node_list.h"
@@ -98,6 +99,12 @@ HRESULT CTarget::ChangeDevice(const char* command, BSTR deviceName) {
   if (device.empty()) {
     SetErrorText("Device name is empty");
     return ReportObjectError(LUMIVANE_ERR_ERROR);
+  }
+  // Refused unsent, as every member refuses a text its command line cannot carry (a NUL would
+  // not even reach the command).
+  if (const auto refusal = LineValueRefusal("Device", device, LineValuePlace::kQuoted)) {
+    SetErrorText(std::string("the command '") + command + "' is not sent: " + *refusal);
+    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
   }
   LVCommandBuilder builder(command);
   builder.AddParam("TargetID", record_->GetTargetId());

@@ -17,6 +17,9 @@ namespace {
 // The working codes of the path methods: 0 success, 1 failure, 2 invalid parameter.
 constexpr int kPathsFailed = 1;
 constexpr int kPathsInvalid = 2;
+// The highest DeviceAccesses value the schema maps: 0 unknown, 2 read-write, 3 read-only, 4 no
+// access.
+constexpr uint16_t kHighestDeviceAccess = 4;
 
 uint32_t PathsReturnValue(int code) { return code == 0 ? 0 : code == kPathsInvalid ? 5 : 4; }
 
@@ -442,14 +445,24 @@ int32_t LUMIVANE_ControllerConfigurationService_Provider::ExposePaths(
     const LUMIVANE_ControllerConfigurationService* self, CIM_ConcreteJob*& /*Job*/,
     const Property<Array<String>>& LUNames, const Property<Array<String>>& InitiatorPortIDs,
     const Property<Array<String>>& TargetPortIDs, const Property<Array<String>>& /*DeviceNumbers*/,
-    const Property<Array<uint16_t>>& /*DeviceAccesses*/, Property<Array<Instance*>>& ProtocolControllers,
+    const Property<Array<uint16_t>>& DeviceAccesses, Property<Array<Instance*>>& ProtocolControllers,
     Property<uint32_t>& return_value) {
   ProviderTraceEnter(ServiceClass(), __LINE__, "ExposePaths");
   Resource& resource = GlobalResource();
   RefreshLockWriteGuard guard(&resource.m_RefreshLock);
   const PathRequest request = TracedRequest(LUNames, InitiatorPortIDs, TargetPortIDs, ProtocolControllers);
   const std::string system = self == nullptr ? "" : self->SystemName.value.str();
-  const int code = Expose(resource, system, request.volumes, request.initiators, ProtocolControllers);
+  // The access modes are not applied (a volume is always mapped read-write), but one that is
+  // no access mode at all (0 to 4) is a wrong request, refused before anything changes.
+  int code = 0;
+  for (std::size_t i = 0; !DeviceAccesses.null && i < DeviceAccesses.value.size() && code == 0; ++i) {
+    if (DeviceAccesses.value[i] <= kHighestDeviceAccess) continue;
+    LogLine(0, kFacilityResource, "Parameter DeviceAccesses holds %u at %u, which is no device access (0 to %u).",
+            static_cast<unsigned>(DeviceAccesses.value[i]), static_cast<unsigned>(i),
+            static_cast<unsigned>(kHighestDeviceAccess));
+    code = kPathsInvalid;
+  }
+  if (code == 0) code = Expose(resource, system, request.volumes, request.initiators, ProtocolControllers);
   if (ProtocolControllers.null || ProtocolControllers.value.empty()) {
     LogLine(0, kFacilityResource, "ProtocolControllers should not be empty here.");
   }

@@ -100,6 +100,15 @@ uint32_t CheckRequest(Resource& resource, const Property<String>& elementName, c
             "Failed to create storage volume. Parameter ElementName is empty or has prohibited symbols.");
     return kReturnInvalidParameter;
   }
+  // A longer name would be cut to its first characters, where two names can meet: the second
+  // volume would fail as existing, or take the first one's target.
+  if (const std::string name = elementName.value.str(); name.size() > kLowerCharacters) {
+    LogLine(0, kFacilityProvider,
+            "Failed to create storage volume. ElementName '%s' has %zu characters; a volume's name may have %zu at "
+            "most.",
+            name.c_str(), name.size(), kLowerCharacters);
+    return kReturnInvalidParameter;
+  }
   if (elementType.null || elementType.value != 2) {
     LogLine(0, kFacilityProvider, "Failed to create storage volume. Given ElementType NOT supported.");
     return kReturnInvalidParameter;

@@ -30,8 +30,8 @@ struct LUMIVANE_StorageConfigurationService_Provider
   LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, AssignStorageResourceAffinity)
   LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateReplicationLog)
 
-  // A new volume named `ElementName` (lower-cased, at most 64 characters, hyphens for
-  // underscores on the server) of `Size` bytes, rounded down to whole MiB, in `InPool`. Return
+  // A new volume named `ElementName` (lower-cased, hyphens for underscores on the server; a
+  // name of more than 64 characters is refused, never cut) of `Size` bytes, rounded down to whole MiB, in `InPool`. Return
   // values: 0 with the volume in `TheElement` and its size in `Size`; 5 for a bad name, type, pool or missing value, or
   // a name the pool holds already; 4097 for a size below 1 MiB or above the pool's remaining
   // space; 1 for a modification (`TheElement` given), a pool whose type names no device type and

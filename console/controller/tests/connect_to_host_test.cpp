@@ -206,7 +206,7 @@ TEST_F(ConnectToHostTest, LoginDataTheCommandLineCannotCarryIsShownAsWrongLoginD
     std::string user, password;
     const char* reason;  // in the details
   } cases[] = {
-      {"a blank in the password", "root", "pass word", "blank"},
+      {"a TAB in the user name", "ro\tot", "pw", "TAB"},
       {"a blank in the user name", "ro ot", "pw", "blank"},
       {"a line break in the password", "root", "a\nb", "line break"},
       {"a double quote in the user name", "r\"oot", "pw", "double quote"},

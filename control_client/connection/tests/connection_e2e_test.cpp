@@ -443,9 +443,9 @@ TEST_P(ConnectionTest, ARefusedValueIsNotALostServer) {
       {"a device id with an option behind a blank",
        Build("remove", {{"deviceID", "dev1 -StoredData:yes"}, {"force", "yes"}}),
        "the value of the parameter 'deviceID' holds a blank", "-StoredData"},
-      {"a password with a blank",
-       Build("login", {{"login", "root"}, {"password", "hidden secret"}}),
-       "the value of the parameter 'password' holds a blank", "hidden secret"},
+      {"a password with a line break",
+       Build("login", {{"login", "root"}, {"password", "hidden\r\nsecret"}}),
+       "the value of the parameter 'password' holds a line break", "hidden"},
       {"a CHAP name with a quote", "", "'CHAP_N' holds a double quote", "na\"me"},
   };
   for (const Case& c : cases) {

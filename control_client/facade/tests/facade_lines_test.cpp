@@ -143,8 +143,8 @@ TEST_F(FacadeLines, RefusedValuesSendNothing) {
         << c.what << ": " << response.GetDescription();
     EXPECT_TRUE(HasConnection(host)) << c.what;
   }
-  EXPECT_EQ(Login(host, &response, "root", "pass word"), kResponseRefused)
-      << "a blank in the plain login's password";
+  EXPECT_EQ(Login(host, &response, "root x", "password"), kResponseRefused)
+      << "a blank in the plain login's name";
   EXPECT_EQ(GetListDevice(host, &response, false, 0), 1) << "a failed login drops the connection";
 }
 

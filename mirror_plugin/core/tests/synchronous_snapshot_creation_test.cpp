@@ -143,6 +143,13 @@ TEST_F(SynchronousSnapshotCreationTest, TheSyncIdIsTheCallersTheShadowCopysOrANe
     }
     EXPECT_EQ(SyncIds(), std::vector<uint32_t>{sync_id}) << c.what;
   }
+  // A committed shadow copy whose id the device holds already fails, and the ids stay unique.
+  uint32_t again = 0;
+  EXPECT_EQ(Create(*device_, kSnapshotTypeUser, &again, 1, SyncIds().front()), os::kErrorAlreadyExists);
+  EXPECT_EQ(SyncIds().size(), 1u);
+  uint32_t fresh = 0;
+  EXPECT_EQ(Create(*device_, kSnapshotTypeUser, &fresh, 1, SyncIds().front() + 1), 0u);
+  EXPECT_EQ(SyncIds().size(), 2u);
 }
 
 TEST_F(SynchronousSnapshotCreationTest, NoSynchronizedPartnerGivesTheLocalCopyAlone) {

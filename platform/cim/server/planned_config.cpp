@@ -112,6 +112,11 @@ bool read_planned_config(const std::string& path, Planned_Config* config, std::s
       config->indication_trust_file = value;
     } else if (key == "indicationDeliveryTimeoutMilliseconds") {
       ok = count(value, &config->indication_delivery_timeout_ms);
+    } else {
+      // A misspelt key would leave its setting at the default unnoticed (authentication on or
+      // off, a port, a certificate): the server does not start on it.
+      *error = where() + ": '" + key + "' is no key of the planned configuration";
+      return false;
     }
     if (!ok) {
       *error = where() + ": '" + value + "' is not a valid value of " + key;

@@ -2,7 +2,7 @@
 
 // The CIM server's planned configuration: the file "cimserver_planned.conf" in the server's
 // home folder, one "key=value" entry per line (CR LF or LF line ends, the last line may have
-// none). A missing file gives the defaults below; unknown keys are ignored.
+// none). A missing file gives the defaults below; an unknown key is refused.
 
 #include <string>
 
@@ -51,7 +51,7 @@ struct Planned_Config {
 inline constexpr const char* kPlannedConfigFile = "cimserver_planned.conf";
 
 // Reads `path` over the defaults. False with a message naming the file, the line and the
-// value when a line is malformed or a value does not fit its key.
+// value when a line is malformed, its key is unknown or a value does not fit its key.
 bool read_planned_config(const std::string& path, Planned_Config* config, std::string* error);
 
 }  // namespace cimserver

@@ -67,18 +67,12 @@ void ControlConnection::Run() {
         aes_ = std::make_unique<AesContext>();
         aes_->SetKey(session.startSecureChannel->data(), 128);
         session.startSecureChannel.reset();
-        frames_ = std::make_unique<SecureFrameReader>(*aes_, kMaxCommandBytes,
-                                                      SecureFrameReader::StrayLines::kKept);
-        // Anything the client sent after its login command belongs to the secure channel.
-        std::string early = std::exchange(received_, std::string());
-        std::string text;
-        auto state = frames_->Add(reinterpret_cast<const std::uint8_t*>(early.data()),
-                                  early.size(), &text);
-        while (state == SecureFrameReader::State::kComplete) {
-          received_ += text;
-          state = frames_->Next(&text);
-        }
+        frames_ = std::make_unique<SecureFrameReader>(*aes_, kMaxCommandBytes, SecureFrameReader::StrayLines::kKept,
+                                                      SecureFrameReader::FrameText::kUtf8);
         Log("secure channel started");
+        // Anything the client sent after its login command belongs to the secure channel.
+        const std::string early = std::exchange(received_, std::string());
+        if (!TakeFrames(reinterpret_cast<const std::uint8_t*>(early.data()), early.size())) break;
       }
       if (session.closeAfterReply) break;
     }
@@ -122,19 +116,29 @@ std::optional<std::string> ControlConnection::ReadCommand() {
       return std::nullopt;
     }
     if (loginDeadline_ && !BoundByLoginDeadline()) return std::nullopt;
-    // Bytes of no whole frame that hold a line end and then nothing more: a plain line, whose
-    // client waits for its answer. It gets it once the connection has been quiet a moment.
-    const bool line_waits = frames_ && frames_->HoldsLineEnd();
+    // A plain line and nothing after it: its client waits for its answer, which it gets once the
+    // connection has been quiet a moment. A frame begun and not finished: its client sent it in
+    // one piece and waits too, for an answer that cannot come; after a longer quiet the session
+    // ends, so the client learns it at once instead of waiting for good.
+    using AfterStrayLine = SecureFrameReader::AfterStrayLine;
+    const bool line_waits = frames_ && frames_->WhatFollowsStrayLine() == AfterStrayLine::kNothing;
+    const bool frame_waits = frames_ && frames_->Pending() > 0 && !line_waits;
     if (line_waits) socket_.SetReceiveTimeout(kStrayLineQuietMs);
+    if (frame_waits) socket_.SetReceiveTimeout(static_cast<std::uint32_t>(settings_.secureFrameQuiet.count()));
     const long got = socket_.Receive(buffer, loginDeadline_ ? kMaxPreLoginBytes : sizeof buffer);
     const bool timed_out = got < 0 && os::ThreadError() == os::kErrorConnectionTimedOut;
-    if (line_waits) socket_.SetReceiveTimeout(0);
+    if (line_waits || frame_waits) socket_.SetReceiveTimeout(0);
     if (got <= 0) {
       if (line_waits && timed_out) {
         std::string line;
         frames_->TakeStrayLine(&line);
         received_.append(kStrayLine).append("\n");
         continue;
+      }
+      if (frame_waits && timed_out) {
+        Log("a secure frame stopped short: " + std::to_string(frames_->Pending()) + " bytes of it came and no more within " +
+            std::to_string(settings_.secureFrameQuiet.count()) + " ms; closing");
+        return std::nullopt;
       }
       if (loginDeadline_ && timed_out) BoundByLoginDeadline();  // logs that the time ran out
       return std::nullopt;
@@ -148,26 +152,29 @@ std::optional<std::string> ControlConnection::ReadCommand() {
 }
 
 bool ControlConnection::TakeFrames(const std::uint8_t* bytes, std::size_t count) {
+  using AfterStrayLine = SecureFrameReader::AfterStrayLine;
   std::string text;
   auto state = frames_->Add(bytes, count, &text);
+  AfterStrayLine after = AfterStrayLine::kNoLine;
   for (;;) {
     while (state == SecureFrameReader::State::kComplete) {
       received_ += text;
       state = frames_->Next(&text);
     }
-    // A plain line sent on the channel: a frame that checks out after it shows it was one, and
-    // so does a frame that fails its check from the line on. It gets its answer in its place
-    // among the commands, and the channel reads on after it.
-    const bool stray =
-        state == SecureFrameReader::State::kCorrupt ||
-        (frames_->Pending() <= kMaxStrayLineSearch && frames_->StrayLineBeforeFrame());
+    // A plain line sent on the channel shows itself by the frame that checks out after it: it
+    // gets its answer in its place among the commands, and the channel reads on after it. A
+    // frame that fails is never read on from: what follows its bytes is not looked at.
+    after = frames_->Pending() <= kMaxStrayLineSearch ? frames_->WhatFollowsStrayLine() : AfterStrayLine::kNoLine;
     std::string line;
-    if (!stray || !frames_->TakeStrayLine(&line)) break;
+    if (after != AfterStrayLine::kFrame || !frames_->TakeStrayLine(&line)) break;
     received_.append(kStrayLine).append("\n");
     state = frames_->Next(&text);
   }
-  if (state == SecureFrameReader::State::kCorrupt) {
-    Log("secure frame failed its check; closing");
+  // Bytes that fail as a frame from a plain line on wait for what follows the line: a frame
+  // that checks out, or quiet, tells the line was one.
+  const bool line_may_lead = after == AfterStrayLine::kNothing || after == AfterStrayLine::kFrameUnderWay;
+  if (state == SecureFrameReader::State::kCorrupt && !line_may_lead) {
+    Log("a secure frame failed its check (" + frames_->CorruptReason() + "); closing");
     return false;
   }
   return true;

@@ -42,7 +42,9 @@ class ControlConnection {
   // Payload of a streamed reply goes out in secure frames of at most this many bytes.
   static constexpr std::size_t kPayloadFrameBytes = 64u << 10;
   // On the secure channel, a line of plain text gets its answer (103) once the frame after it
-  // checks out, or after this much quiet; no frame after it is looked for past this many bytes.
+  // checks out, or after this much quiet with nothing after it; no frame after it is looked for
+  // past this many bytes. A frame that fails its check ends the session at once, and so does
+  // one begun and not finished within the settings' secureFrameQuiet.
   static constexpr std::uint32_t kStrayLineQuietMs = 1000;
   static constexpr std::size_t kMaxStrayLineSearch = 64u << 10;
 

@@ -47,6 +47,9 @@ struct ControlSettings {
   // The time a connection has from its accept to a completed login, however it trickles its
   // bytes; a connection that has not logged in by then is closed.
   std::chrono::milliseconds loginTimeLimit{15000};
+  // On the secure channel, the quiet after which a frame begun and not finished ends the
+  // session: a client sends each frame whole and then waits for its answer.
+  std::chrono::milliseconds secureFrameQuiet{5000};
   // Receives the listener's log lines (connections, logins, failures; never a secret). Called
   // from connection threads; unset drops them.
   std::function<void(const std::string&)> log;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/os/text.h"
 #include "platform/wire/crypto/crypto_provider.h"
 
 std::vector<std::uint8_t> SealSecureFrame(AesContext& aes, CryptoProvider& random,
@@ -28,8 +29,23 @@ std::vector<std::uint8_t> SealSecureFrame(AesContext& aes, CryptoProvider& rando
   return frame;
 }
 
-SecureFrameReader::SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes, StrayLines strays)
-    : aes_(aes), maxFrameBytes_(std::max(maxFrameBytes, 2 * kSecureBlockSize)), strays_(strays) {}
+namespace {
+
+// Whether `line` (without its line end) reads as a line of text someone typed: UTF-8 without
+// control characters but TABs.
+bool IsTextLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return os::IsWellFormedUtf8(line) && std::none_of(line.begin(), line.end(), [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+         });
+}
+
+}  // namespace
+
+SecureFrameReader::SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes, StrayLines strays,
+                                     FrameText text)
+    : aes_(aes), maxFrameBytes_(std::max(maxFrameBytes, 2 * kSecureBlockSize)), strays_(strays), text_(text) {}
 
 void SecureFrameReader::Clear() {
   cipher_.clear();
@@ -41,6 +57,7 @@ void SecureFrameReader::Clear() {
 void SecureFrameReader::RestartFrame() {
   decryptedBlocks_ = 0;
   plain_.clear();
+  utf8Checked_ = 0;
 }
 
 std::optional<std::size_t> SecureFrameReader::StrayLineEnd() const {
@@ -48,15 +65,26 @@ std::optional<std::size_t> SecureFrameReader::StrayLineEnd() const {
   const auto to = from + static_cast<std::ptrdiff_t>(std::min(Pending(), kMaxStrayLine));
   const auto end = std::find(from, to, std::uint8_t('\n'));
   if (end == to) return std::nullopt;
+  const std::string_view line(reinterpret_cast<const char*>(&*from), static_cast<std::size_t>(end - from));
+  if (!IsTextLine(line)) return std::nullopt;
   return static_cast<std::size_t>(end - cipher_.begin());
 }
 
-bool SecureFrameReader::StrayLineBeforeFrame() const {
+SecureFrameReader::AfterStrayLine SecureFrameReader::WhatFollowsStrayLine() const {
   const std::optional<std::size_t> end = StrayLineEnd();
-  if (!end) return false;
-  SecureFrameReader trial(aes_, maxFrameBytes_);
+  if (!end) return AfterStrayLine::kNoLine;
+  if (*end + 1 == cipher_.size()) return AfterStrayLine::kNothing;
+  SecureFrameReader trial(aes_, maxFrameBytes_, StrayLines::kLost, text_);
   std::string text;
-  return trial.Add(cipher_.data() + *end + 1, cipher_.size() - *end - 1, &text) == State::kComplete;
+  switch (trial.Add(cipher_.data() + *end + 1, cipher_.size() - *end - 1, &text)) {
+    case State::kComplete:
+      return AfterStrayLine::kFrame;
+    case State::kIncomplete:
+      return AfterStrayLine::kFrameUnderWay;
+    case State::kCorrupt:
+      break;
+  }
+  return AfterStrayLine::kNoFrame;
 }
 
 bool SecureFrameReader::TakeStrayLine(std::string* line) {
@@ -78,25 +106,46 @@ SecureFrameReader::State SecureFrameReader::Add(const std::uint8_t* bytes, std::
 
 SecureFrameReader::State SecureFrameReader::Next(std::string* text) { return Scan(text); }
 
-SecureFrameReader::State SecureFrameReader::Scan(std::string* text) {
+SecureFrameReader::State SecureFrameReader::Corrupt(const char* reason) {
+  corruptReason_ = reason;
   // A corrupt frame is lost with everything held, or kept for its owner to take a stray line
   // out of.
-  const auto corrupt = [this] {
-    if (strays_ == StrayLines::kLost) {
-      Clear();
-    } else {
-      RestartFrame();
-      corrupt_ = true;
-    }
-    return State::kCorrupt;
-  };
+  if (strays_ == StrayLines::kLost) {
+    Clear();
+  } else {
+    RestartFrame();
+    corrupt_ = true;
+  }
+  return State::kCorrupt;
+}
+
+bool SecureFrameReader::ContinuesUtf8() {
+  // The text so far up to its last whole character: one cut by the block's end goes on in the
+  // next block.
+  std::size_t end = plain_.size();
+  std::size_t continuations = 0;
+  while (continuations < 3 && continuations < end &&
+         (static_cast<unsigned char>(plain_[end - 1 - continuations]) & 0xC0) == 0x80) {
+    ++continuations;
+  }
+  if (continuations < end) {
+    const auto lead = static_cast<unsigned char>(plain_[end - 1 - continuations]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length > continuations + 1) end -= continuations + 1;
+  }
+  if (!os::IsWellFormedUtf8(std::string_view(plain_).substr(utf8Checked_, end - utf8Checked_))) return false;
+  utf8Checked_ = end;
+  return true;
+}
+
+SecureFrameReader::State SecureFrameReader::Scan(std::string* text) {
   if (corrupt_) return State::kCorrupt;
   for (;;) {
     const std::size_t start = consumed_ + decryptedBlocks_ * kSecureBlockSize;
     if (cipher_.size() - start < kSecureBlockSize) break;
-    if ((decryptedBlocks_ + 1) * kSecureBlockSize > maxFrameBytes_) return corrupt();
+    if ((decryptedBlocks_ + 1) * kSecureBlockSize > maxFrameBytes_) return Corrupt("it grows past the longest frame");
     std::uint8_t block[kSecureBlockSize];
-    if (!aes_.DecryptBlock(cipher_.data() + start, block)) return corrupt();
+    if (!aes_.DecryptBlock(cipher_.data() + start, block)) return Corrupt("it cannot be decrypted");
     ++decryptedBlocks_;
     if (decryptedBlocks_ == 1) {
       std::memcpy(digest_, block, kSecureBlockSize);
@@ -104,18 +153,20 @@ SecureFrameReader::State SecureFrameReader::Scan(std::string* text) {
     }
     for (std::size_t i = 0; i < kSecureBlockSize; ++i) block[i] ^= digest_[i];
     plain_.append(reinterpret_cast<const char*>(block), kSecureBlockSize);
-    if (std::memchr(block, 0, kSecureBlockSize) == nullptr) continue;
+    if (std::memchr(block, 0, kSecureBlockSize) == nullptr) {
+      if (text_ == FrameText::kUtf8 && !ContinuesUtf8()) return Corrupt("its text is no UTF-8 text");
+      continue;
+    }
 
     // The block with the terminator ends the frame: the digest decides.
     Md5 md5;
     Md5::Value digest;
     const bool intact = md5.Update(plain_.data(), plain_.size()) && md5.Final(digest) &&
                         std::memcmp(digest.data(), digest_, kSecureBlockSize) == 0;
-    if (!intact) return corrupt();
+    if (!intact) return Corrupt("its digest does not match");
     text->assign(plain_.c_str());
     consumed_ += decryptedBlocks_ * kSecureBlockSize;
-    decryptedBlocks_ = 0;
-    plain_.clear();
+    RestartFrame();
     if (consumed_ == cipher_.size()) {
       cipher_.clear();
       consumed_ = 0;

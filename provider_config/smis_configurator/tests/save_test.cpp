@@ -156,8 +156,7 @@ TEST_F(ConfiguratorSave, MarkupInValuesIsKeptAsTextThroughASaveAndALoad) {
   WriteConfiguration(ConfigurationText({kSavedImagePool}));
   Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
     Set(dialog.grid(), "Concrete Pools/Concrete Pool #0/path", hostile);
-    // The library reads a password up to its first blank, so this one has none.
-    Set(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword", "<&>\"'</x>");
+    Set(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword", "<&> \"'</x>");
     dialog.PressButton(ui::id::kOk);
   });
   ConfigurationManager::DestroyInstance();
@@ -165,9 +164,52 @@ TEST_F(ConfiguratorSave, MarkupInValuesIsKeptAsTextThroughASaveAndALoad) {
     EXPECT_EQ(ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/path")->value(), hostile);
     EXPECT_EQ(ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/Type")->GetSelectedData(), 0);
     EXPECT_EQ(ItemAt(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword")->value(),
-              "<&>\"'</x>");
+              "<&> \"'</x>");
     dialog.PressButton(ui::id::kCancel);
   });
+}
+
+// A value a setter refuses is shown with its rule, never with the value (it may be the
+// password), and nothing is written: the dialog stays for the user to correct it. Before, the
+// refusal went unseen and the file was written without that value.
+TEST_F(ConfiguratorSave, ARefusedValueIsShownAndNothingIsWritten) {
+  const std::string before = ConfigurationText({kSavedImagePool});
+  const struct {
+    const char* item;
+    std::string value;
+    const char* shown;
+  } cases[] = {
+      {"Lumivane Storage System Host/StorageSystemIPAddress", "10.0.0.1 10.0.0.2",
+       "StorageSystemIPAddress: an address is one word, without a blank, a ';' or a control character."},
+      {"Lumivane Storage System Host/StorageSystemPort", "70000", "StorageSystemPort: a port is a number from 1 to 65535."},
+      {"Lumivane Storage System Host/Authentification/StorageSystemPassword", "Line\nBreak-secret",
+       "StorageSystemPassword: it may hold no control character (a line break, a TAB)."},
+      {"Concrete Pools/Concrete Pool #0/path", "/srv/a\tb",
+       "Concrete Pool #0, path: it may hold no control character (a line break, a TAB)."},
+  };
+  for (const auto& c : cases) {
+    ConfigurationManager::DestroyInstance();
+    WriteConfiguration(before);
+    std::string shown;
+    ui::testing::TaskDialogAnswer answer = PressOk();
+    answer.before = [&](ui::TaskDialog& box) {
+      shown = script_.task_dialogs_shown().back().content;
+      if (box.window() != nullptr && c.value == "70000") Screenshot(*box.window(), "refused_value_message");
+    };
+    script_.AnswerTaskDialog(answer);
+    Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
+      Set(dialog.grid(), c.item, c.value);
+      EXPECT_TRUE(dialog.PressButton(ui::id::kOk));
+      EXPECT_TRUE(dialog.IsCreated()) << c.item << ": the dialog stays open";
+      EXPECT_FALSE(dialog.IsRestarting());
+      dialog.PressButton(ui::id::kCancel);
+    });
+    EXPECT_NE(shown.find("The configuration was not saved: these values are refused."), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(c.value), std::string::npos) << "the value is not shown";
+    EXPECT_EQ(ReadFile(ConfigPath()), before) << c.item;
+  }
+  EXPECT_EQ(script_.unanswered(), 0);
 }
 
 TEST_F(ConfiguratorSave, CancelWritesNothing) {

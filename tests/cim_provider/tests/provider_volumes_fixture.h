@@ -98,7 +98,7 @@ class ProviderVolumes : public ProviderMethods {
     ASSERT_NO_FATAL_FAILURE(StartStorageService());
     std::string error;
     ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
-    ASSERT_EQ(control_.Line("acl -cmd:setdefault -action:deny").rfind("200", 0), 0u);
+    ASSERT_EQ(control_.Line(std::string("acl -cmd:setdefault -action:") + NodeDefaultAccess()).rfind("200", 0), 0u);
     ASSERT_NO_FATAL_FAILURE(PrepareService());
     ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images", MorePools()));
     ASSERT_NO_FATAL_FAILURE(StartCimServer());
@@ -111,6 +111,8 @@ class ProviderVolumes : public ProviderMethods {
   }
   // What the test's service holds before the provider's first pass; nothing by default.
   virtual void PrepareService() {}
+  // The node's default access rule; deny, so that only the rules the provider adds admit.
+  virtual const char* NodeDefaultAccess() const { return "deny"; }
 
   // The SPC of the target with alias `alias`: its path below the namespace.
   std::string SPCPath(const std::string& alias) { return PathOf("LUMIVANE_iSCSINode", alias + "\""); }

@@ -39,12 +39,26 @@ TEST_F(ProviderVolumes, AVolumeIsMadeWithItsImageDeviceAndTargetAndFoundAgain) {
   EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_ProtocolControllerForUnit").output).size(),
             1u);
 
-  // A name of 70 characters makes a device and a target of its first 64, lower-cased.
-  const std::string longName = std::string(60, 'L') + "_0123456789";
-  EXPECT_EQ(Created(longName, std::to_string(kMiB), ",InPool=" + pool), 0);
-  const std::string cut = std::string(60, 'l') + "-012";
-  EXPECT_TRUE(std::filesystem::exists(data_.Path("volumes/C/images/" + cut + ".img")));
-  EXPECT_TRUE(HasTarget(TargetName(cut))) << Targets();
+  // A name of 64 characters makes a device and a target of it, lower-cased; one of 65 is
+  // refused with its reason and makes nothing (cut to its first 64, it made the same volume's
+  // name again, or one another long name had already).
+  const std::string longest = std::string(60, 'L') + "_012";
+  EXPECT_EQ(Created(longest, std::to_string(kMiB), ",InPool=" + pool), 0);
+  const std::string lowered = std::string(60, 'l') + "-012";
+  EXPECT_TRUE(std::filesystem::exists(data_.Path("volumes/C/images/" + lowered + ".img")));
+  EXPECT_TRUE(HasTarget(TargetName(lowered))) << Targets();
+  const std::string listed = Targets();
+  for (const std::string& tooLong : {longest + "3", std::string(65, 'v'), std::string(1000, 'w')}) {
+    EXPECT_EQ(ReturnValueOf(Create(tooLong, std::to_string(kMiB), ",InPool=" + pool),
+                            "CreateOrModifyElementFromStoragePool"),
+              5)
+        << tooLong.size();
+    WaitForLog("ElementName '" + tooLong + "' has " + std::to_string(tooLong.size()) +
+                   " characters; a volume's name may have 64 at most.",
+               0);
+  }
+  EXPECT_EQ(Targets(), listed);
+  EXPECT_FALSE(std::filesystem::exists(data_.Path("volumes/C/images/" + std::string(64, 'v') + ".img")));
 }
 
 TEST_F(ProviderVolumes, RefusalsCreateNothing) {
@@ -183,7 +197,7 @@ TEST_F(ProviderVolumes, BadPathRequestsAndAnExistingAliasFail) {
   EXPECT_EQ(PathsValue("ExposePaths", "no-such-volume", {kHostA}), 5);
   EXPECT_EQ(PathsValue("ExposePaths", "", {kHostA}, "iqn.2026-12.local.lumivane:none"), 5) << "an SPC not in the model";
   EXPECT_EQ(PathsValue("HidePaths", vol1, {}), 5) << "no SPC";
-  EXPECT_EQ(control_.Line("acl -cmd:\"list\"").find("SMI-S_"), std::string::npos);
+  EXPECT_EQ(control_.Line("acl -cmd:\"list\"").find("action=allow"), std::string::npos) << "no initiator's rule";
   EXPECT_FALSE(LogsIn(target1, kHostB));
 
   // A volume whose SPC was deleted gets a new target of its alias, unless the server has one.

@@ -140,6 +140,61 @@ TEST_F(Editor, EverySavedAnswerIsTextTheFileCanBeReadBackWith) {
   }
 }
 
+// A run that ends with status 1 writes nothing: the answers taken before a refused one are not
+// saved either, and an unreadable file the user agreed to put aside stays where it is. Before,
+// the file was saved with every answer before the refusal.
+TEST_F(Editor, ARunThatFailsWritesNothing) {
+  const std::string file = Home("SMIS-config.xml");
+  ASSERT_EQ(Cimtuner({}, "storage-1\n10.0.0.5\n3261\n\nadmin\nfirst pass\n\n\npool\n").exit_status, 0);
+  const std::string saved = ReadFile(file);
+  const struct {
+    const char* what;
+    std::string answers;
+  } refused[] = {
+      {"a port that is no port after a new host and address", "storage-2\n10.0.0.6\nport\n"},
+      {"an address with a blank", "storage-2\n10.0.0.6 10.0.0.7\n"},
+      {"an address with a ';'", "\n10.0.0.6;10.0.0.7\n"},
+      {"a password with a TAB after a new login", "\n\n\n\nroot\npass\tword\n"},
+  };
+  for (const auto& r : refused) {
+    const ChildProcess::RunResult run = Cimtuner({}, r.answers);
+    EXPECT_EQ(run.exit_status, 1) << r.what << ": " << run.output;
+    EXPECT_NE(run.output.find("ERROR: Invalid parameter!"), std::string::npos) << r.what;
+    EXPECT_NE(run.output.find("The configuration file '" + file + "' is left as it was."), std::string::npos)
+        << r.what << ": " << run.output;
+    EXPECT_EQ(ReadFile(file), saved) << r.what;
+  }
+
+  // An unreadable file the user agreed to put aside stays in its place when an answer is refused.
+  const std::string unreadable = "<configuration><storage><LoginPassword>a & b</LoginPassword>";
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs(unreadable.c_str(), out);
+  std::fclose(out);
+  const ChildProcess::RunResult run = Cimtuner({}, "y\nstorage-3\n\nport\n");
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  EXPECT_EQ(ReadFile(file), unreadable);
+  EXPECT_FALSE(std::filesystem::exists(Home("SMIS-config.unreadable.xml")));
+}
+
+// A login and a password with blanks (at either end and in runs), quotes and '&' come back from
+// three runs as they were typed: the first types them, the second only presses Enter, the third
+// changes the host alone. Before, the second run cut both at their first blank.
+TEST_F(Editor, TheLoginAndThePasswordKeepTheirBlanksQuotesAndAmpersandsThroughThreeRuns) {
+  const std::string login = " Ann  O'Neil & \"co\"";
+  const std::string password = "pass word 3 & \"more\" 'x' ";
+  ASSERT_EQ(Cimtuner({}, "storage-1\n10.0.0.5\n3261\n\n" + login + "\n" + password + "\n\n\npool\n").exit_status, 0);
+  ASSERT_EQ(Cimtuner({}, "\n\n\n\n\n\n\n\n").exit_status, 0);
+  const ChildProcess::RunResult third = Cimtuner({}, "storage-2\n");
+  ASSERT_EQ(third.exit_status, 0) << third.output;
+  EXPECT_NE(third.output.find("Enter Login Name [\"" + login + "\"]:"), std::string::npos) << third.output;
+  EXPECT_EQ(third.output.find("pass word"), std::string::npos) << "the password is never shown";
+  const LVStorageSettings& s = Loaded()->m_settings;
+  EXPECT_EQ(s.host, "storage-2");
+  EXPECT_EQ(s.LoginName, login);
+  EXPECT_EQ(s.LoginPassword, password);
+}
+
 TEST_F(Editor, AFileThatCannotBeSavedFailsTheRunAndShowsNoSecret) {
   setenv("PEGASUS_HOME", folder_.Path("missing").c_str(), 1);
   const ChildProcess::RunResult run = Cimtuner({}, "\n\n\n\n\nadmin\nHidden-Pass-2\n\n\nname\n");

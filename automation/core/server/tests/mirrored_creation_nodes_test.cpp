@@ -319,8 +319,12 @@ TEST_F(MirroredCreationNodesTest, ThreeNodesServeTheCreatedMirror) {
   ExpectServingMirror(device->pdispVal);
 }
 
-// A creation that cannot finish fails with its reason before it leaves anything on the first
-// node, which would serve clients; what a partner made before the failure stays there.
+// A creation that cannot finish fails with its reason (a partner's own, for a partner that
+// refused the login or cannot be reached) before it leaves anything on the first node, which
+// would serve clients, and takes off the partner what it made there: the first node's image
+// folder missing fails the creation after the partner made its image, devices and target. An
+// image of no size is refused before anything is made. Before, the partner kept what it had
+// made, and a partner's refusal read "Can't connect".
 TEST_F(MirroredCreationNodesTest, ACreationThatCannotFinishSaysWhyAndLeavesTheFirstNodeUntouched) {
   ASSERT_NO_FATAL_FAILURE(StartNodes(2));
   LateBoundCaller server = Connected(1);
@@ -329,14 +333,22 @@ TEST_F(MirroredCreationNodesTest, ACreationThatCannotFinishSaysWhyAndLeavesTheFi
     Pairs changes;
     bool secondNodeDown;
     std::string failure;
-    std::vector<std::string> secondNodeMade;
+    const char* firstImage = nullptr;  // the first node's image, when not the usual one
+    const char* imageMib = "16";
   };
   const Case cases[] = {
       {"a partner's wrong password", {{"secondNodePartnerPassword", "not-the-password"}}, false,
-       "Error: \n200 Can't connect to the server " + StorageNodes::AddressOf(2) + ". ", {}},
+       "Error: \n200 " + StorageNodes::AddressOf(2) +
+           ": 104 The user name and password, or the CHAP response, were not accepted. "},
       {"an image folder the partner lacks", {{"secondNodeImagePath", "C:\\missing"}}, false,
-       "Error: \n200 Failed: invalid path provided. ", {}},
-      {"a partner that is down", {}, true, "Error: \n200 Can't connect to the server " + StorageNodes::AddressOf(2) + ". ", {}},
+       "Error: \n200 Failed: invalid path provided. "},
+      {"an image folder the first node lacks", {}, false, "Error: \n200 Failed: invalid path provided. ",
+       "C:\\missing\\disk.img"},
+      {"an image of no size", {}, false,
+       "Error: \n200 Invalid image size! The image of each node needs a size of at least 1 MB. ", nullptr, "0"},
+      {"a partner that is down", {}, true,
+       "Error: \n200 " + StorageNodes::AddressOf(2) + ": Lumivane service not found on " + StorageNodes::AddressOf(2) +
+           ":3261. "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -348,12 +360,15 @@ TEST_F(MirroredCreationNodesTest, ACreationThatCannotFinishSaysWhyAndLeavesTheFi
       if (name == "secondNodeImagePath") image = value + "\\disk.img";
     }
     if (!image.empty()) images[2] = image.c_str();
+    if (c.firstImage != nullptr) images[1] = c.firstImage;
+    CreationNodes nodes = Nodes();
+    nodes.image_mib = c.imageMib;
     Variant device;
-    ExpectFailure(server, Create(server, MirroredCreationBag(Nodes(), c.changes, images), &device), kError, c.failure);
+    ExpectFailure(server, Create(server, MirroredCreationBag(nodes, c.changes, images), &device), kError, c.failure);
     EXPECT_EQ(Made(1), std::vector<std::string>{});
     EXPECT_EQ(ImageFiles(1), std::vector<std::string>{});
     if (!c.secondNodeDown) {
-      EXPECT_EQ(Made(2), c.secondNodeMade);
+      EXPECT_EQ(Made(2), std::vector<std::string>{});
       EXPECT_EQ(ImageFiles(2), std::vector<std::string>{});
     }
   }

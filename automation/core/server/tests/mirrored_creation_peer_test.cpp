@@ -431,7 +431,8 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
       {"partner that does not say", 2, "list -what:\"dravolindriver\"", PeerReply(), {}, kError,
        "Error: \n200 MS iSCSI Initiator is not detected on " + StorageNodes::AddressOf(2) + ". "},
       {"wrong partner login", 0, nullptr, {}, {{"secondNodePartnerPassword", "wrong"}}, kError,
-       "Error: \n200 Can't connect to the server " + StorageNodes::AddressOf(2) + ". "},
+       "Error: \n200 " + StorageNodes::AddressOf(2) +
+           ": 104 The user name and password, or the CHAP response, were not accepted. "},
       {"first rule", 1, "acl -cmd:insert", Refusal("rule store full"), {}, kError,
        "Error: \n200 ACL rule was not added correctly.. rule store full. "},
       {"partner rule", 2, "acl -cmd:insert", Refusal("rule store full"), {}, kError,

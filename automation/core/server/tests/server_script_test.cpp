@@ -1,6 +1,9 @@
 // The root object, the server object's connection and its refresh, driven by name as a script
 // drives them, against the storage service on loopback.
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "automation/core/server/tests/script_checks.h"
 #include "control_client/command_builder.h"
+#include "platform/os/registry.h"
 #include "platform/storage_service/config/service_config.h"
 
 namespace lumivanex::testing {
@@ -19,6 +23,47 @@ using com::testing::LateBoundCaller;
 bool IsConnected(IDispatch* server) {
   const Variant connected = Property(server, "Connected");
   return connected->vt == VT_BOOL && connected->boolVal != 0;
+}
+
+// A server that stops answering (its process stopped) fails a whole call such as Refresh within
+// one reply time-out, not one per command (before, each of the call's commands waited its own:
+// minutes), and a second call at once; once the server answers again, the late reply is read
+// and dropped and the calls go on. The installation's "ReplyTimeout" is 2 attempts here.
+TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
+  os::RegistryKey settings;
+  ASSERT_EQ(os::RegistryKey::Create(os::RegistryRoot::kLocalMachine, "Software\\Lumivane\\LumivaneX", &settings),
+            os::kErrorSuccess);
+  ASSERT_EQ(settings.SetValue("ReplyTimeout", os::RegistryValue::Dword(2)), os::kErrorSuccess);
+  // The later tests' connections wait the library's own time-out again, whatever fails here.
+  struct Restored {
+    os::RegistryKey& key;
+    ~Restored() { key.DeleteValue("ReplyTimeout"); }
+  } restored{settings};
+  com::Ptr<IDispatch> server = ConnectedServiceServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Refresh", {}), S_OK) << caller.failure().description;
+
+  ASSERT_EQ(kill(service_.pid(), SIGSTOP), 0);
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
+  EXPECT_EQ(caller.failure().description, "Error: \nConnection lost");
+  const auto first = Clock::now() - started;
+  EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
+  const auto second = Clock::now() - started - first;
+  ASSERT_EQ(kill(service_.pid(), SIGCONT), 0);
+  // Two attempts of at most a second each, and nothing more for the call's other commands.
+  EXPECT_LT(first, std::chrono::seconds(4)) << std::chrono::duration_cast<std::chrono::milliseconds>(first).count();
+  EXPECT_LT(second, std::chrono::seconds(1)) << std::chrono::duration_cast<std::chrono::milliseconds>(second).count();
+
+  // Answering again, the server sends the late reply; each try goes after one round trip of the
+  // test's own to the service.
+  HRESULT refreshed = E_FAIL;
+  for (int attempt = 0; attempt < 50 && refreshed != S_OK; ++attempt) {
+    PrepareLine("nop");
+    refreshed = caller.Method("Refresh", {});
+  }
+  EXPECT_EQ(refreshed, S_OK) << caller.failure().description;
 }
 
 TEST_F(ScriptTest, TheRootMakesServersForEveryPortAndRefusesOthers) {
@@ -79,8 +124,9 @@ TEST_F(ScriptTest, ConnectFailuresSayWhatFailedAndAnEmptyAddressSendsNothing) {
   EXPECT_EQ(wrong.failure().scode, kError);
   EXPECT_EQ(wrong.failure().description.rfind("Error: \n104 ", 0), 0u) << wrong.failure().description;
 
-  // A password the protocol's line cannot carry is refused before it is sent, and not shown.
-  const std::string quoted = "pass\"word";
+  // A password the protocol's line cannot carry (a line break: a blank or a double quote it
+  // carries to its end) is refused before it is sent, and not shown.
+  const std::string quoted = "pass\r\nword";
   LateBoundCaller unsendable(Server("127.0.0.1", control_port_, quoted).get());
   EXPECT_EQ(unsendable.Method("Connect", {}), DISP_E_EXCEPTION);
   EXPECT_EQ(unsendable.failure().scode, kError);
@@ -168,8 +214,8 @@ TEST_F(ScriptTest, AStoppedServiceEndsTheSharedLogin) {
   ASSERT_EQ(one.Method("Connect", {}), S_OK);
   ASSERT_EQ(two.Method("Connect", {}), S_OK);
   StopService();
-  // Every list command fails now; a refresh still answers success.
-  EXPECT_EQ(one.Method("Refresh", {}), S_OK);
+  // Every list command fails now, and so does the refresh, over the lists it could not read.
+  ExpectFailure(one, one.Method("Refresh", {}), kError, "Error: \nConnection lost");
   EXPECT_FALSE(IsConnected(first.get()));
   // The identity's entry was reset: the other object finds itself unconnected too, and a new
   // Connect has to log in for real (which finds no service).

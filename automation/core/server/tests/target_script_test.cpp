@@ -112,6 +112,23 @@ TEST_F(TargetScriptTest, ATargetListsItsOwnDevicesAndPermissionsAndChangesItsMap
   EXPECT_EQ(Texts(devices.get(), "Name"), std::vector<std::string>{"demo"});
   const int sent = SentCount("");
   ExpectFailure(object, object.Method("AttachDevice", {Variant::Text("")}), kError, "Error: \nDevice name is empty");
+  // A name the command line cannot carry is refused unsent, a NUL as any other member refuses it.
+  const struct {
+    const char* member;
+    std::u16string name;
+    const char* reason;
+  } refused[] = {
+      {"AttachDevice", std::u16string(u"spa\0re", 6), "holds a NUL character"},
+      {"DetachDevice", std::u16string(u"demo\0", 5), "holds a NUL character"},
+      {"AttachDevice", u"spare\" -x:\"y", "holds a double quote"},
+      {"DetachDevice", u"demo\r\nremove demo", "holds a line break"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(object.Method(r.member, {Variant::Text(std::u16string_view(r.name))}), DISP_E_EXCEPTION) << r.member;
+    EXPECT_EQ(object.failure().scode, kBadParameters) << r.member;
+    EXPECT_NE(object.failure().description.find(r.reason), std::string::npos) << object.failure().description;
+  }
+  EXPECT_EQ(Texts(devices.get(), "Name"), std::vector<std::string>{"demo"});
   ExpectFailure(object, object.Method("DisconnectInitiator", {Variant::Text("")}), kError, "Error: \nInitiator name is empty");
   EXPECT_EQ(SentCount(""), sent);
 }

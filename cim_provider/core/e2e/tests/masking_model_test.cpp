@@ -59,8 +59,9 @@ class MaskingModel : public ResourceOnService {
     EXPECT_TRUE(resource_->CreateAuthorizedPrivilege(spc, HardwareID(initiator).get(), id));
     return id;
   }
-  // The service's access rules as the test's own server object lists them.
-  std::vector<ServerRule> ServerRules() {
+  // The service's access rules as the test's own server object lists them, in order; without
+  // `masking`, the masking rules of the targets the provider made are left out.
+  std::vector<ServerRule> ServerRules(bool masking = false) {
     com::Ptr<IACLRules> rules;
     EXPECT_EQ(Observer()->get_ACLRules(rules.Out()), S_OK);
     std::vector<ServerRule> listed;
@@ -74,6 +75,7 @@ class MaskingModel : public ResourceOnService {
       if (!rule) continue;
       VARIANT_BOOL allow = VARIANT_FALSE;
       rule->get_Allow(&allow);
+      if (!masking && Text(rule.get(), &IACLRule::get_Name).rfind("SMI-S_masking_", 0) == 0) continue;
       listed.push_back({Text(rule.get(), &IACLRule::get_Id), Text(rule.get(), &IACLRule::get_Name),
                         Text(rule.get(), &IACLRule::get_Source), Text(rule.get(), &IACLRule::get_Destination),
                         allow != VARIANT_FALSE});
@@ -276,6 +278,12 @@ TEST_F(MaskingModel, TheProvidersAllowRuleIsNamedForInitiatorAndAliasAndIsMadeOn
   EXPECT_EQ(rules[0].source, kInitiatorA);
   EXPECT_EQ(rules[0].destination, t1_->Name.value.str());
   EXPECT_TRUE(rules[0].allow);
+  // The masking rule of the target the provider made stays last, behind the initiator's rule.
+  const std::vector<ServerRule> all = ServerRules(true);
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all.back().name, "SMI-S_masking_" + t1_->Name.value.str());
+  EXPECT_EQ(all.back().source, "");
+  EXPECT_FALSE(all.back().allow);
 
   std::string again;
   EXPECT_EQ(resource_->AddLumivaneACL_Allow_Initiator_On_Target(t1_->Name.value.str(), "smis-t1", kInitiatorA, kSystem,

@@ -33,9 +33,15 @@ class ServerTargets : public ResourceOnService {
     return com::Bstr::Adopt(lun).Utf8();
   }
   // A target made for `alias` with its SPC in the model.
+  // A new target, its SPC, and the test's initiator admitted to it.
   void MakeTargetWithSPC(const std::string& alias, std::string* name, std::string* id) {
     ASSERT_EQ(resource_->CreateLumivaneTarget(alias, kSystem, name, id), 0) << LogText();
     ASSERT_TRUE(resource_->AddTargetToStorageSystem(alias, *id, *name, kSystem, nullptr, nullptr));
+    std::string rule;
+    ASSERT_EQ(resource_->AddLumivaneACL_Allow_Initiator_On_Target(*name, alias, "iqn.2026-12.local.lumivane:provider-test",
+                                                                  kSystem, &rule),
+              0)
+        << LogText();
   }
 };
 
@@ -45,6 +51,7 @@ TEST_F(ServerTargets, AnAliasMakesOneTargetAndFindsItAgain) {
   EXPECT_EQ(name.rfind("iqn.2026-12.local.lumivane:", 0), 0u) << name;
   EXPECT_NE(name.find("smis-a"), std::string::npos) << name;
   EXPECT_EQ(id, name) << "the service's target id is its name";
+  EXPECT_FALSE(LogsIn(name)) << "a target the provider makes admits no initiator until one is exposed";
   const std::string listed = Targets();
   EXPECT_NE(listed.find(name), std::string::npos) << listed;
 

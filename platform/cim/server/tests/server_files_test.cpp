@@ -64,6 +64,10 @@ TEST_F(HomeFolder, PlannedConfigurationDefaultsAndFaults) {
       {"slp=false\nenableAuthentication=maybe", "line 2: 'maybe' is not a valid value of enableAuthentication"},
       {"just words", "line 1: expected key=value, found 'just words'"},
       {"=5", "line 1: expected key=value, found '=5'"},
+      // A misspelt key is refused, not ignored with its setting left at the default.
+      {"httpPort=5988\nenableAuthentification=false", "line 2: 'enableAuthentification' is no key of the planned configuration"},
+      {"HTTPPORT=5988", "line 1: 'HTTPPORT' is no key of the planned configuration"},
+      {"sslKeyFile=/k.pem", "line 1: 'sslKeyFile' is no key of the planned configuration"},
   };
   for (const Case& c : cases) {
     std::string path = write(kPlannedConfigFile, c.text);

@@ -95,8 +95,9 @@ bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::s
 
 // Removes the target `name` from the configuration together with its permissions: the CHAP
 // permissions of that target and its rows of the permission list (those of every target stay),
-// so that a later target of the same name starts with none. False with `error` when a file
-// cannot be saved.
+// and its name from the access rules' destinations (a rule that named it alone goes), so that a
+// later target of the same name starts with none. False with `error` when a file cannot be
+// saved.
 bool RemoveTargetWithPermissions(CommandServices& services, std::string_view name, std::string* error);
 
 // Gives the target `to` a copy of each CHAP permission of the target `from` (those of every

@@ -381,7 +381,23 @@ bool RemoveTargetWithPermissions(CommandServices& services, std::string_view nam
     return !row.empty() && row.size() > kPermissionTarget && !row[kPermissionTarget].empty() &&
            ssc::EqualsNoCase(row[kPermissionTarget], name);
   });
-  return rows.size() == before || services.store.SetRows(kPermissions, rows, error);
+  if (rows.size() != before && !services.store.SetRows(kPermissions, rows, error)) return false;
+  // The access rules lose the gone target from their destinations; a rule it was the only
+  // destination of goes with it: left with none, it would match every target (an allow rule
+  // would admit its initiators everywhere), and a new target of the name would find it.
+  std::vector<ControlStore::Row> rules = AccessRules(services.store);
+  bool changed = false;
+  std::erase_if(rules, [&](ControlStore::Row& rule) {
+    std::vector<std::string> destinations = SplitItems(rule[kRuleDestinations], "|");
+    const auto removed = std::erase_if(destinations, [&](const std::string& d) { return ssc::EqualsNoCase(d, name); });
+    if (removed == 0) return false;
+    changed = true;
+    std::string joined;
+    for (const std::string& destination : destinations) joined += (joined.empty() ? "" : "|") + destination;
+    rule[kRuleDestinations] = joined;
+    return destinations.empty();
+  });
+  return !changed || services.store.SetRows(kAccessRulesTable, rules, error);
 }
 
 bool CopyTargetPermissions(CommandServices& services, std::string_view from, std::string_view to,

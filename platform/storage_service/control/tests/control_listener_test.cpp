@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -293,9 +297,34 @@ class SecureClient {
     return true;
   }
   bool SendPlain(const std::string& line) { return socket_.SendAll(line.data(), line.size()) >= 0; }
-  bool SendFrame(const std::string& text) {
-    const std::vector<std::uint8_t> frame = SealSecureFrame(aes_, *random_, text);
-    return !frame.empty() && socket_.SendAll(frame.data(), frame.size()) >= 0;
+  bool SendFrame(const std::string& text) { return SendBytes(Seal(text)); }
+  std::vector<std::uint8_t> Seal(const std::string& text) { return SealSecureFrame(aes_, *random_, text); }
+  bool SendBytes(const std::vector<std::uint8_t>& bytes) {
+    return !bytes.empty() && socket_.SendAll(bytes.data(), bytes.size()) >= 0;
+  }
+  // What the service does within `ms`: the next framed reply, or the connection's close.
+  struct Heard {
+    std::string reply;
+    bool closed = false;  // nothing but the close came
+  };
+  std::optional<Heard> ReplyOrCloseWithin(std::uint32_t ms) {
+    socket_.SetReceiveTimeout(ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string text;
+    for (;;) {
+      if (std::optional<std::string> reply = TakeReply(replies_)) return Heard{*reply, false};
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::uint8_t buffer[4096];
+      const long got = socket_.Receive(buffer, sizeof buffer);
+      if (got < 0 && os::ThreadError() == os::kErrorConnectionTimedOut) return std::nullopt;
+      if (got <= 0) return Heard{"", true};
+      auto state = frames_->Add(buffer, static_cast<std::size_t>(got), &text);
+      while (state == SecureFrameReader::State::kComplete) {
+        replies_ += text;
+        state = frames_->Next(&text);
+      }
+      if (state == SecureFrameReader::State::kCorrupt) return Heard{"<a reply frame that fails>", false};
+    }
   }
   // The next framed reply (its frames' texts up to the empty line); "" when none came in 5 s.
   std::string FramedReply() {
@@ -326,12 +355,8 @@ class SecureClient {
   std::string replies_;
 };
 
-// A line in plain text on the secure channel gets the answer of an unreadable line, in its
-// place among the replies, and the channel reads on: the frame sent right after it with the
-// line, one sent after a pause, and a plain line alone, which is answered after a moment of
-// quiet. No reply takes more than 5 s.
-TEST_F(ControlListenerTest, APlainLineOnTheSecureChannelIsAnsweredAndTheChannelReadsOn) {
-  ControlListener listener(settings_);
+// Starts `listener` with the CHAP login of SecureClient.
+void StartForSecureClients(ControlListener& listener) {
   std::string error;
   ASSERT_TRUE(listener.Start(&error)) << error;
   ASSERT_TRUE(listener.Accounts()->Change(
@@ -342,6 +367,40 @@ TEST_F(ControlListenerTest, APlainLineOnTheSecureChannelIsAnsweredAndTheChannelR
       },
       &error))
       << error;
+}
+
+// The log lines of the listener that `settings` set up, as its connection threads write them.
+class LogLines {
+ public:
+  explicit LogLines(ControlSettings& settings) {
+    settings.log = [this](const std::string& line) {
+      const std::lock_guard<std::mutex> hold(lock_);
+      lines_.push_back(line);
+    };
+  }
+  void Clear() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    lines_.clear();
+  }
+  // How many lines hold `text`.
+  std::size_t Holding(const std::string& text) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return static_cast<std::size_t>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+// A line in plain text on the secure channel gets the answer of an unreadable line, in its
+// place among the replies, and the channel reads on: the frame sent right after it with the
+// line, one sent after a pause, and a plain line alone, which is answered after a moment of
+// quiet. No reply takes more than 5 s.
+TEST_F(ControlListenerTest, APlainLineOnTheSecureChannelIsAnsweredAndTheChannelReadsOn) {
+  ControlListener listener(settings_);
+  ASSERT_NO_FATAL_FAILURE(StartForSecureClients(listener));
   const std::string unreadable = "103 Syntax error\r\n\r\n";
   const std::string why =
       "the line is not read: it came in plain text on the secure channel, where every command is a secure "
@@ -376,6 +435,125 @@ TEST_F(ControlListenerTest, APlainLineOnTheSecureChannelIsAnsweredAndTheChannelR
     ASSERT_TRUE(client.SendFrame("nop\r\n"));
     EXPECT_EQ(client.FramedReply(), "200 OK\r\n\r\n") << c.what;
   }
+}
+
+// Frames altered on the way, each followed by a good frame: the good one is answered or the
+// session ends within a second, every row, and nothing else is answered first (no bytes of a bad
+// frame or of the good one are read as a line). The service's log says why a session ended.
+// Before, after a frame whose digest block was altered the reader read on over the good frames,
+// which got no answer at all or a syntax error for a line read out of the noise.
+TEST_F(ControlListenerTest, ATamperedSecureFrameEndsTheSessionOrLeavesTheNextFrameAnswered) {
+  LogLines logged(settings_);
+  ControlListener listener(settings_);
+  ASSERT_NO_FATAL_FAILURE(StartForSecureClients(listener));
+  using Bytes = std::vector<std::uint8_t>;
+  constexpr std::size_t kBlock = kSecureBlockSize;
+  const auto cut = [](Bytes bytes, std::size_t from, std::size_t count) {
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+    return bytes;
+  };
+  const auto flip = [](Bytes bytes, std::size_t at) {
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::function<Bytes(const Bytes& frame, const Bytes& earlier)> alter;
+    // What is answered before the good frame's answer or the close: the frame itself, when it
+    // stays whole ahead of what was added, or the earlier frame sent again.
+    const char* first;
+    bool good_answered;  // else the session ends
+  } rows[] = {
+      {"digest: a bit of its block", [&](const Bytes& f, const Bytes&) { return flip(f, 3); }, nullptr, false},
+      {"digest: the block of another frame",
+       [&](const Bytes& f, const Bytes& e) {
+         Bytes b = f;
+         std::copy(e.begin(), e.begin() + kBlock, b.begin());
+         return b;
+       },
+       nullptr, false},
+      {"text: a bit of its first block", [&](const Bytes& f, const Bytes&) { return flip(f, kBlock + 2); }, nullptr, false},
+      {"text: a bit of its last block", [&](const Bytes& f, const Bytes&) { return flip(f, f.size() - 1); }, nullptr, false},
+      {"length: 7 bytes more",
+       [&](const Bytes& f, const Bytes&) {
+         Bytes b = f;
+         b.insert(b.end(), 7, 0xAA);
+         return b;
+       },
+       "altered_frame", false},
+      {"length: a block more",
+       [&](const Bytes& f, const Bytes&) {
+         Bytes b = f;
+         b.insert(b.end(), kBlock, 0xAA);
+         return b;
+       },
+       "altered_frame", false},
+      {"length: a block less", [&](const Bytes& f, const Bytes&) { return cut(f, 2 * kBlock, kBlock); }, nullptr, false},
+      {"counter: two text blocks swapped",
+       [&](const Bytes& f, const Bytes&) {
+         Bytes b = f;
+         std::swap_ranges(b.begin() + kBlock, b.begin() + 2 * kBlock, b.begin() + 2 * kBlock);
+         return b;
+       },
+       nullptr, false},
+      {"counter: an earlier frame again", [&](const Bytes&, const Bytes& e) { return e; }, "earlier_frame", true},
+      {"truncated: without its last block", [&](const Bytes& f, const Bytes&) { return cut(f, f.size() - kBlock, kBlock); },
+       nullptr, false},
+      {"truncated: inside a block", [&](const Bytes& f, const Bytes&) { return cut(f, f.size() - 5, 5); }, nullptr, false},
+      {"truncated: its digest block alone", [&](const Bytes& f, const Bytes&) { return Bytes(f.begin(), f.begin() + kBlock); },
+       nullptr, false},
+      {"truncated: inside its digest block", [&](const Bytes& f, const Bytes&) { return Bytes(f.begin(), f.begin() + 9); },
+       nullptr, false},
+  };
+  for (const auto& row : rows) {
+    logged.Clear();
+    SecureClient client(listener.ControlPort());
+    ASSERT_TRUE(client.LogIn()) << row.what;
+    const Bytes earlier = client.Seal("earlier_frame -x:1\r\n");
+    ASSERT_TRUE(client.SendBytes(earlier));
+    ASSERT_EQ(client.FramedReply(), "200 OK\r\nUnknown_command=earlier_frame\r\n\r\n") << row.what;
+    const Bytes frame = client.Seal("altered_frame -text:\"a command whose text spans four blocks\"\r\n");
+    ASSERT_GE(frame.size(), 5 * kBlock);
+    ASSERT_TRUE(client.SendBytes(row.alter(frame, earlier))) << row.what;
+    ASSERT_TRUE(client.SendFrame("good_frame\r\n")) << row.what;
+    const std::string good = "200 OK\r\nUnknown_command=good_frame\r\n\r\n";
+
+    std::optional<SecureClient::Heard> heard = client.ReplyOrCloseWithin(1000);
+    ASSERT_TRUE(heard) << row.what << ": neither an answer nor the close within 1 s";
+    if (row.first != nullptr) {
+      EXPECT_EQ(heard->reply, "200 OK\r\nUnknown_command=" + std::string(row.first) + "\r\n\r\n") << row.what;
+      heard = client.ReplyOrCloseWithin(1000);
+      ASSERT_TRUE(heard) << row.what << ": neither an answer nor the close within 1 s";
+    }
+    if (row.good_answered) {
+      EXPECT_EQ(heard->reply, good) << row.what;
+      continue;
+    }
+    EXPECT_TRUE(heard->closed) << row.what << ": answered " << heard->reply;
+    // The session logs its reason before it closes.
+    EXPECT_EQ(logged.Holding("a secure frame failed its check ("), 1u) << row.what;
+  }
+}
+
+// A frame begun and never finished, nothing after it: the session ends after the quiet the
+// settings give, with the reason in the log, and its client does not wait for good.
+TEST_F(ControlListenerTest, AFrameThatStopsShortEndsTheSessionAfterTheQuiet) {
+  LogLines logged(settings_);
+  settings_.secureFrameQuiet = std::chrono::milliseconds(50);
+  ControlListener listener(settings_);
+  ASSERT_NO_FATAL_FAILURE(StartForSecureClients(listener));
+  for (const std::size_t kept : {std::size_t{9}, std::size_t{16}, std::size_t{40}}) {
+    SecureClient client(listener.ControlPort());
+    ASSERT_TRUE(client.LogIn());
+    std::vector<std::uint8_t> frame = client.Seal("nop -text:\"long enough for several blocks\"\r\n");
+    frame.resize(kept);
+    ASSERT_TRUE(client.SendBytes(frame));
+    const std::optional<SecureClient::Heard> heard = client.ReplyOrCloseWithin(5000);
+    ASSERT_TRUE(heard) << kept;
+    EXPECT_TRUE(heard->closed) << kept << ": " << heard->reply;
+  }
+  EXPECT_EQ(logged.Holding("a secure frame stopped short: "), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,7 +140,7 @@ TEST_F(SecureFrameTest, APlainLineBeforeAFrameIsTakenOutAndTheFrameReadOn) {
   std::string text;
   const auto state = reader.Add(bytes.data(), bytes.size(), &text);
   ASSERT_NE(state, SecureFrameReader::State::kComplete);
-  EXPECT_TRUE(reader.HoldsLineEnd());
+  EXPECT_TRUE(reader.HoldsStrayLine());
   if (state == SecureFrameReader::State::kIncomplete) {
     EXPECT_TRUE(reader.StrayLineBeforeFrame());
   }
@@ -176,6 +178,55 @@ TEST_F(SecureFrameTest, APlainLineBeforeAFrameIsTakenOutAndTheFrameReadOn) {
   if (lost_state == SecureFrameReader::State::kCorrupt) {
     EXPECT_EQ(lost.Pending(), 0u);
   }
+}
+
+// A reader of UTF-8 frames takes every text whose characters straddle its blocks at any place,
+// and fails a frame whose blocks are noise (its digest block altered) at its first block,
+// leaving the frame after it unread instead of reading on over it until a zero byte.
+TEST_F(SecureFrameTest, AReaderOfUtf8FramesFailsNoiseAtOnceAndTakesEveryText) {
+  using FrameText = SecureFrameReader::FrameText;
+  for (std::size_t offset = 0; offset < kSecureBlockSize; ++offset) {
+    std::string text(offset, 'x');
+    while (text.size() < 80) text += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xED\x9F\xBF\xF4\x8F\xBF\xBF";
+    const std::vector<std::uint8_t> frame = Seal(text);
+    SecureFrameReader reader(aes_, 1 << 20, SecureFrameReader::StrayLines::kLost, FrameText::kUtf8);
+    std::string read;
+    SecureFrameReader::State state = SecureFrameReader::State::kIncomplete;
+    for (std::size_t at = 0; at < frame.size() && state == SecureFrameReader::State::kIncomplete; at += 5) {
+      state = reader.Add(&frame[at], std::min<std::size_t>(5, frame.size() - at), &read);
+    }
+    ASSERT_EQ(state, SecureFrameReader::State::kComplete) << "offset " << offset << ": " << reader.CorruptReason();
+    EXPECT_EQ(read, text) << offset;
+  }
+
+  const std::vector<std::uint8_t> good = Seal("the next command\r\n");
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t altered;
+    const char* reason;
+  } cases[] = {
+      {"its digest block altered", "a command of a few blocks, all of them text\r\n", 5, "its text is no UTF-8 text"},
+      {"a text that is no UTF-8", "caf\xE9 and more than a block of text\r\n", SIZE_MAX, "its text is no UTF-8 text"},
+      {"an overlong form", "\xC0\xAF and more than a block of text\r\n", SIZE_MAX, "its text is no UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> stream = Seal(c.text);
+    if (c.altered != SIZE_MAX) stream[c.altered] ^= 0x08;
+    stream.insert(stream.end(), good.begin(), good.end());
+    SecureFrameReader reader(aes_, 1 << 20, SecureFrameReader::StrayLines::kLost, FrameText::kUtf8);
+    std::string read = "untouched";
+    // A block of noise passes as UTF-8 text without a zero about once in 8000: over the frame's
+    // blocks and the next frame's it does not end up read.
+    EXPECT_EQ(reader.Add(stream.data(), stream.size(), &read), SecureFrameReader::State::kCorrupt) << c.what;
+    EXPECT_EQ(read, "untouched") << c.what;
+    if (c.altered == SIZE_MAX) EXPECT_EQ(reader.CorruptReason(), c.reason) << c.what;
+  }
+  // A reader of any text takes the same text that is no UTF-8.
+  SecureFrameReader any(aes_, 1 << 20);
+  const std::vector<std::uint8_t> latin = Seal("caf\xE9 and more than a block of text\r\n");
+  std::string read;
+  EXPECT_EQ(any.Add(latin.data(), latin.size(), &read), SecureFrameReader::State::kComplete);
 }
 
 TEST(ChapDigest, ConcatenatesSecretAndChallengeInTheProtocolsOrder) {

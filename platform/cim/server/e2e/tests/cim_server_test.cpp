@@ -551,6 +551,12 @@ TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
   EXPECT_EQ(bad_config.exit_status, 1);
   EXPECT_EQ(bad_config.output, "lumivane-cim-server: '" + home_ +
                                    "/cimserver_planned.conf' line 1: 'many' is not a valid value of httpPort\n");
+  write("cimserver_planned.conf", "httpPort=0\nenableAuthentification=false\n");
+  ChildProcess::RunResult misspelt = ChildProcess::Run(kServer, {"--home", home_, "--module", kModule});
+  EXPECT_EQ(misspelt.exit_status, 1);
+  EXPECT_EQ(misspelt.output, "lumivane-cim-server: '" + home_ +
+                                 "/cimserver_planned.conf' line 2: 'enableAuthentification' is no key of the planned "
+                                 "configuration\n");
   write("cimserver_planned.conf", "enableHttpConnection=false\nenableHttpsConnection=true\n");
   ChildProcess::RunResult nothing = ChildProcess::Run(kServer, {"--home", home_, "--module", kModule});
   EXPECT_EQ(nothing.exit_status, 1);

@@ -2,6 +2,10 @@
 // "redefinetarget": its alias, devices and connection mode change, its CHAP credentials and
 // access records stay, and the mode survives a restart of the service's configuration. Neither
 // command does the other's work.
+#include <map>
+#include <optional>
+#include <string>
+
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
 
@@ -143,6 +147,55 @@ TEST_F(TargetDefinitionTest, SeveralDevicesJoinATargetInOneCommandOrNoneDoes) {
         Run(Joined({"targetdevices -cmd:add -target:\"", kDefinedTarget, "\" -device:\"", c.devices, "\""}));
     EXPECT_EQ(reply.code, c.code) << c.devices << ": " << reply.description;
     EXPECT_EQ(Listed("TargetLuns"), c.luns) << c.devices;
+  }
+}
+
+// A target's removal takes its name out of the access rules: a rule that named it alone goes (left
+// with no destination it would match every target, and an allow rule would admit its initiators
+// everywhere; a new target of the name would find it), one that names others keeps them, in any
+// letter case; rules of other targets stay as they were.
+TEST_F(TargetDefinitionTest, ARemovedTargetTakesItsAccessRulesAlong) {
+  const std::string other = "iqn.2026-12.local.lumivane:other";
+  ASSERT_EQ(Run(CreationLine("-alias:\"gone\"")).code, kStatusOk);
+  ASSERT_EQ(Run("addtarget -name:\"" + other + "\" -alias:\"other\"").code, kStatusOk);
+  const std::string upper = "IQN.2026-12.LOCAL.LUMIVANE:DEFINED";
+  const struct {
+    const char* name;
+    std::string destinations;
+    const char* action;
+    std::optional<std::string> after;  // the destinations left; none: the rule goes
+  } rules[] = {
+      {"alone", kDefinedTarget, "deny", std::nullopt},
+      {"alone-in-capitals", upper, "allow", std::nullopt},
+      {"first-of-two", std::string(kDefinedTarget) + "|" + other, "allow", other},
+      {"last-of-two", other + "|" + upper, "deny", other},
+      {"other-target", other, "allow", other},
+      {"every-target", "", "allow", ""},
+  };
+  for (const auto& rule : rules) {
+    const ControlReply added = Run(std::string("acl -cmd:insert -name:\"") + rule.name + "\" -source:\"host-a\" -destination:\"" +
+                                   rule.destinations + "\" -action:" + rule.action);
+    ASSERT_EQ(added.code, kStatusOk) << rule.name << ": " << added.description;
+  }
+  ASSERT_EQ(Run(std::string("remove ") + kDefinedTarget + " -force:yes").code, kStatusOk);
+  std::map<std::string, std::string> left;
+  std::string name;
+  for (const auto& [key, value] : Run("acl -cmd:list").fields) {
+    if (key == "name") name = value;
+    if (key == "destination") left[name] = value;
+  }
+  for (const auto& rule : rules) {
+    if (!rule.after) {
+      EXPECT_EQ(left.count(rule.name), 0u) << rule.name;
+      continue;
+    }
+    ASSERT_EQ(left.count(rule.name), 1u) << rule.name;
+    EXPECT_EQ(left[rule.name], *rule.after) << rule.name;
+  }
+  ASSERT_EQ(Run(CreationLine("-alias:\"again\"")).code, kStatusOk);
+  for (const auto& [key, value] : Run("acl -cmd:list").fields) {
+    if (key != "destination") continue;
+    for (const std::string& destination : SplitItems(value, "|")) EXPECT_FALSE(ssc::EqualsNoCase(destination, kDefinedTarget)) << value;
   }
 }
 
