@@ -198,7 +198,6 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   if (made != nullptr) {
     made->SetLinkSecretHeld(holds);
     if (must_prove) MarkMustProveLink_i(made);
-    SetOtherLinkCredentials(made);
   }
   if (made == nullptr) {
     const uint32_t error = os::ThreadError();

@@ -83,7 +83,7 @@ void CHADevice::HandOverPartnerChap(CHAPartnerNode* partner) {
     }
   }
   if (settings.empty()) return;  // nothing the partner could lack
-  std::optional<std::string> secret = LinkSecretWith(partner->Name(), true);
+  std::optional<std::string> secret = LinkSecretWith(partner->Name());
   if (!secret) {
     partner->NotePartnerChapHandOver();
     return;
@@ -116,7 +116,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCS
   const std::string sealed(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length);
   // Only the other node of the pair can have sealed what opens under their secret: the session
   // it came on may be any that the sender rule takes.
-  std::optional<std::string> secret = LinkSecretWith(sender->Name(), true);
+  std::optional<std::string> secret = LinkSecretWith(sender->Name());
   std::optional<std::vector<PartnerChapSetting>> settings;
   if (secret) settings = OpenPartnerChapSettings(*secret, sender->Name(), own_target_name_, sealed);
   if (secret) explicit_bzero(secret->data(), secret->size());
@@ -149,8 +149,6 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCS
                 kLinkSecretTag, own_target_name_.c_str(), setting.target.c_str(), sender->Name(), kept_now);
       return kPartnerResultFailed;
     }
-    // A partner whose links prove a link secret turns to these when a login fails.
-    if (target->LinkSecretHeld()) SetOtherLinkCredentials(target);
     taken.push_back(setting.target);
   }
   LogAlways("%s: %s took from its partner %s the CHAP settings of the targets %s.", kLinkSecretTag,

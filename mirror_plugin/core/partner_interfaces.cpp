@@ -130,7 +130,6 @@ uint32_t CHADevice::AddPartnerInterface(const std::string& partner_name, uint32_
                           iscsi_send_timeout_s_, priority);
   WipeSecret(&chap, sizeof chap);
   if (link_chap) WipeSecret(&*link_chap, sizeof *link_chap);
-  if (added == os::kErrorSuccess) SetOtherLinkCredentials(partner);
   if (added != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to add the %s channel to the %s partner node. "
               "Rollback!",

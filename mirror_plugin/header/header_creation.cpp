@@ -1,5 +1,6 @@
 #include "mirror_plugin/header/header_creation.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/header/image_header_area.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/named_file.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/header/plugin_utilities.h"
@@ -106,6 +108,15 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
                                 journal.empty() ? nullptr : &journal, true) != 0) {
       return os::kErrorFunctionFailed;
     }
+    // The pair's secret, as the administrator gave it to both nodes of the pair; a partner given
+    // none is told apart by its name until the administrator pairs the two.
+    if (!descriptions[i].link_secret.empty() &&
+        WriteLinkSecretDeferred(document, descriptions[i].target_name, descriptions[i].link_secret) != 0) {
+      LogAlways("%s: Unable to create the \"%s\" header: the secret of the links with %s cannot be "
+                "sealed (errno %d).",
+                __func__, header_path, descriptions[i].target_name.c_str(), errno);
+      return os::kErrorFunctionFailed;
+    }
   }
   if (!first.tasks.empty()) {
     HeaderNodeRef service = document.GetStorageByLun(0, true).GetReplication();
@@ -176,6 +187,12 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
     return kInvalid;
   }
   std::vector<Lv_Partner_Info> descriptions;
+  struct WipeLinkSecrets {
+    std::vector<Lv_Partner_Info>& descriptions;
+    ~WipeLinkSecrets() {
+      for (Lv_Partner_Info& d : descriptions) explicit_bzero(d.link_secret.data(), d.link_secret.size());
+    }
+  } wipe{descriptions};
   if (Lv_Partner_Info::Parse(list.data(), static_cast<uint32_t>(list.size()), descriptions) !=
       0) {
     return kInvalid;

@@ -304,17 +304,6 @@ bool CHAPartnerNode::IsExistValidConnection(uint32_t type) {
   return manager != nullptr && manager->IsExistValidConnection();
 }
 
-bool CHAPartnerNode::IsAnyLoginRefused() {
-  return sync_manager_.IsAnyLoginRefused() || heartbeat_manager_.IsAnyLoginRefused();
-}
-
-bool CHAPartnerNode::RefusesEveryCredential() {
-  size_t channels = 0, refused = 0;
-  sync_manager_.CountRefusedEveryCredential(&channels, &refused);
-  heartbeat_manager_.CountRefusedEveryCredential(&channels, &refused);
-  return channels != 0 && refused == channels;
-}
-
 bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) {
   CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);
@@ -374,11 +363,6 @@ uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* c
   const uint32_t sync = sync_manager_.SetCHAPAuthParamsForAllChannels(chap);
   if (sync != os::kErrorSuccess) return sync;
   return heartbeat_manager_.SetCHAPAuthParamsForAllChannels(chap);
-}
-
-void CHAPartnerNode::SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
-  sync_manager_.SetAlternativeCHAPAuthParamsForAllChannels(chap);
-  heartbeat_manager_.SetAlternativeCHAPAuthParamsForAllChannels(chap);
 }
 
 void CHAPartnerNode::SetLinkSecretHeld(bool held) {
@@ -555,9 +539,7 @@ void CHAPartnerNode::EventProc() {
       // write outside the write order, in whatever order they arrive.
       if (GetPartnerNodeVersion() == kPartnerVersionUnknown) UpdatePartnerNodeVersion();
       break;
-    case HA_NN_CHANNEL_LOGGED_IN:
     case HA_NN_CHANNEL_BECOME_VALID:
-      // What the device does at a link that came up (the agreement on its secret) asks first.
       version_asking_.AskAtOnce();
       break;
     case HA_NN_CHANNEL_BECOME_NOT_VALID:
@@ -637,12 +619,6 @@ void CHAPartnerNode::UpdatePartnerFeaturesOnFirstConnEstablished() {
     LogAlways("%s: EXITing with failure, SendGetPartnerNodeInfoCommand() failed!", kName);
     if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !events_.PauseUnlessStopped(1000)) return;
   }
-}
-
-bool CHAPartnerNode::TakeLinkRecoveryTurn() {
-  const uint64_t now = os::MonotonicMilliseconds();
-  uint64_t next = next_link_recovery_ms_.load();
-  return now >= next && next_link_recovery_ms_.compare_exchange_strong(next, now + CurrentLinkPacing().recovery_retry_ms);
 }
 
 }  // namespace duplane

@@ -2,10 +2,10 @@
 // partners with no CHAP secret, since the nodes show them starred to every console), gets the
 // administrator's CHAP settings of its partners' targets from the partners themselves, sealed
 // under the secret of each pair's links, and keeps them for what it does as a client of those
-// targets and for its links' other credentials. With targets that ask every initiator for CHAP
-// the new node, which has nothing they take, links by the secrets it agrees on (it checks each
-// offer over links that log in with the secret offered), and the three come in step, every link
-// proving its pair's secret. Nothing else opens or takes such a hand-over, and no secret stands
+// targets (the Kestrin mount). With targets that ask every initiator for CHAP the new node,
+// which has nothing they take, links by the pairs' secrets its creation carried and the
+// administrator's pairing gave its partners, and the three come in step, every link proving its
+// pair's secret. Nothing else opens or takes such a hand-over, and no secret stands
 // in a log, reply or file of the nodes.
 #include <gtest/gtest.h>
 
@@ -119,10 +119,10 @@ void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_
     EXPECT_GT(Occurrences(Log(n), "Partner initiator " + node3 + " has registered a new session that proved its link credentials"), 0u)
         << "node " << n;
   }
-  // Each guarded target refused node 3 while it had nothing to prove: whatever of node 3 it
-  // took since came with CHAP.
+  // Node 3 came with its pairs' secrets from its creation: no guarded target saw a login of it
+  // that did not offer CHAP.
   for (const size_t n : guarded) {
-    EXPECT_GT(LinesWith(Log(n), {"login of '" + node3 + "' to '" + MirrorNodes::TargetOf(n) + "'", "requires CHAP"}), 0u)
+    EXPECT_EQ(LinesWith(Log(n), {"login of '" + node3 + "' to '" + MirrorNodes::TargetOf(n) + "'", "requires CHAP"}), 0u)
         << "node " << n;
   }
 
@@ -163,9 +163,9 @@ TEST_F(PartnerChapHandOverTest, ANodeAddedIsHandedItsPartnersTargetCredentialsOv
   JoinWhereTargetsAskForChap({1});
 }
 
-// Both partners' targets ask for CHAP: the new node has nothing either takes until it agrees
-// on a secret with each (with one guarded target it could have come in through the other).
-TEST_F(PartnerChapHandOverTest, ANodeAddedWhereEveryTargetAsksForChapLinksWithTheSecretsItAgrees) {
+// Both partners' targets ask for CHAP: the new node has nothing either takes but its pairs'
+// secrets (with one guarded target it could have come in through the other).
+TEST_F(PartnerChapHandOverTest, ANodeAddedWhereEveryTargetAsksForChapLinksWithItsPairsSecrets) {
   JoinWhereTargetsAskForChap({1, 2});
 }
 

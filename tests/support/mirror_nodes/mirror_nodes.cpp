@@ -2,13 +2,16 @@
 
 #include <iscsi/iscsi.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "control_client/connection/lv_socket.h"
 #include "foundation/logging/log_sink.h"
+#include "platform/os/crypto.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hex_digits.h"
 
 namespace test_support {
 namespace {
@@ -261,8 +264,34 @@ bool MirrorNodes::AddJoiningNode(std::string* error) {
     *error = "node " + std::to_string(users.front()) + ": AddPartner: " + reply;
     return false;
   }
+  // The administrator pairs each node with the new one: the new node's header has the secret
+  // from its creation.
+  for (const size_t n : users) {
+    if (!Pair(n, joining_, error)) return false;
+  }
   joined_ = true;
   return true;
+}
+
+bool MirrorNodes::Pair(size_t n, size_t partner, std::string* error) {
+  std::string line = "control ";
+  line.append(kDeviceName).append(" -PairPartnerLinks:\"\" -PartnerTargetName:\"").append(TargetOf(partner));
+  line.append("\" -LinkSecret:\"").append(LinkSecret(n, partner)).append("\"");
+  const std::string reply = Line(n, line);
+  if (!Has(reply, kCompleted)) {
+    *error = "node " + std::to_string(n) + ": PairPartnerLinks: " + reply;
+    return false;
+  }
+  return true;
+}
+
+const std::string& MirrorNodes::LinkSecret(size_t n, size_t k) {
+  std::string& secret = link_secrets_[{std::min(n, k), std::max(n, k)}];
+  if (secret.empty()) {
+    uint8_t bytes[32] = {};
+    if (os::RandomBytes(bytes, sizeof bytes)) secret = os::LowerHexText(bytes, sizeof bytes);
+  }
+  return secret;
 }
 
 bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resynchronization,
@@ -306,6 +335,9 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   line.append("\" -AuthChapPassword:\"").append(PerNode(n, members, chap_secret));
   line.append("\" -AuthMChapName:\"").append(PerNode(n, members, none));
   line.append("\" -AuthMChapSecret:\"").append(PerNode(n, members, none));
+  // Each pair's own secret, given to both of its nodes, as the administrator's tools do.
+  const auto link_secret = [this, n](size_t k) { return k == n ? std::string() : LinkSecret(n, k); };
+  line.append("\" -LinkSecret:\"").append(PerNode(n, members, link_secret));
   if (replica_ != 0 || heartbeat_ != 0) {
     const auto type = [this](size_t k) {
       return std::string(k == replica_ ? "2" : k == heartbeat_ ? "4" : "1");

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/support/storage_nodes.h"
 
@@ -171,7 +172,15 @@ class MirrorNodes {
   bool MakeNode(size_t n, uint64_t size_mib, Resynchronization resynchronization,
                 const std::vector<size_t>& members, bool partner_secrets, std::string* error);
 
+  // The administrator's pairing of node `n` with node `partner` (PairPartnerLinks) with their
+  // pair's secret.
+  bool Pair(size_t n, size_t partner, std::string* error);
+  // The secret of the pair of nodes `n` and `k`, made at its first use: the creation of both
+  // carries it.
+  const std::string& LinkSecret(size_t n, size_t k);
+
   StorageNodes nodes_;
+  std::map<std::pair<size_t, size_t>, std::string> link_secrets_;
   std::string fault_settings_;  // the plug-in's lines of the short fault times, or none
   std::string settings_error_;  // why they could not be written
   std::string chap_login_, chap_secret_;
