@@ -61,11 +61,11 @@ ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& cont
                            const std::vector<uint8_t>& out, uint32_t in = 0,
                            uint32_t hash_blocks = 0);
 
-// Writes `data` at `first_block` through `client`: whether the node answered GOOD.
-bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data);
+// Writes `data` at `first_block` of LUN `lun` through `client`: whether the node answered GOOD.
+bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data, int lun = 0);
 
-// `bytes` read at `first_block` through `client`; empty when the read failed.
-std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes);
+// `bytes` read at `first_block` of LUN `lun` through `client`; empty when the read failed.
+std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes, int lun = 0);
 
 // `bytes` of the image file at `path` from `first_block` on (512-byte blocks).
 std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, size_t bytes);
