@@ -103,9 +103,17 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
     }
     if (settings.offset != 0 && underlying.SetOffset(settings.offset) != 0) return os::kErrorFunctionFailed;
   }
+  // A mirror made with link secrets is no older mirror: a partner given none here (a node joins
+  // a running mirror, and the administrator pairs it with the partners the creation did not
+  // reach) must prove one all the same, its sessions refused until then.
+  const bool with_secrets = std::any_of(descriptions.begin() + 1, descriptions.end(),
+                                        [](const Lv_Partner_Info& d) { return !d.link_secret.empty(); });
   for (size_t i = 1; i < descriptions.size(); ++i) {
     if (document.AddPartnerNode(settings.sessions, descriptions[i],
                                 journal.empty() ? nullptr : &journal, true) != 0) {
+      return os::kErrorFunctionFailed;
+    }
+    if (with_secrets && MarkPartnerMustProveLinkDeferred(document, descriptions[i].target_name) != 0) {
       return os::kErrorFunctionFailed;
     }
     // The pair's secret, as the administrator gave it to both nodes of the pair; a partner given

@@ -160,6 +160,16 @@ bool PartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
   return !mark.empty() && mark.GetFlag();
 }
 
+int MarkPartnerMustProveLinkDeferred(HeaderDocument& header, const std::string& partner) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = PartnerNodeOf(header, partner);
+  if (node.empty()) return -1;
+  HeaderNodeRef mark = node.GetOrAddChild(kMustProveLink);
+  if (mark.empty()) return -1;
+  mark.SetDeferred(true);
+  return mark.SetFlag(true) == 0 ? 0 : -1;
+}
+
 int MarkPartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
   CountingCriticalSectionGuard hold(&header.lock());
   HeaderNodeRef node = PartnerNodeOf(header, partner);

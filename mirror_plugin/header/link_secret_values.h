@@ -54,5 +54,7 @@ int ForgetLinkSecret(HeaderDocument& header, const std::string& partner);
 // older mirror's. MarkPartnerMustProveLink sets it and saves the header: 0, or -1 with errno.
 bool PartnerMustProveLink(HeaderDocument& header, const std::string& partner);
 int MarkPartnerMustProveLink(HeaderDocument& header, const std::string& partner);
+// The same without the save (a header being made is saved whole by its maker).
+int MarkPartnerMustProveLinkDeferred(HeaderDocument& header, const std::string& partner);
 
 }  // namespace duplane
