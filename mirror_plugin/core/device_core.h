@@ -1520,6 +1520,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool KeepsUsableLinkSecret_i(const std::string& name);
   // Marks, in memory and in the header, that `partner` must prove a secret.
   void MarkMustProveLink_i(CHAPartnerNode* partner);
+  // The links to `partner`, which must prove a secret this node does not hold with it, log in
+  // with credentials of a secret nobody holds: whatever answers at its address cannot prove it
+  // back, so they carry nothing until the administrator pairs the two (never the administrator's
+  // CHAP settings or none, which would reach a target that did not prove itself).
+  void HoldLinksUntilPaired(CHAPartnerNode* partner);
+  CHAPAuthParams UnprovableLinkChapFor(const std::string& partner);
   // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
   // type none without any). The caller wipes the record.
   CHAPAuthParams AdministeredChapFor(const std::string& partner);
@@ -1544,6 +1550,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner and whose secret its header lacks (a node added to the mirror, whose console saw
   // them starred), and its channels to that partner log in with it.
   void HandOverPartnerChap(CHAPartnerNode* partner);
+  // After the administrator paired this node with `paired` (the caller holds the partner list):
+  // for each other partner, a new secret of its links with `paired`, handed to both with the CHAP
+  // settings, sealed under what this node holds with each. A node added to a running mirror so
+  // comes to hold one with every partner the administrator's tool could not reach (the console's
+  // mirror wizard reaches this server and the new one). Each takes it only while it holds none
+  // with the other (TakeIntroducedPairSecret): the administrator's word and the creation's stand.
+  void IntroducePartners(CHAPartnerNode* paired);
+  bool TakeIntroducedPairSecret(CHAPartnerNode* sender, CHAPartnerNode* target, const std::string& text);
   uint32_t OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command);
 
   std::mutex link_secret_making_;  // one change of a pair's secret at a time

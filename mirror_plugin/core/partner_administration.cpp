@@ -15,6 +15,7 @@
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/held_partners.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/header_creation.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/header/header_document.h"
@@ -206,7 +207,12 @@ uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* 
   HeaderNodeRef node = header_->GetNamedNode(description->target_name.c_str(), false);
   const size_t before = m_PartnerNodes.size();
   // A partner added to a running mirror is no older mirror's: until the administrator pairs the
-  // two, whoever logs in under its name (it may never come up) is refused.
+  // two, whoever logs in under its name (it may never come up) is refused, and its links carry
+  // nothing from their first login on (marked before they are made).
+  if (MarkPartnerMustProveLink(*header_, description->target_name) != 0) {
+    remove_partners(*header_, {description->target_name});
+    return os::kErrorFunctionFailed;
+  }
   if (const uint32_t made = InitPartner_i(*description, index + 1, node); made != 0) {
     // The header keeps no partner that the device does not have.
     remove_partners(*header_, {description->target_name});

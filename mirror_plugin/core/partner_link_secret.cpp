@@ -35,6 +35,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
+#include "platform/os/hex_digits.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
 
@@ -132,6 +133,23 @@ void CHADevice::MarkMustProveLink_i(CHAPartnerNode* partner) {
   }
 }
 
+CHAPAuthParams CHADevice::UnprovableLinkChapFor(const std::string& partner) {
+  uint8_t bytes[32] = {};
+  // Without random bytes, none at all: a zero key is as unknown to whoever answers.
+  os::RandomBytes(bytes, sizeof bytes);
+  std::string nobodys = os::LowerHexText(bytes, sizeof bytes);
+  explicit_bzero(bytes, sizeof bytes);
+  CHAPAuthParams chap = LinkChapParams(nobodys, own_target_name_, partner);
+  explicit_bzero(nobodys.data(), nobodys.size());
+  return chap;
+}
+
+void CHADevice::HoldLinksUntilPaired(CHAPartnerNode* partner) {
+  CHAPAuthParams chap = UnprovableLinkChapFor(partner->Name());
+  partner->SetCHAPAuthParamsForAllChannels(&chap);
+  explicit_bzero(&chap, sizeof chap);
+}
+
 uint32_t CHADevice::RegisterPartnerLinkLogins() {
   ssc::ServiceCallback callback = service_callback();
   if (callback == nullptr) return os::kErrorSuccess;
@@ -181,8 +199,8 @@ uint32_t CHADevice::KeepLinkSecret_i(CHAPartnerNode* partner, const std::string&
   }
   RegisterPartnerLinkLogins();
   MarkLinkSecretHeld(partner);
-  // Only now: marked before it holds the secret, the partner's sessions of its name alone would
-  // be an unproven partner's for that moment, its requests in flight refused.
+  // Only now: marked before it holds the secret, the sessions an older mirror's partner logged in
+  // with by its name alone would be refused for that moment, its requests in flight with them.
   MarkMustProveLink_i(partner);
   // What the partner cannot have had from the console: the credentials of the targets of this
   // node's other partners, now that the two can seal them for each other.
@@ -241,6 +259,7 @@ uint32_t CHADevice::PairWithPartner(const std::string& name, const std::string& 
   LogAlways("%s: %s and its partner %s were paired by the administrator: a new secret of their "
             "links.",
             kLinkSecretTag, own_target_name_.c_str(), partner->Name());
+  IntroducePartners(partner);
   return os::kErrorSuccess;
 }
 

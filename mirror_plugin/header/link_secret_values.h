@@ -48,7 +48,7 @@ bool PartnerHoldsPairLinkSecret(HeaderDocument& header, const std::string& partn
 // the two again): 0, or -1 with errno.
 int ForgetLinkSecret(HeaderDocument& header, const std::string& partner);
 
-// Whether partner `partner` must prove a secret for more than the agreement (its node's
+// Whether partner `partner` must prove a secret (its node's
 // `must_prove_link`): set with its secret, kept also when that secret is lost later, and set for
 // every partner added to a running mirror; a session of its name that proves none is then no
 // older mirror's. MarkPartnerMustProveLink sets it and saves the header: 0, or -1 with errno.

@@ -1,7 +1,10 @@
 #include "mirror_plugin/link/partner_node.h"
 
+#include <string.h>
+
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/link_pacing.h"
@@ -121,6 +124,7 @@ CHAPartnerNode::CHAPartnerNode() = default;
 CHAPartnerNode::~CHAPartnerNode() {
   Deinitialize();
   start_sync_guard_.WaitForNoReaders();
+  for (auto& [target, secret] : pair_secrets_to_hand_) explicit_bzero(secret.data(), secret.size());
 }
 
 uint32_t CHAPartnerNode::Initialize(const char* name, uint8_t lun, uint32_t node_type,
@@ -363,6 +367,23 @@ uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* c
   const uint32_t sync = sync_manager_.SetCHAPAuthParamsForAllChannels(chap);
   if (sync != os::kErrorSuccess) return sync;
   return heartbeat_manager_.SetCHAPAuthParamsForAllChannels(chap);
+}
+
+void CHAPartnerNode::NotePairSecretToHand(const std::string& target, const std::string& secret) {
+  std::lock_guard hold(pair_secrets_lock_);
+  for (auto& [noted, kept] : pair_secrets_to_hand_) {
+    if (noted != target) continue;
+    explicit_bzero(kept.data(), kept.size());
+    kept = secret;
+    return;
+  }
+  pair_secrets_to_hand_.emplace_back(target, secret);
+  NotePartnerChapHandOver();
+}
+
+std::vector<std::pair<std::string, std::string>> CHAPartnerNode::TakePairSecretsToHand() {
+  std::lock_guard hold(pair_secrets_lock_);
+  return std::exchange(pair_secrets_to_hand_, {});
 }
 
 void CHAPartnerNode::SetLinkSecretHeld(bool held) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/link/ha_notification.h"
@@ -290,6 +291,12 @@ class CHAPartnerNode final : public HANotificationSink {
   // next link to it until it takes them. Take: true once per note.
   void NotePartnerChapHandOver() { partner_chap_hand_over_ = true; }
   bool TakePartnerChapHandOver() { return partner_chap_hand_over_.exchange(false); }
+  // A first secret of the links between the partner and this node's other partner `target`,
+  // which this node hands the partner with the CHAP settings (CHADevice::IntroducePartners);
+  // Take: the ones noted, forgotten here (noted again when their hand-over fails). Secrets: never
+  // logged, wiped when forgotten.
+  void NotePairSecretToHand(const std::string& target, const std::string& secret);
+  std::vector<std::pair<std::string, std::string>> TakePairSecretsToHand();
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
@@ -552,6 +559,8 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
   std::atomic<bool> must_prove_link_{false};
   std::atomic<bool> partner_chap_hand_over_{false};
+  std::mutex pair_secrets_lock_;
+  std::vector<std::pair<std::string, std::string>> pair_secrets_to_hand_;  // target, secret; guarded by pair_secrets_lock_
   std::atomic<uint32_t> references_{1};
 };
 

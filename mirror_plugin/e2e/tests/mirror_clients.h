@@ -99,7 +99,7 @@ void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& lab
 void KeepWholeNodeLogsOfAFailure(test_support::MirrorNodes& mirror);
 
 // Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
-// node 3 left to join later. The sessions of a partner's name alone from before an agreement keep
+// node 3 left to join later. The sessions of a partner's name alone from before a pairing keep
 // what they had half a second, not the product's three: rows wait for that setting alone.
 // `settings` are further plug-in settings, one "name=value" a line. False with `error` (the
 // nodes' logs among it) when a step fails.

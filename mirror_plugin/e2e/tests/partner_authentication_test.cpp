@@ -1,6 +1,6 @@
 // Partner links let in only the partners, over two real nodes and real iSCSI: the secret of the
-// two nodes' links, agreed on over the link at the initial synchronisation, is what every partner
-// login proves both ways. A session under a partner's initiator name that proves nothing, a
+// two nodes' links, which the mirror's creation gave both, is what every partner login proves
+// both ways. A session under a partner's initiator name that proves nothing, a
 // wrong secret, a replayed response, or credentials that a client of the target holds sends
 // each partner command code and is refused each time, logged, with nothing changed; the real
 // partners go on mirroring through a restart. No secret of the mirror, of its partners' CHAP
@@ -31,7 +31,6 @@
 #include "mirror_plugin/e2e/tests/raw_chap_login.h"
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_command_codes.h"
-#include "platform/os/key_agreement.h"
 #include "platform/storage_service/iscsi/chap.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
@@ -116,41 +115,8 @@ class PartnerAuthenticationTest : public ::testing::Test {
     }
     std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
   }
-  // The first `element` of the header of node `n` with its text, as it stands there; empty for none.
-  std::string HeaderElement(size_t n, const std::string& element) {
-    const std::string text = AllTextOf(HeaderPath(n));
-    const std::string open = "<" + element + ">", close = "</" + element + ">";
-    const size_t at = text.find(open), end = text.find(close, at);
-    return at == std::string::npos || end == std::string::npos ? "" : text.substr(at, end + close.size() - at);
-  }
-  // The first `element` of the header of node `n`, which is stopped, replaced by `whole`.
-  void ReplaceInHeader(size_t n, const std::string& element, const std::string& whole) {
-    std::string text = AllTextOf(HeaderPath(n));
-    const std::string was = HeaderElement(n, element);
-    ASSERT_FALSE(was.empty()) << element;
-    text.replace(text.find(was), was.size(), whole);
-    std::ofstream(HeaderPath(n), std::ios::binary | std::ios::trunc) << text;
-  }
   std::string HeaderPath(size_t n) {
     return std::filesystem::path(mirror_.ImagePath(n)).replace_extension(".lvdsk").string();
-  }
-  // Until both nodes' headers hold one secret of their links other than those of `not_these`.
-  void WaitForOneSecretBut(const std::vector<std::string>& not_these, const std::function<void()>& meanwhile = {}) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    const auto agreed = [&] {
-      const std::string secret = NodeLinkSecret(mirror_, 1, 2);
-      if (!IsLinkSecret(secret) || NodeLinkSecret(mirror_, 2, 1) != secret) return false;
-      for (const std::string& old : not_these) {
-        if (secret == old) return false;
-      }
-      return true;
-    };
-    while (!agreed()) {
-      if (std::chrono::steady_clock::now() >= deadline) KeepWholeNodeLogs(mirror_, "no-new-secret");
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no new secret" << NodeLogs(mirror_);
-      if (meanwhile) meanwhile();
-      mirror_.Description(1);
-    }
   }
   // Both nodes stopped, their headers as a mirror made before there were link secrets has them.
   void StopAsAnOlderMirror() {
@@ -310,6 +276,43 @@ TEST_F(PartnerAuthenticationTest, AStaleNodeStartedAloneServesNoImpostorOfItsPar
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << mirror_.LogTail(2);
     mirror_.Description(2);
   }
+}
+
+// A mirror made before there were link secrets (no secret, no partner marked to prove one)
+// keeps working with its partners taken by their names, logged; the administrator's pairing of
+// its two nodes gives it a secret, after which a session by a partner's name alone is refused and
+// the two are in step over links that prove it, every acknowledged write kept.
+TEST_F(PartnerAuthenticationTest, AnOlderMirrorKeepsWorkingAndIsPairedByTheAdministrator) {
+  const std::string node1 = MirrorNodes::TargetOf(1), node2 = MirrorNodes::TargetOf(2);
+  IscsiContext writer = ServingSession(mirror_, 1, "iqn.2026-12.local.lumivane:older-writer");
+  ASSERT_TRUE(writer) << NodeLogs(mirror_);
+  std::vector<uint8_t> written = RandomBytes(32 * 512, 211);
+  ASSERT_TRUE(WriteThrough(writer.get(), 8, written));
+  writer.reset();
+  ASSERT_NO_FATAL_FAILURE(StopAsAnOlderMirror());
+  std::string error;
+  for (size_t n = 1; n <= 2; ++n) ASSERT_TRUE(mirror_.Restart(n, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  EXPECT_GT(Occurrences(Log(1), "told apart by the initiator name only"), 0u) << "an older mirror's partners by name";
+
+  const std::string fresh = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
+  for (const auto& [n, partner] : {std::pair<size_t, std::string>{1, node2}, {2, node1}}) {
+    const std::string reply = Control(n, "-PairPartnerLinks:\"\" -PartnerTargetName:\"" + partner + "\" -LinkSecret:\"" +
+                                             fresh + "\"");
+    EXPECT_NE(reply.find("Completed"), std::string::npos) << "node " << n << ": " << reply;
+  }
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror_);
+  EXPECT_EQ(NodeLinkSecret(mirror_, 1, 2), fresh);
+  EXPECT_EQ(NodeLinkSecret(mirror_, 2, 1), fresh);
+  // Within the grace the sessions of before are the partner's; after it, by name alone nobody is.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SessionTo(mirror_, 1, node2)) ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "by node 2's name alone";
+  EXPECT_FALSE(SessionTo(mirror_, 2, node1)) << "by node 1's name alone";
+  EXPECT_TRUE(LinkSessionTo(mirror_, 1, node2, fresh, true)) << NodeLogs(mirror_);
+  IscsiContext reader = ServingSession(mirror_, 2, "iqn.2026-12.local.lumivane:older-reader");
+  ASSERT_TRUE(reader) << NodeLogs(mirror_);
+  EXPECT_EQ(ReadThrough(reader.get(), 8, written.size()), written);
+  for (size_t n = 1; n <= 2; ++n) EXPECT_EQ(Occurrences(Log(n), fresh), 0u) << "node " << n << " logged the secret";
 }
 
 // A snapshot of the mirror exposed on a target of its own lets in only whom the mirror's target

@@ -58,14 +58,14 @@ class PartnerChapHandOverTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kJoinImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kJoinStepLimit, &error)) << error << NodeLogs(mirror_);
-    ASSERT_NO_FATAL_FAILURE(WaitAgreed({{1, 2}}));
+    ASSERT_NO_FATAL_FAILURE(WaitPaired({{1, 2}}));
   }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
   std::string Control(size_t n, const std::string& request) {
     return mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName + " " + request);
   }
   // Until each pair's two nodes hold one secret of their own.
-  void WaitAgreed(const std::vector<std::pair<size_t, size_t>>& pairs) {
+  void WaitPaired(const std::vector<std::pair<size_t, size_t>>& pairs) {
     const auto deadline = std::chrono::steady_clock::now() + kJoinStepLimit;
     for (const auto& [n, k] : pairs) {
       while (!IsLinkSecret(NodeLinkSecret(mirror_, n, k)) || NodeLinkSecret(mirror_, k, n) != NodeLinkSecret(mirror_, n, k)) {
@@ -86,7 +86,7 @@ class PartnerChapHandOverTest : public ::testing::Test {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << reply << "\n" << error << NodeLogs(mirror_);
       reply = Control(3, "-SyncFrom:\"" + MirrorNodes::TargetOf(1) + "\"");
     }
-    ASSERT_NO_FATAL_FAILURE(WaitAgreed({{1, 3}, {2, 3}}));
+    ASSERT_NO_FATAL_FAILURE(WaitPaired({{1, 3}, {2, 3}}));
   }
 
   void JoinWhereTargetsAskForChap(const std::vector<size_t>& guarded);

@@ -1,6 +1,7 @@
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 #include <iscsi/iscsi.h>
+#include <string.h>
 
 #include <algorithm>
 #include <fstream>
@@ -263,13 +264,18 @@ bool MirrorNodes::AddJoiningNode(std::string* error) {
     *error = "node " + std::to_string(users.front()) + ": AddPartner: " + reply;
     return false;
   }
-  // The administrator pairs each node with the new one: the new node's header has the secret
-  // from its creation.
-  for (const size_t n : users) {
-    if (!Pair(n, joining_, error)) return false;
-  }
+  // The administrator pairs node 1 with the new one, whose header has that secret from its
+  // creation; node 1 introduces the new node to its other partners.
+  if (!Pair(users.front(), joining_, error)) return false;
   joined_ = true;
   return true;
+}
+
+bool MirrorNodes::PairAgain(size_t n, size_t k, std::string* error) {
+  std::string& secret = link_secrets_[{std::string(kDeviceName), std::min(n, k), std::max(n, k)}];
+  explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+  return Pair(n, k, error) && Pair(k, n, error);
 }
 
 bool MirrorNodes::Pair(size_t n, size_t partner, std::string* error) {
@@ -346,8 +352,14 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   line.append("\" -AuthChapPassword:\"").append(PerNode(n, members, chap_secret));
   line.append("\" -AuthMChapName:\"").append(PerNode(n, members, none));
   line.append("\" -AuthMChapSecret:\"").append(PerNode(n, members, none));
-  // Each pair's own secret, given to both of its nodes, as the administrator's tools do.
-  const auto link_secret = [&](size_t k) { return k == n ? std::string() : LinkSecret(device, n, k); };
+  // Each pair's own secret, given to both of its nodes, as the administrator's tools do; a node
+  // that joins later gets its secret with node 1 alone, as the console's mirror wizard gives it
+  // (node 1 introduces it to the others once the administrator paired the two).
+  const size_t introducer = Members().front();
+  const auto link_secret = [&](size_t k) {
+    const bool given = k != n && (n != joining_ || joined_ || k == introducer);
+    return given ? LinkSecret(device, n, k) : std::string();
+  };
   line.append("\" -LinkSecret:\"").append(PerNode(n, members, link_secret));
   if (lun != 0) line.append("\" -LUN:\"").append(PerNode(n, members, [lun](size_t) { return std::to_string(lun); }));
   if (replica_ != 0 || heartbeat_ != 0) {

@@ -87,14 +87,20 @@ class MirrorNodes {
   // a console's Add Replica does: its image, a header naming every node with the partners' CHAP
   // settings as a console that sees their secrets starred gives them (none), its device, and
   // the request "AddPartner" to node 1 with a description of node `n` for node 1 and for each of
-  // node 1's partners. Until then the waits look at the other nodes alone. Join asks for no
-  // synchronisation; false with `error` naming the refused request.
+  // node 1's partners, then the administrator's pairing of node 1 with it (its header has that
+  // secret alone, as the console's mirror wizard gives it; node 1 introduces it to the others).
+  // Until then the waits look at the other nodes alone. Join asks for no synchronisation; false
+  // with `error` naming the refused request.
   void SetJoiningNode(size_t n);
   bool Join(uint64_t size_mib, std::string* error);
   // Join's two steps, for a test that stops the new node between them (a node added that has
   // not come up): its image, header and device; then the request "AddPartner" to node 1.
   bool MakeJoiningNode(uint64_t size_mib, std::string* error);
   bool AddJoiningNode(std::string* error);
+  // The administrator's pairing of nodes `n` and `k` anew: a new secret of their links to both
+  // (a node added back that kept an older header holds one its partners no longer have). False
+  // with `error` naming the refused request.
+  bool PairAgain(size_t n, size_t k, std::string* error);
   // From the next Create on, every node's device keeps its image's writes in the system's
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.
