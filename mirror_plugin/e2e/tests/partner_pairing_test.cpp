@@ -182,8 +182,9 @@ TEST_F(LostHeaderKeyTest, ANodeWhoseKeyFileCannotBeReadIsPairedAgainOnlyByTheAdm
 }
 
 // Two mirrored devices on one target of each node, each pair of devices with a secret of its
-// own: the partners of both log in and stay linked (neither device's logins take the other's
-// away), and writes to both devices through either node land on both nodes' images alike.
+// own: the partners of both log in, also anew after a node's restart, and stay linked (neither
+// device's logins take the other's away), and writes to both devices through either node land
+// on both nodes' images alike.
 TEST(PartnerPairingTest, TwoMirroredDevicesOnOneTargetStayInStepUnderWritesToBoth) {
   constexpr char kSecond[] = "second";
   MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
@@ -193,6 +194,11 @@ TEST(PartnerPairingTest, TwoMirroredDevicesOnOneTargetStayInStepUnderWritesToBot
   ASSERT_TRUE(mirror.CreateAnother(kSecond, kPairingImageMib, &error)) << error;
   ASSERT_TRUE(mirror.StartSynchronization(MirrorNodes::kClear, &error)) << error;
   ASSERT_TRUE(mirror.StartSynchronization(MirrorNodes::kClear, &error, kSecond)) << error;
+  ASSERT_TRUE(mirror.WaitInStep(kPairingStepLimit, &error)) << error << NodeLogs(mirror);
+  ASSERT_TRUE(mirror.WaitInStepOf(kSecond, kPairingStepLimit, &error)) << error << NodeLogs(mirror);
+  // Node 1 starts again: both its devices give their logins anew, one after the other, and every
+  // link of node 2's two devices logs in to node 1's one target again.
+  ASSERT_TRUE(mirror.Restart(1, &error)) << error;
   ASSERT_TRUE(mirror.WaitInStep(kPairingStepLimit, &error)) << error << NodeLogs(mirror);
   ASSERT_TRUE(mirror.WaitInStepOf(kSecond, kPairingStepLimit, &error)) << error << NodeLogs(mirror);
   ASSERT_TRUE(mirror.WaitServing(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror);
