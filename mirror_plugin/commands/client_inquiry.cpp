@@ -120,8 +120,7 @@ void CHADevice::OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command) {
   const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
   if (session == nullptr) {
     LogDetail("%s: Processing an internal request", kName);
-  } else if (const SessionKind kind = ClassifySession(session);
-             kind == SessionKind::kPartner || kind == SessionKind::kUnprovenPartner) {
+  } else if (ClassifySession(session) == SessionKind::kPartner) {
     LogDetail("%s: Report the 'PROCESSOR_DEVICE' type for the partner.", kName);
     data[0] = static_cast<uint8_t>((data[0] & 0xE0) | kProcessorDevice);
   } else {

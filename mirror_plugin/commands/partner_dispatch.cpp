@@ -40,14 +40,8 @@ SessionKind IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& 
 // A refused sender's line, bounded per kind however often it sends (an impostor may send
 // without end).
 void LogRefusedSender(const char* method, SessionKind sender, const std::string& name) {
-  static RefusalLogLimit unproven, impostor, stranger;
-  if (sender == SessionKind::kUnprovenPartner) {
-    LogRefusal(unproven,
-               "%s: The request of '%s' was refused: that partner holds no link secret with this "
-               "node yet, and a session of its name that proved none takes part in the agreement "
-               "on one alone!",
-               method, name.c_str());
-  } else if (sender == SessionKind::kImpostor) {
+  static RefusalLogLimit impostor, stranger;
+  if (sender == SessionKind::kImpostor) {
     LogRefusal(impostor,
                "%s: The request of '%s' was refused: its session did not prove that partner's "
                "link credentials!",
@@ -72,19 +66,10 @@ enum class RefusedCommand {
   kKinds
 };
 
-// The lines of refused partner commands, bounded per kind however often they come: a session
-// under a partner's name that proved nothing may send its commands with any length or version
-// without end, and its lines are kept apart from the partner's own, which it must not use up.
-RefusalLogLimit& RefusedCommandLines(SessionKind sender, RefusedCommand kind) {
-  static RefusalLogLimit lines[2][static_cast<size_t>(RefusedCommand::kKinds)];
-  return lines[sender == SessionKind::kUnprovenPartner ? 1 : 0][static_cast<size_t>(kind)];
-}
-
-// Whether `command` of code 90 offers a secret (the sender's public half), the one request of
-// the agreement whose check waits for the partner.
-bool IsLinkSecretOffer(const ssc::LUMIVANE_SCSI_COMMAND& command, const PartnerControlCdb& control) {
-  return control.parameter == 0 && command.m_DirectionFlags == ssc::kDataOut &&
-         command.m_DataTransferLength != 0;
+// The lines of refused partner commands, bounded per kind however often they come.
+RefusalLogLimit& RefusedCommandLines(RefusedCommand kind) {
+  static RefusalLogLimit lines[static_cast<size_t>(RefusedCommand::kKinds)];
+  return lines[static_cast<size_t>(kind)];
 }
 
 // The command's data buffer when it holds the transfer length (none is needed for none).
@@ -95,64 +80,20 @@ bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
          command.m_DataBuffers.Buffers[0].Size >= command.m_DataTransferLength;
 }
 
-// The partner commands of an agreement on a link secret and of a link's probes, which change
-// nothing: an unproven partner's session may send these and no other.
-bool IsAgreementCommand(uint8_t code) {
-  switch (code) {
-    case COMMAND_HA_IS_DEVICE_READY:
-    case COMMAND_HA_CHECK_BACKWARD_CONNECTION:
-    case COMMAND_HA_PARTNER_NODE_VERSION_REQUEST:
-    case COMMAND_HA_LINK_SECRET:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
-bool CHADevice::UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command) {
-  switch (command.m_Cdb[0]) {
-    case SCSIOP_LV_HA_CONTROL_COMMAND:  // its code is checked where it is decoded
-    case 0x00:  // TEST UNIT READY
-    case 0x03:  // REQUEST SENSE
-    case 0x12:  // INQUIRY
-    case 0x25:  // READ CAPACITY(10)
-    case 0xA0:  // REPORT LUNS, which the initiator asks at each login
-      return true;
-    case 0x9E:  // SERVICE ACTION IN(16): READ CAPACITY(16) alone
-      return (command.m_Cdb[1] & 0x1F) == 0x10;
-    default:
-      return false;
-  }
-}
-
 bool CHADevice::FindPartnerNodeByTargetName(std::string_view name, bool* holds_link_secret,
-                                             uint64_t* held_since_ms, bool* must_prove,
-                                             bool* refuses_every_credential) {
+                                             uint64_t* held_since_ms, bool* must_prove) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->Name() == name) {
       *holds_link_secret = partner->LinkSecretHeld();
       *held_since_ms = partner->LinkSecretHeldSince();
       *must_prove = partner->MustProveLink();
-      *refuses_every_credential = partner->RefusesEveryCredential();
       return true;
     }
   }
   return false;
-}
-
-bool CHADevice::UnprovenOnlyForAMoment(const std::string& name) {
-  bool holds_link_secret = false;
-  uint64_t held_since_ms = 0;
-  bool must_prove = false;
-  bool refuses_every_credential = false;
-  if (!FindPartnerNodeByTargetName(name, &holds_link_secret, &held_since_ms, &must_prove,
-                                   &refuses_every_credential)) {
-    return false;
-  }
-  return (holds_link_secret && !refuses_every_credential) || AgreesOnLinkSecretWith(name);
 }
 
 SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
@@ -160,38 +101,21 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
   bool holds_link_secret = false;
   uint64_t held_since_ms = 0;
   bool must_prove = false;
-  bool refuses_every_credential = false;
-  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret, &held_since_ms,
-                                   &must_prove, &refuses_every_credential)) {
+  if (!FindPartnerNodeByTargetName(session->InitiatorName, &holds_link_secret, &held_since_ms, &must_prove)) {
     return SessionKind::kClient;
   }
   if (ProvedPartnerLink(session, session->InitiatorName)) return SessionKind::kPartner;
-  // A partner added to a mirror whose links prove secrets, or one that lost its secret: whoever
-  // logs in under its name before the two agree gets as far as the agreement, which checks the
-  // partner over this node's own link to the address its header names.
-  if (!holds_link_secret && must_prove) return SessionKind::kUnprovenPartner;
-  if (!holds_link_secret) {
-    if (!name_only_noted_.exchange(true)) {
-      LogAlways("%s: A partner of %s holds no link secret yet: its sessions are told apart by the "
-                "initiator name only until it gets one at the mirror's next synchronisation.",
-                "CHADevice::ClassifySession", TargetName().c_str());
-    }
-    return SessionKind::kPartner;
+  if (holds_link_secret) return SessionBeforeLinkSecret(session, held_since_ms);
+  // The partner was given a secret (at the mirror's creation, or by the administrator's pairing)
+  // that this node lost: anyone may log in under its name, and only the administrator's pairing
+  // of the two gives them one again.
+  if (must_prove) return SessionKind::kImpostor;
+  if (!name_only_noted_.exchange(true)) {
+    LogAlways("%s: A partner of %s holds no link secret: its sessions are told apart by the "
+              "initiator name only until the administrator pairs the two.",
+              "CHADevice::ClassifySession", TargetName().c_str());
   }
-  if (!refuses_every_credential) return SessionBeforeLinkSecret(session, held_since_ms);
-  // The partner's target refuses each of this node's links with every credential: the two hold
-  // different secrets (one was given back an older record, or kept an agreement the other gave
-  // up), and neither would ever take the other's links again. A session of its name that proves
-  // nothing goes as far as the agreement (and the probes its links send) as when the partner
-  // holds none: an offer is checked over this node's own links to the partner's address, so
-  // whoever else sends one under that name gets no secret taken.
-  static RefusalLogLimit different_secrets;
-  LogRefusal(different_secrets,
-             "%s: The target of the partner %s refuses every link of %s with every credential: a "
-             "session of its name that proves nothing is taken for the agreement on a new link "
-             "secret alone.",
-             "CHADevice::ClassifySession", session->InitiatorName, TargetName().c_str());
-  return SessionKind::kUnprovenPartner;
+  return SessionKind::kPartner;
 }
 
 
@@ -215,60 +139,19 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   if (p_pSsc == nullptr) return;
   std::string sender;
   const SessionKind who = IdentifySender(*this, *p_pSsc, &sender);
-  if (who != SessionKind::kPartner && who != SessionKind::kUnprovenPartner) {
+  if (who != SessionKind::kPartner) {
     LogRefusedSender(kName, who, sender);
     SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
     return;
   }
   if (p_pSsc->CdbLength != kPartnerCdbLength) {
-    LogRefusal(RefusedCommandLines(who, RefusedCommand::kCdbLength),
+    LogRefusal(RefusedCommandLines(RefusedCommand::kCdbLength),
                "%s: The partner '%s' sent a control request with a CDB of %u bytes!", kName,
                sender.c_str(), p_pSsc->CdbLength);
     SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
   const PartnerControlCdb control = *DecodePartnerControlCdb(p_pSsc->m_Cdb);
-  if (who == SessionKind::kUnprovenPartner && !IsAgreementCommand(control.code)) {
-    LogRefusedSender(kName, who, sender);
-    // Not now rather than never while the two agree on their secret: the partner sends the
-    // command again shortly (a node that ends its synchronisation while it agrees with another
-    // partner tells that partner so), where a plain refusal had it count this node out of the
-    // mirror for good. Left unproven for longer, it is refused at once, so that its failures
-    // are decided as soon as before. Whoever it is gets nothing done either way.
-    if (UnprovenOnlyForAMoment(sender)) {
-      SscPort_BuildErrorSense(p_pSsc, kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
-    } else {
-      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
-    }
-    return;
-  }
-  UnprovenRequestGate::Pass unproven_pass;
-  if (who == SessionKind::kUnprovenPartner && control.code == COMMAND_HA_LINK_SECRET &&
-      control.parameter == 0) {
-    // Whoever it is, a session that proved nothing asks for keys, offers and agreements only so
-    // much, and never waits in line for them: the partner's own sessions keep their turn. A
-    // request to show the secret is answered from what this node holds at once, and is not
-    // counted: a partner checking an offer asks it, also when an impostor's offer made it ask.
-    const ssc::SessionInfo* session = ssc::FindSessionEntry(p_pSsc->m_SessionInfo);
-    const UnprovenRequestGate::Outcome admitted = unproven_requests_.Admit(
-        sender, session != nullptr ? session->SessionId : 0, IsLinkSecretOffer(*p_pSsc, control),
-        &unproven_pass);
-    if (admitted != UnprovenRequestGate::Outcome::kAdmitted) {
-      static RefusalLogLimit crowded;
-      LogRefusal(crowded, "%s: A request of the agreement on a link secret under the name of '%s' "
-                 "was refused at once: %s.",
-                 kName, sender.c_str(), UnprovenRequestGate::Reason(admitted));
-      // Room that others hold for a moment is told apart (not ready, in progress), so that the
-      // partner sends its request again shortly instead of giving its agreement up.
-      if (UnprovenRequestGate::PassesShortly(admitted)) {
-        SscPort_BuildErrorSense(p_pSsc, kAgreementBusySense.key, kAgreementBusySense.asc,
-                                kAgreementBusySense.ascq);
-      } else {
-        SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
-      }
-      return;
-    }
-  }
   const char* command_name = GetPartnerCommandName(control.code);
   LogDetail("%s: Control request was accepted from the '%s' partner.", kName, sender.c_str());
   LogDetail("%s: Processing the %s v. %u control request (%s).", kName, command_name,
@@ -276,7 +159,7 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   if (!IsPartnerCommandCode(control.code)) {
     // A code that is no printable character (0 would end the line) shows as '?'.
     const int shown = std::isprint(control.code) ? control.code : '?';
-    LogRefusal(RefusedCommandLines(who, RefusedCommand::kUnknownCode),
+    LogRefusal(RefusedCommandLines(RefusedCommand::kUnknownCode),
                "%s: Unable to handle a %c command. The request is not supported!", kName, shown);
     return;
   }
@@ -314,33 +197,33 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
       p_pSsc->m_RequestStatus = ssc::kRequestSuccess;
       break;
     case kPartnerResultAccessDenied:
-      LogRefusal(RefusedCommandLines(who, RefusedCommand::kAccessDenied),
+      LogRefusal(RefusedCommandLines(RefusedCommand::kAccessDenied),
                  "%s: Access is denied. There is no such partner as '%s' or it is not allowed to "
                  "issue the %s kind of requests!",
                  kName, sender.c_str(), command_name);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
       break;
     case kPartnerResultBadLength:
-      LogRefusal(RefusedCommandLines(who, RefusedCommand::kBadLength),
+      LogRefusal(RefusedCommandLines(RefusedCommand::kBadLength),
                  "%s: The partner issued a %s v. %u command but the command length is incorrect.",
                  kName, command_name, control.version);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, 0x21, 0);
       break;
     case kPartnerResultVersionNotSupported:
-      LogRefusal(RefusedCommandLines(who, RefusedCommand::kVersion),
+      LogRefusal(RefusedCommandLines(RefusedCommand::kVersion),
                  "%s: The partner issued a %s request, but the version  number(0x%X) is invalid. "
                  "The local node has a 0x%X version.",
                  kName, command_name, control.version, kLocalPartnerProtocolVersion);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseAbortedCommand, kAscVendorVersion, 0);
       break;
     case kPartnerResultFailed:
-      LogRefusal(RefusedCommandLines(who, RefusedCommand::kFailed),
+      LogRefusal(RefusedCommandLines(RefusedCommand::kFailed),
                  "%s: Unable to process the request. Handler failed during execution!", kName);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
       break;
     case kPartnerResultInvalidParameter:
       // A request the receiver refused must not reach the sender as done.
-      LogRefusal(RefusedCommandLines(who, RefusedCommand::kInvalidParameter),
+      LogRefusal(RefusedCommandLines(RefusedCommand::kInvalidParameter),
                  "%s: The partner issued a %s v. %u command with an invalid parameter.", kName,
                  command_name, control.version);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
@@ -352,7 +235,7 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
       // must not complete as GOOD, so it gets the failure's sense.
       if (p_pSsc->m_RequestStatus == ssc::kRequestPending &&
           p_pSsc->m_ScsiStatus == ssc::kScsiGood) {
-        LogRefusal(RefusedCommandLines(who, RefusedCommand::kUnprocessed),
+        LogRefusal(RefusedCommandLines(RefusedCommand::kUnprocessed),
                    "%s: Unable to process the %s request (error code %u)!", kName, command_name,
                    result);
         SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);

@@ -65,8 +65,6 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_CheckSyncTypeAvailable(command);
     case COMMAND_HA_ONE_TIME_AUTH_REQUEST:
       return OnScsiOp_CustomControl_OneTimeAuthRequest(command);
-    case COMMAND_HA_LINK_SECRET:
-      return OnScsiOp_CustomControl_LinkSecret(command);
     case COMMAND_HA_PARTNER_CHAP_SETTINGS:
       return OnScsiOp_CustomControl_PartnerChapSettings(command);
     case COMMAND_HA_GET_PARTNER_NODE_INFO:
@@ -240,9 +238,6 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
     }
   }
   const uint32_t started = StartSynchronizationOf(kName, requester, sync_type, last_id, restart);
-  // A mirror whose nodes hold no link secrets yet (one made before there were link secrets)
-  // gets them at its next synchronisation.
-  if (started == os::kErrorSuccess) StartLinkSecretAgreements("a synchronisation of a partner");
   switch (started) {
     case os::kErrorSuccess:
       return kPartnerResultSuccess;

@@ -1,5 +1,7 @@
 // A device's requests: synchronisation, partners and channels, storage and notifications,
 // information and flags (the snapshot and mount requests are in snapshot_requests.cpp).
+#include <string.h>
+
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "mirror_plugin/control/header_bridge.h"
 #include "mirror_plugin/control/operation_status_request.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
@@ -108,6 +111,28 @@ ScanResult AuthChapChange(DeviceRequestScan& s) {
   const uint32_t result = ChangePartnerAuthChap(&s.device, partner, type, login, password,
                                                 mutual_name, mutual_secret);
   s.state.text = result == 0 ? kCompleted : kCannotComplete;
+  return {ScanNext::kEnd};
+}
+
+ScanResult PairPartnerLinks(DeviceRequestScan& s) {
+  s.state.request = "PairPartnerLinks";
+  std::string partner;
+  if (!s.Text("PartnerTargetName", 1, &partner)) return {ScanNext::kEnd};
+  std::optional<std::string> secret = LinkSecretOfRequest(s.Find("LinkSecret", 1));
+  if (!secret) {
+    LogAlways("The pairing with the partner '%s' was refused: its link secret is not 64 "
+              "hexadecimal digits.",
+              partner.c_str());
+    s.state.text = "Failed: the link secret is not 64 hexadecimal digits.";
+    return {ScanNext::kEnd};
+  }
+  const uint32_t result = s.device.PairWithPartner(partner, *secret);
+  explicit_bzero(secret->data(), secret->size());
+  switch (result) {
+    case 0: s.state.text = kCompleted; break;
+    case 1168: s.state.text = "Failed: can't find partner node."; break;
+    default: s.state.text = kCannotComplete; break;
+  }
   return {ScanNext::kEnd};
 }
 
@@ -470,6 +495,7 @@ ScanResult Run(DeviceRequestScan& s, const char* name, bool* handled) {
   auto is = [&](const char* request) { return ssc::EqualsNoCase(name, request); };
   *handled = true;
   if (is("AuthChapChange")) return AuthChapChange(s);
+  if (is("PairPartnerLinks")) return PairPartnerLinks(s);
   if (is("InitSynchronize")) return InitSynchronize(s);
   if (is("Synchronize")) return Synchronize(s);
   if (is("SetDelayForSynchronization")) return SetDelay(s);

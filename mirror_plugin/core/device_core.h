@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,11 @@
 #include "mirror_plugin/core/ha_alua_filter.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
-#include "mirror_plugin/core/handed_link_keys.h"
 #include "mirror_plugin/core/handed_routines.h"
 #include "mirror_plugin/core/odx_mirror_sharing.h"
 #include "mirror_plugin/core/partner_ends.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
-#include "mirror_plugin/core/unproven_request_gate.h"
 #include "mirror_plugin/copy_offload/extended_copy_filter.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/filters/write_order.h"
@@ -56,7 +55,6 @@
 #include "mirror_plugin/tracker/tracker_times.h"
 #include "mirror_plugin/tracker/tracker_storage.h"
 #include "mirror_plugin/tracker/vss_tracker.h"
-#include "platform/os/key_agreement.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -86,11 +84,7 @@ class CHAPartnerISCSIChannel;
 // Who a session is, by the sender rule: a partner is a session whose initiator name is exactly
 // a partner's node name and, where that partner's links use CHAP, that logged in as their CHAP
 // user; a session with a partner's name that did not is an impostor; every other is a client.
-// An unproven partner's session is one under the name of a partner that holds no link secret
-// with this node but must prove one (CHAPartnerNode::MustProveLink: one added to a mirror whose
-// links prove secrets, or one that lost its secret): anyone may log in under its name, so such
-// a session takes part in the agreement alone, never in the data.
-enum class SessionKind { kClient, kPartner, kImpostor, kUnprovenPartner };
+enum class SessionKind { kClient, kPartner, kImpostor };
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
 inline constexpr uint64_t kFlagSmisHidden = 1;
@@ -318,44 +312,20 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The sender rule for `session` (null: no session, a client), an entry at the head of its
   // session list as the service builds it. A session of a partner's initiator name is that
   // partner's when its login proved the partner's link credentials (partner_link_secret.cpp),
-  // when the partner does not hold a link secret and need not prove one (an older mirror, or a
-  // new one before the pair's first agreement; logged once), or when it logged in before the
-  // partner came to hold it. One of a partner without a secret that must prove one is an
-  // unproven partner's; any other is an impostor.
+  // when the partner holds no link secret and need not prove one (a mirror made before link
+  // secrets, until the administrator pairs its nodes; logged once), or when it logged in by that
+  // name before the partner came to hold the secret, within the grace. Any other is an impostor:
+  // a partner that must prove a secret it does not hold (its node lost it) is refused until the
+  // administrator pairs the two again.
   SessionKind ClassifySession(const ssc::SessionInfo* session);
-  // Whether an unproven partner's session may have `command` run: the agreement's commands
-  // and what a link asks when it logs in and probes, nothing that reads, writes or changes.
-  static bool UnprovenPartnerMaySend(const ssc::LUMIVANE_SCSI_COMMAND& command);
-  // Whether a session of the partner `name` that proves nothing is an unproven partner's only for
-  // a moment, so that its other partner commands are answered "not now" (sent again shortly)
-  // rather than refused: the two agree on the secret of their links now (this node's own
-  // agreement with it, or an offer under its name being checked), or the partner came to hold
-  // the secret and its links log in again with it within the grace. Anything else may last (the
-  // two keep different secrets, an agreement waits for a link): the sender of each command
-  // would wait seconds for its failure, its heartbeat pings too.
-  bool UnprovenOnlyForAMoment(const std::string& name);
 
-  // The link secrets (partner_link_secret.cpp, link_secret_agreement.cpp): each pair of nodes
-  // has one of its own, which the two agree on over their link (a key agreement: the link
-  // carries nothing of it) when the mirror first synchronises, and from then on the links
-  // between the two prove it both ways. Of each pair the node whose name sorts first begins the
-  // agreement; the other asks it to. None of it is ever logged.
-  // Begins the agreements with every partner that has no secret of its own with this node yet.
-  void StartLinkSecretAgreements(const char* why);
-  // Agrees on a secret with `partner` when the two have none of their own (the device's event
-  // thread): logged, never fatal.
-  void ShareLinkSecret(CHAPartnerNode* partner);
-  // At a link to `partner` coming up: the agreement with it when the mirror's links prove
-  // secrets already, and the older mirror's one secret replaced by one of the pair's own.
-  void AgreeLinkSecretAtLink(CHAPartnerNode* partner);
-  // Asks `partner` to begin the agreement again when this node refused an offer under its
-  // name that it could not check (the device's event thread).
-  void AskForLinkSecretIfOfferRefused(CHAPartnerNode* partner);
-  // At `channel` to `partner` logging in with other credentials than the pair's secret while
-  // this node holds one with it (HA_NN_CHANNEL_LOGGED_IN): the partner is asked over this link to show it holds the
-  // secret, and one that answers it holds none (it lost it) agrees on a new one with this node,
-  // which begins whichever name sorts first (the device's event thread).
-  void RecoverLinkSecretAtLink(CHAPartnerNode* partner, CHAPartnerISCSIChannel* channel);
+  // The administrator's pairing of this node with `partner` (a control request, sent to both
+  // nodes of the pair through the administrator's sessions): `secret` (a link secret, 64
+  // hexadecimal digits) becomes the pair's, sealed in the header, and the links log in again
+  // proving it. A header key that exists but cannot be read is set aside and made anew first:
+  // nothing sealed under it opens any more. 0; 1168 for no such partner; 1627 when the header
+  // cannot keep it. The secret is never logged.
+  uint32_t PairWithPartner(const std::string& partner, const std::string& secret);
 
   // The client-write blocker (client_write_blocker.h). Block returns when no counted write is
   // in flight; the blocker is passed by every command that SscDispatch takes.
@@ -481,12 +451,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
-  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince),
-  // whether it must prove one (MustProveLink), and whether its target refuses this node's links
-  // with every credential (RefusesEveryCredential).
+  // is, whether it holds the mirror's link secret and since when (LinkSecretHeldSince), and
+  // whether it must prove one (MustProveLink).
   bool FindPartnerNodeByTargetName(std::string_view name, bool* holds_link_secret,
-                                   uint64_t* held_since_ms, bool* must_prove,
-                                   bool* refuses_every_credential);
+                                   uint64_t* held_since_ms, bool* must_prove);
 
   // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
   // return 997 when asynchronous parts will finish the command and 0 when its status is set
@@ -1556,9 +1524,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CHAPartnerNode* node_majority_owner_ = nullptr;
 
   // The link secrets and what hangs on them (partner_link_secret.cpp).
-  // The secret of the links with `partner`: the one being agreed on while an agreement this
-  // node began is under way (`agreeing`), else the one the header keeps.
-  std::optional<std::string> LinkSecretWith(const std::string& partner, bool agreeing = false);
+  // The secret of the links with `partner` that the header keeps, or none.
+  std::optional<std::string> LinkSecretWith(const std::string& partner);
   // Keeps `secret` as the one of the links with `partner` (sealed in the header), gives the
   // service the links' logins and has the links prove it from now on: 0 or 1627.
   uint32_t KeepLinkSecret_i(CHAPartnerNode* partner, const std::string& secret);
@@ -1569,75 +1536,38 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The service's logins of the partners' links to this node's target, each with its pair's
   // secret (none for a partner without one).
   uint32_t RegisterPartnerLinkLogins();
-  // Queues the agreement with every partner that has no secret of its pair's own.
-  void QueueLinkSecretSharing();
   // The channels' CHAP record towards `partner` when the two hold a secret; none otherwise.
   std::optional<CHAPAuthParams> LinkChapFor(const std::string& partner);
-  // The credentials the channels to `partner` turn to when a login fails: the administrator's
-  // once the partner holds a secret (it may have lost it); before, a login without CHAP, which
-  // the partner's target takes by name while the two hold nothing (a target that holds a
-  // secret with another node chooses CHAP whenever it is offered, and the administrator's
-  // settings need be no permission of it).
-  void SetOtherLinkCredentials(CHAPartnerNode* partner);
   // At the device's setup, for the partner `name` the header records as holding a secret:
   // whether this node can open it. One it cannot (its key was lost or replaced, or the value is
-  // of the wrong form) is taken out of the header, logged, so the two agree on a new one as
-  // after a lost secret; the partner is then taken for the agreement alone
-  // (MustProveLink), never by its name for everything.
+  // of the wrong form) is taken out of the header, logged; the partner must prove one all the
+  // same (MustProveLink), so its sessions are refused until the administrator pairs the two.
   bool KeepsUsableLinkSecret_i(const std::string& name);
-  // Whether any partner of this node holds or must prove a secret (the caller holds the partner
-  // list): a partner added then must prove one too.
-  bool LinksProveSecrets_i() const;
   // Marks, in memory and in the header, that `partner` must prove a secret.
   void MarkMustProveLink_i(CHAPartnerNode* partner);
+  // The links to `partner`, which must prove a secret this node does not hold with it, log in
+  // with credentials of a secret nobody holds: whatever answers at its address cannot prove it
+  // back, so they carry nothing until the administrator pairs the two (never the administrator's
+  // CHAP settings or none, which would reach a target that did not prove itself).
+  void HoldLinksUntilPaired(CHAPartnerNode* partner);
+  CHAPAuthParams UnprovableLinkChapFor(const std::string& partner);
   // The CHAP settings the header keeps for the target of `partner` (what its clients prove;
   // type none without any). The caller wipes the record.
   CHAPAuthParams AdministeredChapFor(const std::string& partner);
   bool ProvedPartnerLink(const ssc::SessionInfo* session, const char* partner);
-  // The partner that sent `command`, a link-secret or CHAP hand-over command of version 1, the
-  // caller holding the partner list; null with the receiver's refusal in `*refusal` otherwise.
+  // The partner that sent `command`, a CHAP hand-over command of version 1, the caller holding
+  // the partner list; null with the receiver's refusal in `*refusal` otherwise.
   CHAPartnerNode* LinkCommandSender(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* refusal);
   // What `session` is for the partner of its name, which came to hold the secret at
-  // `held_since_ms`: when it logged in by that name alone before, and that is less than the grace
-  // of LinkPacing ago, what it was taken for then (the partner's, or an unproven partner's: the
-  // agreement's last steps run over such sessions); an impostor otherwise. The partner's own
-  // such sessions have logged in again proving the secret by then, and what is left of them is
-  // no longer taken for it (logged once, forgotten).
+  // `held_since_ms`: the partner's when it logged in by that name alone before, and that is less
+  // than the grace of LinkPacing ago; an impostor otherwise. The partner's own such sessions
+  // have logged in again proving the secret by then, and what is left of them is no longer
+  // taken for it (logged once, forgotten).
   SessionKind SessionBeforeLinkSecret(const ssc::SessionInfo* session, uint64_t held_since_ms);
-  // Remembers a session that logged in by a partner's name alone as `kind`; kClient forgets it.
-  void RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, SessionKind kind);
-  // Session `session` ended: its counts in the unproven-request gate and the keys handed to it.
-  void ForgetAgreementRequestsOf(uint32_t session);
-  // The agreement (link_secret_agreement.cpp). Whether `partner`, asked over this node's own
-  // link to it with a number used once, shows it holds `secret`; `asked` gets the result. With
-  // `candidate`, asked over one login of this node's own with those credentials beside the
-  // links instead (CHAPartnerNode::SendLinkSecretProofRequestOnce).
-  bool PartnerShowsLinkSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked,
-                              const CHAPAuthParams* candidate = nullptr);
-  // Who checks a secret agreed on: the receiver of an offer, whose sender is asked to offer
-  // again once a link is up, or the beginner, whom nobody asks again; the beginner's partner
-  // came back meanwhile when its links logged in to this node proving a secret while it waited.
-  enum class AgreedSecretChecker { kReceiver, kBeginner, kBeginnerWhosePartnerCameBack };
-  // Either side's check of a secret agreed on: PartnerShowsLinkSecret, and, when no link reached
-  // the partner, over one login made of that secret beside the links: when the partner's target
-  // refuses a link of this node (it holds a secret this node lacks: the receiver of an offer that
-  // lost its own), and the beginner's also whenever its partner came back (it kept the secret and
-  // started again before its answer came back: its target refuses every other login of this
-  // node, and the links' own logins may not have come yet, the transport still restoring their
-  // sessions). A partner that is silent is not asked so: such a login waits out its time limits,
-  // other links' logins behind it. The links' credentials are not touched. Safe side by side for
-  // offers of one partner.
-  bool PartnerShowsAgreedSecret(CHAPartnerNode* partner, const std::string& secret, uint32_t* asked,
-                                AgreedSecretChecker checker);
-  // Whether this node's own agreement with `partner` is under way, or an offer under its name is
-  // being checked.
-  bool AgreesOnLinkSecretWith(const std::string& partner);
-  // The secret agreed with `partner` by this node's side of an agreement it began, or none.
-  std::optional<std::string> AgreeWith(CHAPartnerNode* partner);
-  // This node's side of an agreement it begins with `partner`, the secret kept when agreed.
-  void BeginLinkSecretAgreement(CHAPartnerNode* partner);
-  uint32_t OnScsiOp_CustomControl_LinkSecret(ssc::LUMIVANE_SCSI_COMMAND* command);
-  uint32_t TakeLinkSecretOffer(CHAPartnerNode* sender, uint32_t session, const std::string& offered);
+  // Remembers a session that logged in by a partner's name alone; ForgetNameOnlySession forgets
+  // it at its end.
+  void RememberNameOnlySession(const ssc::SessionInfo* session);
+  void ForgetNameOnlySession(const ssc::SessionInfo* session);
   // The CHAP settings of partners' targets handed over (partner_chap_hand_over.cpp): a node
   // that comes to hold a secret with `partner` hands it the administrator's settings of its
   // other partners' targets, sealed under the pair's secret (the device's event thread; again
@@ -1645,24 +1575,21 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner and whose secret its header lacks (a node added to the mirror, whose console saw
   // them starred), and its channels to that partner log in with it.
   void HandOverPartnerChap(CHAPartnerNode* partner);
+  // After the administrator paired this node with `paired` (the caller holds the partner list):
+  // for each other partner, a new secret of its links with `paired`, handed to both with the CHAP
+  // settings, sealed under what this node holds with each. A node added to a running mirror so
+  // comes to hold one with every partner the administrator's tool could not reach (the console's
+  // mirror wizard reaches this server and the new one). Each takes it only while it holds none
+  // with the other (TakeIntroducedPairSecret): the administrator's word and the creation's stand.
+  void IntroducePartners(CHAPartnerNode* paired);
+  bool TakeIntroducedPairSecret(CHAPartnerNode* sender, CHAPartnerNode* target, const std::string& text);
   uint32_t OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCSI_COMMAND* command);
 
-  std::mutex link_secret_making_;  // one node-side change of a secret at a time, after its checks
-  // The agreements under way, by partner: the keys this node handed to the sessions of a partner
-  // that began one, and the secret of one this node began (answered to the partner's proof
-  // requests).
-  struct LinkAgreement {
-    HandedLinkKeys handed_keys;
-    std::string agreed;
-  };
-  std::mutex link_agreements_lock_;
-  std::map<std::string, LinkAgreement> link_agreements_;  // guarded by link_agreements_lock_
-  // What the sessions of a partner that proved nothing may ask of the agreement.
-  UnprovenRequestGate unproven_requests_;
+  std::mutex link_secret_making_;  // one change of a pair's secret at a time
   // Sessions that logged in under a partner's name before that partner held the link secret:
   // they stay the partner's until they end or its links have had the time to log in again.
   std::mutex name_only_sessions_lock_;
-  std::map<uint32_t, SessionKind> name_only_sessions_;
+  std::set<uint32_t> name_only_sessions_;
   std::atomic<bool> name_only_noted_{false};  // partners taken by their name alone, noted once
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list

@@ -106,6 +106,10 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
               kCreate, static_cast<int>(partners));
     return partners;
   }
+  // The pairs' secrets come with the header: the target takes the partners' links by them from
+  // the first login on, a node without storage's (a heartbeat or witness node) too, which runs no
+  // scheduler.
+  if (!keeps_data && !m_PartnerNodes.empty()) RegisterPartnerLinkLogins();
   if (keeps_data) {
     const bool automatic = node_type_ == SYNCH_MIRROR && auto_sync_;
     if (automatic) {

@@ -50,29 +50,8 @@ uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::Comple
   command->m_RequestStatus = ssc::kRequestPending;
   const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
   uint32_t type = kSscRequestInternal;
-  bool refused = false;
   if (session != nullptr) {
-    const SessionKind kind = ClassifySession(session);
-    // A session under the name of a partner that proved nothing yet reads, writes and changes
-    // nothing here: what it may send goes the partner's way, to be checked where it is decoded.
-    refused = kind == SessionKind::kUnprovenPartner && !UnprovenPartnerMaySend(*command);
-    type = kind == SessionKind::kPartner || kind == SessionKind::kUnprovenPartner
-               ? kSscRequestFromPartner
-               : kSscRequestFromClient;
-  }
-  if (refused) {
-    // Answered before any filter or the write blocker counts it in.
-    static RefusalLogLimit unproven;
-    LogRefusal(unproven,
-               "%s: %s of '%s' was refused: that partner holds no link secret with this node yet, "
-               "and a session of its name that proved none takes part in the agreement on one "
-               "alone.",
-               kName, ScsiOpcodeName(command->m_Cdb[0]), InitiatorOf(session));
-    RefuseOperationCode(command);
-    command->m_RequestStatus = ssc::kRequestErrorWithSense;
-    command->m_DataTransferLength = 0;
-    routine(context);
-    return ssc::kStatusSuccess;
+    type = ClassifySession(session) == SessionKind::kPartner ? kSscRequestFromPartner : kSscRequestFromClient;
   }
   CTaskPool* pool = type == kSscRequestFromPartner ? &m_PartnerTaskPool : &m_ClientTaskPool;
   auto* task = static_cast<CSscRequestTask*>(pool->PopTask());

@@ -109,7 +109,7 @@ void CHADevice::EventProc() {
     return;
   }
   if (event.NotifyNumber < HA_NN_CHANNEL_BECOME_VALID ||
-      event.NotifyNumber > HA_NN_CHANNEL_LOGGED_IN) {
+      event.NotifyNumber > HA_NN_HAND_OVER_PARTNER_CHAP) {
     LogAlways("%s: failed, unknown notification number!", kEventProc);
     return;
   }
@@ -143,12 +143,7 @@ void CHADevice::EventProc() {
       LogDetail("%s: Event: %s, Partner node: '%s', ulChannelManagerId = %u, ulChannelId = %u.",
                 kEventProc, valid ? "HA_NN_CHANNEL_BECOME_VALID" : "HA_NN_CHANNEL_BECOME_NOT_VALID",
                 partner_name.c_str(), event.ulChannelManagerId, event.ulChannelId);
-      // A partner that came up without a secret of its links with this node agrees on one now;
-      // one whose offer this node could not check while this link was down is asked to begin
-      // again.
       if (valid) {
-        AgreeLinkSecretAtLink(partner);
-        AskForLinkSecretIfOfferRefused(partner);
         if (partner->TakePartnerChapHandOver()) HandOverPartnerChap(partner);
         // A partner given up while its links were down may never have heard of it (the request
         // to stop ran out with them): it would serve on as in step, sent none of this node's
@@ -160,23 +155,9 @@ void CHADevice::EventProc() {
       }
       return;
     }
-    case HA_NN_SHARE_LINK_SECRET:
-      ShareLinkSecret(partner);
-      return;
     case HA_NN_LINKS_PROVE_LINK_SECRET:
       LogLinksInProvingLinkSecret(partner);
       return;
-    case HA_NN_CHANNEL_LOGGED_IN: {
-      // This node's link reaches the partner: the two agree on a secret when they have none
-      // (the partner's links may take none of this node's before they do: its target asks for
-      // CHAP this node has nothing for), and a partner whose target did not prove the pair's
-      // secret to a login with the other credentials may have lost it.
-      AgreeLinkSecretAtLink(partner);
-      CHAPartnerISCSIChannelManager* manager = partner->GetChannelManngerById(event.ulChannelManagerId);
-      CHAPartnerISCSIChannel* channel = manager != nullptr ? manager->GetChannelById(event.ulChannelId) : nullptr;
-      if (channel != nullptr && event.argument == 1) RecoverLinkSecretAtLink(partner, channel);
-      return;
-    }
     case HA_NN_HAND_OVER_PARTNER_CHAP:
       if (partner->TakePartnerChapHandOver()) HandOverPartnerChap(partner);
       return;

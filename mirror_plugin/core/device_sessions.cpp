@@ -30,20 +30,8 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
     LogAlways("%s: Partner initiator %s has registered a new session%s.", kName,
               TextOrEmpty(session->InitiatorName),
               proved ? " that proved its link credentials" : " by its name alone");
-    // A partner that gets the link secret later keeps the sessions it has until they end.
-    if (!proved) RememberSessionBeforeLinkSecret(session, SessionKind::kPartner);
-    if (CHAPartnerNode* partner = proved ? PartnerNamed(session->InitiatorName) : nullptr) partner->NoteProvedSession();
-  } else if (kind == SessionKind::kUnprovenPartner) {
-    // The partner's own links come in so before the two agree on a secret, and the agreement
-    // runs over them (its last steps after this node took the secret); whoever else it is gets
-    // no further, and nothing at all once the grace after the agreement is over.
-    static RefusalLogLimit unproven;
-    LogRefusal(unproven,
-               "%s: Partner initiator %s has registered a new session by its name alone, which "
-               "serves the agreement on a link secret only: that partner holds none with this "
-               "node yet.",
-               kName, TextOrEmpty(session->InitiatorName));
-    RememberSessionBeforeLinkSecret(session, SessionKind::kUnprovenPartner);
+    // A partner paired later keeps the sessions it has a while (SessionBeforeLinkSecret).
+    if (!proved) RememberNameOnlySession(session);
   } else if (kind == SessionKind::kImpostor) {
     // A partner's name is no licence: its commands would pass as the partner's mirror writes.
     static RefusalLogLimit impostor;
@@ -128,19 +116,6 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
   return result;
 }
 
-void CHADevice::ForgetAgreementRequestsOf(uint32_t session) {
-  // Whatever it is now (its partner may have come to hold a secret since), an ended session
-  // holds no room of the agreement's: sessions that come and go under a partner's name would
-  // otherwise fill the tables until the partner's own found none.
-  unproven_requests_.Forget(session);
-  std::lock_guard hold(link_agreements_lock_);
-  for (auto it = link_agreements_.begin(); it != link_agreements_.end();) {
-    it->second.handed_keys.Take(session);
-    const bool over = it->second.handed_keys.empty() && it->second.agreed.empty();
-    it = over ? link_agreements_.erase(it) : std::next(it);
-  }
-}
-
 uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   static const char kName[] = "CHADevice::UnregisterSession";
   FunctionTracer trace(kName);
@@ -148,9 +123,8 @@ uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
   if (session == nullptr) return os::kErrorInvalidParameter;
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
   const SessionKind kind = ClassifySession(session);
-  RememberSessionBeforeLinkSecret(session, SessionKind::kClient);
-  ForgetAgreementRequestsOf(session->SessionId);
-  if (kind == SessionKind::kPartner || kind == SessionKind::kUnprovenPartner) {
+  ForgetNameOnlySession(session);
+  if (kind == SessionKind::kPartner) {
     LogAlways("%s: Partner initiator %s has unregistered a session.", kName,
               TextOrEmpty(session->InitiatorName));
     return os::kErrorSuccess;

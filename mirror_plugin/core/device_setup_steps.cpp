@@ -178,10 +178,12 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   bool holds = PartnerHoldsLinkSecret(*header_, partner.target_name);
   const bool must_prove = holds || PartnerMustProveLink(*header_, partner.target_name);
   if (holds) holds = KeepsUsableLinkSecret_i(partner.target_name);
-  // A partner that holds the mirror's link secret is reached with the link's credentials, from
-  // the first login on; any other as its description says.
+  // A partner that holds the pair's link secret is reached with the link's credentials, from the
+  // first login on, and one that must prove one this node lacks with credentials nobody can
+  // prove (HoldLinksUntilPaired); an older mirror's as its description says.
   Lv_Partner_Info reached = partner;
   std::optional<CHAPAuthParams> link = LinkChapFor(partner.target_name);
+  if (!link && must_prove) link = UnprovableLinkChapFor(partner.target_name);
   if (link) {
     reached.auth_type = link->ChapAuthType;
     CopyField(reached.chap_login, link->szChapLogin, sizeof link->szChapLogin);
@@ -198,7 +200,6 @@ uint32_t CHADevice::InitPartner_i(const Lv_Partner_Info& partner, uint32_t id,
   if (made != nullptr) {
     made->SetLinkSecretHeld(holds);
     if (must_prove) MarkMustProveLink_i(made);
-    SetOtherLinkCredentials(made);
   }
   if (made == nullptr) {
     const uint32_t error = os::ThreadError();

@@ -332,9 +332,6 @@ uint32_t CHADevice::ThreadSyncAfterCreation(uint32_t type, const std::string& sy
   if (const uint32_t linked = WaitForPartnerLinks(reason); linked != 0) return linked;
   if (const uint32_t own = WaitForOwnStorage(reason); own != 0) return own;
   if (const uint32_t partners = WaitForPartnerStorages(reason); partners != 0) return partners;
-  // Every mirror's links prove secrets: the node that starts the initial synchronisation
-  // agrees on one with each partner now, and each partner with the others.
-  StartLinkSecretAgreements("its initial synchronisation");
   const uint32_t started = StartInitialSynchronization(type, synchronizer);
   if (started != 0) {
     LogAlways("%s: Unable to start %d initialisation due to an error (%d)!", kSacThread,

@@ -15,6 +15,7 @@
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/held_partners.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/header_creation.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/header/header_document.h"
@@ -160,7 +161,7 @@ uint32_t CHADevice::AddPartner_i(const Lv_Partner_Info* description) {
   const uint32_t result = AddPartnerLocked(kName, description);
   partner_lock.leave_writer();
   if (result == os::kErrorSuccess) {
-    // The new partner agrees on a secret of its links with this node at its first link.
+    // The new partner holds no secret with this node until the administrator pairs the two.
     RegisterPartnerLinkLogins();
   }
   return result;
@@ -205,16 +206,19 @@ uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* 
   for (CHAPartnerNode* partner : m_PartnerNodes) index = std::max(index, partner->GetID());
   HeaderNodeRef node = header_->GetNamedNode(description->target_name.c_str(), false);
   const size_t before = m_PartnerNodes.size();
-  // A partner added to a mirror whose links prove secrets is no older mirror's: until the two
-  // agree, whoever logs in under its name (it may never come up) takes part in the agreement
-  // alone.
-  const bool must_prove = LinksProveSecrets_i();
+  // A partner added to a running mirror is no older mirror's: until the administrator pairs the
+  // two, whoever logs in under its name (it may never come up) is refused, and its links carry
+  // nothing from their first login on (marked before they are made).
+  if (MarkPartnerMustProveLink(*header_, description->target_name) != 0) {
+    remove_partners(*header_, {description->target_name});
+    return os::kErrorFunctionFailed;
+  }
   if (const uint32_t made = InitPartner_i(*description, index + 1, node); made != 0) {
     // The header keeps no partner that the device does not have.
     remove_partners(*header_, {description->target_name});
     return made;
   }
-  if (must_prove) MarkMustProveLink_i(m_PartnerNodes.back());
+  MarkMustProveLink_i(m_PartnerNodes.back());
   ReportEventA(kEventPartnerAdded, {description->target_name});
   const std::vector<CHAPartnerNode*> others(m_PartnerNodes.begin(),
                                             m_PartnerNodes.begin() + static_cast<long>(before));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
@@ -23,11 +24,15 @@
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_node_ref.h"
 #include "mirror_plugin/header/header_records.h"
+#include "mirror_plugin/header/link_secret_values.h"
+#include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/partner_chap_settings.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/crypto.h"
 #include "platform/os/error.h"
+#include "platform/os/hex_digits.h"
 
 namespace duplane {
 namespace {
@@ -56,6 +61,49 @@ std::string TargetList(const std::vector<std::string>& names) {
 
 }  // namespace
 
+void CHADevice::IntroducePartners(CHAPartnerNode* paired) {
+  for (CHAPartnerNode* other : m_PartnerNodes) {
+    if (other == paired) continue;
+    uint8_t bytes[32] = {};
+    if (!os::RandomBytes(bytes, sizeof bytes)) return;
+    std::string secret = os::LowerHexText(bytes, sizeof bytes);
+    explicit_bzero(bytes, sizeof bytes);
+    // Each of the two takes it only while it holds no secret with the other, and only as this
+    // node hands it, sealed under the secret this node holds with it.
+    paired->NotePairSecretToHand(other->Name(), secret);
+    other->NotePairSecretToHand(paired->Name(), secret);
+    explicit_bzero(secret.data(), secret.size());
+    for (CHAPartnerNode* told : {paired, other}) {
+      HANotification hand_over;
+      hand_over.NotifyNumber = HA_NN_HAND_OVER_PARTNER_CHAP;
+      hand_over.ulPartnerNodeId = told->GetID();
+      AddEventToQueue(hand_over);
+    }
+  }
+}
+
+bool CHADevice::TakeIntroducedPairSecret(CHAPartnerNode* sender, CHAPartnerNode* target, const std::string& text) {
+  std::optional<std::string> secret = LinkSecretOfRequest(text.c_str());
+  if (!secret) return false;
+  struct Wiped {
+    std::string& text;
+    ~Wiped() { explicit_bzero(text.data(), text.size()); }
+  } wiped{*secret};
+  std::lock_guard making(link_secret_making_);
+  if (PartnerHoldsPairLinkSecret(*header_, target->Name())) {
+    // The administrator's pairing, or the creation, gave the two theirs: it stands.
+    LogAlways("%s: %s keeps its own secret of its links with %s; the one its partner %s handed it "
+              "is not taken.",
+              kLinkSecretTag, own_target_name_.c_str(), target->Name(), sender->Name());
+    return false;
+  }
+  if (KeepLinkSecret_i(target, *secret) != os::kErrorSuccess) return false;
+  LogAlways("%s: %s took from its partner %s, which the administrator paired with both, a first "
+            "secret of its links with %s.",
+            kLinkSecretTag, own_target_name_.c_str(), sender->Name(), target->Name());
+  return true;
+}
+
 void CHADevice::HandOverPartnerChap(CHAPartnerNode* partner) {
   if (partner == nullptr || !header_) return;
   std::vector<PartnerChapSetting> settings;
@@ -82,17 +130,35 @@ void CHADevice::HandOverPartnerChap(CHAPartnerNode* partner) {
       Wipe(*kept);
     }
   }
+  // The first secrets of the partner's links with this node's other partners, which this node's
+  // pairing with it made (IntroducePartners).
+  std::vector<std::pair<std::string, std::string>> introductions = partner->TakePairSecretsToHand();
+  for (auto& [target, pair_secret] : introductions) {
+    PartnerChapSetting& setting = settings.emplace_back();
+    setting.target = target;
+    setting.type = kPairLinkSecretSetting;
+    setting.password = pair_secret;
+    explicit_bzero(pair_secret.data(), pair_secret.size());
+    targets.push_back(target);
+  }
   if (settings.empty()) return;  // nothing the partner could lack
-  std::optional<std::string> secret = LinkSecretWith(partner->Name(), true);
-  if (!secret) {
+  // Noted again for the next link to it when this hand-over does not go.
+  const auto note_again = [&] {
     partner->NotePartnerChapHandOver();
+    for (const PartnerChapSetting& setting : settings) {
+      if (setting.type == kPairLinkSecretSetting) partner->NotePairSecretToHand(setting.target, setting.password);
+    }
+  };
+  std::optional<std::string> secret = LinkSecretWith(partner->Name());
+  if (!secret) {
+    note_again();
     return;
   }
   std::string sealed = SealPartnerChapSettings(*secret, own_target_name_, partner->Name(), settings);
   explicit_bzero(secret->data(), secret->size());
   const uint32_t sent = sealed.empty() ? os::kErrorFunctionFailed : partner->SendPartnerChapSettings(sealed);
   if (sent != os::kErrorSuccess) {
-    partner->NotePartnerChapHandOver();  // again at the next link to it
+    note_again();  // again at the next link to it
     LogAlways("%s: %s did not hand its partner %s the CHAP settings of the targets %s (error %u); "
               "they go at its next link to it.",
               kLinkSecretTag, own_target_name_.c_str(), partner->Name(), TargetList(targets).c_str(), sent);
@@ -116,7 +182,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCS
   const std::string sealed(static_cast<const char*>(command->m_DataBuffers.Buffers[0].Ptr), length);
   // Only the other node of the pair can have sealed what opens under their secret: the session
   // it came on may be any that the sender rule takes.
-  std::optional<std::string> secret = LinkSecretWith(sender->Name(), true);
+  std::optional<std::string> secret = LinkSecretWith(sender->Name());
   std::optional<std::vector<PartnerChapSetting>> settings;
   if (secret) settings = OpenPartnerChapSettings(*secret, sender->Name(), own_target_name_, sealed);
   if (secret) explicit_bzero(secret->data(), secret->size());
@@ -130,6 +196,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCS
   for (const PartnerChapSetting& setting : *settings) {
     CHAPartnerNode* target = PartnerNamed(setting.target);
     if (target == nullptr || target == sender || !header_) continue;
+    if (setting.type == kPairLinkSecretSetting) {
+      TakeIntroducedPairSecret(sender, target, setting.password);
+      continue;
+    }
     std::unique_ptr<AuthenticationInfo> kept =
         header_->GetNamedNode(setting.target.c_str(), true).GetFirstNodeStorage().GetAuthentication();
     const bool has_secret = kept && IsChapSetting(*kept);
@@ -149,8 +219,6 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PartnerChapSettings(ssc::LUMIVANE_SCS
                 kLinkSecretTag, own_target_name_.c_str(), setting.target.c_str(), sender->Name(), kept_now);
       return kPartnerResultFailed;
     }
-    // A partner whose links prove a link secret turns to these when a login fails.
-    if (target->LinkSecretHeld()) SetOtherLinkCredentials(target);
     taken.push_back(setting.target);
   }
   LogAlways("%s: %s took from its partner %s the CHAP settings of the targets %s.", kLinkSecretTag,

@@ -130,7 +130,8 @@ uint32_t CHADevice::AddPartnerInterface(const std::string& partner_name, uint32_
                           iscsi_send_timeout_s_, priority);
   WipeSecret(&chap, sizeof chap);
   if (link_chap) WipeSecret(&*link_chap, sizeof *link_chap);
-  if (added == os::kErrorSuccess) SetOtherLinkCredentials(partner);
+  // A partner that must prove a secret this node lacks is reached by none of its channels yet.
+  if (added == os::kErrorSuccess && !link_chap && partner->MustProveLink()) HoldLinksUntilPaired(partner);
   if (added != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to add the %s channel to the %s partner node. "
               "Rollback!",

@@ -1,9 +1,11 @@
-// The link secrets on one node: one per partner, agreed on with it over the link
-// (link_secret_agreement.cpp) and kept sealed in the header, the proof of every login between
-// the two both ways. The service learns the logins it takes for the partners' links to this
-// node's target; a partner's session counts as the partner's only when it proved them (or when
-// the partner holds no secret yet and need not prove one, as in a mirror made before there were
-// link secrets, until its next synchronisation). Nothing here logs a secret.
+// The link secrets on one node: one per partner, given to both nodes of the pair through the
+// administrator's control sessions (at the mirror's creation, or when the administrator pairs
+// the two again) and kept sealed in the header, the proof of every login between the two both
+// ways. The service learns the logins it takes for the partners' links to this node's target; a
+// partner's session counts as the partner's only when it proved them (or when the partner holds
+// no secret and need not prove one, as in a mirror made before there were link secrets, until
+// the administrator pairs its nodes). No secret is ever set by what a link or a session sends.
+// Nothing here logs a secret.
 #include <string.h>
 
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_node_ref.h"
 #include "mirror_plugin/header/header_records.h"
+#include "mirror_plugin/header/header_secrets.h"
 #include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/link_credentials.h"
@@ -32,6 +35,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
+#include "platform/os/hex_digits.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
 
@@ -52,12 +56,7 @@ void CopyText(char (&field)[260], const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> CHADevice::LinkSecretWith(const std::string& partner, bool agreeing) {
-  if (agreeing) {
-    std::lock_guard hold(link_agreements_lock_);
-    const auto found = link_agreements_.find(partner);
-    if (found != link_agreements_.end() && !found->second.agreed.empty()) return found->second.agreed;
-  }
+std::optional<std::string> CHADevice::LinkSecretWith(const std::string& partner) {
   if (!header_) return std::nullopt;
   std::optional<LinkSecretValue> stored = ReadLinkSecret(*header_, partner);
   if (!stored) {
@@ -109,23 +108,16 @@ bool CHADevice::KeepsUsableLinkSecret_i(const std::string& name) {
     explicit_bzero(secret->data(), secret->size());
     return true;
   }
-  // Kept, it would have the partner's links refused for good: neither side could prove it, and
-  // a partner recorded as holding a secret is not asked to agree on another.
+  // Kept, this node would take its links as proving a secret it cannot prove; the partner must
+  // prove one all the same, and the administrator's pairing gives the two a new one.
   if (ForgetLinkSecret(*header_, name) != 0) {
     LogAlways("%s: The secret of the links of %s with %s that this node cannot open cannot be "
               "taken out of its header (errno %d).",
               kLinkSecretTag, own_target_name_.c_str(), name.c_str(), errno);
   } else {
     LogAlways("%s: The secret of the links of %s with %s that this node cannot open is taken out "
-              "of its header: the two agree on a new one, as after a lost secret.",
+              "of its header: the partner is refused until the administrator pairs the two again.",
               kLinkSecretTag, own_target_name_.c_str(), name.c_str());
-  }
-  return false;
-}
-
-bool CHADevice::LinksProveSecrets_i() const {
-  for (const CHAPartnerNode* partner : m_PartnerNodes) {
-    if (partner->LinkSecretHeld() || partner->MustProveLink()) return true;
   }
   return false;
 }
@@ -141,10 +133,21 @@ void CHADevice::MarkMustProveLink_i(CHAPartnerNode* partner) {
   }
 }
 
-void CHADevice::SetOtherLinkCredentials(CHAPartnerNode* partner) {
-  CHAPAuthParams other = partner->LinkSecretHeld() ? AdministeredChapFor(partner->Name()) : CHAPAuthParams{};
-  partner->SetAlternativeCHAPAuthParamsForAllChannels(&other);
-  explicit_bzero(&other, sizeof other);
+CHAPAuthParams CHADevice::UnprovableLinkChapFor(const std::string& partner) {
+  uint8_t bytes[32] = {};
+  // Without random bytes, none at all: a zero key is as unknown to whoever answers.
+  os::RandomBytes(bytes, sizeof bytes);
+  std::string nobodys = os::LowerHexText(bytes, sizeof bytes);
+  explicit_bzero(bytes, sizeof bytes);
+  CHAPAuthParams chap = LinkChapParams(nobodys, own_target_name_, partner);
+  explicit_bzero(nobodys.data(), nobodys.size());
+  return chap;
+}
+
+void CHADevice::HoldLinksUntilPaired(CHAPartnerNode* partner) {
+  CHAPAuthParams chap = UnprovableLinkChapFor(partner->Name());
+  partner->SetCHAPAuthParamsForAllChannels(&chap);
+  explicit_bzero(&chap, sizeof chap);
 }
 
 uint32_t CHADevice::RegisterPartnerLinkLogins() {
@@ -155,13 +158,13 @@ uint32_t CHADevice::RegisterPartnerLinkLogins() {
   request.Size = sizeof request;
   CopyText(request.TargetName, own_target_name_);
   CopyText(request.TargetChapName, own_target_name_);
+  // Another mirrored device on the same target keeps its own logins.
+  CopyText(request.DeviceKey, header_path_);
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     for (const CHAPartnerNode* partner : m_PartnerNodes) {
       if (logins.size() == ssc::kMaxPartnerLinkLogins) break;
-      // A secret being agreed on is taken at once: the partner's links log in with it as soon
-      // as the partner has it, which may be before this node's side of the agreement ends.
-      std::optional<std::string> secret = LinkSecretWith(partner->Name(), true);
+      std::optional<std::string> secret = LinkSecretWith(partner->Name());
       if (!secret) continue;
       ssc::PartnerLinkLoginRecord& login = logins.emplace_back();
       std::string proof = LinkInitiatorSecret(*secret, partner->Name());
@@ -196,12 +199,9 @@ uint32_t CHADevice::KeepLinkSecret_i(CHAPartnerNode* partner, const std::string&
   }
   RegisterPartnerLinkLogins();
   MarkLinkSecretHeld(partner);
-  // Only now: marked before it holds the secret, the partner's sessions of its name alone would
-  // be an unproven partner's for that moment, its requests in flight refused.
+  // Only now: marked before it holds the secret, the sessions an older mirror's partner logged in
+  // with by its name alone would be refused for that moment, its requests in flight with them.
   MarkMustProveLink_i(partner);
-  SetOtherLinkCredentials(partner);
-  // A node that has a secret with one partner has its links with the others prove theirs too.
-  QueueLinkSecretSharing();
   // What the partner cannot have had from the console: the credentials of the targets of this
   // node's other partners, now that the two can seal them for each other.
   partner->NotePartnerChapHandOver();
@@ -234,20 +234,33 @@ void CHADevice::LogLinksInProvingLinkSecret(CHAPartnerNode* partner) {
   if (std::optional<CHAPAuthParams> chap = LinkChapFor(partner->Name())) {
     partner->SetCHAPAuthParamsForAllChannels(&*chap);
     explicit_bzero(&*chap, sizeof *chap);
-    SetOtherLinkCredentials(partner);
     partner->LogInAllChannelsAgain();
   }
 }
 
-void CHADevice::QueueLinkSecretSharing() {
+uint32_t CHADevice::PairWithPartner(const std::string& name, const std::string& secret) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  for (const CHAPartnerNode* partner : m_PartnerNodes) {
-    if (header_ && PartnerHoldsPairLinkSecret(*header_, partner->Name())) continue;
-    HANotification share;
-    share.NotifyNumber = HA_NN_SHARE_LINK_SECRET;
-    share.ulPartnerNodeId = partner->GetID();
-    AddEventToQueue(share);
+  CHAPartnerNode* partner = PartnerNamed(name);
+  if (partner == nullptr) {
+    LogAlways("%s: %s has no partner %s to pair with.", kLinkSecretTag, own_target_name_.c_str(),
+              name.c_str());
+    return os::kErrorNotFound;
   }
+  std::lock_guard making(link_secret_making_);
+  // A key file that is there but cannot be read would keep every secret of this node out for
+  // good: what it sealed is lost already, and the administrator's pairing is how the node
+  // recovers.
+  if (!RenewUnreadableHeaderKey()) {
+    LogAlways("%s: %s cannot be paired with %s: it has no usable key for its header secrets.",
+              kLinkSecretTag, own_target_name_.c_str(), name.c_str());
+    return os::kErrorFunctionFailed;
+  }
+  if (KeepLinkSecret_i(partner, secret) != os::kErrorSuccess) return os::kErrorFunctionFailed;
+  LogAlways("%s: %s and its partner %s were paired by the administrator: a new secret of their "
+            "links.",
+            kLinkSecretTag, own_target_name_.c_str(), partner->Name());
+  IntroducePartners(partner);
+  return os::kErrorSuccess;
 }
 
 CHAPartnerNode* CHADevice::LinkCommandSender(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t* refusal) {
@@ -276,7 +289,9 @@ SessionKind CHADevice::SessionBeforeLinkSecret(const ssc::SessionInfo* session, 
   if (found == name_only_sessions_.end()) return SessionKind::kImpostor;
   // How long: its links log in again at once, each after at most a probe's wait for the requests
   // it has in flight (LinkPacing::name_only_grace_ms, three probes by default).
-  if (os::MonotonicMilliseconds() - held_since_ms < CurrentLinkPacing().name_only_grace_ms) return found->second;
+  if (os::MonotonicMilliseconds() - held_since_ms < CurrentLinkPacing().name_only_grace_ms) {
+    return SessionKind::kPartner;
+  }
   // Whoever logged in by the partner's name alone while the two had no secret (anyone could)
   // keeps no partner's rights for ever: the partner's own links have logged in again by now.
   name_only_sessions_.erase(found);
@@ -287,13 +302,14 @@ SessionKind CHADevice::SessionBeforeLinkSecret(const ssc::SessionInfo* session, 
   return SessionKind::kImpostor;
 }
 
-void CHADevice::RememberSessionBeforeLinkSecret(const ssc::SessionInfo* session, SessionKind kind) {
+void CHADevice::RememberNameOnlySession(const ssc::SessionInfo* session) {
   std::lock_guard hold(name_only_sessions_lock_);
-  if (kind == SessionKind::kClient) {
-    name_only_sessions_.erase(session->SessionId);
-  } else {
-    name_only_sessions_[session->SessionId] = kind;
-  }
+  name_only_sessions_.insert(session->SessionId);
+}
+
+void CHADevice::ForgetNameOnlySession(const ssc::SessionInfo* session) {
+  std::lock_guard hold(name_only_sessions_lock_);
+  name_only_sessions_.erase(session->SessionId);
 }
 
 }  // namespace duplane

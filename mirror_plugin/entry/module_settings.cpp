@@ -148,19 +148,11 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       ReadNonZero(settings.link_pacing.version_retry_ms, name, value);
     } else if (Is(name, "partner_version_retry_max_ms")) {
       ReadNonZero(settings.link_pacing.version_retry_max_ms, name, value);
-    } else if (Is(name, "link_recovery_retry_ms")) {
-      ReadNonZero(settings.link_pacing.recovery_retry_ms, name, value);
-    } else if (Is(name, "link_recovery_retry_max_ms")) {
-      ReadNonZero(settings.link_pacing.recovery_retry_max_ms, name, value);
     } else if (Is(name, "refusal_log_interval_ms")) {
       // 0 writes every refusal's line.
       if (const std::optional<uint32_t> number = ReadNumber(name, value)) {
         settings.refusal_limits.log_interval_ms = *number;
       }
-    } else if (Is(name, "unproven_requests_per_window")) {
-      ReadNonZero(settings.refusal_limits.unproven_requests_per_window, name, value);
-    } else if (Is(name, "unproven_request_window_ms")) {
-      ReadNonZero(settings.refusal_limits.unproven_request_window_ms, name, value);
     } else if (Is(name, "initiatoriqnprefix")) {
       if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {

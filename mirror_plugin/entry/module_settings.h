@@ -57,9 +57,7 @@ struct ModuleSettings {
   // The pauses of the partner links and the synchronisations ("partner_login_retry_ms",
   // "auto_sync_cycle_ms", "sync_poll_ms": milliseconds; 0 keeps a default).
   LinkPacing link_pacing;
-  // Refusals' log lines and what an unproven partner's sessions may ask
-  // ("refusal_log_interval_ms", 0 for a line per refusal; "unproven_requests_per_window",
-  // "unproven_request_window_ms", 0 keeps a default).
+  // Refusals' log lines ("refusal_log_interval_ms", 0 for a line per refusal).
   RefusalLimits refusal_limits;
 };
 

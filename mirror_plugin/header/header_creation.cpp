@@ -1,5 +1,6 @@
 #include "mirror_plugin/header/header_creation.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/header/image_header_area.h"
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/named_file.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/header/plugin_utilities.h"
@@ -101,9 +103,26 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
     }
     if (settings.offset != 0 && underlying.SetOffset(settings.offset) != 0) return os::kErrorFunctionFailed;
   }
+  // A mirror made with link secrets is no older mirror: a partner given none here (a node joins
+  // a running mirror, and the administrator pairs it with the partners the creation did not
+  // reach) must prove one all the same, its sessions refused until then.
+  const bool with_secrets = std::any_of(descriptions.begin() + 1, descriptions.end(),
+                                        [](const Lv_Partner_Info& d) { return !d.link_secret.empty(); });
   for (size_t i = 1; i < descriptions.size(); ++i) {
     if (document.AddPartnerNode(settings.sessions, descriptions[i],
                                 journal.empty() ? nullptr : &journal, true) != 0) {
+      return os::kErrorFunctionFailed;
+    }
+    if (with_secrets && MarkPartnerMustProveLinkDeferred(document, descriptions[i].target_name) != 0) {
+      return os::kErrorFunctionFailed;
+    }
+    // The pair's secret, as the administrator gave it to both nodes of the pair; a partner given
+    // none is told apart by its name until the administrator pairs the two.
+    if (!descriptions[i].link_secret.empty() &&
+        WriteLinkSecretDeferred(document, descriptions[i].target_name, descriptions[i].link_secret) != 0) {
+      LogAlways("%s: Unable to create the \"%s\" header: the secret of the links with %s cannot be "
+                "sealed (errno %d).",
+                __func__, header_path, descriptions[i].target_name.c_str(), errno);
       return os::kErrorFunctionFailed;
     }
   }
@@ -176,6 +195,12 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
     return kInvalid;
   }
   std::vector<Lv_Partner_Info> descriptions;
+  struct WipeLinkSecrets {
+    std::vector<Lv_Partner_Info>& descriptions;
+    ~WipeLinkSecrets() {
+      for (Lv_Partner_Info& d : descriptions) explicit_bzero(d.link_secret.data(), d.link_secret.size());
+    }
+  } wipe{descriptions};
   if (Lv_Partner_Info::Parse(list.data(), static_cast<uint32_t>(list.size()), descriptions) !=
       0) {
     return kInvalid;

@@ -1,6 +1,7 @@
 #include "mirror_plugin/header/header_secrets.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include "mirror_plugin/runtime/errno_values.h"
@@ -25,23 +26,30 @@ KeyState& Keys() {
   return state;
 }
 
+// Opens the key (the state's lock held); a key that cannot be had is logged once until it can.
+void OpenKey(KeyState& state) {
+  if (state.path.empty()) {
+    const std::string folder = os::UserDataFolder() + "/lumivane";
+    os::MakeFolders(folder);
+    state.path = folder + "/duplane-header.key";
+  }
+  const os::ErrorCode error = os::SecretBox::Open(state.path, &state.box);
+  const bool was_noted = state.opened && !state.usable;
+  state.opened = true;
+  state.usable = error == os::kErrorSuccess;
+  if (!state.usable && !was_noted) {
+    LogAlways("%s: cannot open the key of header secrets '%s' (error %u).", "HeaderSecrets",
+              state.path.c_str(), error);
+  } else if (state.usable && was_noted) {
+    LogAlways("%s: the key of header secrets '%s' can be read again.", "HeaderSecrets",
+              state.path.c_str());
+  }
+}
+
 const os::SecretBox* Box() {
   KeyState& state = Keys();
   std::lock_guard hold(state.lock);
-  if (!state.opened) {
-    state.opened = true;
-    if (state.path.empty()) {
-      const std::string folder = os::UserDataFolder() + "/lumivane";
-      os::MakeFolders(folder);
-      state.path = folder + "/duplane-header.key";
-    }
-    const os::ErrorCode error = os::SecretBox::Open(state.path, &state.box);
-    state.usable = error == os::kErrorSuccess;
-    if (!state.usable) {
-      LogAlways("%s: cannot open the key of header secrets '%s' (error %u).", "HeaderSecrets",
-                state.path.c_str(), error);
-    }
-  }
+  if (!state.usable) OpenKey(state);
   return state.usable ? &state.box : nullptr;
 }
 
@@ -51,6 +59,24 @@ void SetHeaderSecretKeyPath(const std::string& path) {
   KeyState& state = Keys();
   std::lock_guard hold(state.lock);
   if (!state.opened) state.path = path;
+}
+
+bool RenewUnreadableHeaderKey() {
+  KeyState& state = Keys();
+  std::lock_guard hold(state.lock);
+  if (!state.usable) OpenKey(state);
+  if (state.usable) return true;
+  const std::string aside = state.path + ".unreadable";
+  if (std::rename(state.path.c_str(), aside.c_str()) != 0) {
+    LogAlways("%s: the unreadable key of header secrets '%s' cannot be set aside (errno %d).",
+              "HeaderSecrets", state.path.c_str(), errno);
+    return false;
+  }
+  LogAlways("%s: the unreadable key of header secrets '%s' is set aside as '%s' and made anew: "
+            "what it sealed cannot be opened any more.",
+            "HeaderSecrets", state.path.c_str(), aside.c_str());
+  OpenKey(state);
+  return state.usable;
 }
 
 std::optional<std::string> SealHeaderSecret(std::string_view secret) {

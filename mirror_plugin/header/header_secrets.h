@@ -9,9 +9,17 @@
 
 namespace duplane {
 
+// The key is read at the first seal or opening of a secret; while it cannot be had, each later
+// one tries again (a key file given back its rights is taken without a restart).
+//
 // Chooses the key file; takes effect when no secret was sealed or unsealed yet. Without a
 // choice the key lives in the user's data folder ("lumivane/duplane-header.key").
 void SetHeaderSecretKeyPath(const std::string& path);
+
+// Whether the key can be had; a key file that is there but cannot be read or holds no key is
+// set aside (renamed with ".unreadable" appended) and made anew: whatever it sealed could not be
+// opened any more. The administrator's pairing of a node asks it (nothing else replaces a key).
+bool RenewUnreadableHeaderKey();
 
 // The sealed form of `secret`; nullopt (errno EACCES) when the key cannot be had.
 std::optional<std::string> SealHeaderSecret(std::string_view secret);

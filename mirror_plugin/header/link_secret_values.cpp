@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_node_ref.h"
@@ -14,6 +16,8 @@ namespace duplane {
 namespace {
 
 constexpr char kPairSecret[] = "pair_link_secret";
+// A link secret: 32 random bytes as hexadecimal digits.
+constexpr size_t kLinkSecretDigits = 64;
 // The older mirror's one secret (a child of the local node) and its mark on each partner node.
 constexpr char kMirrorSecret[] = "link_secret";
 constexpr char kHoldsMirrorSecret[] = "holds_link_secret";
@@ -74,13 +78,26 @@ std::optional<LinkSecretValue> ReadLinkSecret(HeaderDocument& header, const std:
   return value;
 }
 
-int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const std::string& secret) {
+int WriteLinkSecretDeferred(HeaderDocument& header, const std::string& partner, const std::string& secret) {
   std::optional<std::string> sealed = SealHeaderSecret(secret);
   if (!sealed) return -1;
   struct Wipe {
     std::string& text;
     ~Wipe() { explicit_bzero(text.data(), text.size()); }
   } wipe{*sealed};
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = PartnerNodeOf(header, partner);
+  if (node.empty()) return -1;
+  HeaderNodeRef stored = node.GetOrAddChild(kPairSecret);
+  HeaderNodeRef mark = node.GetOrAddChild(kMustProveLink);
+  if (stored.empty() || mark.empty()) return -1;
+  stored.SetDeferred(true);
+  mark.SetDeferred(true);
+  stored.SetValueText(sealed->c_str());
+  return mark.SetFlag(true) == 0 ? 0 : -1;
+}
+
+int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const std::string& secret) {
   CountingCriticalSectionGuard hold(&header.lock());
   HeaderNodeRef node = PartnerNodeOf(header, partner);
   if (node.empty()) return -1;
@@ -91,21 +108,30 @@ int WriteLinkSecret(HeaderDocument& header, const std::string& partner, const st
     ~WipeBefore() { explicit_bzero(text.data(), text.size()); }
   } wipe_before{before};
   const bool had = !held.empty();
-  HeaderNodeRef stored = node.GetOrAddChild(kPairSecret);
-  if (stored.empty()) return -1;
-  stored.SetDeferred(true);
-  stored.SetValueText(sealed->c_str());
-  if (header.Save() == 0) return 0;
+  if (WriteLinkSecretDeferred(header, partner, secret) == 0 && header.Save() == 0) return 0;
   // Not saved, not held: what the header keeps in memory is what it keeps on disk, so that the
   // node does not take its links as proving a secret it would not have after a restart.
   const int saved_errno = errno;
   if (had) {
-    stored.SetValueText(before.c_str());
-  } else {
+    node.GetOrAddChild(kPairSecret).SetValueText(before.c_str());
+  } else if (!node.GetChild(kPairSecret).empty()) {
     node.RemoveChild(kPairSecret);
   }
   errno = saved_errno;
   return -1;
+}
+
+std::optional<std::string> LinkSecretOfRequest(const char* text) {
+  if (text == nullptr || std::strlen(text) != kLinkSecretDigits) return std::nullopt;
+  std::string secret(text);
+  for (char& c : secret) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) {
+      explicit_bzero(secret.data(), secret.size());
+      return std::nullopt;
+    }
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return secret;
 }
 
 bool PartnerHoldsLinkSecret(HeaderDocument& header, const std::string& partner) {
@@ -132,6 +158,16 @@ bool PartnerMustProveLink(HeaderDocument& header, const std::string& partner) {
   if (node.empty()) return false;
   HeaderNodeRef mark = node.GetChild(kMustProveLink);
   return !mark.empty() && mark.GetFlag();
+}
+
+int MarkPartnerMustProveLinkDeferred(HeaderDocument& header, const std::string& partner) {
+  CountingCriticalSectionGuard hold(&header.lock());
+  HeaderNodeRef node = PartnerNodeOf(header, partner);
+  if (node.empty()) return -1;
+  HeaderNodeRef mark = node.GetOrAddChild(kMustProveLink);
+  if (mark.empty()) return -1;
+  mark.SetDeferred(true);
+  return mark.SetFlag(true) == 0 ? 0 : -1;
 }
 
 int MarkPartnerMustProveLink(HeaderDocument& header, const std::string& partner) {

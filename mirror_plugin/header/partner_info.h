@@ -1,7 +1,8 @@
 // Lv_Partner_Info: one node of a mirrored device as its partner description gives it (the local
 // node or a partner): its type, priority, replication settings, the channels through which it is
 // reached and the CHAP credentials of its target. A plain value owned by its holder; not safe
-// for concurrent change. The credentials are secrets: nothing here logs them.
+// for concurrent change. The credentials and the link secret are secrets: nothing here logs
+// them.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,9 @@ struct Lv_Partner_Info {
   char mchap_name[kCredentialSize] = {};
   char mchap_secret[kCredentialSize] = {};
   uint32_t lun = 0;
+  // The secret of the links between the describing node and this partner (64 lower-case
+  // hexadecimal digits), one of the pair's own; empty for none. A secret like the credentials.
+  std::string link_secret;
 
   // True when every check in `checks` passes; else false with an error line that names the
   // first failing check. The checks run in the order of their bits.
@@ -84,7 +88,7 @@ struct Lv_Partner_Info {
                             kFieldChapLogin = 64, kFieldChapPassword = 128, kFieldMChapName = 256,
                             kFieldMChapSecret = 512, kFieldJournalStorages = 1024,
                             kFieldSnapshotMapping = 2048, kFieldReplicator = 16384,
-                            kFieldTasks = 32768, kFieldLun = 65536;
+                            kFieldTasks = 32768, kFieldLun = 65536, kFieldLinkSecret = 131072;
 
   // The descriptions of every node the pairs name, appended to `out` in ascending node-number
   // order: 0; 87 when the list is empty or a required pair is missing; 13 when a field's text is

@@ -15,6 +15,8 @@ namespace {
 
 using Hold = CountingCriticalSectionGuard;
 constexpr uint32_t kNoDeviceStorage = 4306;
+// The highest LUN a target of the service serves.
+constexpr uint32_t kHighestPartnerLun = 16383;
 
 Ipv4Endpoint Endpoint(const char* address, uint16_t port) {
   Ipv4Endpoint endpoint{};
@@ -78,7 +80,11 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
                                         HeaderNodeRef* snapshots, bool deferred) {
   Hold hold(&lock_);
   const char* target = description.target_name.c_str();
-  HeaderNodeRef storage = AddSystemStorage(kStorageTypeRemote, target, 0, 0, 0, true);
+  // The partner's device at the LUN its description names (0 unless given): another mirrored
+  // device on the same target is another LUN, and links to LUN 0 would reach the wrong device.
+  if (description.lun > kHighestPartnerLun) return os::kErrorFunctionFailed;
+  HeaderNodeRef storage =
+      AddSystemStorage(kStorageTypeRemote, target, static_cast<uint16_t>(description.lun), 0, 0, true);
   if (storage.empty()) return os::kErrorFunctionFailed;
   RemoveUnlessCommitted undo_storage(storage);
   HeaderNodeRef transport = storage.GetTransport();

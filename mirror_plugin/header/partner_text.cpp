@@ -1,16 +1,19 @@
 // The partner description text: every partner field is one pair whose value lists the field's
 // value for each node as "#p<node>=<value>" items separated by ";".
 #include <arpa/inet.h>
+#include <string.h>
 #include <strings.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mirror_plugin/header/link_secret_values.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/text_functions.h"
@@ -50,11 +53,12 @@ constexpr FieldName kFields[] = {
     {"AuthMChapName", Lv_Partner_Info::kFieldMChapName, true},
     {"AuthMChapSecret", Lv_Partner_Info::kFieldMChapSecret, true},
     {"LUN", Lv_Partner_Info::kFieldLun, false},
+    {"LinkSecret", Lv_Partner_Info::kFieldLinkSecret, false},
 };
 
 bool IsSecretField(uint32_t field) {
   return field == Lv_Partner_Info::kFieldChapPassword ||
-         field == Lv_Partner_Info::kFieldMChapSecret;
+         field == Lv_Partner_Info::kFieldMChapSecret || field == Lv_Partner_Info::kFieldLinkSecret;
 }
 
 // The leading decimal number of a value into `*out` (0 without digits): false when it does not
@@ -181,6 +185,16 @@ uint32_t ApplyValue(uint32_t field, std::string_view value, Lv_Partner_Info& nod
     }
     case Lv_Partner_Info::kFieldPartnerIp:
       return ParseChannels(value, node) ? 0 : fail("%s: Unable to parse the portals set.");
+    case Lv_Partner_Info::kFieldLinkSecret: {
+      if (value.empty()) return 0;  // none for this partner
+      std::string text(value);
+      std::optional<std::string> secret = LinkSecretOfRequest(text.c_str());
+      explicit_bzero(text.data(), text.size());
+      if (!secret) return fail("%s: The link secret is not 64 hexadecimal digits.");
+      explicit_bzero(node.link_secret.data(), node.link_secret.size());
+      node.link_secret = std::move(*secret);
+      return 0;
+    }
     default:
       LogAlways("%s: Unknown field code %u.", kParseField, field);
       return os::kErrorInvalidParameter;

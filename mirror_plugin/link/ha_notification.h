@@ -19,18 +19,12 @@ inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFUL
 inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR = 9;
 inline constexpr uint32_t HA_NN_STORAGE_IO_OPERATION_FAILED = 10;
 inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
-// The device's own: hand the partner the mirror's link secret, which it does not hold yet.
-inline constexpr uint32_t HA_NN_SHARE_LINK_SECRET = 12;
 // The device's own: the links to a partner that came to hold the secret log in again proving it.
+// (12 was a hand-over of a secret over the link, which no node makes any more.)
 inline constexpr uint32_t HA_NN_LINKS_PROVE_LINK_SECRET = 13;
 // The device's own: hand a partner that came to hold a secret with this node the CHAP settings
 // of this node's other partners' targets.
 inline constexpr uint32_t HA_NN_HAND_OVER_PARTNER_CHAP = 14;
-// A channel logged in and its partner's device answers (CHAPartnerISCSIChannel), once a login,
-// before the partner's own links to this node may let it count as valid; the argument is 1 when
-// it logged in with its other credentials (the partner's target did not take, or did not prove
-// back, the ones it was to log in with).
-inline constexpr uint32_t HA_NN_CHANNEL_LOGGED_IN = 15;
 
 struct HANotification {
   uint32_t NotifyNumber = 0;

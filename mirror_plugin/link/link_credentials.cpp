@@ -44,14 +44,6 @@ std::string HmacSha1Hex(const std::string& key, const std::string& message) {
 
 }  // namespace
 
-std::optional<std::string> MakeLinkSecret() {
-  std::array<uint8_t, kLinkSecretBytes> bytes{};
-  if (!os::RandomBytes(bytes.data(), bytes.size())) return std::nullopt;
-  std::string secret = os::LowerHexText(bytes.data(), bytes.size());
-  explicit_bzero(bytes.data(), bytes.size());
-  return secret;
-}
-
 bool IsLinkSecret(const std::string& text) {
   if (text.size() != 2 * kLinkSecretBytes) return false;
   for (const char c : text) {
@@ -60,53 +52,12 @@ bool IsLinkSecret(const std::string& text) {
   return true;
 }
 
-std::string PublicKeyText(const os::KeyAgreement::PublicKey& key) {
-  return os::LowerHexText(key.data(), key.size());
-}
-
-std::optional<os::KeyAgreement::PublicKey> PublicKeyFromText(const std::string& text) {
-  if (text.size() != kPublicKeyTextLength) return std::nullopt;
-  os::KeyAgreement::PublicKey key{};
-  for (size_t i = 0; i < key.size(); ++i) {
-    const int high = os::HexDigitValue(text[2 * i]);
-    const int low = os::HexDigitValue(text[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    key[i] = static_cast<uint8_t>(high << 4 | low);
-  }
-  return key;
-}
-
-std::optional<std::string> AgreedLinkSecret(const os::KeyAgreement& own, const std::string& own_name,
-                                            const os::KeyAgreement::PublicKey& peer,
-                                            const std::string& peer_name) {
-  // Both sides put the two nodes in the same order: by name.
-  const bool own_first = own_name < peer_name;
-  const std::string first = own_first ? own_name : peer_name;
-  const std::string second = own_first ? peer_name : own_name;
-  const std::string own_half = PublicKeyText(own.Public());
-  const std::string peer_half = PublicKeyText(peer);
-  const std::string context = "partner link pair secret\n" + first + "\n" + second + "\n" +
-                              (own_first ? own_half + peer_half : peer_half + own_half);
-  os::KeyAgreement::AgreedKey key{};
-  if (!own.Agree(peer, context, &key)) return std::nullopt;
-  std::string secret = os::LowerHexText(key.data(), key.size());
-  explicit_bzero(key.data(), key.size());
-  return secret;
-}
-
 std::string LinkInitiatorSecret(const std::string& link_secret, const std::string& name) {
   return HmacSha1Hex(link_secret, "partner link initiator\n" + name);
 }
 
 std::string LinkTargetSecret(const std::string& link_secret, const std::string& name) {
   return HmacSha1Hex(link_secret, "partner link target\n" + name);
-}
-
-std::string LinkSecretProof(const std::string& link_secret, const std::string& holder_name,
-                            uint64_t nonce) {
-  char number[17];
-  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(nonce));
-  return HmacSha1Hex(link_secret, "partner link secret held\n" + holder_name + "\n" + number);
 }
 
 std::optional<std::array<uint8_t, 32>> LinkSealingKey(const std::string& link_secret) {

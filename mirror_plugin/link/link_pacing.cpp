@@ -12,15 +12,12 @@ std::atomic<uint32_t> g_sync_poll_ms{kDefaultSyncPollMilliseconds};
 std::atomic<uint32_t> g_name_only_grace_ms{kDefaultNameOnlyGraceMilliseconds};
 std::atomic<uint32_t> g_version_retry_ms{kDefaultVersionRetryMilliseconds};
 std::atomic<uint32_t> g_version_retry_max_ms{kDefaultVersionRetryMaxMilliseconds};
-std::atomic<uint32_t> g_recovery_retry_ms{kDefaultRecoveryRetryMilliseconds};
-std::atomic<uint32_t> g_recovery_retry_max_ms{kDefaultRecoveryRetryMaxMilliseconds};
 
 }  // namespace
 
 LinkPacing CurrentLinkPacing() {
   return LinkPacing{g_login_retry_ms.load(), g_auto_sync_cycle_ms.load(), g_sync_poll_ms.load(),
-                    g_name_only_grace_ms.load(), g_version_retry_ms.load(), g_version_retry_max_ms.load(),
-                    g_recovery_retry_ms.load(), g_recovery_retry_max_ms.load()};
+                    g_name_only_grace_ms.load(), g_version_retry_ms.load(), g_version_retry_max_ms.load()};
 }
 
 void SetLinkPacing(const LinkPacing& pacing) {
@@ -30,8 +27,6 @@ void SetLinkPacing(const LinkPacing& pacing) {
   g_name_only_grace_ms = pacing.name_only_grace_ms;
   g_version_retry_ms = pacing.version_retry_ms;
   g_version_retry_max_ms = pacing.version_retry_max_ms;
-  g_recovery_retry_ms = pacing.recovery_retry_ms;
-  g_recovery_retry_max_ms = pacing.recovery_retry_max_ms;
 }
 
 uint32_t NextDoublingPause(uint32_t last, uint32_t first, uint32_t most) {

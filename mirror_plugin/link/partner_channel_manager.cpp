@@ -189,13 +189,6 @@ CHAPartnerISCSIChannelManager::ListChannelEndpoints() {
   return endpoints;
 }
 
-std::vector<CandidateLoginPlace> CHAPartnerISCSIChannelManager::ListCandidateLoginPlaces() {
-  GateReader hold(gate_);
-  std::vector<CandidateLoginPlace> places;
-  for (const auto& channel : channels_) places.push_back(channel->CandidatePlace());
-  return places;
-}
-
 uint32_t CHAPartnerISCSIChannelManager::GetLastValidChannelParams(ConnParams* connection,
                                                                  CHAPAuthParams* chap) {
   GateReader hold(gate_);
@@ -401,11 +394,6 @@ uint32_t CHAPartnerISCSIChannelManager::SetCHAPAuthParamsForAllChannels(const CH
   return result;
 }
 
-void CHAPartnerISCSIChannelManager::SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
-  GateReader hold(gate_);
-  for (const auto& channel : channels_) channel->SetAlternativeCHAPAuthParams(chap);
-}
-
 void CHAPartnerISCSIChannelManager::LogInAllChannelsAgain() {
   GateReader hold(gate_);
   for (const auto& channel : channels_) channel->LogInAgain();
@@ -419,19 +407,6 @@ bool CHAPartnerISCSIChannelManager::IsExistValidConnection() {
   GateReader hold(gate_);
   return std::any_of(channels_.begin(), channels_.end(),
                      [](const auto& channel) { return channel->IsValid(); });
-}
-
-bool CHAPartnerISCSIChannelManager::IsAnyLoginRefused() {
-  GateReader hold(gate_);
-  return std::any_of(channels_.begin(), channels_.end(),
-                     [](const auto& channel) { return channel->LastLoginRefused(); });
-}
-
-void CHAPartnerISCSIChannelManager::CountRefusedEveryCredential(size_t* channels, size_t* refused) {
-  GateReader hold(gate_);
-  *channels += channels_.size();
-  *refused += static_cast<size_t>(std::count_if(channels_.begin(), channels_.end(),
-                                                [](const auto& channel) { return channel->RefusedEveryCredential(); }));
 }
 
 bool CHAPartnerISCSIChannelManager::IsExistValidConnectionToPartner(bool send_now) {
@@ -494,7 +469,6 @@ void CHAPartnerISCSIChannelManager::EventProc() {
       break;
     }
     case HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR:
-    case HA_NN_CHANNEL_LOGGED_IN:
       Forward(notification);
       break;
     default:

@@ -68,9 +68,6 @@ class CHAPartnerISCSIChannelManager {
     bool valid = false;
   };
   std::vector<ChannelEndpoint> ListChannelEndpoints();
-  // Where a login beside each channel goes (CHAPartnerISCSIChannel::CandidatePlace), in channel
-  // order, read under the gate.
-  std::vector<CandidateLoginPlace> ListCandidateLoginPlaces();
   // The CHAP settings of the first channel, under the gate: 0, or 1168 without a channel. They
   // are secrets: never logged.
   uint32_t GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap);
@@ -92,15 +89,9 @@ class CHAPartnerISCSIChannelManager {
                                         uint8_t* status, uint8_t* sense);
   // The last channel's result; 0 without channels.
   uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
-  void SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
   // Every channel logs in again with its CHAP settings (CHAPartnerISCSIChannel::LogInAgain).
   void LogInAllChannelsAgain();
   bool IsExistValidConnection();
-  // Whether a channel's login was refused for its credentials since its last that went through.
-  bool IsAnyLoginRefused();
-  // Adds to `*channels` how many channels it has, and to `*refused` how many of them the
-  // partner's target refused with every credential (CHAPartnerISCSIChannel::RefusedEveryCredential).
-  void CountRefusedEveryCredential(size_t* channels, size_t* refused);
   bool IsExistValidConnectionToPartner(bool send_now);
 
   // What the channels call (any thread).

@@ -38,7 +38,7 @@ bool ReadText(const std::string& in, size_t* at, std::string* text) {
   return true;
 }
 
-bool IsChapType(uint32_t type) { return type == 1 || type == 2; }
+bool IsHandedType(uint32_t type) { return type == 1 || type == 2 || type == kPairLinkSecretSetting; }
 
 std::optional<os::SecretBox> BoxOf(const std::string& link_secret) {
   std::optional<std::array<uint8_t, 32>> key = LinkSealingKey(link_secret);
@@ -65,7 +65,7 @@ std::string SealPartnerChapSettings(const std::string& link_secret, const std::s
   if (settings.size() > kMaxPartnerChapSettings) return {};
   WipedText plain{Heading(sender, receiver)};
   for (const PartnerChapSetting& setting : settings) {
-    if (!IsChapType(setting.type) || setting.target.empty()) return {};
+    if (!IsHandedType(setting.type) || setting.target.empty()) return {};
     if (!AddText(&plain.text, setting.target)) return {};
     plain.text.push_back(static_cast<char>(setting.type));
     for (const std::string* text : {&setting.login, &setting.password, &setting.mutual_name, &setting.mutual_secret}) {
@@ -98,7 +98,7 @@ std::optional<std::vector<PartnerChapSetting>> OpenPartnerChapSettings(const std
       return std::nullopt;
     }
     setting.type = static_cast<uint8_t>(plain.text[at++]);
-    if (!IsChapType(setting.type)) return std::nullopt;
+    if (!IsHandedType(setting.type)) return std::nullopt;
     for (std::string* text : {&setting.login, &setting.password, &setting.mutual_name, &setting.mutual_secret}) {
       if (!ReadText(plain.text, &at, text)) return std::nullopt;
     }

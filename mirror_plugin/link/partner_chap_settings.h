@@ -16,9 +16,14 @@
 
 namespace duplane {
 
+// A setting of this type is no CHAP setting but the first secret of the links between the
+// receiver and the node of `target` (in `password`): the sender, paired by the administrator with
+// one of the two, introduces them to each other (CHADevice::IntroducePartners).
+inline constexpr uint32_t kPairLinkSecretSetting = 3;
+
 struct PartnerChapSetting {
   std::string target;  // the partner target the credentials log in to
-  uint32_t type = 0;   // 1 CHAP, 2 mutual CHAP
+  uint32_t type = 0;   // 1 CHAP, 2 mutual CHAP, kPairLinkSecretSetting
   std::string login, password, mutual_name, mutual_secret;
 
   PartnerChapSetting() = default;
@@ -27,9 +32,10 @@ struct PartnerChapSetting {
   ~PartnerChapSetting();  // wipes the secrets
 };
 
-// The most settings one hand-over carries (a mirror has at most four nodes) and the longest text
-// of a setting (the 260-byte fields of a CHAP record, their zero byte left out).
-inline constexpr size_t kMaxPartnerChapSettings = 3;
+// The most settings one hand-over carries (a mirror has at most four nodes: the other three
+// targets' CHAP settings and as many introductions) and the longest text of a setting (the
+// 260-byte fields of a CHAP record, their zero byte left out).
+inline constexpr size_t kMaxPartnerChapSettings = 6;
 inline constexpr size_t kMaxPartnerChapText = 259;
 // The longest sealed text: the settings' texts with their lengths and the names, as hexadecimal
 // digits with the nonce and tag.

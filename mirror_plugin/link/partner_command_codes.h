@@ -75,12 +75,8 @@ inline constexpr uint8_t COMMAND_HA_CHANGE_SNAPSHOT_METADATA = 84;
 inline constexpr uint8_t COMMAND_HA_SYNCHRONIZATION_TRAFFIC_SHARE_CHANGED_NOTIFY = 85;
 inline constexpr uint8_t COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY = 86;
 inline constexpr uint8_t COMMAND_HA_GET_REPLICATION_STATS = 82;
-// The mirror's link secret, which the sender holds, for a partner that holds none yet: data the
-// secret's 64 hexadecimal digits (parameter 0). With a non-zero parameter (a number used once)
-// the partner answers instead that it holds the secret: 40 hexadecimal digits, LinkSecretProof
-// over its own name and the number (link_credentials.h). With parameter 0 and no data, a partner
-// that holds no secret asks the sender to offer it again (over the sender's own link to it).
-inline constexpr uint8_t COMMAND_HA_LINK_SECRET = 90;
+// (90 was an agreement on a link secret over the link; a pair's secret now comes from the
+// administrator alone, and a node that gets code 90 refuses it as an unknown command.)
 // The administrator's CHAP settings of the sender's other partners' targets, for a partner that
 // holds a link secret with the sender: data the text SealPartnerChapSettings makes under their
 // secret (partner_chap_settings.h), parameter 0.

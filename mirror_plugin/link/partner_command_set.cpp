@@ -142,7 +142,6 @@ PartnerChannelOrder ChannelOrderOf(uint8_t code) {
     case COMMAND_HA_PARTNER_NODE_VERSION_REQUEST:
     case COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY:
     case COMMAND_HA_DIST_SWMR_CMD:
-    case COMMAND_HA_LINK_SECRET:  // a heartbeat node has heartbeat channels only
     case COMMAND_HA_PARTNER_CHAP_SETTINGS:
       return PartnerChannelOrder::kSyncThenHeartbeat;
     case COMMAND_HA_ABANDONED_NOTIFY:
@@ -184,7 +183,6 @@ PartnerFailurePattern FailurePatternOf(uint8_t code) {
     case COMMAND_HA_GET_BOOL_FLAG_VALUE:
     case COMMAND_HA_PARTNER_NOTIFICATION:
     case COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP:
-    case COMMAND_HA_LINK_SECRET:  // a refusal (no such secret) tells apart from a lost link
     case COMMAND_HA_PARTNER_CHAP_SETTINGS:
       return PartnerFailurePattern::kB;
     default:

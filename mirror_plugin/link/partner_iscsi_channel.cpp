@@ -187,26 +187,13 @@ uint32_t CHAPartnerISCSIChannel::GetDeviceConnectionParams(ConnParams* connectio
   return os::kErrorSuccess;
 }
 
-CandidateLoginPlace CHAPartnerISCSIChannel::CandidatePlace() {
-  CandidateLoginPlace place;
-  place.transport_kind = m_ISCSIDevice.GetiScsiTransportType();
-  place.connection = connection_;
-  place.lun = m_ISCSIDevice.lun();
-  place.timeout_seconds = m_ISCSIDevice.command_timeout();
-  return place;
-}
-
 uint32_t CHAPartnerISCSIChannel::GetDeviceCHAPAuthParams(CHAPAuthParams* chap) {
   if (chap == nullptr) {
     LogAlways(kChannelBadParameter, "CHAPartnerISCSIChannel::GetDeviceCHAPAuthParams");
     return os::kErrorInvalidParameter;
   }
   std::lock_guard<std::mutex> hold(records_lock_);
-  if (without_chap_) {
-    *chap = CHAPAuthParams{};
-  } else {
-    std::memcpy(chap, &chap_, sizeof chap_);
-  }
+  std::memcpy(chap, &chap_, sizeof chap_);
   return os::kErrorSuccess;
 }
 
@@ -215,77 +202,11 @@ uint32_t CHAPartnerISCSIChannel::SetCHAPAuthParams(const CHAPAuthParams* chap) {
     LogAlways(kChannelBadParameter, "CHAPartnerISCSIChannel::SetCHAPAuthParams");
     return os::kErrorInvalidParameter;
   }
-  // The device takes the record under the same hold as the channel's copy, so that a failed
-  // login's turn to the alternative at the same moment leaves the two alike.
+  // The device takes the record under the same hold as the channel's copy, so that the two stay
+  // alike.
   std::lock_guard<std::mutex> hold(records_lock_);
   std::memcpy(&chap_, chap, sizeof chap_);
-  on_alternative_ = false;
-  without_chap_ = false;
-  own_refused_ = other_refused_ = false;  // new credentials, not tried yet
-  NoteRefusals_l();
   return m_ISCSIDevice.SetCHAPAuthParams(chap);
-}
-
-void CHAPartnerISCSIChannel::SetAlternativeCHAPAuthParams(const CHAPAuthParams* chap) {
-  std::lock_guard<std::mutex> hold(records_lock_);
-  // On its other credentials, the channel keeps its own in the alternative's place: they come
-  // back first, or the new other credentials would take their place and the replaced ones would
-  // stay as its own (a link secret just agreed lost that way while the links failed their logins).
-  if (on_alternative_ && alternative_chap_) {
-    std::swap(chap_, *alternative_chap_);
-    on_alternative_ = false;
-    if (!without_chap_) m_ISCSIDevice.SetCHAPAuthParams(&chap_);
-  }
-  if (alternative_chap_) explicit_bzero(&*alternative_chap_, sizeof *alternative_chap_);
-  alternative_chap_.reset();
-  if (chap != nullptr) alternative_chap_ = *chap;
-  other_refused_ = false;
-  NoteRefusals_l();
-}
-
-void CHAPartnerISCSIChannel::NoteLoginOutcome(uint32_t login) {
-  if (login == os::kErrorLogonFailure) last_login_refused_ = true;
-  if (login == os::kErrorSuccess) last_login_refused_ = false;
-  std::lock_guard<std::mutex> hold(records_lock_);
-  if (login == os::kErrorSuccess && !on_alternative_ && !without_chap_) own_refused_ = other_refused_ = false;
-  if (login == os::kErrorLogonFailure && !without_chap_) (on_alternative_ ? other_refused_ : own_refused_) = true;
-  NoteRefusals_l();
-}
-
-void CHAPartnerISCSIChannel::NoteRefusals_l() {
-  refused_every_credential_ = own_refused_ && (other_refused_ || !alternative_chap_);
-}
-
-bool CHAPartnerISCSIChannel::TakeNextCredentials() {
-  std::lock_guard<std::mutex> hold(records_lock_);
-  if (without_chap_) {
-    // On to the credentials it did not try last.
-    without_chap_ = false;
-    if (!TakeAlternativeCHAPAuthParams_l()) m_ISCSIDevice.SetCHAPAuthParams(&chap_);
-    return true;
-  }
-  if (refused_every_credential_) {
-    // Refused with every credential: the two hold different secrets, and a partner that notes
-    // the same takes a session that proves nothing for the agreement alone (a CHAP name it has
-    // no secret for fails at the login already). Such a login carries no secret.
-    without_chap_ = true;
-    const CHAPAuthParams none{};
-    m_ISCSIDevice.SetCHAPAuthParams(&none);
-    return true;
-  }
-  return TakeAlternativeCHAPAuthParams_l();
-}
-
-bool CHAPartnerISCSIChannel::TakeAlternativeCHAPAuthParams_l() {
-  CHAPAuthParams next{};
-  if (!alternative_chap_) return false;
-  next = *alternative_chap_;
-  *alternative_chap_ = chap_;
-  chap_ = next;
-  on_alternative_ = !on_alternative_;
-  m_ISCSIDevice.SetCHAPAuthParams(&next);
-  explicit_bzero(&next, sizeof next);
-  return true;
 }
 
 uint32_t CHAPartnerISCSIChannel::SendIsDeviceReadyCommand(uint8_t* status) {
@@ -346,13 +267,11 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
   while (!StopWithin(0)) {
     log_in_again_ = false;  // this login takes the settings as they are now
     const uint32_t login = m_ISCSIDevice.Connect();
-    NoteLoginOutcome(login);
     if (login != os::kErrorSuccess) {
       if (login == os::kErrorLogonFailure && !established) {
         established = true;
         Post(HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR);
       }
-      if (TakeNextCredentials()) LogLinkEvent("The next login takes the other credentials");
       const uint32_t pause_ms = CurrentLinkPacing().login_retry_ms;
       if (pause_ms % 1000 == 0) {
         LogDetail("%s: Waiting %u sec  before retry establishing connection ...", kName, pause_ms / 1000);
@@ -363,12 +282,6 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       continue;
     }
     established = true;
-    bool login_noted = false;
-    // A login with the other credentials is told again after pauses that double while it stays:
-    // what the device did at it (a recovery or an agreement of the link secret) may have gone
-    // unanswered, and nothing else tells of a link that stays logged in.
-    uint32_t retell_pause_ms = 0;
-    uint64_t retell_at_ms = 0;
     while (!StopWithin(0)) {
       if (not_ready >= kNotReadyProbeLimit) {
         if (m_ISCSIDevice.Disconnect() == os::kErrorSuccess) {
@@ -399,23 +312,6 @@ uint32_t CHAPartnerISCSIChannel::PermanentConnectionPollingThread() {
       if (ready) {
         m_bIsConnectionToPartnerExist = 1;
         not_ready = 0;
-        bool alternative = false;
-        {
-          std::lock_guard<std::mutex> hold(records_lock_);
-          alternative = on_alternative_ || without_chap_;
-        }
-        const uint64_t now_ms = os::MonotonicMilliseconds();
-        if (!alternative) retell_pause_ms = 0;
-        if (!login_noted || (retell_pause_ms != 0 && now_ms >= retell_at_ms)) {
-          if (login_noted) LogDetail("%s: Telling again a login with the other credentials.", kName);
-          login_noted = true;
-          Post(HA_NN_CHANNEL_LOGGED_IN, alternative ? 1 : 0);
-          if (alternative) {
-            const LinkPacing pacing = CurrentLinkPacing();
-            retell_pause_ms = NextDoublingPause(retell_pause_ms, pacing.recovery_retry_ms, pacing.recovery_retry_max_ms);
-            retell_at_ms = now_ms + retell_pause_ms;
-          }
-        }
         uint32_t answer = 0;
         uint8_t backward_status = 0xFF;
         const bool backward =

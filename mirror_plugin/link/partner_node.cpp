@@ -1,7 +1,10 @@
 #include "mirror_plugin/link/partner_node.h"
 
+#include <string.h>
+
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/link_pacing.h"
@@ -121,6 +124,7 @@ CHAPartnerNode::CHAPartnerNode() = default;
 CHAPartnerNode::~CHAPartnerNode() {
   Deinitialize();
   start_sync_guard_.WaitForNoReaders();
+  for (auto& [target, secret] : pair_secrets_to_hand_) explicit_bzero(secret.data(), secret.size());
 }
 
 uint32_t CHAPartnerNode::Initialize(const char* name, uint8_t lun, uint32_t node_type,
@@ -305,17 +309,6 @@ bool CHAPartnerNode::IsExistValidConnection(uint32_t type) {
   return manager != nullptr && manager->IsExistValidConnection();
 }
 
-bool CHAPartnerNode::IsAnyLoginRefused() {
-  return sync_manager_.IsAnyLoginRefused() || heartbeat_manager_.IsAnyLoginRefused();
-}
-
-bool CHAPartnerNode::RefusesEveryCredential() {
-  size_t channels = 0, refused = 0;
-  sync_manager_.CountRefusedEveryCredential(&channels, &refused);
-  heartbeat_manager_.CountRefusedEveryCredential(&channels, &refused);
-  return channels != 0 && refused == channels;
-}
-
 bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) {
   CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);
@@ -387,9 +380,21 @@ uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* c
   return heartbeat_manager_.SetCHAPAuthParamsForAllChannels(chap);
 }
 
-void CHAPartnerNode::SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
-  sync_manager_.SetAlternativeCHAPAuthParamsForAllChannels(chap);
-  heartbeat_manager_.SetAlternativeCHAPAuthParamsForAllChannels(chap);
+void CHAPartnerNode::NotePairSecretToHand(const std::string& target, const std::string& secret) {
+  std::lock_guard hold(pair_secrets_lock_);
+  for (auto& [noted, kept] : pair_secrets_to_hand_) {
+    if (noted != target) continue;
+    explicit_bzero(kept.data(), kept.size());
+    kept = secret;
+    return;
+  }
+  pair_secrets_to_hand_.emplace_back(target, secret);
+  NotePartnerChapHandOver();
+}
+
+std::vector<std::pair<std::string, std::string>> CHAPartnerNode::TakePairSecretsToHand() {
+  std::lock_guard hold(pair_secrets_lock_);
+  return std::exchange(pair_secrets_to_hand_, {});
 }
 
 void CHAPartnerNode::SetLinkSecretHeld(bool held) {
@@ -566,9 +571,7 @@ void CHAPartnerNode::EventProc() {
       // write outside the write order, in whatever order they arrive.
       if (GetPartnerNodeVersion() == kPartnerVersionUnknown) UpdatePartnerNodeVersion();
       break;
-    case HA_NN_CHANNEL_LOGGED_IN:
     case HA_NN_CHANNEL_BECOME_VALID:
-      // What the device does at a link that came up (the agreement on its secret) asks first.
       version_asking_.AskAtOnce();
       break;
     case HA_NN_CHANNEL_BECOME_NOT_VALID:
@@ -661,12 +664,6 @@ void CHAPartnerNode::UpdatePartnerFeaturesOnFirstConnEstablished() {
     LogAlways("%s: EXITing with failure, SendGetPartnerNodeInfoCommand() failed!", kName);
     if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !events_.PauseUnlessStopped(1000)) return;
   }
-}
-
-bool CHAPartnerNode::TakeLinkRecoveryTurn() {
-  const uint64_t now = os::MonotonicMilliseconds();
-  uint64_t next = next_link_recovery_ms_.load();
-  return now >= next && next_link_recovery_ms_.compare_exchange_strong(next, now + CurrentLinkPacing().recovery_retry_ms);
 }
 
 }  // namespace duplane

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/link/ha_notification.h"
@@ -164,8 +165,6 @@ class CHAPartnerNode final : public HANotificationSink {
   // logs in with them from its next login on): 0; 575 before Initialize; or the first refusal:
   // the heartbeat channels are given them only once the synchronisation channels took them.
   uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
-  // Credentials every channel turns to when a login fails (CHAPartnerISCSIChannel); null: none.
-  void SetAlternativeCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
   // Every channel of both managers logs in again with its CHAP settings, one probe at a time.
   void LogInAllChannelsAgain();
   // Adds a channel of `type` through its manager with this node's LUN: 0 or its error.
@@ -177,12 +176,6 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel);
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
-  // Whether the partner's target refused a channel's login for its credentials since that
-  // channel's last one that went through.
-  bool IsAnyLoginRefused();
-  // Whether this node has links to the partner and the partner's target refused every one of
-  // them with every credential it has: the two hold different secrets.
-  bool RefusesEveryCredential();
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
   // How often this node gave the partner up (ShutdownNode): a failure seen before a give-up
   // that the partner came back in step from was decided about with it.
@@ -289,32 +282,22 @@ class CHAPartnerNode final : public HANotificationSink {
   // The monotonic milliseconds (os::MonotonicMilliseconds) at which it came to hold the secret,
   // as far as this node knows; 0 while it does not.
   uint64_t LinkSecretHeldSince() const { return link_secret_held_since_ms_.load(); }
-  // Whether the partner must prove a secret for more than the agreement: it held one with this
-  // node once, or it joined a mirror whose links prove secrets. While it holds none, a session
-  // of its name that proves nothing then takes part in the agreement alone, never in the data.
+  // Whether the partner must prove a secret: it was given one with this node (at the mirror's
+  // creation or by the administrator's pairing), or it joined a running mirror. While it holds
+  // none (this node lost it), a session of its name that proves nothing is refused.
   bool MustProveLink() const { return must_prove_link_.load(); }
   void SetMustProveLink(bool must) { must_prove_link_ = must; }
-  // How many sessions of the partner's name proved its link at this node's target so far: one
-  // more tells that the partner is up and answers logins.
-  void NoteProvedSession() { ++proved_sessions_; }
-  uint64_t ProvedSessions() const { return proved_sessions_.load(); }
-  // This node refused an offer of the secret under the partner's name that the partner did not
-  // back over this node's own link (an impostor's, or one made while that link was down): the
-  // partner is asked to offer it again at this node's next link to it. Take: true once per note.
-  void NoteUncheckedLinkSecretOffer() { unchecked_link_secret_offer_ = true; }
-  bool TakeUncheckedLinkSecretOffer() { return unchecked_link_secret_offer_.exchange(false); }
-  // The partner, whose session did not prove the secret this node keeps for it, asked for a new
-  // agreement (it lost its record): the next one runs although this node holds a secret.
-  void AskLinkSecretAgreement() { link_secret_agreement_asked_ = true; }
-  bool TakeLinkSecretAgreementAsked() { return link_secret_agreement_asked_.exchange(false); }
-  // Whether a recovery of the link secret may ask the partner now: at most once within the link
-  // pacing's recovery_retry_ms, however many of its links tell their logins meanwhile.
-  bool TakeLinkRecoveryTurn();
   // The partner came to hold a link secret with this node and has not taken the CHAP settings
   // of this node's other partners' targets yet (CHADevice::HandOverPartnerChap): they go at the
   // next link to it until it takes them. Take: true once per note.
   void NotePartnerChapHandOver() { partner_chap_hand_over_ = true; }
   bool TakePartnerChapHandOver() { return partner_chap_hand_over_.exchange(false); }
+  // A first secret of the links between the partner and this node's other partner `target`,
+  // which this node hands the partner with the CHAP settings (CHADevice::IntroducePartners);
+  // Take: the ones noted, forgotten here (noted again when their hand-over fails). Secrets: never
+  // logged, wiped when forgotten.
+  void NotePairSecretToHand(const std::string& target, const std::string& secret);
+  std::vector<std::pair<std::string, std::string>> TakePairSecretsToHand();
 
   // How long the waits for a partner's asynchronous task may last.
   void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
@@ -393,24 +376,6 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t SendCheckSyncTypeAvailableCommand(uint8_t sync_type, uint32_t* available);
   // The partner's one-time credentials into two 260-byte buffers; never logged.
   uint32_t SendOneTimeAuthRequestCommand(char* login, char* password);
-  // Begins an agreement on a link secret: the partner's public half of it, as text, in
-  // `*public_key` (empty when it sent nothing); a partner of a version that knows no agreement
-  // refuses it.
-  uint32_t SendLinkKeyRequest(std::string* public_key);
-  // Hands the partner this node's public half: 0 when the partner holds the agreed secret now;
-  // the command's failure otherwise (no key handed out for it, or not backed by this node over
-  // the partner's own link).
-  uint32_t SendLinkSecretCommand(const std::string& public_key);
-  // The partner's answer that it holds the link secret, asked with `nonce` (not 0): its text in
-  // `*proof` (empty when the partner sent nothing).
-  uint32_t SendLinkSecretProofRequest(uint64_t nonce, std::string* proof);
-  // The same asked over one login of this node's own with `chap` beside the links
-  // (candidate_login.h), at the first of the channels' addresses that the partner's target
-  // answers at: 1326 when the target refused `chap` or did not prove it back.
-  uint32_t SendLinkSecretProofRequestOnce(const CHAPAuthParams& chap, uint64_t nonce, std::string* proof);
-  // Asks the partner to begin an agreement with this node (over its own link to this node, not
-  // in the reply): 0 when it took the request.
-  uint32_t SendLinkSecretRequest();
   // Hands the partner the CHAP settings of this node's other partners' targets, sealed under
   // the two nodes' link secret (partner_chap_settings.h): 0 when the partner took them.
   uint32_t SendPartnerChapSettings(const std::string& sealed);
@@ -514,13 +479,6 @@ class CHAPartnerNode final : public HANotificationSink {
   // A whole command: gate, version, exchange by the code's order, result by its pattern.
   uint32_t Command(const char* name, uint8_t code, uint64_t parameter, uint8_t* buffer,
                    uint32_t length, bool to_partner, uint32_t* moved = nullptr);
-  // The channel order of a command: ChannelOrderOf, but an offer of a link secret goes first
-  // over the kind of channel that carried the key request before it. The partner keeps a key
-  // for the session that asked for it alone, and a link of the other kind that logged in
-  // between the two would carry the offer to a session that was handed none.
-  PartnerChannelOrder OrderOf(uint8_t code, uint64_t parameter, uint32_t length, bool to_partner) const;
-  // Notes the kind of channel that carried an exchange of `code` that OrderOf heeds.
-  void NoteCarried(uint8_t code, uint64_t parameter, bool to_partner, const Exchange& exchange);
   // The interfaces request with its fallback and growth, by `code`.
   uint32_t FetchInterfaceList(uint8_t code, bool fall_back, std::vector<uint8_t>* data,
                               uint16_t* version);
@@ -614,15 +572,12 @@ class CHAPartnerNode final : public HANotificationSink {
   mutable std::mutex records_lock_;  // around scsi_params_, device_type_
   PartnerScsiParams scsi_params_;
   char device_type_[32] = {};
-  std::atomic<uint32_t> key_request_channel_type_{0};  // the kind that carried the last key request
   std::atomic<bool> link_secret_held_{false};
   std::atomic<uint64_t> link_secret_held_since_ms_{0};
   std::atomic<bool> must_prove_link_{false};
-  std::atomic<uint64_t> proved_sessions_{0};
-  std::atomic<bool> unchecked_link_secret_offer_{false};
-  std::atomic<bool> link_secret_agreement_asked_{false};
-  std::atomic<uint64_t> next_link_recovery_ms_{0};  // monotonic; 0: at once
   std::atomic<bool> partner_chap_hand_over_{false};
+  std::mutex pair_secrets_lock_;
+  std::vector<std::pair<std::string, std::string>> pair_secrets_to_hand_;  // target, secret; guarded by pair_secrets_lock_
   std::atomic<uint32_t> references_{1};
 };
 

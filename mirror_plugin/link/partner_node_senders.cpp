@@ -14,7 +14,6 @@
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
-#include "mirror_plugin/link/candidate_login.h"
 #include "mirror_plugin/link/link_credentials.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
@@ -35,22 +34,6 @@ constexpr char kHeartbeatSendFailed[] =
 constexpr char kSyncSendFailed[] =
     "%s: EXITing with failure, SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC) failed, error "
     "code %d, scsi status = %u!";
-
-// How often, and how far apart, a request goes again over one kind of channel while the partner
-// answers that it cannot take it for the moment: the room for requests of the agreement on a
-// link secret is taken (sessions under this node's name that are not this node may hold it,
-// anyone may log in by that name while the two hold no secret, each only as long as one check of
-// an offer takes), or the two are agreeing on their secret, before which the partner takes
-// nothing else of this node.
-constexpr uint32_t kAgreementBusySends = 20;
-constexpr uint32_t kAgreementBusyPauseMilliseconds = 150;
-
-// Whether the partner refused an exchange (its transport result, SCSI status and fixed-format
-// sense) for room taken only for the moment.
-bool AnsweredBusy(uint32_t transport, uint8_t status, const uint8_t (&sense)[18]) {
-  return transport == os::kErrorSuccess && status == ssc::kScsiCheckCondition && (sense[2] & 0x0F) == kAgreementBusySense.key &&
-         sense[12] == kAgreementBusySense.asc && sense[13] == kAgreementBusySense.ascq;
-}
 
 uint32_t AnswerWord(const uint8_t* data) { return static_cast<uint32_t>(LittleEndian(data, 4)); }
 
@@ -83,13 +66,7 @@ CHAPartnerNode::Exchange CHAPartnerNode::Send(PartnerChannelOrder order, uint8_t
                                               uint8_t* buffer, uint32_t length, bool to_partner,
                                               const char* name) {
   const auto once = [&](uint32_t type) {
-    Exchange exchange = SendOn(type, code, version, parameter, buffer, length, to_partner);
-    for (uint32_t sent = 1; sent < kAgreementBusySends && AnsweredBusy(exchange.transport, exchange.status, exchange.sense);
-         ++sent) {
-      os::Sleep(kAgreementBusyPauseMilliseconds);
-      exchange = SendOn(type, code, version, parameter, buffer, length, to_partner);
-    }
-    return exchange;
+    return SendOn(type, code, version, parameter, buffer, length, to_partner);
   };
   switch (order) {
     case PartnerChannelOrder::kSync:
@@ -169,8 +146,7 @@ uint32_t CHAPartnerNode::Command(const char* name, uint8_t code, uint64_t parame
   }
   const uint16_t version = CommandVersionFor(code, partner_version);
   const Exchange exchange =
-      Send(OrderOf(code, parameter, length, to_partner), code, version, parameter, buffer, length, to_partner, name);
-  NoteCarried(code, parameter, to_partner, exchange);
+      Send(ChannelOrderOf(code), code, version, parameter, buffer, length, to_partner, name);
   const uint32_t result = Outcome(
       name, code, exchange,
       MapPartnerFailure(FailurePatternOf(code), exchange.transport, exchange.status, exchange.sense));
@@ -186,19 +162,6 @@ uint32_t CHAPartnerNode::Outcome(const char* name, uint8_t code, const Exchange&
     failure_lines_.Succeeded(name, code);
   }
   return result;
-}
-
-PartnerChannelOrder CHAPartnerNode::OrderOf(uint8_t code, uint64_t parameter, uint32_t length,
-                                            bool to_partner) const {
-  const bool offer = code == COMMAND_HA_LINK_SECRET && parameter == 0 && to_partner && length != 0;
-  if (offer && key_request_channel_type_.load() == HA_CHANNEL_TYPE_HEARTBEAT) return PartnerChannelOrder::kHeartbeatThenSync;
-  return ChannelOrderOf(code);
-}
-
-void CHAPartnerNode::NoteCarried(uint8_t code, uint64_t parameter, bool to_partner, const Exchange& exchange) {
-  if (code == COMMAND_HA_LINK_SECRET && parameter == 0 && !to_partner && exchange.Delivered()) {
-    key_request_channel_type_ = exchange.type;
-  }
 }
 
 uint32_t CHAPartnerNode::SendCustomControlScsiCommand(uint32_t channel_type, uint8_t code,
@@ -559,73 +522,6 @@ uint32_t CHAPartnerNode::RemovePartner(const std::string& names) {
             names.c_str(), name_);
   }
   return result;
-}
-
-uint32_t CHAPartnerNode::SendLinkKeyRequest(std::string* public_key) {
-  std::array<uint8_t, kPublicKeyTextLength> answer{};
-  uint32_t moved = 0;
-  const uint32_t result = Command("CHAPartnerNode::SendLinkKeyRequest", COMMAND_HA_LINK_SECRET, 0,
-                                  answer.data(), uint32_t(answer.size()), false, &moved);
-  public_key->assign(reinterpret_cast<const char*>(answer.data()),
-                     result == os::kErrorSuccess ? std::min<size_t>(moved, answer.size()) : 0);
-  return result;
-}
-
-uint32_t CHAPartnerNode::SendLinkSecretCommand(const std::string& public_key) {
-  std::vector<uint8_t> text(public_key.begin(), public_key.end());
-  return Command("CHAPartnerNode::SendLinkSecretCommand", COMMAND_HA_LINK_SECRET, 0, text.data(),
-                 uint32_t(text.size()), true);
-}
-
-uint32_t CHAPartnerNode::SendLinkSecretProofRequest(uint64_t nonce, std::string* proof) {
-  std::array<uint8_t, kLinkSecretProofLength> answer{};
-  uint32_t moved = 0;
-  const uint32_t result = Command("CHAPartnerNode::SendLinkSecretProofRequest", COMMAND_HA_LINK_SECRET,
-                                  nonce, answer.data(), uint32_t(answer.size()), false, &moved);
-  proof->assign(reinterpret_cast<const char*>(answer.data()),
-                result == os::kErrorSuccess ? std::min<size_t>(moved, answer.size()) : 0);
-  return result;
-}
-
-uint32_t CHAPartnerNode::SendLinkSecretProofRequestOnce(const CHAPAuthParams& chap, uint64_t nonce,
-                                                        std::string* proof) {
-  static const char kName[] = "CHAPartnerNode::SendLinkSecretProofRequestOnce";
-  proof->clear();
-  if (!IsInitialized()) {
-    LogAlways(kNotInitialized, kName);
-    return os::kErrorAppInitFailure;
-  }
-  // No version gate: the partner's version is asked over its links, which are the ones that do
-  // not log in now, and a partner that offered a secret knows the command.
-  const uint16_t version = CommandVersionFor(COMMAND_HA_LINK_SECRET, GetPartnerNodeVersion());
-  std::vector<CandidateLoginPlace> places = sync_manager_.ListCandidateLoginPlaces();
-  for (CandidateLoginPlace& place : heartbeat_manager_.ListCandidateLoginPlaces()) places.push_back(place);
-  uint32_t result = os::kErrorNotConnected;
-  for (const CandidateLoginPlace& place : places) {
-    bool logged_in = false;
-    result = ExchangeOverCandidateLogin(place, chap, [&](CHAPartnerISCSIDevice& device) {
-      logged_in = true;
-      std::array<uint8_t, kLinkSecretProofLength> answer{};
-      uint32_t moved = uint32_t(answer.size());
-      uint8_t status = 0xFF;
-      uint8_t sense[18] = {};
-      const uint32_t sent = device.SendCustomControlScsiCommand(COMMAND_HA_LINK_SECRET, version, nonce, answer.data(),
-                                                                &moved, false, &status, sense, false);
-      const uint32_t answered = MapPartnerFailure(FailurePatternOf(COMMAND_HA_LINK_SECRET), sent, status, sense);
-      if (answered == os::kErrorSuccess) {
-        proof->assign(reinterpret_cast<const char*>(answer.data()), std::min<size_t>(moved, answer.size()));
-      }
-      return answered;
-    });
-    // The partner's target answered: at another of its addresses it is the same target.
-    if (logged_in || result == os::kErrorLogonFailure) break;
-  }
-  if (result != os::kErrorSuccess) LogDetail("%s: EXITing with failure, error code %u.", kName, result);
-  return result;
-}
-
-uint32_t CHAPartnerNode::SendLinkSecretRequest() {
-  return Command("CHAPartnerNode::SendLinkSecretRequest", COMMAND_HA_LINK_SECRET, 0, nullptr, 0, true);
 }
 
 uint32_t CHAPartnerNode::SendPartnerChapSettings(const std::string& sealed) {

@@ -1,12 +1,15 @@
 // The state of one mirrored-device creation (LVHAPlugin::CreateHADevice): the caller's bag and
 // reply, the command view the steps read their values from, the serial identifier shared by the
 // nodes, the partners' server objects (logged in until the access rules are sent) and every
-// node's target object. Nodes are numbered 0 (first), 1 (second) and 2 (third). Lives on the
-// stack of the creating call; one thread.
+// node's target object, and each pair of nodes' link secret (given to both nodes of the pair in
+// their headers' descriptions, never logged, wiped with the run). Nodes are numbered 0 (first),
+// 1 (second) and 2 (third). Lives on the stack of the creating call; one thread.
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "automation/core/LumivaneX.h"
 #include "automation/core/server/lumivane_server.h"
@@ -30,6 +33,9 @@ std::string NodeKey(int node, const char* suffix);
 
 struct HACreationRun {
   HACreationRun(CParameters& bag, CLVResponse& response) : builder(bag), reply(response) {}
+  ~HACreationRun();
+  HACreationRun(const HACreationRun&) = delete;
+  HACreationRun& operator=(const HACreationRun&) = delete;
 
   // The text of the view's first child element `key`; "" when there is none.
   std::string From(const std::string& key) const { return view.GetChildText(key, ""); }
@@ -46,6 +52,9 @@ struct HACreationRun {
   CParameters* CreateFileChild(int node) const;
   // Records `text` in the reply (status 200, error flag set) and gives LVPlugin::kRefused.
   int Refuse(const std::string& text);
+  // The secret of the links between nodes `a` and `b`, made at its first use; empty when the
+  // system has no random bytes.
+  const std::string& LinkSecret(int a, int b);
 
   CParameters& builder;
   CLVResponse& reply;
@@ -63,6 +72,7 @@ struct HACreationRun {
     std::string mirrorDevice;   // the node's mirrored device
   };
   std::array<Made, kNodeCount> made;
+  std::map<std::pair<int, int>, std::string> linkSecrets;  // by pair, the lower node first
 };
 
 // The image file, image header and mirror header of a node.

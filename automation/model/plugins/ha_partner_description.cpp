@@ -1,6 +1,9 @@
 // The mirrored-device creation's partner descriptions (who a node's partners are, how it
-// reaches them, their CHAP values and its priority) and the first synchronisation, started on
-// the first node once every node exists.
+// reaches them, their CHAP values, each pair's link secret and its priority) and the first
+// synchronisation, started on the first node once every node exists.
+#include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <cstdint>
 #include <optional>
@@ -10,6 +13,7 @@
 #include "automation/model/partner_channels/partner_channels.h"
 #include "automation/model/plugins/lv_plugin.h"
 #include "automation/model/records/permission.h"
+#include "control_client/link_secret.h"
 #include "control_client/response.h"
 #include "foundation/values/text_compare.h"
 #include "platform/com/bstr.h"
@@ -26,6 +30,7 @@ const char* const kPriorities[kNodeCount][2] = {
     {"#p0=1;#p1=0", "#p0=1;#p1=0;#p2=2"},
     {"", "#p0=2;#p1=0;#p2=1"},
 };
+constexpr char kNoLinkSecret[] = "The secret of the mirror's links cannot be made: the system has no random bytes";
 const char* const kChannelRefusals[kNodeCount] = {
     "Bad synchronization or heartbeat channels parameters for first node.",
     "Bad synchronization or heartbeat channels parameters for second node.",
@@ -103,12 +108,31 @@ com::Ptr<com::Instance<CParameters>> DescriptionCommand(HACreationRun& run, int 
   for (const char* key : {"AuthChapLogin", "AuthChapPassword", "AuthMChapName", "AuthMChapSecret"}) {
     command->AppendParam(key, PerSlot(slots, [&](int p) { return run.FromNode(p, key); }));
   }
+  // Each pair's own secret of its links, the same to both of its nodes: a partner is then taken
+  // only on a session that proves it, from the mirror's first moment on.
+  for (int p : slots) {
+    if (run.LinkSecret(node, p).empty()) {
+      run.Refuse(kNoLinkSecret);
+      return {};
+    }
+  }
+  command->AppendParam("linkSecret", PerSlot(slots, [&](int p) { return run.LinkSecret(node, p); }));
   command->AppendParam("CacheMode", run.From("CacheMode"));
   command->AppendParam("CacheSizeMB", run.From("CacheSizeMB"));
   return command;
 }
 
 }  // namespace
+
+HACreationRun::~HACreationRun() {
+  for (auto& [pair, secret] : linkSecrets) explicit_bzero(secret.data(), secret.size());
+}
+
+const std::string& HACreationRun::LinkSecret(int a, int b) {
+  std::string& secret = linkSecrets[{std::min(a, b), std::max(a, b)}];
+  if (secret.empty()) secret = NewLinkSecret();
+  return secret;
+}
 
 int LVHAPlugin::PrepareFirstNode(HACreationRun& run, const std::string& storageName) {
   std::vector<std::string> partnerTargets;

@@ -1,7 +1,10 @@
 #include "console/wizards/cluster/create_cluster_dialog.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/wait_dialogs/wait_look.h"
@@ -12,6 +15,7 @@
 #include "console/wizards/cluster/clustered_storage_controller.h"
 #include "console/wizards/cluster/creation_steps.h"
 #include "console/wizards/cluster/node_parameters.h"
+#include "control_client/link_secret.h"
 #include "foundation/network/iqn_names.h"
 #include "foundation/system/guid_text.h"
 #include "platform/ui/markup/escape.h"
@@ -28,6 +32,36 @@ bool IsSameServer(const Connection& one, const Connection& other) {
   const std::string address = one.GetHostID().GetIPAddressText();
   return !address.empty() && address == other.GetHostID().GetIPAddressText();
 }
+
+// The secrets of the pairs of up to three nodes, `between[a][b]` for a < b; wiped at the end.
+struct PairSecrets {
+  PairSecrets() {
+    for (size_t a = 0; a < 3; ++a) {
+      for (size_t b = a + 1; b < 3; ++b) between[a][b] = NewLinkSecret();
+    }
+  }
+  ~PairSecrets() {
+    for (auto& row : between) {
+      for (std::string& secret : row) explicit_bzero(secret.data(), secret.size());
+    }
+  }
+  bool Made() const { return !between[0][1].empty() && !between[0][2].empty() && !between[1][2].empty(); }
+  std::string between[3][3];
+};
+
+// The records' secrets wiped however the run ends: the records stay with the wizard.
+struct WipedLinkSecrets {
+  SharedPtr<NodeDescription>* records;
+  size_t count;
+  ~WipedLinkSecrets() {
+    for (size_t n = 0; n < count; ++n) {
+      if (records[n].Get() == nullptr) continue;
+      std::string& secrets = records[n]->linkSecrets;
+      explicit_bzero(secrets.data(), secrets.size());
+      secrets.clear();
+    }
+  }
+};
 
 }  // namespace
 
@@ -136,6 +170,15 @@ int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
     if (steps.Record(*servers[n]).Get() == nullptr) return kNothingMade;
   }
   FillTwoNodePartners(*controller_, *records[0], interfaces[0], *records[1], interfaces[1]);
+  // Each pair of nodes gets a link secret of its own, given to both of its nodes from here.
+  PairSecrets secrets;
+  if (!secrets.Made()) {
+    ShowError("The storage cannot be created: the secrets of its nodes' links cannot be made.");
+    return kNothingMade;
+  }
+  records[0]->linkSecrets = "#p1=" + secrets.between[0][1];
+  records[1]->linkSecrets = "#p1=" + secrets.between[0][1];
+  const WipedLinkSecrets wiped{records, count};
 
   if (!steps.CreateFirstTwoNodes(servers)) return kStepFailed;
   if (count == 2) return kCreated;
@@ -144,8 +187,13 @@ int CreateClusterDialog::Create(ClusterCreationSteps& steps) {
   FillThirdNodePartners(*controller_, *records[2], *records[0], *records[1]);
   FillNodeZeroForThird(*controller_, *records[0], *records[2], interfaces[2]);
   FillAccessRulePartners(*records[0], *records[1], *records[2]);
+  records[2]->linkSecrets = "#p1=" + secrets.between[0][2] + ";#p2=" + secrets.between[1][2];
 
   if (!steps.CreateNodeStorage(third) || !steps.AddPartner(servers[0])) return kStepFailed;
+  // Nodes 0 and 1 take the new node's secrets through their own connections.
+  for (size_t n = 0; n < 2; ++n) {
+    if (!steps.PairWith(servers[n], records[2]->targetName, secrets.between[n][2])) return kStepFailed;
+  }
   for (size_t n = 0; n < 2; ++n) {
     if (!steps.AddPartnerConnectionRule(servers[n])) return kStepFailed;
   }

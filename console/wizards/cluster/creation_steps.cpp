@@ -219,6 +219,7 @@ bool ClusterCreationSteps::PrepareMirroredDevice(const Connection& node, NodeDes
   command.AddParam("AuthChapPassword", record.chapPasswords);
   command.AddParam("AuthMChapName", record.mutualChapNames);
   command.AddParam("AuthMChapSecret", record.mutualChapSecrets);
+  command.AddParam("linkSecret", record.linkSecrets);
   command.AddParam("SynchSessionsCount", "1");
   command.AddParam("Offset", "0");
   command.AddParam("CacheMode", kCacheMode);
@@ -284,6 +285,19 @@ bool ClusterCreationSteps::AddPartner(const SharedPtr<Connection>& node) {
   CLVResponse reply;
   reply.SetResultKey("AddPartner");
   return RunStep(*node, command, {Format("Add partner to %s...", *node), kCreationFailed}, reply);
+}
+
+bool ClusterCreationSteps::PairWith(const SharedPtr<Connection>& node, const std::string& partnerTarget,
+                                    const std::string& secret) {
+  const SharedPtr<NodeDescription> record = Record(*node);
+  if (record.Get() == nullptr) return false;
+  LVCommandBuilder command("pairPartnerLinks");
+  command.AddParam("deviceID", record->deviceId);
+  command.AddParam("partnerTargetName", partnerTarget);
+  command.AddParam("linkSecret", secret);
+  CLVResponse reply;
+  reply.SetResultKey("PairPartnerLinks");
+  return RunStep(*node, command, {Format("Pairing %s with the new node...", *node), kCreationFailed}, reply);
 }
 
 bool ClusterCreationSteps::StartSynchronization(const SharedPtr<Connection>& node, const SharedPtr<Connection>& source) {

@@ -38,6 +38,9 @@ class ClusterCreationSteps {
   bool CreateFirstTwoNodes(const std::vector<SharedPtr<Connection>>& servers);
   // Node 0 takes the third node as its partner.
   bool AddPartner(const SharedPtr<Connection>& node);
+  // The node's device takes `secret` as the one of its links with the partner of target
+  // `partnerTarget` (the third node, whose header has it from its creation).
+  bool PairWith(const SharedPtr<Connection>& node, const std::string& partnerTarget, const std::string& secret);
   // The node's rule "<alias> partner connection" allows its partners' targets on its target,
   // in place of any rule of that name.
   bool AddPartnerConnectionRule(const SharedPtr<Connection>& node);

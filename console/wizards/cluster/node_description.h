@@ -35,6 +35,9 @@ struct NodeDescription {
   std::string chapPasswords = "#p1=";
   std::string mutualChapNames = "#p1=";
   std::string mutualChapSecrets = "#p1=";
+  // Each partner's pair secret of the links ("#p<k>=<secret>"), which the creation makes and
+  // gives both nodes of each pair; shown nowhere, wiped when the run ends.
+  std::string linkSecrets;
 };
 
 // The records of one run by the server's display text (HostID::GetValueText).

@@ -42,6 +42,9 @@ std::string GenerateReplicationFileName(const FunctionCall& call);
 // Identifiers, encodings and console settings (identifier_functions.cpp).
 std::string GenerateGuid(const FunctionCall& call);
 std::string GenerateUniqueFileName(const FunctionCall& call);
+// A new secret of a mirrored device's pair of nodes (NewLinkSecret): the wizard gives the same
+// one to both nodes of the pair and shows it nowhere.
+std::string GenerateLinkSecret(const FunctionCall& call);
 std::string GetLocalIP(const FunctionCall& call);
 std::string EncodeBase64(const FunctionCall& call);
 std::string DecodeBase64(const FunctionCall& call);

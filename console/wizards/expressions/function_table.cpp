@@ -65,8 +65,10 @@ constexpr NamedFunction kFunctions[] = {
     {"dencodeBase64", DecodeBase64},
     {"getVTLDedupState", GetVTLDedupState},
     {"getDefaultPassword", GetDefaultPassword},
+    // Last, so that every other function keeps its number.
+    {"generateLinkSecret", GenerateLinkSecret},
 };
-static_assert(std::size(kFunctions) == 49);
+static_assert(std::size(kFunctions) == 50);
 
 }  // namespace
 

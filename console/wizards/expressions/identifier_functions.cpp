@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/model/configuration_manager.h"
+#include "control_client/link_secret.h"
 #include "console/services/options/options_connections.h"
 #include "console/wizards/expressions/expression_functions.h"
 #include "console/wizards/expressions/function_call.h"
@@ -15,6 +16,8 @@ namespace expression_functions {
 std::string GenerateGuid(const FunctionCall&) { return NewGuidText(); }
 
 std::string GenerateUniqueFileName(const FunctionCall&) { return NewCompactGuidText(); }
+
+std::string GenerateLinkSecret(const FunctionCall&) { return NewLinkSecret(); }
 
 std::string GetLocalIP(const FunctionCall&) { return GetLocalAddress(); }
 

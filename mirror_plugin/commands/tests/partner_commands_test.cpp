@@ -165,11 +165,9 @@ class PartnerDevice final : public CHADevice {
   uint32_t receiver_result = 0;
   std::vector<uint8_t> receivers;
   std::function<void(uint8_t)> while_receiving;  // runs inside each receiver, once recorded
-  bool own_link_secret_receiver = false;  // code 90 reaches the device's own receiver
   uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) override {
     receivers.push_back(code);
     if (while_receiving) while_receiving(code);
-    if (own_link_secret_receiver && code == COMMAND_HA_LINK_SECRET) return Receive(code, command);
     if (receiver_result == 777) command->m_ScsiStatus = ssc::kScsiBusy;  // sets its own status
     return receiver_result;
   }
@@ -286,49 +284,39 @@ TEST_F(PartnerDispatch, SendersAreKnownPartnersThatProvedTheLinkOnceThePartnerHo
   EXPECT_EQ(Lines("its sessions are told apart by the initiator name only"), 1u);
 }
 
-// A partner added to a mirror whose links prove secrets, or one that lost its secret, must prove
-// one: until the two agree, a session of its name that proves nothing sends the agreement's
-// commands and the links' probes and no other (anyone may log in by its name), and every refusal
-// is logged. Its link's proof makes it the partner's again.
-TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAlone) {
+// A partner given a link secret (at the mirror's creation, or by the administrator's pairing),
+// or one that joined a running mirror, must prove one: while this node holds none with it (it
+// lost it), a session of its name that proves nothing sends no command at all, the links'
+// probes neither (anyone may log in by its name), and the refusals are logged a line an
+// interval. Its link's proof makes it the partner's again.
+TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsNothingUnproven) {
   // Far beyond any reading of the clock an earlier test's refusal left in the log's count.
   os::ManualClock clock(uint64_t{1} << 41);
   os::ScopedClockOverride use_clock(clock);
   PartnerDevice device;
   device.partner()->SetMustProveLink(true);
-  const std::vector<uint8_t> agreement = {COMMAND_HA_IS_DEVICE_READY, COMMAND_HA_CHECK_BACKWARD_CONNECTION,
-                                          COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, COMMAND_HA_LINK_SECRET};
   SessionList by_name(kPartner, "");
-  std::vector<uint8_t> refused;
+  size_t codes = 0;
   for (int code = 1; code < 256; ++code) {
     if (!IsPartnerCommandCode(uint8_t(code))) continue;
+    ++codes;
     device.receivers.clear();
     Control command(static_cast<uint8_t>(code));
     command.record.m_SessionInfo = &by_name.bytes;
     device.OnScsiOp_CustomControl(&command.record);
-    if (device.receivers.empty()) {
-      refused.push_back(uint8_t(code));
-      EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << GetPartnerCommandName(uint8_t(code));
-    }
+    EXPECT_TRUE(device.receivers.empty()) << GetPartnerCommandName(uint8_t(code));
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << GetPartnerCommandName(uint8_t(code));
   }
-  std::vector<uint8_t> taken;
-  for (int code = 1; code < 256; ++code) {
-    if (IsPartnerCommandCode(uint8_t(code)) &&
-        std::find(refused.begin(), refused.end(), uint8_t(code)) == refused.end()) {
-      taken.push_back(uint8_t(code));
-    }
-  }
-  EXPECT_EQ(taken, agreement);
   // The log takes the first refusal's line and counts the others until its interval is over:
   // the next line says how many it left out (an impostor may send without end).
-  EXPECT_EQ(Lines("takes part in the agreement on one alone"), 1u);
+  EXPECT_EQ(Lines("its session did not prove that partner's link credentials"), 1u);
   clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
   Control after_interval(COMMAND_HA_HB_PING);
   after_interval.record.m_SessionInfo = &by_name.bytes;
   device.OnScsiOp_CustomControl(&after_interval.record);
   EXPECT_EQ(after_interval.record.m_ScsiStatus, ssc::kScsiCheckCondition);
-  EXPECT_EQ(Lines("takes part in the agreement on one alone"), 2u);
-  EXPECT_EQ(Lines("(" + std::to_string(refused.size() - 1) + " more refusals like it since its last line"), 1u);
+  EXPECT_EQ(Lines("its session did not prove that partner's link credentials"), 2u);
+  EXPECT_EQ(Lines("(" + std::to_string(codes - 1) + " more refusals like it since its last line"), 1u);
   EXPECT_EQ(Lines("its sessions are told apart by the initiator name only"), 0u) << "no older mirror's";
 
   constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
@@ -338,234 +326,6 @@ TEST_F(PartnerDispatch, APartnerThatMustProveItsLinkSendsTheAgreementsCommandsAl
   device.receivers.clear();
   device.OnScsiOp_CustomControl(&ping.record);
   EXPECT_EQ(device.receivers, std::vector<uint8_t>{COMMAND_HA_HB_PING}) << "the link's proof";
-}
-
-// Whoever logs in under the name of a partner that must prove its link may send the agreement's
-// commands with any length or version without end: each kind of refusal writes a line an
-// interval, the rest counted into its next, and the partner's own proven sessions' lines stand
-// apart, written at once. Before, every refusal wrote its line.
-TEST_F(PartnerDispatch, RefusedCommandsUnderAPartnersNameLogALineAnIntervalOfEachKind) {
-  os::ManualClock clock(uint64_t{1} << 43);
-  os::ScopedClockOverride use_clock(clock);
-  const testing::ScopedRefusalLimits limits(
-      testing::ScopedRefusalLimits::WithLogInterval(kDefaultRefusalLogIntervalMilliseconds));
-  PartnerDevice device;
-  device.partner()->SetMustProveLink(true);
-  SessionList by_name(kPartner, "");
-  constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
-  SessionList proved(kPartner, kPartner, kLink);
-  struct Row {
-    uint32_t result;  // the receiver's
-    const char* line;
-  };
-  const Row rows[] = {{24, "command but the command length is incorrect."},
-                      {50, "is invalid. The local node has a 0x8A version."},
-                      {1627, "Handler failed during execution!"},
-                      {5, "Access is denied. There is no such partner as"}};
-  const uint8_t agreement[] = {COMMAND_HA_IS_DEVICE_READY, COMMAND_HA_CHECK_BACKWARD_CONNECTION,
-                               COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, COMMAND_HA_LINK_SECRET};
-  // A refusal of each kind, sent by `from`; code 90 asks to show the secret (parameter 1), which
-  // no window counts.
-  const auto refuse_each = [&](SessionList& from, uint8_t code, uint16_t version) {
-    for (const Row& row : rows) {
-      device.receiver_result = row.result;
-      Control command(code, version, 0, 1);
-      command.record.m_SessionInfo = &from.bytes;
-      device.OnScsiOp_CustomControl(&command.record);
-      ASSERT_EQ(command.record.m_ScsiStatus, ssc::kScsiCheckCondition) << row.line;
-    }
-  };
-  constexpr int kRounds = 1000;  // a simulated 10 s
-  for (int i = 0; i < kRounds; ++i) {
-    ASSERT_NO_FATAL_FAILURE(refuse_each(by_name, agreement[i % 4], uint16_t(i)));
-    clock.Advance(10);
-  }
-  for (const Row& row : rows) EXPECT_EQ(Lines(row.line), 1u) << row.line;
-  ASSERT_NO_FATAL_FAILURE(refuse_each(proved, COMMAND_HA_HB_PING, 3));
-  for (const Row& row : rows) EXPECT_EQ(Lines(row.line), 2u) << "the partner's own: " << row.line;
-  clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
-  ASSERT_NO_FATAL_FAILURE(refuse_each(by_name, COMMAND_HA_IS_DEVICE_READY, 9));
-  for (const Row& row : rows) EXPECT_EQ(Lines(row.line), 3u) << row.line;
-  EXPECT_EQ(Lines("(" + std::to_string(kRounds - 1) + " more refusals like it since its last line"), std::size(rows));
-}
-
-// Whoever logs in under the name of a partner that must prove its link asks the agreement only
-// so much: one request at a time a session, a few a window, eight offers of that name checked
-// side by side; a request beyond is refused at once and never waits for those in flight (one
-// refused for room others hold only for a moment says so: its sender tries again shortly), and
-// the partner's own sessions keep their counts (a proven one is not counted at all).
-TEST_F(PartnerDispatch, TheSessionsOfAPartnerThatMustProveItsLinkAskTheAgreementOnlySoMuch) {
-  os::ManualClock clock(uint64_t{1} << 42);
-  os::ScopedClockOverride use_clock(clock);
-  const RefusalLimits before = CurrentRefusalLimits();
-  SetRefusalLimits({kDefaultRefusalLogIntervalMilliseconds, 4, 10000});
-  PartnerDevice device;
-  device.partner()->SetMustProveLink(true);
-  std::vector<std::unique_ptr<SessionList>> sessions;
-  const auto session = [&](uint32_t number) {
-    sessions.push_back(std::make_unique<SessionList>(kPartner, ""));
-    sessions.back()->bytes.list.Session.SessionId = number;
-    return sessions.back().get();
-  };
-  constexpr uint32_t kLink = ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual;
-  SessionList proved(kPartner, kPartner, kLink);
-  proved.bytes.list.Session.SessionId = 9;
-  constexpr uint8_t kGood = ssc::kScsiGood, kRefused = ssc::kScsiCheckCondition, kBusy = 0xB5;
-  const ssc::SenseCode busy_sense{kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq};
-  // The status; kBusy for a refusal that says its sender may try again shortly.
-  const auto send_to = [&](PartnerDevice& to, SessionList* from, bool offer,
-                           uint8_t code = COMMAND_HA_LINK_SECRET, uint64_t parameter = 0) {
-    Control command(code, 1, code == COMMAND_HA_LINK_SECRET ? kPublicKeyTextLength : 0, parameter);
-    command.record.m_DirectionFlags = offer ? ssc::kDataOut : ssc::kDataIn;
-    command.record.m_SessionInfo = &from->bytes;
-    to.OnScsiOp_CustomControl(&command.record);
-    const bool busy = command.record.m_ScsiStatus == kRefused && command.Sense() == busy_sense;
-    return busy ? kBusy : command.record.m_ScsiStatus;
-  };
-  const auto send = [&](SessionList* from, bool offer, uint8_t code = COMMAND_HA_LINK_SECRET,
-                        uint64_t parameter = 0) {
-    return send_to(device, from, offer, code, parameter);
-  };
-  const auto refusal_lines = [&] { return Lines("was refused at once"); };
-
-  // Offers of sessions 1 to 8 are being checked (their receivers wait until the test lets them
-  // go).
-  constexpr uint32_t kSideBySide = UnprovenRequestGate::kOffersCheckedSideBySide;
-  std::vector<SessionList*> offering;
-  for (uint32_t n = 1; n <= kSideBySide; ++n) offering.push_back(session(n));
-  SessionList* first = offering.front();
-  SessionList* second = session(kSideBySide + 1);
-  std::mutex holding_lock;
-  std::condition_variable all_entered;
-  uint32_t held = 0;
-  std::promise<void> go_on;
-  std::shared_future<void> released = go_on.get_future().share();
-  device.while_receiving = [&](uint8_t) {
-    {
-      std::lock_guard hold(holding_lock);
-      if (held == kSideBySide) return;
-      if (++held == kSideBySide) all_entered.notify_all();
-    }
-    released.wait();
-  };
-  std::vector<uint8_t> held_statuses(kSideBySide, 0);
-  std::vector<std::thread> offers;
-  for (uint32_t n = 0; n < kSideBySide; ++n) {
-    offers.emplace_back([&, n] { held_statuses[n] = send(offering[n], true); });
-  }
-  {
-    std::unique_lock hold(holding_lock);
-    all_entered.wait(hold, [&] { return held == kSideBySide; });
-  }
-  struct Case {
-    const char* what;
-    SessionList* from;
-    bool offer;
-    uint8_t code, status;
-    uint64_t parameter = 0;  // a nonce: a request to show the secret
-  };
-  const Case while_checked[] = {
-      {"the offering session's offer again", first, true, COMMAND_HA_LINK_SECRET, kRefused},
-      {"the offering session's key request", first, false, COMMAND_HA_LINK_SECRET, kRefused},
-      {"another session's offer beyond those checked", second, true, COMMAND_HA_LINK_SECRET, kBusy},
-      {"another session's key request", second, false, COMMAND_HA_LINK_SECRET, kGood},
-      {"the offering session's probe", first, false, COMMAND_HA_IS_DEVICE_READY, kGood},
-      {"the offering session's request to show the secret", first, false, COMMAND_HA_LINK_SECRET, kGood, 7},
-      {"a proven session's offer", &proved, true, COMMAND_HA_LINK_SECRET, kGood},
-  };
-  for (const Case& c : while_checked) {
-    EXPECT_EQ(send(c.from, c.offer, c.code, c.parameter), c.status) << c.what;
-  }
-  go_on.set_value();
-  for (std::thread& offer : offers) offer.join();
-  EXPECT_EQ(held_statuses, std::vector<uint8_t>(kSideBySide, kGood)) << "the offers checked";
-  EXPECT_EQ(send(second, true), kGood) << "an offer once the check is over";
-
-  // Four requests a window a session: the fifth is refused, another session's are not, and the
-  // next window lets the session in again; probes and requests to show the secret count for
-  // nothing.
-  SessionList* third = session(kSideBySide + 2);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(send(third, false), kGood) << i;
-  EXPECT_EQ(send(third, false), kRefused) << "a fifth in the window";
-  EXPECT_EQ(send(third, false, COMMAND_HA_IS_DEVICE_READY), kGood) << "a probe";
-  EXPECT_EQ(send(third, false, COMMAND_HA_LINK_SECRET, 7), kGood) << "a request to show the secret";
-  EXPECT_EQ(send(second, false), kGood) << "another session's third";
-  clock.Advance(10000);
-  EXPECT_EQ(send(third, false), kGood) << "the next window";
-
-  // The table of sessions is bounded, beyond the sessions the service lets in at once: one
-  // beyond it is refused (for the moment) until a session ends or an idle one's window is over.
-  PartnerDevice crowded;
-  crowded.partner()->SetMustProveLink(true);
-  std::vector<SessionList*> counted;
-  for (uint32_t n = 0; n < UnprovenRequestGate::kMaxSessions; ++n) {
-    counted.push_back(session(100 + n));
-    ASSERT_EQ(send_to(crowded, counted.back(), false), kGood) << n;
-  }
-  SessionList* beyond = session(100000);
-  EXPECT_EQ(send_to(crowded, beyond, false), kBusy) << "a session beyond the table";
-  crowded.UnregisterSession(&counted.front()->bytes.list.Session);
-  EXPECT_EQ(send_to(crowded, beyond, false), kGood) << "once a counted session ended";
-  EXPECT_EQ(send_to(crowded, session(100001), false), kBusy) << "the next beyond it";
-  clock.Advance(10000);
-  EXPECT_EQ(send_to(crowded, session(100001), false), kGood) << "once idle sessions are forgotten";
-
-  // Each refusal above was answered at once; the log took the first one's line and counted the
-  // other five, which the first line after the interval reports.
-  EXPECT_EQ(refusal_lines(), 1u);
-  clock.Advance(kDefaultRefusalLogIntervalMilliseconds);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(send(first, true), kGood) << i;
-  EXPECT_EQ(send(first, true), kRefused) << "a fifth in the new window";
-  EXPECT_EQ(refusal_lines(), 2u);
-  EXPECT_EQ(Lines("(5 more refusals like it since its last line"), 1u);
-  SetRefusalLimits(before);
-}
-
-// A key handed out under a partner's name is kept for the session that asked for it: another
-// session's request under that name (an impostor's, while the two hold no secret) does not
-// replace it, so the partner's own offer is checked with the key it was handed, and each key
-// serves one offer.
-TEST_F(PartnerDispatch, AnOfferIsTakenOnlyWithTheKeyHandedToItsOwnSession) {
-  const RefusalLimits before = CurrentRefusalLimits();
-  SetRefusalLimits({0, kDefaultUnprovenRequestsPerWindow, kDefaultUnprovenRequestWindowMilliseconds});
-  PartnerDevice device;
-  device.partner()->SetMustProveLink(true);
-  device.own_link_secret_receiver = true;
-  SessionList partner(kPartner, ""), impostor(kPartner, "");
-  partner.bytes.list.Session.SessionId = 1;
-  impostor.bytes.list.Session.SessionId = 2;
-  const auto key_request = [&](SessionList& from) {
-    Control command(COMMAND_HA_LINK_SECRET, 1, kPublicKeyTextLength);
-    command.record.m_DirectionFlags = ssc::kDataIn;
-    command.record.m_SessionInfo = &from.bytes;
-    device.OnScsiOp_CustomControl(&command.record);
-    return command.record.m_ScsiStatus;
-  };
-  const os::KeyAgreement own;
-  ASSERT_TRUE(own.Made());
-  const std::string half = PublicKeyText(own.Public());
-  const auto offer = [&](SessionList& from) {
-    Control command(COMMAND_HA_LINK_SECRET, 1, kPublicKeyTextLength);
-    std::memcpy(command.data.data(), half.data(), half.size());
-    command.record.m_DirectionFlags = ssc::kDataOut;
-    command.record.m_SessionInfo = &from.bytes;
-    device.OnScsiOp_CustomControl(&command.record);
-    return command.record.m_ScsiStatus;
-  };
-  const auto without_key = [&] { return Lines("came without this node's key for it on its session"); };
-  const auto checked = [&] { return Lines("which did not show over this node's own link to it"); };
-
-  ASSERT_EQ(key_request(partner), ssc::kScsiGood);
-  ASSERT_EQ(key_request(impostor), ssc::kScsiGood) << "a request between the partner's key and offer";
-  // No link reaches the partner here, so no offer is backed: what matters is which key it meets.
-  EXPECT_EQ(offer(partner), ssc::kScsiCheckCondition);
-  EXPECT_EQ(without_key(), 0u) << "the partner's key was kept for its session";
-  EXPECT_EQ(checked(), 1u);
-  EXPECT_EQ(offer(impostor), ssc::kScsiCheckCondition);
-  EXPECT_EQ(checked(), 2u) << "the other session's own key";
-  EXPECT_EQ(offer(partner), ssc::kScsiCheckCondition);
-  EXPECT_EQ(without_key(), 1u) << "a key serves one offer";
-  SetRefusalLimits(before);
 }
 
 TEST_F(PartnerDispatch, CodesWithoutReceiverAndMalformedRecords) {

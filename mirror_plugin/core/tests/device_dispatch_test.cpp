@@ -17,7 +17,6 @@
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
-#include "platform/os/key_agreement.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/wire/vss/vss_command.h"
 
@@ -32,19 +31,6 @@ constexpr uint32_t kLinkProof = ssc::kAuthenticationPartnerLink | ssc::kAuthenti
 const std::vector<uint8_t> kInquiry = {0x12, 0, 0, 0, 36, 0};
 const std::vector<uint8_t> kRead10 = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
 const std::vector<uint8_t> kWrite10 = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0};
-
-// A partner command that is not the agreement's.
-std::vector<uint8_t> RestoreNotify() {
-  std::vector<uint8_t> cdb(kPartnerCdbLength, 0);
-  EncodePartnerControlCdb({COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, 1, 0}, cdb.data());
-  return cdb;
-}
-
-// Refused with the "not now" of a busy agreement, which the partner sends again shortly.
-bool AnsweredNotNow(const Completed& done) {
-  return done.scsi_status == 0x02 && done.key == kAgreementBusySense.key && done.asc == kAgreementBusySense.asc &&
-         done.ascq == kAgreementBusySense.ascq;
-}
 
 class DeviceDispatchTest : public ImageDeviceHostTest {
  protected:
@@ -124,110 +110,26 @@ TEST_F(DeviceDispatchTest, APartnersSessionsOfBeforeItsLinkSecretStayItsOwnUntil
   EXPECT_EQ(device_.ClassifySession(proved.entry()), SessionKind::kPartner);
 }
 
-// A partner added to a mirror whose links prove secrets must prove one too: until the two agree,
-// a session of its name that proves nothing is admitted (the agreement runs over the partner's
-// links) but reads, writes and changes nothing, on an active node or not; once the partner holds
-// the secret it stays so within the grace (the agreement's last proof comes over it), never the
-// partner's, and is an impostor's after.
-TEST_F(DeviceDispatchTest, ASessionOfAPartnerThatMustProveItsLinkReadsAndWritesNothing) {
+// A partner that must prove a link secret it does not hold (given one at the mirror's creation
+// or joined a running mirror, and this node lost it): a session of its name that proves nothing
+// is refused on an active node or not, also once the administrator's pairing gave the two a
+// secret again; only a session that proves the link is the partner's.
+TEST_F(DeviceDispatchTest, ASessionOfAPartnerThatMustProveItsLinkIsRefusedUnlessItProvesIt) {
   constexpr char kAdded[] = "iqn.2026-12.local.lumivane:node-d";
-  os::ManualClock clock;
-  os::ScopedClockOverride on(clock);
   device_.AddPartnerNode(4, SYNCH_MIRROR, kAdded)->SetMustProveLink(true);
-  TestSession client(kClient), unproven(kAdded, "", 21);
-  device_.set_is_node_active(false);
-  EXPECT_EQ(device_.RegisterSession(unproven.entry()), 0u) << "admitted on an inactive node";
-  EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner);
-  device_.set_is_node_active(true);
-  EXPECT_EQ(Dispatch(device_, &client, kWrite10, std::vector<uint8_t>(512, 0x77)).scsi_status, 0);
-  const std::vector<uint8_t> unmap16 = {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
-  const std::vector<uint8_t> partner_write = {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> cdb;
-    bool answered;
-  };
-  const Case cases[] = {
-      {"READ(10)", kRead10, false},
-      {"WRITE(10)", kWrite10, false},
-      {"a partner data write", partner_write, false},
-      {"WRITE SAME(16) with UNMAP", unmap16, false},
-      {"GET LBA STATUS", {0x9E, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, false},
-      {"SYNCHRONIZE CACHE(10)", {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-      {"INQUIRY", kInquiry, true},
-      {"REPORT LUNS", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0}, true},
-      {"READ CAPACITY(16)", {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, true},
-  };
-  for (const Case& c : cases) {
-    const Completed done = Dispatch(device_, &unproven, c.cdb, std::vector<uint8_t>(512, 0xEE), 512);
-    EXPECT_EQ(done.scsi_status, c.answered ? 0x00 : 0x02) << c.what;
-    if (!c.answered) {
-      EXPECT_EQ(done.key, ssc::kSenseIllegalRequest) << c.what;
-      EXPECT_EQ(done.asc, 0x20) << c.what;
-      EXPECT_EQ(done.transfer, 0u) << c.what;
-    }
+  for (const bool active : {false, true}) {
+    device_.set_is_node_active(active);
+    TestSession unproven(kAdded, "", 21);
+    EXPECT_EQ(device_.RegisterSession(unproven.entry()), 5u) << "active " << active;
+    EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kImpostor);
+    EXPECT_EQ(device_.UnregisterSession(unproven.entry()), 0u);
   }
-  EXPECT_EQ(device_.write_blocker().in_flight(), 0);
-  EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0x77)) << "the client's data";
-  // A partner command other than the agreement's is refused, with no agreement under way.
-  const Completed refused = Dispatch(device_, &unproven, RestoreNotify());
-  EXPECT_EQ(refused.scsi_status, 0x02);
-  EXPECT_EQ(refused.key, ssc::kSenseNoSense);
-
   device_.PartnerNamed(kAdded)->SetLinkSecretHeld(true);
-  EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner) << "within the grace";
-  EXPECT_EQ(Dispatch(device_, &unproven, kRead10, {}, 512).scsi_status, 0x02) << "within the grace";
-  // Within the grace the partner's links log in again with the secret: "not now", sent again
-  // shortly, goes over those, where a refusal had the partner count this node out.
-  EXPECT_TRUE(AnsweredNotNow(Dispatch(device_, &unproven, RestoreNotify()))) << "within the grace";
-  clock.Advance(3000);
-  EXPECT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kImpostor);
-  EXPECT_EQ(device_.UnregisterSession(unproven.entry()), 0u);
   TestSession later(kAdded, "", 23);
-  EXPECT_EQ(device_.RegisterSession(later.entry()), 5u) << "a new session of its name alone";
+  EXPECT_EQ(device_.RegisterSession(later.entry()), 5u) << "a session of its name alone";
   TestSession proved(kAdded, kAdded, 22, kLinkProof);
+  EXPECT_EQ(device_.RegisterSession(proved.entry()), 0u);
   EXPECT_EQ(device_.ClassifySession(proved.entry()), SessionKind::kPartner);
-}
-
-// An unproven partner's commands other than the agreement's are answered "not now" only while the
-// two agree on their secret, here while this node checks an offer under its name (its check asks
-// the partner over this node's own link, and the partner holds the question unanswered); before
-// and after they are refused at once. A partner left unproven for long (the two keep different
-// secrets) has each command fail as soon as before, its heartbeat pings too, where "not now"
-// kept each waiting seconds.
-TEST_F(DeviceDispatchTest, AnUnprovenPartnerIsToldNotNowOnlyWhileTheTwoAgree) {
-  ScriptedPartner partner;
-  partner.lun().AnswerLinkProbes();
-  partner.lun().HoldControl(COMMAND_HA_LINK_SECRET);
-  std::string error;
-  ASSERT_TRUE(partner.Start(&error)) << error;
-  CHAPartnerNode* node = device_.AddPartnerNode(5, SYNCH_MIRROR, kPartnerTarget, partner.port());
-  node->SetMustProveLink(true);
-  ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-  TestSession unproven(kPartnerTarget, "", 31);
-  ASSERT_EQ(device_.RegisterSession(unproven.entry()), 0u);
-  ASSERT_EQ(device_.ClassifySession(unproven.entry()), SessionKind::kUnprovenPartner);
-  const Completed before = Dispatch(device_, &unproven, RestoreNotify());
-  EXPECT_EQ(before.scsi_status, 0x02);
-  EXPECT_EQ(before.key, ssc::kSenseNoSense) << "refused at once: no agreement under way";
-
-  std::vector<uint8_t> link_secret(kPartnerCdbLength, 0);
-  EncodePartnerControlCdb({COMMAND_HA_LINK_SECRET, 1, 0}, link_secret.data());
-  const Completed key = Dispatch(device_, &unproven, link_secret, {}, kPublicKeyTextLength, ssc::kDataIn);
-  ASSERT_EQ(key.scsi_status, 0x00);
-  ASSERT_TRUE(PublicKeyFromText(std::string(key.data.begin(), key.data.end())));
-  const os::KeyAgreement own;
-  const std::string half = PublicKeyText(own.Public());
-  std::future<Completed> offered = std::async(std::launch::async, [&] {
-    return Dispatch(device_, &unproven, link_secret, std::vector<uint8_t>(half.begin(), half.end()), 0, ssc::kDataOut);
-  });
-  ASSERT_TRUE(Eventually([&] { return partner.lun().Held() > 0; })) << "the offer's check asked the partner";
-  EXPECT_TRUE(AnsweredNotNow(Dispatch(device_, &unproven, RestoreNotify()))) << "while the offer is checked";
-  partner.lun().ReleaseHeld();
-  EXPECT_EQ(offered.get().scsi_status, 0x02) << "the partner showed no proof of that secret";
-  const Completed after = Dispatch(device_, &unproven, RestoreNotify());
-  EXPECT_EQ(after.scsi_status, 0x02);
-  EXPECT_EQ(after.key, ssc::kSenseNoSense) << "refused at once: the check is over";
 }
 
 TEST_F(DeviceDispatchTest, AnInactiveNodeAnswersAClientsInformationOnlyAndServesItsPartners) {

@@ -266,35 +266,5 @@ TEST_F(DaemonSynchronizationTest, AClientsWriteDuringAClearingIsTurnedAwayNotWip
             std::vector<uint8_t>(512, 0));
 }
 
-// A partner that answers every command alike (as this one does a command it has no script for)
-// is asked at the initial synchronisation to agree on a secret of the links; its answer is no
-// key, so nothing is handed to it, the node's links go on logging in as before and the clearing
-// runs to its end over them.
-TEST_F(DaemonSynchronizationTest, APartnerThatHandsNoKeyForALinkSecretKeepsItsLinksAsTheyWere) {
-  ASSERT_NO_FATAL_FAILURE(CreateMirror());
-  ASSERT_EQ(Line("control mirror -RestoreCurrentNode:\"\"", "RestoreCurrentNode").GetResultValue(),
-            "Completed")
-      << reply_;
-  partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, testing::AnswerWords({1}, 1647));
-  partner_.lun().HoldControl(COMMAND_HA_CLEAR);
-  Line("control mirror -InitSynchronize:\"\" -SynchronizationType:\"3\" -SynchronizerTargetName:\"\" "
-       "-RemoveData:\"yes\"",
-       "InitSynchronize");
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) >= 1 && partner_.lun().Held() > 0;
-  })) << reply_ << nodes_.node(1).process.output();
-  for (const testing::ArrivedCommand& arrived : partner_.lun().Arrived()) {
-    if (arrived.cdb.size() > 1 && arrived.cdb[1] == COMMAND_HA_LINK_SECRET) {
-      EXPECT_TRUE(arrived.data.empty()) << "nothing is handed to a partner that handed no key";
-    }
-  }
-  partner_.lun().ReleaseHeld();
-  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
-    return partner_.lun().ControlCount(COMMAND_HA_CLEAR) >= 4;
-  })) << "the clearing ends over the links as they were\n" << nodes_.node(1).process.output();
-  EXPECT_GE(partner_.lun().LiveSessions(), 2u);
-  EXPECT_EQ(nodes_.node(1).process.output().find("hold a secret of their links"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace duplane::e2e

@@ -1,6 +1,6 @@
 // What a watcher of the partner links sees: every byte between two real nodes goes through a
-// relay that keeps it, from the mirror's creation through the agreement on the secret of their
-// links and a restart that logs the links in proving it. Neither the secret nor anything made of
+// relay that keeps it, from the mirror's creation, which gave both nodes the secret of their
+// links, through a restart that logs the links in proving it. Neither the secret nor anything made of
 // it for the logins stands in those bytes, in text or in binary.
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(LinkWatcherTest, TheSecretOfTheLinksNeverCrossesThem) {
   const std::string secret = NodeLinkSecret(mirror, 1, 2);
   std::string watched;
   for (const auto& relay : relays) watched += relay->Moved();
-  // The relays carried the links: the partners' logins and the agreement's command went by.
+  // The relays carried the links: the partners' logins went by.
   ASSERT_NE(watched.find("InitiatorName=" + MirrorNodes::TargetOf(1)), std::string::npos);
   ASSERT_NE(watched.find("InitiatorName=" + MirrorNodes::TargetOf(2)), std::string::npos);
   std::vector<std::string> made = {secret, Binary(secret)};

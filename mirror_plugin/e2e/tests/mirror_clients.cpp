@@ -91,17 +91,17 @@ ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& cont
   return outcome;
 }
 
-bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data) {
+bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data, int lun) {
   return EndedGood(
       RunToEnd(client, [&](iscsi_command_cb done, void* end) {
-        return iscsi_write16_task(client, 0, first_block, data.data(),
+        return iscsi_write16_task(client, lun, first_block, data.data(),
                                   static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0, done, end);
       }));
 }
 
-std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes) {
+std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes, int lun) {
   const ScsiTask task = RunToEnd(client, [&](iscsi_command_cb done, void* end) {
-    return iscsi_read16_task(client, 0, first_block, static_cast<uint32_t>(bytes), 512, 0, 0, 0,
+    return iscsi_read16_task(client, lun, first_block, static_cast<uint32_t>(bytes), 512, 0, 0, 0,
                              0, 0, done, end);
   });
   std::vector<uint8_t> data;

@@ -61,11 +61,11 @@ ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& cont
                            const std::vector<uint8_t>& out, uint32_t in = 0,
                            uint32_t hash_blocks = 0);
 
-// Writes `data` at `first_block` through `client`: whether the node answered GOOD.
-bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data);
+// Writes `data` at `first_block` of LUN `lun` through `client`: whether the node answered GOOD.
+bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data, int lun = 0);
 
-// `bytes` read at `first_block` through `client`; empty when the read failed.
-std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes);
+// `bytes` read at `first_block` of LUN `lun` through `client`; empty when the read failed.
+std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes, int lun = 0);
 
 // `bytes` of the image file at `path` from `first_block` on (512-byte blocks).
 std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, size_t bytes);
@@ -99,7 +99,7 @@ void KeepWholeNodeLogs(test_support::MirrorNodes& mirror, const std::string& lab
 void KeepWholeNodeLogsOfAFailure(test_support::MirrorNodes& mirror);
 
 // Nodes 1 and 2 of a three-node `mirror` made a mirror of `size_mib` and in step within `limit`,
-// node 3 left to join later. The sessions of a partner's name alone from before an agreement keep
+// node 3 left to join later. The sessions of a partner's name alone from before a pairing keep
 // what they had half a second, not the product's three: rows wait for that setting alone.
 // `settings` are further plug-in settings, one "name=value" a line. False with `error` (the
 // nodes' logs among it) when a step fails.

@@ -2,10 +2,10 @@
 // partners with no CHAP secret, since the nodes show them starred to every console), gets the
 // administrator's CHAP settings of its partners' targets from the partners themselves, sealed
 // under the secret of each pair's links, and keeps them for what it does as a client of those
-// targets and for its links' other credentials. With targets that ask every initiator for CHAP
-// the new node, which has nothing they take, links by the secrets it agrees on (it checks each
-// offer over links that log in with the secret offered), and the three come in step, every link
-// proving its pair's secret. Nothing else opens or takes such a hand-over, and no secret stands
+// targets (the Kestrin mount). With targets that ask every initiator for CHAP the new node,
+// which has nothing they take, links by the pairs' secrets its creation carried and the
+// administrator's pairing gave its partners, and the three come in step, every link proving its
+// pair's secret. Nothing else opens or takes such a hand-over, and no secret stands
 // in a log, reply or file of the nodes.
 #include <gtest/gtest.h>
 
@@ -58,14 +58,14 @@ class PartnerChapHandOverTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Start(&error)) << error;
     ASSERT_TRUE(mirror_.Create(kJoinImageMib, &error)) << error;
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kJoinStepLimit, &error)) << error << NodeLogs(mirror_);
-    ASSERT_NO_FATAL_FAILURE(WaitAgreed({{1, 2}}));
+    ASSERT_NO_FATAL_FAILURE(WaitPaired({{1, 2}}));
   }
   std::string Log(size_t n) { return mirror_.LogTail(n, size_t{1} << 26); }
   std::string Control(size_t n, const std::string& request) {
     return mirror_.Line(n, std::string("control ") + MirrorNodes::kDeviceName + " " + request);
   }
   // Until each pair's two nodes hold one secret of their own.
-  void WaitAgreed(const std::vector<std::pair<size_t, size_t>>& pairs) {
+  void WaitPaired(const std::vector<std::pair<size_t, size_t>>& pairs) {
     const auto deadline = std::chrono::steady_clock::now() + kJoinStepLimit;
     for (const auto& [n, k] : pairs) {
       while (!IsLinkSecret(NodeLinkSecret(mirror_, n, k)) || NodeLinkSecret(mirror_, k, n) != NodeLinkSecret(mirror_, n, k)) {
@@ -86,7 +86,7 @@ class PartnerChapHandOverTest : public ::testing::Test {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << reply << "\n" << error << NodeLogs(mirror_);
       reply = Control(3, "-SyncFrom:\"" + MirrorNodes::TargetOf(1) + "\"");
     }
-    ASSERT_NO_FATAL_FAILURE(WaitAgreed({{1, 3}, {2, 3}}));
+    ASSERT_NO_FATAL_FAILURE(WaitPaired({{1, 3}, {2, 3}}));
   }
 
   void JoinWhereTargetsAskForChap(const std::vector<size_t>& guarded);
@@ -119,10 +119,10 @@ void PartnerChapHandOverTest::JoinWhereTargetsAskForChap(const std::vector<size_
     EXPECT_GT(Occurrences(Log(n), "Partner initiator " + node3 + " has registered a new session that proved its link credentials"), 0u)
         << "node " << n;
   }
-  // Each guarded target refused node 3 while it had nothing to prove: whatever of node 3 it
-  // took since came with CHAP.
+  // Node 3 came with its pairs' secrets from its creation: no guarded target saw a login of it
+  // that did not offer CHAP.
   for (const size_t n : guarded) {
-    EXPECT_GT(LinesWith(Log(n), {"login of '" + node3 + "' to '" + MirrorNodes::TargetOf(n) + "'", "requires CHAP"}), 0u)
+    EXPECT_EQ(LinesWith(Log(n), {"login of '" + node3 + "' to '" + MirrorNodes::TargetOf(n) + "'", "requires CHAP"}), 0u)
         << "node " << n;
   }
 
@@ -163,9 +163,9 @@ TEST_F(PartnerChapHandOverTest, ANodeAddedIsHandedItsPartnersTargetCredentialsOv
   JoinWhereTargetsAskForChap({1});
 }
 
-// Both partners' targets ask for CHAP: the new node has nothing either takes until it agrees
-// on a secret with each (with one guarded target it could have come in through the other).
-TEST_F(PartnerChapHandOverTest, ANodeAddedWhereEveryTargetAsksForChapLinksWithTheSecretsItAgrees) {
+// Both partners' targets ask for CHAP: the new node has nothing either takes but its pairs'
+// secrets (with one guarded target it could have come in through the other).
+TEST_F(PartnerChapHandOverTest, ANodeAddedWhereEveryTargetAsksForChapLinksWithItsPairsSecrets) {
   JoinWhereTargetsAskForChap({1, 2});
 }
 

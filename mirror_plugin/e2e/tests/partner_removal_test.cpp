@@ -217,6 +217,10 @@ TEST_F(PartnerRemovalTest, AKilledNodeRemovedAndAddedBackAtOnceComesBackInStepWi
   std::string error;
   ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  // Node 3 kept its header, with a secret for node 2 that node 2 dropped at the removal: the
+  // administrator pairs the two anew (node 1, paired by the addition, introduced them with a new
+  // one, which node 3, holding its own, does not take).
+  ASSERT_TRUE(mirror_.PairAgain(2, 3, &error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(mirror_.WaitInStep(kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
   writer.Stop();

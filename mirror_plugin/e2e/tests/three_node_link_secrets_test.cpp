@@ -1,5 +1,5 @@
-// Each pair of a three-node mirror's nodes has a secret of its links of its own, agreed on over
-// their link: what one node holds tells nothing of the links between the other two. A node
+// Each pair of a three-node mirror's nodes has a secret of its links of its own, given to both
+// at the mirror's creation: what one node holds tells nothing of the links between the other two. A node
 // removed from the mirror keeps what it held, and none of it logs in to the nodes that remain,
 // under its own name or under the name of another node, with or without the target's proof.
 #include <gtest/gtest.h>
@@ -36,12 +36,12 @@ class ThreeNodeLinkSecretsTest : public ::testing::Test {
     ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kClear, kLinkSecretsStepLimit, &error)) << error << NodeLogs(mirror_);
     // Every node holds a secret with each of its partners, the two of a pair the same one.
     const auto deadline = std::chrono::steady_clock::now() + kLinkSecretsStepLimit;
-    while (!EveryPairAgreed()) {
+    while (!EveryPairHoldsOne()) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << NodeLogs(mirror_);
       mirror_.Description(1);
     }
   }
-  bool EveryPairAgreed() {
+  bool EveryPairHoldsOne() {
     for (size_t n = 1; n <= 3; ++n) {
       for (size_t k = n + 1; k <= 3; ++k) {
         const std::string secret = NodeLinkSecret(mirror_, n, k);

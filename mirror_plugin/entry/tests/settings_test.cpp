@@ -127,8 +127,6 @@ TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
   EXPECT_EQ(absent.link_pacing.name_only_grace_ms, 3000u);
   EXPECT_EQ(absent.link_pacing.version_retry_ms, 1000u);
   EXPECT_EQ(absent.link_pacing.version_retry_max_ms, 10000u);
-  EXPECT_EQ(absent.link_pacing.recovery_retry_ms, 5000u);
-  EXPECT_EQ(absent.link_pacing.recovery_retry_max_ms, 120000u);
   struct Case {
     std::string value;
     uint32_t taken;  // 0: each default kept
@@ -143,19 +141,15 @@ TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
     const ModuleSettings settings = Read(Pairs{
         {"partner_login_retry_ms", c.value}, {"AUTO_SYNC_CYCLE_MS", c.value}, {"sync_poll_ms", c.value},
         {"name_only_grace_ms", c.value}, {"partner_version_retry_ms", c.value},
-        {"partner_version_retry_max_ms", c.value}, {"link_recovery_retry_ms", c.value},
-        {"link_recovery_retry_max_ms", c.value}});
+        {"partner_version_retry_max_ms", c.value}});
     EXPECT_EQ(settings.link_pacing.login_retry_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.auto_sync_cycle_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.sync_poll_ms, c.taken ? c.taken : 1000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.name_only_grace_ms, c.taken ? c.taken : 3000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.version_retry_ms, c.taken ? c.taken : 1000u) << "'" << c.value << "'";
     EXPECT_EQ(settings.link_pacing.version_retry_max_ms, c.taken ? c.taken : 10000u) << "'" << c.value << "'";
-    EXPECT_EQ(settings.link_pacing.recovery_retry_ms, c.taken ? c.taken : 5000u) << "'" << c.value << "'";
-    EXPECT_EQ(settings.link_pacing.recovery_retry_max_ms, c.taken ? c.taken : 120000u) << "'" << c.value << "'";
     for (const char* name : {"partner_login_retry_ms", "AUTO_SYNC_CYCLE_MS", "sync_poll_ms", "name_only_grace_ms",
-                             "partner_version_retry_ms", "partner_version_retry_max_ms", "link_recovery_retry_ms",
-                             "link_recovery_retry_max_ms"}) {
+                             "partner_version_retry_ms", "partner_version_retry_max_ms"}) {
       const bool warned =
           capture.Text().find(std::string("Wrong parameter value: '") + name + "' = '" + c.value + "'") !=
           std::string::npos;
@@ -164,26 +158,18 @@ TEST(ReadSettingsTest, LinkPausesAreTakenUnlessZeroAndAWrongOneIsLogged) {
   }
 }
 
-// The limits of refusals: the agreement's counts are taken unless zero; the log's interval is
-// taken as it stands, 0 writing every refusal's line.
-TEST(ReadSettingsTest, RefusalLimitsAreTakenAndTheLogsIntervalMayBeZero) {
+// The log's interval of refusals is taken as it stands, 0 writing every refusal's line.
+TEST(ReadSettingsTest, TheRefusalLogsIntervalIsTakenAndMayBeZero) {
   const ModuleSettings absent = Read(Pairs());
   EXPECT_EQ(absent.refusal_limits.log_interval_ms, 60000u);
-  EXPECT_EQ(absent.refusal_limits.unproven_requests_per_window, 16u);
-  EXPECT_EQ(absent.refusal_limits.unproven_request_window_ms, 10000u);
   struct Case {
     std::string value;
     std::optional<uint32_t> number;  // none: no number, each default kept
   };
   const Case cases[] = {{"250", 250}, {"0x10", 16}, {"0", 0}, {"-1", std::nullopt}, {"2s", std::nullopt}};
   for (const Case& c : cases) {
-    const ModuleSettings settings = Read(Pairs{{"refusal_log_interval_ms", c.value},
-                                               {"unproven_requests_per_window", c.value},
-                                               {"UNPROVEN_REQUEST_WINDOW_MS", c.value}});
+    const ModuleSettings settings = Read(Pairs{{"refusal_log_interval_ms", c.value}});
     EXPECT_EQ(settings.refusal_limits.log_interval_ms, c.number.value_or(60000u)) << "'" << c.value << "'";
-    const uint32_t counted = c.number.value_or(0);
-    EXPECT_EQ(settings.refusal_limits.unproven_requests_per_window, counted != 0 ? counted : 16u) << c.value;
-    EXPECT_EQ(settings.refusal_limits.unproven_request_window_ms, counted != 0 ? counted : 10000u) << c.value;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "mirror_plugin/header/snapshots_storage.h"
 #include "mirror_plugin/header/tests/header_fixture.h"
 #include "mirror_plugin/header/tests/image_area_records.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "platform/os/file.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 
@@ -137,6 +139,61 @@ TEST_F(HeaderCreationTest, TwoNodesMakeTheLocalNodeAndAPartnerReachedByItsChanne
   ASSERT_EQ(storage.GetTransport().ListLinks(links, kLinkData), 0);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].GetConnections(), 4u);
+}
+
+// Each partner's pair secret (LinkSecret) as the administrator's tools give it: kept sealed as
+// that pair's own, in the one lower-case form the links use, the partner marked as one that
+// must prove it; a partner given none in a creation that gives one to another must prove one
+// too (the administrator pairs it later); a creation with none is an older mirror's. A
+// malformed secret makes no header and reaches no log line. The partner's LUN is kept.
+TEST_F(HeaderCreationTest, PartnersLinkSecretsAreKeptSealedAndMakeThemProveTheirLinks) {
+  const std::string upper(64, 'A'), lower(64, 'a');
+  struct Case {
+    const char* what;
+    std::string secrets;  // the LinkSecret pair, none when empty
+    uint32_t result;
+    bool partner1_holds, must_prove;
+  };
+  const Case cases[] = {
+      {"no secret: an older mirror's header", "", 0, false, false},
+      {"partner 1's secret alone", "#p1=" + upper, 0, true, true},
+      {"an empty item for partner 1", "#p1=", 0, false, false},
+      {"63 digits", "#p1=" + std::string(63, 'a'), 13, false, false},
+      {"a digit that is no hexadecimal one", "#p1=" + std::string(63, 'a') + "g", 13, false, false},
+      {"an item without its node", upper, 13, false, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Host("d1.lvdsk"));
+    testing::CaptureLogger logger;
+    testing::ScopedServiceLogger scope(&logger);
+    Pairs pairs = CreationPairs(true);
+    if (!c.secrets.empty()) pairs.push_back({"LinkSecret", c.secrets});
+    pairs.push_back({"LUN", "#p1=3"});
+    ASSERT_EQ(CreateHeader(kHeader, pairs), c.result) << c.what;
+    for (const std::string& line : logger.lines()) {
+      EXPECT_EQ(line.find(std::string(63, 'a')), std::string::npos) << c.what << ": " << line;
+      EXPECT_EQ(line.find(upper), std::string::npos) << c.what << ": " << line;
+    }
+    if (c.result != 0) {
+      EXPECT_FALSE(std::filesystem::exists(Host("d1.lvdsk"))) << c.what;
+      continue;
+    }
+    const std::string text = Read("d1.lvdsk");
+    EXPECT_EQ(text.find(lower), std::string::npos) << c.what << ": the secret in the clear";
+    EXPECT_EQ(text.find(upper), std::string::npos) << c.what << ": the secret in the clear";
+    HeaderDocument document;
+    ASSERT_EQ(document.Open(kHeader, true), 0) << c.what;
+    const std::optional<LinkSecretValue> held = ReadLinkSecret(document, "iqn.partner1");
+    EXPECT_EQ(held.has_value(), c.partner1_holds) << c.what;
+    if (held) {
+      EXPECT_EQ(held->secret, lower) << c.what;
+      EXPECT_FALSE(held->mirror_wide) << c.what;
+    }
+    EXPECT_FALSE(ReadLinkSecret(document, "iqn.replica")) << c.what;
+    EXPECT_EQ(PartnerMustProveLink(document, "iqn.partner1"), c.must_prove) << c.what;
+    EXPECT_EQ(PartnerMustProveLink(document, "iqn.replica"), c.must_prove) << c.what << ": the partner given none";
+    EXPECT_EQ(document.GetStorageByName("iqn.partner1", true).GetLun(), 3u) << c.what;
+  }
 }
 
 TEST_F(HeaderCreationTest, ThreeNodesChangedReopenedAndStrippedOfAPartner) {

@@ -1,8 +1,6 @@
 // The partner channels and their manager against scripted partners, over the user-mode
 // initiator library, on the injectable clock: the channel's notifications as its probes succeed
-// and fail, the new login after 30 failed probes, a refused login told once, a login with the
-// other credentials told again while it stays, a partner refusing every credential noted, the
-// manager's
+// and fail, the new login after 30 failed probes, a refused login told once, the manager's
 // failover and round-robin choices, the repeat of a control command on the next channel, and
 // channel ids.
 #include <gtest/gtest.h>
@@ -39,27 +37,10 @@ constexpr uint8_t kNotReady = 0x02;
 // The partner node's side: every notification the manager forwards.
 class RecordingNode final : public HANotificationSink {
  public:
-  // A channel's word that it logged in is kept apart from the validity the rows follow.
   void AddEventToQueue(const HANotification& notification) override {
     std::lock_guard<std::mutex> hold(lock_);
-    (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN ? logins_ : received_).push_back(notification);
-    if (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN) login_times_.push_back(os::MonotonicMilliseconds());
+    received_.push_back(notification);
     changed_.notify_all();
-  }
-  std::vector<HANotification> Logins() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return logins_;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> hold(lock_);
-    received_.clear();
-    logins_.clear();
-    login_times_.clear();
-  }
-  // When each word of a login came, on the clock the test drives.
-  std::vector<uint64_t> LoginTimes() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return login_times_;
   }
   std::vector<HANotification> Received() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -80,8 +61,6 @@ class RecordingNode final : public HANotificationSink {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<HANotification> received_;
-  std::vector<HANotification> logins_;
-  std::vector<uint64_t> login_times_;
 };
 
 ScriptedAnswer Answering(uint32_t value) {
@@ -274,10 +253,6 @@ TEST_F(PartnerChannelTest, NotificationsFollowTheChannelsValidity) {
   ReachableBothWays(partner_);
   ASSERT_TRUE(Drive([&] { return node_.Numbers().size() == 8; }));
   EXPECT_EQ(node_.Numbers(), (std::vector<uint32_t>{1, 5, 3, 2, 4, 1, 5, 3}));
-  // One login all along, told once, with the channel's own credentials.
-  ASSERT_EQ(node_.Logins().size(), 1u);
-  EXPECT_EQ(node_.Logins()[0].ulChannelId, channel->GetID());
-  EXPECT_EQ(node_.Logins()[0].argument, 0u);
   for (const HANotification& n : node_.Received()) {
     const bool about_manager = n.NotifyNumber == 3 || n.NotifyNumber == 4;
     EXPECT_EQ(n.ulChannelId, about_manager ? 0u : channel->GetID()) << n.NotifyNumber;
@@ -351,210 +326,6 @@ TEST_F(PartnerChannelTest, ARefusedLoginIsToldOnceAndRetriedEveryFiveSeconds) {
   };
   ASSERT_TRUE(Drive([&] { return retries() >= 3; }));
   EXPECT_EQ(node_.Numbers(), (std::vector<uint32_t>{11}));
-}
-
-// A login the partner's target takes only with the channel's other credentials is told as such:
-// the device asks whether the partner lost the secret its own credentials prove.
-TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAsSuch) {
-  testing::ScriptedPartner secured;
-  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
-  CHAPAuthParams wrong = Chap(kChapOneWay);
-  Put(wrong.szChapPassword, "not-the-secret-2");
-  CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", wrong);
-  ASSERT_NE(channel, nullptr);
-  const CHAPAuthParams right = Chap(kChapOneWay);
-  channel->SetAlternativeCHAPAuthParams(&right);
-  ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
-  EXPECT_EQ(node_.Logins()[0].argument, 1u);
-  EXPECT_EQ(node_.Logins()[0].ulChannelId, channel->GetID());
-}
-
-// What the device does at a login with the other credentials (it asks the partner whether it
-// lost the pair's secret, or begins an agreement) may go unanswered while the link stays logged
-// in: such a login is told again after pauses that double up to the longest, and a login with
-// the channel's own credentials once.
-TEST_F(PartnerChannelTest, ALoginWithTheOtherCredentialsIsToldAgainAfterPausesThatDouble) {
-  LinkPacing pacing = CurrentLinkPacing();
-  pacing.recovery_retry_ms = 2000;
-  pacing.recovery_retry_max_ms = 8000;
-  const ScopedLinkPacing paced(pacing);
-  testing::ScriptedPartner secured;
-  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
-  struct Row {
-    const char* name;
-    bool other_credentials;
-    std::vector<uint64_t> pauses_ms;  // between one word of the login and the next
-  };
-  const Row rows[] = {{"the other credentials", true, {2000, 4000, 8000, 8000, 8000}},
-                      {"its own credentials", false, {}}};
-  for (const Row& row : rows) {
-    CHAPAuthParams wrong = Chap(kChapOneWay);
-    Put(wrong.szChapPassword, "not-the-secret-3");
-    const CHAPAuthParams right = Chap(kChapOneWay);
-    CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", row.other_credentials ? wrong : right);
-    ASSERT_NE(channel, nullptr) << row.name;
-    if (row.other_credentials) channel->SetAlternativeCHAPAuthParams(&right);
-    ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); })) << row.name;
-    const uint64_t first = node_.LoginTimes()[0];
-    // Past the words the row expects and a longest pause more.
-    uint64_t until = first + pacing.recovery_retry_max_ms;
-    for (uint64_t pause : row.pauses_ms) until += pause;
-    ASSERT_TRUE(Drive([&] { return os::MonotonicMilliseconds() >= until; })) << row.name;
-    const std::vector<uint64_t> times = node_.LoginTimes();
-    ASSERT_EQ(times.size(), row.pauses_ms.size() + 1) << row.name;
-    for (size_t i = 0; i < row.pauses_ms.size(); ++i) {
-      // The probes go a second apart: a word comes at the first probe after its pause.
-      const uint64_t pause = times[i + 1] - times[i];
-      EXPECT_GE(pause, row.pauses_ms[i]) << row.name << ", word " << i + 1;
-      EXPECT_LE(pause, row.pauses_ms[i] + 2 * kProbeMilliseconds) << row.name << ", word " << i + 1;
-    }
-    for (const HANotification& login : node_.Logins()) EXPECT_EQ(login.argument, row.other_credentials ? 1u : 0u);
-    ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
-    node_.Clear();
-  }
-}
-
-// A channel notes a partner whose target refuses it with every credential it has (the two nodes
-// hold different secrets): with its own and its other credentials, or its own when it has no
-// other. A login that goes through with the other credentials ends nothing; one with its own does.
-TEST_F(PartnerChannelTest, APartnerThatRefusesEveryCredentialIsNoted) {
-  testing::ScriptedPartner secured;
-  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
-  CHAPAuthParams wrong = Chap(kChapOneWay);
-  Put(wrong.szChapPassword, "not-the-secret-4");
-  const CHAPAuthParams right = Chap(kChapOneWay);
-  struct Row {
-    const char* name;
-    const CHAPAuthParams* own;
-    const CHAPAuthParams* other;  // null: none
-    bool logs_in;                 // else refused with every credential
-  };
-  const Row rows[] = {
-      {"both refused", &wrong, &wrong, false},
-      {"its own refused, no other", &wrong, nullptr, false},
-      {"its own refused, the other taken", &wrong, &right, true},
-      {"its own taken", &right, &wrong, true},
-  };
-  for (const Row& row : rows) {
-    CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", *row.own);
-    ASSERT_NE(channel, nullptr) << row.name;
-    channel->SetAlternativeCHAPAuthParams(row.other);
-    if (row.logs_in) {
-      ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); })) << row.name;
-      EXPECT_FALSE(channel->RefusedEveryCredential()) << row.name;
-    } else {
-      EXPECT_TRUE(Drive([&] { return channel->RefusedEveryCredential(); })) << row.name;
-    }
-    ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
-    node_.Clear();
-  }
-}
-
-// Other credentials given while the channel is logged in with its former other ones (the link
-// secret kept while the links fail their logins, or a partner's credentials handed over): its
-// next login goes with its own or the new other ones, never with those replaced.
-TEST_F(PartnerChannelTest, OtherCredentialsReplacedWhileInUseAreNotTakenForItsOwn) {
-  testing::ScriptedPartner secured;
-  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
-  CHAPAuthParams own = Chap(kChapOneWay), other = Chap(kChapOneWay);
-  Put(own.szChapPassword, "not-the-secret-5");
-  Put(other.szChapPassword, "not-the-secret-6");
-  const CHAPAuthParams replaced = Chap(kChapOneWay);
-  CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", own);
-  ASSERT_NE(channel, nullptr);
-  channel->SetAlternativeCHAPAuthParams(&replaced);
-  ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
-  ASSERT_EQ(node_.Logins()[0].argument, 1u) << "logged in with the other credentials";
-  channel->SetAlternativeCHAPAuthParams(&other);
-  channel->LogInAgain();
-  ASSERT_TRUE(Drive([&] { return channel->RefusedEveryCredential() || node_.Logins().size() > 1; }));
-  EXPECT_EQ(node_.Logins().size(), 1u) << "logged in again with the credentials replaced";
-  EXPECT_TRUE(channel->RefusedEveryCredential());
-}
-
-// The partner's target ends the session and from then on refuses the credentials it proved (a
-// pair secret the partner gave up): the transport's own recovery of the session goes on with
-// them, refused. The channel logs in anew at the first probe that finds the session gone and
-// turns to its other credentials, where counting out its failed probes kept the link down for
-// half a minute.
-TEST_F(PartnerChannelTest, ASessionItsPartnerEndedAndRefusesIsLoggedInAnewAtOnce) {
-  auto secured = std::make_unique<testing::ScriptedPartner>();
-  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(*secured));
-  const uint16_t port = secured->port();
-  const CHAPAuthParams own = Chap(kChapOneWay);
-  CHAPAuthParams other = Chap(kChapOneWay);
-  Put(other.szChapPassword, "the-new-secret-7");
-  CHAPartnerISCSIChannel* channel = Add(port, 0, "", own);
-  ASSERT_NE(channel, nullptr);
-  channel->SetAlternativeCHAPAuthParams(&other);
-  ASSERT_TRUE(Drive([&] { return !node_.Logins().empty(); }));
-  ASSERT_EQ(node_.Logins()[0].argument, 0u) << "logged in with its own credentials";
-
-  secured.reset();
-  testing::ScriptedPartner refusing;
-  refusing.RequireChap(kChapUser, "the-new-secret-7");
-  refusing.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
-  std::string error;
-  ASSERT_TRUE(refusing.Start(&error, "127.0.0.1", port)) << error;
-  const uint64_t ended_at = os::MonotonicMilliseconds();
-  ASSERT_TRUE(Drive([&] { return node_.Logins().size() > 1; }));
-  EXPECT_EQ(node_.Logins().back().argument, 1u) << "logged in with the other credentials";
-  // A few probes and the retry pause of the refused login, well within what counting out the
-  // failed probes takes.
-  EXPECT_LT(node_.LoginTimes().back() - ended_at, kNotReadyProbeLimit * kProbeMilliseconds);
-}
-
-// New credentials the partner's target does not take yet (the link secret just agreed): the
-// login again is refused and the channel logs in anew, its validity as it was, with its other
-// credentials after the login pause. A request meanwhile waits for that login, no longer than
-// its time-out: failed at once as not mounted, a partner write had the partner decided about,
-// and given up, for a moment's new login.
-TEST_F(PartnerChannelTest, ARequestWhileTheChannelLogsInAnewWaitsForTheLoginWithinItsTimeOut) {
-  testing::ScriptedPartner secured;
-  ASSERT_NO_FATAL_FAILURE(StartAskingForChap(secured));
-  ReachableBothWays(secured);
-  const CHAPAuthParams right = Chap(kChapOneWay);
-  CHAPAuthParams refused = Chap(kChapOneWay), also_refused = Chap(kChapOneWay);
-  Put(refused.szChapPassword, "not-the-secret-7");
-  Put(also_refused.szChapPassword, "not-the-secret-8");
-  struct Row {
-    const char* name;
-    const CHAPAuthParams* other;  // what the next login takes
-    bool sent;                    // else the request gives up after its time-out
-  };
-  const Row rows[] = {
-      {"the other credentials taken", &right, true},
-      {"every credential refused", &also_refused, false},
-  };
-  for (const Row& row : rows) {
-    CHAPartnerISCSIChannel* channel = Add(secured.port(), 0, "", right);
-    ASSERT_NE(channel, nullptr) << row.name;
-    ASSERT_TRUE(Settles([&] { return channel->IsValid(); })) << row.name;
-    channel->SetCHAPAuthParams(&refused);
-    channel->SetAlternativeCHAPAuthParams(row.other);
-    channel->LogInAgain();
-    // The refused login again and the next one refused too, then the login pause (5 s).
-    ASSERT_TRUE(Drive([&] { return channel->LastLoginRefused(); })) << row.name;
-    ASSERT_TRUE(channel->IsValid()) << row.name;
-    const uint64_t started = os::MonotonicMilliseconds();
-    std::future<uint32_t> sent = std::async(std::launch::async, [&] {
-      uint8_t status = 0xFF;
-      const uint32_t result = channel->SendCustomControlScsiCommand(
-          COMMAND_HA_IS_DEVICE_READY, 1, 0, nullptr, nullptr, false, &status, nullptr);
-      return result != 0 ? result : status;
-    });
-    ASSERT_TRUE(Drive([&] {
-      return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    })) << row.name;
-    if (row.sent) {
-      EXPECT_EQ(sent.get(), 0u) << row.name;
-    } else {
-      EXPECT_NE(sent.get(), 0u) << row.name;
-      EXPECT_GE(os::MonotonicMilliseconds() - started, 15000u) << row.name << ": given up early";
-    }
-    ASSERT_EQ(manager_.RemoveChannel(channel), 0u) << row.name;
-    node_.Clear();
-  }
 }
 
 TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ TEST(PartnerChapSettings, OpenWholeOnlyUnderThePairsSecretForTheirSenderAndRecei
 TEST(PartnerChapSettings, WhatDoesNotFitTheFormIsNotSealed) {
   const std::vector<std::function<void(std::vector<PartnerChapSetting>&)>> spoil = {
       [](auto& s) { s[0].type = 0; },
-      [](auto& s) { s[0].type = 3; },
+      [](auto& s) { s[0].type = 4; },
       [](auto& s) { s[0].target.clear(); },
       [](auto& s) { s[1].password.assign(kMaxPartnerChapText + 1, 'x'); },
       [](auto& s) { s[1].target.assign(kMaxPartnerChapText + 1, 'x'); },
@@ -90,6 +91,14 @@ TEST(PartnerChapSettings, WhatDoesNotFitTheFormIsNotSealed) {
     spoil[i](settings);
     EXPECT_TRUE(SealPartnerChapSettings(kPairSecret, kSender, kReceiver, settings).empty()) << "row " << i;
   }
+  // A first secret of the receiver's links with another partner travels in the same form.
+  std::vector<PartnerChapSetting> introduced = TwoSettings();
+  introduced[0].type = kPairLinkSecretSetting;
+  const std::optional<std::vector<PartnerChapSetting>> opened_introduction = OpenPartnerChapSettings(
+      kPairSecret, kSender, kReceiver, SealPartnerChapSettings(kPairSecret, kSender, kReceiver, introduced));
+  ASSERT_TRUE(opened_introduction);
+  EXPECT_EQ((*opened_introduction)[0].type, kPairLinkSecretSetting);
+  EXPECT_EQ((*opened_introduction)[0].password, introduced[0].password);
   // The longest texts of the form fit.
   std::vector<PartnerChapSetting> longest = TwoSettings();
   longest.resize(kMaxPartnerChapSettings, longest[1]);

@@ -108,7 +108,6 @@ TEST(PartnerCommandSetTest, FailurePatternsAndChannelOrders) {
   EXPECT_EQ(FailurePatternOf(COMMAND_HA_LOG_PAGES_COUNT), PartnerFailurePattern::kC);
   EXPECT_EQ(FailurePatternOf(COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST), PartnerFailurePattern::kE);
   EXPECT_EQ(FailurePatternOf(COMMAND_HA_GET_ASYNC_TASK_STATUS), PartnerFailurePattern::kB);
-  EXPECT_EQ(FailurePatternOf(COMMAND_HA_LINK_SECRET), PartnerFailurePattern::kB) << "a refusal told apart from a lost link";
   EXPECT_EQ(ChannelOrderOf(COMMAND_HA_HB_PING), PartnerChannelOrder::kHeartbeatThenSync);
   EXPECT_EQ(ChannelOrderOf(COMMAND_HA_ADD_PARTNER_REQUEST),
             PartnerChannelOrder::kHeartbeatThenSyncOnTransportError);

@@ -55,15 +55,9 @@ class RecordingDevice final : public HAPartnerNodeOwner {
     events_.push_back({code, texts});
     return 0;
   }
-  // A channel's word that it logged in is kept apart: it comes once a login, beside the
-  // channels' validity, whose order the rows look at.
   void AddEventToQueue(const HANotification& notification) override {
     std::lock_guard<std::mutex> hold(lock_);
-    (notification.NotifyNumber == HA_NN_CHANNEL_LOGGED_IN ? logins_ : notifications_).push_back(notification);
-  }
-  std::vector<HANotification> Logins() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return logins_;
+    notifications_.push_back(notification);
   }
   uint64_t GetUniqueAsyncTaskID() override { return (uint64_t{1} << 32) | ++tasks_; }
   HA_Traffic_Balancer* TrafficBalancer() override { return nullptr; }
@@ -94,7 +88,6 @@ class RecordingDevice final : public HAPartnerNodeOwner {
   std::mutex lock_;
   std::vector<std::pair<uint16_t, std::vector<std::string>>> events_;
   std::vector<HANotification> notifications_;
-  std::vector<HANotification> logins_;
   uint32_t tasks_ = 0;
 };
 
@@ -312,10 +305,10 @@ TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedAgainAfterDoublingPausesAndItsRef
       << logger.lines().back();
   EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
   EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), answered + 1);
-  // A link that logs in: what the device does then (the agreement on the link's secret) asks at
-  // once.
-  node_->AddEventToQueue({HA_NN_CHANNEL_LOGGED_IN, 1, kSyncManagerId, 0, 0});
-  EXPECT_TRUE(Eventually([&] { return device_.Logins().size() == 2; }));
+  // A link that comes up: what the device does then asks at once.
+  const size_t told = device_.Notifications().size();
+  node_->AddEventToQueue({HA_NN_CHANNEL_BECOME_VALID, 1, kSyncManagerId, 0, 0});
+  EXPECT_TRUE(Eventually([&] { return device_.Notifications().size() == told + 1; }));
   EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
   EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), answered + 2);
   // The first valid link: its refresh of the partner's status, which asks for the version
@@ -458,84 +451,6 @@ TEST_F(PartnerNodeTest, FailedSendsBecomeEachSendersCode) {
   EXPECT_EQ(alone->Resize(1), 1168u);  // pattern C: the transport's code
   EXPECT_EQ(alone->SendRemovePartner("iqn.x"), 1229u);
   EXPECT_EQ(alone->dereference(), 0u);
-}
-
-// A partner that has no room for a request of the agreement on a link secret for the moment (its
-// checks of offers under this node's name are taken, maybe by sessions that are not this node)
-// says so: the same request goes again a moment (150 ms) later, 20 times at most over each kind
-// of channel; any other refusal ends it at once (after the one try over the heartbeat channel
-// that every refusal of the command gets).
-TEST_F(PartnerNodeTest, AnAgreementRequestThePartnerHasNoRoomForGoesAgainShortly) {
-  Lv_Partner_Info description(testing::kPartnerTarget);
-  description.sync_channels = {PortalAt(partner_.port())};
-  description.heartbeat_channels = {PortalAt(partner_.port())};
-  node_ = CHAPartnerNode::Create(&device_, 7, 512, 2048, 1, 15, kTransportInitiatorLibrary, &description);
-  ASSERT_NE(node_, nullptr);
-  ASSERT_TRUE(Eventually([&] {
-    return node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) && node_->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT);
-  }));
-  node_->SetPartnerNodeVersion(135);
-  const ScriptedAnswer no_room =
-      CheckCondition(kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
-  const ScriptedAnswer refused = CheckCondition(0x00, 0x00, 0x00);
-  const ScriptedAnswer not_ready = CheckCondition(0x02, 0x04, 0x01);
-  struct Case {
-    const char* what;
-    std::vector<ScriptedAnswer> answers;
-    uint32_t expected;
-    size_t sent, pauses;
-  };
-  const Case cases[] = {
-      {"room after two refusals", {no_room, no_room, Good()}, 0, 3, 2},
-      {"no room all along", std::vector<ScriptedAnswer>(40, no_room), 1359, 40, 38},
-      {"a refusal of another kind", {refused, refused}, 1359, 2, 0},
-      {"not ready for another reason", {not_ready, not_ready}, 1359, 2, 0},
-  };
-  const std::string half(kPublicKeyTextLength, 'a');
-  for (const Case& c : cases) {
-    partner_.lun().ScriptControl(COMMAND_HA_LINK_SECRET, c.answers);
-    const size_t before = partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET);
-    os::Event done{os::EventReset::kManual, false};
-    std::future<uint32_t> sent = std::async(std::launch::async, [&] {
-      const uint32_t result = node_->SendLinkSecretCommand(half);
-      done.Set();
-      return result;
-    });
-    // Each pause over, the sender sends before it pauses again.
-    for (size_t pause = 0; pause < c.pauses; ++pause) {
-      ASSERT_TRUE(clock_.AwaitSleepersUnless(1, done)) << c.what << ": it ended before pause " << pause + 1;
-      const size_t arrived = partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET);
-      clock_.Advance(150);
-      ASSERT_TRUE(Eventually([&] { return partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) > arrived; })) << c.what;
-    }
-    EXPECT_EQ(sent.get(), c.expected) << c.what;
-    EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_LINK_SECRET) - before, c.sent) << c.what;
-  }
-}
-
-// A partner whose links agree on their secret with this node at the moment takes none of its
-// other commands yet and says "not now" the same way: a node that ends its synchronisation then
-// tells the partner so a moment later, where a refusal had it count the partner out for good.
-TEST_F(PartnerNodeTest, ACommandThePartnerTakesOnlyOnceTheTwoAgreedGoesAgainShortly) {
-  Connect();
-  node_->SetPartnerNodeVersion(135);
-  const ScriptedAnswer not_now =
-      CheckCondition(kAgreementBusySense.key, kAgreementBusySense.asc, kAgreementBusySense.ascq);
-  partner_.lun().ScriptControl(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY, {not_now, not_now, Good()});
-  os::Event done{os::EventReset::kManual, false};
-  std::future<uint32_t> sent = std::async(std::launch::async, [&] {
-    const uint32_t result = node_->SendRestoreNotifyCommand();
-    done.Set();
-    return result;
-  });
-  for (size_t pause = 0; pause < 2; ++pause) {
-    ASSERT_TRUE(clock_.AwaitSleepersUnless(1, done)) << "it ended before pause " << pause + 1;
-    const size_t arrived = partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY);
-    clock_.Advance(150);
-    ASSERT_TRUE(Eventually([&] { return partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY) > arrived; }));
-  }
-  EXPECT_EQ(sent.get(), 0u);
-  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 3u);
 }
 
 TEST_F(PartnerNodeTest, TheSnapshotListGrowsAtMostThreeTimesAndIsRead) {
@@ -726,10 +641,6 @@ TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
   Connect();
   ASSERT_EQ(device_.Notifications().size(), 3u);  // 1, 5, 3 from the synchronisation manager
   for (const HANotification& n : device_.Notifications()) EXPECT_EQ(n.ulPartnerNodeId, 7u);
-  // The channel's login, with its own credentials, passed on stamped as the others.
-  ASSERT_EQ(device_.Logins().size(), 1u);
-  EXPECT_EQ(device_.Logins()[0].ulPartnerNodeId, 7u);
-  EXPECT_EQ(device_.Logins()[0].argument, 0u);
   EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
   const size_t refreshes = partner_.lun().ControlCount(
       COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST);

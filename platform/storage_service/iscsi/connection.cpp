@@ -284,11 +284,11 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
   // login out before it ends the sessions, and this session was admitted before the login is
   // looked for again).
   if (session_.partner_link) {
-    std::optional<PartnerLinkLogin> now = catalogue_.PartnerLink(session_.target_name, session_.chap_user);
-    const bool stands = now.has_value();
-    if (now) {
-      std::fill(now->initiator.secret.begin(), now->initiator.secret.end(), '\0');
-      std::fill(now->target.secret.begin(), now->target.secret.end(), '\0');
+    std::vector<PartnerLinkLogin> now = catalogue_.PartnerLinks(session_.target_name, session_.chap_user);
+    const bool stands = !now.empty();
+    for (PartnerLinkLogin& login : now) {
+      std::fill(login.initiator.secret.begin(), login.initiator.secret.end(), '\0');
+      std::fill(login.target.secret.begin(), login.target.secret.end(), '\0');
     }
     if (!stands) {
       exchange.Refuse(LoginStatus::kAuthenticationFailure,

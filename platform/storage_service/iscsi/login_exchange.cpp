@@ -327,9 +327,21 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
     return false;
   }
   // A partner link's name is that link's alone: it comes from the initiator of that name, takes
-  // no CHAP permission's secret, and has the target prove itself back.
-  std::optional<PartnerLinkLogin> link = context_.catalogue->PartnerLink(target_name_, name->value);
-  if (link && link->initiator.name != initiator_name_) {
+  // no CHAP permission's secret, and has the target prove itself back. Several devices of the
+  // target may each have a login under that name: the response shows which one it proves, and
+  // the target proves itself with that one's credentials.
+  std::vector<PartnerLinkLogin> links = context_.catalogue->PartnerLinks(target_name_, name->value);
+  struct WipeLinks {
+    std::vector<PartnerLinkLogin>& links;
+    ~WipeLinks() {
+      for (PartnerLinkLogin& login : links) {
+        std::fill(login.initiator.secret.begin(), login.initiator.secret.end(), '\0');
+        std::fill(login.target.secret.begin(), login.target.secret.end(), '\0');
+      }
+    }
+  } wipe_links{links};
+  const bool link = !links.empty();
+  if (link && links.front().initiator.name != initiator_name_) {
     failure_ = "the CHAP name '" + name->value + "' is a partner link's and '" + initiator_name_ +
                "' is not that partner";
     return false;
@@ -343,23 +355,33 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
                " wait their turn";
     return false;
   }
-  std::optional<std::string> secret =
-      link ? std::optional<std::string>(link->initiator.secret) : context_.catalogue->InitiatorSecret(target_name_, name->value);
-  if (link) std::fill(link->initiator.secret.begin(), link->initiator.secret.end(), '\0');
-  if (!secret) {
+  std::vector<std::string> secrets;
+  if (link) {
+    for (const PartnerLinkLogin& login : links) secrets.push_back(login.initiator.secret);
+  } else if (std::optional<std::string> secret = context_.catalogue->InitiatorSecret(target_name_, name->value)) {
+    secrets.push_back(std::move(*secret));
+    std::fill(secret->begin(), secret->end(), '\0');
+  }
+  if (secrets.empty()) {
     if (pacing != nullptr) pacing->Failed(context_.peer_address, name->value);
     failure_ = "no CHAP secret for CHAP name '" + name->value + "'";
     return false;
   }
-  const std::optional<ChapDigest> expected =
-      ChapResponse(challenge_.identifier, *secret, challenge_.challenge);
-  std::fill(secret->begin(), secret->end(), '\0');
-  if (!expected) {
+  // Every candidate is checked, so that the time tells nothing of which one matched.
+  std::optional<size_t> proved;
+  bool digested = true;
+  for (size_t i = 0; i < secrets.size(); ++i) {
+    const std::optional<ChapDigest> expected = ChapResponse(challenge_.identifier, secrets[i], challenge_.challenge);
+    std::fill(secrets[i].begin(), secrets[i].end(), '\0');
+    digested = digested && expected.has_value();
+    if (expected && EqualInConstantTime(*response, *expected) && !proved) proved = i;
+  }
+  if (!digested) {
     failure_ = "the system's MD5 failed";
     *status = LoginStatus::kTargetError;
     return false;
   }
-  if (!EqualInConstantTime(*response, *expected)) {
+  if (!proved) {
     if (pacing != nullptr) pacing->Failed(context_.peer_address, name->value);
     failure_ = "wrong CHAP response for CHAP name '" + name->value + "'";
     return false;
@@ -378,8 +400,7 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
       return false;
     }
     std::optional<ChapCredentials> own =
-        link ? std::optional<ChapCredentials>(link->target) : context_.catalogue->MutualCredentials(target_name_, name->value);
-    if (link) std::fill(link->target.secret.begin(), link->target.secret.end(), '\0');
+        link ? std::optional<ChapCredentials>(links[*proved].target) : context_.catalogue->MutualCredentials(target_name_, name->value);
     if (!own) own = policy_.target_credentials;
     if (!own) {
       failure_ = "the initiator asked for mutual CHAP and the target has no CHAP credentials";
@@ -412,7 +433,7 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
   }
   chap_user_ = name->value;
   mutual_chap_ = mutual_id != nullptr;
-  partner_link_ = link.has_value();
+  partner_link_ = link;
   chap_ = Chap::kDone;
   *status = LoginStatus::kSuccess;
   return true;

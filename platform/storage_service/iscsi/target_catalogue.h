@@ -90,11 +90,13 @@ class TargetCatalogue {
     return std::nullopt;
   }
 
-  // The partner link login of CHAP name chap_name to the target, when a device of the target
-  // registered one under that name; such a name takes no CHAP permission's secret.
-  virtual std::optional<PartnerLinkLogin> PartnerLink(std::string_view /*target_name*/,
-                                                      std::string_view /*chap_name*/) {
-    return std::nullopt;
+  // The partner link logins of CHAP name chap_name to the target, one for each device of the
+  // target that registered one under that name (two mirrored devices of one target with
+  // partners of one name each have their own secret); none when no device did. Such a name
+  // takes no CHAP permission's secret.
+  virtual std::vector<PartnerLinkLogin> PartnerLinks(std::string_view /*target_name*/,
+                                                     std::string_view /*chap_name*/) {
+    return {};
   }
 
   // How discovery sessions authenticate.

@@ -7,7 +7,16 @@
 namespace storage_service {
 
 PartnerLinkRegistry::~PartnerLinkRegistry() {
-  for (auto& [key, logins] : targets_) Wipe(logins);
+  for (auto& [key, devices] : targets_) {
+    for (auto& [device, logins] : devices) Wipe(logins);
+  }
+}
+
+bool PartnerLinkRegistry::Takes(const DeviceLogins& devices, const std::string& name) {
+  for (const auto& [device, logins] : devices) {
+    if (logins.partners.count(name) != 0) return true;
+  }
+  return false;
 }
 
 void PartnerLinkRegistry::Wipe(Logins& logins) {
@@ -31,31 +40,39 @@ std::vector<std::string> PartnerLinkRegistry::Set(const PartnerLinkLogins& login
   }
   std::vector<std::string> taken_out;
   std::lock_guard hold(lock_);
-  const auto held = targets_.find(Key(logins.target_name));
-  if (held != targets_.end()) {
-    for (const auto& [name, login] : held->second.partners) {
-      if (fresh.partners.count(name) == 0) taken_out.push_back(name);
-    }
+  DeviceLogins& devices = targets_[Key(logins.target_name)];
+  std::vector<std::string> before;
+  const auto held = devices.find(logins.device);
+  if (held != devices.end()) {
+    for (const auto& [name, login] : held->second.partners) before.push_back(name);
     Wipe(held->second);
-    targets_.erase(held);
+    devices.erase(held);
   }
-  if (fresh.partners.empty()) {
+  if (!fresh.partners.empty()) {
+    devices.emplace(logins.device, std::move(fresh));
+  } else {
     Wipe(fresh);
-    return taken_out;
   }
-  targets_.emplace(Key(logins.target_name), std::move(fresh));
+  for (const std::string& name : before) {
+    if (!Takes(devices, name)) taken_out.push_back(name);
+  }
+  if (devices.empty()) targets_.erase(Key(logins.target_name));
   return taken_out;
 }
 
-std::optional<iscsi::PartnerLinkLogin> PartnerLinkRegistry::Find(std::string_view target_name,
-                                                                 std::string_view chap_name) const {
+std::vector<iscsi::PartnerLinkLogin> PartnerLinkRegistry::Find(std::string_view target_name,
+                                                               std::string_view chap_name) const {
+  std::vector<iscsi::PartnerLinkLogin> found;
   std::lock_guard hold(lock_);
   const auto target = targets_.find(Key(target_name));
-  if (target == targets_.end()) return std::nullopt;
-  const auto partner = target->second.partners.find(chap_name);
-  if (partner == target->second.partners.end()) return std::nullopt;
-  return iscsi::PartnerLinkLogin{{partner->first, partner->second.secret},
-                                 {target->second.target_chap_name, partner->second.target_secret}};
+  if (target == targets_.end()) return found;
+  for (const auto& [device, logins] : target->second) {
+    const auto partner = logins.partners.find(chap_name);
+    if (partner == logins.partners.end()) continue;
+    found.push_back({{partner->first, partner->second.secret},
+                     {logins.target_chap_name, partner->second.target_secret}});
+  }
+  return found;
 }
 
 bool PartnerLinkRegistry::Has(std::string_view target_name) const {

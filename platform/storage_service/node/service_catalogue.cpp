@@ -118,8 +118,8 @@ std::optional<ChapPermission> ServiceCatalogue::PermissionOf(std::string_view ta
   return std::nullopt;
 }
 
-std::optional<iscsi::PartnerLinkLogin> ServiceCatalogue::PartnerLink(std::string_view target_name,
-                                                                     std::string_view chap_name) {
+std::vector<iscsi::PartnerLinkLogin> ServiceCatalogue::PartnerLinks(std::string_view target_name,
+                                                                    std::string_view chap_name) {
   return partner_links_.Find(target_name, chap_name);
 }
 

@@ -43,8 +43,8 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
                                              std::string_view chap_name) override;
   std::optional<iscsi::ChapCredentials> MutualCredentials(std::string_view target_name,
                                                           std::string_view chap_name) override;
-  std::optional<iscsi::PartnerLinkLogin> PartnerLink(std::string_view target_name,
-                                                     std::string_view chap_name) override;
+  std::vector<iscsi::PartnerLinkLogin> PartnerLinks(std::string_view target_name,
+                                                    std::string_view chap_name) override;
   iscsi::AuthPolicy DiscoveryAuth() override;
 
  private:

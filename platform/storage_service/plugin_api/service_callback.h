@@ -240,10 +240,12 @@ static_assert(sizeof(HideSnapshotRequest) == 788);
 // another). The service takes these before any CHAP permission: a login under one of the names
 // must come from the initiator of that name, prove the name's secret and ask for mutual CHAP,
 // and its session carries kAuthenticationPartnerLink; a target with partner links chooses CHAP
-// whenever an initiator offers it. A request replaces the target's earlier one; `Count` 0 takes
-// them all away. The service keeps them in memory only and never logs a secret; the plug-in
-// gives them again whenever it opens the device. No output. kCallbackInvalidParameter for an
-// empty target name, a name or secret that is empty or not terminated, or more than
+// whenever an initiator offers it. A request replaces the earlier one of the same device
+// (`DeviceKey`, the device's own key for itself, one per device on the node: its header's path),
+// leaving the logins of the target's other devices as they are; `Count` 0 takes the device's
+// all away. The service keeps them in memory only and never logs a secret; the plug-in gives
+// them again whenever it opens the device. No output. kCallbackInvalidParameter for an empty
+// target name or device key, a name or secret that is empty or not terminated, or more than
 // kMaxPartnerLinkLogins logins.
 inline constexpr uint32_t kMaxPartnerLinkLogins = 32;
 struct PartnerLinkLoginRecord {
@@ -253,14 +255,15 @@ struct PartnerLinkLoginRecord {
 };
 static_assert(sizeof(PartnerLinkLoginRecord) == 780);
 struct PartnerLinkLoginsRequest {
-  uint32_t Size;  // 544
+  uint32_t Size;  // 804
   uint32_t Count;
   const PartnerLinkLoginRecord* Logins;  // Count records
   char TargetName[260];
   char TargetChapName[260];
+  char DeviceKey[260];
   uint8_t Reserved[8];
 };
-static_assert(sizeof(PartnerLinkLoginsRequest) == 544);
+static_assert(sizeof(PartnerLinkLoginsRequest) == 804);
 
 // Code 17 output: the service's state.
 struct ServerStateReply {

@@ -362,11 +362,13 @@ uint32_t DeviceHost::SetPartnerLinkLogins(const void* input, uint32_t input_leng
     return std::string(field, length);
   };
   const auto target = text(request.TargetName);
-  if (!target || target->empty() || request.Count > ssc::kMaxPartnerLinkLogins ||
-      (request.Count != 0 && request.Logins == nullptr)) {
+  const auto device = text(request.DeviceKey);
+  if (!target || target->empty() || !device || device->empty() ||
+      request.Count > ssc::kMaxPartnerLinkLogins || (request.Count != 0 && request.Logins == nullptr)) {
     return ssc::kCallbackInvalidParameter;
   }
   logins.target_name = *target;
+  logins.device = *device;
   if (request.Count != 0) {
     const auto name = text(request.TargetChapName);
     if (!name || name->empty()) return ssc::kCallbackInvalidParameter;

@@ -25,9 +25,11 @@ struct TargetChap {
 
 // The logins of a device's partner links to the target it serves on (LV_SET_PARTNER_LINK_LOGINS):
 // each partner's initiator name, which is its CHAP name, with its secret, and the target's own
-// CHAP name and secret for the links' mutual CHAP. No partners: the target has none any more.
+// CHAP name and secret for the links' mutual CHAP. No partners: the device has none there any
+// more. `device` is the device's own key for itself, one per device on the node.
 struct PartnerLinkLogins {
   std::string target_name;
+  std::string device;
   std::string target_chap_name;
   struct Partner {
     std::string chap_name, chap_secret, target_chap_secret;

@@ -1,20 +1,23 @@
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
 #include <iscsi/iscsi.h>
+#include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "control_client/connection/lv_socket.h"
 #include "foundation/logging/log_sink.h"
+#include "platform/os/crypto.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hex_digits.h"
 
 namespace test_support {
 namespace {
 
 constexpr char kModule[] = "\"Du Plane\"";
-constexpr char kImage[] = "images\\mirror.img";
 // A heartbeat node has no image: its header is a file of its own.
 constexpr char kHeartbeatHeader[] = "images\\mirror.lvdsk";
 constexpr char kCompleted[] = "Completed";
@@ -90,8 +93,8 @@ std::string MirrorNodes::TargetOf(size_t n) {
   return "iqn.2026-12.local.lumivane:mirror-n" + std::to_string(n);
 }
 
-std::string MirrorNodes::ImagePath(size_t n) {
-  return nodes_.node(n).data_folder + "/volumes/C/images/mirror.img";
+std::string MirrorNodes::ImagePath(size_t n, const std::string& device) {
+  return nodes_.node(n).data_folder + "/volumes/C/images/" + device + ".img";
 }
 
 std::string MirrorNodes::LogTail(size_t n, size_t bytes) {
@@ -261,12 +264,55 @@ bool MirrorNodes::AddJoiningNode(std::string* error) {
     *error = "node " + std::to_string(users.front()) + ": AddPartner: " + reply;
     return false;
   }
+  // The administrator pairs node 1 with the new one, whose header has that secret from its
+  // creation; node 1 introduces the new node to its other partners.
+  if (!Pair(users.front(), joining_, error)) return false;
   joined_ = true;
   return true;
 }
 
+bool MirrorNodes::PairAgain(size_t n, size_t k, std::string* error) {
+  std::string& secret = link_secrets_[{std::string(kDeviceName), std::min(n, k), std::max(n, k)}];
+  explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+  return Pair(n, k, error) && Pair(k, n, error);
+}
+
+bool MirrorNodes::Pair(size_t n, size_t partner, std::string* error) {
+  std::string line = "control ";
+  line.append(kDeviceName).append(" -PairPartnerLinks:\"\" -PartnerTargetName:\"").append(TargetOf(partner));
+  line.append("\" -LinkSecret:\"").append(LinkSecret(kDeviceName, n, partner)).append("\"");
+  const std::string reply = Line(n, line);
+  if (!Has(reply, kCompleted)) {
+    *error = "node " + std::to_string(n) + ": PairPartnerLinks: " + reply;
+    return false;
+  }
+  return true;
+}
+
+const std::string& MirrorNodes::LinkSecret(const std::string& device, size_t n, size_t k) {
+  std::string& secret = link_secrets_[{device, std::min(n, k), std::max(n, k)}];
+  if (secret.empty()) {
+    uint8_t bytes[32] = {};
+    if (os::RandomBytes(bytes, sizeof bytes)) secret = os::LowerHexText(bytes, sizeof bytes);
+  }
+  return secret;
+}
+
+bool MirrorNodes::CreateAnother(const std::string& device, uint64_t size_mib, std::string* error) {
+  const std::vector<size_t> members = Members();
+  // The next LUN of every node's target: its partners' links reach the device there.
+  const uint32_t lun = ++other_devices_;
+  for (const size_t n : members) {
+    if (!MakeNode(n, size_mib, Resynchronization::kAutomatic, members, true, error, device, lun)) return false;
+  }
+  return true;
+}
+
 bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resynchronization,
-                           const std::vector<size_t>& members, bool partner_secrets, std::string* error) {
+                           const std::vector<size_t>& members, bool partner_secrets, std::string* error,
+                           const std::string& device, uint32_t lun) {
+  const std::string image = "images\\" + device + ".img";
   const std::string size = std::to_string(size_mib);
   const std::string module = std::string("control ").append(kModule);
   const auto none = [](size_t) { return std::string(); };
@@ -276,7 +322,7 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   std::string line = module;
   std::string reply;
   if (!heartbeat) {
-    line.append(" -CreateImage:\"").append(kImage).append("\" -Size:\"").append(size).append("\"");
+    line.append(" -CreateImage:\"").append(image).append("\" -Size:\"").append(size).append("\"");
     reply = Line(n, line);
     if (!Has(reply, kCompleted)) {
       *error = node + "CreateImage: " + reply;
@@ -295,9 +341,9 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
     return text;
   };
   line = module;
-  line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(heartbeat ? kHeartbeatHeader : kImage);
-  line.append("\" -file:\"C:\\").append(kImage).append("\" -size:\"").append(size);
-  line.append("\" -name:\"").append(kDeviceName);
+  line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(heartbeat ? kHeartbeatHeader : image);
+  line.append("\" -file:\"C:\\").append(image).append("\" -size:\"").append(size);
+  line.append("\" -name:\"").append(device);
   line.append("\" -PartnerTargetName:\"").append(PerNode(n, members, TargetOf));
   line.append("\" -Priority:\"").append(PerNode(n, members, priority));
   line.append("\" -PartnerIP:\"").append(PerNode(n, members, portals));
@@ -306,6 +352,16 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   line.append("\" -AuthChapPassword:\"").append(PerNode(n, members, chap_secret));
   line.append("\" -AuthMChapName:\"").append(PerNode(n, members, none));
   line.append("\" -AuthMChapSecret:\"").append(PerNode(n, members, none));
+  // Each pair's own secret, given to both of its nodes, as the administrator's tools do; a node
+  // that joins later gets its secret with node 1 alone, as the console's mirror wizard gives it
+  // (node 1 introduces it to the others once the administrator paired the two).
+  const size_t introducer = Members().front();
+  const auto link_secret = [&](size_t k) {
+    const bool given = k != n && (n != joining_ || joined_ || k == introducer);
+    return given ? LinkSecret(device, n, k) : std::string();
+  };
+  line.append("\" -LinkSecret:\"").append(PerNode(n, members, link_secret));
+  if (lun != 0) line.append("\" -LUN:\"").append(PerNode(n, members, [lun](size_t) { return std::to_string(lun); }));
   if (replica_ != 0 || heartbeat_ != 0) {
     const auto type = [this](size_t k) {
       return std::string(k == replica_ ? "2" : k == heartbeat_ ? "4" : "1");
@@ -324,8 +380,10 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
     return false;
   }
   line = "add ";
-  line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
-  line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : kImage).append("\" -SerialId:\"LVMIRROR\"");
+  line.append(device).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
+  // Each device a serial of its own: the first's is the one the tests have always known.
+  const std::string serial = device == kDeviceName ? "LVMIRROR" : "LVMIRROR-" + device;
+  line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : image).append("\" -SerialId:\"").append(serial).append("\"");
   if (replica_ != 0 && n != replica_ && !heartbeat &&
       synchronous_storage_ == SynchronousStorage::kJournals) {
     line.append(" -snapshots:\"no\"");
@@ -340,9 +398,9 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   return true;
 }
 
-std::string MirrorNodes::Description(size_t n) {
+std::string MirrorNodes::Description(size_t n, const std::string& device) {
   std::string line = "control ";
-  return Line(n, line.append(kDeviceName).append(" -GetDeviceInfo:\"\""));
+  return Line(n, line.append(device).append(" -GetDeviceInfo:\"\""));
 }
 
 std::string MirrorNodes::DescriptionValue(size_t n, const std::string& name) {
@@ -353,9 +411,9 @@ bool MirrorNodes::Synchronize(uint32_t type, std::chrono::seconds limit, std::st
   return StartSynchronization(type, error) && WaitInStep(limit, error);
 }
 
-bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error) {
+bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error, const std::string& device) {
   std::string line = "control ";
-  line.append(kDeviceName).append(" -InitSynchronize:\"\" -SynchronizationType:\"");
+  line.append(device).append(" -InitSynchronize:\"\" -SynchronizationType:\"");
   line.append(std::to_string(type)).append("\" -SynchronizerTargetName:\"").append(TargetOf(1));
   const std::string reply = Line(1, line.append("\""));
   if (!Has(reply, kCompleted) && !Has(reply, "Pending")) {
@@ -363,6 +421,10 @@ bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error) {
     return false;
   }
   return true;
+}
+
+bool MirrorNodes::WaitInStepOf(const std::string& device, std::chrono::seconds limit, std::string* error) {
+  return WaitForNodes(Members(), limit, true, error, device);
 }
 
 bool MirrorNodes::WaitInStep(std::chrono::seconds limit, std::string* error) {
@@ -408,7 +470,7 @@ bool MirrorNodes::WaitServing(const std::vector<size_t>& members, std::chrono::s
 }
 
 bool MirrorNodes::WaitForNodes(const std::vector<size_t>& members, std::chrono::seconds limit, bool synchronized,
-                               std::string* error) {
+                               std::string* error, const std::string& device) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     // A node that has ended can never come in step: waiting out the limit would only hide why.
@@ -422,7 +484,7 @@ bool MirrorNodes::WaitForNodes(const std::vector<size_t>& members, std::chrono::
     std::string description;
     for (auto each = members.begin(); each != members.end() && ready; ++each) {
       const size_t n = *each;
-      description = Description(n);
+      description = Description(n, device);
       // A heartbeat node has nothing to synchronise, and its links to and from its partners
       // are heartbeat links: only they count there.
       const bool heartbeat = n == heartbeat_;

@@ -2,8 +2,9 @@
 // node N on 127.B.0.N, standard ports): each node gets the image, a header naming every node
 // as its partner (with the automatic synchronisation on unless told otherwise, so that a node
 // started again after a stop or a kill comes back in step by itself) and the device on a target of its own at LUN 0,
-// through the control protocol as the console sends it; then the initial synchronisation makes
-// the nodes one mirror. Tests, benchmarks and lumivane-mirror-nodes share it. One owner thread.
+// through the control protocol as the console sends it, each pair of nodes given a link secret of
+// its own as the administrator's tools give it; then the initial synchronisation makes the nodes
+// one mirror. Tests, benchmarks and lumivane-mirror-nodes share it. One owner thread.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "tests/support/storage_nodes.h"
 
@@ -84,14 +87,20 @@ class MirrorNodes {
   // a console's Add Replica does: its image, a header naming every node with the partners' CHAP
   // settings as a console that sees their secrets starred gives them (none), its device, and
   // the request "AddPartner" to node 1 with a description of node `n` for node 1 and for each of
-  // node 1's partners. Until then the waits look at the other nodes alone. Join asks for no
-  // synchronisation; false with `error` naming the refused request.
+  // node 1's partners, then the administrator's pairing of node 1 with it (its header has that
+  // secret alone, as the console's mirror wizard gives it; node 1 introduces it to the others).
+  // Until then the waits look at the other nodes alone. Join asks for no synchronisation; false
+  // with `error` naming the refused request.
   void SetJoiningNode(size_t n);
   bool Join(uint64_t size_mib, std::string* error);
   // Join's two steps, for a test that stops the new node between them (a node added that has
   // not come up): its image, header and device; then the request "AddPartner" to node 1.
   bool MakeJoiningNode(uint64_t size_mib, std::string* error);
   bool AddJoiningNode(std::string* error);
+  // The administrator's pairing of nodes `n` and `k` anew: a new secret of their links to both
+  // (a node added back that kept an older header holds one its partners no longer have). False
+  // with `error` naming the refused request.
+  bool PairAgain(size_t n, size_t k, std::string* error);
   // From the next Create on, every node's device keeps its image's writes in the system's
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.
@@ -111,17 +120,23 @@ class MirrorNodes {
   // `error` naming the node and the refused request.
   bool Create(uint64_t size_mib, std::string* error,
               Resynchronization resynchronization = Resynchronization::kAutomatic);
+  // Another mirrored device `device` of `size_mib` MiB on the same nodes' targets, at the next
+  // LUN, its pairs with secrets of their own, after Create: what two mirrored devices on one
+  // target are. False with `error` naming the node and the refused request.
+  bool CreateAnother(const std::string& device, uint64_t size_mib, std::string* error);
   // The initial synchronisation of `type` asked at node 1, then waits until every node reports
   // itself synchronized and every partner link valid both ways. False with `error`.
   bool Synchronize(uint32_t type, std::chrono::seconds limit, std::string* error);
   // Asks node 1 for the initial synchronisation of `type` and returns: false with `error` when
   // it is refused.
-  bool StartSynchronization(uint32_t type, std::string* error);
+  bool StartSynchronization(uint32_t type, std::string* error, const std::string& device = kDeviceName);
   // Whether every node reports itself synchronized, with valid links to every other partner
   // that it reports synchronized too, asked until it does or `limit` is up; the last
   // description in `*error` otherwise, or that a node has ended. WaitLinked asks for the links
   // alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
+  // WaitInStep of the mirrored device `device` (CreateAnother's).
+  bool WaitInStepOf(const std::string& device, std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
   // WaitInStep of the nodes `members` alone (in node order), each the others' only partners:
   // a mirror that the other nodes have not joined yet, or have left.
@@ -142,7 +157,7 @@ class MirrorNodes {
   // One protocol line on `connection`: the reply's text, or "no reply ..." when none came.
   static std::string LineOn(CLVSocket& connection, const std::string& line);
   // The device's fields as node `n` gives them (GetDeviceInfo): "name=value" lines.
-  std::string Description(size_t n);
+  std::string Description(size_t n, const std::string& device = kDeviceName);
   // The value of field `name` in node `n`'s description, empty when it has none.
   std::string DescriptionValue(size_t n, const std::string& name);
 
@@ -151,7 +166,7 @@ class MirrorNodes {
 
   // The target of node `n`'s device, and its image file (none on a heartbeat node).
   static std::string TargetOf(size_t n);
-  std::string ImagePath(size_t n);
+  std::string ImagePath(size_t n, const std::string& device = kDeviceName);
   bool IsHeartbeatNode(size_t n) const { return n == heartbeat_; }
   size_t count() const { return nodes_.count(); }
   StorageNodes& nodes() { return nodes_; }
@@ -163,15 +178,26 @@ class MirrorNodes {
   bool WritePluginSettings(const std::string& lines, std::ios::openmode mode, std::string* error);
   // Waits as WaitInStep (WaitLinked without `synchronized`).
   bool WaitForNodes(const std::vector<size_t>& members, std::chrono::seconds limit, bool synchronized,
-                    std::string* error);
+                    std::string* error, const std::string& device = kDeviceName);
   // The nodes of the mirror: every node but one that has not joined yet.
   std::vector<size_t> Members() const;
   // Node `n`'s image, header naming `members` and device; `partner_secrets`: the header gives
   // the partners the CHAP secret of SetPartnerChap (else none, as after a console's Add Replica).
+  // `device` names the device and its image; `lun` is its LUN on every node's target.
   bool MakeNode(size_t n, uint64_t size_mib, Resynchronization resynchronization,
-                const std::vector<size_t>& members, bool partner_secrets, std::string* error);
+                const std::vector<size_t>& members, bool partner_secrets, std::string* error,
+                const std::string& device = kDeviceName, uint32_t lun = 0);
+
+  // The administrator's pairing of node `n` with node `partner` (PairPartnerLinks) with their
+  // pair's secret.
+  bool Pair(size_t n, size_t partner, std::string* error);
+  // The secret of the pair of nodes `n` and `k`, made at its first use: the creation of both
+  // carries it.
+  const std::string& LinkSecret(const std::string& device, size_t n, size_t k);
 
   StorageNodes nodes_;
+  std::map<std::tuple<std::string, size_t, size_t>, std::string> link_secrets_;  // by device and pair
+  uint32_t other_devices_ = 0;  // CreateAnother's devices so far
   std::string fault_settings_;  // the plug-in's lines of the short fault times, or none
   std::string settings_error_;  // why they could not be written
   std::string chap_login_, chap_secret_;

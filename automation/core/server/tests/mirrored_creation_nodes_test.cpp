@@ -258,6 +258,23 @@ void MirroredCreationNodesTest::ExpectServingMirror(IDispatch* created) {
         << "node " << n << ": " << error;
     EXPECT_EQ(taken.CapacityBytes(), kImageMib << 20) << "node " << n;
   }
+  // The creation gave each pair of nodes a link secret of its own: no node takes a session under
+  // a partner's name that proves nothing (node 3's target asks nobody for CHAP), and none tells
+  // its partners apart by their names alone.
+  for (size_t n = 1; n <= count; ++n) {
+    for (size_t k = 1; k <= count; ++k) {
+      if (k == n) continue;
+      IscsiSession impostor;
+      std::string error;
+      EXPECT_FALSE(impostor.Connect(StorageNodes::kIscsiPort, MirroredCreationTarget(n), MirroredCreationTarget(k), &error,
+                                    nullptr, StorageNodes::AddressOf(n)))
+          << "node " << n << " took a session by node " << k << "'s name";
+    }
+    std::ifstream log(nodes_->node(n).data_folder + "/logs/service.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << "node " << n << " has no log";
+    EXPECT_EQ(text.find("told apart by the initiator name only"), std::string::npos) << "node " << n;
+  }
 
   // Written through node 1, read through the others.
   std::vector<uint8_t> block(4096);

@@ -103,6 +103,7 @@ TEST_F(ExpressionItemsTest, FunctionItemsReadNameAndArguments) {
       {"SUM(a,,b)", 9, 2},         {"SUM(,)", 9, 0},        {"SUM()", 9, 0},
       {"SUM(1,2", 9, 0},           {"strAppend([$a,b$],['c,d'])", 37, 2},
       {"getDefaultPassword()", 49, 0}, {"lowcase(x)", 1, 1},
+      {"generateLinkSecret()", 50, 0},
   };
   for (const auto& c : cases) {
     const ExpressionItemFunction item(c.text);
@@ -121,6 +122,11 @@ TEST_F(ExpressionItemsTest, FunctionsNeedAContextAndAKnownName) {
   EXPECT_EQ(Evaluated("[=strAppend(a, b)=]", &context_), "a b");
   EXPECT_EQ(Evaluated("[=strAppend(a,,b)=]", &context_), "ab");
   EXPECT_EQ(Evaluated("[=strAppend(['a,b'],[$n$])=]", &context_), "a,bno");
+  // A mirror pair's secret: 64 lower-case hexadecimal digits, new at each call.
+  const std::string secret = Evaluated("[=generateLinkSecret()=]", &context_);
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos) << secret;
+  EXPECT_NE(Evaluated("[=generateLinkSecret()=]", &context_), secret);
 }
 
 // A function that reads an argument the call does not give ends the evaluation with the empty

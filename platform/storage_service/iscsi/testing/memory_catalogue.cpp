@@ -54,14 +54,14 @@ std::optional<std::string> MemoryCatalogue::InitiatorSecret(std::string_view tar
 
 void MemoryCatalogue::AddPartnerLink(const std::string& target, PartnerLinkLogin login) {
   std::lock_guard lock(mutex_);
-  partner_links_[{target, login.initiator.name}] = std::move(login);
+  partner_links_[{target, login.initiator.name}].push_back(std::move(login));
 }
 
-std::optional<PartnerLinkLogin> MemoryCatalogue::PartnerLink(std::string_view target_name,
-                                                             std::string_view chap_name) {
+std::vector<PartnerLinkLogin> MemoryCatalogue::PartnerLinks(std::string_view target_name,
+                                                            std::string_view chap_name) {
   std::lock_guard lock(mutex_);
   auto it = partner_links_.find({std::string(target_name), std::string(chap_name)});
-  if (it == partner_links_.end()) return std::nullopt;
+  if (it == partner_links_.end()) return {};
   return it->second;
 }
 

@@ -21,7 +21,8 @@ class MemoryCatalogue final : public TargetCatalogue {
   void AddInitiatorSecret(const std::string& target, const std::string& chap_name,
                           const std::string& secret);
   void SetDiscoveryAuth(AuthPolicy policy);
-  // The login of a partner link to the target (a device of it registered it).
+  // A login of a partner link to the target (a device of it registered it); a second one under
+  // the same CHAP name stands beside the first, as another device's.
   void AddPartnerLink(const std::string& target, PartnerLinkLogin login);
 
   std::shared_ptr<const TargetInfo> FindTarget(std::string_view target_name) override;
@@ -30,8 +31,8 @@ class MemoryCatalogue final : public TargetCatalogue {
                  std::string_view initiator_address, std::string_view portal_address) override;
   std::optional<std::string> InitiatorSecret(std::string_view target_name,
                                              std::string_view chap_name) override;
-  std::optional<PartnerLinkLogin> PartnerLink(std::string_view target_name,
-                                              std::string_view chap_name) override;
+  std::vector<PartnerLinkLogin> PartnerLinks(std::string_view target_name,
+                                             std::string_view chap_name) override;
   AuthPolicy DiscoveryAuth() override;
 
  private:
@@ -39,7 +40,7 @@ class MemoryCatalogue final : public TargetCatalogue {
   std::map<std::string, std::shared_ptr<const TargetInfo>, std::less<>> targets_;
   std::map<std::string, std::set<std::string>, std::less<>> access_;
   std::map<std::pair<std::string, std::string>, std::string> secrets_;
-  std::map<std::pair<std::string, std::string>, PartnerLinkLogin> partner_links_;
+  std::map<std::pair<std::string, std::string>, std::vector<PartnerLinkLogin>> partner_links_;
   AuthPolicy discovery_;
 };
 

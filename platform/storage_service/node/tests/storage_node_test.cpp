@@ -116,7 +116,7 @@ TEST_F(StorageNodeTest, APartnerLinkLoginTakenOutEndsTheSessionsThatProvedItAlon
   using Partner = PartnerLinkLogins::Partner;
   const Partner b1{b, "node-b-link-secret-01", target_secret}, b2{b, "node-b-link-secret-02", target_secret};
   const Partner c1{c, "node-c-link-secret-01", target_secret};
-  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, demo, {b1, c1}}), 0u);
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "device-1", demo, {b1, c1}}), 0u);
   const uint16_t port = node_->iscsi_port();
   IscsiContext client = LoggedIn(port, demo, TargetNameFor("client"));
   IscsiContext on_b1 = LinkLoggedIn(port, demo, b, b1.chap_secret, target_secret);
@@ -135,7 +135,7 @@ TEST_F(StorageNodeTest, APartnerLinkLoginTakenOutEndsTheSessionsThatProvedItAlon
       {"no partner links any more", {}, false, false},
   };
   for (const Change& change : changes) {
-    ASSERT_EQ(node_->SetPartnerLinkLogins({demo, demo, change.logins}), 0u) << change.what;
+    ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "device-1", demo, change.logins}), 0u) << change.what;
     EXPECT_EQ(Reads(on_b1.get()), change.b_reads) << change.what;
     EXPECT_EQ(Reads(on_c1.get()), change.c_reads) << change.what;
     EXPECT_TRUE(Reads(client.get())) << change.what << ": a client's session stays";
@@ -154,6 +154,37 @@ TEST_F(StorageNodeTest, APartnerLinkLoginTakenOutEndsTheSessionsThatProvedItAlon
         << text;
   }
   for (const Partner* login : {&b1, &b2, &c1}) EXPECT_EQ(text.find(login->chap_secret), std::string::npos) << "no secret logged";
+}
+
+// Two mirrored devices on one target, each with a partner of the same initiator name and a
+// secret of its own: a link proving either secret logs in (the target proving back the one it
+// proved), and one device giving its logins again or taking them out leaves the other's alone,
+// its sessions too.
+TEST_F(StorageNodeTest, TwoDevicesOfOneTargetKeepTheirOwnPartnerLinkLogins) {
+  const std::string demo = TargetNameFor("demo");
+  const std::string b = TargetNameFor("node-b");
+  using Partner = PartnerLinkLogins::Partner;
+  const Partner first{b, "first-device-link-secret", "first-device-target-secret"};
+  const Partner second{b, "second-device-link-secret", "second-device-target-secret"};
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "first-device", demo, {first}}), 0u);
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "second-device", demo, {second}}), 0u);
+  const uint16_t port = node_->iscsi_port();
+  IscsiContext on_first = LinkLoggedIn(port, demo, b, first.chap_secret, first.target_chap_secret);
+  IscsiContext on_second = LinkLoggedIn(port, demo, b, second.chap_secret, second.target_chap_secret);
+  ASSERT_TRUE(on_first && on_second) << "each device's link logs in with its own secret";
+  // The target proves itself with the secret of the device whose login the link proved.
+  EXPECT_FALSE(LinkLoggedIn(port, demo, b, first.chap_secret, second.target_chap_secret));
+  EXPECT_FALSE(LinkLoggedIn(port, demo, b, "neither-devices-secret", first.target_chap_secret));
+
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "first-device", demo, {first}}), 0u);
+  EXPECT_TRUE(LinkLoggedIn(port, demo, b, second.chap_secret, second.target_chap_secret))
+      << "the first device's logins given again leave the second's";
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "first-device", demo, {}}), 0u);
+  EXPECT_FALSE(LinkLoggedIn(port, demo, b, first.chap_secret, first.target_chap_secret));
+  EXPECT_TRUE(LinkLoggedIn(port, demo, b, second.chap_secret, second.target_chap_secret));
+  EXPECT_TRUE(Reads(on_second.get())) << "the second device's partner keeps its session";
+  ASSERT_EQ(node_->SetPartnerLinkLogins({demo, "second-device", demo, {}}), 0u);
+  EXPECT_FALSE(Reads(on_second.get())) << "no device of the target takes the name any more";
 }
 
 TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {

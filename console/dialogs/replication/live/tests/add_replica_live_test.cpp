@@ -247,7 +247,7 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   // 2. Node 3 joins the two.
   RunManager([&](ReplicationManagerDialog& manager) {
     ASSERT_EQ(RowTargets(manager), std::vector<std::string>{TargetOf(2)}) << Logs();
-    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 3, 6, 4, failure, "mirror_wizard_third_node"); });
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 3, 6, 5, failure, "mirror_wizard_third_node"); });
     EXPECT_TRUE(ui::testing::PumpUntil(
         [&] { return RowTargets(manager) == std::vector<std::string>{TargetOf(2), TargetOf(3)}; }, 30000))
         << Logs();
@@ -412,7 +412,7 @@ TEST_F(AddReplicaLive, ANewNodeKilledBeforeItsRulesLeavesTheOtherTwoServing) {
   std::string box;
   RunManager([&](ReplicationManagerDialog& manager) {
     AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
-      ASSERT_NO_FATAL_FAILURE(WalkToCreated(sheet, 3, 6, 4, failure, "mirror_wizard_third_node"));
+      ASSERT_NO_FATAL_FAILURE(WalkToCreated(sheet, 3, 6, 5, failure, "mirror_wizard_third_node"));
       mirror_->nodes().Kill(3);
       // The user closes the wait while the partners are gathered: node 1 goes on naming node 3
       // without a link, which the gathering would otherwise ask about for half a minute.
