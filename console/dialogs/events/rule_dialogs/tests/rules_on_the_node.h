@@ -11,7 +11,7 @@
 #include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
 #include "console/dialogs/events/rule_list/server_events_config_list_ctrl.h"
-#include "console/dialogs/events/rules/server_event_rules.h"
+#include "console/model/events/rules/server_event_rules.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
 #include "console/tree/snapin_item.h"
