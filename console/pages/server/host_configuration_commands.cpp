@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/events/rule_dialogs/event_popup_option_dialog.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
 #include "console/dialogs/server/authentication_parameters_dialog.h"
@@ -22,7 +23,6 @@
 #include "console/pages/server/host_configuration_page.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/window/messages.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -14,7 +15,6 @@
 #include "console/model/server_events.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/app/wait_cursor.h"
 #include "platform/ui/images/icon_resources.h"
 #include "platform/ui/report/report_notifications.h"

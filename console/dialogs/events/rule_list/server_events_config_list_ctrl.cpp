@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/events/rules/server_event_rules.h"
@@ -12,7 +13,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/item_menus.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/menu/menu.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
@@ -19,7 +20,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"

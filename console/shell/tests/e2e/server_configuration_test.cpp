@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_action_dialog.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
 #include "console/dialogs/server/isns_parameters_dialog.h"
@@ -22,7 +23,6 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/command_builder.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/dialog/dialog.h"

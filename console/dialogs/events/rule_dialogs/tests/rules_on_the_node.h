@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
@@ -14,7 +15,6 @@
 #include "console/model/events/rules/server_event_rules.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapin_item.h"
 
 class EventRulesOnTheNode : public LoggedInNodeTest {
  protected:

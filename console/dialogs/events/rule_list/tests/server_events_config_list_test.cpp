@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
@@ -22,7 +23,6 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/report/report_notifications.h"
 #include "platform/ui/testing/keyboard.h"

@@ -1,10 +1,10 @@
-#include "console/tree/console_refresh.h"
+#include "console/controller/console_refresh.h"
 
 #include <utility>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/target.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/window/window.h"
 
 void FillConsoleRefreshRequest(const SharedPtr<SnapinItem>& selected,

@@ -1,4 +1,4 @@
-#include "console/wizards/commands/wizard_command_parameters_builder.h"
+#include "console/controller/commands/wizard_command_parameters_builder.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "console/pages/controls/console_command_parameters.h"
+#include "console/controller/commands/console_command_parameters.h"
 
 ConsoleCommandParameters::ConsoleCommandParameters(const IParameters* source) {
   if (source == nullptr) return;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/tree/snapin_item_field.h"
+#include "console/controller/snapin_item_field.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 

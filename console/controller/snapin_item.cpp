@@ -1,4 +1,4 @@
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 #include <utility>
 
@@ -9,13 +9,13 @@
 #include "console/backup/model/job_info.h"
 #include "console/backup/model/storage_pool_info.h"
 #include "console/backup/model/virtual_host_info.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
 #include "console/model/storage_descriptor.h"
 #include "console/model/target.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
 
 SnapinItem::SnapinItem(int kind, SharedPtr<Connection> connection, SharedPtr<Target> target,

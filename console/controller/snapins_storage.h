@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "console/tree/snapin_item_field.h"
+#include "console/controller/snapin_item_field.h"
 #include "foundation/memory/shared_ptr.h"
 
 class Archive;

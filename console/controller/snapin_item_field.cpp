@@ -1,4 +1,4 @@
-#include "console/tree/snapin_item_field.h"
+#include "console/controller/snapin_item_field.h"
 
 #include <utility>
 

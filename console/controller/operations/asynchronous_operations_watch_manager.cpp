@@ -1,4 +1,4 @@
-#include "console/shell/waits/asynchronous_operations_watch_manager.h"
+#include "console/controller/operations/asynchronous_operations_watch_manager.h"
 
 #include "console/controller/operations/async_operation_controller.h"
 #include "console/controller/operations/console_operation.h"
