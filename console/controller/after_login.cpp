@@ -2,12 +2,12 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
 #include "console/controller/host_tasks_registration.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 
 void ConsoleFrontController::OnHostLoggedIn(const HostID& server) {

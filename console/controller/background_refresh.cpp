@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_refresh.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/update_manager.h"
 #include "console/services/log_manager.h"
-#include "console/tree/console_refresh.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"

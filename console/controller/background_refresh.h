@@ -15,7 +15,7 @@ struct BackgroundRefreshState;
 // server's main connection. Only when a reply differs from the one stored last for that server
 // and item (the update manager's digests) does it hand the replies to the tree, which passes
 // them to the item if it is still selected. The worker reaches the tree only through the two
-// synchronous messages of console/tree/console_refresh.h and the controller only for its views
+// synchronous messages of console/controller/console_refresh.h and the controller only for its views
 // and lost connections; it never touches a window itself.
 //
 // Start and Stop belong to the UI thread (Stop also works from another thread, without serving

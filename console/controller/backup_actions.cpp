@@ -4,7 +4,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 #include "foundation/sync/critical_section_owner.h"
 
 BackupActions::BackupActions(ConsoleFrontController& controller)

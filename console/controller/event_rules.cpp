@@ -2,9 +2,9 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/dialogs/events/rules/server_event_rule_action.h"
-#include "console/dialogs/events/rules/server_event_rule_action_email_plugin.h"
-#include "console/dialogs/events/rules/server_event_rule_filter.h"
+#include "console/model/events/rules/server_event_rule_action.h"
+#include "console/model/events/rules/server_event_rule_action_email_plugin.h"
+#include "console/model/events/rules/server_event_rule_filter.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "console/controller/command_wizards.h"
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/controller/commands/context/console_command_context.h"
 #include "console/controller/console_front_controller.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "foundation/values/host_id/host_id.h"

@@ -2,11 +2,11 @@
 // selected server and for every server the tree shows.
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/update_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 
 bool ConsoleFrontController::RefreshHost(const HostID& server, bool full) {

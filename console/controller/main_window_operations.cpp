@@ -1,4 +1,5 @@
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/model/connection.h"
 
 void ConsoleFrontController::ConnectSelectedServer() {

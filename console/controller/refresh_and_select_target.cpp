@@ -4,11 +4,11 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/target.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "foundation/values/host_id/host_id.h"
 
 void ConsoleFrontController::RefreshHostAndSelectTarget(const HostID& server,

@@ -2,10 +2,10 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/lumivane_product_info.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/text_compare.h"
 
 std::string SelectedProductHelpFile() {

@@ -2,13 +2,13 @@
 // go or change their identity, when they move between groups, and when the selection changes.
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/target.h"
 #include "console/model/update_manager.h"
-#include "console/tree/snapin_item.h"
 
 void ConsoleFrontController::RebuildTree() {
   if (IConsoleTreeViewController* tree = GetTreeViewController()) tree->RebuildTree();

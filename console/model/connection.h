@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
-#include "console/dialogs/events/rules/server_event_rules.h"
 #include "console/model/acl_rules.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/device.h"
+#include "console/model/events/rules/server_event_rule_actions_storage.h"
+#include "console/model/events/rules/server_event_rules.h"
 #include "console/model/iconnection.h"
 #include "console/model/isns_server_descriptor.h"
 #include "console/model/lumivane_product_descriptor.h"

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "console/model/device_group.h"
-#include "console/plugins/views/device_view.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/image.h"
+
+class DeviceViewSpecification;
 
 // The eight icons of a device type: normal, warning, error and not attached, each small and
 // large. Null pictures where the plug-in description gives no id.

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "console/dialogs/events/server_events_receiver.h"
+#include "console/model/events/server_events_receiver.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"

@@ -12,7 +12,7 @@ class IServerEventsReader;
 class ServerEventsReceiver;
 
 // The events of one server, asked for with "getEvents" into its receiver (the lines of the
-// answer; console/dialogs/events/server_events_receiver.h), and whether the server answers that
+// answer; console/model/events/server_events_receiver.h), and whether the server answers that
 // command at all: load state 0 not loaded, 1 loaded, 2 the server refused the first query.
 // Owned by the server's Connection; no lock: a load or query fills the receiver on the thread it
 // runs on (a background query on the task manager's worker while the caller waits), and the

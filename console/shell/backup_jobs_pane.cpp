@@ -1,8 +1,8 @@
 #include "console/shell/backup_jobs_pane.h"
 
 #include "console/backup/console/views/quarlen_active_tasks_page.h"
+#include "console/controller/snapin_item.h"
 #include "console/shell/job_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/docking/docking_pane.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "console/shell/main_commands.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/services/log_manager.h"
@@ -10,7 +11,6 @@
 #include "console/shell/controls/help_and_tools.h"
 #include "console/shell/management_interface_commands.h"
 #include "console/shell/server_addition.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/window/command_update.h"
 
 namespace sc = shell_command;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The context shares the selected item: whoever destroys one needs the item's whole type.
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 #include "foundation/memory/shared_ptr.h"
 
 class ConsoleFrontController;

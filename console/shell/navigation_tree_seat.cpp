@@ -2,8 +2,8 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/shell/tree/console_tree_view.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/docking/docking_pane.h"
 
 SharedPtr<SnapinItem> TargetItemOfSelection(const SharedPtr<SnapinItem>& item) {

@@ -11,9 +11,9 @@
 #include "console/backup/model/job_info.h"
 #include "console/backup/model/storage_pool_info.h"
 #include "console/controller/backup_operations.h"
+#include "console/controller/snapins_storage.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_machines.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 

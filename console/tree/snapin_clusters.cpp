@@ -2,9 +2,9 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {

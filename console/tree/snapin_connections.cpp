@@ -2,13 +2,13 @@
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/cobranded_icon.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_host.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 // The caption of a server or target group: its name; the translated general caption for the
 // general group.

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 class ConsoleContextMenu;
 class ConsoleContextMenuItem;

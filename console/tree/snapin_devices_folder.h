@@ -4,7 +4,7 @@
 // the server's devices. Its menu adds devices to the server and reads the device selected in
 // that page again. UI thread.
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 class SnapinDevices : public SnapinItem {
  public:

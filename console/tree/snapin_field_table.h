@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "console/tree/snapin_item_field.h"
+#include "console/controller/snapin_item_field.h"
 
 // One row of the field table: a field as the registry makes it.
 struct SnapinFieldRow {

@@ -9,7 +9,7 @@
 // state (one chosen before the server was lost) does nothing. It keeps no state of its own: it
 // reads its connection, the groups manager and the product catalogue at every call. UI thread.
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 class SnapinHost : public SnapinItem {
  public:

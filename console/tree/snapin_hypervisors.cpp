@@ -8,7 +8,7 @@
 #include "console/controller/backup_operations.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
-#include "console/tree/snapins_storage.h"
+#include "console/controller/snapins_storage.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // A tree item of a fixed look: its kind, list and tree icons, context-menu resource and caption
 // key never change. The clusters and the backup branches are made of them. UI thread.
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 namespace ui {
 class Menu;

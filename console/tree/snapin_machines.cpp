@@ -8,8 +8,8 @@
 #include "console/backup/model/job_info.h"
 #include "console/backup/model/virtual_host_info.h"
 #include "console/controller/backup_operations.h"
+#include "console/controller/snapins_storage.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "console/backup/model/storage_pool_info.h"
 #include "console/backup/model/storage_pool_records.h"
 #include "console/controller/backup_operations.h"
-#include "console/tree/snapins_storage.h"
+#include "console/controller/snapins_storage.h"
 
 std::string WholeGigabytesText(uint64_t bytes) {
   return std::to_string(bytes / 1024 / 1024 / 1024) + " GB";

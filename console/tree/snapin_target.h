@@ -4,7 +4,7 @@
 // target group (its row lists the targets the group names). Both read their model objects at
 // every call. UI thread.
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 class SnapinTarget : public SnapinItem {
  public:

@@ -4,7 +4,7 @@
 // targets and target groups) and the initiators folder, which lists nothing and has no menu.
 // UI thread.
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 class SnapinTargets : public SnapinItem {
  public:

@@ -1,4 +1,4 @@
-#include "console/tree/snapins_storage.h"
+#include "console/controller/snapins_storage.h"
 
 #include <memory>
 #include <mutex>
@@ -6,16 +6,16 @@
 #include "console/model/cluster.h"
 #include "console/tree/snapin_archives.h"
 #include "console/tree/snapin_backups.h"
-#include "console/tree/snapin_hypervisors.h"
-#include "console/tree/snapin_machines.h"
-#include "console/tree/snapin_storage_pools.h"
 #include "console/tree/snapin_cluster_device.h"
 #include "console/tree/snapin_clusters.h"
 #include "console/tree/snapin_connections.h"
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapin_devices_folder.h"
-#include "console/tree/snapin_host.h"
 #include "console/tree/snapin_field_table.h"
+#include "console/tree/snapin_host.h"
+#include "console/tree/snapin_hypervisors.h"
+#include "console/tree/snapin_machines.h"
+#include "console/tree/snapin_storage_pools.h"
 #include "console/tree/snapin_target.h"
 #include "console/tree/snapin_target_folders.h"
 

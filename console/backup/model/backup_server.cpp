@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "console/dialogs/events/rules/server_event_rule_action.h"
-#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
-#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
-#include "console/dialogs/events/rules/server_event_rule_filter.h"
+#include "console/model/events/rules/server_event_rule_action.h"
+#include "console/model/events/rules/server_event_rule_actions_storage.h"
+#include "console/model/events/rules/server_event_rule_descriptor.h"
+#include "console/model/events/rules/server_event_rule_filter.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "foundation/sync/recursive_reader_scopes.h"
 

@@ -6,12 +6,12 @@
 
 #include "console/controller/commands/command_execution.h"
 #include "console/controller/commands/command_validation.h"
+#include "console/controller/operations/asynchronous_operations_watch_manager.h"
 #include "console/controller/operations/console_command.h"
 #include "console/controller/operations/console_operation.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/services/operations/server_operation.h"
-#include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/socket_service_handle_holder.h"

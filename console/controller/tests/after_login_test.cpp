@@ -12,6 +12,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_tasks_registration.h"
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/login_dialog_ids.h"
@@ -26,7 +27,6 @@
 #include "console/model/server_control_interface.h"
 #include "console/model/server_events.h"
 #include "console/model/target.h"
-#include "console/tree/snapin_item.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"

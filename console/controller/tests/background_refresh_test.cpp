@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_refresh.h"
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
@@ -28,8 +30,6 @@
 #include "console/model/target.h"
 #include "console/model/update_manager.h"
 #include "console/services/log_manager.h"
-#include "console/tree/console_refresh.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"

@@ -10,6 +10,7 @@
 
 #include "console/controller/connect_dialogs.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/login_dialog_ids.h"
@@ -24,7 +25,6 @@
 #include "console/model/server_authentication.h"
 #include "console/services/notifications/console_notification_popup.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/control/control_accounts.h"

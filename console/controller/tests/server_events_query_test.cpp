@@ -7,11 +7,11 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/model/connection.h"
 #include "console/controller/tests/console_for_tests.h"
-#include "console/dialogs/events/server_event_descriptor.h"
-#include "console/dialogs/events/server_events_reader.h"
+#include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/events/server_event_descriptor.h"
+#include "console/model/events/server_events_reader.h"
 #include "console/model/server_events.h"
 #include "console/model/testing/logged_in_node.h"
 #include "control_client/facade/facade.h"

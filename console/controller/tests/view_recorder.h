@@ -11,11 +11,11 @@
 
 #include "console/controller/console_page.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/shell/panes/console_snap_in_view.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
 

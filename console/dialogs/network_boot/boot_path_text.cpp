@@ -1,8 +1,8 @@
 #include "console/dialogs/network_boot/boot_path_text.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 bool HasOwnBootPath(const xml::XmlElement& element) {
   if (!element.IsValid()) return false;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/network_boot/address_text.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
 #include "console/model/connection.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/network_boot/address_text.h"
 #include "console/dialogs/network_boot/attribute_binders.h"
 #include "console/dialogs/network_boot/boot_path_text.h"
@@ -16,7 +17,6 @@
 #include "console/model/server_network_interfaces.h"
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/notifications.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/network_boot/address_text.h"
 #include "console/dialogs/network_boot/boot_path_text.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
 #include "console/dialogs/network_boot/dhcp_configuration.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/xml/node_list.h"
 
 namespace {

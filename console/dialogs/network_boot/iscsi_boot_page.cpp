@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/controller/snapin_item.h"
 #include "console/pages/controls/console_page_info_bar.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 

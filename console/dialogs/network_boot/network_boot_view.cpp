@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/network_boot/address_text.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
 #include "console/dialogs/network_boot/node_config_dialog.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/console_globals.h"
-#include "console/tree/snapin_item.h"
 #include "platform/os/error.h"
 #include "platform/ui/app/registered_messages.h"
 #include "platform/ui/markup/context.h"

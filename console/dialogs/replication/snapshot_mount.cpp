@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/model/device_interfaces.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 

@@ -1,8 +1,8 @@
 #include "console/dialogs/server/client_authentication_ctrl.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/server_authentication.h"
-#include "console/tree/snapin_item.h"
 
 void ClientAuthenticationCtrl::AddLayout() {
   AddLinkGroup("IDS_HOST_CFG_PAGE_CLIENT_GRP_LOCATION", "IDS_HOST_CFG_PAGE_CTRLCLIENTINTERFACE_ACTION_MODIFY_LOCATION",

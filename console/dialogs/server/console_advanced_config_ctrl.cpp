@@ -1,7 +1,7 @@
 #include "console/dialogs/server/console_advanced_config_ctrl.h"
 
 #include "console/backup/model/backup_server.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 void ConsoleAdvancedConfigCtrl::AddLayout() {
   AddGroup("IDS_HOST_CFG_PAGE_CLIENT_GRP_ADVANCED_PARAMETERS", true);

@@ -1,10 +1,10 @@
 #include "console/dialogs/server/event_notification_ctrl.h"
 
 #include "console/backup/model/backup_server.h"
-#include "console/dialogs/events/rules/server_event_rule_action.h"
-#include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
-#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
+#include "console/model/events/rules/server_event_rule_action.h"
+#include "console/model/events/rules/server_event_rule_action_plugin.h"
+#include "console/model/events/rules/server_event_rule_descriptor.h"
 
 namespace {
 

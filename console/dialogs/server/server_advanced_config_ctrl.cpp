@@ -1,8 +1,8 @@
 #include "console/dialogs/server/server_advanced_config_ctrl.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 

@@ -1,7 +1,7 @@
 #include "console/dialogs/server/server_authentification_ctrl.h"
 
 #include "console/backup/model/backup_server.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 void ServerAuthentificationCtrl::AddLayout() {
   AddLinkGroup("IDS_STORAGE_SERVER_CFG_PAGE_GRP_AUTHENTIFICATION",

@@ -1,9 +1,9 @@
 #include "console/dialogs/server/server_configuration_pane.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/server/dialog_text.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 
 bool ServerConfigurationPane::Create(ui::Window* parent, int id, ui::Point origin) {

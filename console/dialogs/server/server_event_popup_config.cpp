@@ -1,8 +1,8 @@
 #include "console/dialogs/server/server_event_popup_config.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_notification.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 
 void ServerEventPopUpConfig::AddLayout() {

@@ -1,7 +1,7 @@
 #include "console/dialogs/server/server_location_ctrl.h"
 
 #include "console/backup/model/backup_server.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 void ServerLocationCtrl::AddLayout() {
   AddLinkGroup("IDS_STORAGE_SERVER_CFG_PAGE_CLIENT_GRP_LOCATION",

@@ -1,8 +1,8 @@
 #include "console/dialogs/server/server_management_interface_ctrl.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/server_control_interface.h"
-#include "console/tree/snapin_item.h"
 
 void ServerManagementInterfaceCtrl::AddLayout() {
   AddLinkGroup("IDS_HOST_CFG_PAGE_CTRLINTERFACE_GRP_LOCATION", "IDS_HOST_CFG_PAGE_CTRLINTERFACE_ACTION_MODIFY_LOCATION",

@@ -2,6 +2,7 @@
 // command (mirrored devices), the add-device wizard in its mount forms (deduplicated and
 // log-structured devices) or as a clone of the snapshot's file (image-based volumes); and the
 // scheduler button's plug-in command.
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
@@ -10,7 +11,6 @@
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/snapshot.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "platform/ui/report/report_control.h"

@@ -1,10 +1,10 @@
 #include "console/pages/controls/appliance_network_interfaces_list_ctrl.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/appliance_storage.h"
 #include "console/model/connection.h"
 #include "console/model/vsa_server.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "console/backup/model/hypervisor.h"
 #include "console/backup/model/sys_info.h"
 #include "console/backup/model/volume_info.h"
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 

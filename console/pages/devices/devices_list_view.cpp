@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapin_item_field.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -9,9 +12,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/panes/console_controls_view_controller.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapin_item_field.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/report/report_notifications.h"
 

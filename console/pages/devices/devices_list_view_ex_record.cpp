@@ -1,8 +1,8 @@
 #include "console/pages/devices/devices_list_view_ex_record.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/device.h"
 #include "console/tree/snapin_device.h"
-#include "console/tree/snapin_item.h"
 
 DevicesListViewExRecord::DevicesListViewExRecord(int recordId, uint32_t iconId, const SnapinItemFields& fields,
                                                  const SharedPtr<SnapinItem>& item)

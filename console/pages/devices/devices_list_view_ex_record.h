@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/tree/snapin_item_field.h"
+#include "console/controller/snapin_item_field.h"
 #include "foundation/memory/shared_ptr.h"
 #include "platform/ui/report/report_record.h"
 

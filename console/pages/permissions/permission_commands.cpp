@@ -3,11 +3,11 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/permission.h"
 #include "console/pages/permissions/permission_dialog.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/window/messages.h"
 
 namespace {

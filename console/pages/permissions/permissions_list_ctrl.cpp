@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
@@ -12,7 +13,6 @@
 #include "console/pages/controls/object_record.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/unicode_text.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"

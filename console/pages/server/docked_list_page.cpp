@@ -1,8 +1,8 @@
 #include "console/pages/server/docked_list_page.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 
 DockedListPage::DockedListPage(int pageId) : pageId_(pageId) {}
 

@@ -1,8 +1,8 @@
 #include "console/pages/server/exp_features_list_ctrl.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
-#include "console/tree/snapin_item.h"
 
 void ExpFeaturesListCtrl::Fill(const SharedPtr<SnapinItem>& serverItem) {
   if (serverItem.Get() == nullptr) return;

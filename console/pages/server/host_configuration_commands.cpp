@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/events/rule_dialogs/event_popup_option_dialog.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
-#include "console/dialogs/events/rules/server_event_rule_filter.h"
 #include "console/dialogs/server/authentication_parameters_dialog.h"
 #include "console/dialogs/server/host_new_add.h"
 #include "console/dialogs/server/interface_parameters_dialog.h"
@@ -15,6 +15,7 @@
 #include "console/dialogs/server/network_interface_dialog.h"
 #include "console/dialogs/server/server_options_dialog.h"
 #include "console/model/connection.h"
+#include "console/model/events/rules/server_event_rule_filter.h"
 #include "console/model/network_interface.h"
 #include "console/model/server_authentication.h"
 #include "console/model/server_control_interface.h"
@@ -22,7 +23,6 @@
 #include "console/pages/server/host_configuration_page.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/window/messages.h"
 
 namespace {

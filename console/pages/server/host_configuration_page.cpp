@@ -5,12 +5,12 @@
 #include <span>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/server_events.h"
 #include "console/model/vsa_server.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/markup/element.h"

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "console/dialogs/events/server_event_descriptor.h"
-#include "console/dialogs/events/server_events_reader.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/events/server_event_descriptor.h"
+#include "console/model/events/server_events_reader.h"
 #include "console/model/server_events.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/app/wait_cursor.h"
 #include "platform/ui/images/icon_resources.h"
 #include "platform/ui/report/report_notifications.h"

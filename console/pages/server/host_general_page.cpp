@@ -1,11 +1,11 @@
 #include "console/pages/server/host_general_page.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/server_authentication.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/images/image_manager.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <ctime>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/vsa_server.h"
 #include "console/pages/server/log_page_entries.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/process_manager.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/logs/logs_info.h"
 #include "control_client/response.h"
 #include "foundation/text/time_text.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/server/server_options_dialog.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/configuration_manager.h"
@@ -14,7 +15,6 @@
 #include "console/pages/server/performance/bitmap_file.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/file_system.h"

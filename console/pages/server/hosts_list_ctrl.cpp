@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/pages/server/hosts_list_record.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 

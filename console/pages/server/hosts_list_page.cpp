@@ -4,9 +4,9 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"
 #include "platform/ui/report/report_notifications.h"

@@ -3,7 +3,7 @@
 #include "console/backup/model/backup_server.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 #include "foundation/text/number_text.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/context.h"

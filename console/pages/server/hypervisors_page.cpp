@@ -1,7 +1,7 @@
 #include "console/pages/server/hypervisors_page.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 constexpr const char* kCaptionKey = "IDS_CONSOLE_PAGE_HYPERV_HOSTS_LIST_CAPTION";

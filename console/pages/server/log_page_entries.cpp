@@ -1,9 +1,9 @@
 #include "console/pages/server/log_page_entries.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/downloads/local_log_path.h"
 #include "console/model/connection.h"
 #include "console/pages/server/format_log_name.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/logs/logs_info.h"
 
 LogSelectorChoices MakeLogSelectorChoices(const std::vector<SharedPtr<LVLog>>& entries, bool formatNames) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/backup/model/virtual_host_info.h"
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 

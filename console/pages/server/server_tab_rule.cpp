@@ -1,8 +1,8 @@
 #include "console/pages/server/server_tab_rule.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
-#include "console/tree/snapin_item.h"
 
 bool IsServerTabHidden(const SnapinItem* item) {
   if (item == nullptr) return true;

@@ -1,9 +1,9 @@
 #include "console/pages/server/storage_pools_page.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 constexpr const char* kArchivesTabCaption = "IDS_CONSOLE_PAGE_MACHINE_VIEW_ARCHIVES_CAPTION";

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/acl_rule.h"
 #include "console/model/acl_rules.h"
 #include "console/model/connection.h"
@@ -15,7 +16,6 @@
 #include "console/pages/server/server_tab_rule.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/phrase_format.h"
 #include "platform/ui/window/messages.h"
 

@@ -1,11 +1,11 @@
 #include "console/pages/server/targets_authentication_page.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/permission.h"
 #include "console/pages/permissions/permission_commands.h"
 #include "console/pages/server/server_tab_rule.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 TargetsAuthenticationPage::TargetsAuthenticationPage() { Localize(); }
 

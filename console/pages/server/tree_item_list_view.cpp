@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapin_item_field.h"
-#include "console/tree/snapins_storage.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapin_item_field.h"
+#include "console/controller/snapins_storage.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"

@@ -1,10 +1,10 @@
 #include "console/pages/server/virtual_hosts_list_page.h"
 
 #include "console/backup/model/esx_server.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 constexpr const char* kCaptionKey = "IDS_CONSOLE_PAGE_VIRTUAL_HOSTS_LIST_CAPTION";

@@ -1,7 +1,7 @@
 #include "console/pages/server/virtual_machine_view.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 

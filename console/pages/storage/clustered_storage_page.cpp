@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "console/controller/snapin_item.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/storage_descriptor.h"
 #include "console/pages/storage/storage_status.h"
 #include "console/services/branding/size_units.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/markup/context.h"

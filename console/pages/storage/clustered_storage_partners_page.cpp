@@ -2,6 +2,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -12,7 +13,6 @@
 #include "console/services/options/options_view.h"
 #include "console/shell/panes/configuration_task_message.h"
 #include "console/shell/panes/console_snap_in_view.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"

@@ -4,6 +4,8 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapin_item_field.h"
 #include "console/dialogs/replication/partner_state_texts.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
@@ -15,8 +17,6 @@
 #include "console/pages/storage/storage_status.h"
 #include "console/services/log_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapin_item_field.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
 #include "platform/ui/images/image_manager.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/device.h"
 #include "console/model/mirrored_device.h"
 #include "console/pages/storage/device_properties.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 

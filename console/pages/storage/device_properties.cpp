@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/device.h"
 #include "console/plugins/generic/property_functions.h"
 #include "console/plugins/views/device_view.h"
@@ -10,7 +11,6 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/panes/console_progress_bar.h"
 #include "console/shell/panes/console_properties_pane.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/language_data_provider.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "console/controller/snapin_item.h"
 #include "console/pages/storage/device_properties.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 constexpr int kMargin = 5;

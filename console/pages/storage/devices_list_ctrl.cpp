@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapin_item_field.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/storage/devices_list_record.h"
 #include "console/shell/panes/console_controls_view_controller.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapin_item_field.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"
 #include "platform/ui/report/report_notifications.h"

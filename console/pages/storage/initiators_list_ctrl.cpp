@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/initiator.h"
 #include "console/model/target.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
@@ -9,7 +10,6 @@
 #include "console/pages/storage/initiator_icon.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/images/icon_resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"

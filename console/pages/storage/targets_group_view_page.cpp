@@ -6,6 +6,8 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -15,9 +17,7 @@
 #include "console/pages/controls/selection_colors.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"

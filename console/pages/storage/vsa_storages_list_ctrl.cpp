@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/appliance_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
@@ -12,7 +13,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/item_menus.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/images/icon_resources.h"

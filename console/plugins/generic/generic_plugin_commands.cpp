@@ -1,10 +1,10 @@
 // The console commands of a plug-in description: reading them, their configuration pages and
 // running them through the console.
-#include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/commands/console_command.h"
+#include "console/controller/commands/console_command_parameters.h"
+#include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/iconsole.h"
 #include "console/model/device_interfaces.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/services/notifications/notification_manager.h"

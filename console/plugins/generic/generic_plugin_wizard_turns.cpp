@@ -8,7 +8,7 @@
 #include "console/controller/operations/console_command.h"
 #include "console/controller/operations/wizard_execution_context.h"
 #include "foundation/values/host_id/host_id.h"
-#include "console/pages/controls/console_command_parameters.h"
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/mirror/replication_rules.h"
 #include "console/services/notifications/notification_manager.h"

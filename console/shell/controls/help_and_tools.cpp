@@ -3,12 +3,12 @@
 #include <memory>
 #include <string_view>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/lumivane_product_info.h"
 #include "console/services/log_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/process.h"
 #include "platform/ui/desktop/help.h"

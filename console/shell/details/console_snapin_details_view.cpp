@@ -1,12 +1,12 @@
 #include "console/shell/details/console_snapin_details_view.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/shell/details/lumivane_main_tabs_paint_manager.h"
 #include "console/shell/panes/console_snap_in_view.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/tabs/tab_control.h"
 
 namespace {

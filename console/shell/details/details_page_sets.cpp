@@ -4,6 +4,7 @@
 #include "console/backup/console/esx_general_page.h"
 #include "console/backup/console/esxs_page.h"
 #include "console/backup/console/quarlen_root_general_page.h"
+#include "console/controller/snapin_item.h"
 #include "console/pages/devices/devices_list_page.h"
 #include "console/pages/server/backup_infrastructure_general_page.h"
 #include "console/pages/server/host_configuration_page.h"
@@ -33,7 +34,6 @@
 #include "console/pages/storage/targets_group_view_page.h"
 #include "console/pages/storage/xen_general_page.h"
 #include "console/shell/details/console_snapin_details_view.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/tabs/tab_control.h"
 
 namespace {

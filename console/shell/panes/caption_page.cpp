@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/shell/panes/pane_markup.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 constexpr int kHeaderId = 100;

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/shell/controls/device_removal.h"
 #include "console/shell/panes/pane_markup.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
 #include "platform/ui/images/image.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 // The pane of links keeps its item by a shared pointer: the item's type is complete here.
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 
 namespace {
 

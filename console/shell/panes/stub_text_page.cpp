@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "console/controller/snapin_item.h"
 #include "console/shell/panes/pane_markup.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/painting/painter.h"
 
 namespace {

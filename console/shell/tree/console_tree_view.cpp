@@ -5,14 +5,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/controller/console_refresh.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/console_refresh.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/report/report_notifications.h"
 #include "platform/ui/report/tip_window.h"

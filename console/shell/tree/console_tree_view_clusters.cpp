@@ -1,6 +1,8 @@
 // The clusters branch of the tree: the clusters folder's row, its rebuilds and the selection of a
 // clustered storage.
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/storage_descriptor.h"
@@ -8,8 +10,6 @@
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 
 namespace {
 

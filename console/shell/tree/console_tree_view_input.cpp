@@ -3,16 +3,16 @@
 // Delete keys and the double click. The tree never knows what a command does: the item runs it.
 #include <utility>
 
-#include "console/model/mirrored_device.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
+#include "console/model/mirrored_device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/shell/controls/device_removal.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/popup_menu.h"

@@ -1,14 +1,14 @@
 // The tree's lookups by server identity or item, and the selections, expansions, rebuilds and
 // removals built on them.
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/group.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 
 namespace {
 

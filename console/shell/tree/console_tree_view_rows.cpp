@@ -1,11 +1,11 @@
 // How the tree's rows look: their icons (each picture added to the image list once) and device
 // state texts, and the row tooltip.
 
+#include "console/controller/snapin_item.h"
 #include "console/model/device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/report/tip_window.h"
 

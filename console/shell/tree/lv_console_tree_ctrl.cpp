@@ -1,7 +1,7 @@
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/snapin_item.h"
 
 void LVConsoleTreeCtrl::RegisterRoot(LVConsoleTreeCtrlRecord* record) {
   const int kind = record->kind();

@@ -1,7 +1,7 @@
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
 
+#include "console/controller/snapin_item.h"
 #include "console/model/device.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/markup/escape.h"
 
 LVConsoleTreeCtrlRecord::LVConsoleTreeCtrlRecord(int kind, int markupKind, SharedPtr<SnapinItem> item)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/connection.h"
@@ -16,7 +17,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_cluster_device.h"
 #include "console/tree/snapin_clusters.h"
-#include "console/tree/snapins_storage.h"
 #include "console/tree/tests/item_rows.h"
 #include "console/tree/tests/menu_entries.h"
 #include "platform/ui/menu/menu.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapins_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -20,7 +21,6 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/controls/console_context_menu.h"
 #include "console/tree/snapin_device.h"
-#include "console/tree/snapins_storage.h"
 #include "console/tree/tests/menu_entries.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/controller/wait_dialogs/wait_for_completion.h"
@@ -19,7 +20,6 @@
 #include "console/model/testing/mirrored_device.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_device.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/testing/modal_script.h"

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
-#include "console/controller/wait_dialogs/wait_for_completion.h"
 #include "console/controller/tests/view_recorder.h"
+#include "console/controller/wait_dialogs/wait_for_completion.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -19,7 +20,6 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_cluster_device.h"
 #include "console/tree/snapin_device.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/ui/testing/modal_script.h"

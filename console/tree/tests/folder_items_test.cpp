@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -12,7 +13,6 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/testing/scoped_config_home.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapins_storage.h"
 #include "console/tree/tests/item_rows.h"
 #include "console/tree/tests/menu_entries.h"
 #include "platform/ui/menu/menu.h"

@@ -3,7 +3,7 @@
 // How the tree items' tests read a row: its kind, caption and icons in one text.
 #include <string>
 
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 #include "platform/ui/images/image.h"
 
 namespace tree_testing {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -14,7 +15,6 @@
 #include "console/model/testing/scoped_config_home.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_host.h"
-#include "console/tree/snapins_storage.h"
 #include "console/tree/tests/menu_entries.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/menu/menu.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/scripted_appliance_test.h"
 #include "console/tree/snapin_host.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -15,7 +16,6 @@
 #include "console/model/tests/model_fixtures.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "console/tree/tests/menu_entries.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/menu/menu.h"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/wait_dialogs/generic_wait_dlg.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/pages/controls/control_render_context.h"
 #include "console/pages/controls/verification/verification_tasks_list_ctrl.h"
 #include "console/pages/controls/verification/verification_tasks_list_ctrl_record.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/backup/client/wire_bytes.h"
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/server/console_advanced_config_ctrl.h"
 #include "console/dialogs/server/event_notification_ctrl.h"
 #include "console/dialogs/server/server_authentification_ctrl.h"
@@ -13,7 +14,6 @@
 #include "console/dialogs/server/tests/server_dialogs_testing.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/testing/screenshot.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
 

@@ -12,10 +12,10 @@
 #include "console/backup/client/quarlen_response.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/mail_notification_rule.h"
-#include "console/dialogs/events/rules/server_event_rule_action.h"
-#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
+#include "console/model/events/rules/server_event_rule_action.h"
+#include "console/model/events/rules/server_event_rule_actions_storage.h"
 #include "foundation/text/number_text.h"
-#include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
+#include "console/model/events/rules/server_event_rule_action_plugin.h"
 
 using namespace backup_blocking;
 

@@ -5,8 +5,8 @@
 
 #include "console/backup/console/views/archive_kinds.h"
 #include "console/backup/model/archive.h"
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 
 namespace {
 

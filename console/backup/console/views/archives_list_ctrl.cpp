@@ -2,9 +2,9 @@
 
 #include "console/backup/console/views/archive_kinds.h"
 #include "console/backup/model/archive.h"
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/panes/console_controls_view_controller.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/controls/notifications.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "console/controller/commands/console_command.h"
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/controller/commands/context/console_command_context.h"
 #include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/commands/run_command_block.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/operations/asynchronous_operations_watch_manager.h"
 #include "console/controller/tests/console_for_tests.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"

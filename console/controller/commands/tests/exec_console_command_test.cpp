@@ -10,12 +10,12 @@
 
 #include "console/controller/command_wizards.h"
 #include "console/controller/commands/console_command.h"
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/tests/console_command_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/model/device.h"
 #include "console/model/testing/image_file_device.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/services/log_manager.h"
 #include "control_client/command_builder.h"
 #include "foundation/xml/document.h"

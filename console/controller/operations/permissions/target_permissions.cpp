@@ -2,6 +2,7 @@
 // an addition, and a mirrored target's partners follow every change.
 #include <string>
 
+#include "console/controller/commands/wizard_command_parameters_builder.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/permissions/mirrored_target.h"
 #include "console/model/connection.h"
@@ -11,7 +12,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugin.h"
-#include "console/wizards/commands/wizard_command_parameters_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/dialogs/events/server_event_descriptor.h"
-#include "console/dialogs/events/server_events_reader.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/events/server_event_descriptor.h"
+#include "console/model/events/server_events_reader.h"
 #include "console/model/server_events.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"

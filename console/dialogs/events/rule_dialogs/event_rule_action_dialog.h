@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dialogs/events/rules/server_event_rule_action_property_descriptor.h"
+#include "console/model/events/rules/server_event_rule_action_property_descriptor.h"
 #include "console/services/localization/localizable.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"

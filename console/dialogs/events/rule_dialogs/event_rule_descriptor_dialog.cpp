@@ -1,9 +1,9 @@
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
 
 #include "console/dialogs/events/rule_dialogs/event_rule_dialog_templates.h"
-#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/events/rules/server_event_rule_descriptor.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/tabs/tab_control.h"

@@ -1,7 +1,7 @@
 #include "console/dialogs/events/rule_dialogs/event_rule_filter_dialog.h"
 
 #include "console/dialogs/events/rule_dialogs/event_rule_dialog_templates.h"
-#include "console/dialogs/events/rules/server_event_rule_filter.h"
+#include "console/model/events/rules/server_event_rule_filter.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "platform/ui/controls/list_view.h"

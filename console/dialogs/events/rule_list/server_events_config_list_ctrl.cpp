@@ -4,15 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
+#include "console/model/events/rules/server_event_rules.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/list_key_commands.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/item_menus.h"
-#include "console/tree/snapin_item.h"
-#include "console/dialogs/events/rules/server_event_rules.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/menu/menu.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/dialogs/events/rules/server_event_rule_descriptor.h"
+#include "console/model/events/rules/server_event_rule_descriptor.h"
 #include "console/services/localization/localizable.h"
 #include "foundation/memory/shared_ptr.h"
 #include "platform/ui/report/report_control.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/network_boot/boot_path_text.h"
 #include "console/model/connection.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/xml/document.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/network_boot/dhcp_configuration.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/model/testing/connected_node.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/dialogs/server/client_authentication_ctrl.h"
@@ -22,8 +24,6 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/options/options_notification.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
@@ -11,8 +13,6 @@
 #include "console/pages/controls/appliance_network_interfaces_list_ctrl.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/commands/console_command_parameters.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/calendar_ctrl_ex.h"
-#include "console/pages/controls/console_command_parameters.h"
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/pages/controls/console_navigate_button.h"
 #include "console/pages/controls/control_render_context.h"

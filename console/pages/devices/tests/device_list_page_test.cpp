@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -22,7 +23,6 @@
 #include "console/pages/devices/tests/device_types_fixture.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

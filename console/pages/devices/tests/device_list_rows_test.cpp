@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
@@ -16,7 +17,6 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/devices/devices_list_view_ex_record.h"
 #include "console/pages/devices/tests/device_types_fixture.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/testing/keyboard.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/pages/controls/tests/command_recorder.h"
 #include "console/pages/controls/tests/controls_test_support.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/report/report_notifications.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"

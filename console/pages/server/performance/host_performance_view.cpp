@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/downloads/server_performance.h"
 #include "console/dialogs/downloads/server_performance_descriptor.h"
 #include "console/dialogs/downloads/server_performance_reader.h"
@@ -10,7 +11,6 @@
 #include "console/model/connection.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/text/number_text.h"

@@ -9,6 +9,8 @@
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/tests/controls_test_support.h"
@@ -17,8 +19,6 @@
 #include "console/services/localization/testing/marked_language.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/app/ui_thread.h"

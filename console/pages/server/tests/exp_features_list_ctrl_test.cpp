@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -11,7 +12,6 @@
 #include "console/pages/server/exp_features_list_ctrl.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/inline_progress_dialog.h"
@@ -27,7 +28,6 @@
 #include "console/pages/server/host_configuration_page.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/os/clock.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/no_connect_dialogs.h"
 #include "console/controller/tests/view_recorder.h"
@@ -17,7 +18,6 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/testing/modal_script.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/scripted_appliance_test.h"
 #include "console/controller/tests/scripted_server.h"
 #include "console/dialogs/downloads/local_log_path.h"
 #include "console/model/vsa_server.h"
 #include "console/pages/controls/tests/controls_test_support.h"
-#include "console/pages/server/tests/log_list_body.h"
 #include "console/pages/server/host_log_page_vsa.h"
+#include "console/pages/server/tests/log_list_body.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/os/file_system.h"
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/testing/screenshot.h"

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/scripted_server_test.h"
 #include "console/dialogs/server/server_options_dialog.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/server/host_performance_page.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/wizard/property_sheet.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/no_connect_dialogs.h"
 #include "console/controller/tests/view_recorder.h"
@@ -22,7 +23,6 @@
 #include "console/services/localization/testing/marked_language.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/dialog/dialog.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/server/tree_item_list_view.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/theme_icons.h"
 #include "platform/ui/menu/menu.h"

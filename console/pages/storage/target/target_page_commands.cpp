@@ -5,6 +5,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/initiator.h"
@@ -19,7 +20,6 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/markup/element.h"

@@ -1,6 +1,7 @@
 #include "console/pages/storage/target/target_view_page.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/initiator.h"
 #include "console/model/permission.h"
@@ -8,7 +9,6 @@
 #include "console/pages/permissions/permission_commands.h"
 #include "console/pages/storage/target/initiator_ban.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -20,7 +21,6 @@
 #include "console/pages/storage/target/target_page_panels.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/markup/context.h"

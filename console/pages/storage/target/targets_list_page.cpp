@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapin_item_field.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/target.h"
 #include "console/pages/controls/object_record.h"
 #include "console/pages/storage/target/target_view_page.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapin_item_field.h"
-#include "console/tree/snapins_storage.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
@@ -18,7 +19,6 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/cluster_general_page.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"

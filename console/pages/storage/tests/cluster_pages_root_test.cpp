@@ -8,12 +8,12 @@
 
 #include "console/controller/cluster_wizards.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/clusters_storage.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/clusters_general_page.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"

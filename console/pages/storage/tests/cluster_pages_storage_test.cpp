@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -16,8 +18,6 @@
 #include "console/shell/console_images.h"
 #include "console/shell/panes/pane_markup.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/markup/element.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -19,8 +21,6 @@
 #include "console/pages/storage/storage_tile_ctrl.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"

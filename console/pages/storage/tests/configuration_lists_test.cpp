@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -15,8 +17,6 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/lumivane_network_list_ctrl.h"
 #include "console/pages/storage/vsa_storages_list_ctrl.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/response.h"
 #include "platform/ui/testing/screenshot.h"
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/device_types_registry.h"
@@ -22,8 +24,6 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/console_controls_view_controller.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/report/report_rows.h"
 #include "platform/ui/testing/mouse.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -18,8 +20,6 @@
 #include "console/pages/storage/targets_group_view_page.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/tests/pane_test_support.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"

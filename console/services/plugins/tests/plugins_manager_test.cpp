@@ -13,6 +13,7 @@
 #include "console/model/device.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_product_info.h"
+#include "console/plugins/views/device_view.h"
 #include "console/services/log_manager.h"
 #include "console/services/plugins/device_registration.h"
 #include "console/services/plugins/plugin.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/group.h"
@@ -19,7 +20,6 @@
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/controls/help_and_tools.h"
 #include "console/shell/main_commands.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/desktop/desktop_opener.h"
 #include "platform/ui/desktop/help.h"
 #include "platform/ui/testing/test_application.h"

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
-#include "console/model/group.h"
-#include "console/model/target.h"
 #include "console/model/connections_storage.h"
+#include "console/model/group.h"
 #include "console/model/lumivane_products_registry.h"
-#include "console/model/testing/logged_in_node.h"
 #include "console/model/server_events.h"
+#include "console/model/target.h"
+#include "console/model/testing/logged_in_node.h"
 #include "console/pages/server/host_configuration_page.h"
 #include "console/pages/server/host_events_page.h"
 #include "console/pages/server/host_general_page.h"
@@ -28,8 +30,6 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/details/lumivane_main_tabs_paint_manager.h"
 #include "console/shell/panes/caption_page.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "platform/os/tests/temp_folder.h"

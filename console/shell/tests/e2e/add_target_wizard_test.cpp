@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
-#include "console/tree/snapin_item.h"
 #include "console/wizards/controls/wizard_control_input_target_name.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "console/wizards/sheet/wizard_form_template.h"

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "console/backup/client/brevisk_command_manager.h"
+#include "console/backup/client/transport/lv_ostwain.h"
 #include "console/backup/console/actions/backup_console.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/backup/model/esx_host_resolver.h"
-#include "console/backup/client/brevisk_command_manager.h"
-#include "console/backup/client/transport/lv_ostwain.h"
+#include "console/controller/snapins_storage.h"
 #include "console/pages/server/physical_computers_page.h"
 #include "console/pages/server/tree_item_list_view.h"
 #include "console/pages/storage/xen_general_page.h"
@@ -28,7 +29,6 @@
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_backups.h"
 #include "console/tree/snapin_machines.h"
-#include "console/tree/snapins_storage.h"
 #include "foundation/security/installation_settings.h"
 #include "foundation/sync/critical_section.h"
 #include "platform/ui/app/ui_thread.h"

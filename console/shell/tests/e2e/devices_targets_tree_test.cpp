@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "console/controller/devices/tests/scripted_device_wizards.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/device.h"
@@ -17,9 +19,7 @@
 #include "console/pages/controls/markup_list_ctrl.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_device.h"
-#include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "console/wizards/coded/target/console_device_wizards.h"
 #include "console/wizards/coded/target/wizard_attach_device.h"
 #include "console/wizards/coded/target/wizard_page_attach_device_specific.h"

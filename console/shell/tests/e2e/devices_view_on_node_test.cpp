@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/model/testing/mirrored_device.h"
@@ -16,9 +18,7 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
-#include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/report/report_rows.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/scripted_server.h"
 #include "console/dialogs/server/host_new_add.h"
 #include "console/dialogs/server/interface_parameters_dialog.h"
@@ -17,7 +18,6 @@
 #include "console/shell/main_commands.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_host.h"
-#include "console/tree/snapin_item.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/testing/modal_script.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/dialogs/image_browser/server_image_browser.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/console_group_dialogs.h"
@@ -25,7 +26,6 @@
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/server_addition.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
-#include "console/tree/snapin_item.h"
 #include "console/wizards/commands/console_command_wizards.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"

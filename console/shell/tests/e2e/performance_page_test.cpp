@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/pages/server/host_performance_page.h"
 #include "console/pages/server/performance/bitmap_file.h"
 #include "console/pages/server/performance/performance_size_text.h"
 #include "console/pages/server/performance/tests/performance_curves.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
-#include "console/tree/snapin_item.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "platform/os/clock.h"

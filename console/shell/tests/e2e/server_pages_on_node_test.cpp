@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/acl_rule.h"
 #include "console/model/acl_rules.h"
 #include "console/model/connections_groups_manager.h"
@@ -29,13 +31,11 @@
 #include "console/pages/storage/target/target_view_page.h"
 #include "console/pages/storage/target/targets_list_page.h"
 #include "console/pages/storage/targets_group_view_page.h"
+#include "console/services/log_manager.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/server_addition.h"
-#include "console/services/log_manager.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
-#include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "console/wizards/controls/wizard_control_input_target_name.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "console/wizards/sheet/wizard_form_template.h"

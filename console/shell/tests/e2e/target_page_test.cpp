@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/acl_rules.h"
 #include "console/model/device.h"
 #include "console/model/initiator.h"
@@ -19,13 +20,12 @@
 #include "console/pages/storage/target/target_view_page_ex.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
+#include "console/tree/snapin_device.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
-#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
-#include "console/tree/snapin_device.h"
-#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/controller/function_task.h"
+#include "console/controller/snapin_item.h"
 #include "console/controller/task_manager.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/configuration_manager.h"
@@ -28,11 +29,10 @@
 #include "console/shell/console_main_frame.h"
 #include "console/shell/console_tray_icon.h"
 #include "console/shell/lumivane_management_console_app.h"
-#include "console/shell/waits/common_progress_watcher.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/snapin_item.h"
+#include "console/shell/waits/common_progress_watcher.h"
 #include "console/wizards/cluster/create_tessel_cluster_wizard.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/clock.h"

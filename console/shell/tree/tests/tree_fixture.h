@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -20,7 +21,6 @@
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"

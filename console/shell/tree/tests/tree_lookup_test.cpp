@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/controller/console_refresh.h"
 #include "console/model/group.h"
 #include "console/shell/tree/tests/tree_fixture.h"
-#include "console/tree/console_refresh.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/controller/operations/async_operation_controller.h"
+#include "console/controller/operations/asynchronous_operations_watch_manager.h"
 #include "console/controller/operations/console_operation.h"
-#include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"

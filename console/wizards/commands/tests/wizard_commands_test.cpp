@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/commands/wizard_command_parameters_builder.h"
 #include "console/wizards/commands/wizard_command_condition.h"
 #include "console/wizards/commands/wizard_command_descriptor.h"
-#include "console/wizards/commands/wizard_command_parameters_builder.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"

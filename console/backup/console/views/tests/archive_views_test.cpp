@@ -10,8 +10,8 @@
 #include "console/backup/model/base_image_info.h"
 #include "console/backup/model/increment_image.h"
 #include "console/backup/model/tests/record_fixtures.h"
+#include "console/controller/snapin_item.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/tree/snapin_item.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 

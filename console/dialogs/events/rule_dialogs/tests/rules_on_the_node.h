@@ -7,14 +7,14 @@
 
 #include <functional>
 
+#include "console/controller/snapin_item.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
 #include "console/dialogs/events/rule_dialogs/event_rule_descriptor_dialog.h"
 #include "console/dialogs/events/rule_list/server_events_config_list_ctrl.h"
-#include "console/dialogs/events/rules/server_event_rules.h"
+#include "console/model/events/rules/server_event_rules.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapin_item.h"
 
 class EventRulesOnTheNode : public LoggedInNodeTest {
  protected:

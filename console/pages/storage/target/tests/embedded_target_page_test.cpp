@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/scripted_peer_connection.h"
 #include "console/controller/tests/view_recorder.h"
@@ -22,8 +24,6 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/target/target_view_page.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
@@ -21,8 +23,6 @@
 #include "console/pages/storage/initiator_icon.h"
 #include "console/pages/storage/target_list_record.h"
 #include "console/shell/console_images.h"
-#include "console/tree/snapin_item.h"
-#include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "console/controller/cluster_wizards.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/target.h"
@@ -32,9 +34,7 @@
 #include "console/pages/storage/tests/e2e/mirror_cluster_window.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
-#include "console/tree/snapin_item.h"
 #include "console/tree/snapin_target.h"
-#include "console/tree/snapins_storage.h"
 #include "console/wizards/cluster/cluster_templates.h"
 #include "console/wizards/cluster/cluster_wizards.h"
 #include "console/wizards/cluster/create_tessel_cluster_wizard.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/commands/wizard_command_parameters_builder.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/plugins/generic/generic_plugin.h"
@@ -17,7 +18,6 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/commands/wizard_command_condition.h"
 #include "console/wizards/commands/wizard_command_descriptor.h"
-#include "console/wizards/commands/wizard_command_parameters_builder.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"

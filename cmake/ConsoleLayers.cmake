@@ -1,0 +1,21 @@
+# lumivane_check_console_layers(<root>)
+#   The console's folders stand in layers (docs/design.md, the console's layers): the model folders
+#   over the console services, the controller over the model, the views over the controller. This
+#   fails the configure step when a folder of the tree under `root` includes one that stands above
+#   it.
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeLayerCheck.cmake)
+
+function(lumivane_check_console_layers root)
+  set(model_folders console/model console/backup/model)
+  lumivane_forbid_includes(ROOT ${root} FOLDER console/model FORBID console
+    ALLOW ${model_folders} console/services)
+  # The backup model reads its records through the backup server's wire client.
+  lumivane_forbid_includes(ROOT ${root} FOLDER console/backup/model FORBID console
+    ALLOW ${model_folders} console/services console/backup/client)
+  lumivane_forbid_includes(ROOT ${root} FOLDER console/controller
+    FORBID console/shell console/tree console/pages console/dialogs console/wizards
+    # The commands' conditions and configuration, and the add-device wizard's settings, are still
+    # read with the wizards' own description classes.
+    ALLOW console/wizards/conditions/wizard_condition.h console/wizards/commands/command_configuration.h
+          console/wizards/coded/bases/wizard_add_device_settings.h)
+endfunction()

@@ -1,9 +1,0 @@
-#include "console/dialogs/events/server_event_descriptor.h"
-
-void ServerEventDescriptor::Clear() {
-  message_.clear();
-  time_.clear();
-  severity_ = 0;
-  uid_ = 0;
-  code_ = 0;
-}
