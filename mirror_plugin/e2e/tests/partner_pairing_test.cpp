@@ -66,7 +66,9 @@ TEST(PartnerPairingTest, ASessionUnderAPartnersNameIsRefusedFromTheMirrorsCreati
   ASSERT_TRUE(IsLinkSecret(secret)) << "the creation gave node 1 the pair's secret";
   EXPECT_EQ(NodeLinkSecret(mirror, 2, 1), secret) << "and node 2 the same";
   for (const char* moment : {"both nodes up", "node 2 never came up again"}) {
-    if (moment[0] == 'n') ASSERT_EQ(mirror.nodes().Stop(2), 0) << NodeLogs(mirror);
+    if (moment[0] == 'n') {
+      ASSERT_EQ(mirror.nodes().Stop(2), 0) << NodeLogs(mirror);
+    }
     EXPECT_EQ(ImpostorsLetIn(mirror, 1, 2), std::vector<std::string>{}) << moment;
     // The rig: the pair's secret gets in, so the refusals above are the sender rule's.
     EXPECT_TRUE(LinkSessionTo(mirror, 1, MirrorNodes::TargetOf(2), secret, true)) << moment << NodeLogs(mirror);
@@ -230,7 +232,7 @@ TEST(PartnerPairingTest, TwoMirroredDevicesOnOneTargetStayInStepUnderWritesToBot
   // Both devices' partners are still in step, their links valid both ways.
   ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(10), &error)) << error << NodeLogs(mirror);
   ASSERT_TRUE(mirror.WaitInStepOf(kSecond, std::chrono::seconds(10), &error)) << error << NodeLogs(mirror);
-  for (const std::string device : {std::string(MirrorNodes::kDeviceName), std::string(kSecond)}) {
+  for (const std::string& device : {std::string(MirrorNodes::kDeviceName), std::string(kSecond)}) {
     const std::vector<uint8_t> on1 = ImageBytes(mirror.ImagePath(1, device), 0, kBlocks * 512);
     ASSERT_EQ(on1.size(), kBlocks * 512) << device;
     EXPECT_TRUE(on1 == ImageBytes(mirror.ImagePath(2, device), 0, kBlocks * 512)) << device << ": the images differ";

@@ -220,7 +220,9 @@ TEST_F(SecureFrameTest, AReaderOfUtf8FramesFailsNoiseAtOnceAndTakesEveryText) {
     // blocks and the next frame's it does not end up read.
     EXPECT_EQ(reader.Add(stream.data(), stream.size(), &read), SecureFrameReader::State::kCorrupt) << c.what;
     EXPECT_EQ(read, "untouched") << c.what;
-    if (c.altered == SIZE_MAX) EXPECT_EQ(reader.CorruptReason(), c.reason) << c.what;
+    if (c.altered == SIZE_MAX) {
+      EXPECT_EQ(reader.CorruptReason(), c.reason) << c.what;
+    }
   }
   // A reader of any text takes the same text that is no UTF-8.
   SecureFrameReader any(aes_, 1 << 20);

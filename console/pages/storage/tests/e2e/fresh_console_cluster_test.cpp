@@ -18,7 +18,7 @@
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/pages/storage/tests/e2e/mirror_cluster_window.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
-#include "console/tree/snapin_item.h"
+#include "console/controller/snapin_item.h"
 #include "console/wizards/cluster/cluster_templates.h"
 #include "console/wizards/cluster/cluster_wizards.h"
 #include "console/wizards/cluster/create_tessel_cluster_wizard.h"
