@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -1469,8 +1470,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // replication statistics of a node whose own status is 1 or 2, from its tracker or its
   // replicator, else from the newest replication snapshot of `snapshots`. The caller holds
   // partner_lock as a reader.
-  PartnerInformation DescribePartner(CHAPartnerNode* node);
-  void CollectReplicationStatistics(const std::vector<SnapshotInformation>& snapshots,
+  // What the description asks of the partners it waits for until `deadline` at most, each
+  // asked at the description's start (CHAPartnerNode::AskNodeInformation): a partner that does
+  // not answer in time is described with what this node knows of it.
+  PartnerInformation DescribePartner(CHAPartnerNode* node, std::chrono::steady_clock::time_point deadline);
+  void CollectReplicationStatistics(std::chrono::steady_clock::time_point deadline,
+                                    const std::vector<SnapshotInformation>& snapshots,
                                     DeviceInformation* out);
   // Flushes the storage, marks the header gracefully shut when it may, closes the storage with
   // `flags` and carries out the flags: the storage's close result, or 1627 when the header was

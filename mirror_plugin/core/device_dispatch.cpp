@@ -219,6 +219,7 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       OnScsiOp_ModeSelect(task);
       return 0;
     case 0x1A:
+    case 0x5A:
       OnScsiOp_ModeSense(command);
       return 0;
     case 0x1B:

@@ -187,6 +187,9 @@ uint32_t CHAPartnerNode::Deinitialize() {
   CancelSynchronization(true);
   sync_manager_.Deinitialize();
   heartbeat_manager_.Deinitialize();
+  // With the links gone, a question still out ends at once.
+  node_information_.Join();
+  replication_stats_.Join();
   StopWaitEventThread();
   SetBit(kNodeInitialized, false);
   return os::kErrorSuccess;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_failure_lines.h"
 #include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_question.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/partner_version_asking.h"
 #include "mirror_plugin/link/sync/sync_thread_context.h"
@@ -456,6 +458,14 @@ class CHAPartnerNode final : public HANotificationSink {
                                            uint8_t* status, uint8_t* sense, uint64_t parameter = 0);
   uint32_t SendPartnerNetControlInterfacesRequestCommand(uint8_t* buffer, uint32_t* length);
   uint32_t SendGetReplicationStats(ReplicationStats* stats);
+  // The same two asked on a thread of their own (partner_question.h): Ask starts the question
+  // unless one is out, Await gives its answer once it came before `deadline`, else the last
+  // answer the partner gave. The device's description asks every partner at once and waits a
+  // bounded time for them all, so a silent partner never holds it for the send time-out.
+  void AskNodeInformation();
+  std::optional<NodeInformation> AwaitNodeInformation(PartnerQuestion<NodeInformation>::Deadline deadline);
+  void AskReplicationStats();
+  std::optional<ReplicationStats> AwaitReplicationStats(PartnerQuestion<ReplicationStats>::Deadline deadline);
   uint32_t SendChangeSnapshotMetadata(uint32_t sync_id);
   uint32_t SendSynchronizationTafficShareChangedNotifyCommand(uint32_t percent);
 
@@ -607,6 +617,9 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> next_link_recovery_ms_{0};  // monotonic; 0: at once
   std::atomic<bool> partner_chap_hand_over_{false};
   std::atomic<uint32_t> references_{1};
+  // Last: their threads send through everything above, and are joined before it goes.
+  PartnerQuestion<NodeInformation> node_information_;
+  PartnerQuestion<ReplicationStats> replication_stats_;
 };
 
 }  // namespace duplane

@@ -197,6 +197,28 @@ TEST_F(ImageSnapshotsDaemonTest, RevertsReadAsTheModelHadTheDataAndSurviveAResta
             "Failed: the snapshot was not found.");
 }
 
+// What a node keeps of its clients' data is its own user's alone: no file or folder under its
+// data folder (the image, its header and snapshots, the logs, the keys) is open to another user,
+// whatever mask the node was started with.
+TEST_F(ImageSnapshotsDaemonTest, NoFileUnderTheDataFolderIsReadableByAnotherUser) {
+  Write(0, 16, 1);
+  Snapshot("first", (uint64_t{5} << 32) | 2);
+  Write(8, 8, 3);
+  ASSERT_NO_FATAL_FAILURE(Restart(false));
+  namespace fs = std::filesystem;
+  const fs::path folder = nodes_.node(1).data_folder;
+  constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(folder).permissions() & kOthers, fs::perms::none);
+  size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_symlink()) continue;
+    ++files;
+    EXPECT_EQ(entry.status().permissions() & kOthers, fs::perms::none) << entry.path();
+  }
+  // The image, its snapshot's files and list, the service's log and its configuration at least.
+  EXPECT_GE(files, 6u);
+}
+
 TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbsent) {
   for (uint8_t i = 1; i <= 5; ++i) {
     Write(0, kChunkBlocks, i);
