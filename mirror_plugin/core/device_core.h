@@ -1067,6 +1067,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // A partner's target port group (its priority + 1) in the ALUA filter: added in the state
   // this node's shutdown type gives a node that is not yet known to serve, removed with it.
   void AddPartnerAluaGroup(uint32_t partner_priority);
+  // The states REPORT TARGET PORT GROUPS gives now, by group: the chosen ones, as they follow
+  // which nodes serve (device_alua_states.cpp). Takes partner_lock as a reader.
+  std::map<uint32_t, int32_t> ReportedAluaGroupStates();
   void RemovePartnerAluaGroup(uint32_t partner_priority);
 
  private:
@@ -1649,6 +1652,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation
   uint16_t m_uLun = 0;
   uint32_t m_ulAluaGroupId = 2;
+  // The administrator's ALUA states by the nodes' priorities (alua_preferred_states.h), from
+  // the creation key every open gives; empty for no preference.
+  std::vector<int32_t> chosen_alua_states_;
   uint64_t m_ullCapacityInBlocks = 0;
   DiskGeometry m_Geometry{};
   uint8_t m_InquiryData[104] = {};

@@ -219,11 +219,15 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->sync_traffic_share = sync_traffic_share_.load();
   out->sync_elapsed_time = GetSyncElapsedTimeInSec();
   out->sync_estimated_time = GetSyncEstimatedTimeInSec();
-  // Without its ALUA filter (a replica, a heartbeat node) the port group's state is undetermined.
-  out->alua_group_node_state =
-      m_pALUAFilter != nullptr
-          ? static_cast<uint8_t>(m_pALUAFilter->get_target_port_group_state(m_ulAluaGroupId))
-          : 255;
+  // Without its ALUA filter (a replica, a heartbeat node) the port group's state is undetermined;
+  // with it, the state REPORT TARGET PORT GROUPS gives for this node's group.
+  out->alua_group_node_state = 255;
+  if (m_pALUAFilter != nullptr) {
+    const std::map<uint32_t, int32_t> reported = ReportedAluaGroupStates();
+    const auto own = reported.find(m_ulAluaGroupId);
+    out->alua_group_node_state = static_cast<uint8_t>(
+        own != reported.end() ? own->second : m_pALUAFilter->get_target_port_group_state(m_ulAluaGroupId));
+  }
 
   const StorageFeatures features = m_StorageDevice.GetFeaturesInfo();
   out->storage_extend_supported = features.bIsExtendSupported != 0;
