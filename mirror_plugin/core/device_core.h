@@ -715,6 +715,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner nodes with their sharers and access names, event 816. Names that are no partner
   // are passed over (none left: 0, nothing done); else the header's failure.
   uint32_t RemovePartner_i(const std::vector<std::string>& names);
+  // Whether a removal's notice from `sender` (its abandon notice, its not-restorable shutdown)
+  // is to be obeyed: not when it reaches this node after a silence past the loss time. Such a
+  // notice is one its sender gave up on long before (this node frozen meanwhile, the notice
+  // waiting in its socket), and the administrator may have added this node back since: obeyed,
+  // it stopped the node's event thread and took its target away, and the node never rejoined.
+  // Passed over, the node serves nothing until its partners count it in step. `name` is the
+  // receiver's, for the log line.
+  bool RemovalNoticeStands(const std::string& sender, const char* name);
   virtual uint32_t AddPartnerInterface(const std::string& partner, uint32_t channel_type,
                                        const std::string& address, uint16_t port,
                                        uint32_t priority);
