@@ -8,7 +8,9 @@ namespace {
 // REPORT CAPABILITIES: LENGTH (0-1); byte 2 CRH (bit 4), SIP_C (3), ATP_C (2), PTPL_C (0);
 // byte 3 TMV (bit 7), ALLOW COMMANDS (6-4), PTPL_A (0); the type mask (4-5).
 constexpr size_t kCapabilitiesLength = 8;
-constexpr uint8_t kCompatibleReservationHandling = 0x10;
+constexpr uint8_t kCompatibleReservationHandling = 0x10, kSpecifyInitiatorPortsCapable = 0x08,
+                  kAllTargetPortsCapable = 0x04, kPersistThroughPowerLossCapable = 0x01;
+constexpr uint8_t kPersistThroughPowerLossActivated = 0x01;
 constexpr uint8_t kTypeMaskValid = 0x80;
 constexpr uint8_t kMaskWriteExclusiveAllRegistrants = 0x80, kMaskExclusiveAccessRegistrantsOnly = 0x40,
                   kMaskWriteExclusiveRegistrantsOnly = 0x20, kMaskExclusiveAccess = 0x08,
@@ -29,11 +31,15 @@ void PutBig(uint8_t* at, uint64_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> ReportCapabilitiesAnswer() {
+std::vector<uint8_t> ReportCapabilitiesAnswer(bool every_registration, bool through_power_loss) {
   std::vector<uint8_t> answer(kCapabilitiesLength, 0);
   PutBig(answer.data(), kCapabilitiesLength, 2);
   answer[2] = kCompatibleReservationHandling;
+  if (every_registration) {
+    answer[2] |= kSpecifyInitiatorPortsCapable | kAllTargetPortsCapable | kPersistThroughPowerLossCapable;
+  }
   answer[3] = kTypeMaskValid;
+  if (through_power_loss) answer[3] |= kPersistThroughPowerLossActivated;
   answer[4] = kMaskWriteExclusiveAllRegistrants | kMaskExclusiveAccessRegistrantsOnly |
               kMaskWriteExclusiveRegistrantsOnly | kMaskExclusiveAccess | kMaskWriteExclusive;
   answer[5] = kMaskExclusiveAccessAllRegistrants;

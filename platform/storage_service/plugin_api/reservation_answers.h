@@ -1,6 +1,6 @@
 // The parameter data of PERSISTENT RESERVE IN that every device which keeps persistent
 // reservations answers alike: REPORT CAPABILITIES of a device without persistence through power
-// loss and without the registration of other target ports, and the descriptors of READ FULL
+// loss and the registration of other target ports or without, and the descriptors of READ FULL
 // STATUS with the iSCSI TransportID of an initiator port. Byte layouts are named here; pure
 // functions, any thread.
 #pragma once
@@ -40,10 +40,15 @@ constexpr bool IsWriteExclusiveType(uint32_t type) {
          type == kReservationWriteExclusiveAllRegistrants;
 }
 
+// What a device's registrations take beyond a REGISTER of its own nexus: SPEC_I_PT's
+// TransportIDs, ALL_TG_PT, APTPL (REPORT CAPABILITIES' SIP_C, ATP_C and PTPL_C).
+inline constexpr bool kEveryRegistrationCapability = true;
+
 // The 8 bytes of REPORT CAPABILITIES: LENGTH 8; CRH (RESERVE and RELEASE meet registrations
-// as the compatible handling has it), no SIP_C, ATP_C or PTPL_C; TMV with every type a device
+// as the compatible handling has it); with `every_registration` SIP_C, ATP_C and PTPL_C, and
+// PTPL_A while the registrations persist through power loss; TMV with every type a device
 // takes: Write Exclusive and Exclusive Access, each Registrants Only and All Registrants.
-std::vector<uint8_t> ReportCapabilitiesAnswer();
+std::vector<uint8_t> ReportCapabilitiesAnswer(bool every_registration = false, bool through_power_loss = false);
 
 // Appends one READ FULL STATUS descriptor: the registration's key, R_HOLDER with SCOPE and TYPE
 // for a nexus that holds the reservation, the RELATIVE TARGET PORT IDENTIFIER and the iSCSI
