@@ -11,6 +11,7 @@
 
 #include "platform/image_device/scsi/block_cdb.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hex_digits.h"
 #include "platform/storage_service/plugin_api/command_data.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/reservation_answers.h"
@@ -124,22 +125,16 @@ std::optional<std::vector<std::string>> ReadTransportIds(std::span<const uint8_t
   return ports;
 }
 
+// A text of the store: "x" and its bytes in hexadecimal, so that names keep no blank.
 std::string Hex(const std::string& text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex = "x";
-  for (const unsigned char c : text) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
+  return "x" + os::LowerHexText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 std::optional<std::string> FromHex(const std::string& field) {
   if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) return std::nullopt;
   std::string text;
   for (size_t i = 1; i < field.size(); i += 2) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-    const int high = digit(field[i]), low = digit(field[i + 1]);
+    const int high = os::HexDigitValue(field[i]), low = os::HexDigitValue(field[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     text += char(high << 4 | low);
   }
