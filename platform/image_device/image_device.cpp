@@ -169,14 +169,14 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   command->m_CompletionRoutine = routine;
   command->m_CompletionContext = context;
   command->m_RequestStatus = ssc::kRequestPending;
-  reservations_.Arrived(*command);
+  const bool stamped = reservations_.Arrived(*command);
   // A read the system's cache holds is answered on the caller's thread: a hand-over to a worker
   // costs more than the read. One that would wait for the disk goes to the workers, so that
   // the caller's next commands do not wait behind it.
   // An expose or hide waits for the service, and a hide for the commands in flight of the
   // snapshot's device, which may be queued for these very workers: it runs on the caller's
   // thread, so that hides at once cannot hold every worker.
-  if (workers_ != nullptr && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
+  if (workers_ != nullptr && !stamped && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
     Complete(command);
   } else if (workers_ == nullptr || IsExposeOrHide(*command) ||
              !workers_->Post(&ImageDevice::RunQueued, this, command)) {
@@ -199,8 +199,10 @@ void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
                      command->m_Function == ssc::kFunctionTargetReset;
   if (reset) reservations_.Reset();
   if (IsExposeOrHide(*command)) {
+    reservations_.Settled(*command);
     ExposeOrHideSnapshot(*this, *command);
   } else if (reset || session == nullptr || !reservations_.Concerns(*command)) {
+    reservations_.Settled(*command);
     executor_->Execute(*command);
   } else {
     // A command that runs is watched while it runs: PREEMPT AND ABORT waits for it.

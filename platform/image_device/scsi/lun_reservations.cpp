@@ -141,14 +141,30 @@ std::optional<std::string> FromHex(const std::string& field) {
   return text;
 }
 
-uint64_t StampOf(const ssc::LUMIVANE_SCSI_COMMAND& command) {
-  return reinterpret_cast<uintptr_t>(command.m_RequestTask);
-}
-
 }  // namespace
 
-void LunReservations::Arrived(ssc::LUMIVANE_SCSI_COMMAND& command) {
-  command.m_RequestTask = reinterpret_cast<void*>(uintptr_t(arrivals_.fetch_add(1, std::memory_order_relaxed) + 1));
+bool LunReservations::Arrived(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  // A unit nobody reserves or registers at has nothing to abort: its commands go unstamped.
+  if (quiet_.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  stamps_[&command] = ++arrivals_;
+  stamped_.store(stamps_.size(), std::memory_order_release);
+  return true;
+}
+
+void LunReservations::Settled(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (stamped_.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  TakeStamp(command);
+}
+
+uint64_t LunReservations::TakeStamp(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  const auto found = stamps_.find(&command);
+  if (found == stamps_.end()) return 0;
+  const uint64_t stamp = found->second;
+  stamps_.erase(found);
+  stamped_.store(stamps_.size(), std::memory_order_release);
+  return stamp;
 }
 
 void LunReservations::Ran(const Nexus& nexus) {
@@ -169,9 +185,9 @@ LunReservations::Registrations::const_iterator LunReservations::Registration(con
   return const_cast<LunReservations*>(this)->Registration(nexus);
 }
 
-bool LunReservations::Aborted(const ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) const {
+bool LunReservations::Aborted(uint64_t stamp, const Nexus& nexus) const {
   const auto found = aborts_.find(nexus);
-  return found != aborts_.end() && StampOf(command) != 0 && StampOf(command) < found->second;
+  return found != aborts_.end() && stamp != 0 && stamp < found->second;
 }
 
 void LunReservations::SessionStarted(const Nexus& nexus) {
@@ -206,15 +222,16 @@ bool LunReservations::Concerns(const ssc::LUMIVANE_SCSI_COMMAND& command) const 
 bool LunReservations::Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, bool* watched) {
   std::unique_lock<std::mutex> hold(lock_);
   if (watched != nullptr) *watched = false;
+  const uint64_t stamp = TakeStamp(command);
   if (!live_.contains(nexus)) return false;
-  if (Aborted(command, nexus)) {
+  if (Aborted(stamp, nexus)) {
     command.m_ScsiStatus = ssc::kScsiTaskAborted;
     command.m_RequestStatus = ssc::kRequestError;
     command.m_DataTransferLength = 0;
     return true;
   }
   std::vector<Nexus> preempted;
-  const bool answered = ScreenLocked(command, nexus, &preempted);
+  const bool answered = ScreenLocked(command, nexus, stamp, &preempted);
   NoteQuiet();
   if (!answered && watched != nullptr) {
     ++running_[nexus];
@@ -288,7 +305,7 @@ bool LunReservations::Allowed(const ssc::LUMIVANE_SCSI_COMMAND& command, const N
   return ssc::IsWriteExclusiveType(persistent_->type) && kReads.has(code);
 }
 
-bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus,
+bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t stamp,
                                    std::vector<Nexus>* preempted) {
   if (!PassesUnitAttention(command, nexus)) return true;
   const uint8_t code = command.m_Cdb[0];
@@ -309,7 +326,7 @@ bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Ne
       } else if (code == kReserveIn) {
         ReserveIn(command);
       } else {
-        ReserveOut(command, nexus, preempted);
+        ReserveOut(command, nexus, stamp, preempted);
         Persist();
       }
       return true;
@@ -427,7 +444,7 @@ std::vector<Nexus> LunReservations::RemoveRegistrations(const uint64_t* key, con
   return removed;
 }
 
-void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus,
+void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t stamp,
                                  std::vector<Nexus>* preempted) {
   const std::span<const uint8_t> cdb(command.m_Cdb, 10);
   const uint8_t action = command.m_Cdb[1] & 0x1F;
@@ -499,7 +516,7 @@ void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexu
       return ssc::CompleteGood(command, 0);
     case kPreempt:
     case kPreemptAndAbort:
-      return Preempt(command, nexus, service_key, action == kPreemptAndAbort, preempted);
+      return Preempt(command, nexus, service_key, action == kPreemptAndAbort ? stamp : 0, preempted);
   }
 }
 
@@ -578,7 +595,7 @@ void LunReservations::RegisterAndMove(ssc::LUMIVANE_SCSI_COMMAND& command, const
 }
 
 void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t key,
-                              bool abort, std::vector<Nexus>* preempted) {
+                              uint64_t abort_stamp, std::vector<Nexus>* preempted) {
   const uint8_t type = command.m_Cdb[2] & 0x0F;
   const uint8_t scope = command.m_Cdb[2] >> 4;
   const bool all_registrants = persistent_ && ssc::IsAllRegistrantsType(persistent_->type);
@@ -606,14 +623,13 @@ void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& 
     }
   }
   ++generation_;
-  if (abort) {
+  if (abort_stamp != 0) {
     // Every task that came before this command from a nexus it preempted is aborted; Screen
     // waits for those already running before the GOOD goes out.
-    const uint64_t mark = StampOf(command);
     for (const Nexus& live : live_) {
       const bool gone = std::any_of(removed.begin(), removed.end(),
                                     [&](const Nexus& registered) { return Covers(registered, live); });
-      if (gone && mark != 0) aborts_[live] = std::max(aborts_[live], mark);
+      if (gone) aborts_[live] = std::max(aborts_[live], abort_stamp);
     }
     *preempted = std::move(removed);
   }

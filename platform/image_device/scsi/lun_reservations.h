@@ -12,7 +12,7 @@
 // lives while the device is open, and past it once a registration asked for persistence through
 // power loss (APTPL): then every change is written to the store given (KeepIn), which the next
 // open reads. PREEMPT AND ABORT aborts every task of the nexuses it preempts that arrived before
-// it (the caller stamps each command with Arrived at its arrival), and answers only once those
+// it (the caller has each command stamped by Arrived at its arrival), and answers only once those
 // that already run have ended: none of them runs after its GOOD. Every operation may be called
 // from any thread; one lock guards the state.
 #pragma once
@@ -63,9 +63,12 @@ class LunReservations {
   bool Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, bool* watched = nullptr);
   // A watched command of the nexus has ended.
   void Ran(const Nexus& nexus);
-  // Stamps a command at its arrival (in m_RequestTask, the executing plug-in's own field), so
-  // that PREEMPT AND ABORT tells the tasks before it from those after. Takes no lock.
-  void Arrived(ssc::LUMIVANE_SCSI_COMMAND& command);
+  // Stamps a command at its arrival, so that PREEMPT AND ABORT tells the tasks before it from
+  // those after: true when it was stamped (the unit holds reservation state; without, no lock
+  // is taken). The record stays as it came: a device above this one forwards its own. A
+  // stamped command is screened, or else Settled, once.
+  bool Arrived(const ssc::LUMIVANE_SCSI_COMMAND& command);
+  void Settled(const ssc::LUMIVANE_SCSI_COMMAND& command);
   // The file the state is kept in once a registration asks for persistence through power loss;
   // a state kept there before is read now (success when there is none). Before any command.
   os::ErrorCode KeepIn(const std::string& path);
@@ -83,12 +86,15 @@ class LunReservations {
   using Registrations = std::map<Nexus, uint64_t>;
 
   // Also gives the nexuses a PREEMPT AND ABORT preempted, whose running tasks Screen waits for.
-  bool ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, std::vector<Nexus>* preempted);
+  bool ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t stamp,
+                    std::vector<Nexus>* preempted);
   // The registration that covers the nexus (its own, its port's on every target, its
   // initiator's), or the end.
   Registrations::iterator Registration(const Nexus& nexus);
   Registrations::const_iterator Registration(const Nexus& nexus) const;
-  bool Aborted(const ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) const;
+  bool Aborted(uint64_t stamp, const Nexus& nexus) const;
+  // The command's arrival stamp, taken out of the table; 0 for none.
+  uint64_t TakeStamp(const ssc::LUMIVANE_SCSI_COMMAND& command);
   void Register(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t service_key,
                 bool all_targets, std::span<const uint8_t> list, bool registered);
   void RegisterAndMove(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus,
@@ -101,10 +107,11 @@ class LunReservations {
   void StandardReserve(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus);
   void StandardRelease(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus);
   void ReserveIn(ssc::LUMIVANE_SCSI_COMMAND& command);
-  void ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, std::vector<Nexus>* preempted);
-  // PREEMPT, and with `abort` PREEMPT AND ABORT: the nexuses preempted join `aborts_`, to wait
-  // for, in `*preempted`.
-  void Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t key, bool abort,
+  void ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t stamp,
+                  std::vector<Nexus>* preempted);
+  // PREEMPT, and with the stamp of its command PREEMPT AND ABORT: the nexuses preempted join
+  // `aborts_`, to wait for, in `*preempted`.
+  void Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t key, uint64_t abort_stamp,
                std::vector<Nexus>* preempted);
   // Removes the registration (its own nexus, as registered); a reservation it carried ends, and
   // the others registered are told so where the type kept others out.
@@ -135,7 +142,9 @@ class LunReservations {
   // session ends; and the watched commands of each nexus that run.
   std::map<Nexus, uint64_t> aborts_;
   std::map<Nexus, uint32_t> running_;
-  std::atomic<uint64_t> arrivals_{0};
+  uint64_t arrivals_ = 0;                              // guarded by lock_
+  std::map<const ssc::LUMIVANE_SCSI_COMMAND*, uint64_t> stamps_;  // of the commands on their way
+  std::atomic<size_t> stamped_{0};                     // stamps_.size(), read without the lock
   // Persistence through power loss: asked by the last registration that said, and where.
   bool through_power_loss_ = false;
   std::string store_;

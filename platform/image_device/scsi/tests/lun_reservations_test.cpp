@@ -30,7 +30,9 @@ constexpr uint8_t kRegister = 0, kReserve = 1, kRelease = 2, kClear = 3, kPreemp
 struct Command {
   std::vector<uint8_t> cdb;
   std::vector<uint8_t> data;
-  void* stamp = nullptr;  // its arrival, as LunReservations::Arrived gives it
+  // The record it arrived in, stamped by LunReservations::Arrived; none for a command that
+  // arrives as it is run.
+  std::shared_ptr<ssc::LUMIVANE_SCSI_COMMAND> arrived;
 };
 
 Command Op(uint8_t code, uint8_t byte1 = 0) { return {{code, byte1, 0, 0, 0, 0, 0, 0, 0, 0}, {}}; }
@@ -115,7 +117,8 @@ class LunReservationsTest : public ::testing::Test {
 
   // Runs the command of the nexus; the answer's data is in `answer` afterwards.
   Outcome Run(const std::string& name, Command command) {
-    ssc::LUMIVANE_SCSI_COMMAND record{};
+    ssc::LUMIVANE_SCSI_COMMAND own{};
+    ssc::LUMIVANE_SCSI_COMMAND& record = command.arrived ? *command.arrived : own;
     uint8_t sense[32] = {};
     ssc::BufferDescriptor buffer{uint32_t(command.data.size()), 0, command.data.data()};
     record.m_Length = ssc::kScsiCommandLength;
@@ -126,7 +129,6 @@ class LunReservationsTest : public ::testing::Test {
     record.m_DataBuffers.Buffers = &buffer;
     record.m_SenseInfoBuffer = sense;
     record.m_SenseInfoBufferLength = sizeof sense;
-    record.m_RequestTask = command.stamp;
     if (!reservations_->Screen(record, nexus_.at(name))) return kCarriedOut;
     answer_.assign(command.data.begin(), command.data.begin() + record.m_DataTransferLength);
     return {true, record.m_ScsiStatus,
@@ -156,9 +158,8 @@ class LunReservationsTest : public ::testing::Test {
 
   // The command stamped as arriving now.
   Command Arriving(Command command) {
-    ssc::LUMIVANE_SCSI_COMMAND record{};
-    reservations_->Arrived(record);
-    command.stamp = record.m_RequestTask;
+    command.arrived = std::make_shared<ssc::LUMIVANE_SCSI_COMMAND>();
+    EXPECT_TRUE(reservations_->Arrived(*command.arrived)) << "a unit with registrations stamps";
     return command;
   }
 
@@ -414,11 +415,12 @@ TEST_F(LunReservationsTest, PreemptAndAbortAbortsTheTasksThatCameBeforeIt) {
       {"b", PrOut(kReserve, kKeyB, 0, kWriteExclusiveRegistrantsOnly), kGood},
   });
   const Command queued_write = Arriving(Op(0x2A)), queued_read = Arriving(Op(0x28));
+  const Command stale_read = Arriving(Op(0x28));  // run only once b's session has ended
   // One of b's commands runs while a preempts.
   ssc::LUMIVANE_SCSI_COMMAND running{};
   running.m_Length = ssc::kScsiCommandLength;
   running.m_Cdb[0] = 0x2A;
-  reservations_->Arrived(running);
+  ASSERT_TRUE(reservations_->Arrived(running));
   bool watched = false;
   ASSERT_FALSE(reservations_->Screen(running, nexus_["b"], &watched));
   ASSERT_TRUE(watched);
@@ -441,10 +443,16 @@ TEST_F(LunReservationsTest, PreemptAndAbortAbortsTheTasksThatCameBeforeIt) {
       {"b", Arriving(Op(0x28)), kConflict},
       {"a", Arriving(Op(0x2A)), kCarriedOut},
   });
-  // Its next session starts clean.
+  // Its next session starts clean: a command stamped before the preemption is no longer aborted.
   reservations_->SessionEnded(nexus_["b"]);
   reservations_->SessionStarted(nexus_["b"]);
-  EXPECT_EQ(Run("b", queued_read), kConflict);
+  EXPECT_EQ(Run("b", stale_read), kConflict);
+  // A unit without reservation state stamps nothing, and so takes no lock on the way in.
+  EXPECT_EQ(Run("a", PrOut(kClear, kKeyA, 0)), kGood);
+  reservations_->SessionEnded(nexus_["b"]);
+  reservations_->SessionStarted(nexus_["b"]);
+  ssc::LUMIVANE_SCSI_COMMAND quiet{};
+  EXPECT_FALSE(reservations_->Arrived(quiet));
 }
 
 }  // namespace
