@@ -96,7 +96,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMM
 bool CHADevice::RemovalNoticeStands(const std::string& sender, const char* name) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CHAPartnerNode* requester = PartnerNamed(sender);
-  if (requester == nullptr || requester->HeardWithinLossTime()) return true;
+  if (requester == nullptr || !requester->FellSilent()) return true;
   LogAlways("%s: the removal notice of '%s' came after a silence past the loss time: its sender "
             "gave it up long before, and may have added this node back since; it is passed over, "
             "and this node serves nothing until its partners count it in step.",

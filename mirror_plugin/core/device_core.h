@@ -716,7 +716,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // are passed over (none left: 0, nothing done); else the header's failure.
   uint32_t RemovePartner_i(const std::vector<std::string>& names);
   // Whether a removal's notice from `sender` (its abandon notice, its not-restorable shutdown)
-  // is to be obeyed: not when it reaches this node after a silence past the loss time. Such a
+  // is to be obeyed: not when it reaches this node after a silence past the loss time (of a
+  // partner it had heard from before). Such a
   // notice is one its sender gave up on long before (this node frozen meanwhile, the notice
   // waiting in its socket), and the administrator may have added this node back since: obeyed,
   // it stopped the node's event thread and took its target away, and the node never rejoined.
