@@ -110,6 +110,9 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResRequest(ssc::LUMIVANE_SCSI_COMMAND
   reservation_engine_->processRequest(
       receiver::FieldText(record + at::kTargetName, at::kNameWidth).c_str(),
       static_cast<uint32_t>(LittleEndian(record + at::kSessionId, 4)), &replay.record());
+  // A PREEMPT AND ABORT is answered once this node's tasks of the sessions it preempted ended:
+  // the requester's GOOD comes after every node's.
+  task_fence_.WaitForPreempted();
   return kPartnerResultSuccess;
 }
 

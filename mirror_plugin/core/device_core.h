@@ -49,6 +49,7 @@
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/reservations/session_task_fence.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
@@ -1008,6 +1009,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OwnNodeBit() const { return priority_ < 32 ? 1u << priority_ : 0; }
   uint32_t node_type() const override { return node_type_; }
   bool ServesClients() const override { return get_is_node_active(); }
+  // The fence PREEMPT AND ABORT puts around the client sessions it preempts here: each client
+  // task is stamped at its arrival and counted while it runs past its reservation check.
+  SessionTaskFence& task_fence() { return task_fence_; }
   uint16_t lun() const { return m_uLun; }
   uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }
   const DiskGeometry& geometry() const { return m_Geometry; }
@@ -1062,6 +1066,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CHAStorageDevice m_StorageDevice;
   // A synchronous mirror's reservations, made with its partners: every client session has its
   // record there, and every client command is checked against it.
+  // Before the engine, which holds it: PREEMPT AND ABORT's fence around the sessions it preempts.
+  SessionTaskFence task_fence_;
   std::unique_ptr<ResLunReservationEx> reservation_engine_;
   // The SCSI filters of a synchronous mirror, made with its SCSI extensions and asked around
   // every command in a fixed order (device_filters.cpp); a missing one is skipped. The

@@ -27,6 +27,7 @@ void CHADevice::EndReservationSession(const ssc::SessionInfo& session) {
   if (reservation_engine_) {
     reservation_engine_->cleanupSession(TextOrEmpty(session.TargetName), session.sessId);
   }
+  task_fence_.Forget({TextOrEmpty(session.TargetName), session.sessId});
 }
 
 bool CHADevice::CheckReservations(const ssc::SessionInfo& session,
@@ -55,6 +56,9 @@ bool CHADevice::CheckReservations(const ssc::SessionInfo& session,
         LogDetail("%s: Ssc %p (CDB 0x%02X, %u bytes) goes to the local reservations.", kName,
                   static_cast<void*>(command), command->m_Cdb[0], command->m_DataTransferLength);
         finished = reservation_engine_->processRequest(target, session.sessId, command);
+        // A PREEMPT AND ABORT answers once the preempted sessions' tasks that run here ended
+        // (the partners waited for theirs before they answered).
+        task_fence_.WaitForPreempted();
       }
     }
     if (section != nullptr) section->Leave(entry);

@@ -202,7 +202,7 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     }
     LogDetail("PREEMPT_ABORT: %s LUN %u - aborting tasks for %s regKey %016" PRIX64,
               m_targetName.c_str(), m_lun, session->m_initiatorNameIsid.c_str(), session->m_resKey);
-    abortSessionTasks(session, session == record ? command : nullptr);
+    preemptSessionTasks(session, session == record ? command : nullptr);
   }
   return persistentReservationPreempt(record, command);
 }

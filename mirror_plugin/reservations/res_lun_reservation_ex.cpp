@@ -37,13 +37,21 @@ bool PutRecord(const std::string& record, uint8_t* buffer, uint32_t size, uint32
 
 }  // namespace
 
-ResLunReservationEx::ResLunReservationEx(const char* target_name)
-    : ResLunReservation(target_name) {}
+ResLunReservationEx::ResLunReservationEx(const char* target_name, SessionTaskFence* fence)
+    : ResLunReservation(target_name), fence_(fence) {}
 
 ResLunReservationEx::~ResLunReservationEx() = default;
 
 bool ResLunReservationEx::abortSessionTasks(ResLunSession*, ssc::LUMIVANE_SCSI_COMMAND*) {
   FunctionTracer tracer("ResLunReservationEx::abortSessionTasks");
+  return true;
+}
+
+bool ResLunReservationEx::preemptSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND*) {
+  FunctionTracer tracer("ResLunReservationEx::preemptSessionTasks");
+  if (fence_ != nullptr && hSession != nullptr) {
+    fence_->Abort({hSession->m_sessionTargetName.c_str(), hSession->m_sessionId});
+  }
   return true;
 }
 

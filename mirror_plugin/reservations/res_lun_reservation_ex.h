@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "mirror_plugin/reservations/res_lun_reservation.h"
+#include "mirror_plugin/reservations/session_task_fence.h"
 
 namespace duplane {
 
@@ -28,11 +29,16 @@ inline constexpr uint32_t kReservationStateBufferSize = 262144;
 
 class ResLunReservationEx final : public ResLunReservation {
  public:
-  explicit ResLunReservationEx(const char* target_name);
+  // `fence` is the device's, which PREEMPT AND ABORT puts around the sessions it preempts; none
+  // for an object that serves no client (a state to export, a test's).
+  explicit ResLunReservationEx(const char* target_name, SessionTaskFence* fence = nullptr);
   ~ResLunReservationEx() override;
 
-  // Logs its call and aborts nothing: the device leaves running tasks to finish. True.
+  // Logs its call and aborts nothing: a LUN reset leaves running tasks to finish. True.
   bool abortSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  // Fences the session off: its tasks that arrived before are aborted, and its caller waits for
+  // those that run (SessionTaskFence::WaitForPreempted). True.
+  bool preemptSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
   // Writes the state into `buffer` of `*length` bytes (zeroed first). True with `*length` the
   // bytes written; false with `*length` 0 for a missing or empty buffer or one too short for
   // the state (it then holds the records that fitted).
@@ -46,6 +52,8 @@ class ResLunReservationEx final : public ResLunReservation {
   // Names as holder of the imported reservation the first record registered with its key
   // (engine lock held): the state of a partner that does not send the holder.
   void AdoptHolderByKey();
+
+  SessionTaskFence* const fence_;
 };
 
 }  // namespace duplane

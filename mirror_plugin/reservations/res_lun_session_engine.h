@@ -70,6 +70,10 @@ class ResLunSessionEngine {
                         ssc::LUMIVANE_SCSI_COMMAND* command);
   // Aborts the tasks of a session (of one command, or all when `command` is null).
   virtual bool abortSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) = 0;
+  // Aborts the tasks of a session that PREEMPT AND ABORT preempted: by default as above.
+  virtual bool preemptSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) {
+    return abortSessionTasks(hSession, command);
+  }
 
   // The first record in list order of that target name and session id, or of that initiator
   // port and target name; an empty hold when none.

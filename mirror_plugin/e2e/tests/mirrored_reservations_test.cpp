@@ -6,6 +6,7 @@
 // its stopped partner.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -297,6 +298,100 @@ TEST(MirroredReservationsTest, ChangesWhileAPartnerIsKilledAndComesBackReadBackT
             << "; through node 1: " << one << "; through node 2: " << two << "\n";
   EXPECT_EQ(one, two) << NodeLogs(mirror);
   EXPECT_EQ(one.keys, std::vector<uint64_t>{last_good});
+}
+
+// The fencing of one initiator, as a cluster's agent does it, through node 1, node 2, across the
+// two, and through the survivor once node 2 is gone: B registers and reserves Write Exclusive -
+// Registrants Only, queues many writes and does not wait for them; A preempts and aborts B and,
+// from its GOOD on, writes the same blocks. None of B's writes lands after the GOOD: every block
+// reads back as A wrote it, through both nodes while both run.
+TEST(MirroredReservationsTest, PreemptAndAbortLetsNoFencedWriteLandAfterItsGoodOnEitherNode) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  constexpr uint32_t kQueued = 64, kBlocks = 8;
+  struct Row {
+    const char* name;
+    size_t fenced_through, fencer_through;
+    bool survivor_only;  // node 2 killed before the row
+  } const rows[] = {
+      {"both through node 1", 1, 1, false},
+      {"fenced through node 2, fenced off through node 1", 2, 1, false},
+      {"fenced through node 1, fenced off through node 2", 1, 2, false},
+      {"through the survivor", 1, 1, true},
+  };
+  uint64_t key_a = kKeyA, key_b = kKeyB;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.survivor_only) {
+      mirror.nodes().Kill(2);
+      std::string error;
+      ASSERT_TRUE(mirror.WaitServing({1}, std::chrono::seconds(60), &error)) << error << NodeLogs(mirror);
+    }
+    IscsiContext a = ServingSession(mirror, row.fencer_through, kClientA);
+    IscsiContext b = ServingSession(mirror, row.fenced_through, kClientB);
+    ASSERT_TRUE(a && b) << NodeLogs(mirror);
+    ++key_a;
+    ++key_b;
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, key_a), SCSI_STATUS_GOOD);
+    ASSERT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, key_b), SCSI_STATUS_GOOD);
+    ASSERT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_RESERVE, key_b, 0, kWriteExclusiveRegistrantsOnly),
+              SCSI_STATUS_GOOD);
+    struct Ends {
+      uint32_t ended = 0, good = 0;
+      static void Note(iscsi_context*, int status, void*, void* self) {
+        auto* ends = static_cast<Ends*>(self);
+        ++ends->ended;
+        if (status == SCSI_STATUS_GOOD) ++ends->good;
+      }
+    } ends;
+    std::vector<std::vector<uint8_t>> data(kQueued, std::vector<uint8_t>(kBlocks * 512, 0xBB));
+    std::vector<scsi_task*> tasks;
+    for (uint32_t n = 0; n < kQueued; ++n) {
+      scsi_task* task = iscsi_write10_task(b.get(), 0, n * kBlocks, data[n].data(), uint32_t(data[n].size()), 512, 0, 0,
+                                           0, 0, 0, &Ends::Note, &ends);
+      ASSERT_NE(task, nullptr);
+      tasks.push_back(task);
+    }
+    // Some leave B's socket before the fence.
+    for (int turn = 0; turn < 4 && ends.ended == 0; ++turn) {
+      pollfd descriptor{iscsi_get_fd(b.get()), short(iscsi_which_events(b.get())), 0};
+      if (poll(&descriptor, 1, 0) > 0) iscsi_service(b.get(), descriptor.revents);
+    }
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_PREEMPT_AND_ABORT, key_a, key_b, kWriteExclusiveRegistrantsOnly),
+              SCSI_STATUS_GOOD);
+    std::vector<uint8_t> ours(kBlocks * 512, 0xAA);
+    for (uint32_t n = 0; n < kQueued; ++n) {
+      scsi_task* task = PastUnitAttentions([&] {
+        return iscsi_write10_sync(a.get(), 0, n * kBlocks, ours.data(), uint32_t(ours.size()), 512, 0, 0, 0, 0, 0);
+      });
+      ASSERT_TRUE(task != nullptr && task->status == SCSI_STATUS_GOOD) << "block " << n * kBlocks;
+      scsi_free_scsi_task(task);
+    }
+    while (ends.ended < kQueued && iscsi_get_fd(b.get()) >= 0) {
+      pollfd descriptor{iscsi_get_fd(b.get()), short(iscsi_which_events(b.get())), 0};
+      if (poll(&descriptor, 1, 1000) > 0 && iscsi_service(b.get(), descriptor.revents) < 0) break;
+    }
+    ASSERT_EQ(ends.ended, kQueued);
+    for (scsi_task* task : tasks) scsi_free_scsi_task(task);
+    std::cout << row.name << ": " << ends.good << " of B's " << kQueued << " writes ended GOOD before the fence\n";
+    const uint32_t bytes = kQueued * kBlocks * 512;
+    const auto all_ours = [&](iscsi_context* session) {
+      scsi_task* task = PastUnitAttentions([&] { return iscsi_read10_sync(session, 0, 0, bytes, 512, 0, 0, 0, 0, 0); });
+      const bool ok = task != nullptr && task->status == SCSI_STATUS_GOOD && task->datain.size == int(bytes) &&
+                      std::all_of(task->datain.data, task->datain.data + bytes, [](uint8_t v) { return v == 0xAA; });
+      if (task != nullptr) scsi_free_scsi_task(task);
+      return ok;
+    };
+    EXPECT_TRUE(all_ours(a.get())) << "a fenced write landed after the GOOD" << NodeLogs(mirror);
+    if (!row.survivor_only) {
+      IscsiContext other = ServingSession(mirror, row.fencer_through == 1 ? 2 : 1, kClientC);
+      ASSERT_TRUE(other) << NodeLogs(mirror);
+      EXPECT_TRUE(all_ours(other.get())) << "the other node holds other data" << NodeLogs(mirror);
+    }
+    EXPECT_EQ(Write(b.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+    // The next row starts from nothing.
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_CLEAR, key_a, 0), SCSI_STATUS_GOOD);
+  }
 }
 
 }  // namespace
