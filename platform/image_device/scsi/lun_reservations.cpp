@@ -418,7 +418,7 @@ void LunReservations::ReserveIn(ssc::LUMIVANE_SCSI_COMMAND& command) {
   AnswerCut(command, answer, allocation);
 }
 
-void LunReservations::Unregister(const Nexus& registered) {
+void LunReservations::Unregister(const Nexus registered) {
   const bool held = persistent_ && (ssc::IsAllRegistrantsType(persistent_->type) || persistent_->holder == registered);
   registrations_.erase(registered);
   std::erase(registration_order_, registered);

@@ -113,9 +113,10 @@ class LunReservations {
   // `aborts_`, to wait for, in `*preempted`.
   void Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t key, uint64_t abort_stamp,
                std::vector<Nexus>* preempted);
-  // Removes the registration (its own nexus, as registered); a reservation it carried ends, and
-  // the others registered are told so where the type kept others out.
-  void Unregister(const Nexus& registered);
+  // Removes the registration (its own nexus, as registered: a copy, since the caller's is often
+  // the map's own key, which the removal frees); a reservation it carried ends, and the others
+  // registered are told so where the type kept others out.
+  void Unregister(Nexus registered);
   // Removes the registrations of `key` (every key when null) but the issuer's own; each nexus
   // that lost one is told `ascq` (of ASC 2Ah). The registrations removed.
   std::vector<Nexus> RemoveRegistrations(const uint64_t* key, const Nexus& issuer, bool keep_issuer,
