@@ -286,6 +286,27 @@ TEST_F(LunReservationsTest, PreemptAndClearTellTheNexusesTheyConcern) {
   EXPECT_EQ(cleared, generation + 2);
 }
 
+// Names as long as real initiators' (no short-string storage to hide a read of freed memory):
+// registrations made and taken back over and over leave the keys as they should be.
+TEST_F(LunReservationsTest, RegistrationsOfLongNamesComeAndGoCleanly) {
+  for (const char* name : {"long-1", "long-2"}) {
+    nexus_[name] = {std::string("iqn.2026-12.local.cluster:a-rather-long-initiator-name-") + name + ",i,0x23d000000001",
+                    "iqn.2026-12.local.lumivane:a-target-whose-name-is-long-too"};
+    reservations_->SessionStarted(nexus_[name]);
+  }
+  for (int round = 0; round < 50; ++round) {
+    RunSteps({
+        {"long-1", PrOut(kRegister, 0, kKeyA), kGood},
+        {"long-2", PrOut(kRegister, 0, kKeyB), kGood},
+        {"long-1", PrOut(kRegister, kKeyA, kKeyA), kGood},  // the same key again
+        {"long-1", PrOut(kRegister, kKeyA, 0), kGood},
+    });
+    ASSERT_EQ(Keys(), std::vector<uint64_t>{kKeyB}) << "round " << round;
+    ASSERT_EQ(Run("long-2", PrOut(kRegister, kKeyB, 0)), kGood);
+    ASSERT_TRUE(Keys().empty()) << "round " << round;
+  }
+}
+
 // ALL_TG_PT registers the port on every target; SPEC_I_PT the ports its TransportIDs name (a
 // port, or every port of an initiator), none of which may be registered already.
 TEST_F(LunReservationsTest, ARegistrationCoversEveryTargetOrTheNamedPorts) {
