@@ -1012,6 +1012,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The fence PREEMPT AND ABORT puts around the client sessions it preempts here: each client
   // task is stamped at its arrival and counted while it runs past its reservation check.
   SessionTaskFence& task_fence() { return task_fence_; }
+  // The reservations that persist through power loss (a REGISTER's APTPL), beside the header:
+  // written after each change while asked for (removed once not), read when the device opens
+  // (device_reservations.cpp).
+  std::string KeptReservationsPath() const;
+  void KeepReservations();
+  void ReadKeptReservations();
   uint16_t lun() const { return m_uLun; }
   uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }
   const DiskGeometry& geometry() const { return m_Geometry; }

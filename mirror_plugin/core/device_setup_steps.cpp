@@ -144,6 +144,7 @@ uint32_t CHADevice::InitPartners_i() {
     // A node's target port is numbered as its port group.
     reservation_engine_->SetRelativeTargetPort(own_target_name_.c_str(),
                                                static_cast<uint16_t>(m_ulAluaGroupId));
+    ReadKeptReservations();
   }
   HeaderNodeList nodes;
   if (header_->ListNodes(nodes, true) != 0 && nodes.empty()) {

@@ -102,7 +102,9 @@ bool ResLunReservation::persistentReservationIn(ssc::LUMIVANE_SCSI_COMMAND* comm
 bool ResLunReservation::ReportCapabilities(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data,
                                            uint32_t length) {
   LogDetail("%s RESERVE_IN: REPORT_CAPABILITIES.", m_targetName.c_str());
-  AnswerCut(command, data, length, ssc::ReportCapabilitiesAnswer());
+  // Persistence through power loss is taken; the registration of other ports is not.
+  const ssc::RegistrationCapabilities capable{false, true};
+  AnswerCut(command, data, length, ssc::ReportCapabilitiesAnswer(capable, ThroughPowerLoss()));
   return true;
 }
 

@@ -112,16 +112,14 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       const bool aptpl = (parameters[kFlagsOffset] & kAptpl) != 0;
       LogDetail("RESERVE_OUT: REGISTER%s (p = %u)",
                 action == kRegisterAndIgnoreExistingKey ? "_IGNORE_EXISTING" : "", aptpl ? 1u : 0u);
-      if (aptpl) {
-        LogInfo("* RESERVE_OUT: ActivatePersistThroughPowerLoss is not supported.");
-        return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
-      }
       if (!registerKey(record, service_action_key,
                        action == kRegister ? &reservation_key : nullptr)) {
         LogAlways("* RESERVE_OUT: REGISTER failed!");
         return Refuse(command, reservation_sense::kAscInsufficientResources,
                       reservation_sense::kAscqInsufficientRegistrationResources);
       }
+      // The last REGISTER's APTPL decides whether the state outlives the device.
+      KeepThroughPowerLoss(aptpl);
       ++m_pres.m_generation;
       AnswerGood(command);
       return true;

@@ -10,14 +10,16 @@
 // Registrants types 7 and 8; a reservation ends with its holder's registration (with the last
 // registration for the All Registrants types); unit attentions go to the nexuses a change
 // concerns, never to the one that made it; the generation counts each REGISTER, REGISTER AND
-// IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. What this device leaves out, and says so
-// in REPORT CAPABILITIES: persistence through power loss (APTPL), the registration of other or
-// all target ports (SPEC_I_PT, ALL_TG_PT) and REGISTER AND MOVE, which are refused.
+// IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. A REGISTER's APTPL says whether the
+// state persists through power loss (the device keeps it, ThroughPowerLoss); REPORT
+// CAPABILITIES says so. What this device leaves out, and says so there: the registration of
+// other or all target ports (SPEC_I_PT, ALL_TG_PT) and REGISTER AND MOVE, which are refused.
 //
 // Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
 // hold the engine lock exclusively (processRequest does); the others take it themselves.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -130,6 +132,10 @@ class ResLunReservation : public ResLunSessionEngine {
   // partner's), as READ FULL STATUS reports it; a target never named reads 0. Takes the engine
   // lock.
   void SetRelativeTargetPort(const char* target_name, uint16_t port);
+  // Whether the last REGISTER asked the state to persist through power loss (APTPL), which
+  // the device then keeps with its header; set again by the device that read a kept state.
+  bool ThroughPowerLoss() const { return through_power_loss_.load(); }
+  void KeepThroughPowerLoss(bool keep) { through_power_loss_ = keep; }
   void ForgetRelativeTargetPort(const char* target_name);
 
  protected:
@@ -170,6 +176,7 @@ class ResLunReservation : public ResLunSessionEngine {
 
  private:
   std::map<std::string, uint16_t> relative_ports_;  // by target name, guarded by m_lock
+  std::atomic<bool> through_power_loss_{false};
 };
 
 }  // namespace duplane

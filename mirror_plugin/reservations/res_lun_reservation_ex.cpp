@@ -56,6 +56,10 @@ bool ResLunReservationEx::preemptSessionTasks(ResLunSession* hSession, ssc::LUMI
 }
 
 bool ResLunReservationEx::exportState_CMD_V1(uint8_t* buffer, uint32_t* length) {
+  return ExportState(buffer, length, {});
+}
+
+bool ResLunReservationEx::ExportState(uint8_t* buffer, uint32_t* length, InternalRecords include) {
   if (buffer == nullptr || length == nullptr || *length == 0) {
     LogAlways("invalid buffer!");
     if (length != nullptr) *length = 0;
@@ -84,7 +88,10 @@ bool ResLunReservationEx::exportState_CMD_V1(uint8_t* buffer, uint32_t* length) 
   for (IntrusiveListItem* item = m_sessions.begin(); fitted && item != m_sessions.end();
        item = item->next()) {
     const auto* session = static_cast<const ResLunSession*>(item);
-    if (session->m_internal) continue;
+    if (session->m_internal && !include.all &&
+        (include.target == nullptr || std::strcmp(session->m_sessionTargetName.c_str(), include.target) != 0)) {
+      continue;
+    }
     record.assign(session->m_initiatorNameIsid.c_str());
     AppendField(record, session->m_sessionId);
     AppendField(record, session->m_sessionTargetName.c_str());

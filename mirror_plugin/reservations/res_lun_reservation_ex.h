@@ -43,6 +43,14 @@ class ResLunReservationEx final : public ResLunReservation {
   // bytes written; false with `*length` 0 for a missing or empty buffer or one too short for
   // the state (it then holds the records that fitted).
   bool exportState_CMD_V1(uint8_t* buffer, uint32_t* length) override;
+  // The same with the internal records too that `include` names: those of the asking
+  // partner's target (its own sessions, which go home), or every one (the state kept through
+  // power loss, read back by this node itself).
+  struct InternalRecords {
+    const char* target = nullptr;  // the records of this target
+    bool all = false;
+  };
+  bool ExportState(uint8_t* buffer, uint32_t* length, InternalRecords include);
   // Replaces the state with the one in `buffer` (its last byte is overwritten with NUL). The
   // previous state is gone in every case; a failure leaves what was read before the fault, and
   // the next import starts again from an empty state.

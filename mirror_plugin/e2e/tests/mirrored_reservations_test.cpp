@@ -394,5 +394,54 @@ TEST(MirroredReservationsTest, PreemptAndAbortLetsNoFencedWriteLandAfterItsGoodO
   }
 }
 
+// Registrations made with APTPL and the reservation outlive a restart of every node of the
+// mirror: both read them back through either node; a REGISTER without APTPL turns it off.
+TEST(MirroredReservationsTest, RegistrationsWithAptplOutliveARestartOfEveryNode) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  const auto register_with_aptpl = [](iscsi_context* session, uint64_t key) {
+    scsi_persistent_reserve_out_basic list{};
+    list.service_action_reservation_key = key;
+    list.aptpl = 1;
+    scsi_task* task = PastUnitAttentions([&] {
+      return iscsi_persistent_reserve_out_sync(session, 0, SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, 0,
+                                               &list);
+    });
+    const int status = task != nullptr ? task->status : -1;
+    if (task != nullptr) scsi_free_scsi_task(task);
+    return status;
+  };
+  Readback before;
+  {
+    IscsiContext a = ServingSession(mirror, 1, kClientA);
+    IscsiContext b = ServingSession(mirror, 2, kClientB);
+    ASSERT_TRUE(a && b) << NodeLogs(mirror);
+    ASSERT_EQ(register_with_aptpl(a.get(), kKeyA), SCSI_STATUS_GOOD);
+    ASSERT_EQ(register_with_aptpl(b.get(), kKeyB), SCSI_STATUS_GOOD);
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly),
+              SCSI_STATUS_GOOD);
+    before = ReadBack(a.get());
+    ASSERT_EQ(before.keys, (std::vector<uint64_t>{kKeyA, kKeyB}));
+    const std::vector<uint8_t> capabilities = ReserveIn(a.get(), 2);
+    ASSERT_GE(capabilities.size(), 4u);
+    EXPECT_EQ(capabilities[2] & 0x01, 0x01) << "PTPL_C";
+    EXPECT_EQ(capabilities[3] & 0x01, 0x01) << "PTPL_A";
+  }
+  for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror.nodes().Stop(n), 0) << mirror.nodes().node(n).process.output();
+  std::string error;
+  for (size_t n = 1; n <= 2; ++n) ASSERT_TRUE(mirror.Restart(n, &error)) << error;
+  ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
+  ASSERT_TRUE(mirror.WaitServing(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror);
+  for (size_t n = 1; n <= 2; ++n) {
+    IscsiContext session = ServingSession(mirror, n, kClientC);
+    ASSERT_TRUE(session) << NodeLogs(mirror);
+    const Readback after = ReadBack(session.get());
+    EXPECT_EQ(after.keys, before.keys) << "node " << n << NodeLogs(mirror);
+    EXPECT_TRUE(after.reserved) << "node " << n;
+    EXPECT_EQ(after.reservation_key, kKeyA) << "node " << n;
+    EXPECT_EQ(after.type, kWriteExclusiveRegistrantsOnly) << "node " << n;
+  }
+}
+
 }  // namespace
 }  // namespace duplane::e2e

@@ -65,7 +65,6 @@ TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
     TestCommand command;
     Outcome expected;
   } cases[] = {
-      {"APTPL", PrOut(kRegister, kKeyA, kKeyB, 0, 0x01), IllegalRequest(0x26)},
       {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
       {"ALL_TG_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x04), IllegalRequest(0x26)},
       {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
@@ -327,8 +326,16 @@ TEST_F(PersistentReservationTest, ReportCapabilitiesNamesTheTypesAndWhatIsLeftOu
   Connect("a", 1);
   TestCommand capabilities = PrIn(kReportCapabilities, 64);
   ASSERT_EQ(Run("a", capabilities), kGood);
-  // LENGTH 8; CRH, no SIP_C, ATP_C or PTPL_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
-  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x10, 0x80, 0xEA, 0x01, 0, 0}));
+  // LENGTH 8; CRH and PTPL_C, no SIP_C or ATP_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
+  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x11, 0x80, 0xEA, 0x01, 0, 0}));
+  // A REGISTER with APTPL turns persistence through power loss on (PTPL_A), one without off.
+  for (const uint8_t flags : {uint8_t{0x01}, uint8_t{0x00}}) {
+    ASSERT_EQ(Run("a", PrOut(kRegisterIgnore, 0, kKeyA, 0, flags)), kGood);
+    EXPECT_EQ(reservation_.ThroughPowerLoss(), flags != 0);
+    TestCommand again = PrIn(kReportCapabilities, 64);
+    ASSERT_EQ(Run("a", again), kGood);
+    EXPECT_EQ(again.answer()[3] & 0x01, flags) << "PTPL_A";
+  }
 }
 
 TEST_F(PersistentReservationTest, ReadFullStatusDescribesEveryRegisteredNexus) {

@@ -31,13 +31,12 @@ void PutBig(uint8_t* at, uint64_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> ReportCapabilitiesAnswer(bool every_registration, bool through_power_loss) {
+std::vector<uint8_t> ReportCapabilitiesAnswer(RegistrationCapabilities capable, bool through_power_loss) {
   std::vector<uint8_t> answer(kCapabilitiesLength, 0);
   PutBig(answer.data(), kCapabilitiesLength, 2);
   answer[2] = kCompatibleReservationHandling;
-  if (every_registration) {
-    answer[2] |= kSpecifyInitiatorPortsCapable | kAllTargetPortsCapable | kPersistThroughPowerLossCapable;
-  }
+  if (capable.other_ports) answer[2] |= kSpecifyInitiatorPortsCapable | kAllTargetPortsCapable;
+  if (capable.through_power_loss) answer[2] |= kPersistThroughPowerLossCapable;
   answer[3] = kTypeMaskValid;
   if (through_power_loss) answer[3] |= kPersistThroughPowerLossActivated;
   answer[4] = kMaskWriteExclusiveAllRegistrants | kMaskExclusiveAccessRegistrantsOnly |

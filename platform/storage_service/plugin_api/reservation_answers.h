@@ -41,14 +41,18 @@ constexpr bool IsWriteExclusiveType(uint32_t type) {
 }
 
 // What a device's registrations take beyond a REGISTER of its own nexus: SPEC_I_PT's
-// TransportIDs, ALL_TG_PT, APTPL (REPORT CAPABILITIES' SIP_C, ATP_C and PTPL_C).
-inline constexpr bool kEveryRegistrationCapability = true;
+// TransportIDs and ALL_TG_PT (REPORT CAPABILITIES' SIP_C and ATP_C), APTPL (PTPL_C).
+struct RegistrationCapabilities {
+  bool other_ports = false;
+  bool through_power_loss = false;
+};
+inline constexpr RegistrationCapabilities kEveryRegistrationCapability{true, true};
 
 // The 8 bytes of REPORT CAPABILITIES: LENGTH 8; CRH (RESERVE and RELEASE meet registrations
-// as the compatible handling has it); with `every_registration` SIP_C, ATP_C and PTPL_C, and
-// PTPL_A while the registrations persist through power loss; TMV with every type a device
-// takes: Write Exclusive and Exclusive Access, each Registrants Only and All Registrants.
-std::vector<uint8_t> ReportCapabilitiesAnswer(bool every_registration = false, bool through_power_loss = false);
+// as the compatible handling has it); SIP_C, ATP_C and PTPL_C as `capable` says, and PTPL_A
+// while the registrations persist through power loss; TMV with every type a device takes: Write
+// Exclusive and Exclusive Access, each Registrants Only and All Registrants.
+std::vector<uint8_t> ReportCapabilitiesAnswer(RegistrationCapabilities capable = {}, bool through_power_loss = false);
 
 // Appends one READ FULL STATUS descriptor: the registration's key, R_HOLDER with SCOPE and TYPE
 // for a nexus that holds the reservation, the RELATIVE TARGET PORT IDENTIFIER and the iSCSI
