@@ -8,8 +8,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -136,10 +138,12 @@ TEST(FrozenPartnerDescriptionTest, TheSurvivorDescribesTheDeviceAtOnceWhileItsPa
   ASSERT_NE(before.find("ha_partner_node1_target_name="), std::string::npos) << before;
   const pid_t frozen = mirror.nodes().node(2).process.pid();
   ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  std::chrono::steady_clock::duration slowest{};
   for (int asked = 0; asked < 4; ++asked) {
     const auto start = std::chrono::steady_clock::now();
     const std::string described = mirror.Description(1);
     const auto took = std::chrono::steady_clock::now() - start;
+    slowest = std::max(slowest, took);
     // Far below the one partner command it used to wait out.
     EXPECT_LT(took, std::chrono::seconds(3))
         << "description " << asked << " took "
@@ -148,6 +152,8 @@ TEST(FrozenPartnerDescriptionTest, TheSurvivorDescribesTheDeviceAtOnceWhileItsPa
     EXPECT_NE(described.find("ha_partner_node1_target_name=" + MirrorNodes::TargetOf(2)), std::string::npos)
         << described;
   }
+  std::cout << "the slowest of 4 descriptions while the partner was frozen: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms\n";
   ASSERT_EQ(kill(frozen, SIGCONT), 0);
   ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
 }
