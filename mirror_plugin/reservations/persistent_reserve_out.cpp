@@ -73,8 +73,8 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     return Refuse(command, reservation_sense::kAscParameterListLength);
   }
   const uint8_t action = CommandServiceAction(*command);
-  if (parameters[kFlagsOffset] & (kSpecIPt | kAllTargetPorts)) {
-    LogInfo("* RESERVE_OUT (0x%x): Parameters SPEC_I_PT and ALL_TG_PT are not supported!", action);
+  if (parameters[kFlagsOffset] & kSpecIPt) {
+    LogInfo("* RESERVE_OUT (0x%x): Parameter SPEC_I_PT is not supported!", action);
     return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
   }
   const uint64_t reservation_key = BigEndian(parameters + kReservationKeyOffset, 8);
@@ -120,6 +120,13 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       }
       // The last REGISTER's APTPL decides whether the state outlives the device.
       KeepThroughPowerLoss(aptpl);
+      // ALL_TG_PT: a port that registers anew is registered through every node's target port.
+      if ((parameters[kFlagsOffset] & kAllTargetPorts) != 0 && service_action_key != 0 && record->m_registered) {
+        if (!RegisterOnEveryTargetPort(*record, service_action_key)) {
+          return Refuse(command, reservation_sense::kAscInsufficientResources,
+                        reservation_sense::kAscqInsufficientRegistrationResources);
+        }
+      }
       ++m_pres.m_generation;
       AnswerGood(command);
       return true;
@@ -261,6 +268,23 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
   }
   ++m_pres.m_generation;
   AnswerGood(command);
+  return true;
+}
+
+bool ResLunReservation::RegisterOnEveryTargetPort(const ResLunSession& record, uint64_t key) {
+  for (const auto& [target, port] : relative_ports_) {
+    if (target.empty() || target == record.m_sessionTargetName.c_str()) continue;
+    ResLunSession* other = FindByNamesLocked(record.m_initiatorNameIsid.c_str(), target.c_str());
+    if (other == nullptr) {
+      // The port's session through that target binds to this record when it logs in there.
+      const bool own_target = target == m_targetName.c_str();
+      other = new (std::nothrow) ResLunSession(target.c_str(), 0, record.m_initiatorNameIsid.c_str(), !own_target);
+      if (other == nullptr) return false;
+      AppendSession(other);
+    }
+    if (other->m_registered && other->m_resKey == key) continue;
+    if (!registerKey(other, key, nullptr)) return false;
+  }
   return true;
 }
 

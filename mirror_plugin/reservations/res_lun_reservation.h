@@ -12,8 +12,9 @@
 // concerns, never to the one that made it; the generation counts each REGISTER, REGISTER AND
 // IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. A REGISTER's APTPL says whether the
 // state persists through power loss (the device keeps it, ThroughPowerLoss); REPORT
-// CAPABILITIES says so. What this device leaves out, and says so there: the registration of
-// other or all target ports (SPEC_I_PT, ALL_TG_PT) and REGISTER AND MOVE, which are refused.
+// CAPABILITIES says so. A REGISTER's ALL_TG_PT registers the port through every node's target
+// port (the ports the device names, SetRelativeTargetPort). What this device leaves out, and says
+// so there: the registration of other ports (SPEC_I_PT) and REGISTER AND MOVE, which are refused.
 //
 // Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
 // hold the engine lock exclusively (processRequest does); the others take it themselves.
@@ -136,6 +137,14 @@ class ResLunReservation : public ResLunSessionEngine {
   // the device then keeps with its header; set again by the device that read a kept state.
   bool ThroughPowerLoss() const { return through_power_loss_.load(); }
   void KeepThroughPowerLoss(bool keep) { through_power_loss_ = keep; }
+
+ protected:
+  // Registers the initiator port of `record` with `key` through every other target port of the
+  // device, making the records it has none for (engine lock held): false when a record could not
+  // be had.
+  bool RegisterOnEveryTargetPort(const ResLunSession& record, uint64_t key);
+
+ public:
   void ForgetRelativeTargetPort(const char* target_name);
 
  protected:

@@ -115,11 +115,12 @@ class ResLunSessionEngine {
   IntrusiveList m_sessions;  // ResLunSession, in the order of creation, guarded by m_lock
   uint8_t m_lun = 0;
 
+  // The record of the initiator port and target: the engine lock is held.
+  ResLunSession* FindByNamesLocked(const char* initiator_name_isid, const char* target_name);
+
  private:
   template <typename Match>
   ResLunSessionHold Find(Match match);
-  // The record of the initiator port and target: the engine lock is held.
-  ResLunSession* FindByNamesLocked(const char* initiator_name_isid, const char* target_name);
 };
 
 // Whether the record's text equals `text` byte for byte (a null text counts as empty).

@@ -443,5 +443,40 @@ TEST(MirroredReservationsTest, RegistrationsWithAptplOutliveARestartOfEveryNode)
   }
 }
 
+// ALL_TG_PT through node 1 registers the initiator port through node 2's target port too: the
+// same port (its ISID) logged in through node 2 afterwards reserves with the key, and both nodes
+// list the key once a target port.
+TEST(MirroredReservationsTest, AllTargetPortsRegistersThePortThroughBothNodes) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  const auto same_port_through = [&](size_t n) {
+    IscsiContext session = storage_service::testing::NewSessionContext(kClientA, MirrorNodes::TargetOf(n));
+    iscsi_set_isid_oui(session.get(), 0x00A0B0, 5);
+    const std::string portal = mirror.nodes().node(n).address + ":" + std::to_string(mirror.nodes().node(n).iscsi_port);
+    if (iscsi_full_connect_sync(session.get(), portal.c_str(), 0) != 0) session.reset();
+    return session;
+  };
+  IscsiContext through_1 = same_port_through(1);
+  ASSERT_TRUE(through_1) << NodeLogs(mirror);
+  scsi_persistent_reserve_out_basic list{};
+  list.service_action_reservation_key = kKeyA;
+  list.all_tg_pt = 1;
+  scsi_task* task = PastUnitAttentions(
+      [&] { return iscsi_persistent_reserve_out_sync(through_1.get(), 0, SCSI_PERSISTENT_RESERVE_REGISTER, 0, 0, &list); });
+  ASSERT_TRUE(task != nullptr && task->status == SCSI_STATUS_GOOD) << NodeLogs(mirror);
+  scsi_free_scsi_task(task);
+  EXPECT_EQ(ReadBack(through_1.get()).keys, (std::vector<uint64_t>{kKeyA, kKeyA})) << "one registration a target port";
+  IscsiContext through_2 = same_port_through(2);
+  ASSERT_TRUE(through_2) << NodeLogs(mirror);
+  EXPECT_EQ(ReserveOut(through_2.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly),
+            SCSI_STATUS_GOOD)
+      << "registered through node 2 as well" << NodeLogs(mirror);
+  EXPECT_EQ(Write(through_2.get()), SCSI_STATUS_GOOD);
+  IscsiContext other = ServingSession(mirror, 1, kClientB);
+  ASSERT_TRUE(other) << NodeLogs(mirror);
+  EXPECT_EQ(Write(other.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+  EXPECT_EQ(ReadBack(other.get()).keys, (std::vector<uint64_t>{kKeyA, kKeyA}));
+}
+
 }  // namespace
 }  // namespace duplane::e2e

@@ -66,7 +66,6 @@ TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
     Outcome expected;
   } cases[] = {
       {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
-      {"ALL_TG_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x04), IllegalRequest(0x26)},
       {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
       {"list length 32", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 32), IllegalRequest(0x1A)},
       {"REGISTER AND MOVE", PrOut(kRegisterAndMove, kKeyA, kKeyB), IllegalRequest(0x24)},
@@ -320,6 +319,24 @@ TEST_F(PersistentReservationTest, AnswersAreCutAtTheAllocationLength) {
   beyond.Transfer(4096);
   EXPECT_EQ(Run("a", beyond), kGood);
   EXPECT_EQ(beyond.record().m_DataTransferLength, 12u);
+}
+
+// ALL_TG_PT registers the port through every node's target port the device names: its session
+// through the partner's target (which logs in later there) holds the key with it, and takes the
+// reservation with it.
+TEST_F(PersistentReservationTest, AllTargetPortsRegistersThePortThroughEveryNode) {
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  reservation_.SetRelativeTargetPort(kPartnerTarget, 3);
+  Connect("a", 1);
+  ASSERT_EQ(Run("a", PrOut(kRegister, 0, kKeyA, 0, 0x04)), kGood);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA})) << "one registration a target port";
+  // The same port through the partner's target: registered already, it reserves with the key.
+  Connect("a-there", 9, "a", kPartnerTarget);
+  EXPECT_EQ(Run("a-there", PrOut(kReserve, kKeyA, 0, kWriteExclusive)), kGood);
+  // Without ALL_TG_PT a port registers through its own target alone.
+  Connect("b", 2);
+  ASSERT_EQ(Run("b", PrOut(kRegister, 0, kKeyB)), kGood);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA, kKeyB}));
 }
 
 TEST_F(PersistentReservationTest, ReportCapabilitiesNamesTheTypesAndWhatIsLeftOut) {
