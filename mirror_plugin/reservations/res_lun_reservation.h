@@ -14,7 +14,8 @@
 // state persists through power loss (the device keeps it, ThroughPowerLoss); REPORT
 // CAPABILITIES says so. A REGISTER's ALL_TG_PT registers the port through every node's target
 // port (the ports the device names, SetRelativeTargetPort). What this device leaves out, and says
-// so there: the registration of other ports (SPEC_I_PT) and REGISTER AND MOVE, which are refused.
+// so there: the registration of other ports (SPEC_I_PT), which is refused. REGISTER AND MOVE hands
+// the reservation to another port, through the target port its relative identifier names.
 //
 // Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
 // hold the engine lock exclusively (processRequest does); the others take it themselves.
@@ -143,6 +144,11 @@ class ResLunReservation : public ResLunSessionEngine {
   // device, making the records it has none for (engine lock held): false when a record could not
   // be had.
   bool RegisterOnEveryTargetPort(const ResLunSession& record, uint64_t key);
+  // REGISTER AND MOVE of the holder `record` with its list of `length` bytes (engine lock held):
+  // the reservation and the new key go to the port its TransportID names, through the target
+  // port of its relative identifier.
+  bool RegisterAndMove(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* parameters,
+                       uint32_t length);
 
  public:
   void ForgetRelativeTargetPort(const char* target_name);

@@ -27,7 +27,7 @@ namespace {
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
-constexpr uint64_t kKeyA = 0xA0A0A0A0A0A0A0A0, kKeyB = 0xB0B0B0B0B0B0B0B0;
+constexpr uint64_t kKeyA = 0xA0A0A0A0A0A0A0A0, kKeyB = 0xB0B0B0B0B0B0B0B0, kKeyC = 0xC0C0C0C0C0C0C0C0;
 constexpr int kWriteExclusiveRegistrantsOnly = 5;
 constexpr char kClientA[] = "iqn.2026-12.local.lumivane:fence-a";
 constexpr char kClientB[] = "iqn.2026-12.local.lumivane:fence-b";
@@ -476,6 +476,69 @@ TEST(MirroredReservationsTest, AllTargetPortsRegistersThePortThroughBothNodes) {
   ASSERT_TRUE(other) << NodeLogs(mirror);
   EXPECT_EQ(Write(other.get()), SCSI_STATUS_RESERVATION_CONFLICT);
   EXPECT_EQ(ReadBack(other.get()).keys, (std::vector<uint64_t>{kKeyA, kKeyA}));
+}
+
+// REGISTER AND MOVE through node 1 hands A's reservation to B's port through node 2's target
+// port (its relative identifier, as node 2's Device Identification page gives it): B writes
+// through node 2, A is kept out, and both nodes read B as the holder under the new key.
+TEST(MirroredReservationsTest, RegisterAndMoveHandsTheReservationToAPortThroughTheOtherNode) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  IscsiContext a = ServingSession(mirror, 1, kClientA);
+  IscsiContext b = ServingSession(mirror, 2, kClientB);
+  ASSERT_TRUE(a && b) << NodeLogs(mirror);
+  ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyA), SCSI_STATUS_GOOD);
+  ASSERT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB), SCSI_STATUS_GOOD);
+  ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly),
+            SCSI_STATUS_GOOD);
+  // B's port as READ FULL STATUS names it, and node 2's relative target port.
+  std::string b_port;
+  const std::vector<uint8_t> status = ReserveIn(b.get(), 3);
+  for (size_t at = 8; at + 24 <= status.size();) {
+    const size_t length = size_t(Big(status, at + 20, 4));
+    const std::string port(reinterpret_cast<const char*>(&status[at + 28]));
+    if (port.rfind(std::string(kClientB) + ",i,", 0) == 0) b_port = port;
+    at += 24 + length;
+  }
+  ASSERT_FALSE(b_port.empty());
+  uint16_t node_2_port = 0;
+  scsi_task* page = PastUnitAttentions([&] { return iscsi_inquiry_sync(b.get(), 0, 1, 0x83, 255); });
+  ASSERT_TRUE(page != nullptr && page->status == SCSI_STATUS_GOOD);
+  const std::vector<uint8_t> identification(page->datain.data, page->datain.data + page->datain.size);
+  scsi_free_scsi_task(page);
+  for (size_t at = 4; at + 8 <= identification.size(); at += 4 + identification[at + 3]) {
+    if ((identification[at + 1] & 0x0F) == 4) node_2_port = uint16_t(Big(identification, at + 6, 2));
+  }
+  ASSERT_NE(node_2_port, 0);
+
+  std::vector<uint8_t> list(24, 0);
+  for (int i = 0; i < 8; ++i) {
+    list[7 - i] = uint8_t(kKeyA >> (8 * i));
+    list[15 - i] = uint8_t(kKeyC >> (8 * i));
+  }
+  list[17] = 0x02;  // UNREG
+  list[18] = uint8_t(node_2_port >> 8);
+  list[19] = uint8_t(node_2_port);
+  const size_t padded = (b_port.size() + 1 + 3) / 4 * 4;
+  std::vector<uint8_t> id(4 + padded, 0);
+  id[0] = 0x45;
+  id[3] = uint8_t(padded);
+  std::copy(b_port.begin(), b_port.end(), id.begin() + 4);
+  list[23] = uint8_t(id.size());
+  list.insert(list.end(), id.begin(), id.end());
+  uint8_t cdb[10] = {0x5F, 7, 0, 0, 0, 0, 0, 0, uint8_t(list.size()), 0};
+  iscsi_data data{list.size(), list.data()};
+  const storage_service::testing::ScsiTask moved = storage_service::testing::RunToEnd(
+      a.get(), storage_service::testing::ScsiTask(scsi_create_task(10, cdb, SCSI_XFER_WRITE, int(list.size()))), &data);
+  ASSERT_TRUE(moved && moved->status == SCSI_STATUS_GOOD) << NodeLogs(mirror);
+  EXPECT_EQ(Write(b.get()), SCSI_STATUS_GOOD);
+  EXPECT_EQ(Write(a.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+  for (iscsi_context* session : {a.get(), b.get()}) {
+    const Readback r = ReadBack(session);
+    EXPECT_EQ(r.keys, std::vector<uint64_t>{kKeyC}) << r;
+    EXPECT_EQ(r.reservation_key, kKeyC) << r;
+    EXPECT_EQ(r.holders, std::vector<std::string>{b_port}) << r;
+  }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
       {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
       {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
       {"list length 32", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 32), IllegalRequest(0x1A)},
-      {"REGISTER AND MOVE", PrOut(kRegisterAndMove, kKeyA, kKeyB), IllegalRequest(0x24)},
+      {"REGISTER AND MOVE by a registrant that holds nothing", PrOut(kRegisterAndMove, kKeyA, kKeyB), kConflict},
       {"wrong reservation key", PrOut(kRegister, kKeyC, kKeyB), kConflict},
   };
   for (auto item : cases) {
@@ -337,6 +337,49 @@ TEST_F(PersistentReservationTest, AllTargetPortsRegistersThePortThroughEveryNode
   Connect("b", 2);
   ASSERT_EQ(Run("b", PrOut(kRegister, 0, kKeyB)), kGood);
   EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA, kKeyB}));
+}
+
+// REGISTER AND MOVE hands the holder's reservation, with its type, to the port its TransportID
+// names through the target port of the relative identifier, under the new key; UNREG ends the
+// issuer's registration. The port's session there, logging in afterwards, holds it.
+TEST_F(PersistentReservationTest, RegisterAndMoveHandsTheReservationToAnotherPort) {
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  reservation_.SetRelativeTargetPort(kPartnerTarget, 3);
+  Connect("a", 1);
+  ASSERT_EQ(Run("a", PrOut(kRegister, 0, kKeyA)), kGood);
+  ASSERT_EQ(Run("a", PrOut(kReserve, kKeyA, 0, kWriteExclusive)), kGood);
+  const auto move = [](uint64_t key, uint64_t sark, const std::string& port, uint16_t relative, uint8_t flags) {
+    std::vector<uint8_t> list(24, 0);
+    PutBig(list, 0, key, 8);
+    PutBig(list, 8, sark, 8);
+    list[17] = flags;
+    PutBig(list, 18, relative, 2);
+    const size_t padded = (port.size() + 1 + 3) / 4 * 4;
+    std::vector<uint8_t> id(4 + padded, 0);
+    id[0] = 0x45;
+    PutBig(id, 2, padded, 2);
+    std::copy(port.begin(), port.end(), id.begin() + 4);
+    PutBig(list, 20, id.size(), 4);
+    list.insert(list.end(), id.begin(), id.end());
+    const size_t length = list.size();
+    return TestCommand({0x5F, kRegisterAndMove, 0, 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0},
+                       std::move(list));
+  };
+  const std::string to = "iqn.i:b,i,0x1";
+  EXPECT_EQ(Run("a", move(kKeyA, 0, to, 3, 0)), IllegalRequest(0x26)) << "no key";
+  EXPECT_EQ(Run("a", move(kKeyA, kKeyB, to, 9, 0)), IllegalRequest(0x26)) << "no such target port";
+  EXPECT_EQ(Run("a", move(kKeyA, kKeyB, "iqn.i:b", 3, 0)), IllegalRequest(0x26)) << "no port";
+  ASSERT_EQ(Run("a", move(kKeyA, kKeyB, to, 3, 0x02)), kGood);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyB}) << "A left with UNREG";
+  ASSERT_TRUE(reservation_.registerSession(kPartnerTarget, 9, to.c_str(), false));
+  sessions_["b"] = {to, kPartnerTarget, 9};
+  for (;;) {  // past its unit attentions
+    TestCommand probe = Op(0x00);
+    if (!reservation_.processRequest(kPartnerTarget, 9, probe.get())) break;
+  }
+  EXPECT_EQ(Run("b", PrOut(kReserve, kKeyB, 0, kWriteExclusive)), kGood) << "B holds it";
+  EXPECT_EQ(Run("a", Op(0x2A)), kConflict);
+  EXPECT_EQ(Run("b", Op(0x2A)), kExecuted);
 }
 
 TEST_F(PersistentReservationTest, ReportCapabilitiesNamesTheTypesAndWhatIsLeftOut) {

@@ -43,8 +43,7 @@ constexpr uint8_t kSpecifyInitiatorPorts = 0x08, kAllTargetPorts = 0x04, kThroug
 constexpr uint8_t kMoveUnregister = 0x02;
 // The longest parameter list taken: room for a few hundred TransportIDs.
 constexpr size_t kLongestParameterList = 64 * 1024;
-constexpr uint8_t kProtocolIscsi = 5;
-constexpr char kPortSeparator[] = ",i,0x";
+
 constexpr char kStoreForm[] = "lumivane-reservations 1";
 
 constexpr ssc::SenseCode kSenseInvalidRelease{ssc::kSenseIllegalRequest, 0x26, 0x04};
@@ -92,37 +91,8 @@ void AnswerCut(ssc::LUMIVANE_SCSI_COMMAND& command, const std::vector<uint8_t>& 
 bool Covers(const Nexus& registered, const Nexus& nexus) {
   if (!registered.target.empty() && registered.target != nexus.target) return false;
   if (registered.initiator_port == nexus.initiator_port) return true;
-  return registered.initiator_port.find(kPortSeparator) == std::string::npos &&
-         nexus.initiator_port.starts_with(registered.initiator_port + kPortSeparator);
-}
-
-// The iSCSI TransportIDs from `at` to `end` of the list: the initiator ports they name ("name"
-// for a device, "name,i,0xisid" with the ISID in lower case for a port); nullopt for a list
-// that is not whole or names another protocol.
-std::optional<std::vector<std::string>> ReadTransportIds(std::span<const uint8_t> list, size_t at, size_t end) {
-  std::vector<std::string> ports;
-  while (at < end) {
-    if (end - at < 4) return std::nullopt;
-    const uint8_t format = list[at] >> 6;
-    const size_t length = size_t(ReadBigEndian(list, at + 2, 2));
-    if ((list[at] & 0x0F) != kProtocolIscsi || format > 1 || length == 0 || length % 4 != 0 ||
-        end - at - 4 < length) {
-      return std::nullopt;
-    }
-    const char* text = reinterpret_cast<const char*>(list.data() + at + 4);
-    const size_t size = strnlen(text, length);
-    std::string port(text, size);
-    if (size == length || port.empty()) return std::nullopt;  // no NUL within the identifier
-    const size_t separator = port.find(kPortSeparator);
-    if ((format == 1) != (separator != std::string::npos)) return std::nullopt;
-    if (separator != std::string::npos) {
-      std::transform(port.begin() + ptrdiff_t(separator), port.end(), port.begin() + ptrdiff_t(separator),
-                     [](unsigned char c) { return char(std::tolower(c)); });
-    }
-    ports.push_back(std::move(port));
-    at += 4 + length;
-  }
-  return ports;
+  return registered.initiator_port.find(ssc::kIscsiPortSeparator) == std::string::npos &&
+         nexus.initiator_port.starts_with(registered.initiator_port + ssc::kIscsiPortSeparator);
 }
 
 // A text of the store: "x" and its bytes in hexadecimal, so that names keep no blank.
@@ -269,7 +239,7 @@ void LunReservations::TellRegistrants(uint8_t asc, uint8_t ascq, const Nexus& ex
 void LunReservations::TellCovered(const Nexus& registered, uint8_t asc, uint8_t ascq, const Nexus& except) {
   // A registration of one nexus is told even without a session (it sees it at its next); one
   // of a port on every target, or of an initiator, through each of its sessions.
-  const bool one_nexus = !registered.target.empty() && registered.initiator_port.find(kPortSeparator) != std::string::npos;
+  const bool one_nexus = !registered.target.empty() && registered.initiator_port.find(ssc::kIscsiPortSeparator) != std::string::npos;
   if (one_nexus) {
     if (registered != except) Queue(registered, asc, ascq);
     return;
@@ -531,7 +501,7 @@ void LunReservations::Register(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus&
         ReadBigEndian(list, kParameterListLength, 4) != list.size() - kParameterListLength - 4) {
       return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
     }
-    const auto ports = ReadTransportIds(list, kParameterListLength + 4, list.size());
+    const auto ports = ssc::ReadIscsiTransportIds(list, kParameterListLength + 4, list.size());
     if (!ports) return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
     for (const std::string& port : *ports) {
       const Nexus entry{port, all_targets ? std::string() : nexus.target};
@@ -565,8 +535,8 @@ void LunReservations::RegisterAndMove(ssc::LUMIVANE_SCSI_COMMAND& command, const
   if (id_length > list.size() - kParameterListLength) {
     return ssc::CompleteWithSense(command, ssc::kSenseParameterListLengthError);
   }
-  const auto ports = ReadTransportIds(list, kParameterListLength, kParameterListLength + size_t(id_length));
-  if (service_key == 0 || !ports || ports->size() != 1 || (*ports)[0].find(kPortSeparator) == std::string::npos) {
+  const auto ports = ssc::ReadIscsiTransportIds(list, kParameterListLength, kParameterListLength + size_t(id_length));
+  if (service_key == 0 || !ports || ports->size() != 1 || (*ports)[0].find(ssc::kIscsiPortSeparator) == std::string::npos) {
     return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
   }
   // The image's targets all stand for one target port: the nexus moved to is the port named

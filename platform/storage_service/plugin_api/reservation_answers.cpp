@@ -1,5 +1,7 @@
 #include "platform/storage_service/plugin_api/reservation_answers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace ssc {
@@ -24,6 +26,7 @@ constexpr uint8_t kReservationHolder = 0x01;
 // byte 0, ADDITIONAL LENGTH (2-3), then the text.
 constexpr uint8_t kIscsiInitiatorPortTransportId = 0x45;
 constexpr size_t kTransportIdHeaderLength = 4;
+constexpr uint8_t kProtocolIscsi = 5;
 
 void PutBig(uint8_t* at, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i, value >>= 8) at[i] = uint8_t(value);
@@ -64,5 +67,32 @@ void AppendFullStatusDescriptor(std::vector<uint8_t>& answer, uint64_t key, bool
   PutBig(id + 2, padded, 2);
   std::memcpy(id + kTransportIdHeaderLength, initiator_port.data(), initiator_port.size());
 }
+
+std::optional<std::vector<std::string>> ReadIscsiTransportIds(std::span<const uint8_t> list, size_t at, size_t end) {
+  std::vector<std::string> ports;
+  while (at < end) {
+    if (end - at < 4) return std::nullopt;
+    const uint8_t format = list[at] >> 6;
+    const size_t length = size_t(list[at + 2]) << 8 | list[at + 3];
+    if ((list[at] & 0x0F) != kProtocolIscsi || format > 1 || length == 0 || length % 4 != 0 ||
+        end - at - 4 < length) {
+      return std::nullopt;
+    }
+    const char* text = reinterpret_cast<const char*>(list.data() + at + 4);
+    const size_t size = strnlen(text, length);
+    std::string port(text, size);
+    if (size == length || port.empty()) return std::nullopt;  // no NUL within the identifier
+    const size_t separator = port.find(kIscsiPortSeparator);
+    if ((format == 1) != (separator != std::string::npos)) return std::nullopt;
+    if (separator != std::string::npos) {
+      std::transform(port.begin() + ptrdiff_t(separator), port.end(), port.begin() + ptrdiff_t(separator),
+                     [](unsigned char c) { return char(std::tolower(c)); });
+    }
+    ports.push_back(std::move(port));
+    at += 4 + length;
+  }
+  return ports;
+}
+
 
 }  // namespace ssc

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,5 +64,13 @@ std::vector<uint8_t> ReportCapabilitiesAnswer(RegistrationCapabilities capable =
 void AppendFullStatusDescriptor(std::vector<uint8_t>& answer, uint64_t key, bool holder,
                                 uint8_t scope, uint8_t type, uint16_t relative_port,
                                 std::string_view initiator_port);
+
+// The separator of an initiator port's name and its ISID ("name,i,0xISID").
+inline constexpr char kIscsiPortSeparator[] = ",i,0x";
+
+// The iSCSI TransportIDs from `at` to `end` of a parameter list: the initiator ports they name
+// ("name" for a device, "name,i,0xisid" with the ISID in lower case for a port); nullopt for a
+// list that is not whole or names another protocol.
+std::optional<std::vector<std::string>> ReadIscsiTransportIds(std::span<const uint8_t> list, size_t at, size_t end);
 
 }  // namespace ssc
