@@ -102,10 +102,8 @@ bool ResLunReservation::persistentReservationIn(ssc::LUMIVANE_SCSI_COMMAND* comm
 bool ResLunReservation::ReportCapabilities(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data,
                                            uint32_t length) {
   LogDetail("%s RESERVE_IN: REPORT_CAPABILITIES.", m_targetName.c_str());
-  // Persistence through power loss and ALL_TG_PT are taken; SPEC_I_PT is not. REPORT
-  // CAPABILITIES has one bit for neither apart, ATP_C is not said: an initiator that asks
-  // before registering registers through each port itself, as it always could.
-  const ssc::RegistrationCapabilities capable{false, true};
+  // SPEC_I_PT, ALL_TG_PT and persistence through power loss are all taken.
+  const ssc::RegistrationCapabilities capable = ssc::kEveryRegistrationCapability;
   AnswerCut(command, data, length, ssc::ReportCapabilitiesAnswer(capable, ThroughPowerLoss()));
   return true;
 }

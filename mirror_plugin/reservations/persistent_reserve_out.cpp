@@ -6,6 +6,8 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mirror_plugin/reservations/command_answers.h"
 #include "mirror_plugin/reservations/res_lun_reservation.h"
@@ -77,18 +79,21 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     return Conflict(command);
   }
   const uint32_t list_length = uint32_t(BigEndian(command->m_Cdb + 5, 4));
-  // Only REGISTER AND MOVE's list carries more: its TransportID.
+  // Only REGISTER AND MOVE's list and a REGISTER's with SPEC_I_PT carry more: TransportIDs.
   const bool moves = CommandServiceAction(*command) == kRegisterAndMove;
-  const bool length_fits = moves ? list_length >= kParameterListLength && list_length <= kLongestMoveList
-                                 : list_length == kParameterListLength;
+  const bool specified = CommandServiceAction(*command) == kRegister && room >= kParameterListLength &&
+                         (parameters[kFlagsOffset] & kSpecIPt) != 0;
+  const bool length_fits = moves || specified
+                               ? list_length >= kParameterListLength && list_length <= kLongestMoveList
+                               : list_length == kParameterListLength;
   if (!length_fits || list_length != command->m_DataTransferLength || room < list_length) {
     LogInfo("* RESERVE_OUT: Parameter list length %u is invalid (buffer len %u).", list_length,
             command->m_DataTransferLength);
     return Refuse(command, reservation_sense::kAscParameterListLength);
   }
   const uint8_t action = CommandServiceAction(*command);
-  if (!moves && (parameters[kFlagsOffset] & kSpecIPt)) {
-    LogInfo("* RESERVE_OUT (0x%x): Parameter SPEC_I_PT is not supported!", action);
+  if (!moves && !specified && (parameters[kFlagsOffset] & kSpecIPt)) {
+    LogInfo("* RESERVE_OUT (0x%x): Parameter SPEC_I_PT goes with REGISTER alone!", action);
     return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
   }
   const uint64_t reservation_key = BigEndian(parameters + kReservationKeyOffset, 8);
@@ -127,11 +132,52 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       const bool aptpl = (parameters[kFlagsOffset] & kAptpl) != 0;
       LogDetail("RESERVE_OUT: REGISTER%s (p = %u)",
                 action == kRegisterAndIgnoreExistingKey ? "_IGNORE_EXISTING" : "", aptpl ? 1u : 0u);
+      // SPEC_I_PT: the ports its TransportIDs name register with the issuer, through its target
+      // port (through every one with ALL_TG_PT); none may be registered there already.
+      std::vector<std::pair<std::string, std::string>> named;  // initiator port, target
+      if (specified) {
+        if (record->m_registered || service_action_key == 0 || list_length < kParameterListLength + 4 ||
+            BigEndian(parameters + kParameterListLength, 4) != list_length - kParameterListLength - 4) {
+          return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+        }
+        const auto ports = ssc::ReadIscsiTransportIds(std::span<const uint8_t>(parameters, list_length),
+                                                      kParameterListLength + 4, list_length);
+        if (!ports) return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+        std::vector<std::string> targets{record->m_sessionTargetName.c_str()};
+        if (parameters[kFlagsOffset] & kAllTargetPorts) {
+          for (const auto& [target, port] : relative_ports_) {
+            if (!target.empty() && target != targets[0]) targets.push_back(target);
+          }
+        }
+        for (const std::string& port : *ports) {
+          for (const std::string& target : targets) {
+            if (SameName(record->m_initiatorNameIsid, port.c_str()) && target == targets[0]) continue;
+            const ResLunSession* present = FindByNamesLocked(port.c_str(), target.c_str());
+            if (present != nullptr && present->m_registered) return Conflict(command);
+            named.emplace_back(port, target);
+          }
+        }
+      }
       if (!registerKey(record, service_action_key,
                        action == kRegister ? &reservation_key : nullptr)) {
         LogAlways("* RESERVE_OUT: REGISTER failed!");
         return Refuse(command, reservation_sense::kAscInsufficientResources,
                       reservation_sense::kAscqInsufficientRegistrationResources);
+      }
+      for (const auto& [port, target] : named) {
+        ResLunSession* other = FindByNamesLocked(port.c_str(), target.c_str());
+        if (other == nullptr) {
+          other = new (std::nothrow) ResLunSession(target.c_str(), 0, port.c_str(), target != m_targetName.c_str());
+          if (other == nullptr) {
+            return Refuse(command, reservation_sense::kAscInsufficientResources,
+                          reservation_sense::kAscqInsufficientRegistrationResources);
+          }
+          AppendSession(other);
+        }
+        if (!registerKey(other, service_action_key, nullptr)) {
+          return Refuse(command, reservation_sense::kAscInsufficientResources,
+                        reservation_sense::kAscqInsufficientRegistrationResources);
+        }
       }
       // The last REGISTER's APTPL decides whether the state outlives the device.
       KeepThroughPowerLoss(aptpl);

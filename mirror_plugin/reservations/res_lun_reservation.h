@@ -13,9 +13,9 @@
 // IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. A REGISTER's APTPL says whether the
 // state persists through power loss (the device keeps it, ThroughPowerLoss); REPORT
 // CAPABILITIES says so. A REGISTER's ALL_TG_PT registers the port through every node's target
-// port (the ports the device names, SetRelativeTargetPort). What this device leaves out, and says
-// so there: the registration of other ports (SPEC_I_PT), which is refused. REGISTER AND MOVE hands
-// the reservation to another port, through the target port its relative identifier names.
+// port (the ports the device names, SetRelativeTargetPort), SPEC_I_PT the ports its TransportIDs
+// name with the issuer; REGISTER AND MOVE hands the reservation to another port, through the
+// target port its relative identifier names.
 //
 // Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
 // hold the engine lock exclusively (processRequest does); the others take it themselves.

@@ -65,7 +65,8 @@ TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
     TestCommand command;
     Outcome expected;
   } cases[] = {
-      {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
+      {"SPEC_I_PT by a registered session", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
+      {"SPEC_I_PT with RESERVE", PrOut(kReserve, kKeyA, 0, kWriteExclusive, 0x08), IllegalRequest(0x26)},
       {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
       {"list length 32", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 32), IllegalRequest(0x1A)},
       {"REGISTER AND MOVE by a registrant that holds nothing", PrOut(kRegisterAndMove, kKeyA, kKeyB), kConflict},
@@ -339,6 +340,50 @@ TEST_F(PersistentReservationTest, AllTargetPortsRegistersThePortThroughEveryNode
   EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA, kKeyB}));
 }
 
+// SPEC_I_PT registers the ports its TransportIDs name with the issuer, through its target port;
+// a port registered there already makes the whole REGISTER a conflict, and nothing changes.
+TEST_F(PersistentReservationTest, SpecifiedInitiatorPortsRegisterWithTheIssuer) {
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  const auto with_ports = [](uint64_t sark, const std::vector<std::string>& ports) {
+    std::vector<uint8_t> list(28, 0);
+    PutBig(list, 8, sark, 8);
+    list[20] = 0x08;
+    for (const std::string& port : ports) {
+      const size_t padded = (port.size() + 1 + 3) / 4 * 4;
+      std::vector<uint8_t> id(4 + padded, 0);
+      id[0] = 0x45;
+      PutBig(id, 2, padded, 2);
+      std::copy(port.begin(), port.end(), id.begin() + 4);
+      list.insert(list.end(), id.begin(), id.end());
+    }
+    PutBig(list, 24, list.size() - 28, 4);
+    const size_t length = list.size();
+    return TestCommand({0x5F, kRegister, 0, 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0}, std::move(list));
+  };
+  Connect("a", 1);
+  ASSERT_TRUE(reservation_.registerSession(kOwnTarget, 3, "iqn.i:c,i,0x3", false));
+  sessions_["c"] = {"iqn.i:c,i,0x3", kOwnTarget, 3};
+  for (;;) {
+    TestCommand probe = Op(0x00);
+    if (!reservation_.processRequest(kOwnTarget, 3, probe.get())) break;
+  }
+  ASSERT_EQ(Run("c", PrOut(kRegister, 0, kKeyC)), kGood);
+  const uint32_t before = Generation();
+  EXPECT_EQ(Run("a", with_ports(kKeyA, {"iqn.i:b,i,0x1", "iqn.i:c,i,0x3"})), kConflict) << "c is registered";
+  EXPECT_EQ(Generation(), before);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyC});
+  ASSERT_EQ(Run("a", with_ports(kKeyA, {"iqn.i:b,i,0x1"})), kGood);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyC, kKeyA, kKeyA})) << "a and the port it named";
+  // The named port's session, logging in, holds the key.
+  ASSERT_TRUE(reservation_.registerSession(kOwnTarget, 8, "iqn.i:b,i,0x1", false));
+  sessions_["b"] = {"iqn.i:b,i,0x1", kOwnTarget, 8};
+  for (;;) {
+    TestCommand probe = Op(0x00);
+    if (!reservation_.processRequest(kOwnTarget, 8, probe.get())) break;
+  }
+  EXPECT_EQ(Run("b", PrOut(kReserve, kKeyA, 0, kWriteExclusive)), kGood);
+}
+
 // REGISTER AND MOVE hands the holder's reservation, with its type, to the port its TransportID
 // names through the target port of the relative identifier, under the new key; UNREG ends the
 // issuer's registration. The port's session there, logging in afterwards, holds it.
@@ -386,8 +431,8 @@ TEST_F(PersistentReservationTest, ReportCapabilitiesNamesTheTypesAndWhatIsLeftOu
   Connect("a", 1);
   TestCommand capabilities = PrIn(kReportCapabilities, 64);
   ASSERT_EQ(Run("a", capabilities), kGood);
-  // LENGTH 8; CRH and PTPL_C, no SIP_C or ATP_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
-  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x11, 0x80, 0xEA, 0x01, 0, 0}));
+  // LENGTH 8; CRH, SIP_C, ATP_C and PTPL_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
+  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x1D, 0x80, 0xEA, 0x01, 0, 0}));
   // A REGISTER with APTPL turns persistence through power loss on (PTPL_A), one without off.
   for (const uint8_t flags : {uint8_t{0x01}, uint8_t{0x00}}) {
     ASSERT_EQ(Run("a", PrOut(kRegisterIgnore, 0, kKeyA, 0, flags)), kGood);
