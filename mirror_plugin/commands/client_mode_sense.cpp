@@ -1,5 +1,6 @@
-// MODE SENSE(6) of a mirrored device: the header with its block descriptor and the rigid disk
-// geometry, caching and control (the storage's own) and informational exceptions pages.
+// MODE SENSE(6) and (10) of a mirrored device: the header with its block descriptor and the
+// rigid disk geometry, caching and control (the storage's own) and informational exceptions
+// pages. Both forms carry the same pages; (10) has the longer header and allocation length.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -15,7 +16,9 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kModeHeaderLength = 4;
+constexpr uint32_t kModeHeaderLength = 4;  // MODE SENSE(6)'s, and the storage's answer's
+constexpr uint32_t kModeHeader10Length = 8;
+constexpr uint8_t kModeSense10 = 0x5A;
 constexpr uint32_t kBlockDescriptorLength = 8;
 constexpr uint32_t kGeometryPageLength = 24;
 constexpr uint32_t kCachingPageLength = 20;
@@ -33,10 +36,11 @@ struct ModeAnswer {
   uint8_t* data;
   uint32_t length;  // the bytes the answer may fill
   uint32_t used;
+  uint32_t total;   // the whole answer's bytes, written or not
 
   uint32_t left() const { return length - used; }
   void Add(const uint8_t* page, uint32_t size) {
-    data[0] = static_cast<uint8_t>(data[0] + size);
+    total += size;
     if (size > left()) return;
     std::memcpy(data + used, page, size);
     used += size;
@@ -49,15 +53,18 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_ModeSense";
   FunctionTracer trace(kName);
   const uint8_t* cdb = command->m_Cdb;
+  const bool ten = cdb[0] == kModeSense10;
+  const uint32_t header_length = ten ? kModeHeader10Length : kModeHeaderLength;
   const uint8_t page_code = cdb[2] & 0x3F;
   const uint8_t page_control = cdb[2] >> 6;
   const bool dbd = (cdb[1] & 0x08) != 0;
-  const uint32_t allocation = cdb[4];
-  LogDetail("%s: SCSIOP_MODE_SENSE (Page: 0x%X, SubPage 0x%X, dbd: %u, pc: %u, AllocLen: %u)",
-            kName, page_code, cdb[3], dbd ? 1u : 0u, page_control, allocation);
+  const uint32_t allocation = ten ? static_cast<uint32_t>(BigEndian(cdb + 7, 2)) : cdb[4];
+  LogDetail("%s: SCSIOP_MODE_SENSE%s (Page: 0x%X, SubPage 0x%X, dbd: %u, pc: %u, AllocLen: %u)",
+            kName, ten ? "10" : "", page_code, cdb[3], dbd ? 1u : 0u, page_control, allocation);
+  // The mode data length of (6) is one byte: its answer ends at 255 bytes.
   const uint32_t room = std::min({command->m_DataTransferLength, FirstDataBufferSize(*command),
-                                  uint32_t{255}});
-  if (room < kModeHeaderLength) {
+                                  ten ? uint32_t{0xFFFF} : uint32_t{255}});
+  if (room < header_length) {
     LogAlways("%s: SCSIOP_MODE_SENSE: Buffer too small (%d)!", kName, static_cast<int>(room));
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
@@ -66,23 +73,26 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
   // service answers it for the device, and initiators read D_SENSE and SWP from it.
   const bool known = page_code == 0 || page_code == kAllPages || page_code == 0x04 ||
                      page_code == 0x08 || page_code == 0x0A || page_code == 0x1C;
-  if (!known) {
+  // The subpages are the ALUA filter's, which rewrites the answers of (6) alone: (10) answers
+  // the pages themselves.
+  const uint8_t subpage = cdb[3];
+  const bool subpage_known = !ten || subpage == 0 || (page_code == kAllPages && subpage == 0xFF);
+  if (!known || !subpage_known) {
     LogAlways("%s: SCSIOP_MODE_SENSE: Page 0x%X not supported!", kName, page_code);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
     return;
   }
   uint8_t* data = FirstDataBuffer(*command);
   std::memset(data, 0, room);
-  ModeAnswer answer{data, room, kModeHeaderLength};
-  data[0] = 3;
+  ModeAnswer answer{data, room, header_length, header_length};
   // The replica's copy follows its source alone: clients see it write-protected.
-  data[2] = static_cast<uint8_t>(kDpoFua | (node_type() == ASYNCH_REPLICA ? kWriteProtect : 0));
+  data[ten ? 3 : 2] = static_cast<uint8_t>(kDpoFua | (node_type() == ASYNCH_REPLICA ? kWriteProtect : 0));
   if (!dbd) {
-    data[3] = kBlockDescriptorLength;
+    data[ten ? 7 : 3] = kBlockDescriptorLength;
     uint8_t descriptor[kBlockDescriptorLength] = {};
     descriptor[6] = static_cast<uint8_t>(m_Geometry.sector_size >> 8);
     answer.Add(descriptor, sizeof descriptor);
-    if (answer.used == kModeHeaderLength) answer.length = answer.used;  // nothing further fits
+    if (answer.used == header_length) answer.length = answer.used;  // nothing further fits
   }
   const bool all = page_code == kAllPages;
   if (all || page_code == 0x04) {
@@ -118,6 +128,12 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
   if (all || page_code == 0x1C) {
     const uint8_t page[kExceptionsPageLength] = {0x1C, 0x0A};
     answer.Add(page, sizeof page);
+  }
+  // The mode data length does not count its own field.
+  if (ten) {
+    PutBigEndian(data, answer.total - 2, 2);
+  } else {
+    data[0] = static_cast<uint8_t>(answer.total - 1);
   }
   // An initiator whose transfer is longer than the allocation length it asked for gets no more
   // than it asked for.

@@ -154,6 +154,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_HeartbeatPingShutdown(
   LogDetail("%s: 'not restorable' flag is %u, shutdown reason code is %u.", kName,
             not_restorable ? 1u : 0u, static_cast<uint32_t>(event));
   if (!not_restorable && node_type() == ASYNCH_REPLICA) return kPartnerResultSuccess;
+  if (not_restorable && event == kEventShutdownNodeRemoving &&
+      !RemovalNoticeStands(receiver::SenderName(*command), kName)) {
+    return kPartnerResultSuccess;
+  }
   {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
     const std::string sender = receiver::SenderName(*command);

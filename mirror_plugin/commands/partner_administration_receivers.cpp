@@ -93,11 +93,23 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMM
   return kPartnerResultSuccess;
 }
 
+bool CHADevice::RemovalNoticeStands(const std::string& sender, const char* name) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* requester = PartnerNamed(sender);
+  if (requester == nullptr || !requester->FellSilent()) return true;
+  LogAlways("%s: the removal notice of '%s' came after a silence past the loss time: its sender "
+            "gave it up long before, and may have added this node back since; it is passed over, "
+            "and this node serves nothing until its partners count it in step.",
+            name, sender.c_str());
+  return false;
+}
+
 uint32_t CHADevice::OnScsiOp_CustomControl_AbandonedNotification(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_AbandonedNotification";
   FunctionTracer trace(kName);
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (!RemovalNoticeStands(receiver::SenderName(*command), kName)) return kPartnerResultSuccess;
   if (get_is_node_active() || node_type() == ASYNCH_REPLICA) {
     ReportEventA(kEventNodeSwitched, {TargetName(), receiver::SenderName(*command)});
   }

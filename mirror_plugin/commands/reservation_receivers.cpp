@@ -110,6 +110,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResRequest(ssc::LUMIVANE_SCSI_COMMAND
   reservation_engine_->processRequest(
       receiver::FieldText(record + at::kTargetName, at::kNameWidth).c_str(),
       static_cast<uint32_t>(LittleEndian(record + at::kSessionId, 4)), &replay.record());
+  // A PREEMPT AND ABORT is answered once this node's tasks of the sessions it preempted ended:
+  // the requester's GOOD comes after every node's.
+  task_fence_.WaitForPreempted();
+  KeepReservations();
   return kPartnerResultSuccess;
 }
 
@@ -120,7 +124,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ImportResRequest(ssc::LUMIVANE_SCSI_C
   uint32_t length = receiver::Length(*command);
   bool exported = false;
   if (reservation_engine_) {
-    exported = reservation_engine_->exportState_CMD_V1(receiver::Data(*command), &length);
+    // The asking node's own sessions, which this node keeps as internal records, go back to it:
+    // a node restored keeps the registrations made through it.
+    const std::string asking = receiver::SenderName(*command);
+    exported = reservation_engine_->ExportState(receiver::Data(*command), &length, {asking.c_str(), false});
   } else {
     // A device without reservations hands over an empty state.
     ResLunReservationEx empty(TargetName().c_str());

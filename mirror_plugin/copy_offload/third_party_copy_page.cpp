@@ -80,14 +80,20 @@ void InsertThirdPartyCopyPage(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* page
     LogAlways("VPD_SUPPORTED_PAGES: no room in the list for VPD_XCOPY.");
     return;
   }
+  uint8_t* place = std::find_if(first, end, [](uint8_t code) { return code > kThirdPartyCopyPage; });
   if (returned < room) {
-    uint8_t* place = std::find_if(first, end, [](uint8_t code) { return code > kThirdPartyCopyPage; });
     std::memmove(place + 1, place, static_cast<size_t>(end - place));
     *place = kThirdPartyCopyPage;
     page[3] = static_cast<uint8_t>(listed + 1);
     command->m_DataTransferLength = returned + 1;
     LogDetailDump(page, returned + 1, "VPD_SUPPORTED_PAGES: VPD_XCOPY added to the list.");
     return;
+  }
+  // No room for one more code: the answer is the whole list cut at the room, its page among the
+  // others in ascending order and the last code left out, with the whole list's length.
+  if (place != end) {
+    std::memmove(place + 1, place, static_cast<size_t>(end - place - 1));
+    *place = kThirdPartyCopyPage;
   }
   page[3] = static_cast<uint8_t>(listed + 1);
   LogDetailDump(page, returned, "VPD_SUPPORTED_PAGES: no room in the list for VPD_XCOPY.");

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,6 +48,7 @@
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/reservations/session_task_fence.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
@@ -687,6 +689,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner nodes with their sharers and access names, event 816. Names that are no partner
   // are passed over (none left: 0, nothing done); else the header's failure.
   uint32_t RemovePartner_i(const std::vector<std::string>& names);
+  // Whether a removal's notice from `sender` (its abandon notice, its not-restorable shutdown)
+  // is to be obeyed: not when it reaches this node after a silence past the loss time (of a
+  // partner it had heard from before). Such a
+  // notice is one its sender gave up on long before (this node frozen meanwhile, the notice
+  // waiting in its socket), and the administrator may have added this node back since: obeyed,
+  // it stopped the node's event thread and took its target away, and the node never rejoined.
+  // Passed over, the node serves nothing until its partners count it in step. `name` is the
+  // receiver's, for the log line.
+  bool RemovalNoticeStands(const std::string& sender, const char* name);
   virtual uint32_t AddPartnerInterface(const std::string& partner, uint32_t channel_type,
                                        const std::string& address, uint16_t port,
                                        uint32_t priority);
@@ -972,6 +983,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t node_type() const override { return node_type_; }
   CChangedBlockTracker* SyncReadTracker() override;
   bool ServesClients() const override { return get_is_node_active(); }
+  // The fence PREEMPT AND ABORT puts around the client sessions it preempts here: each client
+  // task is stamped at its arrival and counted while it runs past its reservation check.
+  SessionTaskFence& task_fence() { return task_fence_; }
+  // The reservations that persist through power loss (a REGISTER's APTPL), beside the header:
+  // written after each change while asked for (removed once not), read when the device opens
+  // (device_reservations.cpp).
+  std::string KeptReservationsPath() const;
+  void KeepReservations();
+  void ReadKeptReservations();
   uint16_t lun() const { return m_uLun; }
   uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }
   const DiskGeometry& geometry() const { return m_Geometry; }
@@ -1026,6 +1046,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CHAStorageDevice m_StorageDevice;
   // A synchronous mirror's reservations, made with its partners: every client session has its
   // record there, and every client command is checked against it.
+  // Before the engine, which holds it: PREEMPT AND ABORT's fence around the sessions it preempts.
+  SessionTaskFence task_fence_;
   std::unique_ptr<ResLunReservationEx> reservation_engine_;
   // The SCSI filters of a synchronous mirror, made with its SCSI extensions and asked around
   // every command in a fixed order (device_filters.cpp); a missing one is skipped. The
@@ -1040,6 +1062,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // A partner's target port group (its priority + 1) in the ALUA filter: added in the state
   // this node's shutdown type gives a node that is not yet known to serve, removed with it.
   void AddPartnerAluaGroup(uint32_t partner_priority);
+  // The states REPORT TARGET PORT GROUPS gives now, by group: the chosen ones, as they follow
+  // which nodes serve (device_alua_states.cpp). Takes partner_lock as a reader.
+  std::map<uint32_t, int32_t> ReportedAluaGroupStates();
   void RemovePartnerAluaGroup(uint32_t partner_priority);
 
  private:
@@ -1462,8 +1487,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // replication statistics of a node whose own status is 1 or 2, from its tracker or its
   // replicator, else from the newest replication snapshot of `snapshots`. The caller holds
   // partner_lock as a reader.
-  PartnerInformation DescribePartner(CHAPartnerNode* node);
-  void CollectReplicationStatistics(const std::vector<SnapshotInformation>& snapshots,
+  // What the description asks of the partners it waits for until `deadline` at most, each
+  // asked at the description's start (CHAPartnerNode::AskNodeInformation): a partner that does
+  // not answer in time is described with what this node knows of it.
+  PartnerInformation DescribePartner(CHAPartnerNode* node, std::chrono::steady_clock::time_point deadline);
+  void CollectReplicationStatistics(std::chrono::steady_clock::time_point deadline,
+                                    const std::vector<SnapshotInformation>& snapshots,
                                     DeviceInformation* out);
   // Flushes the storage, marks the header gracefully shut when it may, closes the storage with
   // `flags` and carries out the flags: the storage's close result, or 1627 when the header was
@@ -1596,6 +1625,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation
   uint16_t m_uLun = 0;
   uint32_t m_ulAluaGroupId = 2;
+  // The administrator's ALUA states by the nodes' priorities (alua_preferred_states.h), from
+  // the creation key every open gives; empty for no preference.
+  std::vector<int32_t> chosen_alua_states_;
   uint64_t m_ullCapacityInBlocks = 0;
   DiskGeometry m_Geometry{};
   uint8_t m_InquiryData[104] = {};

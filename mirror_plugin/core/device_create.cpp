@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/filters/alua_preferred_states.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scope_guard.h"
@@ -66,6 +67,15 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
               kCreate, creation.own_target_name.c_str(), creation.header_path.c_str(),
               creation.serial_id.c_str());
     return os::kErrorInvalidParameter;
+  }
+  // The preferred paths are a display of intent: a list that cannot be read is logged and
+  // leaves every node optimized, as a device without one.
+  if (const auto chosen = ParsePreferredAluaStates(creation.alua_states)) {
+    chosen_alua_states_ = *chosen;
+  } else {
+    LogAlways("%s: the ALUA node group states '%.64s' are no list of 0 and 1 by node priority: "
+              "every node's path is reported optimized.",
+              kCreate, creation.alua_states.c_str());
   }
   for (const std::string* name :
        {&creation.header_path, &creation.own_target_name, &creation.storage_name}) {

@@ -122,7 +122,20 @@ uint32_t CHADevice::SscRequestTaskExecute(CSscRequestTask* task) {
       LogDetail("%s: Client session request '%s' to target '%s'.", kName, InitiatorOf(session),
                 target);
       if (AbortOnInactiveNode(command)) return 0;
-      if (CheckReservations(*session, command)) return 0;
+      {
+        // A task of a session PREEMPT AND ABORT fenced off, come before it, runs not at all.
+        const SessionTaskFence::Session fenced{target, session->sessId};
+        if (task_fence_.Aborted(fenced, task->arrival())) {
+          LogDetail("%s: The task %p of '%s' came before the PREEMPT AND ABORT of its session: aborted.",
+                    kName, static_cast<void*>(command), InitiatorOf(session));
+          command->m_ScsiStatus = ssc::kScsiTaskAborted;
+          command->m_RequestStatus = ssc::kRequestError;
+          command->m_DataTransferLength = 0;
+          return 0;
+        }
+        if (CheckReservations(*session, command)) return 0;
+        task->RunsFenced(fenced);
+      }
       break;
     case kSscRequestFromPartner:
       LogDetail("%s: Partner session request '%s' to target '%s'.", kName, InitiatorOf(session),
@@ -198,6 +211,7 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
       OnScsiOp_ModeSelect(task);
       return 0;
     case 0x1A:
+    case 0x5A:
       OnScsiOp_ModeSense(command);
       return 0;
     case 0x1B:

@@ -8,8 +8,14 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/supported_opcodes.h"
 
 namespace duplane {
+namespace {
+
+constexpr uint8_t kReportTargetPortGroups = 0x0A;  // MAINTENANCE IN's service action
+
+}  // namespace
 
 uint16_t CompareAndWriteSharing::EnterSection() {
   CDistributedCriticalSection* section =
@@ -71,6 +77,10 @@ uint32_t CHADevice::RunBeforeHooks(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t
     return kFilterNotMine;
   }
   if (m_pALUAFilter != nullptr) {
+    // REPORT TARGET PORT GROUPS answers the preferred paths as they stand now.
+    if (command->m_Cdb[0] == ssc::kMaintenanceIn && (command->m_Cdb[1] & 0x1F) == kReportTargetPortGroups) {
+      m_pALUAFilter->set_reported_states(ReportedAluaGroupStates());
+    }
     const uint32_t answer = m_pALUAFilter->on_before_exec(command, m_ulAluaGroupId,
                                                           request_type == kSscRequestInternal);
     if (answer != kFilterNotMine) return answer;

@@ -3,7 +3,9 @@
 // The CHAP values go to the control client that asked; nothing here logs them.
 #include <string.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -29,6 +31,8 @@ namespace duplane {
 namespace {
 
 constexpr char kGetDeviceInformation[] = "CHADevice::GetDeviceInformation";
+// How long the description waits for its partners' answers, all of them together.
+constexpr std::chrono::milliseconds kPartnerAnswerWait{400};
 // The widths of the record's text fields, terminator included.
 constexpr size_t kTextWidth = 260;
 constexpr size_t kShortTextWidth = 32;
@@ -79,15 +83,16 @@ void FitPartnerTexts(PartnerInformation& p) {
 
 }  // namespace
 
-PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
+PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node,
+                                              std::chrono::steady_clock::time_point deadline) {
   PartnerInformation p;
   p.type = static_cast<int32_t>(node->GetNodeType());
   char target[kTextWidth] = {};
   node->GetNodeNameTargetName(target);
   p.target_name = FieldText(target, sizeof target);
-  // A partner that does not answer is still reported, with what this node knows of it.
-  NodeInformation answer;
-  if (node->SendGetPartnerNodeInfoCommand(&answer) == os::kErrorSuccess) {
+  // A partner that does not answer in time is still reported, with what this node knows of it.
+  if (const std::optional<NodeInformation> asked = node->AwaitNodeInformation(deadline)) {
+    const NodeInformation& answer = *asked;
     p.host_name = answer.computer_name;
     p.tracker_mount_snapshot = answer.tracker_mount_snapshot;
     p.tracker_snapshots_storage = answer.tracker_snapshots_storage;
@@ -149,6 +154,14 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
 uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   *out = DeviceInformation{};
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  // Every partner is asked at once, and the answers waited for together, a bounded time: the
+  // description is the node's own state, which a silent partner must not hold up for its send
+  // time-out (15 s each).
+  const auto deadline = std::chrono::steady_clock::now() + kPartnerAnswerWait;
+  for (CHAPartnerNode* node : m_PartnerNodes) {
+    node->AskNodeInformation();
+    if (node_type_ == ASYNCH_REPLICA && node->GetPriority() == replica_replicator_) node->AskReplicationStats();
+  }
   std::vector<SnapshotInformation> snapshots;
   const bool listed =
       node_type_ == ASYNCH_REPLICA && GetSnapshots_i(&snapshots, true, false) == os::kErrorSuccess;
@@ -206,11 +219,15 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->sync_traffic_share = sync_traffic_share_.load();
   out->sync_elapsed_time = GetSyncElapsedTimeInSec();
   out->sync_estimated_time = GetSyncEstimatedTimeInSec();
-  // Without its ALUA filter (a replica, a heartbeat node) the port group's state is undetermined.
-  out->alua_group_node_state =
-      m_pALUAFilter != nullptr
-          ? static_cast<uint8_t>(m_pALUAFilter->get_target_port_group_state(m_ulAluaGroupId))
-          : 255;
+  // Without its ALUA filter (a replica, a heartbeat node) the port group's state is undetermined;
+  // with it, the state REPORT TARGET PORT GROUPS gives for this node's group.
+  out->alua_group_node_state = 255;
+  if (m_pALUAFilter != nullptr) {
+    const std::map<uint32_t, int32_t> reported = ReportedAluaGroupStates();
+    const auto own = reported.find(m_ulAluaGroupId);
+    out->alua_group_node_state = static_cast<uint8_t>(
+        own != reported.end() ? own->second : m_pALUAFilter->get_target_port_group_state(m_ulAluaGroupId));
+  }
 
   const StorageFeatures features = m_StorageDevice.GetFeaturesInfo();
   out->storage_extend_supported = features.bIsExtendSupported != 0;
@@ -234,7 +251,7 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   const uint32_t own_status = sync_status_.load();
   if (own_status == HA_SYNC_STATUS_SYNCHRONIZED || own_status == HA_SYNC_STATUS_SYNCHRONIZING) {
     out->tracker = true;
-    CollectReplicationStatistics(snapshots, out);
+    CollectReplicationStatistics(deadline, snapshots, out);
   }
 
   out->host_name = os::HostName();
@@ -245,7 +262,7 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->failover_config_type = failover_type_.load();
   out->sync_percent = GetSyncPercent();
   out->sync_type = GetSyncType();
-  for (CHAPartnerNode* node : m_PartnerNodes) out->partners.push_back(DescribePartner(node));
+  for (CHAPartnerNode* node : m_PartnerNodes) out->partners.push_back(DescribePartner(node, deadline));
   FitText(&out->target_name, kTextWidth, "target name");
   FitText(&out->host_name, kTextWidth, "host name");
   FitText(&out->serial_id, kShortTextWidth, "serial id");
@@ -254,7 +271,8 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   return os::kErrorSuccess;
 }
 
-void CHADevice::CollectReplicationStatistics(const std::vector<SnapshotInformation>& snapshots,
+void CHADevice::CollectReplicationStatistics(std::chrono::steady_clock::time_point deadline,
+                                             const std::vector<SnapshotInformation>& snapshots,
                                              DeviceInformation* out) {
   if (node_type_ == SYNCH_MIRROR) {
     ReplicationState replication;
@@ -275,8 +293,10 @@ void CHADevice::CollectReplicationStatistics(const std::vector<SnapshotInformati
       break;
     }
   }
-  ReplicationStats stats;
-  if (replicator != nullptr && replicator->SendGetReplicationStats(&stats) == os::kErrorSuccess) {
+  const std::optional<ReplicationStats> asked =
+      replicator != nullptr ? replicator->AwaitReplicationStats(deadline) : std::nullopt;
+  if (asked) {
+    const ReplicationStats& stats = *asked;
     out->tracker_status = static_cast<int32_t>(stats.state);
     out->tracker_pending = stats.pending;
     out->tracker_replicated = stats.replicated;

@@ -139,11 +139,12 @@ DeviceLocks* CHADevice::MakeDistributedLocks() {
 uint32_t CHADevice::InitPartners_i() {
   if (MakeDistributedLocks() == nullptr) return os::kErrorOutOfMemory;
   if (node_type_ == SYNCH_MIRROR) {
-    reservation_engine_.reset(new (std::nothrow) ResLunReservationEx(own_target_name_.c_str()));
+    reservation_engine_.reset(new (std::nothrow) ResLunReservationEx(own_target_name_.c_str(), &task_fence_));
     if (!reservation_engine_) return os::kErrorOutOfMemory;
     // A node's target port is numbered as its port group.
     reservation_engine_->SetRelativeTargetPort(own_target_name_.c_str(),
                                                static_cast<uint16_t>(m_ulAluaGroupId));
+    ReadKeptReservations();
   }
   HeaderNodeList nodes;
   if (header_->ListNodes(nodes, true) != 0 && nodes.empty()) {

@@ -149,8 +149,10 @@ bool CHADevice::ImportPerRes(CHAPartnerNode* partner) {
     return false;
   }
   // A node without reservation object has no reservations to take over.
-  return reservation_engine_ == nullptr ||
-         reservation_engine_->importState_CMD_V1(reply.buffer.get(), reply.length);
+  if (reservation_engine_ == nullptr) return true;
+  const bool imported = reservation_engine_->importState_CMD_V1(reply.buffer.get(), reply.length);
+  if (imported) KeepReservations();
+  return imported;
 }
 
 uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {

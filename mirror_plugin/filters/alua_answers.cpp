@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "mirror_plugin/filters/alua_filter.h"
 #include "mirror_plugin/filters/filter_command.h"
@@ -145,6 +148,11 @@ void ALUA_Filter::report_target_port_group_item(uint32_t group, int32_t state, u
   PutBigEndian(at + 10, group & 0xFFFF, 2);
 }
 
+void ALUA_Filter::set_reported_states(std::map<uint32_t, int32_t> states) {
+  std::lock_guard hold(reported_lock_);
+  reported_ = std::move(states);
+}
+
 void ALUA_Filter::on_report_target_port_groups(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "ALUA_Filter::on_report_target_port_groups";
   const uint8_t format = command->m_Cdb[1] >> 5;
@@ -168,7 +176,14 @@ void ALUA_Filter::on_report_target_port_groups(ssc::LUMIVANE_SCSI_COMMAND* comma
   std::memset(data, 0, length);
   uint32_t at = header;
   uint32_t total = 0;
-  for (const auto& [group, state] : groups_) {
+  std::map<uint32_t, int32_t> reported;
+  {
+    std::lock_guard hold(reported_lock_);
+    reported = reported_;
+  }
+  for (const auto& [group, kept] : groups_) {
+    const auto told = reported.find(group);
+    const int32_t state = told != reported.end() ? told->second : kept;
     if (at + kDescriptorSize <= length) {
       report_target_port_group_item(group, state, data + at);
       at += kDescriptorSize;

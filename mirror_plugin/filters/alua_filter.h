@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "mirror_plugin/core/scsi_command_executor.h"
@@ -90,6 +91,10 @@ class ALUA_Filter {
 
   // Answers REPORT TARGET PORT GROUPS from the table; called with the group lock held as reader.
   virtual void on_report_target_port_groups(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The states REPORT TARGET PORT GROUPS gives for the groups named here instead of the
+  // table's (the device's preferred paths as they follow a failover); the table's states still
+  // decide which commands pass. Any thread.
+  void set_reported_states(std::map<uint32_t, int32_t> states);
 
   // The pending unit attentions of a session, 0 for an unknown one.
   size_t PendingUnitAttentions(uint32_t session_id);
@@ -114,6 +119,8 @@ class ALUA_Filter {
   SscScsiCommandExecutorEx* const executor_;
   MRSW_Lock group_lock_;
   std::map<uint32_t, int32_t> groups_;  // guarded by the group lock
+  std::mutex reported_lock_;
+  std::map<uint32_t, int32_t> reported_;  // guarded by reported_lock_
   MRSW_Lock session_lock_;
   std::vector<std::unique_ptr<Session>> sessions_;  // in registration order; session lock
 };

@@ -191,6 +191,9 @@ uint32_t CHAPartnerNode::Deinitialize() {
   CancelSynchronization(true);
   sync_manager_.Deinitialize();
   heartbeat_manager_.Deinitialize();
+  // With the links gone, a question still out ends at once.
+  node_information_.Join();
+  replication_stats_.Join();
   StopWaitEventThread();
   SetBit(kNodeInitialized, false);
   return os::kErrorSuccess;
@@ -511,6 +514,7 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 
 void CHAPartnerNode::NotePartnerAnswered() {
   const uint64_t now = os::MonotonicMilliseconds();
+  answered_ms_ = now;
   uint64_t last = heard_ms_.load();
   // Renewed only across a silence shorter than the loss time, and never backwards.
   while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
@@ -521,6 +525,11 @@ void CHAPartnerNode::NoteCountedInStep() { heard_ms_ = os::MonotonicMilliseconds
 
 bool CHAPartnerNode::HeardWithinLossTime() const {
   return os::MonotonicMilliseconds() - heard_ms_.load() <= loss_ms_;
+}
+
+bool CHAPartnerNode::FellSilent() const {
+  const uint64_t answered = answered_ms_.load();
+  return answered != 0 && os::MonotonicMilliseconds() - answered > loss_ms_;
 }
 
 void CHAPartnerNode::AddEventToQueue(const HANotification& notification) {

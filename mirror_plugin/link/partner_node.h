@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_failure_lines.h"
 #include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_question.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/partner_version_asking.h"
 #include "mirror_plugin/link/sync/sync_thread_context.h"
@@ -124,6 +126,9 @@ class CHAPartnerNode final : public HANotificationSink {
   void NotePartnerAnswered() override;
   void NoteCountedInStep();
   bool HeardWithinLossTime() const;
+  // Whether the partner answered this node once, along a valid channel, and then not within
+  // the loss time: it, or this node, or the links between them stood still since.
+  bool FellSilent() const;
   void SetSyncPercent(uint32_t percent) { sync_percent_ = percent; }
   uint32_t GetSyncPercent() const { return sync_percent_.load(); }
   void SetSyncType(uint32_t type) { sync_type_ = type; }
@@ -432,6 +437,14 @@ class CHAPartnerNode final : public HANotificationSink {
                                            uint8_t* status, uint8_t* sense, uint64_t parameter = 0);
   uint32_t SendPartnerNetControlInterfacesRequestCommand(uint8_t* buffer, uint32_t* length);
   uint32_t SendGetReplicationStats(ReplicationStats* stats);
+  // The same two asked on a thread of their own (partner_question.h): Ask starts the question
+  // unless one is out, Await gives its answer once it came before `deadline`, else the last
+  // answer the partner gave. The device's description asks every partner at once and waits a
+  // bounded time for them all, so a silent partner never holds it for the send time-out.
+  void AskNodeInformation();
+  std::optional<NodeInformation> AwaitNodeInformation(PartnerQuestion<NodeInformation>::Deadline deadline);
+  void AskReplicationStats();
+  std::optional<ReplicationStats> AwaitReplicationStats(PartnerQuestion<ReplicationStats>::Deadline deadline);
   uint32_t SendChangeSnapshotMetadata(uint32_t sync_id);
   uint32_t SendSynchronizationTafficShareChangedNotifyCommand(uint32_t percent);
 
@@ -551,6 +564,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
   std::atomic<bool> marks_lost_{false};  // MarksLost
   std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
+  std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};
@@ -579,6 +593,9 @@ class CHAPartnerNode final : public HANotificationSink {
   std::mutex pair_secrets_lock_;
   std::vector<std::pair<std::string, std::string>> pair_secrets_to_hand_;  // target, secret; guarded by pair_secrets_lock_
   std::atomic<uint32_t> references_{1};
+  // Last: their threads send through everything above, and are joined before it goes.
+  PartnerQuestion<NodeInformation> node_information_;
+  PartnerQuestion<ReplicationStats> replication_stats_;
 };
 
 }  // namespace duplane

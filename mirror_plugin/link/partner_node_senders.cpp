@@ -1017,6 +1017,24 @@ uint32_t CHAPartnerNode::SendGetPartnerNodeInfoCommand(NodeInformation* info) {
   return result;
 }
 
+void CHAPartnerNode::AskNodeInformation() {
+  node_information_.Start([this](NodeInformation* info) { return SendGetPartnerNodeInfoCommand(info); });
+}
+
+std::optional<NodeInformation> CHAPartnerNode::AwaitNodeInformation(
+    PartnerQuestion<NodeInformation>::Deadline deadline) {
+  return node_information_.Await(deadline);
+}
+
+void CHAPartnerNode::AskReplicationStats() {
+  replication_stats_.Start([this](ReplicationStats* stats) { return SendGetReplicationStats(stats); });
+}
+
+std::optional<ReplicationStats> CHAPartnerNode::AwaitReplicationStats(
+    PartnerQuestion<ReplicationStats>::Deadline deadline) {
+  return replication_stats_.Await(deadline);
+}
+
 uint32_t CHAPartnerNode::SendCreateSnapshotCommand(PartnerSnapshotRequest request, bool asynchronous,
                                                    uint64_t* task_id) {
   static const char kName[] = "CHAPartnerNode::SendCreateSnapshotCommand";

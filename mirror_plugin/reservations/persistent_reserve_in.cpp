@@ -102,7 +102,9 @@ bool ResLunReservation::persistentReservationIn(ssc::LUMIVANE_SCSI_COMMAND* comm
 bool ResLunReservation::ReportCapabilities(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t* data,
                                            uint32_t length) {
   LogDetail("%s RESERVE_IN: REPORT_CAPABILITIES.", m_targetName.c_str());
-  AnswerCut(command, data, length, ssc::ReportCapabilitiesAnswer());
+  // SPEC_I_PT, ALL_TG_PT and persistence through power loss are all taken.
+  const ssc::RegistrationCapabilities capable = ssc::kEveryRegistrationCapability;
+  AnswerCut(command, data, length, ssc::ReportCapabilitiesAnswer(capable, ThroughPowerLoss()));
   return true;
 }
 

@@ -1,6 +1,13 @@
 // PERSISTENT RESERVE OUT: REGISTER, RESERVE, RELEASE, CLEAR, PREEMPT, PREEMPT AND ABORT and
-// REGISTER AND IGNORE EXISTING KEY, over the parameter list of 24 bytes.
+// REGISTER AND IGNORE EXISTING KEY over the parameter list of 24 bytes, and REGISTER AND MOVE over
+// its list with a TransportID.
+#include <algorithm>
 #include <cinttypes>
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mirror_plugin/reservations/command_answers.h"
 #include "mirror_plugin/reservations/res_lun_reservation.h"
@@ -27,7 +34,13 @@ enum OutAction : uint8_t {
   kPreempt = 4,
   kPreemptAndAbort = 5,
   kRegisterAndIgnoreExistingKey = 6,
+  kRegisterAndMove = 7,
 };
+// REGISTER AND MOVE's list: byte 17 UNREG (bit 1) and APTPL (bit 0), 18-19 the RELATIVE TARGET
+// PORT IDENTIFIER, 20-23 the TransportID's length, the TransportID from 24.
+constexpr uint32_t kMoveFlagsOffset = 17, kMovePortOffset = 18, kMoveIdLengthOffset = 20;
+constexpr uint8_t kMoveUnregister = 0x02;
+constexpr uint32_t kLongestMoveList = 4096;
 
 bool Conflict(ssc::LUMIVANE_SCSI_COMMAND* command) {
   LogInfo("RESERVE_OUT: Reservation conflict.");
@@ -66,15 +79,21 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     return Conflict(command);
   }
   const uint32_t list_length = uint32_t(BigEndian(command->m_Cdb + 5, 4));
-  if (list_length != kParameterListLength || list_length != command->m_DataTransferLength ||
-      room < kParameterListLength) {
+  // Only REGISTER AND MOVE's list and a REGISTER's with SPEC_I_PT carry more: TransportIDs.
+  const bool moves = CommandServiceAction(*command) == kRegisterAndMove;
+  const bool specified = CommandServiceAction(*command) == kRegister && room >= kParameterListLength &&
+                         (parameters[kFlagsOffset] & kSpecIPt) != 0;
+  const bool length_fits = moves || specified
+                               ? list_length >= kParameterListLength && list_length <= kLongestMoveList
+                               : list_length == kParameterListLength;
+  if (!length_fits || list_length != command->m_DataTransferLength || room < list_length) {
     LogInfo("* RESERVE_OUT: Parameter list length %u is invalid (buffer len %u).", list_length,
             command->m_DataTransferLength);
     return Refuse(command, reservation_sense::kAscParameterListLength);
   }
   const uint8_t action = CommandServiceAction(*command);
-  if (parameters[kFlagsOffset] & (kSpecIPt | kAllTargetPorts)) {
-    LogInfo("* RESERVE_OUT (0x%x): Parameters SPEC_I_PT and ALL_TG_PT are not supported!", action);
+  if (!moves && !specified && (parameters[kFlagsOffset] & kSpecIPt)) {
+    LogInfo("* RESERVE_OUT (0x%x): Parameter SPEC_I_PT goes with REGISTER alone!", action);
     return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
   }
   const uint64_t reservation_key = BigEndian(parameters + kReservationKeyOffset, 8);
@@ -100,7 +119,8 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       return Conflict(command);
     }
   }
-  if (action > kRegisterAndIgnoreExistingKey) {
+  if (action == kRegisterAndMove) return RegisterAndMove(record, command, parameters, list_length);
+  if (action > kRegisterAndMove) {
     LogInfo("* RESERVE_OUT: Invalid ServiceAction 0x%x!", action);
     return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
   }
@@ -112,15 +132,61 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
       const bool aptpl = (parameters[kFlagsOffset] & kAptpl) != 0;
       LogDetail("RESERVE_OUT: REGISTER%s (p = %u)",
                 action == kRegisterAndIgnoreExistingKey ? "_IGNORE_EXISTING" : "", aptpl ? 1u : 0u);
-      if (aptpl) {
-        LogInfo("* RESERVE_OUT: ActivatePersistThroughPowerLoss is not supported.");
-        return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+      // SPEC_I_PT: the ports its TransportIDs name register with the issuer, through its target
+      // port (through every one with ALL_TG_PT); none may be registered there already.
+      std::vector<std::pair<std::string, std::string>> named;  // initiator port, target
+      if (specified) {
+        if (record->m_registered || service_action_key == 0 || list_length < kParameterListLength + 4 ||
+            BigEndian(parameters + kParameterListLength, 4) != list_length - kParameterListLength - 4) {
+          return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+        }
+        const auto ports = ssc::ReadIscsiTransportIds(std::span<const uint8_t>(parameters, list_length),
+                                                      kParameterListLength + 4, list_length);
+        if (!ports) return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+        std::vector<std::string> targets{record->m_sessionTargetName.c_str()};
+        if (parameters[kFlagsOffset] & kAllTargetPorts) {
+          for (const auto& [target, port] : relative_ports_) {
+            if (!target.empty() && target != targets[0]) targets.push_back(target);
+          }
+        }
+        for (const std::string& port : *ports) {
+          for (const std::string& target : targets) {
+            if (SameName(record->m_initiatorNameIsid, port.c_str()) && target == targets[0]) continue;
+            const ResLunSession* present = FindByNamesLocked(port.c_str(), target.c_str());
+            if (present != nullptr && present->m_registered) return Conflict(command);
+            named.emplace_back(port, target);
+          }
+        }
       }
       if (!registerKey(record, service_action_key,
                        action == kRegister ? &reservation_key : nullptr)) {
         LogAlways("* RESERVE_OUT: REGISTER failed!");
         return Refuse(command, reservation_sense::kAscInsufficientResources,
                       reservation_sense::kAscqInsufficientRegistrationResources);
+      }
+      for (const auto& [port, target] : named) {
+        ResLunSession* other = FindByNamesLocked(port.c_str(), target.c_str());
+        if (other == nullptr) {
+          other = new (std::nothrow) ResLunSession(target.c_str(), 0, port.c_str(), target != m_targetName.c_str());
+          if (other == nullptr) {
+            return Refuse(command, reservation_sense::kAscInsufficientResources,
+                          reservation_sense::kAscqInsufficientRegistrationResources);
+          }
+          AppendSession(other);
+        }
+        if (!registerKey(other, service_action_key, nullptr)) {
+          return Refuse(command, reservation_sense::kAscInsufficientResources,
+                        reservation_sense::kAscqInsufficientRegistrationResources);
+        }
+      }
+      // The last REGISTER's APTPL decides whether the state outlives the device.
+      KeepThroughPowerLoss(aptpl);
+      // ALL_TG_PT: a port that registers anew is registered through every node's target port.
+      if ((parameters[kFlagsOffset] & kAllTargetPorts) != 0 && service_action_key != 0 && record->m_registered) {
+        if (!RegisterOnEveryTargetPort(*record, service_action_key)) {
+          return Refuse(command, reservation_sense::kAscInsufficientResources,
+                        reservation_sense::kAscqInsufficientRegistrationResources);
+        }
       }
       ++m_pres.m_generation;
       AnswerGood(command);
@@ -202,7 +268,7 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     }
     LogDetail("PREEMPT_ABORT: %s LUN %u - aborting tasks for %s regKey %016" PRIX64,
               m_targetName.c_str(), m_lun, session->m_initiatorNameIsid.c_str(), session->m_resKey);
-    abortSessionTasks(session, session == record ? command : nullptr);
+    preemptSessionTasks(session, session == record ? command : nullptr);
   }
   return persistentReservationPreempt(record, command);
 }
@@ -262,6 +328,76 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
                         "PREEMPT: session 0x%x is Notified (UA - Reservations released)");
   }
   ++m_pres.m_generation;
+  AnswerGood(command);
+  return true;
+}
+
+bool ResLunReservation::RegisterOnEveryTargetPort(const ResLunSession& record, uint64_t key) {
+  for (const auto& [target, port] : relative_ports_) {
+    if (target.empty() || target == record.m_sessionTargetName.c_str()) continue;
+    ResLunSession* other = FindByNamesLocked(record.m_initiatorNameIsid.c_str(), target.c_str());
+    if (other == nullptr) {
+      // The port's session through that target binds to this record when it logs in there.
+      const bool own_target = target == m_targetName.c_str();
+      other = new (std::nothrow) ResLunSession(target.c_str(), 0, record.m_initiatorNameIsid.c_str(), !own_target);
+      if (other == nullptr) return false;
+      AppendSession(other);
+    }
+    if (other->m_registered && other->m_resKey == key) continue;
+    if (!registerKey(other, key, nullptr)) return false;
+  }
+  return true;
+}
+
+bool ResLunReservation::RegisterAndMove(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command,
+                                        const uint8_t* parameters, uint32_t length) {
+  // Only the holder of a reservation of one holder moves it.
+  if (!m_isReserved || !m_isPersistent || !IsPersistentHolderNexus(*record)) return Conflict(command);
+  const uint64_t sark = BigEndian(parameters + kServiceActionKeyOffset, 8);
+  const uint32_t id_length = uint32_t(BigEndian(parameters + kMoveIdLengthOffset, 4));
+  if (id_length > length - kParameterListLength) {
+    return Refuse(command, reservation_sense::kAscParameterListLength);
+  }
+  const std::span<const uint8_t> list(parameters, length);
+  const auto ports = ssc::ReadIscsiTransportIds(list, kParameterListLength, kParameterListLength + id_length);
+  // The target port moved to, by its relative identifier: every node names its own port.
+  const uint16_t relative_port = uint16_t(BigEndian(parameters + kMovePortOffset, 2));
+  const auto port = std::find_if(relative_ports_.begin(), relative_ports_.end(),
+                                 [&](const auto& entry) { return !entry.first.empty() && entry.second == relative_port; });
+  if (sark == 0 || !ports || ports->size() != 1 || (*ports)[0].find(ssc::kIscsiPortSeparator) == std::string::npos ||
+      port == relative_ports_.end()) {
+    LogInfo("* RESERVE_OUT: REGISTER AND MOVE names no port of this device it can move to.");
+    return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+  }
+  const std::string& initiator = (*ports)[0];
+  const std::string& target = port->first;
+  if (SameName(record->m_initiatorNameIsid, initiator.c_str()) && SameName(record->m_sessionTargetName, target.c_str())) {
+    return Refuse(command, reservation_sense::kAscInvalidFieldInParameterList);
+  }
+  ResLunSession* destination = FindByNamesLocked(initiator.c_str(), target.c_str());
+  if (destination == nullptr) {
+    // The port's session through that target binds to this record when it logs in there.
+    destination = new (std::nothrow) ResLunSession(target.c_str(), 0, initiator.c_str(), target != m_targetName.c_str());
+    if (destination == nullptr) {
+      return Refuse(command, reservation_sense::kAscInsufficientResources,
+                    reservation_sense::kAscqInsufficientRegistrationResources);
+    }
+    AppendSession(destination);
+  }
+  if (!(destination->m_registered && destination->m_resKey == sark) && !registerKey(destination, sark, nullptr)) {
+    return Refuse(command, reservation_sense::kAscInsufficientResources,
+                  reservation_sense::kAscqInsufficientRegistrationResources);
+  }
+  // The reservation goes with its type and scope; the issuer leaves it, and with UNREG its
+  // registration too.
+  m_pres.m_resKey = sark;
+  m_presHolder.m_initiatorNameIsid.Assign(destination->m_initiatorNameIsid.c_str());
+  m_presHolder.m_sessionTargetName.Assign(destination->m_sessionTargetName.c_str());
+  if (parameters[kMoveFlagsOffset] & kMoveUnregister) unregisterKey(record, false, false);
+  KeepThroughPowerLoss((parameters[kMoveFlagsOffset] & kAptpl) != 0);
+  ++m_pres.m_generation;
+  LogDetail("RESERVE_OUT: REGISTER AND MOVE to %s through %s, key %016" PRIX64 ".", initiator.c_str(), target.c_str(),
+            sark);
   AnswerGood(command);
   return true;
 }

@@ -10,14 +10,18 @@
 // Registrants types 7 and 8; a reservation ends with its holder's registration (with the last
 // registration for the All Registrants types); unit attentions go to the nexuses a change
 // concerns, never to the one that made it; the generation counts each REGISTER, REGISTER AND
-// IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. What this device leaves out, and says so
-// in REPORT CAPABILITIES: persistence through power loss (APTPL), the registration of other or
-// all target ports (SPEC_I_PT, ALL_TG_PT) and REGISTER AND MOVE, which are refused.
+// IGNORE EXISTING KEY, CLEAR and PREEMPT that succeeds. A REGISTER's APTPL says whether the
+// state persists through power loss (the device keeps it, ThroughPowerLoss); REPORT
+// CAPABILITIES says so. A REGISTER's ALL_TG_PT registers the port through every node's target
+// port (the ports the device names, SetRelativeTargetPort), SPEC_I_PT the ports its TransportIDs
+// name with the issuer; REGISTER AND MOVE hands the reservation to another port, through the
+// target port its relative identifier names.
 //
 // Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
 // hold the engine lock exclusively (processRequest does); the others take it themselves.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -130,6 +134,23 @@ class ResLunReservation : public ResLunSessionEngine {
   // partner's), as READ FULL STATUS reports it; a target never named reads 0. Takes the engine
   // lock.
   void SetRelativeTargetPort(const char* target_name, uint16_t port);
+  // Whether the last REGISTER asked the state to persist through power loss (APTPL), which
+  // the device then keeps with its header; set again by the device that read a kept state.
+  bool ThroughPowerLoss() const { return through_power_loss_.load(); }
+  void KeepThroughPowerLoss(bool keep) { through_power_loss_ = keep; }
+
+ protected:
+  // Registers the initiator port of `record` with `key` through every other target port of the
+  // device, making the records it has none for (engine lock held): false when a record could not
+  // be had.
+  bool RegisterOnEveryTargetPort(const ResLunSession& record, uint64_t key);
+  // REGISTER AND MOVE of the holder `record` with its list of `length` bytes (engine lock held):
+  // the reservation and the new key go to the port its TransportID names, through the target
+  // port of its relative identifier.
+  bool RegisterAndMove(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* parameters,
+                       uint32_t length);
+
+ public:
   void ForgetRelativeTargetPort(const char* target_name);
 
  protected:
@@ -170,6 +191,7 @@ class ResLunReservation : public ResLunSessionEngine {
 
  private:
   std::map<std::string, uint16_t> relative_ports_;  // by target name, guarded by m_lock
+  std::atomic<bool> through_power_loss_{false};
 };
 
 }  // namespace duplane

@@ -37,8 +37,8 @@ bool PutRecord(const std::string& record, uint8_t* buffer, uint32_t size, uint32
 
 }  // namespace
 
-ResLunReservationEx::ResLunReservationEx(const char* target_name)
-    : ResLunReservation(target_name) {}
+ResLunReservationEx::ResLunReservationEx(const char* target_name, SessionTaskFence* fence)
+    : ResLunReservation(target_name), fence_(fence) {}
 
 ResLunReservationEx::~ResLunReservationEx() = default;
 
@@ -47,7 +47,19 @@ bool ResLunReservationEx::abortSessionTasks(ResLunSession*, ssc::LUMIVANE_SCSI_C
   return true;
 }
 
+bool ResLunReservationEx::preemptSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND*) {
+  FunctionTracer tracer("ResLunReservationEx::preemptSessionTasks");
+  if (fence_ != nullptr && hSession != nullptr) {
+    fence_->Abort({hSession->m_sessionTargetName.c_str(), hSession->m_sessionId});
+  }
+  return true;
+}
+
 bool ResLunReservationEx::exportState_CMD_V1(uint8_t* buffer, uint32_t* length) {
+  return ExportState(buffer, length, {});
+}
+
+bool ResLunReservationEx::ExportState(uint8_t* buffer, uint32_t* length, InternalRecords include) {
   if (buffer == nullptr || length == nullptr || *length == 0) {
     LogAlways("invalid buffer!");
     if (length != nullptr) *length = 0;
@@ -76,7 +88,10 @@ bool ResLunReservationEx::exportState_CMD_V1(uint8_t* buffer, uint32_t* length) 
   for (IntrusiveListItem* item = m_sessions.begin(); fitted && item != m_sessions.end();
        item = item->next()) {
     const auto* session = static_cast<const ResLunSession*>(item);
-    if (session->m_internal) continue;
+    if (session->m_internal && !include.all &&
+        (include.target == nullptr || std::strcmp(session->m_sessionTargetName.c_str(), include.target) != 0)) {
+      continue;
+    }
     record.assign(session->m_initiatorNameIsid.c_str());
     AppendField(record, session->m_sessionId);
     AppendField(record, session->m_sessionTargetName.c_str());

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "mirror_plugin/reservations/res_lun_reservation.h"
+#include "mirror_plugin/reservations/session_task_fence.h"
 
 namespace duplane {
 
@@ -28,15 +29,28 @@ inline constexpr uint32_t kReservationStateBufferSize = 262144;
 
 class ResLunReservationEx final : public ResLunReservation {
  public:
-  explicit ResLunReservationEx(const char* target_name);
+  // `fence` is the device's, which PREEMPT AND ABORT puts around the sessions it preempts; none
+  // for an object that serves no client (a state to export, a test's).
+  explicit ResLunReservationEx(const char* target_name, SessionTaskFence* fence = nullptr);
   ~ResLunReservationEx() override;
 
-  // Logs its call and aborts nothing: the device leaves running tasks to finish. True.
+  // Logs its call and aborts nothing: a LUN reset leaves running tasks to finish. True.
   bool abortSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  // Fences the session off: its tasks that arrived before are aborted, and its caller waits for
+  // those that run (SessionTaskFence::WaitForPreempted). True.
+  bool preemptSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
   // Writes the state into `buffer` of `*length` bytes (zeroed first). True with `*length` the
   // bytes written; false with `*length` 0 for a missing or empty buffer or one too short for
   // the state (it then holds the records that fitted).
   bool exportState_CMD_V1(uint8_t* buffer, uint32_t* length) override;
+  // The same with the internal records too that `include` names: those of the asking
+  // partner's target (its own sessions, which go home), or every one (the state kept through
+  // power loss, read back by this node itself).
+  struct InternalRecords {
+    const char* target = nullptr;  // the records of this target
+    bool all = false;
+  };
+  bool ExportState(uint8_t* buffer, uint32_t* length, InternalRecords include);
   // Replaces the state with the one in `buffer` (its last byte is overwritten with NUL). The
   // previous state is gone in every case; a failure leaves what was read before the fault, and
   // the next import starts again from an empty state.
@@ -46,6 +60,8 @@ class ResLunReservationEx final : public ResLunReservation {
   // Names as holder of the imported reservation the first record registered with its key
   // (engine lock held): the state of a partner that does not send the holder.
   void AdoptHolderByKey();
+
+  SessionTaskFence* const fence_;
 };
 
 }  // namespace duplane

@@ -70,6 +70,10 @@ class ResLunSessionEngine {
                         ssc::LUMIVANE_SCSI_COMMAND* command);
   // Aborts the tasks of a session (of one command, or all when `command` is null).
   virtual bool abortSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) = 0;
+  // Aborts the tasks of a session that PREEMPT AND ABORT preempted: by default as above.
+  virtual bool preemptSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) {
+    return abortSessionTasks(hSession, command);
+  }
 
   // The first record in list order of that target name and session id, or of that initiator
   // port and target name; an empty hold when none.
@@ -111,11 +115,12 @@ class ResLunSessionEngine {
   IntrusiveList m_sessions;  // ResLunSession, in the order of creation, guarded by m_lock
   uint8_t m_lun = 0;
 
+  // The record of the initiator port and target: the engine lock is held.
+  ResLunSession* FindByNamesLocked(const char* initiator_name_isid, const char* target_name);
+
  private:
   template <typename Match>
   ResLunSessionHold Find(Match match);
-  // The record of the initiator port and target: the engine lock is held.
-  ResLunSession* FindByNamesLocked(const char* initiator_name_isid, const char* target_name);
 };
 
 // Whether the record's text equals `text` byte for byte (a null text counts as empty).

@@ -26,7 +26,10 @@ constexpr uint8_t kPageBlockLimits = 0xB0;
 constexpr uint8_t kPageThinProvisioning = 0xB2;
 
 constexpr uint32_t kPageHeader = 4;
-constexpr uint32_t kSupportedPagesLength = 7;
+constexpr uint32_t kSupportedPagesLength = 10;
+// The block characteristics page, answered by the device beside the block limits and logical
+// block provisioning pages.
+constexpr uint8_t kPageBlockCharacteristics = 0xB1;
 // Page 0x83: the EUI-64 designator alone (16 bytes), or with the custom one (55 bytes).
 constexpr uint32_t kIdentificationLength = 16;
 constexpr uint32_t kIdentificationCustomLength = 55;
@@ -61,7 +64,7 @@ void PutDesignator(uint8_t* at, uint8_t type, const uint8_t* bytes, uint8_t leng
 }
 
 uint32_t AnswerSupportedPages(uint8_t* page, uint32_t room) {
-  page[3] = 3;
+  page[3] = kSupportedPagesLength - kPageHeader;
   if (room < kSupportedPagesLength) {
     LvTrace(kTraceWarningLevel, kTraceSscWarning, kHandler,
             "VPD_SUPPORTED_PAGES_PAGE: Buffer too small (%d).\n", int(room));
@@ -70,6 +73,10 @@ uint32_t AnswerSupportedPages(uint8_t* page, uint32_t room) {
   page[4] = kPageSupported;
   page[5] = kPageSerialNumber;
   page[6] = kPageIdentification;
+  // An initiator sends UNMAP only to a device whose list names the pages of its limits.
+  page[7] = kPageBlockLimits;
+  page[8] = kPageBlockCharacteristics;
+  page[9] = kPageThinProvisioning;
   return kSupportedPagesLength;
 }
 

@@ -68,6 +68,13 @@ void CSscRequestTask::Initialize(CHADevice* device, ssc::LUMIVANE_SCSI_COMMAND* 
   request_type_ = request_type;
   task_pool_ = task_pool;
   has_command_bytes_ = false;
+  arrival_ = device != nullptr ? device->task_fence().Arrival() : 0;
+  fenced_.reset();
+}
+
+void CSscRequestTask::RunsFenced(const SessionTaskFence::Session& session) {
+  m_pDevice->task_fence().Started(session);
+  fenced_ = session;
 }
 
 uint32_t CSscRequestTask::ExecuteTask() {
@@ -102,6 +109,11 @@ void CSscRequestTask::CompleteTask() {
   }
   if (has_command_bytes_ && command_->m_ScsiStatus == ssc::kScsiGood) {
     command_->m_DataTransferLength = command_bytes_;
+  }
+  // Its data is where it goes: a PREEMPT AND ABORT waiting for it may answer.
+  if (fenced_) {
+    m_pDevice->task_fence().Ended(*fenced_);
+    fenced_.reset();
   }
   m_pDevice->CompleteSscCommandRequest(command_, callback_, context_);
 }

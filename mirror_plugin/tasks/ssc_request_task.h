@@ -10,11 +10,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/lumivane_storage_device.h"
 #include "mirror_plugin/link/partner_async_request.h"
+#include "mirror_plugin/reservations/session_task_fence.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -76,6 +78,11 @@ class CSscRequestTask final : public CTask {
   void AbandonTask() override;
 
   ssc::LUMIVANE_SCSI_COMMAND* GetSsc() const { return command_; }
+  // Its stamp of arrival at the device (SessionTaskFence::Arrival).
+  uint64_t arrival() const { return arrival_; }
+  // It passed its reservation check as a task of `session`: counted in the device's fence until
+  // it completes.
+  void RunsFenced(const SessionTaskFence::Session& session);
   int32_t IncRefCount() { return ++reference_count_; }
   int32_t DecRefCount() { return --reference_count_; }
   int32_t ref_count() const { return reference_count_.load(); }
@@ -114,6 +121,8 @@ class CSscRequestTask final : public CTask {
   uint32_t command_bytes_ = 0;
   bool has_command_bytes_ = false;
   CTaskPool* task_pool_ = nullptr;
+  uint64_t arrival_ = 0;
+  std::optional<SessionTaskFence::Session> fenced_;
 };
 
 class CSscCompleteTask final : public CTask {

@@ -84,8 +84,12 @@ std::string CreateImage(const std::string& windows_path, const ssc::NameValuePai
     module.Log(ssc::kLogAlways, "file '%s' already exists", windows_path.c_str());
     return "Failed: file already exists";
   }
-  // Snapshots an earlier image of this name left must not become the new image's.
-  if (error == os::kErrorSuccess) RemoveSnapshotFolder(host.path);
+  // Snapshots and reservations an earlier image of this name left must not become the new
+  // image's.
+  if (error == os::kErrorSuccess) {
+    RemoveSnapshotFolder(host.path);
+    os::RemoveFile(ImageDevice::ReservationsPathOf(host.path));
+  }
   if (error == os::kErrorSuccess) error = flat ? file.Allocate(bytes) : file.SetEnd(bytes);
   if (error != os::kErrorSuccess) {
     module.Log(ssc::kLogAlways, "cannot create image '%s' (%s): %s", windows_path.c_str(),
@@ -128,6 +132,7 @@ std::string RemoveImage(const std::string& windows_path) {
   const os::ErrorCode error = module.RemoveUnusedImage(host.path);
   if (error == os::kErrorSuccess) {
     RemoveSnapshotFolder(host.path);
+    os::RemoveFile(ImageDevice::ReservationsPathOf(host.path));
     module.Log(ssc::kLogInfo, "removed image '%s'", windows_path.c_str());
     return kCompleted;
   }

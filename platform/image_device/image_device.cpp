@@ -1,6 +1,7 @@
 #include "platform/image_device/image_device.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/image_device/command_workers.h"
 #include "platform/image_device/disk/snapshot_reader.h"
@@ -100,9 +101,22 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
     }
     device->file_->SetWriteObserver(&device->snapshots_->store());
   }
+  if (!keys.read_only) {
+    if (const os::ErrorCode read = device->reservations_.KeepIn(ReservationsPathOf(host.path));
+        read != os::kErrorSuccess) {
+      *error = "cannot read the reservations kept through power loss of image file '" + keys.file +
+               "': " + os::ErrorText(read);
+      return nullptr;
+    }
+  }
   device->executor_ =
       std::make_unique<DiskExecutor>(*device->file_, Describe(name, identity, keys.read_only));
   return device;
+}
+
+std::string ImageDevice::ReservationsPathOf(const std::string& image_path) {
+  const std::filesystem::path path(image_path);
+  return (path.parent_path() / ("." + path.filename().string() + ".reservations")).string();
 }
 
 std::unique_ptr<ImageDevice> ImageDevice::OpenSnapshot(const std::string& name,
@@ -155,6 +169,7 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   command->m_CompletionRoutine = routine;
   command->m_CompletionContext = context;
   command->m_RequestStatus = ssc::kRequestPending;
+  const bool stamped = reservations_.Arrived(*command);
   // A read the system's cache holds is answered on the caller's thread: a hand-over to a worker
   // costs more than the read. So is a write the cache takes (WCE 1, no FUA, no snapshot to
   // save the old data into): a copy into the cache. One that would wait for the disk goes to
@@ -162,7 +177,7 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   // An expose or hide waits for the service, and a hide for the commands in flight of the
   // snapshot's device, which may be queued for these very workers: it runs on the caller's
   // thread, so that hides at once cannot hold every worker.
-  if (workers_ != nullptr && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
+  if (workers_ != nullptr && !stamped && !Screened(*command) && executor_->ExecuteCachedRead(*command)) {
     Complete(command);
   } else if (workers_ != nullptr && !Screened(*command) && executor_->IsCachedWrite(*command) &&
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
@@ -189,10 +204,17 @@ void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
                      command->m_Function == ssc::kFunctionTargetReset;
   if (reset) reservations_.Reset();
   if (IsExposeOrHide(*command)) {
+    reservations_.Settled(*command);
     ExposeOrHideSnapshot(*this, *command);
-  } else if (reset || session == nullptr || !reservations_.Concerns(*command) ||
-             !reservations_.Screen(*command, NexusOf(*session))) {
+  } else if (reset || session == nullptr || !reservations_.Concerns(*command)) {
+    reservations_.Settled(*command);
     executor_->Execute(*command);
+  } else {
+    // A command that runs is watched while it runs: PREEMPT AND ABORT waits for it.
+    const Nexus nexus = NexusOf(*session);
+    bool watched = false;
+    if (!reservations_.Screen(*command, nexus, &watched)) executor_->Execute(*command);
+    if (watched) reservations_.Ran(nexus);
   }
   Complete(command);
 }

@@ -48,6 +48,8 @@ class ImageDevice {
                                            CommandWorkers* workers, std::string* error);
   // A read-only device over snapshot `snapshot_id` of `image`. On failure returns null and sets
   // `error` (an image without snapshots, an unknown snapshot).
+  // Where an image keeps the reservations that persist through power loss: beside it, hidden.
+  static std::string ReservationsPathOf(const std::string& image_path);
   static std::unique_ptr<ImageDevice> OpenSnapshot(const std::string& name, ImageDevice& image,
                                                    uint32_t snapshot_id, const ssc::Pairs& pairs,
                                                    const ProductIdentity& identity,

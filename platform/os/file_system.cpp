@@ -335,6 +335,15 @@ ErrorCode MakeFolders(const std::string& path) {
   return kErrorSuccess;
 }
 
+ErrorCode RestrictFolderToOwner(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? SetThreadError(kErrorInvalidName) : SetThreadErrorForPath(errno, path);
+  const int changed = fchmod(fd, 0700);
+  const int change_error = errno;
+  close(fd);
+  return changed == 0 ? kErrorSuccess : SetThreadErrorFromErrno(change_error);
+}
+
 bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   if (pattern == "*.*") return true;
   // Iterative match with one backtrack point, the last '*' seen.

@@ -90,6 +90,11 @@ ErrorCode MakeFolder(const std::string& path);
 // gives kErrorAlreadyExists.
 ErrorCode MakeFolders(const std::string& path);
 
+// Leaves a folder to its owner alone (mode 0700), whatever mask made it: nothing below it can be
+// reached by another user then, the files an older mask made included. A symbolic link is
+// refused (kErrorInvalidName), not followed.
+ErrorCode RestrictFolderToOwner(const std::string& path);
+
 // Windows wildcard match: '*' stands for any run of characters, '?' for exactly one, letters
 // match without regard to case (ASCII), and "*.*" matches every name.
 bool MatchesWildcard(std::string_view name, std::string_view pattern);

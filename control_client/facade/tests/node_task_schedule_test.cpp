@@ -78,6 +78,16 @@ class NodeTaskScheduleTest : public ::testing::Test {
     }
     return names;
   }
+  // A snapshot taken by hand, as a user or another program takes one.
+  void TakeSnapshot(const std::string& name, const std::string& description) {
+    std::string reply;
+    storage_service::e2e::SendLine(host_,
+                                   std::string("control ") + kDevice + " -CreateSnapshot:\"\" -SnapshotName:\"" +
+                                       name + "\" -SnapshotDescription:\"" + description +
+                                       "\" -SnapshotUID:\"0\" -SnapshotTimestamp:\"1766000000\"",
+                                   "", &reply);
+    ASSERT_NE(reply.find("CreateSnapshot=Completed"), std::string::npos) << reply;
+  }
   // Moves the clock on by whole seconds and waits until the device's snapshots are `wanted`
   // (the scheduler's thread takes them once the clock has moved), asking at most 20,000 times.
   std::vector<std::string> AdvanceUntil(int64_t seconds, const std::vector<std::string>& wanted) {
@@ -192,6 +202,30 @@ TEST_F(NodeTaskScheduleTest, MissedRunsMakeOneAndAChangeMovesTheTask) {
                 .find("<task "),
             std::string::npos)
       << "a task without period runs once";
+}
+
+// The removal task deletes the schedule's own snapshots alone: one a user named like them, or
+// with the schedule's name and time but another description, stays.
+TEST_F(NodeTaskScheduleTest, TheRemovalTaskDeletesOnlyTheSnapshotsTheScheduleTook) {
+  const std::string look_alike = Name(Now() - 60);
+  const std::vector<std::string> by_hand = {"ScheduledTask", "ScheduledTask mine", look_alike,
+                                            "ScheduledTask 12x"};
+  for (const std::string& name : by_hand) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot(name, name == "ScheduledTask 12x"
+                                                    ? "taken by the service's task scheduler"
+                                                    : "the user's"));
+  }
+  const int64_t start = Now() + 60;
+  ASSERT_TRUE(Schedule("add", {{"type", "snap_create"}, {"time", std::to_string(start)}, {"period", "60"}})
+                  .IsOK());
+  ASSERT_TRUE(Schedule("add", {{"type", "snap_remove"}, {"preserve", "1"}}).IsOK());
+  std::vector<std::string> wanted = by_hand;
+  wanted.push_back(Name(start));
+  EXPECT_EQ(AdvanceUntil(60, wanted), wanted);
+  wanted.back() = Name(start + 60);
+  EXPECT_EQ(AdvanceUntil(60, wanted), wanted);
+  wanted.back() = Name(start + 120);
+  EXPECT_EQ(AdvanceUntil(60, wanted), wanted);
 }
 
 TEST_F(NodeTaskScheduleTest, RequestsThatAreNotWholeAreRefusedWithTheReason) {

@@ -218,6 +218,9 @@ TEST(ThirdPartyCopyPage, TheDevicesInquiryAnswersAnnounceTheCopyOffload) {
       {"supported pages cut by the allocation length", 0x01, 0x00, {0, 0, 0, 4, 0x00, 0x80, 0x83, 0xB0}, 6,
        {0, 0, 0, 5, 0x00, 0x80}},
       {"supported pages filling the buffer", 0x01, 0x00, {0, 0, 0, 2, 0x00, 0x83}, 6, {0, 0, 0, 3, 0x00, 0x83}},
+      // The whole list cut at the room: 8Fh in its place, the last code left out.
+      {"supported pages filling the buffer with a code above 8Fh", 0x01, 0x00,
+       {0, 0, 0, 6, 0x00, 0x80, 0x83, 0xB0, 0xB1, 0xB2}, 10, {0, 0, 0, 7, 0x00, 0x80, 0x83, 0x8F, 0xB0, 0xB1}},
       {"supported pages filling an allocation shorter than the buffer", 0x01, 0x00, {0, 0, 0, 3, 0x00, 0x80, 0x83},
        107, {0, 0, 0, 4, 0x00, 0x80, 0x83}, 7},
       {"supported pages listing 8Fh", 0x01, 0x00, {0, 0, 0, 2, 0x00, 0x8F}, 64, {0, 0, 0, 2, 0x00, 0x8F}},

@@ -1,7 +1,8 @@
-// INQUIRY and MODE SENSE(6) of a mirrored LUN of two nodes cut at the initiator's ALLOCATION
-// LENGTH: an initiator may offer a longer transfer than it allocates, and an answer cut short
-// still says its whole length, with the target port designators and the Control Extension page
-// that the whole answer carries.
+// What a mirrored LUN of two nodes tells an initiator of itself: INQUIRY and MODE SENSE(6) cut
+// at the initiator's ALLOCATION LENGTH (an initiator may offer a longer transfer than it
+// allocates, and an answer cut short still says its whole length, with the target port
+// designators and the Control Extension page that the whole answer carries); its limits pages,
+// MODE SENSE(10) and the operation codes it reports.
 #include <gtest/gtest.h>
 
 #include <iscsi/iscsi.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
@@ -44,9 +46,9 @@ struct Answer {
   std::vector<uint8_t> data;
 };
 
-Answer DataIn(iscsi_context* client, uint8_t* cdb, uint32_t transfer) {
-  const ScsiTask task =
-      RunToEnd(client, ScsiTask(scsi_create_task(6, cdb, SCSI_XFER_READ, static_cast<int>(transfer))));
+Answer DataIn(iscsi_context* client, std::vector<uint8_t> cdb, uint32_t transfer) {
+  const ScsiTask task = RunToEnd(client, ScsiTask(scsi_create_task(static_cast<int>(cdb.size()), cdb.data(),
+                                                                   SCSI_XFER_READ, static_cast<int>(transfer))));
   Answer answer;
   if (storage_service::testing::EndedGood(task)) {
     answer.good = true;
@@ -56,25 +58,27 @@ Answer DataIn(iscsi_context* client, uint8_t* cdb, uint32_t transfer) {
 }
 
 Answer Inquiry(iscsi_context* client, int page, uint32_t allocation, uint32_t transfer) {
-  uint8_t cdb[6] = {0x12, static_cast<uint8_t>(page >= 0 ? 1 : 0),
-                    static_cast<uint8_t>(page >= 0 ? page : 0), static_cast<uint8_t>(allocation >> 8),
-                    static_cast<uint8_t>(allocation), 0};
-  return DataIn(client, cdb, transfer);
+  return DataIn(client,
+                {0x12, static_cast<uint8_t>(page >= 0 ? 1 : 0), static_cast<uint8_t>(page >= 0 ? page : 0),
+                 static_cast<uint8_t>(allocation >> 8), static_cast<uint8_t>(allocation), 0},
+                transfer);
 }
 
 // MODE SENSE(6) of `page` and `subpage`, with DBD when `no_descriptors`.
 Answer ModeSense(iscsi_context* client, uint8_t page, uint8_t subpage, bool no_descriptors,
                  uint32_t allocation, uint32_t transfer) {
-  uint8_t cdb[6] = {0x1A, static_cast<uint8_t>(no_descriptors ? 0x08 : 0), page, subpage,
-                    static_cast<uint8_t>(allocation), 0};
-  return DataIn(client, cdb, transfer);
+  return DataIn(client,
+                {0x1A, static_cast<uint8_t>(no_descriptors ? 0x08 : 0), page, subpage,
+                 static_cast<uint8_t>(allocation), 0},
+                transfer);
 }
 
-// The pages of a MODE SENSE(6) answer, each whole as it stands in it.
-std::vector<std::vector<uint8_t>> PagesOf(const std::vector<uint8_t>& answer) {
+// The pages of a mode parameter list from `first` (after its header and block descriptors),
+// each whole as it stands in it; of a MODE SENSE(6) answer without `first`.
+std::vector<std::vector<uint8_t>> PagesOf(const std::vector<uint8_t>& answer, size_t first = 0) {
   std::vector<std::vector<uint8_t>> pages;
   if (answer.size() < 4) return pages;
-  for (size_t at = 4 + answer[3]; at + 2 <= answer.size();) {
+  for (size_t at = first != 0 ? first : 4u + answer[3]; at + 2 <= answer.size();) {
     const bool subpage_format = (answer[at] & 0x40) != 0;
     const size_t length =
         subpage_format ? (at + 4 <= answer.size() ? 4u + (answer[at + 2] << 8 | answer[at + 3]) : 4u)
@@ -183,6 +187,100 @@ TEST_F(AllocationLengthTest, ModeSenseAnswersCutAtTheAllocationKeepTheWholeHeade
           EXPECT_NE(std::find(whole_pages.begin(), whole_pages.end(), page), whole_pages.end());
         }
       }
+    }
+  }
+}
+
+// The vital product data list names the block limits and logical block provisioning pages (an
+// initiator sends UNMAP only to a device that shows them), each listed page answers as itself,
+// MODE SENSE(10) carries the pages MODE SENSE(6) does, and REPORT SUPPORTED OPERATION CODES names
+// both, through either node.
+TEST_F(AllocationLengthTest, ItsLimitsPagesAndBothModeSensesAreServedThroughEitherNode) {
+  // The data of a GOOD answer; nothing for any other.
+  const auto bytes = [](iscsi_context* client, std::vector<uint8_t> cdb, uint32_t transfer) {
+    Answer answer = DataIn(client, std::move(cdb), transfer);
+    return answer.good ? answer.data : std::vector<uint8_t>{};
+  };
+  const auto vital_product_page = [&](iscsi_context* client, uint8_t page) {
+    return bytes(client, {0x12, 0x01, page, 0x01, 0x00, 0x00}, 256);
+  };
+  for (size_t n = 1; n <= 2; ++n) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    IscsiContext client = ServingSession(mirror_, n, "iqn.2026-12.local.lumivane:pages-" + std::to_string(n));
+    ASSERT_TRUE(client) << NodeLogs(mirror_);
+
+    const std::vector<uint8_t> supported = vital_product_page(client.get(), 0x00);
+    ASSERT_GE(supported.size(), 4u);
+    ASSERT_EQ(supported.size(), 4u + supported[3]);
+    const std::vector<uint8_t> listed(supported.begin() + 4, supported.end());
+    for (const uint8_t page : {0x00, 0x80, 0x83, 0xB0, 0xB1, 0xB2}) {
+      EXPECT_NE(std::find(listed.begin(), listed.end(), page), listed.end()) << int{page};
+    }
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    for (const uint8_t page : listed) {
+      const std::vector<uint8_t> answer = vital_product_page(client.get(), page);
+      ASSERT_GE(answer.size(), 4u) << int{page};
+      EXPECT_EQ(answer[1], page);
+    }
+    // The limits say how much one UNMAP frees, and the provisioning page that UNMAP frees.
+    const std::vector<uint8_t> limits = vital_product_page(client.get(), 0xB0);
+    ASSERT_EQ(limits.size(), 64u);
+    EXPECT_NE(limits[20] | limits[21] | limits[22] | limits[23], 0) << "MAXIMUM UNMAP LBA COUNT";
+    EXPECT_NE(limits[24] | limits[25] | limits[26] | limits[27], 0) << "MAXIMUM UNMAP BLOCK DESCRIPTOR COUNT";
+    const std::vector<uint8_t> provisioning = vital_product_page(client.get(), 0xB2);
+    ASSERT_GE(provisioning.size(), 8u);
+    EXPECT_EQ(provisioning[5] & 0x80, 0x80) << "LBPU";
+
+    // MODE SENSE(10): the header of eight bytes, its length in two, and every page (6) gives
+    // (the ALUA filter adds its Control Extension page to the all-pages list of (6) alone).
+    const struct {
+      uint8_t page;
+      bool no_descriptors;
+    } asked[] = {{0x3F, false}, {0x3F, true}, {0x08, false}, {0x0A, true}, {0x00, false}, {0x1C, true},
+                 {0x04, false}};
+    for (const auto& a : asked) {
+      SCOPED_TRACE("page " + std::to_string(a.page) + (a.no_descriptors ? ", DBD" : ""));
+      const uint8_t dbd = a.no_descriptors ? 0x08 : 0x00;
+      const std::vector<uint8_t> six = bytes(client.get(), {0x1A, dbd, a.page, 0x00, 0xFF, 0x00}, 255);
+      const std::vector<uint8_t> ten =
+          bytes(client.get(), {0x5A, dbd, a.page, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00}, 1024);
+      ASSERT_GE(six.size(), 4u);
+      ASSERT_GE(ten.size(), 8u);
+      EXPECT_EQ(ten.size(), (size_t{ten[0]} << 8 | ten[1]) + 2u);
+      EXPECT_EQ(ten[3], six[2]) << "device-specific parameter";
+      EXPECT_EQ(ten[4] & 0x01, 0) << "LONGLBA";
+      EXPECT_EQ((size_t{ten[6]} << 8 | ten[7]), size_t{six[3]}) << "block descriptor length";
+      const size_t descriptors = six[3];
+      ASSERT_GE(ten.size(), 8u + descriptors);
+      EXPECT_TRUE(std::equal(six.begin() + 4, six.begin() + 4 + descriptors, ten.begin() + 8));
+      const auto pages_six = PagesOf(six, 4 + descriptors);
+      const auto pages_ten = PagesOf(ten, 8 + descriptors);
+      for (const auto& page : pages_ten) {
+        EXPECT_NE(std::find(pages_six.begin(), pages_six.end(), page), pages_six.end()) << int{page[0]};
+      }
+      for (const auto& page : pages_six) {
+        if ((page[0] & 0x40) != 0) continue;  // the filter's subpage
+        EXPECT_NE(std::find(pages_ten.begin(), pages_ten.end(), page), pages_ten.end()) << int{page[0]};
+      }
+      // An allocation shorter than the answer cuts it and keeps its whole length in the header.
+      const std::vector<uint8_t> cut =
+          bytes(client.get(), {0x5A, dbd, a.page, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00}, 1024);
+      ASSERT_EQ(cut.size(), std::min<size_t>(10, ten.size()));
+      EXPECT_TRUE(std::equal(cut.begin(), cut.end(), ten.begin()));
+    }
+    // A subpage of (10) other than every subpage of every page is refused: (10) has none.
+    EXPECT_TRUE(bytes(client.get(), {0x5A, 0x00, 0x0A, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00}, 1024).empty());
+
+    // REPORT SUPPORTED OPERATION CODES, one command at a time: SUPPORT 3 (as the standard
+    // says) for both, with the CDB usage of (10) ten bytes long.
+    for (const uint8_t opcode : {0x1A, 0x5A}) {
+      const std::vector<uint8_t> one =
+          bytes(client.get(), {0xA3, 0x0C, 0x01, opcode, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}, 256);
+      ASSERT_GE(one.size(), 4u) << int{opcode};
+      EXPECT_EQ(one[1] & 0x07, 3) << int{opcode};
+      EXPECT_EQ((size_t{one[2]} << 8 | one[3]), opcode == 0x5A ? 10u : 6u);
+      ASSERT_GE(one.size(), 5u);
+      EXPECT_EQ(one[4], opcode);
     }
   }
 }

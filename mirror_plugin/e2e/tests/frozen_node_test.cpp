@@ -8,8 +8,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -119,6 +121,41 @@ TEST_F(FrozenNodeTest, AThawedNodeAnswersNothingFromDataItsPartnerWentOnWithout)
   EXPECT_EQ(ReadThrough(through_2.get(), kCheckedBlock, kCheckedBytes), Generation(acknowledged));
   // A write the thawed node acknowledged is in the mirror; one it refused left nothing.
   EXPECT_EQ(ReadThrough(through_2.get(), kLateWriteBlock, kCheckedBytes), write.good ? written : before_write);
+}
+
+// The administrator's description of the device, asked of the survivor while its partner is
+// frozen (within the partner's product send time-out of 15 s, before the survivor decides on
+// it): the survivor answers from its own state at once, each time, instead of waiting out a
+// partner command per silent partner.
+TEST(FrozenPartnerDescriptionTest, TheSurvivorDescribesTheDeviceAtOnceWhileItsPartnerIsSilent) {
+  MirrorNodes mirror(2);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(kFrozenImageMib, &error)) << error;
+  ASSERT_TRUE(mirror.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
+      << error << NodeLogs(mirror);
+  const std::string before = mirror.Description(1);
+  ASSERT_NE(before.find("ha_partner_node1_target_name="), std::string::npos) << before;
+  const pid_t frozen = mirror.nodes().node(2).process.pid();
+  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  std::chrono::steady_clock::duration slowest{};
+  for (int asked = 0; asked < 4; ++asked) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string described = mirror.Description(1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    slowest = std::max(slowest, took);
+    // Far below the one partner command it used to wait out.
+    EXPECT_LT(took, std::chrono::seconds(3))
+        << "description " << asked << " took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // The partner is still listed, with what the survivor knew of it.
+    EXPECT_NE(described.find("ha_partner_node1_target_name=" + MirrorNodes::TargetOf(2)), std::string::npos)
+        << described;
+  }
+  std::cout << "the slowest of 4 descriptions while the partner was frozen: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms\n";
+  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // its stopped partner.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace {
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
-constexpr uint64_t kKeyA = 0xA0A0A0A0A0A0A0A0, kKeyB = 0xB0B0B0B0B0B0B0B0;
+constexpr uint64_t kKeyA = 0xA0A0A0A0A0A0A0A0, kKeyB = 0xB0B0B0B0B0B0B0B0, kKeyC = 0xC0C0C0C0C0C0C0C0;
 constexpr int kWriteExclusiveRegistrantsOnly = 5;
 constexpr char kClientA[] = "iqn.2026-12.local.lumivane:fence-a";
 constexpr char kClientB[] = "iqn.2026-12.local.lumivane:fence-b";
@@ -297,6 +298,247 @@ TEST(MirroredReservationsTest, ChangesWhileAPartnerIsKilledAndComesBackReadBackT
             << "; through node 1: " << one << "; through node 2: " << two << "\n";
   EXPECT_EQ(one, two) << NodeLogs(mirror);
   EXPECT_EQ(one.keys, std::vector<uint64_t>{last_good});
+}
+
+// The fencing of one initiator, as a cluster's agent does it, through node 1, node 2, across the
+// two, and through the survivor once node 2 is gone: B registers and reserves Write Exclusive -
+// Registrants Only, queues many writes and does not wait for them; A preempts and aborts B and,
+// from its GOOD on, writes the same blocks. None of B's writes lands after the GOOD: every block
+// reads back as A wrote it, through both nodes while both run.
+TEST(MirroredReservationsTest, PreemptAndAbortLetsNoFencedWriteLandAfterItsGoodOnEitherNode) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  constexpr uint32_t kQueued = 64, kBlocks = 8;
+  struct Row {
+    const char* name;
+    size_t fenced_through, fencer_through;
+    bool survivor_only;  // node 2 killed before the row
+  } const rows[] = {
+      {"both through node 1", 1, 1, false},
+      {"fenced through node 2, fenced off through node 1", 2, 1, false},
+      {"fenced through node 1, fenced off through node 2", 1, 2, false},
+      {"through the survivor", 1, 1, true},
+  };
+  uint64_t key_a = kKeyA, key_b = kKeyB;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.survivor_only) {
+      mirror.nodes().Kill(2);
+      std::string error;
+      ASSERT_TRUE(mirror.WaitServing({1}, std::chrono::seconds(60), &error)) << error << NodeLogs(mirror);
+    }
+    IscsiContext a = ServingSession(mirror, row.fencer_through, kClientA);
+    IscsiContext b = ServingSession(mirror, row.fenced_through, kClientB);
+    ASSERT_TRUE(a && b) << NodeLogs(mirror);
+    ++key_a;
+    ++key_b;
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, key_a), SCSI_STATUS_GOOD);
+    ASSERT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, key_b), SCSI_STATUS_GOOD);
+    ASSERT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_RESERVE, key_b, 0, kWriteExclusiveRegistrantsOnly),
+              SCSI_STATUS_GOOD);
+    struct Ends {
+      uint32_t ended = 0, good = 0;
+      static void Note(iscsi_context*, int status, void*, void* self) {
+        auto* ends = static_cast<Ends*>(self);
+        ++ends->ended;
+        if (status == SCSI_STATUS_GOOD) ++ends->good;
+      }
+    } ends;
+    std::vector<std::vector<uint8_t>> data(kQueued, std::vector<uint8_t>(kBlocks * 512, 0xBB));
+    std::vector<scsi_task*> tasks;
+    for (uint32_t n = 0; n < kQueued; ++n) {
+      scsi_task* task = iscsi_write10_task(b.get(), 0, n * kBlocks, data[n].data(), uint32_t(data[n].size()), 512, 0, 0,
+                                           0, 0, 0, &Ends::Note, &ends);
+      ASSERT_NE(task, nullptr);
+      tasks.push_back(task);
+    }
+    // Some leave B's socket before the fence.
+    for (int turn = 0; turn < 4 && ends.ended == 0; ++turn) {
+      pollfd descriptor{iscsi_get_fd(b.get()), short(iscsi_which_events(b.get())), 0};
+      if (poll(&descriptor, 1, 0) > 0) iscsi_service(b.get(), descriptor.revents);
+    }
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_PREEMPT_AND_ABORT, key_a, key_b, kWriteExclusiveRegistrantsOnly),
+              SCSI_STATUS_GOOD);
+    std::vector<uint8_t> ours(kBlocks * 512, 0xAA);
+    for (uint32_t n = 0; n < kQueued; ++n) {
+      scsi_task* task = PastUnitAttentions([&] {
+        return iscsi_write10_sync(a.get(), 0, n * kBlocks, ours.data(), uint32_t(ours.size()), 512, 0, 0, 0, 0, 0);
+      });
+      ASSERT_TRUE(task != nullptr && task->status == SCSI_STATUS_GOOD) << "block " << n * kBlocks;
+      scsi_free_scsi_task(task);
+    }
+    while (ends.ended < kQueued && iscsi_get_fd(b.get()) >= 0) {
+      pollfd descriptor{iscsi_get_fd(b.get()), short(iscsi_which_events(b.get())), 0};
+      if (poll(&descriptor, 1, 1000) > 0 && iscsi_service(b.get(), descriptor.revents) < 0) break;
+    }
+    ASSERT_EQ(ends.ended, kQueued);
+    for (scsi_task* task : tasks) scsi_free_scsi_task(task);
+    std::cout << row.name << ": " << ends.good << " of B's " << kQueued << " writes ended GOOD before the fence\n";
+    const uint32_t bytes = kQueued * kBlocks * 512;
+    const auto all_ours = [&](iscsi_context* session) {
+      scsi_task* task = PastUnitAttentions([&] { return iscsi_read10_sync(session, 0, 0, bytes, 512, 0, 0, 0, 0, 0); });
+      const bool ok = task != nullptr && task->status == SCSI_STATUS_GOOD && task->datain.size == int(bytes) &&
+                      std::all_of(task->datain.data, task->datain.data + bytes, [](uint8_t v) { return v == 0xAA; });
+      if (task != nullptr) scsi_free_scsi_task(task);
+      return ok;
+    };
+    EXPECT_TRUE(all_ours(a.get())) << "a fenced write landed after the GOOD" << NodeLogs(mirror);
+    if (!row.survivor_only) {
+      IscsiContext other = ServingSession(mirror, row.fencer_through == 1 ? 2 : 1, kClientC);
+      ASSERT_TRUE(other) << NodeLogs(mirror);
+      EXPECT_TRUE(all_ours(other.get())) << "the other node holds other data" << NodeLogs(mirror);
+    }
+    EXPECT_EQ(Write(b.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+    // The next row starts from nothing.
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_CLEAR, key_a, 0), SCSI_STATUS_GOOD);
+  }
+}
+
+// Registrations made with APTPL and the reservation outlive a restart of every node of the
+// mirror: both read them back through either node; a REGISTER without APTPL turns it off.
+TEST(MirroredReservationsTest, RegistrationsWithAptplOutliveARestartOfEveryNode) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  const auto register_with_aptpl = [](iscsi_context* session, uint64_t key) {
+    scsi_persistent_reserve_out_basic list{};
+    list.service_action_reservation_key = key;
+    list.aptpl = 1;
+    scsi_task* task = PastUnitAttentions([&] {
+      return iscsi_persistent_reserve_out_sync(session, 0, SCSI_PERSISTENT_RESERVE_REGISTER_AND_IGNORE_EXISTING_KEY, 0, 0,
+                                               &list);
+    });
+    const int status = task != nullptr ? task->status : -1;
+    if (task != nullptr) scsi_free_scsi_task(task);
+    return status;
+  };
+  Readback before;
+  {
+    IscsiContext a = ServingSession(mirror, 1, kClientA);
+    IscsiContext b = ServingSession(mirror, 2, kClientB);
+    ASSERT_TRUE(a && b) << NodeLogs(mirror);
+    ASSERT_EQ(register_with_aptpl(a.get(), kKeyA), SCSI_STATUS_GOOD);
+    ASSERT_EQ(register_with_aptpl(b.get(), kKeyB), SCSI_STATUS_GOOD);
+    ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly),
+              SCSI_STATUS_GOOD);
+    before = ReadBack(a.get());
+    ASSERT_EQ(before.keys, (std::vector<uint64_t>{kKeyA, kKeyB}));
+    const std::vector<uint8_t> capabilities = ReserveIn(a.get(), 2);
+    ASSERT_GE(capabilities.size(), 4u);
+    EXPECT_EQ(capabilities[2] & 0x01, 0x01) << "PTPL_C";
+    EXPECT_EQ(capabilities[3] & 0x01, 0x01) << "PTPL_A";
+  }
+  for (size_t n = 1; n <= 2; ++n) ASSERT_EQ(mirror.nodes().Stop(n), 0) << mirror.nodes().node(n).process.output();
+  std::string error;
+  for (size_t n = 1; n <= 2; ++n) ASSERT_TRUE(mirror.Restart(n, &error)) << error;
+  ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
+  ASSERT_TRUE(mirror.WaitServing(std::chrono::seconds(60), &error)) << error << NodeLogs(mirror);
+  for (size_t n = 1; n <= 2; ++n) {
+    IscsiContext session = ServingSession(mirror, n, kClientC);
+    ASSERT_TRUE(session) << NodeLogs(mirror);
+    const Readback after = ReadBack(session.get());
+    EXPECT_EQ(after.keys, before.keys) << "node " << n << NodeLogs(mirror);
+    EXPECT_TRUE(after.reserved) << "node " << n;
+    EXPECT_EQ(after.reservation_key, kKeyA) << "node " << n;
+    EXPECT_EQ(after.type, kWriteExclusiveRegistrantsOnly) << "node " << n;
+  }
+}
+
+// ALL_TG_PT through node 1 registers the initiator port through node 2's target port too: the
+// same port (its ISID) logged in through node 2 afterwards reserves with the key, and both nodes
+// list the key once a target port.
+TEST(MirroredReservationsTest, AllTargetPortsRegistersThePortThroughBothNodes) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  const auto same_port_through = [&](size_t n) {
+    IscsiContext session = storage_service::testing::NewSessionContext(kClientA, MirrorNodes::TargetOf(n));
+    iscsi_set_isid_oui(session.get(), 0x00A0B0, 5);
+    const std::string portal = mirror.nodes().node(n).address + ":" + std::to_string(mirror.nodes().node(n).iscsi_port);
+    if (iscsi_full_connect_sync(session.get(), portal.c_str(), 0) != 0) session.reset();
+    return session;
+  };
+  IscsiContext through_1 = same_port_through(1);
+  ASSERT_TRUE(through_1) << NodeLogs(mirror);
+  scsi_persistent_reserve_out_basic list{};
+  list.service_action_reservation_key = kKeyA;
+  list.all_tg_pt = 1;
+  scsi_task* task = PastUnitAttentions(
+      [&] { return iscsi_persistent_reserve_out_sync(through_1.get(), 0, SCSI_PERSISTENT_RESERVE_REGISTER, 0, 0, &list); });
+  ASSERT_TRUE(task != nullptr && task->status == SCSI_STATUS_GOOD) << NodeLogs(mirror);
+  scsi_free_scsi_task(task);
+  EXPECT_EQ(ReadBack(through_1.get()).keys, (std::vector<uint64_t>{kKeyA, kKeyA})) << "one registration a target port";
+  IscsiContext through_2 = same_port_through(2);
+  ASSERT_TRUE(through_2) << NodeLogs(mirror);
+  EXPECT_EQ(ReserveOut(through_2.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly),
+            SCSI_STATUS_GOOD)
+      << "registered through node 2 as well" << NodeLogs(mirror);
+  EXPECT_EQ(Write(through_2.get()), SCSI_STATUS_GOOD);
+  IscsiContext other = ServingSession(mirror, 1, kClientB);
+  ASSERT_TRUE(other) << NodeLogs(mirror);
+  EXPECT_EQ(Write(other.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+  EXPECT_EQ(ReadBack(other.get()).keys, (std::vector<uint64_t>{kKeyA, kKeyA}));
+}
+
+// REGISTER AND MOVE through node 1 hands A's reservation to B's port through node 2's target
+// port (its relative identifier, as node 2's Device Identification page gives it): B writes
+// through node 2, A is kept out, and both nodes read B as the holder under the new key.
+TEST(MirroredReservationsTest, RegisterAndMoveHandsTheReservationToAPortThroughTheOtherNode) {
+  MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
+  ASSERT_NO_FATAL_FAILURE(StartInStep(mirror));
+  IscsiContext a = ServingSession(mirror, 1, kClientA);
+  IscsiContext b = ServingSession(mirror, 2, kClientB);
+  ASSERT_TRUE(a && b) << NodeLogs(mirror);
+  ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyA), SCSI_STATUS_GOOD);
+  ASSERT_EQ(ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB), SCSI_STATUS_GOOD);
+  ASSERT_EQ(ReserveOut(a.get(), SCSI_PERSISTENT_RESERVE_RESERVE, kKeyA, 0, kWriteExclusiveRegistrantsOnly),
+            SCSI_STATUS_GOOD);
+  // B's port as READ FULL STATUS names it, and node 2's relative target port.
+  std::string b_port;
+  const std::vector<uint8_t> status = ReserveIn(b.get(), 3);
+  for (size_t at = 8; at + 24 <= status.size();) {
+    const size_t length = size_t(Big(status, at + 20, 4));
+    const std::string port(reinterpret_cast<const char*>(&status[at + 28]));
+    if (port.rfind(std::string(kClientB) + ",i,", 0) == 0) b_port = port;
+    at += 24 + length;
+  }
+  ASSERT_FALSE(b_port.empty());
+  uint16_t node_2_port = 0;
+  scsi_task* page = PastUnitAttentions([&] { return iscsi_inquiry_sync(b.get(), 0, 1, 0x83, 255); });
+  ASSERT_TRUE(page != nullptr && page->status == SCSI_STATUS_GOOD);
+  const std::vector<uint8_t> identification(page->datain.data, page->datain.data + page->datain.size);
+  scsi_free_scsi_task(page);
+  for (size_t at = 4; at + 8 <= identification.size(); at += 4 + identification[at + 3]) {
+    if ((identification[at + 1] & 0x0F) == 4) node_2_port = uint16_t(Big(identification, at + 6, 2));
+  }
+  ASSERT_NE(node_2_port, 0);
+
+  std::vector<uint8_t> list(24, 0);
+  for (int i = 0; i < 8; ++i) {
+    list[7 - i] = uint8_t(kKeyA >> (8 * i));
+    list[15 - i] = uint8_t(kKeyC >> (8 * i));
+  }
+  list[17] = 0x02;  // UNREG
+  list[18] = uint8_t(node_2_port >> 8);
+  list[19] = uint8_t(node_2_port);
+  const size_t padded = (b_port.size() + 1 + 3) / 4 * 4;
+  std::vector<uint8_t> id(4 + padded, 0);
+  id[0] = 0x45;
+  id[3] = uint8_t(padded);
+  std::copy(b_port.begin(), b_port.end(), id.begin() + 4);
+  list[23] = uint8_t(id.size());
+  list.insert(list.end(), id.begin(), id.end());
+  uint8_t cdb[10] = {0x5F, 7, 0, 0, 0, 0, 0, 0, uint8_t(list.size()), 0};
+  iscsi_data data{list.size(), list.data()};
+  const storage_service::testing::ScsiTask moved = storage_service::testing::RunToEnd(
+      a.get(), storage_service::testing::ScsiTask(scsi_create_task(10, cdb, SCSI_XFER_WRITE, int(list.size()))), &data);
+  ASSERT_TRUE(moved && moved->status == SCSI_STATUS_GOOD) << NodeLogs(mirror);
+  EXPECT_EQ(Write(b.get()), SCSI_STATUS_GOOD);
+  EXPECT_EQ(Write(a.get()), SCSI_STATUS_RESERVATION_CONFLICT);
+  for (iscsi_context* session : {a.get(), b.get()}) {
+    const Readback r = ReadBack(session);
+    EXPECT_EQ(r.keys, std::vector<uint64_t>{kKeyC}) << r;
+    EXPECT_EQ(r.reservation_key, kKeyC) << r;
+    EXPECT_EQ(r.holders, std::vector<std::string>{b_port}) << r;
+  }
 }
 
 }  // namespace

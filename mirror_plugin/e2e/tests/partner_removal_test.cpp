@@ -5,9 +5,9 @@
 // each node takes the other's request while it waits for the answer to its own, and both report
 // it done, whether node 3 runs or is stopped, and a client's writes through node 1 meanwhile
 // stay with both. Node 1 stopped right after its answer comes back in step with node 2. Each
-// time the two that remain list each other alone and stay one mirror that serves writes. A killed
-// node added back at once after its removal, while its old links may still end, comes back in
-// step with both once it is started again. A client writing through node 1 while node 3 is
+// time the two that remain list each other alone and stay one mirror that serves writes. A
+// stopped node added back at once after its removal, while its old links may still end, comes
+// back in step with both once it is started again or continued. A client writing through node 1 while node 3 is
 // removed leaves node 2 in step all along.
 #include <gtest/gtest.h>
 
@@ -182,11 +182,6 @@ TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeWhileAClientWritesShutsNo
   ExpectTheRemainingPairOneMirror();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, StoppedNodeRemovalTest,
-                         ::testing::Values(Removal{"Frozen", Stopped::kFrozen}, Removal{"Killed", Stopped::kKilled}),
-                         [](const ::testing::TestParamInfo<Removal>& removal) {
-                           return std::string(removal.param.name);
-                         });
 
 // The two requests meet: each node's goes on past its own checks while it shuts node 3 down, a
 // round trip to node 3, before it asks the other node.
@@ -203,20 +198,25 @@ TEST_F(PartnerRemovalTest, TheSameRemovalAtTwoNodesAtOnceIsDoneAtBoth) {
   ExpectTheRemainingPairOneMirror();
 }
 
-// The administrator adds a killed node back at once after its removal, while the end of its old
-// links may still run: started again, the three are one mirror again, and every write a client
-// was told of meanwhile is on all three.
-TEST_F(PartnerRemovalTest, AKilledNodeRemovedAndAddedBackAtOnceComesBackInStepWithTheOthers) {
+// The administrator adds a stopped node back at once after its removal, while the end of its
+// old links may still run: started again (killed) or continued (frozen: it finds the removal's
+// notice and then the addition waiting), the three are one mirror again, and every write a
+// client was told of meanwhile is on all three.
+TEST_P(StoppedNodeRemovalTest, AStoppedNodeRemovedAndAddedBackAtOnceComesBackInStepWithTheOthers) {
   VerifyingWriter writer(mirror_, 1);
   writer.Start();
   ASSERT_TRUE(writer.WaitForAcknowledged(5, kRemovalStepLimit)) << NodeLogs(mirror_);
-  mirror_.nodes().Kill(3);
+  StopNode3();
   const std::string reply = mirror_.Line(1, RemovalOf(3));
   ASSERT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
   mirror_.SetJoiningNode(3);
   std::string error;
   ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
-  ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  if (GetParam().how == Stopped::kFrozen) {
+    ThawNode3();
+  } else {
+    ASSERT_TRUE(mirror_.Restart(3, &error)) << error;
+  }
   // Node 3 kept its header, with a secret for node 2 that node 2 dropped at the removal: the
   // administrator pairs the two anew (node 1, paired by the addition, introduced them with a new
   // one, which node 3, holding its own, does not take).
@@ -232,6 +232,12 @@ TEST_F(PartnerRemovalTest, AKilledNodeRemovedAndAddedBackAtOnceComesBackInStepWi
         << "the images of nodes 1 and " << n << " differ";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedNodeRemovalTest,
+                         ::testing::Values(Removal{"Frozen", Stopped::kFrozen}, Removal{"Killed", Stopped::kKilled}),
+                         [](const ::testing::TestParamInfo<Removal>& removal) {
+                           return std::string(removal.param.name);
+                         });
 
 }  // namespace
 }  // namespace duplane::e2e

@@ -65,12 +65,11 @@ TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
     TestCommand command;
     Outcome expected;
   } cases[] = {
-      {"APTPL", PrOut(kRegister, kKeyA, kKeyB, 0, 0x01), IllegalRequest(0x26)},
-      {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
-      {"ALL_TG_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x04), IllegalRequest(0x26)},
+      {"SPEC_I_PT by a registered session", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
+      {"SPEC_I_PT with RESERVE", PrOut(kReserve, kKeyA, 0, kWriteExclusive, 0x08), IllegalRequest(0x26)},
       {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
       {"list length 32", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 32), IllegalRequest(0x1A)},
-      {"REGISTER AND MOVE", PrOut(kRegisterAndMove, kKeyA, kKeyB), IllegalRequest(0x24)},
+      {"REGISTER AND MOVE by a registrant that holds nothing", PrOut(kRegisterAndMove, kKeyA, kKeyB), kConflict},
       {"wrong reservation key", PrOut(kRegister, kKeyC, kKeyB), kConflict},
   };
   for (auto item : cases) {
@@ -323,12 +322,125 @@ TEST_F(PersistentReservationTest, AnswersAreCutAtTheAllocationLength) {
   EXPECT_EQ(beyond.record().m_DataTransferLength, 12u);
 }
 
+// ALL_TG_PT registers the port through every node's target port the device names: its session
+// through the partner's target (which logs in later there) holds the key with it, and takes the
+// reservation with it.
+TEST_F(PersistentReservationTest, AllTargetPortsRegistersThePortThroughEveryNode) {
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  reservation_.SetRelativeTargetPort(kPartnerTarget, 3);
+  Connect("a", 1);
+  ASSERT_EQ(Run("a", PrOut(kRegister, 0, kKeyA, 0, 0x04)), kGood);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA})) << "one registration a target port";
+  // The same port through the partner's target: registered already, it reserves with the key.
+  Connect("a-there", 9, "a", kPartnerTarget);
+  EXPECT_EQ(Run("a-there", PrOut(kReserve, kKeyA, 0, kWriteExclusive)), kGood);
+  // Without ALL_TG_PT a port registers through its own target alone.
+  Connect("b", 2);
+  ASSERT_EQ(Run("b", PrOut(kRegister, 0, kKeyB)), kGood);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA, kKeyB}));
+}
+
+// SPEC_I_PT registers the ports its TransportIDs name with the issuer, through its target port;
+// a port registered there already makes the whole REGISTER a conflict, and nothing changes.
+TEST_F(PersistentReservationTest, SpecifiedInitiatorPortsRegisterWithTheIssuer) {
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  const auto with_ports = [](uint64_t sark, const std::vector<std::string>& ports) {
+    std::vector<uint8_t> list(28, 0);
+    PutBig(list, 8, sark, 8);
+    list[20] = 0x08;
+    for (const std::string& port : ports) {
+      const size_t padded = (port.size() + 1 + 3) / 4 * 4;
+      std::vector<uint8_t> id(4 + padded, 0);
+      id[0] = 0x45;
+      PutBig(id, 2, padded, 2);
+      std::copy(port.begin(), port.end(), id.begin() + 4);
+      list.insert(list.end(), id.begin(), id.end());
+    }
+    PutBig(list, 24, list.size() - 28, 4);
+    const size_t length = list.size();
+    return TestCommand({0x5F, kRegister, 0, 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0}, std::move(list));
+  };
+  Connect("a", 1);
+  ASSERT_TRUE(reservation_.registerSession(kOwnTarget, 3, "iqn.i:c,i,0x3", false));
+  sessions_["c"] = {"iqn.i:c,i,0x3", kOwnTarget, 3};
+  for (;;) {
+    TestCommand probe = Op(0x00);
+    if (!reservation_.processRequest(kOwnTarget, 3, probe.get())) break;
+  }
+  ASSERT_EQ(Run("c", PrOut(kRegister, 0, kKeyC)), kGood);
+  const uint32_t before = Generation();
+  EXPECT_EQ(Run("a", with_ports(kKeyA, {"iqn.i:b,i,0x1", "iqn.i:c,i,0x3"})), kConflict) << "c is registered";
+  EXPECT_EQ(Generation(), before);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyC});
+  ASSERT_EQ(Run("a", with_ports(kKeyA, {"iqn.i:b,i,0x1"})), kGood);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyC, kKeyA, kKeyA})) << "a and the port it named";
+  // The named port's session, logging in, holds the key.
+  ASSERT_TRUE(reservation_.registerSession(kOwnTarget, 8, "iqn.i:b,i,0x1", false));
+  sessions_["b"] = {"iqn.i:b,i,0x1", kOwnTarget, 8};
+  for (;;) {
+    TestCommand probe = Op(0x00);
+    if (!reservation_.processRequest(kOwnTarget, 8, probe.get())) break;
+  }
+  EXPECT_EQ(Run("b", PrOut(kReserve, kKeyA, 0, kWriteExclusive)), kGood);
+}
+
+// REGISTER AND MOVE hands the holder's reservation, with its type, to the port its TransportID
+// names through the target port of the relative identifier, under the new key; UNREG ends the
+// issuer's registration. The port's session there, logging in afterwards, holds it.
+TEST_F(PersistentReservationTest, RegisterAndMoveHandsTheReservationToAnotherPort) {
+  reservation_.SetRelativeTargetPort(kOwnTarget, 2);
+  reservation_.SetRelativeTargetPort(kPartnerTarget, 3);
+  Connect("a", 1);
+  ASSERT_EQ(Run("a", PrOut(kRegister, 0, kKeyA)), kGood);
+  ASSERT_EQ(Run("a", PrOut(kReserve, kKeyA, 0, kWriteExclusive)), kGood);
+  const auto move = [](uint64_t key, uint64_t sark, const std::string& port, uint16_t relative, uint8_t flags) {
+    std::vector<uint8_t> list(24, 0);
+    PutBig(list, 0, key, 8);
+    PutBig(list, 8, sark, 8);
+    list[17] = flags;
+    PutBig(list, 18, relative, 2);
+    const size_t padded = (port.size() + 1 + 3) / 4 * 4;
+    std::vector<uint8_t> id(4 + padded, 0);
+    id[0] = 0x45;
+    PutBig(id, 2, padded, 2);
+    std::copy(port.begin(), port.end(), id.begin() + 4);
+    PutBig(list, 20, id.size(), 4);
+    list.insert(list.end(), id.begin(), id.end());
+    const size_t length = list.size();
+    return TestCommand({0x5F, kRegisterAndMove, 0, 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0},
+                       std::move(list));
+  };
+  const std::string to = "iqn.i:b,i,0x1";
+  EXPECT_EQ(Run("a", move(kKeyA, 0, to, 3, 0)), IllegalRequest(0x26)) << "no key";
+  EXPECT_EQ(Run("a", move(kKeyA, kKeyB, to, 9, 0)), IllegalRequest(0x26)) << "no such target port";
+  EXPECT_EQ(Run("a", move(kKeyA, kKeyB, "iqn.i:b", 3, 0)), IllegalRequest(0x26)) << "no port";
+  ASSERT_EQ(Run("a", move(kKeyA, kKeyB, to, 3, 0x02)), kGood);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyB}) << "A left with UNREG";
+  ASSERT_TRUE(reservation_.registerSession(kPartnerTarget, 9, to.c_str(), false));
+  sessions_["b"] = {to, kPartnerTarget, 9};
+  for (;;) {  // past its unit attentions
+    TestCommand probe = Op(0x00);
+    if (!reservation_.processRequest(kPartnerTarget, 9, probe.get())) break;
+  }
+  EXPECT_EQ(Run("b", PrOut(kReserve, kKeyB, 0, kWriteExclusive)), kGood) << "B holds it";
+  EXPECT_EQ(Run("a", Op(0x2A)), kConflict);
+  EXPECT_EQ(Run("b", Op(0x2A)), kExecuted);
+}
+
 TEST_F(PersistentReservationTest, ReportCapabilitiesNamesTheTypesAndWhatIsLeftOut) {
   Connect("a", 1);
   TestCommand capabilities = PrIn(kReportCapabilities, 64);
   ASSERT_EQ(Run("a", capabilities), kGood);
-  // LENGTH 8; CRH, no SIP_C, ATP_C or PTPL_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
-  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x10, 0x80, 0xEA, 0x01, 0, 0}));
+  // LENGTH 8; CRH, SIP_C, ATP_C and PTPL_C; TMV; WR_EX_AR EX_AC_RO WR_EX_RO EX_AC WR_EX, EX_AC_AR.
+  EXPECT_EQ(capabilities.answer(), (std::vector<uint8_t>{0, 8, 0x1D, 0x80, 0xEA, 0x01, 0, 0}));
+  // A REGISTER with APTPL turns persistence through power loss on (PTPL_A), one without off.
+  for (const uint8_t flags : {uint8_t{0x01}, uint8_t{0x00}}) {
+    ASSERT_EQ(Run("a", PrOut(kRegisterIgnore, 0, kKeyA, 0, flags)), kGood);
+    EXPECT_EQ(reservation_.ThroughPowerLoss(), flags != 0);
+    TestCommand again = PrIn(kReportCapabilities, 64);
+    ASSERT_EQ(Run("a", again), kGood);
+    EXPECT_EQ(again.answer()[3] & 0x01, flags) << "PTPL_A";
+  }
 }
 
 TEST_F(PersistentReservationTest, ReadFullStatusDescribesEveryRegisteredNexus) {

@@ -231,8 +231,8 @@ TEST_F(InquiryTest, AnswersStandardDataAndVitalProductPages) {
   const Case cases[] = {
       {"standard, room for all", 0, 0, 255, "S", false, {0x00, 0x02, 0x03}, 104},
       {"standard, short", 0, 0, 36, "S", false, {0x00, 0x02}, 36},
-      {"supported pages", 1, 0x00, 255, "S", false, {0, 0, 0, 3, 0x00, 0x80, 0x83}, 7},
-      {"supported pages, header only", 1, 0x00, 6, "S", false, {0, 0, 0, 3}, 4},
+      {"supported pages", 1, 0x00, 255, "S", false, {0, 0, 0, 6, 0x00, 0x80, 0x83, 0xB0, 0xB1, 0xB2}, 10},
+      {"supported pages, header only", 1, 0x00, 9, "S", false, {0, 0, 0, 6}, 4},
       {"serial", 1, 0x80, 255, "ABC", false, {0, 0x80, 0, 4, 'A', 'B', 'C', 0}, 8},
       {"no serial: four blanks",
        1,

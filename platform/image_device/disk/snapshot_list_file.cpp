@@ -11,7 +11,8 @@
 namespace image_device {
 namespace {
 
-constexpr char kCurrentForm[] = "2";
+constexpr char kCurrentForm[] = "3";
+constexpr char kFormWithoutFolder[] = "2";
 constexpr size_t kSumDigits = 8;
 
 std::string Hex(const void* data, size_t size) {
@@ -67,7 +68,8 @@ std::string AddedLine(const ListedSnapshot& s) {
 std::string Header(const SnapshotListContent& content) {
   std::ostringstream out;
   out << content.next_id << " " << content.listed_for.inode << " " << content.listed_for.birth_ns
-      << " " << kCurrentForm << "\n";
+      << " " << kCurrentForm << " " << content.folder.value_or(ImageFileId{}).inode << " "
+      << content.folder.value_or(ImageFileId{}).birth_ns << "\n";
   return out.str();
 }
 
@@ -165,7 +167,14 @@ os::ErrorCode SnapshotListFile::Read(const std::string& path, bool* exists,
     std::istringstream in(text.substr(header_end + 1));
     return ReadFirstForm(in, content) ? os::kErrorSuccess : os::kErrorFileCorrupt;
   }
-  if (form != kCurrentForm || !(header >> std::ws).eof()) return os::kErrorFileCorrupt;
+  if (form == kCurrentForm) {
+    ImageFileId folder;
+    if (!(header >> folder.inode >> folder.birth_ns)) return os::kErrorFileCorrupt;
+    content->folder = folder;
+  } else if (form != kFormWithoutFolder) {
+    return os::kErrorFileCorrupt;
+  }
+  if (!(header >> std::ws).eof()) return os::kErrorFileCorrupt;
   size_t at = header_end + 1;
   while (at < text.size()) {
     const size_t end = text.find('\n', at);

@@ -3,8 +3,9 @@
 // snapshots on an image of any size. The list is written anew (replaced atomically) only to
 // drop the lines of snapshots gone, once they outnumber the live ones.
 //
-// Text: the first line is the next id, the image file's identity (inode number, birth time) and
-// the form, "2". Then per change, each line ending in the first 8 hex digits of the MD5 of what
+// Text: the first line is the next id, the image file's identity (inode number, birth time), the
+// form, "3", and the snapshot folder's identity (inode number, birth time); the form "2" has no
+// folder identity and is read, and written anew in the current form. Then per change, each line ending in the first 8 hex digits of the MD5 of what
 // precedes them on the line:
 //   "+ <id> <unique id> <time stamp> <chunks> x<serial id> x<name> x<description> <sum>"
 //   "u <id> <unique id> <sum>"   (a new unique id)
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ struct SnapshotListContent {
   uint32_t next_id = 1;
   ImageFileId listed_for;
   bool born = false;        // the header holds the birth time
+  // The snapshot folder's identity when the list was written: a copy of the image made with its
+  // folder (a data folder restored from a copy) renews both, a new image of the old name only
+  // its own.
+  std::optional<ImageFileId> folder;
   bool first_form = false;  // written by the first stores: to be written anew
   std::vector<ListedSnapshot> snapshots;  // oldest first
 };

@@ -1,5 +1,8 @@
 #include "platform/image_device/disk/snapshot_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,21 @@
 
 namespace image_device {
 namespace {
+
+// A folder's identity on its file system, as ImageFile::FileId gives a file's; `id` stays as it
+// was when the folder cannot be read.
+void FolderId(const std::string& path, ImageFileId* id) {
+  struct statx info {};
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return;
+  id->inode = info.stx_ino;
+  id->birth_ns = (info.stx_mask & STATX_BTIME) == 0
+                     ? 0
+                     : static_cast<uint64_t>(info.stx_btime.tv_sec) * 1000000000u + info.stx_btime.tv_nsec;
+}
+
+bool SameId(const ImageFileId& a, const ImageFileId& b) {
+  return a.inode == b.inode && a.birth_ns == b.birth_ns;
+}
 
 constexpr char kListName[] = "list";
 // How many chunks a revert takes in at once before it writes them back one by one.
@@ -113,6 +131,7 @@ SnapshotListContent SnapshotStore::ListContent() const {
   content.next_id = next_id_;
   content.listed_for = image_id_;
   content.born = true;
+  content.folder = folder_id_;
   for (const Snapshot& s : snapshots_) content.snapshots.push_back({s.entry, s.chunks, {}});
   return content;
 }
@@ -209,6 +228,10 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
     return error;
   }
   std::filesystem::create_directories(folder_, ignored);
+  // A folder that could not be made (its name too long) holds no list either: the image opens
+  // without snapshots, as below.
+  folder_id_ = ImageFileId{};
+  FolderId(folder_, &folder_id_);
   // Only a list that is not there means no snapshots: one that cannot be read or is damaged
   // fails the open rather than have its snapshots' files taken for leftovers and removed.
   bool listed = false;
@@ -218,9 +241,14 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
     return error;
   }
   // A list of an earlier file of this name, even one whose inode number the image got: its
-  // snapshots are not this image's.
-  const bool ours = listed && content.listed_for.inode == image_id_.inode &&
-                    (!content.born || content.listed_for.birth_ns == image_id_.birth_ns);
+  // snapshots are not this image's. A copy keeps neither file's identity: where the image and
+  // its snapshot folder are both other files than the list was written for, both were copied
+  // together (a data folder restored from a copy), and the snapshots are the image's. A new
+  // image made under the old name meets the old folder, whose identity is unchanged.
+  const bool same_image = listed && content.listed_for.inode == image_id_.inode &&
+                          (!content.born || content.listed_for.birth_ns == image_id_.birth_ns);
+  const bool copied_with_folder = listed && !same_image && content.folder && !SameId(*content.folder, folder_id_);
+  const bool ours = same_image || copied_with_folder;
   std::set<std::string> named;
   if (ours) {
     next_id_ = content.next_id;
@@ -246,7 +274,10 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
       std::filesystem::remove(item.path(), ignored);
     }
   }
-  if (listed && (!ours || content.first_form)) {
+  // A copy's list is written anew for the files it now lies beside; a list without the
+  // folder's identity gets it, so that a restore of a later copy keeps its snapshots too.
+  if (listed && (!ours || content.first_form || !same_image || !content.folder ||
+                 !SameId(*content.folder, folder_id_))) {
     return list_.Rewrite(folder_ + "/" + kListName, ListContent());
   }
   return os::kErrorSuccess;

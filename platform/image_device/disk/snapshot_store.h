@@ -164,6 +164,7 @@ class SnapshotStore final : public ImageWriteObserver {
   DamageReport report_;
   uint32_t next_id_ = 1;
   ImageFileId image_id_;  // the image file's identity the list was written for
+  ImageFileId folder_id_;  // the snapshot folder's
   SnapshotListFile list_;
   std::vector<Snapshot> snapshots_;  // oldest first
 };

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 
 #include "platform/image_device/scsi/block_cdb.h"
+#include "platform/os/file_system.h"
+#include "platform/os/hex_digits.h"
 #include "platform/storage_service/plugin_api/command_data.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/reservation_answers.h"
@@ -28,9 +35,16 @@ constexpr uint8_t kReadKeys = 0, kReadReservation = 1, kReportCapabilities = 2, 
 // 0-7, SERVICE ACTION RESERVATION KEY 8-15; byte 20 SPEC_I_PT bit 3, ALL_TG_PT bit 2, APTPL
 // bit 0).
 constexpr uint8_t kRegister = 0, kReserve = 1, kRelease = 2, kClear = 3, kPreempt = 4,
-                  kPreemptAndAbort = 5, kRegisterAndIgnore = 6;
+                  kPreemptAndAbort = 5, kRegisterAndIgnore = 6, kRegisterAndMove = 7;
 constexpr size_t kParameterListLength = 24;
-constexpr uint8_t kUnsupportedFlags = 0x08 | 0x04 | 0x01;
+constexpr uint8_t kSpecifyInitiatorPorts = 0x08, kAllTargetPorts = 0x04, kThroughPowerLoss = 0x01;
+// REGISTER AND MOVE's list: byte 17 UNREG (bit 1) and APTPL (bit 0), 18-19 the RELATIVE TARGET
+// PORT IDENTIFIER, 20-23 the TransportID's length, the TransportID from 24.
+constexpr uint8_t kMoveUnregister = 0x02;
+// The longest parameter list taken: room for a few hundred TransportIDs.
+constexpr size_t kLongestParameterList = 64 * 1024;
+
+constexpr char kStoreForm[] = "lumivane-reservations 1";
 
 constexpr ssc::SenseCode kSenseInvalidRelease{ssc::kSenseIllegalRequest, 0x26, 0x04};
 
@@ -72,7 +86,79 @@ void AnswerCut(ssc::LUMIVANE_SCSI_COMMAND& command, const std::vector<uint8_t>& 
   ssc::CompleteGood(command, static_cast<uint32_t>(copied));
 }
 
+// Whether a registration's nexus covers the nexus: its own, or a port's on every target (the
+// target left empty), or every port of an initiator (a name without ISID).
+bool Covers(const Nexus& registered, const Nexus& nexus) {
+  if (!registered.target.empty() && registered.target != nexus.target) return false;
+  if (registered.initiator_port == nexus.initiator_port) return true;
+  return registered.initiator_port.find(ssc::kIscsiPortSeparator) == std::string::npos &&
+         nexus.initiator_port.starts_with(registered.initiator_port + ssc::kIscsiPortSeparator);
+}
+
+// A text of the store: "x" and its bytes in hexadecimal, so that names keep no blank.
+std::string Hex(const std::string& text) {
+  return "x" + os::LowerHexText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::optional<std::string> FromHex(const std::string& field) {
+  if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) return std::nullopt;
+  std::string text;
+  for (size_t i = 1; i < field.size(); i += 2) {
+    const int high = os::HexDigitValue(field[i]), low = os::HexDigitValue(field[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    text += char(high << 4 | low);
+  }
+  return text;
+}
+
 }  // namespace
+
+bool LunReservations::Arrived(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  // A unit nobody reserves or registers at has nothing to abort: its commands go unstamped.
+  if (quiet_.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  stamps_[&command] = ++arrivals_;
+  stamped_.store(stamps_.size(), std::memory_order_release);
+  return true;
+}
+
+void LunReservations::Settled(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (stamped_.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  TakeStamp(command);
+}
+
+uint64_t LunReservations::TakeStamp(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  const auto found = stamps_.find(&command);
+  if (found == stamps_.end()) return 0;
+  const uint64_t stamp = found->second;
+  stamps_.erase(found);
+  stamped_.store(stamps_.size(), std::memory_order_release);
+  return stamp;
+}
+
+void LunReservations::Ran(const Nexus& nexus) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto found = running_.find(nexus);
+  if (found != running_.end() && --found->second == 0) running_.erase(found);
+  ended_.notify_all();
+}
+
+LunReservations::Registrations::iterator LunReservations::Registration(const Nexus& nexus) {
+  const auto exact = registrations_.find(nexus);
+  if (exact != registrations_.end()) return exact;
+  return std::find_if(registrations_.begin(), registrations_.end(),
+                      [&](const auto& entry) { return Covers(entry.first, nexus); });
+}
+
+LunReservations::Registrations::const_iterator LunReservations::Registration(const Nexus& nexus) const {
+  return const_cast<LunReservations*>(this)->Registration(nexus);
+}
+
+bool LunReservations::Aborted(uint64_t stamp, const Nexus& nexus) const {
+  const auto found = aborts_.find(nexus);
+  return found != aborts_.end() && stamp != 0 && stamp < found->second;
+}
 
 void LunReservations::SessionStarted(const Nexus& nexus) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -82,9 +168,10 @@ void LunReservations::SessionStarted(const Nexus& nexus) {
 void LunReservations::SessionEnded(const Nexus& nexus) {
   std::lock_guard<std::mutex> hold(lock_);
   live_.erase(nexus);
+  aborts_.erase(nexus);  // its tasks went with it
   if (standard_ == nexus) standard_.reset();
   // What a nexus that holds nothing was to be told goes with its session.
-  if (!registrations_.contains(nexus)) attentions_.erase(nexus);
+  if (Registration(nexus) == registrations_.end()) attentions_.erase(nexus);
   NoteQuiet();
 }
 
@@ -102,18 +189,39 @@ bool LunReservations::Concerns(const ssc::LUMIVANE_SCSI_COMMAND& command) const 
          code == kReserveIn || code == kReserveOut;
 }
 
-bool LunReservations::Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) {
-  std::lock_guard<std::mutex> hold(lock_);
+bool LunReservations::Screen(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, bool* watched) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (watched != nullptr) *watched = false;
+  const uint64_t stamp = TakeStamp(command);
   if (!live_.contains(nexus)) return false;
-  const bool answered = ScreenLocked(command, nexus);
+  if (Aborted(stamp, nexus)) {
+    command.m_ScsiStatus = ssc::kScsiTaskAborted;
+    command.m_RequestStatus = ssc::kRequestError;
+    command.m_DataTransferLength = 0;
+    return true;
+  }
+  std::vector<Nexus> preempted;
+  const bool answered = ScreenLocked(command, nexus, stamp, &preempted);
   NoteQuiet();
+  if (!answered && watched != nullptr) {
+    ++running_[nexus];
+    *watched = true;
+  }
+  // PREEMPT AND ABORT answers once the tasks of the nexuses it preempted that already run have
+  // ended; those not yet begun are aborted when they come (their stamps are older).
+  ended_.wait(hold, [&] {
+    return std::none_of(preempted.begin(), preempted.end(), [&](const Nexus& gone) {
+      return std::any_of(running_.begin(), running_.end(),
+                         [&](const auto& entry) { return Covers(gone, entry.first); });
+    });
+  });
   return answered;
 }
 
 void LunReservations::NoteQuiet() {
   const bool waiting = std::any_of(attentions_.begin(), attentions_.end(),
                                    [](const auto& entry) { return !entry.second.empty(); });
-  quiet_.store(!waiting && registrations_.empty() && !persistent_ && !standard_,
+  quiet_.store(!waiting && registrations_.empty() && !persistent_ && !standard_ && aborts_.empty(),
                std::memory_order_release);
 }
 
@@ -125,8 +233,19 @@ void LunReservations::Queue(const Nexus& nexus, uint8_t asc, uint8_t ascq) {
 }
 
 void LunReservations::TellRegistrants(uint8_t asc, uint8_t ascq, const Nexus& except) {
-  for (const Nexus& nexus : registration_order_) {
-    if (nexus != except) Queue(nexus, asc, ascq);
+  for (const Nexus& registered : registration_order_) TellCovered(registered, asc, ascq, except);
+}
+
+void LunReservations::TellCovered(const Nexus& registered, uint8_t asc, uint8_t ascq, const Nexus& except) {
+  // A registration of one nexus is told even without a session (it sees it at its next); one
+  // of a port on every target, or of an initiator, through each of its sessions.
+  const bool one_nexus = !registered.target.empty() && registered.initiator_port.find(ssc::kIscsiPortSeparator) != std::string::npos;
+  if (one_nexus) {
+    if (registered != except) Queue(registered, asc, ascq);
+    return;
+  }
+  for (const Nexus& nexus : live_) {
+    if (nexus != except && Covers(registered, nexus)) Queue(nexus, asc, ascq);
   }
 }
 
@@ -144,19 +263,20 @@ bool LunReservations::PassesUnitAttention(ssc::LUMIVANE_SCSI_COMMAND& command,
 
 bool LunReservations::Holds(const Nexus& nexus) const {
   if (!persistent_) return false;
-  if (ssc::IsAllRegistrantsType(persistent_->type)) return registrations_.contains(nexus);
-  return persistent_->holder == nexus;
+  if (ssc::IsAllRegistrantsType(persistent_->type)) return Registration(nexus) != registrations_.end();
+  return Covers(persistent_->holder, nexus);
 }
 
 bool LunReservations::Allowed(const ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) const {
   const uint8_t code = command.m_Cdb[0];
   if (kAlwaysAllowed.has(code)) return true;
   if (code == kServiceActionIn16 && (command.m_Cdb[1] & 0x1F) == kReadCapacity16) return true;
-  if (ssc::KeepsUnregisteredOut(persistent_->type) && registrations_.contains(nexus)) return true;
+  if (ssc::KeepsUnregisteredOut(persistent_->type) && Registration(nexus) != registrations_.end()) return true;
   return ssc::IsWriteExclusiveType(persistent_->type) && kReads.has(code);
 }
 
-bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) {
+bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t stamp,
+                                   std::vector<Nexus>* preempted) {
   if (!PassesUnitAttention(command, nexus)) return true;
   const uint8_t code = command.m_Cdb[0];
   switch (code) {
@@ -176,7 +296,8 @@ bool LunReservations::ScreenLocked(ssc::LUMIVANE_SCSI_COMMAND& command, const Ne
       } else if (code == kReserveIn) {
         ReserveIn(command);
       } else {
-        ReserveOut(command, nexus);
+        ReserveOut(command, nexus, stamp, preempted);
+        Persist();
       }
       return true;
     default:
@@ -244,16 +365,18 @@ void LunReservations::ReserveIn(ssc::LUMIVANE_SCSI_COMMAND& command) {
       answer[21] = uint8_t(persistent_->scope << 4 | persistent_->type);
       break;
     case kReportCapabilities:
-      answer = ssc::ReportCapabilitiesAnswer();
+      answer = ssc::ReportCapabilitiesAnswer(ssc::kEveryRegistrationCapability, through_power_loss_);
       break;
     case kReadFullStatus:
       Append(answer, generation_, 4);
       Append(answer, 0, 4);
       for (const Nexus& nexus : registration_order_) {
         const bool holder = Holds(nexus);
+        const size_t descriptor = answer.size();
         ssc::AppendFullStatusDescriptor(answer, registrations_.at(nexus), holder,
                                         holder ? persistent_->scope : 0,
                                         holder ? persistent_->type : 0, 0, nexus.initiator_port);
+        if (nexus.target.empty()) answer[descriptor + 12] |= 0x02;  // ALL_TG_PT
       }
       WriteBigEndian(answer, 4, 4, answer.size() - 8);
       break;
@@ -265,56 +388,66 @@ void LunReservations::ReserveIn(ssc::LUMIVANE_SCSI_COMMAND& command) {
   AnswerCut(command, answer, allocation);
 }
 
-void LunReservations::Unregister(const Nexus& nexus) {
-  const bool held = Holds(nexus);
-  registrations_.erase(nexus);
-  std::erase(registration_order_, nexus);
+void LunReservations::Unregister(const Nexus registered) {
+  const bool held = persistent_ && (ssc::IsAllRegistrantsType(persistent_->type) || persistent_->holder == registered);
+  registrations_.erase(registered);
+  std::erase(registration_order_, registered);
   if (!held || (ssc::IsAllRegistrantsType(persistent_->type) && !registrations_.empty())) return;
   const uint8_t type = persistent_->type;
   persistent_.reset();
-  if (ssc::KeepsUnregisteredOut(type)) TellRegistrants(kAscReservations, kAscqReservationsReleased, nexus);
+  if (ssc::KeepsUnregisteredOut(type)) TellRegistrants(kAscReservations, kAscqReservationsReleased, registered);
 }
 
-bool LunReservations::RemoveRegistrations(const uint64_t* key, const Nexus& issuer,
-                                          bool keep_issuer, uint8_t ascq) {
+std::vector<Nexus> LunReservations::RemoveRegistrations(const uint64_t* key, const Nexus& issuer,
+                                                        bool keep_issuer, uint8_t ascq) {
   std::vector<Nexus> removed;
-  for (const Nexus& nexus : registration_order_) {
-    if (key != nullptr && registrations_.at(nexus) != *key) continue;
-    if (keep_issuer && nexus == issuer) continue;
-    removed.push_back(nexus);
+  for (const Nexus& registered : registration_order_) {
+    if (key != nullptr && registrations_.at(registered) != *key) continue;
+    if (keep_issuer && Covers(registered, issuer)) continue;
+    removed.push_back(registered);
   }
-  for (const Nexus& nexus : removed) {
-    registrations_.erase(nexus);
-    std::erase(registration_order_, nexus);
-    if (nexus != issuer) Queue(nexus, kAscReservations, ascq);
+  for (const Nexus& registered : removed) {
+    registrations_.erase(registered);
+    std::erase(registration_order_, registered);
+    TellCovered(registered, kAscReservations, ascq, issuer);
   }
-  return !removed.empty();
+  return removed;
 }
 
-void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus) {
+void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t stamp,
+                                 std::vector<Nexus>* preempted) {
   const std::span<const uint8_t> cdb(command.m_Cdb, 10);
-  std::vector<uint8_t> list(kParameterListLength);
+  const uint8_t action = command.m_Cdb[1] & 0x1F;
   const uint64_t list_length = ReadBigEndian(cdb, 5, 4);
-  if (list_length != kParameterListLength ||
-      ssc::CommandData(command).CopyOut(0, list) != kParameterListLength) {
+  // Only REGISTER's TransportIDs and REGISTER AND MOVE's make a list longer than 24 bytes.
+  const bool longer = action == kRegister || action == kRegisterAndMove;
+  if (list_length < kParameterListLength || list_length > kLongestParameterList ||
+      (!longer && list_length != kParameterListLength)) {
     return ssc::CompleteWithSense(command, ssc::kSenseParameterListLengthError);
   }
-  if (list[20] & kUnsupportedFlags) {
-    return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
+  std::vector<uint8_t> list(list_length);
+  if (ssc::CommandData(command).CopyOut(0, list) != list_length) {
+    return ssc::CompleteWithSense(command, ssc::kSenseParameterListLengthError);
   }
-  const uint8_t action = command.m_Cdb[1] & 0x1F;
   const uint64_t key = ReadBigEndian(list, 0, 8);
   const uint64_t service_key = ReadBigEndian(list, 8, 8);
-  const auto registered = registrations_.find(nexus);
+  const auto registered = Registration(nexus);
+  const bool is_registered = registered != registrations_.end();
   if (action != kRegisterAndIgnore) {
-    if (registered != registrations_.end() ? registered->second != key
-                                           : action != kRegister || key != 0) {
+    if (is_registered ? registered->second != key : action != kRegister || key != 0) {
       return Conflict(command);
     }
   }
-  if (action > kRegisterAndIgnore) {
+  if (action > kRegisterAndMove) {
     const ssc::FieldPointer field{1, -1};
     return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInCdb, nullptr, &field);
+  }
+  if (action == kRegisterAndMove) return RegisterAndMove(command, nexus, list);
+  const uint8_t flags = list[20];
+  // TransportIDs follow a REGISTER's list only with SPEC_I_PT, which no other action takes.
+  const bool specified = (flags & kSpecifyInitiatorPorts) != 0;
+  if ((specified && action != kRegister) || (!specified && list_length != kParameterListLength)) {
+    return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
   }
   const uint8_t type = command.m_Cdb[2] & 0x0F;
   const uint8_t scope = command.m_Cdb[2] >> 4;
@@ -325,20 +458,11 @@ void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexu
   switch (action) {
     case kRegister:
     case kRegisterAndIgnore:
-      if (service_key == 0) {
-        if (registered != registrations_.end()) Unregister(nexus);
-      } else if (registered != registrations_.end()) {
-        registered->second = service_key;  // a holder that changes its key stays the holder
-      } else {
-        registrations_[nexus] = service_key;
-        registration_order_.push_back(nexus);
-      }
-      ++generation_;
-      return ssc::CompleteGood(command, 0);
+      return Register(command, nexus, service_key, (flags & kAllTargetPorts) != 0, list, is_registered);
     case kReserve:
       if (!ssc::IsReservationType(type) || scope != 0) return refuse_type();
       if (!persistent_) {
-        persistent_ = Held{nexus, type, scope};
+        persistent_ = Held{registered->first, type, scope};
         return ssc::CompleteGood(command, 0);
       }
       if (!Holds(nexus) || persistent_->type != type || persistent_->scope != scope) {
@@ -362,14 +486,86 @@ void LunReservations::ReserveOut(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexu
       return ssc::CompleteGood(command, 0);
     case kPreempt:
     case kPreemptAndAbort:
-      // The tasks of the nexuses preempted are not aborted: the image runs each command to its
-      // end as it comes.
-      return Preempt(command, nexus, service_key);
+      return Preempt(command, nexus, service_key, action == kPreemptAndAbort ? stamp : 0, preempted);
   }
 }
 
-void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus,
-                              uint64_t key) {
+void LunReservations::Register(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t service_key,
+                               bool all_targets, std::span<const uint8_t> list, bool registered) {
+  const bool specified = (list[20] & kSpecifyInitiatorPorts) != 0;
+  // The ports a SPEC_I_PT list names, each on this target or on every one: none may be
+  // registered already, and the issuer registers with them.
+  std::vector<Nexus> named;
+  if (specified) {
+    if (registered || service_key == 0 || list.size() < kParameterListLength + 4 ||
+        ReadBigEndian(list, kParameterListLength, 4) != list.size() - kParameterListLength - 4) {
+      return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
+    }
+    const auto ports = ssc::ReadIscsiTransportIds(list, kParameterListLength + 4, list.size());
+    if (!ports) return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
+    for (const std::string& port : *ports) {
+      const Nexus entry{port, all_targets ? std::string() : nexus.target};
+      if (Covers(entry, nexus)) continue;  // the issuer itself
+      if (Registration(entry) != registrations_.end()) return Conflict(command);
+      named.push_back(entry);
+    }
+  }
+  through_power_loss_ = (list[20] & kThroughPowerLoss) != 0;
+  const auto found = Registration(nexus);
+  if (service_key == 0) {
+    if (found != registrations_.end()) Unregister(found->first);
+  } else if (found != registrations_.end()) {
+    found->second = service_key;  // a holder that changes its key stays the holder
+  } else {
+    named.insert(named.begin(), Nexus{nexus.initiator_port, all_targets ? std::string() : nexus.target});
+  }
+  for (const Nexus& entry : named) {
+    if (registrations_.emplace(entry, service_key).second) registration_order_.push_back(entry);
+  }
+  ++generation_;
+  ssc::CompleteGood(command, 0);
+}
+
+void LunReservations::RegisterAndMove(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus,
+                                      std::span<const uint8_t> list) {
+  // Only the holder of a reservation of one holder moves it.
+  if (!persistent_ || ssc::IsAllRegistrantsType(persistent_->type) || !Holds(nexus)) return Conflict(command);
+  const uint64_t service_key = ReadBigEndian(list, 8, 8);
+  const uint64_t id_length = ReadBigEndian(list, 20, 4);
+  if (id_length > list.size() - kParameterListLength) {
+    return ssc::CompleteWithSense(command, ssc::kSenseParameterListLengthError);
+  }
+  const auto ports = ssc::ReadIscsiTransportIds(list, kParameterListLength, kParameterListLength + size_t(id_length));
+  if (service_key == 0 || !ports || ports->size() != 1 || (*ports)[0].find(ssc::kIscsiPortSeparator) == std::string::npos) {
+    return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
+  }
+  // The image's targets all stand for one target port: the nexus moved to is the port named
+  // on the issuer's target.
+  const Nexus destination{(*ports)[0], nexus.target};
+  if (Covers(persistent_->holder, destination)) {
+    return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList);
+  }
+  const Nexus issuer = persistent_->holder;
+  const auto found = Registration(destination);
+  if (found != registrations_.end()) {
+    found->second = service_key;
+    persistent_->holder = found->first;
+  } else {
+    registrations_[destination] = service_key;
+    registration_order_.push_back(destination);
+    persistent_->holder = destination;
+  }
+  if (list[17] & kMoveUnregister) {
+    registrations_.erase(issuer);
+    std::erase(registration_order_, issuer);
+  }
+  through_power_loss_ = (list[17] & kThroughPowerLoss) != 0;
+  ++generation_;
+  ssc::CompleteGood(command, 0);
+}
+
+void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& nexus, uint64_t key,
+                              uint64_t abort_stamp, std::vector<Nexus>* preempted) {
   const uint8_t type = command.m_Cdb[2] & 0x0F;
   const uint8_t scope = command.m_Cdb[2] >> 4;
   const bool all_registrants = persistent_ && ssc::IsAllRegistrantsType(persistent_->type);
@@ -384,19 +580,94 @@ void LunReservations::Preempt(ssc::LUMIVANE_SCSI_COMMAND& command, const Nexus& 
     const ssc::FieldPointer field{2, -1};
     return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInCdb, nullptr, &field);
   }
+  std::vector<Nexus> removed;
   if (!takes) {
-    if (!RemoveRegistrations(&key, nexus, true, kAscqRegistrationsPreempted)) return Conflict(command);
-    ++generation_;
-    return ssc::CompleteGood(command, 0);
-  }
-  const Held before = *persistent_;
-  RemoveRegistrations(all_registrants ? nullptr : &key, nexus, true, kAscqRegistrationsPreempted);
-  persistent_ = Held{nexus, type, scope};
-  if (before.type != type || before.scope != scope) {
-    TellRegistrants(kAscReservations, kAscqReservationsReleased, nexus);
+    removed = RemoveRegistrations(&key, nexus, true, kAscqRegistrationsPreempted);
+    if (removed.empty()) return Conflict(command);
+  } else {
+    const Held before = *persistent_;
+    removed = RemoveRegistrations(all_registrants ? nullptr : &key, nexus, true, kAscqRegistrationsPreempted);
+    persistent_ = Held{Registration(nexus)->first, type, scope};
+    if (before.type != type || before.scope != scope) {
+      TellRegistrants(kAscReservations, kAscqReservationsReleased, nexus);
+    }
   }
   ++generation_;
+  if (abort_stamp != 0) {
+    // Every task that came before this command from a nexus it preempted is aborted; Screen
+    // waits for those already running before the GOOD goes out.
+    for (const Nexus& live : live_) {
+      const bool gone = std::any_of(removed.begin(), removed.end(),
+                                    [&](const Nexus& registered) { return Covers(registered, live); });
+      if (gone) aborts_[live] = std::max(aborts_[live], abort_stamp);
+    }
+    *preempted = std::move(removed);
+  }
   ssc::CompleteGood(command, 0);
+}
+
+os::ErrorCode LunReservations::KeepIn(const std::string& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  store_ = path;
+  std::ifstream in(path);
+  if (!in) return os::kErrorSuccess;
+  std::string line;
+  if (!std::getline(in, line) || line != kStoreForm) return os::kErrorFileCorrupt;
+  Registrations read;
+  std::vector<Nexus> order;
+  std::optional<Held> held;
+  uint32_t generation = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind, port, target;
+    if (!(fields >> kind)) continue;
+    if (kind == "generation" && fields >> generation) continue;
+    uint64_t key = 0;
+    unsigned type = 0, scope = 0;
+    if (kind == "registration" && fields >> std::hex >> key >> port >> target) {
+      const auto p = FromHex(port), t = FromHex(target);
+      if (!p || !t) return os::kErrorFileCorrupt;
+      if (read.emplace(Nexus{*p, *t}, key).second) order.push_back(Nexus{*p, *t});
+      continue;
+    }
+    if (kind == "reservation" && fields >> type >> scope >> port >> target) {
+      const auto p = FromHex(port), t = FromHex(target);
+      if (!p || !t || !ssc::IsReservationType(type)) return os::kErrorFileCorrupt;
+      held = Held{Nexus{*p, *t}, uint8_t(type), uint8_t(scope)};
+      continue;
+    }
+    return os::kErrorFileCorrupt;
+  }
+  // A reservation of one holder needs its holder's registration.
+  if (held && !ssc::IsAllRegistrantsType(held->type) && !read.contains(held->holder)) return os::kErrorFileCorrupt;
+  registrations_ = std::move(read);
+  registration_order_ = std::move(order);
+  persistent_ = held;
+  generation_ = generation;
+  through_power_loss_ = true;
+  NoteQuiet();
+  return os::kErrorSuccess;
+}
+
+void LunReservations::Persist() {
+  if (store_.empty()) return;
+  if (!through_power_loss_) {
+    std::error_code ignored;
+    std::filesystem::remove(store_, ignored);
+    return;
+  }
+  std::ostringstream out;
+  out << kStoreForm << "\ngeneration " << generation_ << "\n";
+  for (const Nexus& registered : registration_order_) {
+    out << "registration " << std::hex << registrations_.at(registered) << std::dec << " "
+        << Hex(registered.initiator_port) << " " << Hex(registered.target) << "\n";
+  }
+  if (persistent_) {
+    out << "reservation " << unsigned(persistent_->type) << " " << unsigned(persistent_->scope) << " "
+        << Hex(persistent_->holder.initiator_port) << " " << Hex(persistent_->holder.target) << "\n";
+  }
+  // A state that cannot be written stays in memory: the next change writes it again.
+  os::ReplaceFileContent(store_, out.str());
 }
 
 }  // namespace image_device

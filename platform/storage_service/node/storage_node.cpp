@@ -255,6 +255,12 @@ bool StorageNode::PrepareFolders(std::string* error) {
       return false;
     }
   }
+  // The images, their headers and snapshots, the keys and the logs below are the node's alone.
+  if (const os::ErrorCode restricted = os::RestrictFolderToOwner(settings_.data_folder);
+      restricted != os::kErrorSuccess) {
+    *error = "cannot keep '" + settings_.data_folder + "' to its owner: " + os::ErrorText(restricted);
+    return false;
+  }
   // Every volume folder stands for its drive letter, so Windows paths never leave DIR.
   std::vector<os::DirectoryEntry> volumes;
   os::ListFolder(settings_.data_folder + "/volumes", "?", &volumes);

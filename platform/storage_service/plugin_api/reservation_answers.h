@@ -1,11 +1,14 @@
 // The parameter data of PERSISTENT RESERVE IN that every device which keeps persistent
 // reservations answers alike: REPORT CAPABILITIES of a device without persistence through power
-// loss and without the registration of other target ports, and the descriptors of READ FULL
+// loss and the registration of other target ports or without, and the descriptors of READ FULL
 // STATUS with the iSCSI TransportID of an initiator port. Byte layouts are named here; pure
 // functions, any thread.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,10 +43,19 @@ constexpr bool IsWriteExclusiveType(uint32_t type) {
          type == kReservationWriteExclusiveAllRegistrants;
 }
 
+// What a device's registrations take beyond a REGISTER of its own nexus: SPEC_I_PT's
+// TransportIDs and ALL_TG_PT (REPORT CAPABILITIES' SIP_C and ATP_C), APTPL (PTPL_C).
+struct RegistrationCapabilities {
+  bool other_ports = false;
+  bool through_power_loss = false;
+};
+inline constexpr RegistrationCapabilities kEveryRegistrationCapability{true, true};
+
 // The 8 bytes of REPORT CAPABILITIES: LENGTH 8; CRH (RESERVE and RELEASE meet registrations
-// as the compatible handling has it), no SIP_C, ATP_C or PTPL_C; TMV with every type a device
-// takes: Write Exclusive and Exclusive Access, each Registrants Only and All Registrants.
-std::vector<uint8_t> ReportCapabilitiesAnswer();
+// as the compatible handling has it); SIP_C, ATP_C and PTPL_C as `capable` says, and PTPL_A
+// while the registrations persist through power loss; TMV with every type a device takes: Write
+// Exclusive and Exclusive Access, each Registrants Only and All Registrants.
+std::vector<uint8_t> ReportCapabilitiesAnswer(RegistrationCapabilities capable = {}, bool through_power_loss = false);
 
 // Appends one READ FULL STATUS descriptor: the registration's key, R_HOLDER with SCOPE and TYPE
 // for a nexus that holds the reservation, the RELATIVE TARGET PORT IDENTIFIER and the iSCSI
@@ -52,5 +64,13 @@ std::vector<uint8_t> ReportCapabilitiesAnswer();
 void AppendFullStatusDescriptor(std::vector<uint8_t>& answer, uint64_t key, bool holder,
                                 uint8_t scope, uint8_t type, uint16_t relative_port,
                                 std::string_view initiator_port);
+
+// The separator of an initiator port's name and its ISID ("name,i,0xISID").
+inline constexpr char kIscsiPortSeparator[] = ",i,0x";
+
+// The iSCSI TransportIDs from `at` to `end` of a parameter list: the initiator ports they name
+// ("name" for a device, "name,i,0xisid" with the ISID in lower case for a port); nullopt for a
+// list that is not whole or names another protocol.
+std::optional<std::vector<std::string>> ReadIscsiTransportIds(std::span<const uint8_t> list, size_t at, size_t end);
 
 }  // namespace ssc

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "control_client/connection/lv_socket.h"
 #include "foundation/logging/log_sink.h"
@@ -169,6 +170,8 @@ void MirrorNodes::SetPartnerChap(const std::string& login, const std::string& se
 }
 
 void MirrorNodes::SetBuffering(bool buffering) { buffering_ = buffering; }
+
+void MirrorNodes::SetPreferredPaths(std::string states) { preferred_paths_ = std::move(states); }
 
 void MirrorNodes::SetAsynchronousImages(bool asynchronous) { asynchronous_images_ = asynchronous; }
 
@@ -389,6 +392,7 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
     line.append(" -snapshots:\"no\"");
   }
   if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
+  if (!preferred_paths_.empty()) line.append(" -AluaNodeGroupStates:\"").append(preferred_paths_).append("\"");
   if (asynchronous_images_ && !heartbeat) line.append(" -asyncmode:\"yes\"");
   reply = Line(n, line);
   if (!Has(reply, "200")) {

@@ -105,6 +105,10 @@ class MirrorNodes {
   // cache (the device's write-back cache, which the mirror turns off while no partner is in
   // step); by default the device has no cache.
   void SetBuffering(bool buffering);
+  // From the next Create on, every node's device is added with the ALUA preferred paths
+  // `states` ("AluaNodeGroupStates": a digit a node by priority, 0 optimized, 1 not), the same
+  // text on every node as the console's wizard gives it; by default none.
+  void SetPreferredPaths(std::string states);
   // From the next Create on, every node's image runs its commands on the image module's
   // worker threads, which every device of the node shares, as the management's mirrors do; by
   // default each command runs on the thread that sends it.
@@ -207,6 +211,7 @@ class MirrorNodes {
   size_t joining_ = 0;    // the node Join adds, 0 for none
   bool joined_ = false;
   bool buffering_ = false;
+  std::string preferred_paths_;
   bool asynchronous_images_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };

@@ -577,6 +577,33 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
   EXPECT_EQ(store_->List()[0].name, "new");
 }
 
+// A copy of the image made with its snapshot folder (a data folder restored from a backup: every
+// file a new one) keeps its snapshots, and so does a copy of that copy; the image copied alone
+// back beside the folder it left does not take them.
+TEST_F(SnapshotStoreTest, AnImageCopiedWithItsSnapshotFolderKeepsItsSnapshots) {
+  CloseWithOneSnapshot();
+  const auto copy_anew = [](const fs::path& path) {
+    const fs::path original = path.string() + ".original";
+    fs::remove_all(original);
+    fs::rename(path, original);
+    fs::copy(original, path, fs::copy_options::recursive);
+  };
+  const fs::path snapshots = SnapshotFolderOf(path_);
+  for (const char* copy : {"the first copy", "a copy of the copy"}) {
+    copy_anew(path_);
+    copy_anew(snapshots);
+    Open();
+    ASSERT_EQ(store_->List().size(), 1u) << copy;
+    ExpectPointInTime(copy);
+    store_.reset();
+    file_.reset();
+  }
+  // The image alone copied anew meets the folder it was listed beside: another file.
+  copy_anew(path_);
+  Open();
+  EXPECT_TRUE(store_->List().empty());
+}
+
 TEST_F(SnapshotStoreTest, AnImageMadeAgainOnTheOldInodeNumberHasNoSnapshots) {
   CloseWithOneSnapshot();
   // The old file removed (as a tool that knows nothing of snapshots would) and a new one made;

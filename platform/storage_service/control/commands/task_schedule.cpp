@@ -55,6 +55,18 @@ bool ReadDeviceField(const std::string& field, std::string* text) {
   return true;
 }
 
+// Whether a listed snapshot is one the schedule took: its name and description as TakeSnapshot
+// gives them, the time in digits.
+bool TakenBySchedule(const std::string& name, const std::string& description) {
+  const std::string prefix = std::string(kScheduledSnapshotName) + " ";
+  if (description != kScheduledSnapshotDescription || name.size() <= prefix.size() ||
+      name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A completed answer: "Completed", or a pending task of the plug-in ("Pending: cmdId=N").
 bool SnapshotAsked(ssc::Status status, const ssc::Pairs& answer) {
   if (status != ssc::kStatusSuccess || answer.empty()) return false;
@@ -251,7 +263,7 @@ uint32_t TaskSchedule::TakeSnapshot(const std::string& device, int64_t now) cons
       "", hosted.get(),
       {{"CreateSnapshot", ""},
        {"SnapshotName", std::string(kScheduledSnapshotName) + " " + time},
-       {"SnapshotDescription", "taken by the service's task scheduler"},
+       {"SnapshotDescription", kScheduledSnapshotDescription},
        {"SnapshotType", "1"},
        {"SnapshotUID", "0"},
        {"SnapshotTimestamp", time}},
@@ -271,12 +283,12 @@ void TaskSchedule::RemoveOldSnapshots(const std::string& device, int64_t preserv
   // The records in order, oldest first: each begins with its "id"; an image device names its
   // snapshot by "SnapshotOffset" ("id:unique id") beside it.
   struct Listed {
-    std::string id, name;
+    std::string id, name, description;
   };
   std::vector<Listed> scheduled;
   Listed current;
   const auto close = [&] {
-    if (current.name.rfind(kScheduledSnapshotName, 0) == 0 && !current.id.empty()) {
+    if (TakenBySchedule(current.name, current.description) && !current.id.empty()) {
       scheduled.push_back(current);
     }
     current = Listed{};
@@ -289,6 +301,8 @@ void TaskSchedule::RemoveOldSnapshots(const std::string& device, int64_t preserv
       current.id = value.substr(0, value.find(':'));
     } else if (ssc::EqualsNoCase(key, "name")) {
       current.name = value;
+    } else if (ssc::EqualsNoCase(key, "description")) {
+      current.description = value;
     }
   }
   close();

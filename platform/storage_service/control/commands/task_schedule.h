@@ -8,8 +8,9 @@
 // task keeps the newest `preserve` scheduled snapshots of its device and deletes the older ones
 // after each scheduled snapshot of it. The snapshots are asked of the device's plug-in as the
 // control requests "CreateSnapshot", "GetSnapshotsList" and "DeleteSnapshot" (a mirrored
-// device's plug-in takes its snapshot on every node); their names begin with
-// kScheduledSnapshotName. Every public member is safe from any thread; Start and Stop belong to
+// device's plug-in takes its snapshot on every node); each is named kScheduledSnapshotName, a
+// blank and its time, with the description kScheduledSnapshotDescription, and a removal deletes
+// only snapshots so named and described: never one a user took, whatever its name. Every public member is safe from any thread; Start and Stop belong to
 // the owner.
 #pragma once
 
@@ -30,6 +31,7 @@ inline constexpr char kScheduledTasksFile[] = "config/scheduled-tasks";
 inline constexpr char kCreateTask[] = "snap_create";
 inline constexpr char kRemoveTask[] = "snap_remove";
 inline constexpr char kScheduledSnapshotName[] = "ScheduledTask";
+inline constexpr char kScheduledSnapshotDescription[] = "taken by the service's task scheduler";
 
 struct ScheduledTask {
   uint64_t id = 0;

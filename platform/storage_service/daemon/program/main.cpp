@@ -1,5 +1,6 @@
 // lumivane-storage-service: one storage node, until SIGTERM or SIGINT.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a peer that goes away is an error on its socket, not a signal
+  // The node's disks, their headers, snapshots and logs are its clients' data: what it makes is
+  // its own user's alone, whatever mask it was started with.
+  umask(077);
 
   // Each command's data buffer is as large as its client asks: freed, it goes back to the system.
   os::ReturnLargeBlocksToSystem();

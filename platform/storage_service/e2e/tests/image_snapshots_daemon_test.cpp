@@ -197,6 +197,65 @@ TEST_F(ImageSnapshotsDaemonTest, RevertsReadAsTheModelHadTheDataAndSurviveAResta
             "Failed: the snapshot was not found.");
 }
 
+// A node restored from a copy of its data folder (every file a new one, as a backup brings it
+// back) lists and reads every snapshot it had, and its image as it was.
+TEST_F(ImageSnapshotsDaemonTest, ANodeRestoredFromACopyOfItsDataFolderListsAndReadsEverySnapshot) {
+  Write(0, 16, 1);
+  const uint32_t first = Snapshot("first", (uint64_t{5} << 32) | 2);
+  Write(8, 8, 3);
+  Write(2 * kChunkBlocks - 4, 8, 4);
+  const uint32_t second = Snapshot("second", (uint64_t{6} << 32) | 1);
+  Write(9 * kChunkBlocks, 1, 5);
+  session_.reset();
+  LumivaneFacade::Shutdown();
+  ASSERT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+  const std::filesystem::path folder = nodes_.node(1).data_folder;
+  const std::filesystem::path original = folder.string() + ".original";
+  std::filesystem::rename(folder, original);
+  std::filesystem::copy(original, folder,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+  std::string error;
+  ASSERT_TRUE(nodes_.Start(1, &error)) << error;
+  LumivaneFacade::Initialise(Profile::kConsole);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+
+  EXPECT_EQ(Listed(), (std::vector<uint32_t>{first, second}));
+  EXPECT_TRUE(ReadModelPart() == model_);
+  for (const uint32_t id : {second, first}) {
+    ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(id) + "\""), "RevertDeviceToSnapshot"),
+              "Completed")
+        << last_reply_;
+    model_ = taken_.at(id);
+    EXPECT_TRUE(ReadModelPart() == model_) << "reverted to " << id;
+  }
+  // A snapshot taken on the restored node and the restore's own survive its next restart.
+  const uint32_t third = Snapshot("third", (uint64_t{7} << 32) | 1);
+  ASSERT_NO_FATAL_FAILURE(Restart(false));
+  EXPECT_EQ(Listed(), (std::vector<uint32_t>{first, second, third}));
+}
+
+// What a node keeps of its clients' data is its own user's alone: no file or folder under its
+// data folder (the image, its header and snapshots, the logs, the keys) is open to another user,
+// whatever mask the node was started with.
+TEST_F(ImageSnapshotsDaemonTest, NoFileUnderTheDataFolderIsReadableByAnotherUser) {
+  Write(0, 16, 1);
+  Snapshot("first", (uint64_t{5} << 32) | 2);
+  Write(8, 8, 3);
+  ASSERT_NO_FATAL_FAILURE(Restart(false));
+  namespace fs = std::filesystem;
+  const fs::path folder = nodes_.node(1).data_folder;
+  constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(folder).permissions() & kOthers, fs::perms::none);
+  size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_symlink()) continue;
+    ++files;
+    EXPECT_EQ(entry.status().permissions() & kOthers, fs::perms::none) << entry.path();
+  }
+  // The image, its snapshot's files and list, the service's log and its configuration at least.
+  EXPECT_GE(files, 6u);
+}
+
 TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbsent) {
   for (uint8_t i = 1; i <= 5; ++i) {
     Write(0, kChunkBlocks, i);

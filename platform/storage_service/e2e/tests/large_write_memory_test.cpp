@@ -19,7 +19,7 @@
 namespace storage_service::e2e {
 namespace {
 
-constexpr char kDemo[] = "iqn.2026-12.local.lumivane:demo";
+constexpr char kDemoTargetName[] = "iqn.2026-12.local.lumivane:demo";
 constexpr uint32_t kImageMib = 64;
 constexpr int kRuns = 4;
 // 32 buffers in flight are 16 MiB; the rest is room for the daemon's own bookkeeping.
@@ -48,7 +48,7 @@ TEST(LargeWriteMemoryTest, FreedCommandBuffersDoNotStayWithTheDaemon) {
     // One second of writes, then one of reads; the load prints its figures when both ended.
     const test_support::ChildProcess::RunResult load = test_support::ChildProcess::Run(
         test_support::ProgramFolder() + "/bench-iscsi-load",
-        {"--request-kib", "512", "--no-fill", "127.0.0.1", std::to_string(port), kDemo, "0",
+        {"--request-kib", "512", "--no-fill", "127.0.0.1", std::to_string(port), kDemoTargetName, "0",
          std::to_string(kImageMib * 2048), "1"});
     ASSERT_EQ(load.exit_status, 0) << load.error << load.output;
     ASSERT_NE(load.output.find("writes "), std::string::npos) << load.output;
