@@ -32,7 +32,7 @@ struct Command {
   std::vector<uint8_t> data;
   // The record it arrived in, stamped by LunReservations::Arrived; none for a command that
   // arrives as it is run.
-  std::shared_ptr<ssc::LUMIVANE_SCSI_COMMAND> arrived;
+  std::shared_ptr<ssc::LUMIVANE_SCSI_COMMAND> arrived = nullptr;
 };
 
 Command Op(uint8_t code, uint8_t byte1 = 0) { return {{code, byte1, 0, 0, 0, 0, 0, 0, 0, 0}, {}}; }
