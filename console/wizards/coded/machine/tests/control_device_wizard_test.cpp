@@ -187,6 +187,9 @@ TEST_F(ControlDeviceWizardTest, TheShippedWizardsAddTheControlDeviceThroughThePe
        R"(add control -DeviceName:"ctl2" -TargetName:"iqn.2026-12.local.lumivane:held")"},
       {"refused by the server", true, "refused", true, false,
        R"(add control -DeviceName:"refused" -TargetName:"iqn.2026-12.local.lumivane:held")"},
+      // A quote would end the name's option and start one of the typist's own.
+      {"a name that would add an option", true, R"(x" -TargetName:"iqn.other)", true, false, ""},
+      {"a name with a list separator", true, "ctl;two", true, false, ""},
   };
   for (const Case& c : cases) {
     const size_t before = service.peer->CountLines("add control");
@@ -251,13 +254,13 @@ TEST_F(ControlDeviceWizardTest, TheShippedWizardsAddTheControlDeviceThroughThePe
     }
     EXPECT_EQ(firstPage, c.toTarget ? "controlDeviceToTarget" : "controlDevice") << c.what;
     EXPECT_EQ(finished, c.added) << c.what;
-    ASSERT_EQ(service.peer->CountLines("add control"), before + (c.submit ? 1 : 0)) << c.what << ": sent once or not";
+    ASSERT_EQ(service.peer->CountLines("add control"), before + (c.line.empty() ? 0 : 1)) << c.what << ": sent once or not";
     const std::vector<std::string> lines = service.peer->Lines();
     std::string last;
     for (const std::string& line : lines) {
       if (line.rfind("add control", 0) == 0) last = line;
     }
-    if (c.submit) EXPECT_EQ(last, c.line) << c.what;
+    if (!c.line.empty()) EXPECT_EQ(last, c.line) << c.what;
     if (c.added) EXPECT_EQ(shownTarget, c.toTarget ? "iqn.2026-12.local.lumivane:held" : kOwnTarget) << c.what;
     if (!c.toTarget) EXPECT_EQ(name, c.added ? kOwnTarget : "") << c.what << ": the target the run ended with";
     if (c.submit && !c.added) EXPECT_FALSE(script.task_dialogs_shown().empty()) << c.what << ": the refusal is told";
