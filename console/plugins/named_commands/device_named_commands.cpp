@@ -1,16 +1,22 @@
 #include "console/plugins/named_commands/device_named_commands.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/dialogs/devices/create_management_device.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/dialogs/snapshots/device_statistics_dialog.h"
 #include "console/dialogs/snapshots/snapshot_description_dialog.h"
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
+#include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/device.h"
 #include "console/model/device_interfaces.h"
 #include "console/plugins/named_commands/server_command.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/shell/controls/device_removal.h"
+#include "console/controller/snapin_item.h"
+#include "console/controller/snapins_storage.h"
 #include "control_client/command_builder.h"
 #include "control_client/response.h"
 #include "platform/ui/window/messages.h"
@@ -80,7 +86,57 @@ bool CreateManagementDeviceOf(const HostID& server, IDevice& device) {
   return true;
 }
 
+// The console's record of the device the menu was opened for, wherever it was opened (its tree
+// row or a target page's list), and its tree item: the console's own device commands act on it,
+// never on what the tree has selected. Empty when the server or the device is gone.
+SharedPtr<Device> HeldDevice(const HostID& server, const IDevice& device) {
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
+  return connection.Get() != nullptr ? connection->FindDeviceById(device.GetDeviceId()) : SharedPtr<Device>();
+}
+SharedPtr<SnapinItem> ItemOfDevice(const HostID& server, const IDevice& device) {
+  const SharedPtr<Device> held = HeldDevice(server, device);
+  if (held.Get() == nullptr) return {};
+  return GetSnapinsStorage().CreateDeviceItem(GetConnectionsStorage().FindConnection(server), held);
+}
+
+// Shows the device's pages, as a double click on its row of a target page does.
+bool ShowPagesOfDevice(const HostID& server, IDevice& device) {
+  const SharedPtr<SnapinItem> item = ItemOfDevice(server, device);
+  ConsoleFrontController* controller = GetFrontController();
+  IConsoleTreeViewController* tree = controller != nullptr ? controller->GetTreeViewController() : nullptr;
+  if (item.Get() == nullptr || tree == nullptr) return false;
+  tree->SelectItem(server, item);
+  return false;
+}
+
+// Reads the device again from the server.
+bool ReadDeviceAgain(const HostID& server, IDevice& device) {
+  ConsoleFrontController* controller = GetFrontController();
+  const SharedPtr<Device> held = HeldDevice(server, device);
+  if (controller == nullptr || held.Get() == nullptr) return false;
+  controller->RefreshDeviceInfo(server, held);
+  return false;
+}
+
+// The tree's removal of the device: the same questions, then the removal they chose. A "No"
+// removes nothing.
+bool RemoveAsTheTreeDoes(const HostID& server, IDevice& device) {
+  const SharedPtr<SnapinItem> item = ItemOfDevice(server, device);
+  if (item.Get() == nullptr || !item->GetDevice()->GetParent().empty()) return false;
+  const unsigned command =
+      AskDeviceRemoval(*item->GetDevice(), kRemoveDeviceCommand, kRemoveDeviceWithChildCommand, server.GetValueText());
+  if (command == 0) return false;
+  item->ExecuteCommand(command);
+  return false;
+}
+
 constexpr NamedCommands::Entry kReplicationManagerOnly[] = {{"runReplicationManager", OpenReplicationManager}};
+constexpr NamedCommands::Entry kImageFileCommands[] = {
+    {"runReplicationManager", OpenReplicationManager},
+    {"ShowDeviceProperties", ShowPagesOfDevice},
+    {"RefreshDevice", ReadDeviceAgain},
+    {"RemoveDevice", RemoveAsTheTreeDoes},
+};
 constexpr NamedCommands::Entry kRezCommands[] = {{"runsnapshotmanager", OpenRezSnapshotManager}};
 constexpr NamedCommands::Entry kDeduplicatedDiskCommands[] = {
     {"rundeviceStatistics", OpenDeviceStatistics},
@@ -93,6 +149,6 @@ constexpr NamedCommands::Entry kDeduplicatedDiskCommands[] = {
 }  // namespace
 
 NamedCommands::Table RamDiskNamedCommands() { return kReplicationManagerOnly; }
-NamedCommands::Table VorlansetNamedCommands() { return kReplicationManagerOnly; }
+NamedCommands::Table VorlansetNamedCommands() { return kImageFileCommands; }
 NamedCommands::Table RezNamedCommands() { return kRezCommands; }
 NamedCommands::Table DeduplicatedDiskNamedCommands() { return kDeduplicatedDiskCommands; }

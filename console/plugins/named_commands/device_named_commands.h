@@ -6,8 +6,12 @@
 
 #include "console/plugins/named_commands/server_command.h"
 
-// RAM disks (module 11111) and image files (11115): "runReplicationManager".
+// RAM disks (module 11111): "runReplicationManager".
 NamedCommands::Table RamDiskNamedCommands();
+// Image files (11115): "runReplicationManager", and the console's own device commands for the
+// device the menu was opened for: "ShowDeviceProperties" selects its tree row (its pages show),
+// "RefreshDevice" reads it again, "RemoveDevice" asks the tree's removal questions and removes
+// it as answered. These three report not handled: each refreshes what it changed itself.
 NamedCommands::Table VorlansetNamedCommands();
 
 // REZ devices (11117): "runsnapshotmanager", read-only while the device's "CurrentMode" is 3 to 6.

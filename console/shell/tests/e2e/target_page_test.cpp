@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
+#include "console/controller/snapins_storage.h"
+#include "console/model/testing/image_file_device.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
@@ -77,6 +80,13 @@ class TargetPageOnNode : public MainWindowWithWizards {
     // The tree's item of the target as the last refresh made it.
     if (page != nullptr) page->UpdateItem(Tree().GetSelectedItem());
     return page;
+  }
+  // Where a user clicks inside `row` of the page's `list`, once the list is laid out.
+  static ui::Point InsideRow(TargetListItems& list, int row) {
+    ui::ProcessPendingMessages();
+    const ui::Rect rect = list.GetRowRect(row);
+    EXPECT_FALSE(rect.IsEmpty()) << row;
+    return {rect.left + 20, (rect.top + rect.bottom) / 2};
   }
   // Reads the target's model again (its sessions too) and rebuilds the page.
   TargetViewPageEx* Refreshed() {
@@ -288,10 +298,7 @@ TEST_F(TargetPageOnNode, RemoveDeviceOfTheDevicesListsMenuRemovesItOnTheNode) {
   ASSERT_NE(page, nullptr);
   TargetListItems& list = page->devices_list();
   ASSERT_EQ(list.GetRowCount(), 2);
-  ui::ProcessPendingMessages();
-  const ui::Rect row = list.GetRowRect(1);
-  ASSERT_FALSE(row.IsEmpty());
-  const ui::Point inside{row.left + 20, (row.top + row.bottom) / 2};
+  const ui::Point inside = InsideRow(list, 1);
   ui::testing::Click(list, inside);
   ASSERT_EQ(list.GetSelectedRows(), std::vector<int>{1});
   ui::testing::ModalScript script;
@@ -311,6 +318,91 @@ TEST_F(TargetPageOnNode, RemoveDeviceOfTheDevicesListsMenuRemovesItOnTheNode) {
   page = dynamic_cast<TargetViewPageEx*>(frame_->GetDetailsView()->GetCurrentPage().Get());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->devices_list().GetRowCount(), 1);
+}
+
+// The image-file description's own entries (Properties, Refresh, Remove Device) act on the
+// device whose menu was opened, not on what the tree has selected: from the target page's list
+// Properties shows that device's pages and Refresh reads that device again; Remove Device,
+// greyed while the device is on a target, asks the tree's question for a device of no target
+// and removes only that one, and only after a Yes.
+TEST_F(TargetPageOnNode, TheImageFilesOwnEntriesActOnTheDeviceOfTheirMenu) {
+  // The entries' commands, by caption, from the device's menu as the target page builds it.
+  const auto pluginEntries = [&](const char* deviceName, std::map<std::string, int>& ids, ui::Menu& menu) {
+    const SharedPtr<SnapinItem> item = GetSnapinsStorage().CreateDeviceItem(connection_, connection_->FindDevice(deviceName));
+    ASSERT_NE(item.Get(), nullptr) << deviceName;
+    ASSERT_TRUE(item->FillContextMenu(menu, 0));
+    const ui::Menu& popup = *menu.GetSubMenu(0);
+    for (const int id : popup.CommandIds()) {
+      if (id >= 35000) ids[popup.GetCaptionById(id)] = id;
+    }
+  };
+  std::map<std::string, int> ids;
+  ui::Menu attached;
+  pluginEntries("pagedisk2", ids, attached);
+  ASSERT_EQ(ids.count("Properties"), 1u);
+  ASSERT_EQ(ids.count("Refresh"), 1u);
+  EXPECT_TRUE(attached.IsEnabledById(ids["Properties"]));
+  EXPECT_TRUE(attached.IsEnabledById(ids["Refresh"]));
+  // Greyed on a target, it gives way to the console's own entry of that caption.
+  EXPECT_EQ(ids.count("Remove Device"), 0u);
+
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  TargetListItems& list = page->devices_list();
+  ASSERT_EQ(list.GetRowCount(), 2);
+  const ui::Point inside = InsideRow(list, 1);
+  const auto rightClickRow = [&](int command) {
+    ui::testing::ModalScript script;
+    script.AnswerMenu(command);
+    ui::testing::Click(list, inside);
+    ui::testing::Click(list, inside, ui::testing::MouseButton::kRight);
+    EXPECT_EQ(script.menus_shown().size(), 1u);
+  };
+  // Refresh: the console's copies of both devices are spoiled; only the row's device is read again.
+  const std::string size = connection_->FindDevice("pagedisk2")->GetParameter("Size");
+  ASSERT_FALSE(size.empty());
+  connection_->FindDevice("pagedisk1")->SetParameter("Size", "spoiled");
+  connection_->FindDevice("pagedisk2")->SetParameter("Size", "spoiled");
+  rightClickRow(ids["Refresh"]);
+  EXPECT_EQ(connection_->FindDevice("pagedisk2")->GetParameter("Size"), size) << "read again from the node";
+  EXPECT_EQ(connection_->FindDevice("pagedisk1")->GetParameter("Size"), "spoiled") << "the other row is left alone";
+
+  // Properties: the tree goes from the target to the row's device, whose pages show.
+  page = Page();
+  ASSERT_NE(page, nullptr);
+  rightClickRow(ids["Properties"]);
+  const SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
+  ASSERT_NE(selected.Get(), nullptr);
+  ASSERT_NE(selected->GetDevice().Get(), nullptr) << "a device row is selected";
+  EXPECT_EQ(selected->GetDevice()->GetDeviceName(), "pagedisk2");
+  ui::testing::PumpUntil([] { return false; }, 30);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("plugins", "image_file_properties")));
+
+  // Remove Device, for a device of no target, while the tree has pagedisk2 selected.
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "loosedisk", "C:\\loosedisk.img", 1));
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  std::map<std::string, int> looseIds;
+  ui::Menu loose;
+  pluginEntries("loosedisk", looseIds, loose);
+  ASSERT_EQ(looseIds.count("Remove Device"), 1u);
+  ASSERT_TRUE(loose.IsEnabledById(looseIds["Remove Device"]));
+  const auto nodeDevices = [&] {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+    return response.GetXmlText();
+  };
+  for (const int answer : {ui::id::kNo, ui::id::kYes}) {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(ui::testing::PressButton(answer));
+    const SharedPtr<SnapinItem> item = GetSnapinsStorage().CreateDeviceItem(connection_, connection_->FindDevice("loosedisk"));
+    ASSERT_NE(item.Get(), nullptr);
+    item->ExecuteCommand(static_cast<unsigned>(looseIds["Remove Device"]));
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << answer;
+    EXPECT_EQ(script.task_dialogs_shown()[0].content, "Do you want to remove Device loosedisk?");
+    const std::string devices = nodeDevices();
+    EXPECT_EQ(devices.find("loosedisk") == std::string::npos, answer == ui::id::kYes) << answer << ": " << devices;
+    EXPECT_NE(devices.find("pagedisk2"), std::string::npos) << "the tree's selection stays";
+  }
 }
 
 TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
