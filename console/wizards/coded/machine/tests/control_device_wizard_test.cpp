@@ -260,10 +260,10 @@ TEST_F(ControlDeviceWizardTest, TheShippedWizardsAddTheControlDeviceThroughThePe
     for (const std::string& line : lines) {
       if (line.rfind("add control", 0) == 0) last = line;
     }
-    if (!c.line.empty()) EXPECT_EQ(last, c.line) << c.what;
-    if (c.added) EXPECT_EQ(shownTarget, c.toTarget ? "iqn.2026-12.local.lumivane:held" : kOwnTarget) << c.what;
-    if (!c.toTarget) EXPECT_EQ(name, c.added ? kOwnTarget : "") << c.what << ": the target the run ended with";
-    if (c.submit && !c.added) EXPECT_FALSE(script.task_dialogs_shown().empty()) << c.what << ": the refusal is told";
+    if (!c.line.empty()) { EXPECT_EQ(last, c.line) << c.what; }
+    if (c.added) { EXPECT_EQ(shownTarget, c.toTarget ? "iqn.2026-12.local.lumivane:held" : kOwnTarget) << c.what; }
+    if (!c.toTarget) { EXPECT_EQ(name, c.added ? kOwnTarget : "") << c.what << ": the target the run ended with"; }
+    if (c.submit && !c.added) { EXPECT_FALSE(script.task_dialogs_shown().empty()) << c.what << ": the refusal is told"; }
   }
   GetConnectionsStorage().RemoveConnection(host);
   LumivaneFacade::Shutdown();
