@@ -135,6 +135,9 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node,
           {endpoint.address, endpoint.port, endpoint.priority, endpoint.valid ? 1u : 0u});
     }
   }
+  // A partner that no link reaches is gone: what it said of its host last is not reported as if
+  // it were there now.
+  if (p.sync_valid_connection == 0 && p.heartbeat_valid_connection == 0) p.host_name.clear();
   // The CHAP settings are the administrator's of the partner's target, as the header keeps them
   // (a partner that holds the mirror's link secret is reached with the link's own credentials,
   // which are no setting). The secrets show as stars: they leave this node only for the partner

@@ -218,6 +218,9 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
   const std::vector<Step> steps = CreationSteps(2);
   const std::string serial = OptionOf(StepLines(1, steps).at(5), "SerialId");
   EXPECT_TRUE(std::regex_match(serial, std::regex("[0-9a-f]{30}"))) << serial;
+  // The pair's link secret, made for this creation, goes to both nodes alike.
+  const std::string secret = OptionOf(StepLines(1, steps).at(4), "LinkSecret");
+  EXPECT_TRUE(std::regex_match(secret, std::regex("#p1=[0-9a-f]{64}"))) << "the pair's secret";
   const std::string t1 = Target(1), t2 = Target(2);
   const std::vector<std::string> second = {
       "list -what:\"dravolindriver\"",
@@ -231,7 +234,7 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
       "-IsAutoSynchEnabled:\"0\" -PartnerPort:\"3260\" -SyncStatus:\"1\" "
       "-PartnerInterface:\"#p1=" + StorageNodes::AddressOf(1) + ":sync:3260:1," + StorageNodes::AddressOf(1) + ":heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
       "-Offset:\"0\" -AuthChapType:\"#p1=Chap\" -AuthChapLogin:\"#p1=n1user\" -AuthChapPassword:\"#p1=n1-secret-0001\" "
-      "-AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\" -CacheMode:\"none\" -CacheSizeMB:\"0\"",
+      "-AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\" -LinkSecret:\"" + secret + "\" -CacheMode:\"none\" -CacheSizeMB:\"0\"",
       "add Duplane1 " + t2 + " -module:\"Du Plane\" -file:\"D:\\n2\\disk_HA.lvdsk\" -storage:\"imagefile2\" "
       "-SerialId:\"" + serial + "\" -AluaNodeGroupStates:\"0,1\" -SMISHidden:\"0\" -PoolName:\"pool1\" "
       "-CacheMode:\"none\" -CacheSizeMB:\"0\"",
@@ -255,7 +258,7 @@ TEST_F(MirroredCreationPeerTest, TwoNodesGetTheirCommandsInOrderWithTheirParamet
       "-PartnerInterface:\"#p1=" + StorageNodes::AddressOf(2) + ":sync:3260:1," + StorageNodes::AddressOf(2) + ":heartbeat:3260:2\" -SynchSessionsCount:\"1\" "
       "-Offset:\"0\" -AuthChapType:\"#p1=MutualChap\" -AuthChapLogin:\"#p1=n2user\" "
       "-AuthChapPassword:\"#p1=n2-secret-0002\" -AuthMChapName:\"#p1=n2target\" -AuthMChapSecret:\"#p1=n2-mutual-0002\" "
-      "-CacheMode:\"none\" -CacheSizeMB:\"0\"",
+      "-LinkSecret:\"" + secret + "\" -CacheMode:\"none\" -CacheSizeMB:\"0\"",
       "add Duplane1 " + t1 + " -module:\"Du Plane\" -file:\"D:\\n1\\disk_HA.lvdsk\" -storage:\"imagefile1\" "
       "-SerialId:\"" + serial + "\" -AluaNodeGroupStates:\"0,1\" -SMISHidden:\"0\" -PoolName:\"pool1\" "
       "-CacheMode:\"none\" -CacheSizeMB:\"0\"",

@@ -364,12 +364,13 @@ TEST_F(OfferedCommands, OfADeviceEachEnabledOneDoesItsWork) {
                                                        "context Force remove Device asked",
                                                        "context Attach to Target asked read",
                                                        std::string("context Detach from Target ") + kOfferedTarget + " node read",
-                                                       // The image-file plug-in's Properties and Refresh name
-                                                       // callbacks the console does not have; its Remove
-                                                       // Device, greyed too, repeats the console's own and is
-                                                       // left out.
-                                                       "context Properties disabled",
-                                                       "context Refresh disabled",
+                                                       // The image-file plug-in's Properties shows the pages
+                                                       // of the device the tree has selected already, and its
+                                                       // Refresh reads again a device the node did not change
+                                                       // (their own test watches both work); its Remove Device,
+                                                       // greyed while the device is on a target, is left out.
+                                                       "context Properties nothing",
+                                                       "context Refresh nothing",
                                                    });
   EXPECT_EQ(DriveAll(kOfferedDevice, SnapinItem::kDevice), expected);
 }
