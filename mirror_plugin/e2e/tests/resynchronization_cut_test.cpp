@@ -33,14 +33,15 @@ struct CutRow {
 
 void PrintTo(const CutRow& row, std::ostream* out) { *out << row.name; }
 
-// Each way of the synchronisation link while the copy runs: with 8 MiB to copy, it takes
+// Each way of the synchronisation link while the copy runs: with 4 MiB to copy, it takes
 // seconds (the writes before and after it go over the link at its own pace).
-constexpr uint32_t kSlowLinkMs = 40;
-// Written through the node in step while the other is out, past the writer's slots: what a fast
-// run copies.
-constexpr uint64_t kMissedFirstBlock = 4096;
-constexpr size_t kMissedBytes = 6u << 20;
+constexpr uint32_t kSlowLinkMs = 60;
+// Written through the node in step while the other is out, past the writer's slots and the
+// probe's block: what a fast run copies.
+constexpr uint64_t kMissedFirstBlock = kProbeBlock + kProbeBytes / 512;
+constexpr size_t kMissedBytes = 4u << 20;
 constexpr size_t kMissedPiece = 256 * 1024;
+static_assert(kMissedFirstBlock * 512 + kMissedBytes <= kFaultImageMib << 20);
 // The copier's line for each run of a kind that ends, with its error.
 struct EndLines {
   const char* ended;
