@@ -1410,7 +1410,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // What the named partners (about to be removed) hold in the distributed sections is dropped
   // before the removal waits for partner_lock as the writer: a reader inside (a restore) may
   // wait for a section that a removed node took and then stopped answering in, and would keep
-  // the removal waiting until the entry's 30 s time-out, past the requester's patience.
+  // the removal waiting until the entry's 30 s time-out, past the requester's patience. The
+  // requester drops them too before it sends the request on: the partner's restore enters the
+  // sections here as well.
   void ReleaseSectionsOf(const std::vector<std::string>& names);
   // A partner already out of m_PartnerNodes: its queued events and its sharers go, then the
   // device's reference (dropped by removed_partner_ends_). Takes partner_lock as the writer.

@@ -266,6 +266,11 @@ uint32_t CHADevice::RemovePartner(const std::string& text) {
     partner->ShutdownNode();
     UpdateHdrStatus(partner, 0, false, false);
   }
+  // Each remaining partner drops what the named ones hold in its sections before it waits for
+  // its partner list, and a restore it runs meanwhile (a reader of that list) enters the
+  // sections here too: a named node frozen while it held one here kept that restore refused,
+  // and with it this request at the partner, until the entry's 30 s time-out.
+  ReleaseSectionsOf(names);
   for (CHAPartnerNode* partner : remaining.partners()) {
     if (const uint32_t refused = partner->RemovePartner(text); refused != os::kErrorSuccess) {
       LogAlways("%s: EXITing with error: RemovePartner failed at %s partner side.", kName,

@@ -389,12 +389,13 @@ TEST(DistributedSectionTest, TheEntryOfAPartnerBeingRemovedGoesAtOnce) {
   EXPECT_FALSE(b_entered.load());
 
   nodes[1].DropEntriesOf(SectionNodes::SharerOf(0));
-  uint64_t advanced = 0;
-  while (!b_entered && advanced < kDistributedLockTimeoutMs && clock.AwaitSleepersUnless(1, b)) {
-    clock.Advance(1);
-    ++advanced;
-  }
-  EXPECT_TRUE(b_entered.load()) << "B waited for the removed partner's entry";
+  // B's pause ends, and its next attempt finds the section free: it needs no more of the clock.
+  // Still held, the entry would keep B asleep until its 30 s time-out on a clock that stands.
+  // (Moving the clock on each time B counted as asleep ran it past any limit before a loaded
+  // machine ran B: a sleeper the clock woke counts as asleep until it has run.)
+  clock.Advance(kDistributedRetryPeriodMs);
+  EXPECT_TRUE(SettlesWithoutTime([&] { return b_entered.load(); }))
+      << "B waited for the removed partner's entry";
   ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
   b.Join(os::kInfinite);
 }

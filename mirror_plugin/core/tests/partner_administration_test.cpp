@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/distributed_critical_section.h"
+#include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/header_backed_device.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_node_ref.h"
@@ -19,6 +21,7 @@
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/runtime/tests/scoped_refusal_limits.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "tests/support/loopback_block.h"
 
 namespace duplane::testing {
@@ -63,6 +66,20 @@ std::vector<std::string> RemovalsAt(ScriptedLun& lun) {
     removals.emplace_back(reinterpret_cast<const char*>(arrived.data.data()));
   }
   return removals;
+}
+
+// `partner`'s ENTER of `device`'s restore section, as its receiver takes it: the device's answer
+// (1 accepted, 2 refused).
+uint32_t EnterRestoreSection(CHADevice& device, const char* partner) {
+  constexpr uint64_t kEntry = 0x42;
+  SessionList session(partner, "");
+  Control command(COMMAND_HA_DIST_CRIT_SECTION_CMD, 2, 4,
+                  uint64_t{kSectionRestore} | uint64_t{DIST_CRIT_SECTION_COMMAND_ID_ENTER} << 16 |
+                      kEntry << 32);
+  command.record.m_SessionInfo = &session.bytes;
+  device.OnScsiOp_CustomControl(&command.record);
+  EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiGood);
+  return static_cast<uint32_t>(LittleEndian(command.data.data(), 4));
 }
 
 class PartnerAdministrationTest : public HeaderBackedDeviceTest {
@@ -203,6 +220,22 @@ TEST_F(PartnerAdministrationTest, ARemainingPartnerRefusingStopsTheRemovalWithou
   EXPECT_EQ(PartnerNames(), (std::vector<std::string>{kA, kB}));
   EXPECT_EQ(Partners()[0]->GetSyncStatus(), 3u) << "the named partner stays shut down";
   EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_ADD_PARTNER_REQUEST), 0u);
+}
+
+// A named node that took the restore section here and then stopped answering (frozen) is let go
+// of before the remaining partner is asked: that partner's restore enters the section here too,
+// and refused until the entry's 30 s time-out, it kept the partner's own part of the removal,
+// and so this request, waiting. The remaining partner refusing shows the order: the entry is
+// gone all the same.
+TEST_F(PartnerAdministrationTest, TheNamedPartnersSectionEntriesGoBeforeTheOthersAreAsked) {
+  Create({kA, kB});
+  ASSERT_EQ(EnterRestoreSection(*device_, kA), kDistributedAccepted);
+  ASSERT_EQ(EnterRestoreSection(*device_, kB), kDistributedRefused) << "A's entry did not stand";
+  lun(1).ScriptControl(COMMAND_HA_REMOVE_PARTNER, {CheckCondition(0x05, 0x24, 0x00)});
+  EXPECT_NE(device_->RemovePartner(kA), 0u);
+  EXPECT_EQ(RemovalsAt(lun(1)), std::vector<std::string>{kA});
+  EXPECT_EQ(EnterRestoreSection(*device_, kB), kDistributedAccepted)
+      << "the removed partner's entry still kept the remaining partner out";
 }
 
 TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {

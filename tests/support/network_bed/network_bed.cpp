@@ -177,8 +177,16 @@ bool NetworkBed::MakeDelayedPair() {
              std::filesystem::exists("/proc/" + std::to_string(switch_process->pid())) &&
              RunIn(n, {"ip", "link", "show", "dev", "tap0"}, &not_yet);
     });
+    // The pair's synchronisation packets never cross the bridge: their cuts drop them as they
+    // leave the node, in a table of the node's own.
+    const std::string own_cuts =
+        "table inet lvfault {\n"
+        "  set cuts { type ipv4_addr . ipv4_addr; flags timeout; }\n"
+        "  chain output { type filter hook output priority 0; ip saddr . ip daddr @cuts drop; }\n"
+        "}\n";
     if (!made || !RunIn(n, {"ip", "link", "set", "tap0", "up"}, &error_) ||
-        !RunIn(n, {"ip", "addr", "add", ChannelAddress(n, Channel::kSync) + "/24", "dev", "tap0"}, &error_)) {
+        !RunIn(n, {"ip", "addr", "add", ChannelAddress(n, Channel::kSync) + "/24", "dev", "tap0"}, &error_) ||
+        !RunCommand({"ip", "netns", "exec", Namespace(n), "nft", "-f", "-"}, &error_, own_cuts)) {
       if (error_.empty()) error_ = "the vde switch of node " + std::to_string(n) + " did not start: " + switch_process->output();
       return false;
     }
@@ -218,6 +226,11 @@ bool NetworkBed::GrowSmallDisk(const std::string& folder, uint32_t mib, std::str
 bool NetworkBed::Cut(size_t from, size_t to, Channel channel, std::chrono::seconds limit, std::string* error) {
   const std::string element = ChannelAddress(from, channel) + " . " + ChannelAddress(to, channel) +
                               " timeout " + std::to_string(limit.count()) + "s";
+  if (delayed_pair_ && channel == Channel::kSync) {
+    return RunCommand({"ip", "netns", "exec", Namespace(from), "nft", "add", "element", "inet", "lvfault", "cuts",
+                       "{ " + element + " }"},
+                      error);
+  }
   return RunCommand({"ip", "netns", "exec", Namespace(0), "nft", "add", "element", "bridge", "lvfault", "cuts",
                      "{ " + element + " }"},
                     error);
@@ -232,7 +245,15 @@ bool NetworkBed::Partition(size_t a, size_t b, std::chrono::seconds limit, std::
 }
 
 bool NetworkBed::Heal(std::string* error) {
-  return RunCommand({"ip", "netns", "exec", Namespace(0), "nft", "flush", "set", "bridge", "lvfault", "cuts"}, error);
+  if (!RunCommand({"ip", "netns", "exec", Namespace(0), "nft", "flush", "set", "bridge", "lvfault", "cuts"}, error)) {
+    return false;
+  }
+  for (size_t n = 1; delayed_pair_ && n <= 2; ++n) {
+    if (!RunCommand({"ip", "netns", "exec", Namespace(n), "nft", "flush", "set", "inet", "lvfault", "cuts"}, error)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void NetworkBed::Remove() {

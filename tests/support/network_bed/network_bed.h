@@ -9,7 +9,8 @@
 // nodes; each carries a time-out in the kernel, so no fault outlives its bound even when the
 // test hangs. With a delayed pair, the synchronisation channel of nodes 1 and 2 runs instead
 // over tap devices joined by two vde switches and a wirefilter between them, whose delay and
-// jitter the test sets.
+// jitter the test sets; a cut of that channel drops its packets as they leave the node, by the
+// same rule in a table of the node's own namespace.
 //
 // Everything the bed makes is named after the process's LoopbackBlock ("lvfault-bB", the
 // uplink "lvfbB", the client network 10.251.B.0/24), so beds of several processes stand side by
