@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -634,6 +635,43 @@ TEST_P(ConnectionTest, NamesResolveToIpv4AndEachServerKeepsItsOwnKey) {
 
   // A name with IPv6 addresses only (or none) gives no connection.
   EXPECT_EQ(table_->Connect(HostID("ip6-localhost", port), &response_), 1);
+}
+
+// A server that does not answer (a stopped partner) holds its own commands only: another
+// server connects, logs in, is sent commands and closes meanwhile, and the table's close waits
+// for the held exchange instead of taking its connection from under it.
+TEST_P(ConnectionTest, AServerThatDoesNotAnswerHoldsNoOtherServersCommands) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  std::atomic<bool> held{true};
+  int result = -1;
+  std::thread waiting([&] {
+    CLVResponse response(GetParam());
+    result = table_->SendCommand(server_, &response, Build("gateTest"), Timeout(), 0, nullptr, true);
+    held = false;
+  });
+  gate_.AwaitEntered();
+  const HostID other("localhost", std::to_string(listener_->ControlPort()));
+  CLVResponse response(GetParam());
+  ASSERT_EQ(table_->Connect(other, &response), 0);
+  ASSERT_EQ(table_->SendCommand(other, &response, Build("login", {{"login", "root"}, {"password", kPassword}}),
+                                Timeout(), 0, nullptr, true),
+            0);
+  EXPECT_TRUE(response.IsOK());
+  const std::string echo = Build("echoTest");
+  ASSERT_EQ(table_->SendCommand(other, &response, echo, Timeout(), 0, nullptr, true), 0);
+  EXPECT_EQ(response.GetParam("Length"), std::to_string(echo.size()));
+  CollectingReceiver receiver;
+  ASSERT_EQ(table_->SendCommand(other, &response, Build("streamTest"), Timeout(), 0, &receiver, true), 0);
+  EXPECT_EQ(receiver.data.size(), kMiB);
+  EXPECT_EQ(table_->Disconnect(other, &response, true), 0);
+  EXPECT_TRUE(held) << "all that while the first server's command was still waiting";
+  gate_.Release();
+  waiting.join();
+  EXPECT_EQ(result, 0);
+  table_->CloseAll();
+  EXPECT_FALSE(table_->HasConnection(server_));
 }
 
 }  // namespace
