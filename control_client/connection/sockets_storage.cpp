@@ -300,7 +300,7 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
     if (response != nullptr) {
       response->SetResult(kReplyCutCode, true,
                           std::string("the reply is longer than the ")
-                              .append(std::to_string(socketProfile_.replyBufferBytes - 1))
+                              .append(std::to_string(socketProfile_.longestReplyBytes - 1))
                               .append(" bytes the client reads and is not read"));
     }
     return 0;

@@ -509,10 +509,54 @@ TEST_P(ConnectionTest, ACutOffReplyFailsAndItsBytesAreDropped) {
   }
 }
 
+// A listing longer than the reply buffer: the console reads it whole, in pieces of the buffer,
+// up to its longest reply; the automation library keeps its buffer's bound. A longer one is
+// cut, and the response says so with the bound, never a shorter list that looks whole.
+TEST_P(ConnectionTest, AListingLongerThanTheBufferIsReadWholeOrSaidToBeCut) {
+  const SocketProfile& profile = SocketProfile::For(GetParam());
+  const auto listing = [](std::size_t bytes, std::string* last) {
+    std::string text = "200 OK\r\n";
+    for (int n = 0; text.size() < bytes; ++n) {
+      *last = "dev" + std::to_string(n);
+      text += "DeviceName=" + *last + "\r\n";
+    }
+    return text + "\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+  } cases[] = {
+      {"a buffer and a half", profile.replyBufferBytes * 3 / 2},
+      {"just over the longest", profile.longestReplyBytes + 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string last;
+    const std::string reply = listing(c.bytes, &last);
+    ScriptedPeer peer("100 ready\r\n\r\n", ScriptedPeer::Then::kSend, reply);
+    const HostID host("127.0.0.1", std::to_string(peer.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0);
+    CLVResponse response(GetParam());
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("GetListDevice"), Timeout(), 0, nullptr, true), 0);
+    EXPECT_EQ(peer.AwaitCommand(), "list -what:\"devices\"\r\n");
+    if (reply.size() < profile.longestReplyBytes) {
+      EXPECT_EQ(response.GetCode(), 200);
+      EXPECT_NE(response.GetXmlText().find("[" + last + "]]></DeviceName></Device></response>"), std::string::npos)
+          << "the last record arrived";
+    } else {
+      EXPECT_EQ(response.GetCode(), CLVSocketsStorage::kReplyCutCode);
+      EXPECT_EQ(response.GetDescription(), "the reply is longer than the " +
+                                               std::to_string(profile.longestReplyBytes - 1) +
+                                               " bytes the client reads and is not read");
+    }
+    table_->RemoveSocket(host.GetKey(), 0);
+  }
+}
+
 // A server's XML reply crowded with attributes is refused before it is parsed (the XML library's
 // time grows with the square of one element's attributes, all inside the connection table's
 // lock): the command fails with the bound as its reason, and one at the bound is read. One
-// longer than the profile's reply buffer (the automation library's) is not read at all.
+// longer than the profile's longest reply (the automation library's) is not read at all.
 TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
   const auto reply = [](int attributes) {
     std::string text = "<?xml version=\"1.0\"?><response code=\"200\" desc=\"read\"";
@@ -540,7 +584,7 @@ TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
         << c.attributes;
     EXPECT_EQ(peer.AwaitCommand(), "nop\r\n");
     EXPECT_EQ(response.IsSucceeded(), c.succeeded) << c.attributes;
-    const std::size_t held = SocketProfile::For(GetParam()).replyBufferBytes - 1;
+    const std::size_t held = SocketProfile::For(GetParam()).longestReplyBytes - 1;
     if (reply(c.attributes).size() > held) {
       EXPECT_EQ(response.GetDescription(), std::string("the reply is longer than the ")
                                                .append(std::to_string(held))
