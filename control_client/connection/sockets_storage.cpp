@@ -198,25 +198,13 @@ void CLVSocketsStorage::CloseAll() {
   }
   for (const std::string& key : keys) {
     std::lock_guard<std::recursive_mutex> hold(Lane(key).lock);
-    std::vector<std::unique_ptr<CLVSocket>> doomed;
-    Channels doomedChannels;
-    std::unique_ptr<CLVSocket> doomedService;
+    RemoveSocket(key, kMainChannel);
+    RemoveSocket(key, kServiceChannel);
+    Channels doomed;
     std::lock_guard<std::mutex> maps(mapsLock_);
-    for (auto it = mainConnections_.begin(); it != mainConnections_.end();) {
-      if ((*it)->GetKey() == key) {
-        doomed.push_back(std::move(*it));
-        it = mainConnections_.erase(it);
-      } else {
-        ++it;
-      }
-    }
     if (const auto found = channels_.find(key); found != channels_.end()) {
-      doomedChannels = std::move(found->second);
+      doomed = std::move(found->second);
       channels_.erase(found);
-    }
-    if (const auto found = serviceChannels_.find(key); found != serviceChannels_.end()) {
-      doomedService = std::move(found->second);
-      serviceChannels_.erase(found);
     }
   }
 }
