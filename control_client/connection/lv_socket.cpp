@@ -256,16 +256,30 @@ int CLVSocket::ReceiveText(std::string& text, int mode) {
   // One byte stays free for the terminating zero.
   int length = static_cast<int>(replyBuffer_.size()) - 1;
   const int result = Receive(replyBuffer_.data(), length, mode);
-  if (result > 0) {
-    const std::size_t held = static_cast<std::size_t>(result);
-    if (mode == kModeWholeReply && result == length && !EndsWithReplyEnd(replyBuffer_.data(), held)) {
-      DropRestOfReply(replyBuffer_.data(), held);
-      lastReplyCut_ = true;
-    }
+  if (result <= 0) return result;
+  const std::size_t held = static_cast<std::size_t>(result);
+  if (mode != kModeWholeReply || result < length || EndsWithReplyEnd(replyBuffer_.data(), held)) {
     replyBuffer_[held] = 0;
     text.assign(reinterpret_cast<const char*>(replyBuffer_.data()));
+    return result;
   }
-  return result;
+  // A reply longer than the buffer is read on in pieces of it, up to the profile's longest.
+  std::string reply(reinterpret_cast<const char*>(replyBuffer_.data()), held);
+  const std::size_t longest = profile_.longestReplyBytes - 1;
+  while (reply.size() < longest) {
+    int room = static_cast<int>(std::min(replyBuffer_.size() - 1, longest - reply.size()));
+    const int got = Receive(replyBuffer_.data(), room, kModeWholeReply);
+    // Cut off by a time-out, an abort or a close, a part is no reply.
+    if (got <= 0) return got;
+    reply.append(reinterpret_cast<const char*>(replyBuffer_.data()), static_cast<std::size_t>(got));
+    if (EndsWithReplyEnd(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size())) break;
+  }
+  if (!EndsWithReplyEnd(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size())) {
+    DropRestOfReply(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size());
+    lastReplyCut_ = true;
+  }
+  text.assign(reply.c_str());
+  return static_cast<int>(reply.size());
 }
 
 void CLVSocket::DropRestOfReply(const std::uint8_t* held, std::size_t count) {

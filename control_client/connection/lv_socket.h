@@ -83,11 +83,12 @@ class CLVSocket {
 
   // One reply as text: the byte count (> 0) or a receive result (0 or less). A reply cut off
   // by a time-out, an abort or a close fails (unless the mode keeps parts). A secure frame that
-  // fails its check gives 0. A reply holds at most the profile's reply buffer less one byte; the
-  // rest of a longer one is read and dropped, so that the next reply is the next command's.
+  // fails its check gives 0. A reply longer than the buffer is read on up to the profile's
+  // longest reply less one byte; the rest of a longer one is read and dropped, so that the next
+  // reply is the next command's.
   int ReceiveText(std::string& text, int mode);
-  // Whether the whole reply that ReceiveText gave last was longer than the reply buffer: the
-  // text is then only its first part.
+  // Whether the whole reply that ReceiveText gave last was longer than the profile's longest:
+  // the text is then only its first part.
   bool last_reply_cut() const { return lastReplyCut_; }
   // Whether the last receive ran its whole time-out without a byte from the server (and was
   // not aborted).

@@ -15,6 +15,10 @@ struct SocketProfile {
   bool timeoutCountsAttempts;
   // Bytes of the reply buffer; a reply holds at most one byte less.
   std::size_t replyBufferBytes;
+  // The longest reply read whole (less one byte), in pieces of the buffer; a longer one is cut.
+  // The console reads a listing of a large server whole, up to the size an XML document may
+  // have; the automation library keeps its buffer's bound.
+  std::size_t longestReplyBytes;
   // The time-out the table uses for the commands of a CHAP login.
   int loginTimeout;
 

@@ -10,7 +10,6 @@
 #include "control_client/connection/socket_profile.h"
 #include "control_client/connection/trace_mask.h"
 #include "control_client/response.h"
-#include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 
 namespace {
@@ -40,10 +39,18 @@ CLVSocketsStorage::CLVSocketsStorage(Profile profile, ILogSink& log)
     : profile_(profile),
       socketProfile_(SocketProfile::For(profile)),
       log_(log),
-      transform_(std::make_unique<CLVConnectTransformTo>(profile)),
-      streamBuffer_(socketProfile_.replyBufferBytes) {}
+      transform_(std::make_unique<CLVConnectTransformTo>(profile)) {}
 
 CLVSocketsStorage::~CLVSocketsStorage() { CloseAll(); }
+
+// A server's lane lives as long as the table: a thread that looked it up may still be waiting
+// for its lock.
+CLVSocketsStorage::ServerLane& CLVSocketsStorage::Lane(const std::string& key) {
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  std::unique_ptr<ServerLane>& lane = lanes_[key];
+  if (!lane) lane = std::make_unique<ServerLane>();
+  return *lane;
+}
 
 std::unique_ptr<CLVSocket> CLVSocketsStorage::OpenSocket(const HostID& server,
                                                          std::uint16_t port,
@@ -63,7 +70,7 @@ std::unique_ptr<CLVSocket> CLVSocketsStorage::OpenSocket(const HostID& server,
 
 int CLVSocketsStorage::Connect(const HostID& server, CLVResponse* response,
                                std::string* greeting) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   std::string text;
   auto socket = OpenSocket(server, ControlPort(server), false, &text);
   if (!socket) {
@@ -79,7 +86,7 @@ int CLVSocketsStorage::Connect(const HostID& server, CLVResponse* response,
 
 int CLVSocketsStorage::OpenChannel(const HostID& server, unsigned* channel,
                                    CLVResponse* response) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   *channel = 0;
   std::string text;
   auto socket = OpenSocket(server, ControlPort(server), false, &text);
@@ -100,7 +107,7 @@ int CLVSocketsStorage::OpenChannel(const HostID& server, unsigned* channel,
 
 int CLVSocketsStorage::ConnectChannel(const HostID& server, std::uint16_t port,
                                       CLVResponse* response) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   if (response != nullptr) response->Reset();
   if (FindSocket(server.GetKey(), kServiceChannel) != nullptr) return 0;
   std::string text;
@@ -130,7 +137,7 @@ CLVSocket* CLVSocketsStorage::FindSocket(const std::string& key, unsigned channe
 }
 
 CLVSocket* CLVSocketsStorage::GetSocket(const std::string& key, unsigned channel) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(key).lock);
   std::lock_guard<std::mutex> maps(mapsLock_);
   return FindSocket(key, channel);
 }
@@ -150,7 +157,7 @@ bool CLVSocketsStorage::IsConnected(const HostID& server) {
 }
 
 int CLVSocketsStorage::RemoveSocket(const std::string& key, unsigned channel) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(key).lock);
   std::unique_ptr<CLVSocket> doomed;
   std::vector<std::unique_ptr<CLVSocket>> doomedMain;
   {
@@ -181,12 +188,25 @@ int CLVSocketsStorage::RemoveSocket(const std::string& key, unsigned channel) {
   return 0;
 }
 
+// Server by server, each once its own exchange has ended: a command to one server never loses
+// its connection under it.
 void CLVSocketsStorage::CloseAll() {
-  CCriticalSectionOwner hold(&lock_);
-  std::lock_guard<std::mutex> maps(mapsLock_);
-  mainConnections_.clear();
-  channels_.clear();
-  serviceChannels_.clear();
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<std::mutex> maps(mapsLock_);
+    for (const auto& [key, lane] : lanes_) keys.push_back(key);
+  }
+  for (const std::string& key : keys) {
+    std::lock_guard<std::recursive_mutex> hold(Lane(key).lock);
+    RemoveSocket(key, kMainChannel);
+    RemoveSocket(key, kServiceChannel);
+    Channels doomed;
+    std::lock_guard<std::mutex> maps(mapsLock_);
+    if (const auto found = channels_.find(key); found != channels_.end()) {
+      doomed = std::move(found->second);
+      channels_.erase(found);
+    }
+  }
 }
 
 void CLVSocketsStorage::TraceSend(const HostID& server, const std::string& commandName,
@@ -208,7 +228,7 @@ void CLVSocketsStorage::TraceReply(const HostID& server, const std::string& comm
 int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
                                    const std::string& command, int timeout, unsigned channel,
                                    ICustomCommandReceiver* receiver, bool readReply) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   CLVSocket* socket = GetSocket(server.GetKey(), channel);
   if (socket == nullptr) return 1;
   // A cancel belongs to the command it interrupted, not to this one; one sent while no command
@@ -222,10 +242,16 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
 
   std::string line;
   std::string name;
-  const int transformed = transform_->Transform(command, line, name);
+  int transformed = 0;
+  std::string refusal;
+  {
+    std::lock_guard<std::mutex> transforming(transformLock_);
+    transformed = transform_->Transform(command, line, name);
+    refusal = transform_->GetRefusal();
+  }
   if (transformed == CLVConnectTransformTo::kRefused ||
       transformed == CLVConnectTransformTo::kUnusedParameter) {
-    return RefuseCommand(server, response, transform_->GetRefusal());
+    return RefuseCommand(server, response, refusal);
   }
   if (transformed != CLVConnectTransformTo::kDone && name == "LoginSecure") {
     return LoginSecure(server, response, command);
@@ -266,7 +292,7 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
     if (response != nullptr) {
       response->SetResult(kReplyCutCode, true,
                           std::string("the reply is longer than the ")
-                              .append(std::to_string(socketProfile_.replyBufferBytes - 1))
+                              .append(std::to_string(socketProfile_.longestReplyBytes - 1))
                               .append(" bytes the client reads and is not read"));
     }
     return 0;
@@ -286,13 +312,15 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
                                    CLVResponse* response, const std::string& commandName,
                                    ICustomCommandReceiver* receiver) {
   const bool console = profile_ == Profile::kConsole;
-  std::fill(streamBuffer_.begin(), streamBuffer_.end(), 0);
-  int length = static_cast<int>(streamBuffer_.size()) - 1;
-  if (socket->Receive(streamBuffer_.data(), length, CLVSocket::kModeHeaderEnd) <= 0) {
+  // The server's own buffer, under its lane's lock: streams from two servers run side by side.
+  std::vector<std::uint8_t>& buffer = Lane(server.GetKey()).streamBuffer;
+  buffer.assign(socketProfile_.replyBufferBytes, 0);
+  int length = static_cast<int>(buffer.size()) - 1;
+  if (socket->Receive(buffer.data(), length, CLVSocket::kModeHeaderEnd) <= 0) {
     socket->OweReply();
     return 1;
   }
-  std::string_view data(reinterpret_cast<const char*>(streamBuffer_.data()),
+  std::string_view data(reinterpret_cast<const char*>(buffer.data()),
                         static_cast<std::size_t>(length));
   if (console) TraceReply(server, commandName, std::string(data));
   CLVResponse scratch(profile_);
@@ -314,7 +342,7 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
                    .append(" to '")
                    .append(commandName)
                    .append("' is larger than ")
-                   .append(std::to_string(streamBuffer_.size() - 1))
+                   .append(std::to_string(buffer.size() - 1))
                    .append(" bytes; the connection is closed"));
     socket->Disconnect();
     return 1;
@@ -329,13 +357,13 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
     return 1;
   }
   if (payload < data.size()) {
-    receiver->OnData(streamBuffer_.data() + payload, data.size() - payload);
+    receiver->OnData(buffer.data() + payload, data.size() - payload);
   }
   while (!receiver->IsComplete()) {
-    length = static_cast<int>(streamBuffer_.size()) - 1;
-    if (socket->Receive(streamBuffer_.data(), length, CLVSocket::kModeSingleRead) <= 0) break;
-    streamBuffer_[static_cast<std::size_t>(length)] = 0;
-    receiver->OnData(streamBuffer_.data(), static_cast<std::size_t>(length));
+    length = static_cast<int>(buffer.size()) - 1;
+    if (socket->Receive(buffer.data(), length, CLVSocket::kModeSingleRead) <= 0) break;
+    buffer[static_cast<std::size_t>(length)] = 0;
+    receiver->OnData(buffer.data(), static_cast<std::size_t>(length));
   }
   if (receiver->IsComplete()) return 0;
   // The payload stopped short (the server went away or stalled): a part is no answer.
@@ -345,7 +373,7 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
 
 int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length,
                                   int timeout, unsigned channel) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   CLVSocket* socket = GetSocket(server.GetKey(), channel);
   if (socket == nullptr || buffer == nullptr) {
     *length = 0;
@@ -363,7 +391,7 @@ int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, in
 }
 
 void CLVSocketsStorage::AbortReceive(const HostID& server, unsigned channel) {
-  // Not under the table's lock: the receive to cancel is holding it.
+  // Not under the server's lane lock: the receive to cancel is holding it.
   std::lock_guard<std::mutex> maps(mapsLock_);
   if (CLVSocket* socket = FindSocket(server.GetKey(), channel)) socket->Abort();
 }
@@ -392,7 +420,7 @@ int CLVSocketsStorage::Close(const HostID& server, CLVSocket* socket, unsigned c
 }
 
 int CLVSocketsStorage::Logoff(const HostID& server, unsigned channel, CLVResponse* response) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   CLVSocket* socket = GetSocket(server.GetKey(), channel);
   if (socket == nullptr || channel == kMainChannel || channel == kServiceChannel) return 1;
   return Close(server, socket, channel, response, "logoff\n", true);
@@ -400,7 +428,7 @@ int CLVSocketsStorage::Logoff(const HostID& server, unsigned channel, CLVRespons
 
 int CLVSocketsStorage::Disconnect(const HostID& server, CLVResponse* response,
                                   bool sendLogoff) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   if (response != nullptr) response->Reset();
   CLVSocket* socket = GetSocket(server.GetKey(), kMainChannel);
   if (socket == nullptr) return 1;
@@ -413,7 +441,7 @@ int CLVSocketsStorage::Disconnect(const HostID& server, CLVResponse* response,
 }
 
 int CLVSocketsStorage::Exit(const HostID& server, CLVResponse* response) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   CLVSocket* socket = GetSocket(server.GetKey(), kServiceChannel);
   if (socket == nullptr) return 0;
   if (response != nullptr) response->Reset();

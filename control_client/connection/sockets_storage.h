@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "foundation/profile.h"
-#include "foundation/sync/critical_section.h"
 
 class CLVConnectTransformTo;
 class CLVResponse;
@@ -28,12 +27,13 @@ struct SocketProfile;
 //
 // Results are 0 for success and 1 for failure unless stated; the server's answer is in the
 // response. A command whose values its line cannot carry is not sent: kCommandRefused, with the
-// reason in the response's description and in the log. Every operation holds the table's one re-entrant lock for its whole duration,
-// network waits included, so one command is on the wire at a time in the whole process;
-// AbortReceive, WithdrawAbort, HasConnection and IsConnected alone do not wait for it, so a
-// cancel reaches a receive that is running and a window asking whether a server is connected
-// is not held behind another server's exchange. The
-// table owns its connections. Any thread may call it.
+// reason in the response's description and in the log. Every operation on a server holds that
+// server's re-entrant lane lock for its whole duration, network waits included, so one command
+// is on the wire at a time per server, and a server that does not answer holds no other
+// server's commands; AbortReceive, WithdrawAbort, HasConnection and IsConnected do not wait for
+// it, so a cancel reaches a receive that is running and a window asking whether a server is
+// connected is not held behind its exchange. The table owns its connections. Any thread may
+// call it.
 class CLVSocketsStorage {
  public:
   static constexpr unsigned kMainChannel = 0;
@@ -130,10 +130,17 @@ class CLVSocketsStorage {
   const SocketProfile& socketProfile_;
   ILogSink& log_;
   std::unique_ptr<CLVConnectTransformTo> transform_;
-  CriticalSection lock_;          // held over every operation, network waits included
-  std::mutex mapsLock_;           // guards the maps' structure for AbortReceive
+  // One per server key, made on first use and kept with the table.
+  struct ServerLane {
+    std::recursive_mutex lock;  // held over every operation on the server, network waits included
+    std::vector<std::uint8_t> streamBuffer;
+  };
+  ServerLane& Lane(const std::string& key);
+
+  std::mutex transformLock_;  // the transform keeps the last refusal
+  std::mutex mapsLock_;       // guards the maps' structure (and the lanes') for AbortReceive
+  std::map<std::string, std::unique_ptr<ServerLane>> lanes_;
   std::vector<std::unique_ptr<CLVSocket>> mainConnections_;
   std::map<std::string, Channels> channels_;
   std::map<std::string, std::unique_ptr<CLVSocket>> serviceChannels_;
-  std::vector<std::uint8_t> streamBuffer_;
 };

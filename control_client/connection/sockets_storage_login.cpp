@@ -9,7 +9,6 @@
 #include "control_client/connection/socket_profile.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/response.h"
-#include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
@@ -91,7 +90,7 @@ int CLVSocketsStorage::Authenticate(const HostID& server, CLVResponse* response,
                                     const std::string& localSecret,
                                     const std::string& peerName, const std::string& peerSecret,
                                     bool secure, unsigned channel) {
-  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::recursive_mutex> hold(Lane(server.GetKey()).lock);
   CLVResponse scratch(profile_);
   CLVResponse& reply = response != nullptr ? *response : scratch;
   const int timeout = socketProfile_.loginTimeout;

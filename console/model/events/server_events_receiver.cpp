@@ -13,6 +13,7 @@ namespace {
 
 // The longest message built; a phrase that would be longer is shown unfilled.
 constexpr std::size_t kMaxMessageLength = 2 * ServerEventsReceiver::kMaxLineLength;
+constexpr uint32_t kSystemErrorCode = 256;
 
 // Reads a record's numbers and the texts between them from the front of a line.
 class RecordScanner {
@@ -174,6 +175,9 @@ std::optional<std::pair<std::string, std::string>> ServerEventsReceiver::ParseIn
 std::string ServerEventsReceiver::EventMessage(uint32_t code, std::string_view parameters) {
   const EventCodeEntry* entry = FindEventCode(code);
   if (entry == nullptr) return TranslateValueText(kUnknownEventKey) + " " + std::to_string(code);
+  // The service's system error names what happened (a refused login, whose reason the code
+  // alone would hide behind "a system error"): its own text is the message.
+  if (code == kSystemErrorCode && !parameters.empty()) return std::string(parameters.substr(0, kMaxMessageLength));
   const std::string phrase = TranslateValueText(entry->messageKey);
   const int count = entry->parameterCount;
   // Several parameters without a ';' between them are no parameters at all: the bare phrase.

@@ -23,6 +23,8 @@ struct ConsolePropertiesPane::Row {
   bool visible = true;
   bool localisable = false;
   bool hasLink = false;
+  // Set only by the pages that build one: a server's text may hold "$" and is shown as it stands.
+  bool connectionList = false;
   unsigned valueColour = kValueColour;
   std::shared_ptr<IConsolePageControlEmbeded> renderer;
 };
@@ -53,7 +55,7 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
   return parts;
 }
 
-// A value of a row without a link: "&" reads "and".
+// A value of a row without a link, from the console's own texts: "&" reads "and".
 std::string WithoutAmpersands(const std::string& value) {
   std::string text;
   for (char c : value) {
@@ -96,6 +98,12 @@ void ConsolePropertiesPane::AddPropertyEx(int id, const std::string& captionKey,
 void ConsolePropertiesPane::AddProperty(int id, const std::string& captionKey, const std::string& valueKey,
                                         bool localisable) {
   AddPropertyEx(id, captionKey, valueKey, localisable, nullptr, false, 0);
+}
+
+void ConsolePropertiesPane::AddConnectionListProperty(int id, const std::string& captionKey,
+                                                      const std::string& connections) {
+  AddProperty(id, captionKey, connections, false);
+  rows_.back()->connectionList = true;
 }
 
 void ConsolePropertiesPane::AddNumberProperty(int id, const std::string& captionKey, int64_t number,
@@ -316,7 +324,7 @@ void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int
   }
   const std::string colour = MarkupColour(row.valueColour);
   const int valueWidth = width - labelColumnWidth_ - 50;
-  if (row.value.find('$') == std::string::npos) {
+  if (!row.connectionList) {
     if (row.hasLink) {
       // Wrapped within its column, never under the row's link.
       markup.append(FormatText("<TextBlock Margin = '0,8,0,0' HorizontalAlignment='Left' MinWidth='200' Width='%i' "
@@ -324,9 +332,10 @@ void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int
                                std::min(valueWidth, valueColumn), colour.c_str(),
                                ui::markup::EscapeText(row.value).c_str()));
     } else {
+      const std::string shown = row.localisable ? WithoutAmpersands(row.value) : row.value;
       markup.append(FormatText("<TextBlock HorizontalAlignment='Left' MinWidth='200' Width='%i' Foreground='Gray' "
                                "TextWrapping='Wrap' Foreground='#%s'>%s</TextBlock>",
-                               valueWidth, colour.c_str(), EscapeKeepingLineBreaks(WithoutAmpersands(row.value)).c_str()));
+                               valueWidth, colour.c_str(), EscapeKeepingLineBreaks(shown).c_str()));
     }
     return;
   }

@@ -14,8 +14,10 @@
 // An object's properties as rows of caption and value in titled groups, on the general and
 // configuration pages. A row may carry a hyperlink (a command of the page, its `Tag` the row's
 // link id), a value colour and a renderer that draws the value as a control; a group may carry
-// a hyperlink in its title line and extra markup of the page's own. A value holding "$" is a
-// connection list ("address$port$state;…") shown with a state icon per entry.
+// a hyperlink in its title line and extra markup of the page's own. A row the page adds as a
+// connection list ("address$port$state;…") shows a state icon per entry; every other value is
+// text, "$" and all. Only the values of localisable rows (the console's own texts) read "&" as
+// "and"; a server's text keeps its "&".
 //
 // Every caption, value, title and link caption is outside text: it is escaped for its place
 // (quotes included) on each rendering, so a device named like markup shows as that text and
@@ -40,6 +42,8 @@ class ConsolePropertiesPane : public MarkupStatic, public ILocalizable, public I
   void AddPropertyEx(int id, const std::string& captionKey, const std::string& valueKey, bool localisable,
                      std::shared_ptr<IConsolePageControlEmbeded> renderer, bool hasLink, unsigned linkId);
   void AddProperty(int id, const std::string& captionKey, const std::string& valueKey, bool localisable);
+  // A row of `connections`, "address$port$state" entries joined by ";", not localised.
+  void AddConnectionListProperty(int id, const std::string& captionKey, const std::string& connections);
   void AddNumberProperty(int id, const std::string& captionKey, int64_t number, bool localisable);
   void AddLinkProperty(int id, const std::string& captionKey, bool localisable, unsigned linkId);
   void AddEmptyProperty(int id, const std::string& captionKey, bool localisable);

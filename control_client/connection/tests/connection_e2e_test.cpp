@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -508,10 +509,54 @@ TEST_P(ConnectionTest, ACutOffReplyFailsAndItsBytesAreDropped) {
   }
 }
 
+// A listing longer than the reply buffer: the console reads it whole, in pieces of the buffer,
+// up to its longest reply; the automation library keeps its buffer's bound. A longer one is
+// cut, and the response says so with the bound, never a shorter list that looks whole.
+TEST_P(ConnectionTest, AListingLongerThanTheBufferIsReadWholeOrSaidToBeCut) {
+  const SocketProfile& profile = SocketProfile::For(GetParam());
+  const auto listing = [](std::size_t bytes, std::string* last) {
+    std::string text = "200 OK\r\n";
+    for (int n = 0; text.size() < bytes; ++n) {
+      *last = "dev" + std::to_string(n);
+      text += "DeviceName=" + *last + "\r\n";
+    }
+    return text + "\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+  } cases[] = {
+      {"a buffer and a half", profile.replyBufferBytes * 3 / 2},
+      {"just over the longest", profile.longestReplyBytes + 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string last;
+    const std::string reply = listing(c.bytes, &last);
+    ScriptedPeer peer("100 ready\r\n\r\n", ScriptedPeer::Then::kSend, reply);
+    const HostID host("127.0.0.1", std::to_string(peer.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0);
+    CLVResponse response(GetParam());
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("GetListDevice"), Timeout(), 0, nullptr, true), 0);
+    EXPECT_EQ(peer.AwaitCommand(), "list -what:\"devices\"\r\n");
+    if (reply.size() < profile.longestReplyBytes) {
+      EXPECT_EQ(response.GetCode(), 200);
+      EXPECT_NE(response.GetXmlText().find("[" + last + "]]></DeviceName></Device></response>"), std::string::npos)
+          << "the last record arrived";
+    } else {
+      EXPECT_EQ(response.GetCode(), CLVSocketsStorage::kReplyCutCode);
+      EXPECT_EQ(response.GetDescription(), "the reply is longer than the " +
+                                               std::to_string(profile.longestReplyBytes - 1) +
+                                               " bytes the client reads and is not read");
+    }
+    table_->RemoveSocket(host.GetKey(), 0);
+  }
+}
+
 // A server's XML reply crowded with attributes is refused before it is parsed (the XML library's
 // time grows with the square of one element's attributes, all inside the connection table's
 // lock): the command fails with the bound as its reason, and one at the bound is read. One
-// longer than the profile's reply buffer (the automation library's) is not read at all.
+// longer than the profile's longest reply (the automation library's) is not read at all.
 TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
   const auto reply = [](int attributes) {
     std::string text = "<?xml version=\"1.0\"?><response code=\"200\" desc=\"read\"";
@@ -539,7 +584,7 @@ TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
         << c.attributes;
     EXPECT_EQ(peer.AwaitCommand(), "nop\r\n");
     EXPECT_EQ(response.IsSucceeded(), c.succeeded) << c.attributes;
-    const std::size_t held = SocketProfile::For(GetParam()).replyBufferBytes - 1;
+    const std::size_t held = SocketProfile::For(GetParam()).longestReplyBytes - 1;
     if (reply(c.attributes).size() > held) {
       EXPECT_EQ(response.GetDescription(), std::string("the reply is longer than the ")
                                                .append(std::to_string(held))
@@ -634,6 +679,43 @@ TEST_P(ConnectionTest, NamesResolveToIpv4AndEachServerKeepsItsOwnKey) {
 
   // A name with IPv6 addresses only (or none) gives no connection.
   EXPECT_EQ(table_->Connect(HostID("ip6-localhost", port), &response_), 1);
+}
+
+// A server that does not answer (a stopped partner) holds its own commands only: another
+// server connects, logs in, is sent commands and closes meanwhile, and the table's close waits
+// for the held exchange instead of taking its connection from under it.
+TEST_P(ConnectionTest, AServerThatDoesNotAnswerHoldsNoOtherServersCommands) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  std::atomic<bool> held{true};
+  int result = -1;
+  std::thread waiting([&] {
+    CLVResponse response(GetParam());
+    result = table_->SendCommand(server_, &response, Build("gateTest"), Timeout(), 0, nullptr, true);
+    held = false;
+  });
+  gate_.AwaitEntered();
+  const HostID other("localhost", std::to_string(listener_->ControlPort()));
+  CLVResponse response(GetParam());
+  ASSERT_EQ(table_->Connect(other, &response), 0);
+  ASSERT_EQ(table_->SendCommand(other, &response, Build("login", {{"login", "root"}, {"password", kPassword}}),
+                                Timeout(), 0, nullptr, true),
+            0);
+  EXPECT_TRUE(response.IsOK());
+  const std::string echo = Build("echoTest");
+  ASSERT_EQ(table_->SendCommand(other, &response, echo, Timeout(), 0, nullptr, true), 0);
+  EXPECT_EQ(response.GetParam("Length"), std::to_string(echo.size()));
+  CollectingReceiver receiver;
+  ASSERT_EQ(table_->SendCommand(other, &response, Build("streamTest"), Timeout(), 0, &receiver, true), 0);
+  EXPECT_EQ(receiver.data.size(), kMiB);
+  EXPECT_EQ(table_->Disconnect(other, &response, true), 0);
+  EXPECT_TRUE(held) << "all that while the first server's command was still waiting";
+  gate_.Release();
+  waiting.join();
+  EXPECT_EQ(result, 0);
+  table_->CloseAll();
+  EXPECT_FALSE(table_->HasConnection(server_));
 }
 
 }  // namespace

@@ -638,6 +638,7 @@ bool ListView::ChangeItemState(int item, uint32_t state, uint32_t mask) {
   ApplyState(item, new_state);
   NotifyListView changed = notice;
   NotifyParent(changed.header, nm::kListItemChanged);
+  OnItemStateChanged(notice);
   return true;
 }
 

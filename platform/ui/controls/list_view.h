@@ -140,6 +140,9 @@ class ListView : public Control {
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
   const char* WindowClass() const override { return "SysListView32"; }
+  // A row's state changed, after the parent had its notice: for a list that follows its own
+  // selection, so the parent's handlers of the notice keep theirs.
+  virtual void OnItemStateChanged(const NotifyListView& /*notice*/) {}
 
  private:
   friend class ListViewWidget;

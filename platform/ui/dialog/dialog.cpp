@@ -335,6 +335,18 @@ bool Dialog::GotoDlgCtrl(int id) {
   return true;
 }
 
+bool Dialog::FocusFirstTabStop() {
+  for (Window* child : Children()) {
+    auto* control = dynamic_cast<Control*>(child);
+    if (control == nullptr || (control->control_style() & cs::kTabStop) == 0 || !control->IsEnabled()) continue;
+    const QWidget* widget = native::WidgetOf(*control);
+    if (widget == nullptr || widget->isHidden()) continue;
+    control->SetFocus();
+    return true;
+  }
+  return false;
+}
+
 void Dialog::SetFrameColor(Color color) {
   state_->frame = color;
   ApplyColors(native::WidgetOf(*this), state_->background, state_->frame, (state_->built.style & ds::kThinBorder) != 0);
@@ -358,15 +370,7 @@ bool Dialog::PressButton(int id) {
 intptr_t Dialog::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == msg::kInitDialog) {
     const bool focus_first = OnInitDialog();
-    if (focus_first) {
-      for (Window* child : Children()) {
-        auto* control = dynamic_cast<Control*>(child);
-        if (control != nullptr && (control->control_style() & cs::kTabStop) != 0 && control->IsEnabled()) {
-          control->SetFocus();
-          break;
-        }
-      }
-    }
+    if (focus_first) FocusFirstTabStop();
     return focus_first ? 1 : 0;
   }
   if (message == msg::kDestroy && state_->running && native::WidgetOf(*this) != nullptr) {

@@ -79,6 +79,9 @@ class Dialog : public Window {
   bool EnableDlgItem(int id, bool enable);
   bool ShowDlgItem(int id, bool show);
   bool GotoDlgCtrl(int id);
+  // Gives the focus to the first enabled, shown control with a tab stop, in creation order;
+  // false when there is none.
+  bool FocusFirstTabStop();
   void SetDefID(int id);
   int GetDefID() const;
   // Clicks the button with this id as a user would; false when there is no enabled, visible

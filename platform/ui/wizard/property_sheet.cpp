@@ -536,6 +536,8 @@ bool PropertySheet::Activate(int index, int direction) {
       if (f.tabs != nullptr) f.tabs->setCurrentIndex(now);
       RefreshHeader();
       RefreshButtons();
+      // A wizard page opens on its first field, not on the sheet's buttons made before it.
+      if (IsWizard()) page->FocusFirstTabStop();
       return true;
     }
     if (direction == 0) break;

@@ -238,12 +238,11 @@ class BackupServerModelAgainstAHostilePeer : public BackupClientThroughTheTransp
     ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(listener_, 1), 0);
     ASSERT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    // The plain connect names no port: the library's default one, here the peer's. The library
-    // connects before the test accepts: the backlog holds the connection.
-    setenv("OSTWAIN_DEFAULT_PORT", std::to_string(ntohs(address.sin_port)).c_str(), 1);
+    // The plain connect goes to the model's port, the peer's. The library connects before the
+    // test accepts: the backlog holds the connection.
+    hostile_->SetHostID(HostID("", "127.0.0.1", std::to_string(ntohs(address.sin_port))));
     const SharedPtr<QuarlenResponse> connected(new QuarlenResponse());
     ASSERT_EQ(BackupFacade::Connect(hostile_, connected), 0);
-    unsetenv("OSTWAIN_DEFAULT_PORT");
     peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     ASSERT_GE(peer_, 0);
     // Events that answer no command reach the server of their connection in the storage.

@@ -350,13 +350,30 @@ TEST_F(BackupTransportServerCommands, APingAndAPlainConnectToTheDefaultPort) {
   const SharedPtr<QuarlenResponse> ping = Fresh();
   ASSERT_EQ(BackupFacade::Ping(server, false, ping), 0);
   EXPECT_TRUE(ping->IsSucceeded());
-  // A bare address connects to the library's default port, here the server's.
-  setenv("OSTWAIN_DEFAULT_PORT", std::to_string(port_).c_str(), 1);
-  const SharedPtr<BackupServer> plain(new BackupServer(HostID("", "127.0.0.1", "1")));
-  const SharedPtr<QuarlenResponse> connected = Fresh();
-  EXPECT_EQ(BackupFacade::Connect(plain, connected), 0);
-  unsetenv("OSTWAIN_DEFAULT_PORT");
-  EXPECT_NE(plain->GetConnection(), 0u);
+  // A bare address connects to the library's default port, here the server's; an address with
+  // a port connects there, whatever the default.
+  struct Row {
+    const char* what;
+    const char* port;         // the model's port
+    std::string defaultPort;  // the library's
+    bool connects;
+  };
+  const Row rows[] = {
+      {"a bare address", "", std::to_string(port_), true},
+      {"the server's own port", nullptr, "1", true},
+      {"another port", "1", std::to_string(port_), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    setenv("OSTWAIN_DEFAULT_PORT", row.defaultPort.c_str(), 1);
+    const std::string port = row.port != nullptr ? row.port : std::to_string(port_);
+    const SharedPtr<BackupServer> plain(new BackupServer(HostID("", "127.0.0.1", port)));
+    const SharedPtr<QuarlenResponse> connected = Fresh();
+    EXPECT_EQ(BackupFacade::Connect(plain, connected) == 0, row.connects) << connected->GetMessage();
+    unsetenv("OSTWAIN_DEFAULT_PORT");
+    EXPECT_EQ(plain->GetConnection() != 0u, row.connects);
+    if (plain->GetConnection() != 0u) CloseQuarlenConnection(plain->GetConnection());
+  }
 }
 
 TEST_F(BackupTransportTest, AnInventoryThatDoesNotReadStopsTheServersStartWithItsPlace) {

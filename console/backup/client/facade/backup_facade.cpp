@@ -24,8 +24,11 @@ EQuarlenResponse BackupFacade::Connect(const SharedPtr<BackupServer>& server,
                                        const SharedPtr<QuarlenResponse>& response) {
   if (server.Get() == nullptr) return Refuse(response, kNoServer);
   CloseHeldConnection(*server);
-  const std::vector<uint8_t> request =
-      backup_requests::ConnectRequest(backup_requests::WithoutBlanks(AddressText(server->GetHostID())));
+  // The server's own port when it has one; a bare address is looked for at the product's port.
+  const HostID& host = server->GetHostID();
+  std::string address = backup_requests::WithoutBlanks(AddressText(host));
+  if (host.GetPort().IsInRange()) address.append(":").append(host.GetPort().GetValueText());
+  const std::vector<uint8_t> request = backup_requests::ConnectRequest(address);
   const SharedPtr<QuarlenCommand> command =
       Build(&response, OSQ_CONNECT_TO_SERVER, server, Addressing{}, request);
   const Outcome outcome = SendAndWait(

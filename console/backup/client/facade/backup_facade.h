@@ -45,8 +45,8 @@ class BackupFacade {
   virtual ~BackupFacade() = default;
 
   // Connection and keep-alive.
-  // Connects the transport to the server's address (blanks removed, the library's default
-  // port); fails unless the server took the connection with result 0 and a connection handle.
+  // Connects the transport to the server's address (blanks removed) and port, the library's
+  // default port when the server has none; fails unless the server took the connection with result 0 and a connection handle.
   static EQuarlenResponse Connect(const SharedPtr<BackupServer>& server,
                                   const SharedPtr<QuarlenResponse>& response);
   static EQuarlenResponse Ping(const SharedPtr<BackupServer>& server, bool notifyOnRemoval,

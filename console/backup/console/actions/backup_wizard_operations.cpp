@@ -36,10 +36,10 @@ std::string ValueOr(const IWizardExecutionContext* context, const std::string& v
   return !value.empty() ? value : Parameter(context, name);
 }
 
-// "address" or "address:port" as a backup server's identity.
-HostID BackupServerIdentity(const std::string& text) {
+// "address" or "address:port" as a backup server's identity; a bare address gets `barePort`.
+HostID BackupServerIdentity(const std::string& text, const char* barePort = kBackupPort) {
   const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos) return HostID(text, kBackupPort);
+  if (colon == std::string::npos) return HostID(text, barePort);
   return HostID(text.substr(0, colon), text.substr(colon + 1));
 }
 
@@ -134,9 +134,10 @@ bool BackupConsole::RunWizardOperation(IWizardExecutionContext* context, const s
        }},
       {"NeedInstallBackupServer",
        [&] {
-         // A host where no backup server takes a connection at the product's port needs one.
+         // A host where no backup server takes a connection needs one: at the port the host's
+         // text names, else at the product's own (the transport's default).
          const SharedPtr<BackupServer> probe(
-             new BackupServer(HostID(ValueOr(context, value, "paramRemoteHostIP"), kBackupPort)));
+             new BackupServer(BackupServerIdentity(ValueOr(context, value, "paramRemoteHostIP"), "")));
          const bool answers = BackupFacade::Connect(probe, SharedPtr<QuarlenResponse>(new QuarlenResponse())) == 0;
          if (probe->GetConnection() != 0) CloseQuarlenConnection(probe->GetConnection());
          return !answers;

@@ -45,15 +45,16 @@ ArchivesListCtrl::~ArchivesListCtrl() = default;
 bool ArchivesListCtrl::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   if (!CListViewEx::Create(parent, id, rect)) return false;
   CreateColumns();
-  parent->OnNotifyRange(id, id, ui::nm::kListItemChanged, [this](ui::NotifyHeader& header) -> intptr_t {
-    const auto& notice = reinterpret_cast<const ui::NotifyListView&>(header);
-    if ((notice.changed & ui::kListChangedState) != 0 &&
-        ((notice.new_state ^ notice.old_state) & ui::lvis::kSelected) != 0) {
-      OnSelectionChanged();
-    }
-    return 0;
-  });
   return true;
+}
+
+// The list follows its selection itself: the notice still reaches its parent, whose handlers (a
+// wizard page's change handlers) run as for any list.
+void ArchivesListCtrl::OnItemStateChanged(const ui::NotifyListView& notice) {
+  if ((notice.changed & ui::kListChangedState) != 0 &&
+      ((notice.new_state ^ notice.old_state) & ui::lvis::kSelected) != 0) {
+    OnSelectionChanged();
+  }
 }
 
 void ArchivesListCtrl::CreateColumns() {

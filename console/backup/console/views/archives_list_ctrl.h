@@ -65,6 +65,9 @@ class ArchivesListCtrl : public CListViewEx {
   // The column captions in the current language.
   void Localize();
 
+ protected:
+  void OnItemStateChanged(const ui::NotifyListView& notice) override;
+
  private:
   void CreateColumns();
   void AddRow(const SharedPtr<SnapinItem>& item, bool subRow);

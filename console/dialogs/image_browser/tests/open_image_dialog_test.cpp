@@ -314,7 +314,8 @@ TEST_F(ImageBrowserDialog, AFolderWhoseListingFailsShowsNothingOfTheFolderBefore
   // "huge" lists longer than the console reads of one reply, and holds a file named like one
   // of the image folder's own.
   fs::create_directories(images() / "huge");
-  for (int i = 0; i < 9000; ++i) std::ofstream(images() / "huge" / (std::to_string(i) + std::string(200, 'x') + ".img"));
+  // Over 8 MiB of names: the longest reply the console reads whole.
+  for (int i = 0; i < 36000; ++i) std::ofstream(images() / "huge" / (std::to_string(i) + std::string(240, 'x') + ".img"));
   std::ofstream(images() / "huge" / "b.img") << "never listed";
   struct Case {
     const char* name;

@@ -67,6 +67,9 @@ TEST_F(ServerEventsReceiverTest, ParametersAreCutFromTheLeftTheLastTakingTheRest
       {1816, "a;b;c;d;e", "Snapshot a of b on c was not deleted: d;e"},
       // No parameters: the text after "msg=" is not used, even when it holds placeholders.
       {257, "%s%n%x", "The service has started"},
+      // The service's system error shows its own text: a refused login is said as that.
+      {256, "control login refused from 127.0.0.1", "control login refused from 127.0.0.1"},
+      {256, "", "The service reported a system error"},
       // A parameter holding a placeholder is shown as it stands.
       {261, "%s%n", "Device %s%n removed"},
       {1030, "whatever", "Unknown event 1030"},

@@ -445,7 +445,7 @@ TEST_F(ActionPanesTest, TheSwitchListKeepsItsChoiceInSight) {
 TEST_F(ActionPanesTest, ThePanesPicturesDraw) {
   ConsolePropertiesPane properties;
   ASSERT_TRUE(properties.Create(&host, 54, ui::Rect::FromSize(0, 0, 600, 100)));
-  properties.AddProperty(1, "Portals", "1.2.3.4$3260$1;5.6.7.8$3260$0", false);
+  properties.AddConnectionListProperty(1, "Portals", "1.2.3.4$3260$1;5.6.7.8$3260$0");
   properties.Localize();
   properties.Render();
   ConsoleSwitchList list;

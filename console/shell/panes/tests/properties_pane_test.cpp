@@ -79,16 +79,21 @@ TEST_F(PropertiesPaneTest, AGroupOfHiddenRowsVanishesAndOneWithMarkupStays) {
 TEST_F(PropertiesPaneTest, AmpersandsLinksAndConnectionLists) {
   const int group = pane.AddLinkGroup("IDS_TRV_CONNECTIONS", "IDS_CTX_MENU_REFRESH", 77);
   (void)group;
-  pane.AddProperty(1, "Vendor", "A & B", false);
+  pane.AddProperty(1, "Vendor", "IDS_WIZARD_NEXT_BUTTON_CAPTION", true);
   pane.AddPropertyEx(2, "Linked", "A & B", false, nullptr, true, 5);
   pane.SetPropertyLinkText(2, "Change");
-  pane.AddProperty(3, "Portals", "1.2.3.4$3260$1;5.6.7.8$3260$0", false);
+  pane.AddConnectionListProperty(3, "Portals", "1.2.3.4$3260$1;5.6.7.8$3260$0");
+  pane.AddProperty(4, "Server's", "Q&A $5$1;x", false);
   pane.MarkPropertyValue(1);
   pane.Localize();
   pane.SetPropertyLinkText(2, "Change");
   pane.Render();
   const std::string markup = pane.GetMarkupText();
-  EXPECT_NE(markup.find("Foreground='#F00000'>A and B</TextBlock>"), std::string::npos) << "marked red";
+  EXPECT_NE(markup.find("Foreground='#F00000'>andNext</TextBlock>"), std::string::npos)
+      << "the console's own text (\"&Next\"), marked red";
+  EXPECT_NE(markup.find(">Q&amp;A $5$1;x</TextBlock>"), std::string::npos) << "a server's text as it stands";
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(host, ui::testing::ScreenshotPath("panes", "properties_server_texts")));
   EXPECT_NE(markup.find("Text=\"A &amp; B\"/>"), std::string::npos) << "a link row keeps the value";
   EXPECT_NE(markup.find("<Hyperlink Foreground='#0045AA' Tag='77'>Refresh</Hyperlink>"), std::string::npos);
   EXPECT_NE(markup.find("<Hyperlink Foreground='#0045AA' Tag='5'>Change</Hyperlink>"), std::string::npos);
@@ -195,7 +200,7 @@ TEST_F(PropertiesPaneTest, ADeviceNamedLikeALinkShowsAsTextAndItsClickRunsNothin
   pane.AddProperty(1, forged, forged, false);
   pane.AddPropertyEx(2, quoted, quoted, false, nullptr, true, 4);
   pane.AddProperty(3, "Lines", "a<LineBreak/>" + forged, false);
-  pane.AddProperty(4, "Portal", "1.2.3.4'/><Hyperlink Tag='9'>p</Hyperlink>$3260$1", false);
+  pane.AddConnectionListProperty(4, "Portal", "1.2.3.4'/><Hyperlink Tag='9'>p</Hyperlink>$3260$1");
   pane.Localize();
   pane.SetPropertyLinkText(2, forged);
   pane.Render();
@@ -220,15 +225,16 @@ TEST_F(PropertiesPaneTest, ADeviceNamedLikeALinkShowsAsTextAndItsClickRunsNothin
 TEST_F(PropertiesPaneTest, MalformedConnectionListsAndHugeValues) {
   const std::vector<std::string> values = {"$", ";$;", "a$b;c", "1.2.3.4$3260$1$extra;x", "$$$$;;;;", "&<>\"'$'\"<>&"};
   int id = 0;
-  for (const std::string& value : values) pane.AddProperty(++id, "List", value, false);
+  for (const std::string& value : values) pane.AddConnectionListProperty(++id, "List", value);
   pane.AddProperty(++id, "Huge", std::string(1 << 20, 'x') + "&<", false);
+  pane.AddConnectionListProperty(++id, "None", "");
   pane.Localize();
   pane.Render();
   ASSERT_NE(pane.GetMarkupElement(), nullptr);
   EXPECT_EQ(CountTyped(pane.GetMarkupElement(), "Hyperlink"), 0);
   EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", "1.2.3.4:3260:1"), nullptr) << "all fields but the last";
   EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", "&<>\"'"), nullptr);
-  EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", std::string(1 << 20, 'x') + "and<"), nullptr);
+  EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", std::string(1 << 20, 'x') + "&<"), nullptr);
 }
 
 }  // namespace

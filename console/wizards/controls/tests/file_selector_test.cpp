@@ -146,6 +146,11 @@ TEST_F(FileSelectorPage, TheLocalDialogTakesAPackageOfThisMachineWithoutRaisingA
   script.AnswerFileDialog({"/srv/packages/agent.msi"});
   sheet->Run([&] {
     auto& selector = sheet->ControlOf<WizardControlFileSelector>(0, "package");
+    // The page opened on the path box; the press of Browse takes the focus from it, as a user's
+    // does, and its leaving counts as an edit of its own before the dialog.
+    selector.GetBrowseButton()->SetFocus();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return selector.GetBrowseButton()->HasFocus(); }));
+    Context().SetParameterValue("Changed", "");
     static_cast<ui::Button*>(selector.GetBrowseButton())->Click();
     EXPECT_EQ(selector.GetValueObject()->GetText(), "/srv/packages/agent.msi") << "taken as chosen, no extension replaced";
     EXPECT_EQ(Context().GetParameterValue("Changed"), "") << "the local dialog raises no change";

@@ -233,6 +233,30 @@ TEST_F(InputControlsTest, ASizeTooLargeForItsUnitsIsHeldNotWrapped) {
   });
 }
 
+// A wizard page opens with the focus on its first field (past its texts), never on the sheet's
+// Next button, also the page Next leads to.
+TEST_F(InputControlsTest, APageOpensWithTheFocusOnItsFirstField) {
+  sheet->AddPage(R"(<page name="first"><controls>
+      <label id="note"><caption localizable="false">The device's name</caption></label>
+      <inputBox id="name" paramName="Name"><value>disk</value></inputBox>
+      <checkBox id="box" paramName="Box"><caption localizable="false">Thin</caption></checkBox>
+    </controls></page>)");
+  sheet->AddPage(R"(<page name="second"><controls>
+      <inputBox id="size" paramName="Size"><value>1</value></inputBox>
+    </controls></page>)");
+  sheet->Run([&] {
+    ui::Window* name = sheet->Page(0).FindControl("name")->GetControlWindow();
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return name->HasFocus(); })) << "the first field has the focus";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet->wizard, ui::testing::ScreenshotPath("wizards", "first_field_focus")));
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet->Page(1).IsLaidOut(); }));
+    ui::Window* size = sheet->Page(1).FindControl("size")->GetControlWindow();
+    ASSERT_NE(size, nullptr);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return size->HasFocus(); })) << "and so on the next page";
+  });
+}
+
 TEST_F(InputControlsTest, APortNumberMustBeATcpPort) {
   sheet->AddPage(R"(<page name="ports"><controls><portNumber id="port" paramName="Port"/>
     </controls></page>)");

@@ -190,7 +190,7 @@ TEST_F(TreeOfARealServerTest, InputHelpAndPanesOnTheRealServer) {
   pane.Render();
   ASSERT_NE(pane.GetMarkupElement(), nullptr) << pane.GetMarkupText();
   EXPECT_EQ(pane.GetMarkupText().find("<Hyperlink Tag='9'>"), std::string::npos);
-  EXPECT_NE(pane.GetMarkupText().find("&lt;Hyperlink Tag=&apos;9&apos;&gt;Lab&lt;/Hyperlink&gt; and &apos;C&apos;"),
+  EXPECT_NE(pane.GetMarkupText().find("&lt;Hyperlink Tag=&apos;9&apos;&gt;Lab&lt;/Hyperlink&gt; &amp; &apos;C&apos;"),
             std::string::npos) << pane.GetMarkupText();
   EXPECT_TRUE(ui::testing::SaveScreenshot(pane, ui::testing::ScreenshotPath("tree", "alias_in_properties")));
   EXPECT_TRUE(clicked.empty());

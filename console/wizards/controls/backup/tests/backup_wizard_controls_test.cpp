@@ -209,6 +209,29 @@ TEST_F(BackupWizardControlsArchives, ARefillKeepsTheChosenArchiveAndAnUnknownSer
   });
 }
 
+// The list follows its own selection and the page's handlers of the description still run: the
+// one of the list's value change sets a parameter.
+TEST_F(BackupWizardControlsArchives, ChoosingAnArchiveRunsTheDescriptionsChangeHandler) {
+  sheet_->AddPage(R"(<page name="archives"><controls>
+      <archivesList id="archives" paramName="ArchiveMachine"><value fromColumn="100"/>
+        <events><event eventType="OnValueChanged">
+          <do operation="DoSetContextParamValue" targetName="Picked" value="picked [$ArchiveMachine$]"/>
+        </event></events></archivesList></controls></page>)");
+  Context().SetParameterValue("HostID", Identity(a_));
+  Context().SetParameterValue("MachineGUID", "db@hv1.local#db");
+  sheet_->Run([&] {
+    ClickShowAll();
+    ArchivesListCtrl& list = *Archives().GetArchivesList();
+    ASSERT_EQ(Rows().size(), 3u);
+    int other = 0;
+    while (other < 3 && Rows()[other] == "db@hv1.local") ++other;
+    ASSERT_LT(other, 3);
+    list.ClickRow(other);
+    EXPECT_EQ(Archives().GetValueObject()->GetText(), "web@hv1.local") << "the list followed the click";
+    EXPECT_EQ(Context().GetParameterValue("Picked"), "picked web@hv1.local") << "the handler ran";
+  });
+}
+
 // ---------------------------------------------------------------------------- machines list
 
 class BackupWizardControlsMachines : public BackupWizardControls {
