@@ -198,6 +198,13 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
     const std::string targets = LineTo(2, "list -what:\"targets\"");
     EXPECT_NE(targets.find("lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-" + c.name + "-ha2"), std::string::npos)
         << "node 2's target carries its host in lower case:\n" << targets;
+    // Each node's target is masked, and refuses an initiator until one is exposed.
+    for (size_t n = 1; n <= c.nodes; ++n) {
+      const std::string target = MirrorTargetOf(n, c.name);
+      ASSERT_FALSE(target.empty()) << "node " << n;
+      EXPECT_EQ(RuleNamesOf(n).back(), "SMI-S_masking_" + target) << "node " << n;
+      EXPECT_FALSE(LogsInTo(n, target, kHostA)) << "node " << n;
+    }
   }
 
   // A snapshot replica of a mirrored volume is a real snapshot of its mirrored device.
