@@ -303,7 +303,7 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeHasTheSizeOfItsStorage) {
 
 // A mirrored volume the provider makes is masked on both its nodes: refused to every initiator
 // through either node until ExposePaths, then read by the exposed one only, through both, and by
-// none once HidePaths took it back; the mirror's partner links are no initiators of the rules and
+// none once HidePaths took it back or its SPC was deleted; the mirror's partner links are no initiators of the rules and
 // keep the nodes in step throughout (what one node's session writes, the other's reads). A
 // partner that cannot be reached fails the call and this node changes nothing.
 TEST_F(ProviderMirroredVolumes, AMirroredVolumeIsMaskedOnEveryNodeAndItsMirrorStaysInStep) {
@@ -363,6 +363,13 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeIsMaskedOnEveryNodeAndItsMirrorSt
   EXPECT_EQ(admitted(), (Admitted{false, true, false, true}));
   ASSERT_EQ(PathsValue("ExposePaths", "", {kHostA}, targets[1]), 0);
   inStep(1, 0x3C);
+
+  // Deleting the SPC withdraws every initiator from every node; exposing the volume anew admits
+  // the new one through both.
+  ASSERT_EQ(DeleteController(SPCReference(targets[1]), false), 0);
+  EXPECT_EQ(admitted(), (Admitted{false, false, false, false})) << "read by none once its SPC went";
+  ASSERT_EQ(PathsValue("ExposePaths", volume, {kHostB}), 0);
+  EXPECT_EQ(admitted(), (Admitted{false, true, false, true}));
 
   // A partner that cannot be reached fails the call, and this node admits or withdraws nobody.
   nodes_.Kill(2);
