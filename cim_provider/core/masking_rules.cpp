@@ -22,17 +22,28 @@ void AddMaskingRule(ILumivaneServer* server, const std::string& targetName) {
           targetName.c_str());
 }
 
-void KeepMaskingRuleLast(ILumivaneServer* server, const std::string& targetName) {
+namespace {
+
+// The masking rule of the target `targetName` among the server's rules, or null.
+com::Ptr<IACLRule> MaskingRuleOf(ILumivaneServer* server, const std::string& targetName) {
   const std::string wanted = MaskingRuleName(targetName);
   com::Ptr<IACLRules> rules;
   com::Call(server, &ILumivaneServer::get_ACLRules, rules.Out());
-  if (!rules) return;
-  for (long r = 0; r < CountOf(rules.get()); ++r) {
-    const auto rule = ItemOf<IACLRule>(rules.get(), r, IID_IACLRule);
-    if (TextOf(rule.get(), &IACLRule::get_Name) != wanted) continue;
-    com::Call(rule.get(), &IACLRule::SetRulePosition, LONG{-1});
-    return;
+  for (long r = 0; rules && r < CountOf(rules.get()); ++r) {
+    auto rule = ItemOf<IACLRule>(rules.get(), r, IID_IACLRule);
+    if (TextOf(rule.get(), &IACLRule::get_Name) == wanted) return rule;
   }
+  return {};
+}
+
+}  // namespace
+
+bool HasMaskingRule(ILumivaneServer* server, const std::string& targetName) {
+  return static_cast<bool>(MaskingRuleOf(server, targetName));
+}
+
+void KeepMaskingRuleLast(ILumivaneServer* server, const std::string& targetName) {
+  if (const auto rule = MaskingRuleOf(server, targetName)) com::Call(rule.get(), &IACLRule::SetRulePosition, LONG{-1});
 }
 
 }  // namespace cimple

@@ -18,6 +18,10 @@ std::string MaskingRuleName(const std::string& targetName);
 // list. Throws com::CallError when the server refuses it.
 void AddMaskingRule(ILumivaneServer* server, const std::string& targetName);
 
+// Whether the target `targetName` has its masking rule on the server (the provider made it).
+// Throws com::CallError.
+bool HasMaskingRule(ILumivaneServer* server, const std::string& targetName);
+
 // Puts the masking rule of the target `targetName` last again, behind an allow rule just added
 // for it; a target without one (not made by the provider) is left alone. Throws com::CallError.
 void KeepMaskingRuleLast(ILumivaneServer* server, const std::string& targetName);

@@ -7,6 +7,8 @@
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/automation_calls.h"
+#include "cim_provider/core/masking_rules.h"
+#include "cim_provider/core/partner_masking.h"
 #include "cim_provider/core/pool_parameters.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_session.h"
@@ -248,12 +250,20 @@ int Resource::CreateLumivaneHADeviceWithTargets(std::string deviceName, uint64_t
     own.TargetAlias = alias;
     AddHADeviceAndTargetDescriptor(*deviceNameOut, *eui64ID, *deviceID, *deviceFile, own.TargetName, own.TargetID,
                                    alias, false);
+    const std::string primaryTarget = own.TargetName;
     partners->push_back(std::move(own));
+    const size_t firstPartner = partners->size();
     if (!GetHADevicePartners(*deviceID, partners)) {
       LogLine(0, kFacilityResource, "Can't get HA partners list for HADevice '%s'", deviceName.c_str());
       return 1;
     }
-    return 0;
+    // Every node's target is masked: the device is reachable through none of them until its
+    // paths are exposed. The creation admitted the mirror's partner links by a rule on each
+    // node, which stays ahead of the masking rule.
+    AddMaskingRule(m_LumivaneServer.get(), primaryTarget);
+    const std::vector<LUMIVANE_HAPartner> partnerNodes(partners->begin() + static_cast<std::ptrdiff_t>(firstPartner),
+                                                       partners->end());
+    return ChangePartnerTargets(poolName, partnerNodes, "mask the targets of the new HA device", MaskTarget());
   } catch (const com::CallError& error) {
     LogLine(0, kFacilityResource, "CreateLumivaneHADeviceWithTargets: LumivaneX Error: %s",
             error.description().c_str());

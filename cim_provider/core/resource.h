@@ -20,6 +20,7 @@
 
 #include "cim_provider/core/device_type.h"
 #include "cim_provider/core/ha_device_records.h"
+#include "cim_provider/core/partner_masking.h"
 #include "cim_provider/core/installation_settings.h"
 #include "cim_provider/core/refresh_lock.h"
 #include "cim_provider/core/resource_maps.h"
@@ -240,6 +241,12 @@ class Resource {
   // cannot be reached or a call fails (the records completed stay). Uses the resource's
   // connection when it is connected, else connects and disconnects itself.
   bool GetHADevicePartners(const std::string& deviceID, std::vector<LUMIVANE_HAPartner>* partners);
+  // The mirrored device `deviceID`'s targets on its partner nodes, when the provider made the
+  // device (its primary target is masked on this server): `change` on each (partner_masking.h)
+  // through the logins of its pool's description. 0, also for a device the provider did not
+  // make or that no descriptor names (nothing changed); 1 with a line naming the node and its
+  // reason when a node cannot be reached or refuses. Opens and closes its own connection.
+  int ChangeMaskedPartnerTargets(const std::string& deviceID, const char* what, const PartnerTargetChange& change);
 
   // Device creation on the server. In the concrete pool `poolName` (whose description gives
   // its "type", which must not be "Du Plane", and its folder "path"): the image or storage file
@@ -260,7 +267,9 @@ class Resource {
   // with the first node's own target followed by the partner nodes; 1 when the system is not
   // in the model, the connection fails, a required parameter is missing or an ALUA flag is no
   // decimal integer (nothing sent then), or the creation or a later read fails (what the
-  // server made stays).
+  // server made stays). The device's target on every node is masked (masking_rules.h,
+  // partner_masking.h) behind the rule that admits the mirror's partner links; a target that
+  // cannot be masked fails the creation with a line naming its node.
   int CreateLumivaneHADeviceWithTargets(std::string deviceName, uint64_t blockSize, uint64_t numberOfBlocks,
                                         std::string systemName, std::string poolName, std::string* deviceFile,
                                         std::string* deviceNameOut, std::string* deviceID, std::string* eui64ID,

@@ -253,6 +253,12 @@ int AuthorizeInitiators(Resource& resource, const LUMIVANE_iSCSINode& spc, const
   return code;
 }
 
+// The mirrored device whose primary target is the SPC's; empty for another SPC.
+std::string MirroredDeviceOf(Resource& resource, const LUMIVANE_iSCSINode& spc) {
+  std::string deviceID;
+  return resource.GetHADeviceIDByTargetID(spc.DeviceID.value.str(), &deviceID) == 0 ? deviceID : std::string();
+}
+
 // ExposePaths after its lock and traces: the working code.
 int Expose(Resource& resource, const std::string& system, const std::vector<std::string>& volumes,
            const std::vector<std::string>& initiators, Property<Array<Instance*>>& controllers) {
@@ -295,6 +301,15 @@ int Expose(Resource& resource, const std::string& system, const std::vector<std:
       ModelSPC(resource, ControllerOf(controllers.value[0]), "ProtocolControllers.value[0]");
   if (!spc) return kPathsInvalid;
   if (spc->SystemName.value != system) return 0;
+  // A mirrored device the provider made is masked on every node: its initiators are admitted on
+  // the partners' targets first, so that a partner that cannot be reached fails the call before
+  // this node admits them.
+  if (const std::string device = mirrored ? MirroredDeviceOf(resource, *spc) : std::string();
+      !device.empty() && !initiators.empty() &&
+      resource.ChangeMaskedPartnerTargets(device, "admit initiators",
+                                          AdmitInitiators(initiators, spc->ElementName.value.str())) != 0) {
+    return kPathsFailed;
+  }
   if (const int code = AuthorizeInitiators(resource, *spc, initiators, system); code != 0) return code;
   const std::string spcName = spc->Name.value.str();
   if (!volumes.empty()) {
@@ -317,6 +332,12 @@ int Expose(Resource& resource, const std::string& system, const std::vector<std:
     }
   }
   return mirrored ? 0 : SetConnectionMode(resource, *spc);
+}
+
+// Withdraws every initiator the provider admitted on the partners' targets of the mirrored
+// device `deviceID`, as its SPC goes: 0, or 1 with a line.
+int WithdrawEveryInitiator(Resource& resource, const std::string& deviceID) {
+  return resource.ChangeMaskedPartnerTargets(deviceID, "withdraw every initiator", WithdrawInitiators({}));
 }
 
 // Every privilege on `spc` with the hardware IDs and server rules that go with it; false, with
@@ -385,6 +406,13 @@ int Hide(Resource& resource, const std::string& system, const std::vector<std::s
   if (!spc) return kPathsInvalid;
   if (spc->SystemName.value != system) return 0;
   const std::string spcName = spc->Name.value.str();
+  // A mirrored device the provider made loses the initiators on the partners' targets first:
+  // a partner that cannot be reached fails the call with this node's rules as they were.
+  const std::string device = mirrored ? MirroredDeviceOf(resource, *spc) : std::string();
+  if (!device.empty() && !initiators.empty() &&
+      resource.ChangeMaskedPartnerTargets(device, "withdraw initiators", WithdrawInitiators(initiators)) != 0) {
+    return kPathsFailed;
+  }
   for (const std::string& initiator : initiators) {
     std::string hardwareID, ruleID;
     if (!resource.DeleteAuthorizedPrivilege(spc.get(), initiator, &hardwareID, &ruleID)) {
@@ -433,6 +461,7 @@ int Hide(Resource& resource, const std::string& system, const std::vector<std::s
   LogLine(1, kFacilityResource,
           "SPC no longer contains LUNs and will be automaticaly deleted (SPC Name = '%s' at Storage System '%s').",
           spcName.c_str(), system.c_str());
+  if (!device.empty() && WithdrawEveryInitiator(resource, device) != 0) return kPathsFailed;
   DeletePrivilegesOfSPC(resource, *spc);
   const int code = DeleteSPCAndTarget(resource, *spc, mirrored, true);
   *deleted = code == 0;
@@ -514,7 +543,9 @@ int32_t LUMIVANE_ControllerConfigurationService_Provider::DeleteProtocolControll
   } else if (const Single_Instance<LUMIVANE_iSCSINode> spc =
                  ModelSPC(resource, ProtocolController, "ProtocolController")) {
     const bool mirrored = resource.IsThisSPCofHAtarget(spc->DeviceID.value.str());
-    const bool unprivileged = DeletePrivilegesOfSPC(resource, *spc);
+    const std::string device = mirrored ? MirroredDeviceOf(resource, *spc) : std::string();
+    const bool withdrawn = device.empty() || WithdrawEveryInitiator(resource, device) == 0;
+    const bool unprivileged = DeletePrivilegesOfSPC(resource, *spc) && withdrawn;
     const int unmapped = resource.RemoveAllStorageVolumesFromSPC(spc.get());
     if (unmapped != 0) {
       LogLine(0, kFacilityResource,

@@ -141,6 +141,38 @@ class ProviderMirroredVolumes : public ProviderMethods {
     return made.output.substr(at + 10, made.output.find('"', at + 10) - at - 10);
   }
 
+  // The name of node n's target of the mirrored volume `name` ("...-<name>-haN"); "" for none.
+  std::string MirrorTargetOf(size_t n, const std::string& name) {
+    const std::string end = "-" + name + "-ha" + std::to_string(n);
+    for (const std::string& line : test_support::LinesOf(LineTo(n, "list -what:\"targets\""))) {
+      if (line.rfind("TargetName=", 0) == 0 && line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) {
+        return line.substr(11);
+      }
+    }
+    return "";
+  }
+  // The names of node n's access rules in their order.
+  std::vector<std::string> RuleNamesOf(size_t n) {
+    std::vector<std::string> names;
+    for (const std::string& line : test_support::LinesOf(LineTo(n, "acl -cmd:\"list\""))) {
+      if (line.rfind("name=", 0) == 0) names.push_back(line.substr(5));
+    }
+    return names;
+  }
+  // Whether `initiator` logs in to `target` on node n; with `written`, it writes that block 0
+  // first; with `read`, it reads block 0 into it.
+  bool LogsInTo(size_t n, const std::string& target, const std::string& initiator,
+                const std::vector<uint8_t>* written = nullptr, std::vector<uint8_t>* read = nullptr) {
+    storage_service::e2e::IscsiSession session;
+    std::string error;
+    if (!session.Connect(nodes_.node(n).iscsi_port, target, initiator, &error, nullptr, nodes_.node(n).address)) {
+      return false;
+    }
+    if (written != nullptr) EXPECT_TRUE(session.Write(0, *written)) << "node " << n;
+    if (read != nullptr) EXPECT_TRUE(session.Read(0, 512, read)) << "node " << n;
+    return true;
+  }
+
   test_support::StorageNodes nodes_{3, NodesWithoutDemo()};
   std::vector<std::string> passwords_;
   test_support::ControlLineSession control_;
@@ -166,6 +198,13 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeLivesOnEveryNodeOfItsPoolAndGoesF
     const std::string targets = LineTo(2, "list -what:\"targets\"");
     EXPECT_NE(targets.find("lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-" + c.name + "-ha2"), std::string::npos)
         << "node 2's target carries its host in lower case:\n" << targets;
+    // Each node's target is masked, and refuses an initiator until one is exposed.
+    for (size_t n = 1; n <= c.nodes; ++n) {
+      const std::string target = MirrorTargetOf(n, c.name);
+      ASSERT_FALSE(target.empty()) << "node " << n;
+      EXPECT_EQ(RuleNamesOf(n).back(), "SMI-S_masking_" + target) << "node " << n;
+      EXPECT_FALSE(LogsInTo(n, target, kHostA)) << "node " << n;
+    }
   }
 
   // A snapshot replica of a mirrored volume is a real snapshot of its mirrored device.
@@ -260,6 +299,92 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeHasTheSizeOfItsStorage) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(reopened.find(size), std::string::npos) << reopened;
+}
+
+// A mirrored volume the provider makes is masked on both its nodes: refused to every initiator
+// through either node until ExposePaths, then read by the exposed one only, through both, and by
+// none once HidePaths took it back or its SPC was deleted; the mirror's partner links are no initiators of the rules and
+// keep the nodes in step throughout (what one node's session writes, the other's reads). A
+// partner that cannot be reached fails the call and this node changes nothing.
+TEST_F(ProviderMirroredVolumes, AMirroredVolumeIsMaskedOnEveryNodeAndItsMirrorStaysInStep) {
+  const RunResult created = Create("guarded", std::to_string(8 * kMiB), ",InPool=" + ConcretePool("duo"));
+  ASSERT_EQ(ReturnValueOf(created, "CreateOrModifyElementFromStoragePool"), 0) << created.output;
+  const std::string targets[] = {"", MirrorTargetOf(1, "guarded"), MirrorTargetOf(2, "guarded")};
+  ASSERT_FALSE(targets[1].empty()) << LineTo(1, "list -what:\"targets\"");
+  ASSERT_FALSE(targets[2].empty()) << LineTo(2, "list -what:\"targets\"");
+  std::string volume;
+  for (const std::string& line : test_support::LinesOf(Wbemcli({"ei"}, "root/lumivane", "LUMIVANE_StorageVolume").output)) {
+    if (PropertyOf(line, "DeviceID") == DeviceIDOf(created)) volume = PropertyOf(line, "Name");
+  }
+  ASSERT_FALSE(volume.empty()) << created.output;
+  // Who of host A and host B logs in through node 1 and through node 2.
+  const auto admitted = [&] {
+    std::vector<bool> in;
+    for (size_t n = 1; n <= 2; ++n) {
+      for (const std::string& host : {kHostA, kHostB}) in.push_back(LogsInTo(n, targets[n], host));
+    }
+    return in;
+  };
+  using Admitted = std::vector<bool>;
+  // Host A writes `pattern` through node `from`; it reads it back through the other node.
+  const auto inStep = [&](size_t from, uint8_t pattern) {
+    const std::vector<uint8_t> data(512, pattern);
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(LogsInTo(from, targets[from], kHostA, &data));
+    const size_t other = 3 - from;
+    ASSERT_TRUE(LogsInTo(other, targets[other], kHostA, nullptr, &read));
+    EXPECT_EQ(read, data) << "written through node " << from << ", read through node " << other;
+  };
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(RuleNamesOf(n).back(), "SMI-S_masking_" + targets[n]) << "node " << n;
+  }
+  EXPECT_EQ(admitted(), (Admitted{false, false, false, false})) << "refused through both nodes before ExposePaths";
+
+  ASSERT_EQ(PathsValue("ExposePaths", volume, {kHostA}), 0);
+  EXPECT_EQ(admitted(), (Admitted{true, false, true, false})) << "the exposed initiator alone, through both nodes";
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::vector<std::string> rules = RuleNamesOf(n);
+    ASSERT_GE(rules.size(), 2u);
+    EXPECT_EQ(rules.back(), "SMI-S_masking_" + targets[n]) << "the masking rule stays last on node " << n;
+    EXPECT_EQ(std::count_if(rules.begin(), rules.end(), [](const std::string& r) { return r.rfind("SMI-S_iqn", 0) == 0; }),
+              1) << "node " << n;
+  }
+  inStep(1, 0x5A);
+  inStep(2, 0xA5);
+
+  ASSERT_EQ(PathsValue("HidePaths", "", {kHostA}, targets[1]), 0);
+  EXPECT_EQ(admitted(), (Admitted{false, false, false, false})) << "read by none once hidden";
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(RuleNamesOf(n).back(), "SMI-S_masking_" + targets[n]) << "node " << n;
+  }
+
+  // Exposed again: what the last write left is on both nodes, and they still mirror.
+  ASSERT_EQ(PathsValue("ExposePaths", "", {kHostB}, targets[1]), 0);
+  EXPECT_EQ(admitted(), (Admitted{false, true, false, true}));
+  ASSERT_EQ(PathsValue("ExposePaths", "", {kHostA}, targets[1]), 0);
+  inStep(1, 0x3C);
+
+  // Deleting the SPC withdraws every initiator from every node; exposing the volume anew admits
+  // the new one through both.
+  ASSERT_EQ(DeleteController(SPCReference(targets[1]), false), 0);
+  EXPECT_EQ(admitted(), (Admitted{false, false, false, false})) << "read by none once its SPC went";
+  ASSERT_EQ(PathsValue("ExposePaths", volume, {kHostB}), 0);
+  EXPECT_EQ(admitted(), (Admitted{false, true, false, true}));
+
+  // A partner that cannot be reached fails the call, and this node admits or withdraws nobody.
+  nodes_.Kill(2);
+  const std::string hostC = "iqn.2026-12.local.lumivane:host-c";
+  EXPECT_EQ(PathsValue("ExposePaths", "", {hostC}, targets[1]), 4);
+  EXPECT_FALSE(LogsInTo(1, targets[1], hostC));
+  EXPECT_EQ(PathsValue("HidePaths", "", {kHostB}, targets[1]), 4);
+  EXPECT_TRUE(LogsInTo(1, targets[1], kHostB)) << "withdrawn nowhere while its partner is out of reach";
+  const std::string log = test_support::FileTextFrom(LogPath(), 0);
+  // Each refusal names the partner as the pool names it (in lower case) and the partner's reason.
+  const std::string partner = "0x7f" + StorageNodes::AddressOf(2).substr(3) + ":3261: ";
+  for (const char* change : {"admit initiators", "withdraw initiators"}) {
+    EXPECT_NE(log.find(std::string("Can't ") + change + " on partner node " + partner), std::string::npos) << log;
+  }
+  EXPECT_NE(log.find("Lumivane service not found on " + partner.substr(0, partner.size() - 2)), std::string::npos);
 }
 
 }  // namespace

@@ -85,40 +85,6 @@ class ProviderMethods : public ProviderFixture {
   }
   // The EUI-64 name of the volume made as `elementName`, which LUNames carry.
   std::string VolumeName(const std::string& elementName) { return PropertyOf(VolumeLine(elementName), "Name"); }
-};
-
-class ProviderVolumes : public ProviderMethods {
- protected:
-  void SetUp() override {
-    ProviderMethods::SetUp();
-    // One pass only: the model the methods change is what the tests read, and the pool's
-    // remaining space stays what the test read.
-    ASSERT_TRUE(test_support::SetProviderTimings(0, 3'600'000));
-    std::filesystem::create_directories(data_.Path("volumes/C/images"));
-    ASSERT_NO_FATAL_FAILURE(StartStorageService());
-    std::string error;
-    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
-    ASSERT_EQ(control_.Line(std::string("acl -cmd:setdefault -action:") + NodeDefaultAccess()).rfind("200", 0), 0u);
-    ASSERT_NO_FATAL_FAILURE(PrepareService());
-    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images", MorePools()));
-    ASSERT_NO_FATAL_FAILURE(StartCimServer());
-    WaitForPass(0);
-  }
-
-  // The pool descriptions after "gold" (image files in C:\images).
-  virtual std::vector<test_support::ProviderPool> MorePools() const {
-    return {{"mirror", "Du Plane", std::nullopt}, {"odd", "Floppy", std::nullopt}};
-  }
-  // What the test's service holds before the provider's first pass; nothing by default.
-  virtual void PrepareService() {}
-  // The node's default access rule; deny, so that only the rules the provider adds admit.
-  virtual const char* NodeDefaultAccess() const { return "deny"; }
-
-  // The SPC of the target with alias `alias`: its path below the namespace.
-  std::string SPCPath(const std::string& alias) { return PathOf("LUMIVANE_iSCSINode", alias + "\""); }
-  std::string TargetName(const std::string& alias) {
-    return "iqn.2026-12.local.lumivane:127.0.0.1-" + alias;
-  }
 
   // The path methods take references of several keys and give arrays of references back,
   // which wbemcli can neither write on its command line nor read: they are called with the
@@ -182,6 +148,40 @@ class ProviderVolumes : public ProviderMethods {
       return -1;
     }
     return std::stol(reply.substr(at + head.size()));
+  }
+};
+
+class ProviderVolumes : public ProviderMethods {
+ protected:
+  void SetUp() override {
+    ProviderMethods::SetUp();
+    // One pass only: the model the methods change is what the tests read, and the pool's
+    // remaining space stays what the test read.
+    ASSERT_TRUE(test_support::SetProviderTimings(0, 3'600'000));
+    std::filesystem::create_directories(data_.Path("volumes/C/images"));
+    ASSERT_NO_FATAL_FAILURE(StartStorageService());
+    std::string error;
+    ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
+    ASSERT_EQ(control_.Line(std::string("acl -cmd:setdefault -action:") + NodeDefaultAccess()).rfind("200", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(PrepareService());
+    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images", MorePools()));
+    ASSERT_NO_FATAL_FAILURE(StartCimServer());
+    WaitForPass(0);
+  }
+
+  // The pool descriptions after "gold" (image files in C:\images).
+  virtual std::vector<test_support::ProviderPool> MorePools() const {
+    return {{"mirror", "Du Plane", std::nullopt}, {"odd", "Floppy", std::nullopt}};
+  }
+  // What the test's service holds before the provider's first pass; nothing by default.
+  virtual void PrepareService() {}
+  // The node's default access rule; deny, so that only the rules the provider adds admit.
+  virtual const char* NodeDefaultAccess() const { return "deny"; }
+
+  // The SPC of the target with alias `alias`: its path below the namespace.
+  std::string SPCPath(const std::string& alias) { return PathOf("LUMIVANE_iSCSINode", alias + "\""); }
+  std::string TargetName(const std::string& alias) {
+    return "iqn.2026-12.local.lumivane:127.0.0.1-" + alias;
   }
 
   // Whether `initiator` logs in to the target `target`; with `data`, writes it to block 0 and

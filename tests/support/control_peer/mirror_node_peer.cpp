@@ -22,6 +22,14 @@ std::string SecondWord(const std::string& line) {
   return line.substr(space + 1, line.find(' ', space + 1) - space - 1);
 }
 
+// The third word of a line: the target an "add" command puts its mirrored device on.
+std::string ThirdWord(const std::string& line) {
+  const size_t first = line.find(' ');
+  const size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+  if (second == std::string::npos) return {};
+  return line.substr(second + 1, line.find(' ', second + 1) - second - 1);
+}
+
 // The initiator driver's answer of a node that has it.
 PeerReply DriverInstalled() {
   PeerReply reply;
@@ -59,7 +67,7 @@ bool MirrorNodePeer::Start(std::string* error) {
   peer_.Respond(Match::kPrefix, "add Duplane", [this](const std::string& line) {
     const std::string name = SecondWord(line);
     std::lock_guard<std::mutex> hold(lock_);
-    devices_.push_back(name);
+    devices_.push_back({name, ThirdWord(line)});
     PeerReply reply;
     reply.xmlBody = "<response><Device><DeviceName>" + name + "</DeviceName><DeviceId>" + IdOf(name) +
                     "</DeviceId></Device></response>";
@@ -70,7 +78,13 @@ bool MirrorNodePeer::Start(std::string* error) {
     targets_.push_back(QuotedOption(line, "name"));
     return PeerReply();
   });
-  peer_.Reply(Match::kPrefix, "acl -cmd:insert", PeerReply());
+  peer_.Respond(Match::kPrefix, "acl -cmd:insert", [this](const std::string& line) {
+    std::lock_guard<std::mutex> hold(lock_);
+    rules_.push_back({QuotedOption(line, "name"), QuotedOption(line, "source"), QuotedOption(line, "destination"),
+                      QuotedOption(line, "action")});
+    return PeerReply().Field("aclId", std::to_string(rules_.size()));
+  });
+  peer_.Respond(Match::kExact, "list -what:\"acl\"", [this](const std::string&) { return Rules(); });
   peer_.Reply(Match::kPrefix, "permission -cmd:add", PeerReply());
   peer_.Reply(Match::kPrefix, "control " + IdOf("Duplane1"), PeerReply().Field("InitSynchronize", "Completed"));
   return true;
@@ -79,8 +93,9 @@ bool MirrorNodePeer::Start(std::string* error) {
 PeerReply MirrorNodePeer::Devices() {
   std::lock_guard<std::mutex> hold(lock_);
   PeerReply reply;
-  for (const std::string& name : devices_) {
+  for (const auto& [name, target] : devices_) {
     reply.Field("DeviceName", name).Field("DeviceId", IdOf(name)).Field("DeviceType", "Du Plane");
+    reply.Field("TargetName", target);
     for (const auto& [field, value] : deviceFields_) reply.Field(field, value);
   }
   return reply;
@@ -90,6 +105,17 @@ PeerReply MirrorNodePeer::Targets() {
   std::lock_guard<std::mutex> hold(lock_);
   PeerReply reply;
   for (const std::string& name : targets_) reply.Field("TargetName", name);
+  return reply;
+}
+
+PeerReply MirrorNodePeer::Rules() {
+  std::lock_guard<std::mutex> hold(lock_);
+  PeerReply reply;
+  for (size_t r = 0; r < rules_.size(); ++r) {
+    reply.Field("aclId", std::to_string(r + 1)).Field("name", rules_[r].name);
+    reply.Field("position", std::to_string(r + 1)).Field("source", rules_[r].source);
+    reply.Field("destination", rules_[r].destination).Field("interface", "").Field("action", rules_[r].action);
+  }
   return reply;
 }
 

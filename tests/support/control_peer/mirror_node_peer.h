@@ -1,7 +1,7 @@
 // One node of a mirrored-device creation played by a scripted control peer on 127.B.0.N with
 // the standard ports: it has the image-file and mirror plug-ins and the initiator driver,
-// answers every command the creation sends it with success, and lists the mirrored devices and
-// targets the creation made on it. Tests add or change rules through peer() (a refusal at one
+// answers every command the creation sends it with success, and lists the mirrored devices
+// (each with its target), targets and access rules the creation made on it. Tests add or change rules through peer() (a refusal at one
 // step, further replies) before or during the creation. Start and the destructor belong to the
 // owner's thread; the replies run on the peer's connections. Not copyable.
 #pragma once
@@ -35,11 +35,16 @@ class MirrorNodePeer {
  private:
   storage_service::control::ControlReply Devices();
   storage_service::control::ControlReply Targets();
+  storage_service::control::ControlReply Rules();
 
   size_t n_;
   ScriptedControlPeer peer_;
   std::mutex lock_;
-  std::vector<std::string> devices_;
+  struct Rule {
+    std::string name, source, destination, action;
+  };
+  std::vector<std::pair<std::string, std::string>> devices_;  // name, target
+  std::vector<Rule> rules_;
   std::vector<std::string> targets_;
   std::vector<std::pair<std::string, std::string>> deviceFields_;
 };
