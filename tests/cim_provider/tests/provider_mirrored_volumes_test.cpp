@@ -168,8 +168,8 @@ class ProviderMirroredVolumes : public ProviderMethods {
     if (!session.Connect(nodes_.node(n).iscsi_port, target, initiator, &error, nullptr, nodes_.node(n).address)) {
       return false;
     }
-    if (written != nullptr) EXPECT_TRUE(session.Write(0, *written)) << "node " << n;
-    if (read != nullptr) EXPECT_TRUE(session.Read(0, 512, read)) << "node " << n;
+    if (written != nullptr) { EXPECT_TRUE(session.Write(0, *written)) << "node " << n; }
+    if (read != nullptr) { EXPECT_TRUE(session.Read(0, 512, read)) << "node " << n; }
     return true;
   }
 
