@@ -136,16 +136,27 @@ std::string FieldOf(const std::string& reply, const std::string& name) {
   return {};
 }
 
-std::string SnapshotIdNamed(const std::string& list, const std::string& name) {
+std::string SnapshotIdNamed(const std::string& list, const std::string& name, SnapshotListed wanted) {
   std::istringstream lines(list);
   std::string id;
+  bool named = false, pending = false;
+  // A snapshot whose creation task has not yet taken its id lists id 0: not one to use yet.
+  const auto usable = [&] {
+    return named && id != "0" && (wanted == SnapshotListed::kIdGiven || !pending) ? id : std::string();
+  };
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("id=", 0) == 0) id = line.substr(3);
-    // A snapshot whose creation task has not yet taken its id lists id 0: not one to use yet.
-    if (line == "name=" + name && id != "0") return id;
+    if (line.rfind("id=", 0) == 0) {
+      if (const std::string found = usable(); !found.empty()) return found;
+      id = line.substr(3);
+      named = pending = false;
+    } else if (line == "name=" + name) {
+      named = true;
+    } else if (line == "state=1") {
+      pending = true;
+    }
   }
-  return {};
+  return usable();
 }
 
 std::string NodeLogs(MirrorNodes& mirror) {

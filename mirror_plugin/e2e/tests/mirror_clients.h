@@ -85,8 +85,11 @@ std::pair<int, int> ExtendedCopy(iscsi_context* client, std::vector<uint8_t> lis
 std::string FieldOf(const std::string& reply, const std::string& name);
 
 // The id of the snapshot named `name` in a snapshot list (-GetSnapshotsList); empty when none is,
-// or when its creation has not yet given it an id.
-std::string SnapshotIdNamed(const std::string& list, const std::string& name);
+// or when its creation has not yet given it an id. With `made`, also while its creation still
+// runs (it lists state 1, pending): a mount of it until then finds no such snapshot.
+enum class SnapshotListed { kIdGiven, kMade };
+std::string SnapshotIdNamed(const std::string& list, const std::string& name,
+                            SnapshotListed wanted = SnapshotListed::kIdGiven);
 
 // The last part of every node's service log, each under its number (what a failing test shows).
 std::string NodeLogs(test_support::MirrorNodes& mirror);

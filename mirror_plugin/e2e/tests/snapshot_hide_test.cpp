@@ -69,7 +69,7 @@ class SnapshotHideTest : public ::testing::Test {
     std::string id;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (id.empty() && std::chrono::steady_clock::now() < deadline) {
-      id = SnapshotIdNamed(Control("-GetSnapshotsList:\"\""), name);
+      id = SnapshotIdNamed(Control("-GetSnapshotsList:\"\""), name, SnapshotListed::kMade);
     }
     EXPECT_FALSE(id.empty()) << NodeLogs(mirror_);
     return id;
