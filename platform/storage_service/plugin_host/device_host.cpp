@@ -260,20 +260,30 @@ ssc::Status DeviceHost::ControlRequest(std::string_view type, const HostedDevice
   return ssc::kStatusSuccess;
 }
 
+void DeviceHost::TakeBackInterfacesOf(const HostedDevice& device) {
+  std::vector<std::unique_ptr<HandedOut>> taken;
+  {
+    std::lock_guard<std::mutex> hold(interfaces_lock_);
+    for (auto it = interfaces_.begin(); it != interfaces_.end();) {
+      if (it->second->device.get() != &device) {
+        ++it;
+        continue;
+      }
+      taken.push_back(std::move(it->second));
+      it = interfaces_.erase(it);
+    }
+  }
+  for (const auto& handed : taken) {
+    handed->device->module().entry().UnregisterSession(handed->device->handle(), handed->session->entry());
+  }
+}
+
 void DeviceHost::Shutdown() {
   state_.store(ssc::kServerStopping);
   {
     std::lock_guard<std::mutex> hold(synchronized_lock_);
     for (auto& thread : synchronized_) thread->Join(os::kInfinite);
     synchronized_.clear();
-  }
-  {
-    std::lock_guard<std::mutex> hold(interfaces_lock_);
-    for (auto& [record, handed] : interfaces_) {
-      handed->device->module().entry().UnregisterSession(handed->device->handle(),
-                                                         handed->session->entry());
-    }
-    interfaces_.clear();
   }
   {
     std::lock_guard<std::mutex> hold(luns_lock_);
@@ -288,6 +298,11 @@ void DeviceHost::Shutdown() {
       newest = devices_.back();
       devices_.pop_back();
     }
+    // A device layered over another (a mirrored device over its storage) opened after it and
+    // has closed already, giving its interface back itself; taken back before, its close
+    // would fail and leave it open with its threads running. What is still handed out of
+    // this device has a holder that refused to close.
+    TakeBackInterfacesOf(*newest);
     if (newest->Close(0) != ssc::kStatusSuccess) {
       log_.Write(ssc::kLogAlways, "device '%s' stays open at shutdown", newest->name().c_str());
       still_serving.insert(&newest->module());

@@ -102,6 +102,8 @@ class DeviceHost {
   uint32_t HandOutInterface(const void* input, uint32_t input_length, void* output,
                             uint32_t output_length, uint32_t* returned_length);
   uint32_t TakeBackInterface(const void* input, uint32_t input_length);
+  // Takes back at shutdown every interface still handed out of `device`.
+  void TakeBackInterfacesOf(const HostedDevice& device);
   uint32_t OpenLunObject(const void* input, uint32_t input_length, void* output,
                          uint32_t output_length, uint32_t* returned_length);
   uint32_t ExecOnLunObject(const void* input, uint32_t input_length, void* output,

@@ -175,6 +175,8 @@ void MirrorNodes::SetPreferredPaths(std::string states) { preferred_paths_ = std
 
 void MirrorNodes::SetAsynchronousImages(bool asynchronous) { asynchronous_images_ = asynchronous; }
 
+void MirrorNodes::SetStorageDevices(bool layered) { storage_devices_ = layered; }
+
 void MirrorNodes::SetHeartbeatNode(size_t n) { heartbeat_ = n; }
 
 bool MirrorNodes::Start(std::string* error) {
@@ -332,6 +334,19 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
       return false;
     }
   }
+  const std::string storage = device + "-storage";
+  // Over a storage device the mirror's header is a file of its own beside the image, which the
+  // storage device holds open.
+  const std::string header = heartbeat ? kHeartbeatHeader : storage_devices_ ? "images\\" + device + "_HA.lvdsk" : image;
+  if (storage_devices_ && !heartbeat) {
+    line = "add ";
+    line.append(storage).append(" -file:\"C:\\").append(image).append("\"");
+    reply = Line(n, line);
+    if (!Has(reply, "200")) {
+      *error = node + "add " + storage + ": " + reply;
+      return false;
+    }
+  }
   const bool chap = !chap_login_.empty() && partner_secrets;
   const auto chap_type = [&](size_t k) { return std::string(chap && k != n ? "CHAP" : "None"); };
   const auto chap_login = [&](size_t k) { return chap && k != n ? chap_login_ : std::string(); };
@@ -344,7 +359,7 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
     return text;
   };
   line = module;
-  line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(heartbeat ? kHeartbeatHeader : image);
+  line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(header);
   line.append("\" -file:\"C:\\").append(image).append("\" -size:\"").append(size);
   line.append("\" -name:\"").append(device);
   line.append("\" -PartnerTargetName:\"").append(PerNode(n, members, TargetOf));
@@ -386,7 +401,7 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   line.append(device).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
   // Each device a serial of its own: the first's is the one the tests have always known.
   const std::string serial = device == kDeviceName ? "LVMIRROR" : "LVMIRROR-" + device;
-  line.append(" -file:\"").append(heartbeat ? kHeartbeatHeader : image).append("\" -SerialId:\"").append(serial).append("\"");
+  line.append(" -file:\"").append(header).append("\" -SerialId:\"").append(serial).append("\"");
   if (replica_ != 0 && n != replica_ && !heartbeat &&
       synchronous_storage_ == SynchronousStorage::kJournals) {
     line.append(" -snapshots:\"no\"");
@@ -394,6 +409,7 @@ bool MirrorNodes::MakeNode(size_t n, uint64_t size_mib, Resynchronization resync
   if (buffering_ && !heartbeat) line.append(" -buffering:\"yes\"");
   if (!preferred_paths_.empty()) line.append(" -AluaNodeGroupStates:\"").append(preferred_paths_).append("\"");
   if (asynchronous_images_ && !heartbeat) line.append(" -asyncmode:\"yes\"");
+  if (storage_devices_ && !heartbeat) line.append(" -storage:\"").append(storage).append("\"");
   reply = Line(n, line);
   if (!Has(reply, "200")) {
     *error = node + "add: " + reply + nodes_.node(n).process.output();

@@ -113,6 +113,10 @@ class MirrorNodes {
   // worker threads, which every device of the node shares, as the management's mirrors do; by
   // default each command runs on the thread that sends it.
   void SetAsynchronousImages(bool asynchronous);
+  // From the next Create on, every node's mirrored device stands over a device of the image
+  // plug-in on its image (its storage, named "mirror-storage" after the device), as the
+  // management's mirrored volumes do; by default the mirrored device opens its image itself.
+  void SetStorageDevices(bool layered);
   // Starts every node and logs in to each. False with `error`.
   bool Start(std::string* error);
   // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
@@ -213,6 +217,7 @@ class MirrorNodes {
   bool buffering_ = false;
   std::string preferred_paths_;
   bool asynchronous_images_ = false;
+  bool storage_devices_ = false;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
 };
 
