@@ -65,7 +65,7 @@ TEST_P(OrderlyStopTest, TheStoppedNodeEndsCleanAndTheOthersServeOn) {
   writer.Stop();
   EXPECT_NE(writer.node(), c.stopped);
   for (size_t n = 1; n <= c.nodes; ++n) {
-    if (n != c.stopped) EXPECT_EQ(writer.Verify(n), "") << "node " << n << Output(mirror);
+    if (n != c.stopped) { EXPECT_EQ(writer.Verify(n), "") << "node " << n << Output(mirror); }
   }
 }
 
