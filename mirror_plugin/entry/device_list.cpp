@@ -154,8 +154,12 @@ std::vector<std::string> DeviceList::ReservedFiles() const {
 }
 
 DeviceList& Devices() {
-  static DeviceList list;
-  return list;
+  // Never destroyed: a device still open when the process ends (its close refused at the
+  // service's stop, which leaves the plug-in loaded) runs on until the process is gone; torn
+  // down by the exit-time destructors, it would stop its threads and log through objects
+  // already destroyed.
+  static DeviceList* const list = new DeviceList;
+  return *list;
 }
 
 namespace {
