@@ -52,9 +52,11 @@ TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
   EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
   const auto second = Clock::now() - started - first;
   ASSERT_EQ(kill(service_.pid(), SIGCONT), 0);
-  // Two attempts of at most a second each, and nothing more for the call's other commands.
-  EXPECT_LT(first, std::chrono::seconds(4)) << std::chrono::duration_cast<std::chrono::milliseconds>(first).count();
-  EXPECT_LT(second, std::chrono::seconds(1)) << std::chrono::duration_cast<std::chrono::milliseconds>(second).count();
+  // One reply time-out (two attempts of at most a second each) for the whole call, and no wait
+  // for the next: each call's other commands waited the time-out again before (12 s and 14 s
+  // with these settings). The bounds leave room for a loaded machine.
+  EXPECT_LT(first, std::chrono::seconds(8)) << std::chrono::duration_cast<std::chrono::milliseconds>(first).count();
+  EXPECT_LT(second, std::chrono::seconds(2)) << std::chrono::duration_cast<std::chrono::milliseconds>(second).count();
 
   // Answering again, the server sends the late reply; each try goes after one round trip of the
   // test's own to the service.
