@@ -52,12 +52,32 @@ bool PartnerLinksValid(const HANodesDescription& nodes, const PartnerTargets& pa
   return true;
 }
 
-void AppendNodeValues(const HANodesDescription& nodes, const std::string& nodeId, const std::string& separator,
-                      std::string& hosts, std::string& priorities, std::string& types, std::string& ids) {
-  hosts += separator + nodes.GetHostName(nodeId);
+void AppendNodeValues(const HANodesDescription& nodes, const std::string& nodeId, const std::string& host,
+                      const std::string& separator, std::string& hosts, std::string& priorities, std::string& types,
+                      std::string& ids) {
+  hosts += separator + host;
   priorities += separator + nodes.GetNodePriority(nodeId);
   types += separator + nodes.GetNodeType(nodeId);
   ids += separator + nodeId;
+}
+
+std::string NodeKnownAs(const MirrorWizardNodes& model, const std::string& nodeId) {
+  if (EqualsIgnoringCase(nodeId, model.localNodeId)) {
+    // A server the console reaches by name alone has no address.
+    const std::string address = model.server.GetIPAddressText();
+    return address == "0.0.0.0" ? model.server.GetHostName() : address;
+  }
+  const auto reached = model.reachedAt.find(nodeId);
+  return reached != model.reachedAt.end() ? reached->second : model.nodes.GetHostName(nodeId);
+}
+
+std::string NodeOfTarget(const MirrorWizardNodes& model, const std::string& target) {
+  if (target.empty()) return {};
+  if (EqualsIgnoringCase(target, model.deviceTarget)) return model.localNodeId;
+  for (const auto& [id, partnerTarget] : model.partnerTargets) {
+    if (EqualsIgnoringCase(partnerTarget, target)) return id;
+  }
+  return {};
 }
 
 std::vector<NodeControlServer> NodeControlServers(const std::vector<std::string>& addresses,

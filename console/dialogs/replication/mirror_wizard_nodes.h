@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct MirrorWizardNodes {
   HANodesDescription nodes;
   PartnerTargets partnerTargets;
   std::string localNodeId;
+  // The address the console reached each partner's control service at, by node id
+  // (FindPartnerControlInterfaces).
+  std::map<std::string, std::string> reachedAt;
 };
 
 // Queries of a node model (`nodes`, its partner table `partners`, its local node id `local`),
@@ -36,9 +40,19 @@ std::string NodeAddresses(const HANodesDescription& nodes, const std::string& no
 // False at the first partner whose two link flags are not both given, or both "no" (case
 // ignored); true otherwise, also without partners.
 bool PartnerLinksValid(const HANodesDescription& nodes, const PartnerTargets& partners, const std::string& local);
-// Appends `separator` and the node's host name, priority, type and id to the four lists.
-void AppendNodeValues(const HANodesDescription& nodes, const std::string& nodeId, const std::string& separator,
-                      std::string& hosts, std::string& priorities, std::string& types, std::string& ids);
+// Appends `separator` and `host`, the node's priority, type and id to the four lists.
+void AppendNodeValues(const HANodesDescription& nodes, const std::string& nodeId, const std::string& host,
+                      const std::string& separator, std::string& hosts, std::string& priorities, std::string& types,
+                      std::string& ids);
+
+// The name the mirror wizard's lists know node `nodeId` by, one of its own even where several
+// nodes run on one machine and report its one host name: for the local node the address the
+// console reaches the wizard's server at (its name when it has none), for a partner the address the console reached its control service
+// at, else (never reached) the host name the node reports.
+std::string NodeKnownAs(const MirrorWizardNodes& model, const std::string& nodeId);
+// The node whose target is `target` (case ignored): the local node when it is the device's own
+// target, else the partner of that target; empty when none is.
+std::string NodeOfTarget(const MirrorWizardNodes& model, const std::string& target);
 
 // One control service of a node to try: the address and port it was made of.
 struct NodeControlServer {
@@ -71,8 +85,7 @@ void CollectNodeChannels(const MirrorWizardNodes& model, std::string& synchronou
 // Finds for every partner the first of its control addresses whose server opens a channel (at
 // its reported control port, then 3261) and stores it in the settings as
 // "partnerNode<id>ControlInterface" (with "partnerNode<id>ControlPort" when the reported port
-// answered). False at the first partner none of whose addresses opens, with `error` the
-// localised "Unable to retrieve partner's control interfaces!"; the partners before it keep
-// their parameters. True without partners. Any thread.
-bool FindPartnerControlInterfaces(const MirrorWizardNodes& model, WizardAddDeviceSettings& settings,
-                                  std::string& error);
+// answered) and in the model's `reachedAt`. False at the first partner none of whose addresses
+// opens, with `error` the localised "Unable to retrieve partner's control interfaces!"; the
+// partners before it keep their parameters. True without partners. Any thread.
+bool FindPartnerControlInterfaces(MirrorWizardNodes& model, WizardAddDeviceSettings& settings, std::string& error);

@@ -107,14 +107,15 @@ void MirrorWizardParameters::SetChannels(const std::string& synchronous, const s
 }
 
 void MirrorWizardParameters::SetNodeListsAndInquiry() {
-  std::string hosts, priorities, types, ids;
+  std::string hosts, priorities, types, ids, targets;
   bool asynchronous = false;
-  const auto note = [&](const std::string& id, const char* separator) {
-    ::AppendNodeValues(model_.nodes, id, separator, hosts, priorities, types, ids);
+  const auto note = [&](const std::string& id, const std::string& target, const char* separator) {
+    ::AppendNodeValues(model_.nodes, id, NodeKnownAs(model_, id), separator, hosts, priorities, types, ids);
+    targets += separator + target;
     asynchronous = asynchronous || EqualsIgnoringCase(model_.nodes.GetNodeType(id), "2");
   };
-  note(model_.localNodeId, "");
-  for (const auto& [id, target] : model_.partnerTargets) note(id, ";");
+  note(model_.localNodeId, model_.deviceTarget, "");
+  for (const auto& [id, target] : model_.partnerTargets) note(id, target, ";");
 
   const std::string inquiry = Param("ScsiInquiry");
   if (inquiry.size() != kInquiryLength) {
@@ -136,6 +137,7 @@ void MirrorWizardParameters::SetNodeListsAndInquiry() {
   Set("_nodesPriority", priorities);
   Set("_nodesType", types);
   Set("_nodesId", ids);
+  Set("_nodesTarget", targets);
   Set("_nodesSeparator", ";");
   const std::string file = Param("file");
   const size_t slash = file.rfind('\\');

@@ -46,7 +46,8 @@ class MirrorWizardParameters {
   void SetPriorities(const std::string& nextPriority);
   // The sector sizes and the underlying device's cache.
   void SetSectorSizes();
-  // The node lists, the inquiry parts, the serial and EUI-64 ids, the schedule parameters of a
+  // The node lists (each node by the name the console knows it by, NodeKnownAs, with its
+  // target), the inquiry parts, the serial and EUI-64 ids, the schedule parameters of a
   // log-structured device, whether an asynchronous replica is possible and the file location.
   void SetNodeListsAndInquiry();
   // The failover strategy, the node counts and the witness rule.

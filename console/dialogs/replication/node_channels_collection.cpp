@@ -74,7 +74,8 @@ void AppendPartnersView(const MirrorWizardNodes& model, const std::string& partn
   const DeviceInfoDocument document = ReadDeviceInfoDocument(information.GetXmlText());
   // The partner's view of the others: the local node and the other partners as it knows them.
   for (const DeviceInfoNode& node : document.partners) {
-    const std::string host = node.Property("host_name");
+    const std::string id = NodeOfTarget(model, node.Property("target_name"));
+    const std::string host = id.empty() ? node.Property("host_name") : NodeKnownAs(model, id);
     const bool asynchronousPair = partnerAsynchronous || node.Property("node_type") == kAsynchronousNode;
     AppendChannels(&node.syncChannels, host, asynchronousPair ? asynchronous : synchronous);
     AppendChannels(&node.heartbeatChannels, host, heartbeat);
@@ -90,7 +91,7 @@ void CollectNodeChannels(const MirrorWizardNodes& model, std::string& synchronou
   for (const auto& [id, target] : model.partnerTargets) {
     if (id.empty()) continue;
     const bool partnerAsynchronous = model.nodes.GetNodeType(id) == kAsynchronousNode;
-    const std::string host = model.nodes.GetHostName(id);
+    const std::string host = NodeKnownAs(model, id);
     const SharedPtr<std::vector<channel_info>> heartbeats = model.nodes.GetNodeChannels(id, "heartbeat_channels");
     const SharedPtr<std::vector<channel_info>> syncs = model.nodes.GetNodeChannels(id, "sync_channels");
     AppendChannels(heartbeats.Get(), host, heartbeat);

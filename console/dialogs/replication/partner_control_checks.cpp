@@ -12,8 +12,7 @@
 #include "foundation/text/text_lists.h"
 #include "foundation/values/text_compare.h"
 
-bool FindPartnerControlInterfaces(const MirrorWizardNodes& model, WizardAddDeviceSettings& settings,
-                                  std::string& error) {
+bool FindPartnerControlInterfaces(MirrorWizardNodes& model, WizardAddDeviceSettings& settings, std::string& error) {
   for (const auto& [id, target] : model.partnerTargets) {
     if (EqualsIgnoringCase(id, model.localNodeId)) continue;
     std::vector<std::string> addresses;
@@ -29,6 +28,7 @@ bool FindPartnerControlInterfaces(const MirrorWizardNodes& model, WizardAddDevic
       attempt.Set(candidate.server, channel);
       settings.SetParameter("partnerNode" + id + "ControlInterface", candidate.address);
       if (candidate.port != "3261") settings.SetParameter("partnerNode" + id + "ControlPort", candidate.port);
+      model.reachedAt[id] = candidate.address;
       found = true;
       break;
     }
@@ -44,7 +44,7 @@ bool ReplicationManagerDialog::ResolvePartnerControlInterfaces(const SharedPtr<W
                                                                std::string& error) {
   if (wizardNodes_ == nullptr || settings.Get() == nullptr) return false;
   bool resolved = false;
-  const MirrorWizardNodes& model = *wizardNodes_;
+  MirrorWizardNodes& model = *wizardNodes_;
   GenericWaitDlg wait(GetLocalizationManager().GetText("IDS_MSG_PLEASE_WAIT"), this);
   wait.AddDelegate([&] { resolved = FindPartnerControlInterfaces(model, *settings, error); }, "");
   wait.DoModal();

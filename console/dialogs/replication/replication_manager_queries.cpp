@@ -17,5 +17,5 @@ bool ReplicationManagerDialog::ArePartnerLinksValid() const {
 void ReplicationManagerDialog::AppendNodeValues(const std::string& nodeId, const std::string& separator,
                                                 std::string& hosts, std::string& priorities, std::string& types,
                                                 std::string& ids) const {
-  ::AppendNodeValues(nodes_, nodeId, separator, hosts, priorities, types, ids);
+  ::AppendNodeValues(nodes_, nodeId, nodes_.GetHostName(nodeId), separator, hosts, priorities, types, ids);
 }

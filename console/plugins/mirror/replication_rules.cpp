@@ -17,6 +17,7 @@
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
+#include "foundation/text/text_lists.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/net.h"
@@ -49,6 +50,22 @@ WizardStepResult RuleNotWritten(const HostID& local, const std::string& where) {
   return {};
 }
 
+// The nodes the device had when the wizard started, each with its target, by the name the
+// wizard's node lists know it by ("_nodes", "_nodesTarget"): the address the console reached it
+// at. The partners the server reports name their machine's host name, which on one machine is
+// every node's and reaches none of them; a partner whose target is here keeps this entry.
+void AddKnownNodes(const IWizardExecutionContext& context, const std::string& localTarget,
+                   std::map<std::string, std::string>& partners) {
+  std::vector<std::string> hosts, targets;
+  SplitString(context.GetParameterValue("_nodes"), hosts, ";");
+  SplitString(context.GetParameterValue("_nodesTarget"), targets, ";");
+  if (targets.size() != hosts.size()) return;
+  for (size_t k = 0; k < hosts.size(); ++k) {
+    if (hosts[k].empty() || targets[k].empty() || EqualsIgnoringCase(targets[k], localTarget)) continue;
+    partners.emplace(hosts[k], targets[k]);
+  }
+}
+
 }  // namespace
 
 void ResolvePartnerHost(const std::string& address, std::string& host) {
@@ -69,9 +86,9 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
   std::string localAlias = parameter(switching ? "_deviceTargetAlias" : "TargetAlias");
   std::string partnerTarget = parameter("TargetNameSeconNode");
   if (switching && partnerTarget.empty()) partnerTarget = parameter("replicationTargetName");
-  const std::string hostName = parameter(IWizardExecutionContext::kCurrentHostName);
-  const HostID local(hostName.empty() ? parameter(IWizardExecutionContext::kCurrentHostIP) : hostName,
-                     parameter(IWizardExecutionContext::kCurrentHostPort));
+  // The server as the console knows it: its address names it, whatever host name it reports
+  // (nodes on one machine all report that machine's).
+  const HostID local = GetCurrentHost(context);
   const std::string localTarget = parameter("_synchSourceTarget");
   const std::string partnerHost = parameter("partnerHostName");
 
@@ -79,6 +96,7 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
   GetLogManager().LogInfo("Configure ACLs for local node \"%s\", and partner node \"%s\"", local.GetShortText().c_str(),
                           partnerHost.c_str());
   std::map<std::string, std::string> partners{{partnerHost, partnerTarget}};
+  AddKnownNodes(context, localTarget, partners);
   CollectSyncPartners collect(&local, deviceId, &partners);
   {
     ReplicationRulesWait wait(GetLocalizationManager().GetText("IDS_MSG_PLEASE_WAIT"), [&collect] { collect.Cancel(); });

@@ -14,8 +14,9 @@ class IWizardExecutionContext;
 namespace GenericPluginExtensions::HA {
 
 // Reads the wizard's parameters (the local server, device, target and alias, the new partner's
-// host, target and login), resolves the new partner's host, collects the partners the local
-// server reports with a valid synchronisation connection (the wait can be cancelled and ends
+// host, target and login, the nodes the device had by the addresses the wizard knows them
+// by), resolves the new partner's host, collects the partners the local server reports with a
+// valid synchronisation connection (the wait can be cancelled and ends
 // at a lost server), then replaces the rule of that name on the local server (when the
 // console holds it) and on every partner, logged in on a channel of its own: with the
 // wizard's login for the new partner, with one-time credentials from the local server for the

@@ -170,9 +170,10 @@ class AddReplica : public ManagerOverPeer {
   ScriptedDeviceWizards wizards_;
 };
 
-// A mirrored device of two nodes: the wizard is started with the parameters of the Parts by
+// A mirrored device of two nodes: the wizard is started with the parameters its description reads by
 // name, the partner's CHAP values in their chains, its control address the second of its two
-// (the first answers nothing) at the port it reports, the channels of both views; Cancel leaves
+// (the first answers nothing) at the port it reports, the channels of both views with each node
+// named by the address the console reaches it at; Cancel leaves
 // the device followed and the refresh running, and nothing of the partner's secrets or of the
 // one-time login reaches the console log.
 TEST_F(AddReplica, AMirroredDeviceReachesTheAddDeviceCallWithItsParameters) {
@@ -218,9 +219,9 @@ TEST_F(AddReplica, AMirroredDeviceReachesTheAddDeviceCallWithItsParameters) {
       {"_replicationStorageName", "m1"},
       {"_localDeviceLocationFolder", "My Computer\\C\\images"},
       {"_devicesFileLocation", "My Computer\\C\\images\\"},
-      {"_deviceSynchChannel", ";" + SyncOf(2) + "#" + Nowhere() + "$3260;" + SyncOf(1) + "#node1$3260"},
+      {"_deviceSynchChannel", ";" + SyncOf(2) + "#" + peer().address() + "$3260;" + SyncOf(1) + "#" + peer().address() + "$3260"},
       {"_deviceAsynchChannel", ""},
-      {"_deviceHearbeatChannel", ";" + HeartbeatOf(2) + "#" + Nowhere() + "$3260;" + HeartbeatOf(1) + "#node1$3260"},
+      {"_deviceHearbeatChannel", ";" + HeartbeatOf(2) + "#" + peer().address() + "$3260;" + HeartbeatOf(1) + "#" + peer().address() + "$3260"},
       {"_CHAPType", "#p1=none;#p2=CHAP"},
       {"_CHAPLogin", "#p1=0b;#p2=partner-login"},
       {"_CHAPPassword", std::string("#p1=0b;#p2=") + kPartnerChapSecret},
@@ -246,7 +247,10 @@ TEST_F(AddReplica, AMirroredDeviceReachesTheAddDeviceCallWithItsParameters) {
       {"_paramRevision", "0001"},
       {"_paramSerialId", "LVMIRROR"},
       {"_disableAsyncReplica", "no"},
-      {"_nodes", "NODE1;" + Nowhere()},
+      // Each node by the address the console reaches it at, not by the host name it reports
+      // (the partner's server is the peer, as the local one is).
+      {"_nodes", peer().address() + ";" + peer().address()},
+      {"_nodesTarget", local + ";" + partner},
       {"_nodesPriority", "1;2"},
       {"_nodesType", "1;1"},
       {"_nodesId", "1;2"},
@@ -280,7 +284,7 @@ TEST_F(AddReplica, ARefusedOrMissingOneTimeLoginLeavesOnlyTheLocalView) {
     SharedPtr<WizardAddDeviceSettings> settings;
     RunManager([&](ReplicationManagerDialog& manager) { settings = AddReplicaIn(manager); });
     ASSERT_NE(settings.Get(), nullptr);
-    EXPECT_EQ(settings->GetParameter("_deviceSynchChannel"), ";" + SyncOf(2) + "#" + Nowhere() + "$3260");
+    EXPECT_EQ(settings->GetParameter("_deviceSynchChannel"), ";" + SyncOf(2) + "#" + peer().address() + "$3260");
     EXPECT_EQ(settings->GetParameter("partnerNode2ControlInterface"), peer().address());
     EXPECT_EQ(Sent(std::string("control ") + kPartnerCopyId + " -GetDeviceInfoInXML"), 0u);
     EXPECT_EQ(Log().find("wrong-one-time-secret"), std::string::npos);
@@ -460,7 +464,7 @@ TEST_F(AddReplica, TheWorkerStepsReadTheCopyTakenWhenTheRefreshPaused) {
   });
   ASSERT_FALSE(wizards_.settingsGiven.empty());
   EXPECT_EQ(wizards_.settingsGiven.back()->GetParameter("_deviceSynchChannel"),
-            ";" + SyncOf(2) + "#" + Nowhere() + "$3260;" + SyncOf(1) + "#node1$3260");
+            ";" + SyncOf(2) + "#" + peer().address() + "$3260;" + SyncOf(1) + "#" + peer().address() + "$3260");
 }
 
 // A second Add Replica, or a removal, asked while one runs (its waits serve the window's

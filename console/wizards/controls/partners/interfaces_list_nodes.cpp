@@ -14,7 +14,7 @@ std::vector<std::string> EvaluatedList(IWizardExecutionContext* context, const c
 }
 
 const InterfacesListNode& DefaultNode() {
-  static const InterfacesListNode node{"*", channel_texts::kUnknownNode, "1", "0", {}, {}, {}};
+  static const InterfacesListNode node{"*", "", channel_texts::kUnknownNode, "1", "0", {}, {}, {}};
   return node;
 }
 
@@ -31,6 +31,7 @@ InterfacesListNodes InterfacesListNodes::Evaluate(IWizardExecutionContext* conte
   const std::vector<std::string> types = EvaluatedList(context, "[$_nodesType$]");
   const std::vector<std::string> ids = EvaluatedList(context, "[$_nodesId$]");
   const std::vector<std::string> priorities = EvaluatedList(context, "[$_nodesPriority$]");
+  const std::vector<std::string> targets = EvaluatedList(context, "[$_nodesTarget$]");
   if (hosts.empty() || types.size() != hosts.size() || ids.size() != hosts.size() ||
       priorities.size() != hosts.size()) {
     return nodes;
@@ -38,6 +39,7 @@ InterfacesListNodes InterfacesListNodes::Evaluate(IWizardExecutionContext* conte
   for (size_t k = 0; k < hosts.size(); ++k) {
     InterfacesListNode node;
     node.host = hosts[k];
+    if (targets.size() == hosts.size()) node.target = targets[k];
     node.type = channel_texts::NodeTypeCode(types[k]);
     node.id = ids[k];
     node.priority = priorities[k];
@@ -55,6 +57,14 @@ const InterfacesListNode& InterfacesListNodes::Find(const std::string& host) con
     if (EqualsIgnoringCase(node.host, host)) return node;
   }
   return DefaultNode();
+}
+
+const InterfacesListNode& InterfacesListNodes::FindReported(const std::string& target,
+                                                            const std::string& hostName) const {
+  for (const InterfacesListNode& node : nodes_) {
+    if (!target.empty() && EqualsIgnoringCase(node.target, target)) return node;
+  }
+  return Find(hostName);
 }
 
 InterfacesListNode* InterfacesListNodes::FindMutable(const std::string& host) {

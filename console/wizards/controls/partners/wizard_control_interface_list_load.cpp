@@ -85,7 +85,9 @@ void WizardControlInterfaceList::LoadDeviceNodes() {
       found[values[0][k]] =
           NetworkInterfaceAddress{values[0][k], values[1][k], values[3][k], LeadingSpeed(values[2][k])};
     }
-    (*interfaces_)[nodes_.Find(reply.GetParam(NodeField("HostName", node))).host] = found;
+    const InterfacesListNode& known =
+        nodes_.FindReported(reply.GetParam(NodeField("TargetName", node)), reply.GetParam(NodeField("HostName", node)));
+    (*interfaces_)[known.host] = found;
   }
 }
 
@@ -125,7 +127,7 @@ void WizardControlInterfaceList::LoadPartnersOfDevice() {
   }
   ConsoleFrontController* controller = GetFrontController();
   for (const auto& [target, hostName] : partners) {
-    const std::string host = nodes_.Find(hostName).host;
+    const std::string host = nodes_.FindReported(target, hostName).host;
     if (interfaces_->count(host) != 0) continue;
     CLVResponse auth;
     if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device->GetDeviceId(), target) != 0 ||

@@ -5,13 +5,16 @@
 // added to it, and node 3 is removed again through the manager's Remove. After each step every
 // node's device information names exactly the expected partners, each node's "<alias> partner
 // connection" rule admits them, and a block written through one node by libiscsi reads back
-// through the node that joined (or that stayed).
+// through the node that joined (or that stayed). The nodes run on one machine, as every node
+// of a test bed and an administrator's nodes by address on one host do: each reports the
+// machine's one host name, and the wizard shows each by the address the console reaches it at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +33,8 @@
 #include "console/model/target.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/partners/interfaces_list_report.h"
+#include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "console/wizards/controls/wizard_control_summary.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "control_client/facade/facade.h"
@@ -69,7 +74,7 @@ std::string TargetOf(size_t n) { return MirrorNodes::TargetOf(n); }
 
 class AddReplicaLive : public LiveWizardNodes {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(3, true)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(3)); }
 
   // A plain image-file device on node 1's target (LUN 0, the target's only device), as a user
   // has one before mirroring it.
@@ -128,11 +133,29 @@ class AddReplicaLive : public LiveWizardNodes {
     walk::Type(sheet, "partnerPassword", Password(added));
     ASSERT_EQ(walk::Next(sheet, script_), kChannels) << "node " << added << " takes the login";
     ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, channelRows));
+    ASSERT_NO_FATAL_FAILURE(EachNodeShownAsItself(sheet, added));
     ASSERT_EQ(walk::Next(sheet, script_), kNewNode);
     walk::Type(sheet, "imageFile2", kImage);
     walk::Type(sheet, "targetName2", TargetOf(added));
     ASSERT_EQ(walk::Next(sheet, script_), kAlua) << LastBox();
     ASSERT_EQ(walk::Next(sheet, script_), kSummary) << LastBox();
+  }
+  // The channels page groups every node's rows under the address the console reaches it at,
+  // though all of them report the one host name of the machine they run on: node `added` and
+  // the nodes the device has (node 1 and the ones before `added`), a row for each of a node's
+  // three addresses on the bed (the console's, synchronisation, heartbeat).
+  void EachNodeShownAsItself(WizardAddLSFSDevice& sheet, size_t added) {
+    CInterfacesListReportControl& report =
+        *walk::ControlOn<WizardControlInterfaceList>(sheet, "channels").GetReport();
+    std::map<std::string, size_t> rowsOf;
+    for (const auto& record : report.records().all()) {
+      ++rowsOf[static_cast<CInterfacesListReportRecord*>(record.get())->GetText(CInterfacesListReportRecord::kHostItem)];
+    }
+    std::map<std::string, size_t> expected{{Address(added), 3}};
+    for (size_t n = 1; n < added; ++n) expected[Address(n)] = 3;
+    EXPECT_EQ(rowsOf, expected) << "rows by the host they are shown under";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(
+        sheet, ui::testing::ScreenshotPath("dialogs", "mirror_wizard_channels_node" + std::to_string(added))));
   }
   // The wizard walked as a user does for node `added`: its address and login, this server's
   // channels (and those of each node the device has), its image file and target, the paths as

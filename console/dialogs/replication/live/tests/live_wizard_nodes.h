@@ -37,33 +37,22 @@ class LiveWizardNodes : public ::testing::Test {
   static void SetUpTestSuite() { described_wizard_walk::SetUpConsoleParts(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
 
-  // Starts the nodes; with `ownHostNames` each runs as a machine of its own named by its client
-  // address: a node reports its machine's name as its host name, by which the wizards' node
-  // lists tell the nodes apart and the mirror plug-in's turn reaches each partner for its rule
-  // (on one machine every node would have one name).
+  // Starts the nodes, all on this one machine: each reports its one host name, and the wizards
+  // tell the nodes apart by the addresses the console reaches them at.
   // With `networks` kOneEach the nodes run as StorageNodes places them, each on one loopback
   // address of its own and nothing else: servers of one network, whose mirror carries
   // synchronisation and heartbeat over it.
   enum class Networks { kBed, kOneEach };
-  void StartNodes(size_t count, bool ownHostNames, Networks networks = Networks::kBed) {
+  void StartNodes(size_t count, Networks networks = Networks::kBed) {
     oneEach_ = networks == Networks::kOneEach;
     if (const std::string why = test_support::NetworkBed::Unavailable(); !oneEach_ && !why.empty()) GTEST_SKIP() << why;
     GetPluginsManager().SetFrontController(&controller_);
     ASSERT_NO_FATAL_FAILURE(described_wizard_walk::LoadShippedDescriptions());
     std::vector<test_support::NodePlacement> placements;
-    if (oneEach_) {
-      for (size_t n = 1; ownHostNames && n <= count; ++n) {
-        const std::string address = test_support::StorageNodes::AddressOf(n);
-        placements.push_back({address, address, address, address, {}});
-      }
-    } else {
+    if (!oneEach_) {
       bed_ = std::make_unique<test_support::NetworkBed>(count);
       ASSERT_TRUE(bed_->ok()) << bed_->error();
       placements = bed_->Placements();
-    }
-    for (size_t n = 1; ownHostNames && n <= placements.size(); ++n) {
-      std::vector<std::string>& launcher = placements[n - 1].launcher;
-      launcher.insert(launcher.end(), {"unshare", "--uts", "--", "sh", "-c", "hostname \"$0\" && exec \"$@\"", Address(n)});
     }
     mirror_ = std::make_unique<test_support::MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000},
                                                           std::move(placements),

@@ -60,7 +60,7 @@ enum Page { kPartner, kChannels, kStorage, kTargets, kAlua, kSummary, kCreated }
 
 class MirrorCreationWizard : public LiveWizardNodes {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(2, false)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(2)); }
 
   template <typename Control>
   static Control& ControlOn(WizardAddLSFSDevice& sheet, const char* id) {

@@ -41,7 +41,7 @@ enum Page { kPartner, kChannels, kStorage, kTargets, kAlua, kSummary, kCreated, 
 
 class OneNetworkMirrorWizard : public LiveWizardNodes {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(2, true, Networks::kOneEach)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(2, Networks::kOneEach)); }
 
   static void Type(WizardAddLSFSDevice& sheet, const char* id, const std::string& text) {
     described_wizard_walk::Type(sheet, id, text);
