@@ -15,6 +15,10 @@ namespace {
 
 constexpr char kMirrorModule[] = "Duplane";
 constexpr char kSeparateTargetPage[] = "WZ_PAGE_SEPARETE_TARGET";
+// The creation options of a plain image device that its put-back after a refused conversion
+// gives it again, each as the wizard parameter "_plainDevice_<option>".
+constexpr const char* kPlainDeviceOptions[] = {"buffering", "asyncmode", "readonly", "CacheMode", "CacheSizeMB",
+                                               "CacheBlockExpiryPeriodMS"};
 // "VVVVVVVV PPPPPPPPPPPPPPPP RRRR": vendor, product and revision with one separator between.
 constexpr size_t kInquiryLength = 30;
 
@@ -66,6 +70,10 @@ void MirrorWizardParameters::SetDeviceParameters() {
     Set("_convertDeviceToHA", "1");
     Set("RunCommandName", "createHADevice");
     Set("_deviceSerialID", Param("SerialId"));
+    // The plain device's identity and options: the mirrored device keeps its EUI-64 id, and a
+    // refused conversion puts it back on its target as it was.
+    Set("_deviceEui64Id", Param("Eui64Id"));
+    for (const char* option : kPlainDeviceOptions) Set(std::string("_plainDevice_") + option, Param(option));
   } else {
     Set("_deviceSerialID", Param("ha_serialid_string"));
   }

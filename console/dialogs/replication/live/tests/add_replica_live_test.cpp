@@ -66,6 +66,8 @@ enum Page { kPartner, kChannels, kNewNode, kAlua, kSummary, kCreated };
 constexpr char kImage[] = "C:\\images\\plain.img";
 constexpr char kSerial[] = "PLAINSERIAL1";
 constexpr char kAlias[] = "plain-alias";
+// The plain device's EUI-64 id as its creator chose it, and an option it was made with.
+constexpr char kEui64[] = "6c756d6976616e65";
 constexpr uint32_t kSizeMiB = 16;
 
 // The device keeps the node helpers' names, so that their reads find it: node n's target is
@@ -77,14 +79,15 @@ class AddReplicaLive : public LiveWizardNodes {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartNodes(3)); }
 
   // A plain image-file device on node 1's target (LUN 0, the target's only device), as a user
-  // has one before mirroring it.
+  // has one before mirroring it: with its own EUI-64 id and write buffering.
   void MakePlainDevice() {
     const std::string image = mirror_->Line(1, std::string("control Vorlanset -CreateImage:\"") + kImage +
                                                    "\" -Size:\"" + std::to_string(kSizeMiB) + "\"");
     ASSERT_NE(image.find("Completed"), std::string::npos) << image;
     const std::string added = mirror_->Line(1, std::string("add ") + MirrorNodes::kDeviceName + " " + TargetOf(1) +
                                                    " -file:\"" + kImage + "\" -SerialId:\"" + kSerial +
-                                                   "\" -alias:\"" + kAlias + "\"");
+                                                   "\" -alias:\"" + kAlias + "\" -Eui64Id:\"" + kEui64 +
+                                                   "\" -buffering:\"yes\"");
     ASSERT_EQ(added.rfind("200", 0), 0u) << added;
   }
 
@@ -253,6 +256,7 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   EXPECT_EQ(RulesAt(1), std::vector<std::string>{RuleOf(1, {2})});
   EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1})});
   EXPECT_EQ(AliasAt(1), kAlias) << "the plain device's target serves the mirrored one";
+  EXPECT_EQ(DeviceAtNodeOne()->GetParameter("Eui64Id"), kEui64) << "the mirrored device keeps the plain one's EUI-64 id";
   // Initiators take both nodes' devices for the plain device they knew: one serial number.
   for (size_t n = 1; n <= 2; ++n) {
     CLVResponse devices;
@@ -391,7 +395,8 @@ TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePl
 
 // This server's mirror header cannot be written (a folder stands where it goes) once the plain
 // device has left its target: the wizard stays on its summary with a box that says the plain
-// device is back, and it is, on its target with its data; node 2 keeps what was made for it.
+// device is back, and it is, on its target with its data, its serial number, EUI-64 id and
+// options; node 2 keeps what was made for it.
 TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarget) {
   ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 1, 5, 0x99));
@@ -414,6 +419,8 @@ TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarg
   EXPECT_EQ(device->GetModuleIdText(), "Vorlanset");
   EXPECT_EQ(device->GetTargetName(), TargetOf(1));
   EXPECT_EQ(device->GetSerialId(), kSerial);
+  EXPECT_EQ(device->GetParameter("Eui64Id"), kEui64) << "its EUI-64 id, not a new one";
+  EXPECT_EQ(device->GetParameter("buffering"), "yes") << "its options";
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 5, 0x99)) << "its data";
   EXPECT_EQ(PartnersAt(2), std::vector<std::string>{"<no device information>"}) << "no device on node 2";
 }
