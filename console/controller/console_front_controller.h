@@ -170,8 +170,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   bool GetHostNetworkInterfaces(const HostID& server, const HostLoginData* login,
                                 std::map<std::string, NetworkInterfaceAddress>& interfaces);
   // Whether the server takes the login on a channel of its own: `failure` 0 when it does, 1
-  // when no connection was made, 2 when the login was refused.
-  bool TestHostConnection(const HostID& server, const HostLoginData& login, int& failure);
+  // when no connection was made, 2 when the login was refused; `reason` (when given) the
+  // server's own words for a refusal or a failed connection.
+  bool TestHostConnection(const HostID& server, const HostLoginData& login, int& failure,
+                          std::string* reason = nullptr);
   // The names of devices of `typeName` for a wizard: with "RunWizardStandalone" every named
   // device with a known type and a target of the server "hostName":"port"; otherwise the
   // cached devices of that type of the server "CurrentHostIP":"CurrentHostPort".

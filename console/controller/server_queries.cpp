@@ -43,13 +43,17 @@ void ForEachRecord(const std::string& reply, const char* name,
 // Opens a numbered channel and logs in on it; the channel's number in `channel` (0 when none
 // was opened). `failure` 1 when no connection was made, 2 when the login was refused (the
 // connection on the channel is then removed).
-bool LoginOnChannel(const HostID& server, const HostLoginData& login, unsigned& channel,
-                    int& failure) {
+bool LoginOnChannel(const HostID& server, const HostLoginData& login, unsigned& channel, int& failure,
+                    std::string* reason = nullptr) {
   CLVResponse response;
   channel = 0;
+  const auto said = [&] {
+    if (reason != nullptr) *reason = response.GetDescription();
+  };
   if (LumivaneFacade::OpenChannel(server, &response, &channel) == 1) {
     channel = 0;
     failure = 1;
+    said();
     return false;
   }
   const int result =
@@ -61,6 +65,7 @@ bool LoginOnChannel(const HostID& server, const HostLoginData& login, unsigned& 
     LumivaneFacade::RemoveConnection(server, channel);
     channel = 0;
     failure = 2;
+    said();
     return false;
   }
   return true;
@@ -182,11 +187,11 @@ bool ConsoleFrontController::GetHostNetworkInterfaces(
   return true;
 }
 
-bool ConsoleFrontController::TestHostConnection(const HostID& server, const HostLoginData& login,
-                                                int& failure) {
+bool ConsoleFrontController::TestHostConnection(const HostID& server, const HostLoginData& login, int& failure,
+                                                std::string* reason) {
   failure = 0;
   unsigned channel = 0;
-  if (!LoginOnChannel(server, login, channel, failure)) return false;
+  if (!LoginOnChannel(server, login, channel, failure, reason)) return false;
   CLVResponse response;
   LumivaneFacade::Logoff(server, &response, channel);
   return true;

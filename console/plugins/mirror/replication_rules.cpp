@@ -26,6 +26,8 @@ namespace GenericPluginExtensions::HA {
 namespace {
 
 constexpr char kPartnerSwitchWizard[] = "WzHA_SWITCH_PARTNER";
+// The partner page's login kind that logs in with CHAP.
+constexpr char kChapLogin[] = "2";
 
 // The wait dialog of the two slow steps; closing it cancels the collection of the partners.
 class ReplicationRulesWait : public GenericWaitDlg {
@@ -127,7 +129,10 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
         return RuleNotWritten(local, host);
       }
     } else {
-      credentials = {parameter("partnerUserName"), parameter("partnerPassword")};
+      // The login the wizard's partner page took, with the kind it chose.
+      credentials = parameter("partnerAuthType") == kChapLogin
+                        ? PartnerCredentials{parameter("partnerChapName"), parameter("partnerChapSecret"), true}
+                        : PartnerCredentials{parameter("partnerUserName"), parameter("partnerPassword")};
     }
     std::vector<std::string> sources{localTarget};
     for (const auto& [otherHost, otherTarget] : partners) {

@@ -146,7 +146,7 @@ bool WizardServerConnectivityValidator::CheckRemoteAdministration(IWizardExecuti
 }
 
 bool WizardServerConnectivityValidator::Validate(IWizardPage*, IWizardExecutionServices* services,
-                                                 std::string& message, std::string&) {
+                                                 std::string& message, std::string& details) {
   message.clear();
   IWizardExecutionContext* context = ContextOf(services);
   if (context == nullptr) return true;
@@ -157,7 +157,9 @@ bool WizardServerConnectivityValidator::Validate(IWizardPage*, IWizardExecutionS
   if (!login.useChap && type != OperationRemoteHostParameters::kBasic && type != 4) login = HostLoginData();
   ConsoleFrontController* controller = GetFrontController();
   int failure = 1;
-  if (controller != nullptr && controller->TestHostConnection(host_.GetHost(*context), login, failure)) {
+  // The server's own words go with the box, so that a refused login says what it refused.
+  std::string reason;
+  if (controller != nullptr && controller->TestHostConnection(host_.GetHost(*context), login, failure, &reason)) {
     return true;
   }
   constexpr int kLoginRefused = 2;
@@ -167,9 +169,11 @@ bool WizardServerConnectivityValidator::Validate(IWizardPage*, IWizardExecutionS
       return true;
     }
     message = authFailedText_;
+    details = reason;
     return false;
   }
   message = ErrorMessageText(context);
+  details = reason;
   return false;
 }
 

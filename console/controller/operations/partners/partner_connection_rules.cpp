@@ -71,8 +71,10 @@ bool LogInPartnerChannel(const HostID& server, const PartnerCredentials& credent
   }
   holder.Set(server, channel);
   CLVResponse logged;
-  if (LumivaneFacade::Login(server, &logged, credentials.login, credentials.password, channel) != 0 ||
-      !logged.IsOK()) {
+  const int sent = credentials.chap ? LumivaneFacade::LoginChap(server, &logged, credentials.login, credentials.password,
+                                                                 "", "", false, channel)
+                                    : LumivaneFacade::Login(server, &logged, credentials.login, credentials.password, channel);
+  if (sent != 0 || !logged.IsOK()) {
     GetLogManager().LogError(static_cast<uint32_t>(logged.GetCode()), "Can't login to partner node %s: %s",
                              server.GetText().c_str(), logged.GetDescription().c_str());
     return false;

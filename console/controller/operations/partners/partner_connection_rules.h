@@ -31,9 +31,12 @@ ACLRule PartnerConnectionRule(const std::string& name, const std::string& destin
 bool ReplaceRulesNamed(ConsoleFrontController& controller, const HostID& server, unsigned channel,
                        const ACLRule& rule);
 
+// A login on a partner's control service: a user name and password, or with `chap` a CHAP
+// name and secret.
 struct PartnerCredentials {
   std::string login;
   std::string password;
+  bool chap = false;
 };
 
 // The one-time credentials that `local` hands out for its device's partner `partnerTarget`.

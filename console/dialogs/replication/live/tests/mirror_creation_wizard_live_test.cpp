@@ -40,6 +40,7 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -221,7 +222,7 @@ TEST_F(MirrorCreationWizard, EveryPageRefusesBadInputAndStays) {
            Type(sheet, "partnerHost", Address(2));
            Type(sheet, "partnerPassword", "not-the-password");
          },
-         "refused this user name and password"}}},
+         "refused this login"}}},
       {kChannels, {{"no channel chosen", [](auto&) {}, "at least one synchronization channel"}}},
       {kStorage,
        {{"a name with a ';'", [](auto& sheet) { Type(sheet, "deviceName", "mir;ror"); }, "device name"},
@@ -350,6 +351,90 @@ TEST_F(MirrorCreationWizard, TheWizardsServerKilledBeforeTheStepsEndsItWithNothi
   EXPECT_EQ(stayed, kSummary);
   EXPECT_NE(box.find("nothing was made"), std::string::npos) << box;
   EXPECT_EQ(DeviceListAt(2).find("Du Plane"), std::string::npos) << "nothing on the partner";
+}
+
+// Node 2's control service demands CHAP, with a secret that holds blanks, as an administrator
+// may choose it: the partner page's password login is refused, so is the CHAP name with a
+// wrong secret, each with the service's own reason under the page's text; the right pair takes
+// the page, and every step that reaches node 2 logs in with it, so the mirror is made, in
+// step, a block written through node 1 read back through node 2, each node's rule in place.
+TEST_F(MirrorCreationWizard, APartnerThatDemandsChapTakesTheChapPairAndRefusesAWrongOneWithItsReason) {
+  const std::string chapName = "console-chap";
+  const std::string chapSecret = "a secret with blanks 7";
+  for (const std::string& line : {"srvctrl -set:CHAPServerName -value:\"" + chapName + "\"",
+                                  "srvctrl -set:CHAPServerSecret -value:\"" + chapSecret + "\"",
+                                  std::string("srvctrl -set:AuthMode -value:\"chap\"")}) {
+    const std::string reply = mirror_->Line(2, line);
+    ASSERT_EQ(reply.rfind("200", 0), 0u) << line << ": " << reply;
+  }
+  std::vector<std::string> refusals;
+  const auto refused = [&](WizardAddLSFSDevice& sheet) {
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    const size_t boxes = script_.task_dialogs_shown().size();
+    EXPECT_EQ(Next(sheet), kPartner);
+    ASSERT_EQ(script_.task_dialogs_shown().size(), boxes + 1) << "a box says why";
+    const auto& box = script_.task_dialogs_shown().back();
+    refusals.push_back(box.content + " | " + box.expanded_information);
+  };
+  const auto chooseLogin = [](WizardAddLSFSDevice& sheet, int row) {
+    auto* box = dynamic_cast<ui::ComboBox*>(ControlOn<WizardPageControl>(sheet, "partnerAuth").GetControlWindow());
+    ASSERT_NE(box, nullptr);
+    box->SetCurSel(row);
+  };
+  std::string failure;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    FillPartner(sheet);
+    ASSERT_NO_FATAL_FAILURE(refused(sheet)) << "node 2 takes no password login now";
+    ASSERT_NO_FATAL_FAILURE(chooseLogin(sheet, 1));
+    Type(sheet, "partnerChapName", chapName);
+    Type(sheet, "partnerChapSecret", "a wrong secret 77");
+    ASSERT_NO_FATAL_FAILURE(refused(sheet));
+    Type(sheet, "partnerChapSecret", chapSecret);
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "mirror_wizard_partner_chap")));
+    ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the CHAP pair" << Logs();
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    ASSERT_EQ(Next(sheet), kSummary);
+    const int after = Next(sheet);
+    failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
+    ASSERT_EQ(after, kCreated) << failure << Logs();
+    ASSERT_EQ(Next(sheet), kCreated + 1) << "the partner rules are written on node 2";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
+  });
+  ASSERT_EQ(refusals.size(), 2u);
+  for (const std::string& refusal : refusals) {
+    EXPECT_NE(refusal.find("The partner server refused this login."), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("were not accepted"), std::string::npos) << "the service's reason: " << refusal;
+    EXPECT_EQ(refusal.find(chapSecret), std::string::npos) << refusal;
+  }
+  ASSERT_EQ(result, 0) << failure << Logs();
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{MirrorNodes::TargetOf(1)}) << Logs();
+  EXPECT_EQ(RulesAt(2), std::vector<std::string>{std::string(MirrorNodes::kDeviceName) + "-2 partner connection | " +
+                                                 MirrorNodes::TargetOf(2) + " | " + MirrorNodes::TargetOf(1)});
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep(std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_TRUE(mirror_->WaitServing(std::chrono::seconds(30), &error)) << error;
+  const std::vector<uint8_t> block(512, 0xC7);
+  {
+    storage_service::e2e::IscsiSession writer;
+    ASSERT_TRUE(writer.Connect(mirror_->nodes().node(1).iscsi_port, MirrorNodes::TargetOf(1),
+                               "iqn.2026-12.local.lumivane:chap-writer", &error, nullptr, Address(1)))
+        << error;
+    ASSERT_TRUE(writer.Write(3, block));
+  }
+  storage_service::e2e::IscsiSession reader;
+  ASSERT_TRUE(reader.Connect(mirror_->nodes().node(2).iscsi_port, MirrorNodes::TargetOf(2),
+                             "iqn.2026-12.local.lumivane:chap-reader", &error, nullptr, Address(2)))
+      << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(reader.Read(3, 512, &read));
+  EXPECT_EQ(read, block) << "node 2 serves what was written through node 1";
 }
 
 }  // namespace mirror_creation_wizard_testing
