@@ -13,9 +13,5 @@ function(lumivane_check_console_layers root)
   lumivane_forbid_includes(ROOT ${root} FOLDER console/backup/model FORBID console
     ALLOW ${model_folders} console/services console/backup/client)
   lumivane_forbid_includes(ROOT ${root} FOLDER console/controller
-    FORBID console/shell console/tree console/pages console/dialogs console/wizards
-    # The commands' conditions and configuration, and the add-device wizard's settings, are still
-    # read with the wizards' own description classes.
-    ALLOW console/wizards/conditions/wizard_condition.h console/wizards/commands/command_configuration.h
-          console/wizards/coded/bases/wizard_add_device_settings.h)
+    FORBID console/shell console/tree console/pages console/dialogs console/wizards)
 endfunction()

@@ -2,9 +2,10 @@
 #   Fails the configure step when a header or source of FOLDER (and of its sub-folders) includes a
 #   file of one of the FORBID folders, unless that file is or lies in one of the ALLOW paths; the message
 #   names the file, the line and the include. Paths are relative to ROOT, the top of the tree, and so
-#   are the quoted includes. The tests/ folders are left out: a test program drives its layer
-#   through whatever stands above it. Unlike the link check, this one sees a header that a library
-#   includes without linking what defines it.
+#   are the quoted includes. The folders' tests/ are checked as well: a test of a layer uses the
+#   layer's own folders and the test support; one that pairs the layer with a folder above it is
+#   that folder's test. Unlike the link check, this one sees a header that a library includes
+#   without linking what defines it.
 
 function(_lumivane_within path folders out)
   set(inside FALSE)
@@ -24,9 +25,6 @@ function(lumivane_forbid_includes)
   file(GLOB_RECURSE files RELATIVE ${ARG_ROOT} ${ARG_ROOT}/${ARG_FOLDER}/*.h ${ARG_ROOT}/${ARG_FOLDER}/*.cpp)
   set(faults)
   foreach(file IN LISTS files)
-    if(file MATCHES "(^|/)tests/")
-      continue()
-    endif()
     file(STRINGS ${ARG_ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     cmake_path(GET file PARENT_PATH folder)
     foreach(line IN LISTS lines)

@@ -4,6 +4,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapin_item.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -11,7 +12,6 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/main_commands.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "platform/ui/window/command_update.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapin_item.h"
 #include "console/controller/snapins_storage.h"
 #include "console/model/cluster.h"
@@ -9,7 +10,6 @@
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 
 void EnterTargetIntoGroup(const HostID& server, SharedPtr<Group> group, const std::string& target) {
   ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();

@@ -2,10 +2,10 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/new_device_target.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 

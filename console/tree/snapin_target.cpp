@@ -2,6 +2,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_refresh.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapins_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -17,7 +18,6 @@
 #include "console/tree/new_device_target.h"
 #include "console/tree/server_views.h"
 #include "console/tree/snapin_connections.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"

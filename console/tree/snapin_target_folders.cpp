@@ -1,13 +1,13 @@
 #include "console/tree/snapin_target_folders.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapins_storage.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/new_device_target.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 

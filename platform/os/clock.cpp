@@ -72,6 +72,10 @@ bool ManualClock::AwaitSleepersUnless(std::size_t count, const Waitable& ended) 
   return wait_registry::AwaitSleepers(*this, count, &ended);
 }
 
+bool ManualClock::AwaitSleepersStillDueUnless(std::size_t count, const Waitable& ended) const {
+  return wait_registry::AwaitSleepersStillDue(*this, count, &ended);
+}
+
 Clock& CurrentClock() {
   return *CurrentClockSlot().load();
 }

@@ -96,6 +96,13 @@ class ManualClock final : public Clock {
   bool AwaitBlockedWaitersUnless(std::size_t count, const Waitable& ended) const;
   bool AwaitSleepersUnless(std::size_t count, const Waitable& ended) const;
 
+  // AwaitSleepersUnless, leaving out the sleepers whose deadline the clock has passed: moving
+  // the clock wakes them, but each counts as blocked until its thread has run, which on a
+  // loaded machine can be long after. A test that moves the clock each time its sleeper sleeps
+  // waits here for the sleeper's next sleep, and so moves time on no faster than the sleeper
+  // runs.
+  bool AwaitSleepersStillDueUnless(std::size_t count, const Waitable& ended) const;
+
  private:
   std::atomic<uint64_t> monotonic_milliseconds_;
   std::atomic<int64_t> utc_units_;  // UtcTime's count of FILETIME units since 1970

@@ -19,10 +19,12 @@ namespace os {
 
 // One blocked wait.
 struct Waiter {
-  Waiter(const Clock& on, bool sleeps) : clock(&on), sleep(sleeps) {}
+  Waiter(const Clock& on, bool sleeps, std::optional<uint64_t> until)
+      : clock(&on), sleep(sleeps), deadline(until) {}
   std::condition_variable wake;
   const Clock* clock;
   bool sleep;  // a Sleep: waits on no object, only for time to pass
+  std::optional<uint64_t> deadline;  // on `clock`; none: no limit
   Waiter* previous = nullptr;  // in the list of blocked waits
   Waiter* next = nullptr;
 };
@@ -48,16 +50,39 @@ WaitState& State() {
   return *state;
 }
 
-std::size_t CountBlockedOn(const WaitState& state, const Clock& clock, bool sleeps_only) {
+// Which of the blocked waits on a clock a test counts.
+enum class Counted {
+  kEveryWait,
+  kSleeps,
+  // Sleeps whose deadline is still ahead: one the clock has passed was woken, and only has not
+  // run yet to leave its Sleep.
+  kSleepsStillDue,
+};
+
+bool IsCounted(const Waiter& waiter, const Clock& clock, Counted counted) {
+  if (waiter.clock != &clock) return false;
+  switch (counted) {
+    case Counted::kEveryWait:
+      return true;
+    case Counted::kSleeps:
+      return waiter.sleep;
+    case Counted::kSleepsStillDue:
+      return waiter.sleep &&
+             (!waiter.deadline || clock.MonotonicMilliseconds() < *waiter.deadline);
+  }
+  return false;
+}
+
+std::size_t CountBlockedOn(const WaitState& state, const Clock& clock, Counted counted) {
   std::size_t count = 0;
   for (const Waiter* waiter = state.blocked; waiter != nullptr; waiter = waiter->next) {
-    if (waiter->clock == &clock && (waiter->sleep || !sleeps_only)) ++count;
+    if (IsCounted(*waiter, clock, counted)) ++count;
   }
   return count;
 }
 
 // True when the count was reached, false when `ended` was signalled first.
-bool AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only, const Waitable* ended);
+bool AwaitCount(const Clock& clock, std::size_t count, Counted counted, const Waitable* ended);
 
 bool IsValidWaitList(std::span<Waitable* const> objects, WaitMode mode) {
   if (objects.empty() || objects.size() > kMaxWaitObjects) return false;
@@ -121,8 +146,9 @@ namespace {
 // Keeps a wait registered, on its objects and in the list of blocked waits, for its scope.
 class BlockedWait {
  public:
-  BlockedWait(WaitState& state, std::span<Waitable* const> objects, const Clock& clock)
-      : state_(state), objects_(objects), waiter_(clock, objects.empty()) {
+  BlockedWait(WaitState& state, std::span<Waitable* const> objects, const Clock& clock,
+              std::optional<uint64_t> deadline)
+      : state_(state), objects_(objects), waiter_(clock, objects.empty(), deadline) {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       links_[i].waiter = &waiter_;
       WaitAccess::Link(*objects_[i], links_[i]);
@@ -144,9 +170,10 @@ class BlockedWait {
   BlockedWait(const BlockedWait&) = delete;
   BlockedWait& operator=(const BlockedWait&) = delete;
 
-  // Sleeps until woken, or at the latest until `deadline` when the clock runs by itself.
-  void Sleep(std::unique_lock<std::mutex>& lock, std::optional<uint64_t> deadline) {
+  // Sleeps until woken, or at the latest until the deadline when the clock runs by itself.
+  void Sleep(std::unique_lock<std::mutex>& lock) {
     const Clock& clock = *waiter_.clock;
+    const std::optional<uint64_t>& deadline = waiter_.deadline;
     if (!deadline || !clock.RunsInRealTime()) {
       waiter_.wake.wait(lock);
       return;
@@ -173,12 +200,12 @@ uint32_t WaitUntil(std::span<Waitable* const> objects, WaitMode mode, const Cloc
   // A test (a time-out of 0) or a deadline already passed returns without blocking.
   if (deadline && clock.MonotonicMilliseconds() >= *deadline) return kWaitTimeout;
 
-  BlockedWait wait(state, objects, clock);
+  BlockedWait wait(state, objects, clock, deadline);
   for (;;) {
     // Read under the lock after registering: a clock moved before this point is seen here, one
     // moved later wakes the sleep below.
     if (deadline && clock.MonotonicMilliseconds() >= *deadline) return kWaitTimeout;
-    wait.Sleep(lock, deadline);
+    wait.Sleep(lock);
     if (auto satisfied = WaitAccess::TrySatisfy(objects, mode)) return *satisfied;
   }
 }
@@ -208,12 +235,12 @@ void Waitable::WakeWaiters() {
 
 namespace {
 
-bool AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only, const Waitable* ended) {
+bool AwaitCount(const Clock& clock, std::size_t count, Counted counted, const Waitable* ended) {
   WaitState& state = State();
   std::unique_lock<std::mutex> lock(state.lock);
   bool reached = false;
   state.blocked_changed.wait(lock, [&] {
-    reached = CountBlockedOn(state, clock, sleeps_only) == count;
+    reached = CountBlockedOn(state, clock, counted) == count;
     return reached || (ended != nullptr && WaitAccess::IsSignalled(*ended));
   });
   return reached;
@@ -261,14 +288,20 @@ void WakeWaitersOn(const Clock& clock) {
   for (Waiter* waiter = state.blocked; waiter != nullptr; waiter = waiter->next) {
     if (waiter->clock == &clock) waiter->wake.notify_one();
   }
+  // The sleeps still due are counted against the clock's reading, which just moved.
+  state.blocked_changed.notify_all();
 }
 
 bool AwaitBlockedWaiters(const Clock& clock, std::size_t count, const Waitable* ended) {
-  return AwaitCount(clock, count, false, ended);
+  return AwaitCount(clock, count, Counted::kEveryWait, ended);
 }
 
 bool AwaitSleepers(const Clock& clock, std::size_t count, const Waitable* ended) {
-  return AwaitCount(clock, count, true, ended);
+  return AwaitCount(clock, count, Counted::kSleeps, ended);
+}
+
+bool AwaitSleepersStillDue(const Clock& clock, std::size_t count, const Waitable* ended) {
+  return AwaitCount(clock, count, Counted::kSleepsStillDue, ended);
 }
 
 }  // namespace wait_registry

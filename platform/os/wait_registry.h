@@ -21,5 +21,8 @@ bool AwaitBlockedWaiters(const Clock& clock, std::size_t count, const Waitable* 
 // The same for the threads blocked in Sleep on `clock`.
 bool AwaitSleepers(const Clock& clock, std::size_t count, const Waitable* ended);
 
+// The same for the threads blocked in Sleep on `clock` whose deadline it has not reached.
+bool AwaitSleepersStillDue(const Clock& clock, std::size_t count, const Waitable* ended);
+
 }  // namespace wait_registry
 }  // namespace os

@@ -109,7 +109,7 @@ bool CommandExecution::Load(const xml::XmlElement& element) {
     SharedPtr<CommandCondition> condition;
     if (EqualsIgnoringCase(child.GetName(), "if")) {
       condition.Reset(new CommandCondition());
-      condition->WizardCondition::Load(child);
+      condition->ConditionRecord::Load(child);
     } else {
       condition.Reset(new CommandConditionFaked());
       condition->Load(child);

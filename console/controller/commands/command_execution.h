@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/commands/condition_record.h"
 #include "console/plugins/expressions/localizable_description.h"
-#include "console/wizards/conditions/wizard_condition.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
 
@@ -61,7 +61,7 @@ class CommandOperation : public ISerializable, public ILocalizableDescription {
 };
 
 // A condition of a block with its operations; it applies to every context.
-class CommandCondition : public WizardCondition {
+class CommandCondition : public ConditionRecord {
  public:
   CommandCondition();
   ~CommandCondition() override;

@@ -57,7 +57,7 @@ void CommandValidationNotifier::Localize(const ILanguageDataProvider* provider) 
 }
 
 bool CommandValidationCondition::Load(const xml::XmlElement& element) {
-  if (!WizardCondition::Load(element)) return false;
+  if (!ConditionRecord::Load(element)) return false;
   if (GetFunction() != Function::kEqual && GetFunction() != Function::kNone) {
     LogNeverFiringFunction(element.GetAttribute("function", ""));
   }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/commands/condition_record.h"
 #include "console/plugins/expressions/localizable_description.h"
-#include "console/wizards/conditions/wizard_condition.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
 
@@ -43,7 +43,7 @@ class CommandValidationNotifier : public ISerializable, public ILocalizableDescr
 // that reads as a notifier is kept. Only "Equal" is ever checked: the value of the context
 // under objectName (for a value holding "#", the text after its first "="), when not empty,
 // compared with param1 exactly. Every other function loads and never fires.
-class CommandValidationCondition : public WizardCondition {
+class CommandValidationCondition : public ConditionRecord {
  public:
   bool Load(const xml::XmlElement& element) override;
   int GetKind() const override { return kCommandValidationCondition; }

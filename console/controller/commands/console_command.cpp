@@ -5,7 +5,6 @@
 #include "console/controller/commands/run_command_block.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/wizards/commands/command_configuration.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/window/messages.h"
@@ -24,6 +23,15 @@ SharedPtr<Part> ReadPart(const xml::XmlElement& command, const char* name) {
   SharedPtr<Part> part(new Part());
   part->Load(child);
   return part;
+}
+
+// Whether the command's "configuration" element has a "page" child (any letter case). The pages
+// are wizard page descriptions, which the command's plug-in reads (CommandConfiguration).
+bool HasConfigurationPages(const xml::XmlElement& command) {
+  bool found = false;
+  ForEachChildNamed(FirstChildNamed(command, "configuration", false), "page", true,
+                    [&found](const xml::XmlElement&) { found = true; });
+  return found;
 }
 
 template <class Part>
@@ -47,9 +55,7 @@ bool ConsoleCommand::Load(const xml::XmlElement& element) {
   const SharedPtr<CommandConfirmation> confirmation =
       ReadPart<CommandConfirmation>(element, "confirmation");
   confirmation_ = KeepIf(confirmation, confirmation.Get() != nullptr && confirmation->IsValid());
-  const SharedPtr<CommandConfiguration> configuration =
-      ReadPart<CommandConfiguration>(element, CommandConfiguration::kElementName);
-  configuration_ = KeepIf(configuration, configuration.Get() != nullptr && configuration->HasPages());
+  hasConfiguration_ = HasConfigurationPages(element);
   const SharedPtr<CommandValidation> validation = ReadPart<CommandValidation>(element, "validation");
   validation_ = KeepIf(validation, validation.Get() != nullptr && validation->IsValid());
   initialize_ = ReadPart<CommandExecution>(element, "initialize");
@@ -69,14 +75,12 @@ void ConsoleCommand::Localize(const ILanguageDataProvider* provider) {
   }
 }
 
-SharedPtr<CommandConfiguration> ConsoleCommand::GetConfiguration() const { return configuration_; }
-
 int ConsoleCommand::GetProgressMode() const {
   return progress_.Get() != nullptr ? progress_->GetMode() : 0;
 }
 
 int ConsoleCommand::HasConfiguration() const {
-  return configuration_.Get() != nullptr && configuration_->HasPages() ? 1 : 0;
+  return hasConfiguration_ ? 1 : 0;
 }
 
 std::string ConsoleCommand::GetConfirmationText() const {

@@ -7,7 +7,6 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
 
-class CommandConfiguration;
 class CommandConfirmation;
 class CommandExecution;
 class CommandProgress;
@@ -17,7 +16,8 @@ class CommandValidation;
 // ("name", its key), a description ("description"), a run mode ("runMode", default 1) and its
 // parts (progress, confirmation, configuration pages, validation, the "initialize" and
 // "execution" blocks), any of which may be missing. Read once by its plug-in, which owns and
-// shares it; it keeps nothing of a run, so one object serves any number of runs. Loading and
+// shares it and reads the configuration pages itself (they are wizard page descriptions); it
+// keeps nothing of a run, so one object serves any number of runs. Loading and
 // localising run on the user-interface thread; see IConsoleCommand for the rest.
 class ConsoleCommand : public IConsoleCommand, public ISerializable, public ILocalizableDescription {
  public:
@@ -50,9 +50,6 @@ class ConsoleCommand : public IConsoleCommand, public ISerializable, public ILoc
   void Execute(IConsoleCommandExecutionContext& context, IAsyncOperationController* progress,
                IConsoleCommandResult& result) override;
 
-  // The configuration pages, empty when there are none.
-  SharedPtr<CommandConfiguration> GetConfiguration() const;
-
  private:
   std::string name_;
   std::string description_;
@@ -62,6 +59,6 @@ class ConsoleCommand : public IConsoleCommand, public ISerializable, public ILoc
   SharedPtr<CommandExecution> initialize_;
   SharedPtr<CommandProgress> progress_;
   SharedPtr<CommandConfirmation> confirmation_;
-  SharedPtr<CommandConfiguration> configuration_;
+  bool hasConfiguration_ = false;  // the "configuration" element has pages
   SharedPtr<CommandValidation> validation_;
 };

@@ -8,6 +8,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/device_wizards.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/exclusive_access_if_free.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -17,7 +18,6 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/services/plugins/unknown_plugin.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/delegates/plugin_info.h"
 #include "platform/ui/window/messages.h"
 

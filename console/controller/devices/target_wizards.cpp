@@ -7,8 +7,8 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/device_wizards.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/target.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "platform/ui/window/messages.h"
 
 namespace {

@@ -68,7 +68,9 @@ class IWizardExecutionContext : public IConsoleExecutionContext {
   virtual void SetPageVisible(const std::string& pageName, bool visible) = 0;
   // Whether the page of that name (any case) is shown; true for a page never recorded.
   virtual bool IsPageVisible(const std::string& pageName) const = 0;
-  // The dialog template the plug-in builds the described pages on.
+  // The dialog template the plug-in builds the described pages on; a context starts with the
+  // default one.
+  static constexpr int kDefaultPageTemplateId = 229;
   virtual int GetPageTemplateId() const = 0;
   virtual IWizardPage* GetCurrentPage() const = 0;
   virtual void SetCurrentPage(IWizardPage* page) = 0;

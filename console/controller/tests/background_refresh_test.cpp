@@ -24,7 +24,6 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
-#include "console/dialogs/server/login_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/target.h"
@@ -342,7 +341,11 @@ TEST_F(BackgroundRefreshTest, AStopFromAModalDialogServesTheWorkerBlockedInItsSe
     stopped = !controller_.IsBackgroundRefreshRunning();
     dialog.EndDialog(ui::id::kCancel);
   });
-  LoginDialog dialog("root", "");
+  // Any modal dialog: its loop is the console's while the user answers one.
+  ui::DialogTemplate shape;
+  shape.width = 120;
+  shape.height = 40;
+  ui::Dialog dialog(shape, nullptr);
   dialog.DoModal();
   EXPECT_TRUE(stopped);
   EXPECT_EQ(device.commands, std::vector<int>{1000}) << "the stop served the worker's send";

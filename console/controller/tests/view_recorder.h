@@ -15,7 +15,6 @@
 #include "console/model/connection.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
-#include "console/shell/panes/console_snap_in_view.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
 

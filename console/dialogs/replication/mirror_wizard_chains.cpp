@@ -3,12 +3,12 @@
 // primary node.
 #include <cstdlib>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/replication/mirror_wizard_parameters.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/wire/crypto/base64_0b.h"

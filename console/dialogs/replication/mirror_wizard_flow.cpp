@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/wait_dialogs/generic_wait_dlg.h"
 #include "console/dialogs/replication/mirror_wizard_nodes.h"
 #include "console/dialogs/replication/mirror_wizard_parameters.h"
@@ -16,7 +17,6 @@
 #include "console/model/snapshot.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "control_client/facade/facade.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"

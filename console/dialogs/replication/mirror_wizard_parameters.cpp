@@ -2,12 +2,12 @@
 // local node, its identity and its inquiry texts.
 #include "console/dialogs/replication/mirror_wizard_parameters.h"
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/services/log_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/replication/mirror_wizard_parameters.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -12,7 +13,6 @@
 #include "console/model/device.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 

@@ -1,11 +1,11 @@
 // The mirror wizard's two worker steps: a reachable control address of every partner, and the
 // channels between the nodes, each run behind a wait dialog on the copy of the node model that
 // the flow took when it paused the refresh.
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/wait_dialogs/generic_wait_dlg.h"
 #include "console/dialogs/replication/mirror_wizard_nodes.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/socket_service_handle_holder.h"
 #include "control_client/response.h"

@@ -5,6 +5,7 @@
 #include "console/controller/commands/console_command_parameters.h"
 #include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
 #include "console/dialogs/snapshots/snapshot_record.h"
 #include "console/model/connection.h"
@@ -13,14 +14,13 @@
 #include "console/model/snapshot.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "platform/ui/report/report_control.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/text/text_lists.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "platform/ui/report/report_control.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapin_item.h"
 #include "console/controller/snapins_storage.h"
 #include "console/model/configuration_manager.h"
@@ -18,7 +19,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/snapin_target.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
 #include "platform/ui/images/icon_resources.h"

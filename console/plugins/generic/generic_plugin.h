@@ -19,6 +19,7 @@ class XmlElement;
 class XmlNodeList;
 }
 class CXMLLanguageSet;
+class CommandConfiguration;
 class ConsoleCommand;
 class IWizardPage;
 class DialogDescriptor;
@@ -219,6 +220,8 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
   std::map<std::string, SharedPtr<DeviceContextMenuSpecification>> menus_;
   std::map<std::string, SharedPtr<DialogDescriptor>> dialogs_;
   std::map<std::string, SharedPtr<ConsoleCommand>> commands_;
+  // The configuration pages of the commands that have them, by the command's name.
+  std::map<std::string, SharedPtr<CommandConfiguration>> configurations_;
   // The pages built last for a described wizard or a command's configuration sheet.
   std::vector<std::unique_ptr<IWizardPage>> pages_;
   std::map<std::string, SharedPtr<WizardDescriptor>> wizards_;

@@ -20,7 +20,15 @@ void GenericPlugin::LoadCommands(const xml::XmlElement& root) {
                     [&](const xml::XmlElement& element) {
     SharedPtr<ConsoleCommand> command(new ConsoleCommand());
     command->Load(element);
-    if (command->IsValid()) commands_[command->GetName()] = command;
+    if (!command->IsValid()) return;
+    commands_[command->GetName()] = command;
+    SharedPtr<CommandConfiguration> configuration(new CommandConfiguration());
+    configuration->Load(FirstChildNamed(element, CommandConfiguration::kElementName, false));
+    if (configuration->HasPages()) {
+      configurations_[command->GetName()] = configuration;
+    } else {
+      configurations_.erase(command->GetName());
+    }
   });
 }
 
@@ -36,10 +44,9 @@ IConsoleCommand* GenericPlugin::GetConsoleCommand(const std::string& name) {
 int GenericPlugin::AddCommandPages(const std::string& command, IWizardExecutionContext* context,
                                    IWizardPagesRegistrator* registrator) {
   pages_.clear();
-  const auto found = commands_.find(command);
-  if (found == commands_.end() || context == nullptr || registrator == nullptr) return 0;
-  const SharedPtr<CommandConfiguration> configuration = found->second->GetConfiguration();
-  if (configuration.Get() == nullptr) return 0;
+  const auto found = configurations_.find(command);
+  if (found == configurations_.end() || context == nullptr || registrator == nullptr) return 0;
+  const SharedPtr<CommandConfiguration> configuration = found->second;
   for (int i = 0; i < configuration->GetPageCount(); ++i) {
     pages_.push_back(std::make_unique<WizardPageGeneric>(configuration->GetPage(i), this,
                                                          context->GetPageTemplateId()));

@@ -1,18 +1,13 @@
 #include "console/wizards/conditions/wizard_condition.h"
 
-#include <atomic>
 #include <stdexcept>
 
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/plugins/expressions/description_reading.h"
-#include "console/plugins/expressions/expression.h"
-#include "console/plugins/expressions/expression_parser.h"
-#include "console/services/log_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/operations/wizard_page_operation.h"
 #include "console/wizards/validators/wizard_page_validator.h"
-#include "foundation/values/text_compare.h"
 #include "foundation/values/ziz_text.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
@@ -20,29 +15,6 @@
 namespace {
 
 constexpr uint32_t kHyperVisorEsx = 11;
-
-bool NeverHolds(WizardConditionFunction function) {
-  switch (function) {
-    case WizardConditionFunction::kMoreAndEqual:
-    case WizardConditionFunction::kBetween:
-    case WizardConditionFunction::kContain:
-    case WizardConditionFunction::kContainNoCase:
-    case WizardConditionFunction::kNotContain:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// One log line for the whole run, at the first description that uses such a function.
-void NoteNeverHoldingFunction(const std::string& name) {
-  static std::atomic<bool> noted{false};
-  if (noted.exchange(true)) return;
-  GetLogManager().LogInfo(
-      "Wizard condition function \"%s\" is accepted but never holds (nor do MoreAndEqual, "
-      "Between, Contain, ContainNoCase and NotContain)",
-      name.c_str());
-}
 
 }  // namespace
 
@@ -55,26 +27,11 @@ void ReadValidatorConditions(const xml::XmlElement& validators,
   });
 }
 
-ConditionTarget ParseConditionTarget(const std::string& text) {
-  if (text.empty() || EqualsIgnoringCase(text, "TargetField")) return ConditionTarget::kTargetField;
-  if (EqualsIgnoringCase(text, "TargetObject")) return ConditionTarget::kTargetObject;
-  return ConditionTarget::kNoTarget;
-}
-
 WizardCondition::WizardCondition() = default;
 WizardCondition::~WizardCondition() = default;
 
 bool WizardCondition::Load(const xml::XmlElement& element) {
-  if (!element.IsValid()) return false;
-  objectName_ = element.GetAttribute("objectName", "");
-  objectType_ = ParseConditionTarget(element.GetAttribute("objectType", ""));
-  const std::string functionName = element.GetAttribute("function", "");
-  function_ = static_cast<Function>(ParseConditionOperator(functionName));
-  if (NeverHolds(function_)) NoteNeverHoldingFunction(functionName);
-  for (const char* attribute : {"param1", "param2", "param3", "param4"}) {
-    const std::string text = element.GetAttribute(attribute, "");
-    if (!text.empty()) parameters_.push_back(SharedPtr<IExpression>(new Expression(text)));
-  }
+  if (!ConditionRecord::Load(element)) return false;
   const xml::XmlElement conditions = FirstChildNamed(element, "conditions", false);
   if (conditions.IsValid()) {
     ForEachChildNamed(conditions, "if", false, [this](const xml::XmlElement& child) {
@@ -84,18 +41,6 @@ bool WizardCondition::Load(const xml::XmlElement& element) {
     });
   }
   return true;
-}
-
-bool WizardCondition::IsValid() const {
-  return !(objectType_ == ConditionTarget::kTargetField && objectName_.empty());
-}
-
-std::string WizardCondition::EvaluateParameter(int index, IWizardExecutionContext& context) const {
-  if (index < 0 || index >= GetParametersCount()) {
-    throw std::invalid_argument("condition parameter " + std::to_string(index) +
-                                " is outside a list of " + std::to_string(GetParametersCount()));
-  }
-  return parameters_[static_cast<size_t>(index)]->Evaluate(&context);
 }
 
 bool WizardCondition::Evaluate(IWizardExecutionController* controller) {

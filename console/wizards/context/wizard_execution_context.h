@@ -30,7 +30,6 @@ class WizardContextParameter;
 class WizardExecutionContext : public IWizardExecutionContext {
  public:
   using GenericParameters = ParametersList<SharedPtr<WizardContextParameter>>;
-  static constexpr int kDefaultPageTemplateId = 229;
   static constexpr char kGenParamsXml[] = "GEN_PARAMS_XML";
   static constexpr char kRunWizardName[] = "RunWizardName";
   static constexpr char kRunCommandName[] = "RunCommandName";

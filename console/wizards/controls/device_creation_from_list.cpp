@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/host_login_data.h"
 #include "console/controller/wait_dialogs/wait_login_dialog.h"
 #include "console/model/connection.h"
@@ -13,7 +14,6 @@
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/operations/operation_remote_host_parameters.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"

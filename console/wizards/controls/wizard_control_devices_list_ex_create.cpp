@@ -1,6 +1,6 @@
 // The extended device list's creation of a device: the add-device wizard on the list's server,
 // straight on the pages of the three kinds a free device of the list can be made of.
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/wizards/controls/device_creation_from_list.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"
 

@@ -1,11 +1,11 @@
 #include "console/wizards/controls/wizard_control_lv_devices_list.h"
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device.h"
 #include "console/pages/controls/control_render_context.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/device_creation_from_list.h"

@@ -348,7 +348,10 @@ TEST(DistributedSectionTest, AnEntryOfAnOwnerKilledAndStartedAgainGoesOnceTheOwn
   std::atomic<bool> b_entered{false};
   os::Thread b;
   ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
-  ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's entry";
+  // Each move of the clock below waits for B's next pause: moved while B had not yet drawn its
+  // deadline, the clock would leave B asleep for good; moved each time B's woken pause still
+  // counted (a loaded machine had not run it yet), it ran past the time-out before B tried.
+  ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b)) << "B entered over A's entry";
   uint64_t advanced = 0;
   const auto advance = [&](uint64_t milliseconds) {
     clock.Advance(milliseconds);
@@ -359,12 +362,14 @@ TEST(DistributedSectionTest, AnEntryOfAnOwnerKilledAndStartedAgainGoesOnceTheOwn
       << "A was not asked about its entry";
 
   nodes.link(1, 0).delivered = true;  // A is back, holding nothing
+  ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b)) << "B entered over A's entry";
   advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
   ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 2; }))
       << "A, back, was not asked again before the entry's time-out";
   ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }))
       << "A's reset task did not drop the entry";
-  while (!b_entered && advanced < kDistributedLockTimeoutMs && clock.AwaitSleepersUnless(1, b)) {
+  while (!b_entered && advanced < kDistributedLockTimeoutMs &&
+         clock.AwaitSleepersStillDueUnless(1, b)) {
     advance(1);
   }
   EXPECT_TRUE(b_entered.load()) << "B entered only past the entry's time-out";

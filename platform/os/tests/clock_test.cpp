@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <vector>
 
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -169,6 +170,41 @@ TEST(SleepTest, AWaitForSleepersGivesUpWhenTheThreadEndsFirst) {
   clock.Advance(1000);
   ASSERT_EQ(sleeper.Join(os::kInfinite), os::kWaitObject0);
   EXPECT_FALSE(clock.AwaitSleepersUnless(1, sleeper));
+}
+
+// A sleeper the clock woke counts as asleep until its thread has run; the wait for the sleepers
+// still due leaves it out, so a test that moves the clock once per sleep moves it exactly once
+// for each, however late the machine runs the sleeper.
+TEST(SleepTest, AWaitForSleepersStillDueLeavesOutASleeperTheClockHasWoken) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  constexpr int kSleeps = 200;
+  std::vector<uint64_t> woke_at;
+  os::Thread sleeper;
+  ASSERT_EQ(sleeper.Start([&] {
+    for (int i = 0; i < kSleeps; ++i) {
+      os::Sleep(10);
+      woke_at.push_back(os::MonotonicMilliseconds());
+    }
+    return 0u;
+  }), os::kErrorSuccess);
+  const uint64_t start = clock.MonotonicMilliseconds();
+  int moves = 0;
+  while (clock.AwaitSleepersStillDueUnless(1, sleeper)) {
+    clock.Advance(10);
+    ++moves;
+    if (moves > kSleeps) {
+      ADD_FAILURE() << "the clock was moved more often than the sleeper slept";
+      break;
+    }
+  }
+  // Counted past its sleeps, the clock left the sleeper behind: it is let run to its end.
+  while (sleeper.Join(0) == os::kWaitTimeout) clock.Advance(10);
+  EXPECT_EQ(moves, kSleeps);
+  ASSERT_EQ(woke_at.size(), static_cast<size_t>(kSleeps));
+  for (int i = 0; i < kSleeps; ++i) {
+    EXPECT_EQ(woke_at[i], start + 10u * (i + 1)) << "sleep " << i;
+  }
 }
 
 }  // namespace

@@ -1,83 +1,21 @@
 // What a backup server does with its server's messages: connection ids, client lists, version,
-// events, echo, status and the mail rule.
+// events, echo, status and the mail rule (what the events and the echo post to the console's
+// main frame is the controller's test, backup_server_posts_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/backup/client/command_codes.h"
 #include "console/backup/model/backup_server.h"
-#include "console/controller/console_front_controller.h"
-#include "console/controller/console_page.h"
-#include "console/controller/console_views.h"
 #include "console/model/events/rules/server_event_rule_action.h"
 #include "console/model/events/rules/server_event_rule_actions_storage.h"
 #include "console/model/events/rules/server_event_rule_descriptor.h"
-#include "platform/ui/testing/pump.h"
-#include "platform/ui/testing/test_application.h"
-#include "platform/ui/window/window.h"
+#include "backup_server_messages_fixture.h"
 #include "server_fixtures.h"
 
 namespace {
 
 using namespace backup_fixtures;
-
-
-// The console's main frame as far as the backup server posts to it: a real window that counts
-// the messages it gets.
-class CountingFrame : public CMainFrame {
- public:
-  CountingFrame() {
-    ui::testing::TestApplication();
-    window_.Create(nullptr, 0, "BackupModelFrame", "main", ui::Rect::FromSize(0, 0, 10, 10), 0);
-    for (uint32_t message : {BackupServer::kNewEventMessage, BackupServer::kRefreshMessage}) {
-      window_.OnMessage(message, [this, message](uintptr_t w, intptr_t l) -> intptr_t {
-        if (w == 0 && l == 0) ++(message == BackupServer::kNewEventMessage ? events : refreshes);
-        return 0;
-      });
-    }
-    controller_.SetMainFrame(this);
-    SetFrontController(&controller_);
-  }
-  ~CountingFrame() override {
-    SetFrontController(nullptr);
-    controller_.SetMainFrame(nullptr);
-  }
-  IConsoleTreeViewController* GetTreeView() override { return nullptr; }
-  IConsoleSnapInsViewController* GetDetailsView() override { return nullptr; }
-  std::uint64_t GetMainWindowHandle() const override { return window_.handle(); }
-  SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
-  void AddNotificationView(IConsoleNotificationView*) override {}
-  void ShowPaneForSelection(const SharedPtr<SnapinItem>&) override {}
-
-  int events = 0;
-  int refreshes = 0;
-
- private:
-  ui::Window window_;
-  ConsoleFrontController controller_;
-};
-
-class BackupModelServerMessages : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { UseEnglish(); }
-  BackupModelServerMessages() : server_(new BackupServer(HostID("backup1", "10.9.0.1", "3266"))) {}
-
-  SharedPtr<QuarlenCommand> Deliver(uint32_t code, const Bytes& payload, uint32_t commandCode,
-                                    uint32_t value3 = 0, uint32_t value2 = 0) {
-    SharedPtr<QuarlenCommand> command = Pending(commandCode);
-    server_->Notify(code, value3, value2, payload.data(), static_cast<uint32_t>(payload.size()),
-                    command);
-    return command;
-  }
-  void DeliverUnsolicited(uint32_t code, const Bytes& payload) {
-    server_->Notify(code, 0, 0, payload.data(), static_cast<uint32_t>(payload.size()), {});
-  }
-  static bool Completed(const SharedPtr<QuarlenCommand>& command, int32_t result) {
-    return command->IsHandled() && command->GetResponse()->GetResult() == result;
-  }
-
-  SharedPtr<BackupServer> server_;
-};
 
 TEST_F(BackupModelServerMessages, TheConnectionAndItsIdsAreStored) {
   const auto connect = Pending(OSQ_CONNECT_TO_SERVER);
@@ -171,32 +109,6 @@ TEST_F(BackupModelServerMessages, OnlyTheInterfaceVersionThisConsoleSpeaksIsAcce
   EXPECT_TRUE(log.Has("Version record dropped: 87 bytes, 88 expected")) << log.Text();
 }
 
-TEST_F(BackupModelServerMessages, EventsStayUntilShownAndTellTheMainFrame) {
-  CountingFrame frame;
-  DeliverUnsolicited(OSQ_STATUS_EVENT_NOTIFICATION, EventRecord(3, "Pool full"));
-  ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame.events == 1; }));
-  SharedPtr<EventNotificationList> events = server_->GetEvents();
-  ASSERT_EQ(events->size(), 1u);
-  EXPECT_EQ(events->front()->GetText(), "Pool full");
-  events->front()->SetShown(true);
-
-  DeliverUnsolicited(OSQ_STATUS_EVENT_NOTIFICATION, EventRecord(3, "Job done"));
-  ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame.events == 2; }));
-  events = server_->GetEvents();
-  ASSERT_EQ(events->size(), 1u);
-  EXPECT_EQ(events->front()->GetText(), "Job done");
-
-  // Other kinds and records that end before their text are dropped after the purge.
-  events->front()->SetShown(true);
-  Bytes textless(EventNotification::kTextOffset);
-  backup_wire::WriteU32(textless, EventNotification::kKindOffset, 3);
-  for (const Bytes& dropped : {EventRecord(2, "kind 2"), textless, Bytes{0, 0, 0, 0, 3}})
-    DeliverUnsolicited(OSQ_STATUS_EVENT_NOTIFICATION, dropped);
-  EXPECT_TRUE(server_->GetEvents()->empty());
-  ui::testing::PumpUntil([] { return false; }, 0);
-  EXPECT_EQ(frame.events, 2);
-}
-
 TEST_F(BackupModelServerMessages, EventsNotShownAreKeptUpToTheBoundOldestDroppedFirst) {
   for (std::size_t i = 0; i < BackupServer::kMaxEvents + 5; ++i)
     DeliverUnsolicited(OSQ_STATUS_EVENT_NOTIFICATION, EventRecord(3, "event " + std::to_string(i)));
@@ -211,19 +123,6 @@ TEST_F(BackupModelServerMessages, EventsNotShownAreKeptUpToTheBoundOldestDropped
   const SharedPtr<EventNotification> last = server_->GetEvents()->back();
   EXPECT_EQ(last->GetSize(), EventNotification::kMaxRecordSize);
   EXPECT_EQ(last->GetText().size(), EventNotification::kMaxRecordSize - EventNotification::kTextOffset);
-}
-
-TEST_F(BackupModelServerMessages, AnEchoAnswersThePingAndRefreshesWhenAsked) {
-  CountingFrame frame;
-  const auto quiet = Deliver(OSQ_TEST_ECHO, {}, OSQ_TEST_PING);
-  EXPECT_TRUE(Completed(quiet, QuarlenResponse::kResultSuccess));
-  SharedPtr<QuarlenCommand> loud = Pending(OSQ_TEST_PING);
-  loud->SetNotifyOnRemoval(true);
-  server_->Notify(OSQ_TEST_ECHO, 0, 0, nullptr, 0, loud);
-  EXPECT_TRUE(Completed(loud, QuarlenResponse::kResultSuccess));
-  ASSERT_TRUE(ui::testing::PumpUntil([&] { return frame.refreshes == 1; }));
-  ui::testing::PumpUntil([] { return false; }, 0);
-  EXPECT_EQ(frame.refreshes, 1) << "only the command that asks for it";
 }
 
 // Whatever command a status answers: 0 completes it, 1 fails it, any other status leaves it.

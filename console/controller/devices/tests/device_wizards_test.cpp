@@ -7,12 +7,12 @@
 #include <string>
 
 #include "console/controller/devices/tests/scripted_device_wizards.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/os/dynamic_library.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/controller/device_wizards.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device.h"
 #include "console/services/plugins/plugin.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/delegates/plugin_info.h"
 #include "foundation/memory/shared_ptr.h"
 #include "platform/ui/window/messages.h"

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "console/controller/devices/tests/scripted_device_wizards.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapin_item.h"
 #include "console/model/device.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/command_bars.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_product_info.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/controls/wizard_page_control.h"

@@ -1,7 +1,7 @@
 #include "console/wizards/coded/backup/wizard_add_hyperv.h"
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/lumivane_product_info.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
 WizardAddHyperV::WizardAddHyperV(const SharedPtr<WizardAddDeviceSettings>& settings, bool aero)

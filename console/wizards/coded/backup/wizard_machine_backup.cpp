@@ -1,8 +1,8 @@
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 
 #include "console/backup/model/backup_server.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/lumivane_product_info.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/controls/wizard_page_control.h"
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/backup/model/backup_server.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_product_info.h"
@@ -12,7 +13,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_add_control_device.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device_group.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
@@ -10,7 +11,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/coded/target/run_wizard_description.h"
 #include "console/wizards/coded/target/server_product.h"

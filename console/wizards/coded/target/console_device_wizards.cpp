@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/devices/mount_devices_dialog.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
-#include "console/wizards/coded/target/wizard_add_empty_target.h"
 #include "console/wizards/coded/target/sheet_run.h"
+#include "console/wizards/coded/target/wizard_add_empty_target.h"
 #include "console/wizards/coded/target/wizard_attach_device.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "platform/ui/window/messages.h"

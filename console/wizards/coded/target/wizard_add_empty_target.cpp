@@ -2,15 +2,15 @@
 
 #include <map>
 
-#include "console/wizards/controls/wizard_page_control.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device_info.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/target/run_wizard_description.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/controls/wizard_page_control.h"
 #include "platform/ui/app/new_window_skinning.h"
 
 WizardAddEmptyTarget::WizardAddEmptyTarget(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings)

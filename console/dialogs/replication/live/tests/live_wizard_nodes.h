@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_manager_views.h"
@@ -22,11 +23,10 @@
 #include "console/model/connections_storage.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
-#include "control_client/response.h"
 #include "control_client/facade/facade.h"
+#include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"

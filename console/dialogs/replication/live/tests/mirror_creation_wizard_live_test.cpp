@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
 #include "console/dialogs/replication/live/tests/live_manager_views.h"
@@ -26,9 +27,8 @@
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
-#include "console/services/log_manager.h"
 #include "console/pages/controls/verification/verification_tasks_list_ctrl_record.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/services/log_manager.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/controls/partners/tests/report_box_click.h"
 #include "console/wizards/controls/wizard_control_alua_preferred_list.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/dialogs/replication/live/tests/described_wizard_walk.h"
 #include "console/dialogs/replication/live/tests/live_node_reads.h"
 #include "console/dialogs/replication/live/tests/live_wizard_nodes.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/controls/partners/interfaces_list_report.h"

@@ -19,6 +19,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/devices/tests/scripted_device_wizards.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/dialogs/replication/control_list_record.h"
 #include "console/dialogs/replication/live/tests/live_console_login.h"
@@ -36,7 +37,6 @@
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/shell/console_images.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

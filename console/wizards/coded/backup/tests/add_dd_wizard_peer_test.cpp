@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
@@ -15,7 +16,6 @@
 #include "console/wizards/coded/backup/tests/dd_wizard_test_base.h"
 #include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
 #include "console/wizards/coded/backup/wizard_add_dd_device.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/coded_wizard_templates.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_page_select_host.h"

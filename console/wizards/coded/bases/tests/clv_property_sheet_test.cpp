@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/wizards/coded/bases/clv_property_page.h"
 #include "console/wizards/coded/bases/clv_property_sheet.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
@@ -21,7 +22,6 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/panes/console_switch_list.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"

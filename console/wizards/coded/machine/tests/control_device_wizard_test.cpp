@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/model/target.h"
 #include "control_client/facade/facade_commands.h"
@@ -20,7 +21,6 @@
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/coded/machine/wizard_add_control_device.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -21,7 +22,6 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/dialogs/devices/mount_devices_dialog.h"
 #include "console/wizards/coded/target/console_device_wizards.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"

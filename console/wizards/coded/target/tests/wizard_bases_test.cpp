@@ -2,12 +2,12 @@
 // the finish and the error page, in the classic and the Aero style.
 #include <gtest/gtest.h>
 
+#include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/console_context_help_btn.h"
 #include "console/pages/controls/no_flick_image.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_add_empty_target.h"
 #include "console/wizards/controls/wizard_page_control.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/controller/operations/wizard_execution_context.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_product_info.h"
-#include "console/wizards/context/wizard_execution_context.h"
 #include "foundation/memory/shared_ptr.h"
 
 // The settings a coded wizard is started with: the dialog its described pages are made from
@@ -64,7 +64,7 @@ struct WizardAddDeviceSettings {
     devices.push_back({deviceId, name, step});
   }
 
-  int32_t dialogTemplateId = WizardExecutionContext::kDefaultPageTemplateId;
+  int32_t dialogTemplateId = IWizardExecutionContext::kDefaultPageTemplateId;
   SharedPtr<LumivaneProductInfo> product;
   std::string wizardName;  // empty: the wizard's own first form
   std::vector<std::pair<std::string, std::string>> parameters;
