@@ -29,9 +29,12 @@ function(lumivane_forbid_includes)
     cmake_path(GET file PARENT_PATH folder)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" included "${line}")
-      # An include written relative to the including file counts by the file it reaches.
+      # An include written relative to the including file counts by the file it reaches; one from
+      # the top counts by its path without "." and ".." steps.
       if(EXISTS ${ARG_ROOT}/${folder}/${included})
         cmake_path(SET included NORMALIZE "${folder}/${included}")
+      else()
+        cmake_path(SET included NORMALIZE "${included}")
       endif()
       _lumivane_within("${included}" "${ARG_FORBID}" forbidden)
       if(NOT forbidden)

@@ -21,11 +21,11 @@
 
 #include "bench/console_refresh/refresh_servers.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/scheduler/host_tasks/host_tasks.h"
 #include "console/controller/snapin_item.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
-#include "console/services/scheduler/host_tasks/host_tasks.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"

@@ -6,11 +6,11 @@
 #include <span>
 #include <string_view>
 
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/console_version.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "foundation/delegates/plugin_info.h"
 #include "foundation/values/language_data_provider.h"
 #include "platform/os/resources.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/scheduler/host_tasks/host_tasks_registration.h"
 #include "console/controller/wait_dialogs/window_thread_exchange_wait.h"
 #include "console/dialogs/image_browser/server_image_browser.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/console_group_dialogs.h"
-#include "console/services/scheduler/host_tasks/host_tasks_registration.h"
 #include "console/shell/console_command_line_info.h"
 #include "console/shell/resources_loader.h"
 #include "console/wizards/cluster/cluster_wizards.h"

@@ -6,9 +6,9 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/options/options_view.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "control_client/command_transform.h"
 #include "platform/ui/window/window.h"
 

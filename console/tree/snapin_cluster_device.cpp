@@ -5,9 +5,9 @@
 #include "console/model/clusters_storage.h"
 #include "console/model/device.h"
 #include "console/model/storage_descriptor.h"
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "console/tree/device_mount_all.h"
 
 SnapinClusterDevice::SnapinClusterDevice(const SharedPtr<Cluster>& cluster, const SharedPtr<StorageDescriptor>& storage)

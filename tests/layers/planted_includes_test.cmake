@@ -19,6 +19,9 @@ set(cases
   "console/model/tests/planted_test.cpp|#include \"console/controller/console_views.h\"|fails"
   "console/backup/model/tests/planted_test.cpp|#include \"console/controller/console_front_controller.h\"|fails"
   "console/controller/commands/planted.cpp|#include \"../../tree/snapin_host.h\"|fails"
+  "console/controller/tests/planted_test.cpp|#include \"console/controller/../tree/snapin_host.h\"|fails"
+  "console/services/planted.cpp|#include \"console/controller/task_manager.h\"|fails"
+  "console/services/options/tests/planted_test.cpp|#include \"console/plugins/loader/plugin.h\"|fails"
   "console/controller/planted.cpp|#include \"console/model/connection.h\"|passes"
   "console/controller/planted.cpp|#include \"../model/connection.h\"|passes"
   "console/controller/planted.cpp|// #include \"console/tree/snapin_host.h\"|passes"
@@ -27,6 +30,7 @@ set(cases
   "console/backup/model/tests/planted_test.cpp|#include \"server_fixtures.h\"|passes"
   "console/dialogs/server/tests/planted_test.cpp|#include \"console/controller/tests/view_recorder.h\"|passes"
   "console/model/planted.cpp|#include \"console/services/log_manager.h\"|passes"
+  "console/services/planted.cpp|#include \"console/model/connection.h\"|passes"
   "console/backup/model/planted.cpp|#include \"console/model/connection.h\"|passes"
   "console/tree/planted.cpp|#include \"console/controller/snapin_item.h\"|passes")
 

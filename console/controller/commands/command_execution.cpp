@@ -1,8 +1,8 @@
 #include "console/controller/commands/command_execution.h"
 
 #include "console/controller/operations/console_command.h"
+#include "console/controller/operations/described/server_operation.h"
 #include "console/plugins/expressions/description_reading.h"
-#include "console/services/operations/server_operation.h"
 #include "control_client/response.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"

@@ -14,10 +14,10 @@
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/update_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
+#include "console/plugins/loader/unknown_plugin.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugins_manager.h"
-#include "console/services/plugins/unknown_plugin.h"
 #include "foundation/delegates/plugin_info.h"
 #include "platform/ui/window/messages.h"
 

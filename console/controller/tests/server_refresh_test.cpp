@@ -23,7 +23,7 @@
 #include "console/model/server_control_interface.h"
 #include "console/model/server_network_interfaces.h"
 #include "console/model/vsa_server.h"
-#include "console/services/plugins/process_manager.h"
+#include "console/plugins/loader/process_manager.h"
 #include "control_client/logs/logs_info.h"
 #include "console/services/localization/localization_manager.h"
 #include "control_client/command_transform.h"

@@ -4,8 +4,8 @@
 
 #include "console/controller/commands/console_command_parameters.h"
 #include "console/model/device_interfaces.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
 
 namespace GenericPluginExtensions::HA {
 

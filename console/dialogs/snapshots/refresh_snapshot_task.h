@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/services/scheduler/scheduler_task.h"
+#include "console/controller/scheduler/scheduler_task.h"
 #include "platform/ui/window/messages.h"
 
 // The snapshot manager's refresh while a snapshot is being created, deleted or mounted on the

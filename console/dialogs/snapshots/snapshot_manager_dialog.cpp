@@ -4,6 +4,7 @@
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/scheduler/scheduler.h"
 #include "console/controller/selected_product_help.h"
 #include "console/controller/window_manager.h"
 #include "console/dialogs/snapshots/refresh_snapshot_task.h"
@@ -21,7 +22,6 @@
 #include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_application.h"
-#include "console/services/scheduler/scheduler.h"
 #include "foundation/values/text_compare.h"
 #include "platform/os/clock.h"
 #include "platform/ui/images/window_icon.h"

@@ -10,9 +10,9 @@
 #include "console/controller/task_manager.h"
 #include "console/model/appliance_storage.h"
 #include "console/pages/server/host_configuration_page.h"
+#include "console/plugins/loader/process_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/process_manager.h"
 #include "control_client/response.h"
 #include "platform/ui/window/messages.h"
 

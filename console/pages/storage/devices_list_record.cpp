@@ -1,10 +1,10 @@
 #include "console/pages/storage/devices_list_record.h"
 
 #include "console/model/device.h"
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/branding/size_units.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"

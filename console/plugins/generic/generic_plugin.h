@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/plugins/loader/plugin.h"
 #include "console/plugins/named_commands/server_command.h"
-#include "console/services/plugins/plugin.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/language_data_provider.h"
 #include "platform/ui/images/image.h"

@@ -1,11 +1,11 @@
 #include "console/model/device_interfaces.h"
 #include "console/plugins/generic/device_creation_specification.h"
 #include "console/plugins/generic/generic_plugin.h"
+#include "console/plugins/loader/device_registration.h"
 #include "console/plugins/menus/context_menu_registrator.h"
 #include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/states/device_state_specification.h"
 #include "console/plugins/views/device_view.h"
-#include "console/services/plugins/device_registration.h"
 #include "console/wizards/description/wizard_descriptor.h"
 #include "foundation/values/text_compare.h"
 

@@ -5,7 +5,7 @@
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/model/device_types_registry.h"
 #include "console/plugins/generic/generic_plugin.h"
-#include "console/services/plugins/device_registration.h"
+#include "console/plugins/loader/device_registration.h"
 #include "console/wizards/description/wizard_descriptor.h"
 #include "control_client/command_builder.h"
 #include "control_client/response.h"

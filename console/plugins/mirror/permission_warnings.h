@@ -3,7 +3,7 @@
 // reactions never refuse a change. UI thread (the console sends its notifications there).
 #pragma once
 
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 
 class ILanguageDataProvider;
 

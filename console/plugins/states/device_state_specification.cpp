@@ -2,8 +2,8 @@
 
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/expressions/expression_parser.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/plugins/views/property_visibility_condition.h"
-#include "console/services/plugins/plugin.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/parameters.h"
 #include "foundation/values/text_compare.h"

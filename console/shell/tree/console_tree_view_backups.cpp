@@ -4,7 +4,7 @@
 #include "console/backup/client/transport/backup_product_switch.h"
 #include "console/backup/model/backup_server.h"
 #include "console/backup/model/hypervisor.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/backup_console_presence.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/device_names.h"
 #include "console/controller/wait_dialogs/wait_look.h"
 #include "console/model/connection.h"
-#include "console/services/branding/device_names.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/cluster/clustered_storage_controller.h"

@@ -2,8 +2,8 @@
 
 #include "console/controller/operations/console_command.h"
 #include "console/model/device.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "console/wizards/sheet/wizard_pages_registrator.h"

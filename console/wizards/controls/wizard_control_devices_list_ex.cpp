@@ -5,6 +5,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_login_data.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
@@ -12,7 +13,6 @@
 #include "console/plugins/expressions/description_reading.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/device_creation_from_list.h"

@@ -1,6 +1,6 @@
 #include "console/wizards/controls/wizard_control_dialog.h"
 
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_dialog.h"
 #include "console/wizards/context/wizard_execution_context.h"

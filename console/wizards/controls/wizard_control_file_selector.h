@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/services/operations/operation_remote_host_parameters.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/wizards/controls/file_selector_path.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "foundation/memory/shared_ptr.h"

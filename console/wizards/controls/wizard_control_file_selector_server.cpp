@@ -10,7 +10,7 @@
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
 #include "console/plugins/expressions/expression.h"
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_file_selector.h"
 #include "console/wizards/pages/wizard_page_template.h"

@@ -2,10 +2,10 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_login_data.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/pages/controls/control_render_context.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_windows.h"

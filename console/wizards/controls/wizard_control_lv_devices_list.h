@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "console/services/operations/operation_remote_host_parameters.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/wizards/controls/wizard_control_list.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"

@@ -2,7 +2,7 @@
 
 #include "console/backup/console/wizard_callbacks.h"
 #include "console/plugins/expressions/expression.h"
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "foundation/delegates/plugin_info.h"
 #include "foundation/values/language_data_provider.h"

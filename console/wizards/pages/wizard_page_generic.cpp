@@ -2,9 +2,9 @@
 
 #include "console/controller/operations/operation.h"
 #include "console/controller/window_manager.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/conditions/wizard_condition.h"
 #include "console/wizards/conditions/wizard_page_condition.h"
 #include "console/wizards/context/wizard_execution_context.h"

@@ -1,11 +1,11 @@
 #include "console/wizards/validators/wizard_local_validators.h"
 
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/plugins/expressions/expression_parser.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/context/wizard_page.h"
 #include "console/wizards/context/wizard_execution_context.h"

@@ -1,10 +1,10 @@
 #include "console/wizards/validators/wizard_page_run_dialogs_validators.h"
 
 #include "console/plugins/expressions/expression.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/notifications/task_dialog_request.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/context/wizard_dialog.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"

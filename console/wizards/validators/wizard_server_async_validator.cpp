@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/device_names.h"
 #include "console/controller/task_delegate_async_command.h"
 #include "console/controller/task_manager.h"
 #include "console/controller/operations/operation_named_parameter.h"
 #include "console/plugins/expressions/expression.h"
-#include "console/services/branding/device_names.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/validators/validator_texts.h"
 #include "control_client/command_builder.h"

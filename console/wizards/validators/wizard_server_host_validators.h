@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/services/operations/operation_remote_host_parameters.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/wizards/validators/wizard_server_validator.h"
 
 class Expression;

@@ -1,7 +1,7 @@
 #include "console/wizards/validators/wizard_server_validator.h"
 
 #include "console/controller/operations/console_operation.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/context/wizard_page.h"

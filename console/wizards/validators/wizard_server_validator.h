@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/services/operations/server_operation.h"
+#include "console/controller/operations/described/server_operation.h"
 #include "console/wizards/validators/wizard_page_validator.h"
 
 class CLVResponse;

@@ -12,7 +12,7 @@
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/os/dynamic_library.h"

@@ -15,7 +15,7 @@
 #include "console/controller/device_wizards.h"
 #include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/device.h"
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "foundation/delegates/plugin_info.h"
 #include "foundation/memory/shared_ptr.h"
 #include "platform/ui/window/messages.h"

@@ -9,9 +9,9 @@
 #include "console/model/connections_storage.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugin.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 

@@ -10,7 +10,7 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
-#include "console/services/plugins/process_manager.h"
+#include "console/plugins/loader/process_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/lumivane_facade_delegate.h"
 #include "control_client/logs/logs_info.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/scheduler/scheduler.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/dialogs/snapshots/refresh_snapshot_task.h"
@@ -23,7 +24,6 @@
 #include "console/model/snapshot.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/scheduler/scheduler.h"
 #include "console/shell/console_images.h"
 #include "control_client/facade/facade.h"
 #include "platform/os/clock.h"

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "build_tree_paths.h"
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
+#include "console/plugins/loader/unknown_plugin.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/model/device.h"
 #include "console/model/device_types_registry.h"
@@ -23,10 +26,7 @@
 #include "console/plugins/generic/property_functions.h"
 #include "console/plugins/menus/context_menu_registrator.h"
 #include "console/plugins/views/device_view.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/unknown_plugin.h"
 #include "console/shell/console_images.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_builder.h"

@@ -14,8 +14,8 @@
 
 #include "build_tree_paths.h"
 #include "console/plugins/generic/generic_plugin.h"
+#include "console/plugins/loader/plugin_descriptions.h"
 #include "console/services/log_manager.h"
-#include "console/services/plugins/plugin_descriptions.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "foundation/xml/document.h"
 #include "platform/os/resources.h"
@@ -24,7 +24,7 @@
 namespace plugins_testing {
 
 inline const std::string kIconPng =
-    std::string(LUMIVANE_SOURCE_DIR) + "/console/services/plugins/tests/modules/described_large.png";
+    std::string(LUMIVANE_SOURCE_DIR) + "/console/plugins/loader/tests/modules/described_large.png";
 
 class DescriptionFilesTest : public ::testing::Test {
  protected:

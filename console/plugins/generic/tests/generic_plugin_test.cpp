@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "console/plugins/loader/device_registration.h"
+#include "console/plugins/loader/plugin_descriptions.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_context_parameter.h"
 #include "console/wizards/testing/text_test_control.h"
@@ -27,8 +29,6 @@
 #include "console/plugins/views/device_view.h"
 #include "console/services/branding/size_units.h"
 #include "console/services/log_manager.h"
-#include "console/services/plugins/device_registration.h"
-#include "console/services/plugins/plugin_descriptions.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_builder.h"
 #include "foundation/xml/document.h"

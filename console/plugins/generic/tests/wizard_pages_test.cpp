@@ -11,7 +11,7 @@
 #include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/tests/description_files_test_base.h"
-#include "console/services/plugins/plugin_descriptions.h"
+#include "console/plugins/loader/plugin_descriptions.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_page.h"
 #include "console/wizards/sheet/wizard_pages_registrator.h"

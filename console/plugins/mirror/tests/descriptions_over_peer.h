@@ -10,8 +10,8 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/model/connections_storage.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "platform/ui/testing/modal_script.h"
 
 class DescriptionsOverPeer : public ::testing::Test {

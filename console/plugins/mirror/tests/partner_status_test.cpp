@@ -9,10 +9,10 @@
 #include "build_tree_paths.h"
 #include "console/plugins/generic/generic_plugin.h"
 
+#include "console/plugins/loader/plugin_descriptions.h"
 #include "console/plugins/mirror/partner_status.h"
 #include "console/plugins/testing/fake_device.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugin_descriptions.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
+#include "console/plugins/loader/plugin.h"
 #include "console/plugins/states/device_state_specification.h"
 #include "console/plugins/testing/fake_device.h"
 #include "console/plugins/testing/loaded.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"

@@ -14,7 +14,7 @@
 #include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/controller/snapin_item.h"
 #include "console/model/device.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/shell/command_bars.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"

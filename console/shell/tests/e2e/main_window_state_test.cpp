@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/model/configuration_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/notifications/task_dialog_ex.h"
 #include "console/services/options/options_application.h"
@@ -10,7 +11,6 @@
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "platform/os/clock.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/task_dialog/task_dialog.h"

@@ -7,8 +7,8 @@
 
 #include "build_tree_paths.h"
 #include "console/pages/controls/picture_ex.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "console/shell/about_dialog.h"
 #include "console/shell/console_splash_dialog.h"
 #include "foundation/delegates/plugin_info.h"

@@ -1,9 +1,9 @@
 // A console plug-in module for the device item's tests: it declares the device type
 // "MenuDevice" and gives its devices a plain, a disabled, an invisible and a sub-menu entry; it
 // runs the plain entry's command and reports the last command it ran as its device value.
+#include "console/plugins/loader/device_registration.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/plugins/menus/context_menu_registrator.h"
-#include "console/services/plugins/device_registration.h"
-#include "console/services/plugins/plugin.h"
 #include "foundation/delegates/plugin_info.h"
 #include "platform/ui/images/image.h"
 

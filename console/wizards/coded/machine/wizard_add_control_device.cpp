@@ -3,8 +3,8 @@
 #include <map>
 
 #include "console/controller/devices/wizard_add_device_settings.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/target/run_wizard_description.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"

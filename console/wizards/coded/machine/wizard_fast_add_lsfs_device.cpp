@@ -1,7 +1,7 @@
 #include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
 
 #include "console/model/device.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/coded/target/wizard_add_empty_target.h"
 
 WizardFastAddLSFSDevice::WizardFastAddLSFSDevice(const HostID& server,

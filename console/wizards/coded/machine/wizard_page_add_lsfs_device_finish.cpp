@@ -1,8 +1,8 @@
 #include "console/wizards/coded/machine/wizard_page_add_lsfs_device_finish.h"
 
+#include "console/plugins/loader/plugin.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"

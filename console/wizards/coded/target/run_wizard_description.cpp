@@ -4,7 +4,7 @@
 
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 #include "console/wizards/context/wizard_execution_context.h"

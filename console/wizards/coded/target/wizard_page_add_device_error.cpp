@@ -3,8 +3,8 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include <string>
 
+#include "console/plugins/loader/plugin.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"

@@ -1,9 +1,9 @@
 #include "console/wizards/coded/target/wizard_page_add_device_finish.h"
 
 #include "console/model/device.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/plugins/plugin.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_page_control.h"

@@ -1,5 +1,6 @@
 #include "console/wizards/coded/target/wizard_page_select_target_name.h"
 
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/model/connection.h"
 #include "console/model/target.h"
@@ -10,7 +11,6 @@
 #include "console/model/server_network_interfaces.h"
 #include "console/model/network_interface.h"
 #include "console/controller/console_front_controller.h"
-#include "console/services/plugins/plugins_manager.h"
 #include "foundation/delegates/plugin_info.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

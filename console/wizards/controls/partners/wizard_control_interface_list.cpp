@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/control_render_context.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/expressions/expression.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/services/options/options_view.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/partners/interfaces_list_report.h"

@@ -1,10 +1,10 @@
 // How the interfaces list learns the interfaces of every node it may show.
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_login_data.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "control_client/facade/facade_commands.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/controls/devices_list_ex_rows.h"
 #include "console/wizards/controls/tests/control_support.h"
 #include "console/wizards/controls/wizard_control_devices_list_ex.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/services/localization/localization_manager.h"

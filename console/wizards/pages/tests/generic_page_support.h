@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/services/plugins/plugin.h"
+#include "console/plugins/loader/plugin.h"
 #include "console/wizards/controls/wizard_control_factory.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/testing/test_page.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/operations/described/operation_remote_host_parameters.h"
 #include "console/model/server_authentication.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/shell/waits/common_progress_watcher.h"
 #include "console/shell/waits/wizard_work_wait.h"
 #include "console/wizards/description/wizard_page_descriptor.h"

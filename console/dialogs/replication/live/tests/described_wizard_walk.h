@@ -15,7 +15,7 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_products_registry.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 #include "console/wizards/controls/partners/interfaces_list_report.h"

@@ -22,7 +22,7 @@
 #include "console/model/device.h"
 #include "console/pages/storage/clustered_storage_page.h"
 #include "console/pages/storage/tests/e2e/mirror_cluster_window.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/wizards/commands/console_command_wizards.h"
 #include "console/wizards/commands/wizard_configure_device_command.h"

@@ -11,7 +11,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_page.h"
 #include "console/model/device_types_registry.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"

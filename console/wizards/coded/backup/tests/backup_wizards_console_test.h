@@ -12,7 +12,7 @@
 #include "console/backup/model/backup_servers_storage.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/task_manager.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/coded/backup/tests/scripted_backup_plugin.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 

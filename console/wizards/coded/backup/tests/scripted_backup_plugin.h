@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/plugins/generic/device_creation_specification.h"
-#include "console/services/plugins/plugin.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/loader/plugin.h"
+#include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
