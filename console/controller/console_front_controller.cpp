@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "console/backup/model/main_window_messages.h"
 #include "console/controller/background_refresh.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_page.h"
@@ -29,6 +30,14 @@ namespace {
 
 std::atomic<ConsoleFrontController*> runningController{nullptr};
 
+// Posts to the running controller's main frame window (the backup model posts through this).
+bool PostToRunningMainFrame(uint32_t message) {
+  ConsoleFrontController* controller = runningController.load();
+  CMainFrame* frame = controller != nullptr ? controller->GetMainFrame() : nullptr;
+  const ui::WindowHandle window = frame != nullptr ? frame->GetMainWindowHandle() : 0;
+  return window != 0 && ui::Window::Post(window, message, 0, 0);
+}
+
 }  // namespace
 
 ConsoleFrontController* GetFrontController() { return runningController.load(); }
@@ -36,6 +45,7 @@ ConsoleFrontController* GetFrontController() { return runningController.load(); 
 void SetFrontController(ConsoleFrontController* controller) {
   runningController.store(controller);
   SetServerEventsHost(controller != nullptr ? &ControllerServerEventsHost() : nullptr);
+  SetConsoleMainFramePoster(controller != nullptr ? &PostToRunningMainFrame : nullptr);
 }
 
 ConsoleFrontController::ConsoleFrontController()
@@ -48,7 +58,10 @@ ConsoleFrontController::~ConsoleFrontController() {
   StopBackgroundRefresh();
   // A controller that goes while installed leaves no dangling controller to later callers.
   ConsoleFrontController* self = this;
-  if (runningController.compare_exchange_strong(self, nullptr)) SetServerEventsHost(nullptr);
+  if (runningController.compare_exchange_strong(self, nullptr)) {
+    SetServerEventsHost(nullptr);
+    SetConsoleMainFramePoster(nullptr);
+  }
 }
 
 void ConsoleFrontController::StartBackgroundRefresh() { backgroundRefresh_->Start(); }
