@@ -3,11 +3,14 @@
 // by the console's control-protocol client and by libiscsi initiators.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
+#include "control_client/connection/lv_socket.h"
+#include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -16,6 +19,7 @@
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/storage_service/node/naming.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
+#include "tests/support/file_lines.h"
 
 namespace storage_service::e2e {
 namespace {
@@ -77,6 +81,17 @@ class AccessRulesTest : public ::testing::Test {
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::RemoveACLPolicy(host_, &response, id, 0), 0);
     ASSERT_TRUE(response.IsOK()) << id << ": " << response.GetDescription();
+  }
+
+  // The reply's text to one command line, sent as it stands on the console's connection.
+  std::string Line(const std::string& line) {
+    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
+    std::string reply;
+    if (socket == nullptr || socket->Send(line + "\r\n") != 0 ||
+        socket->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) {
+      return "no reply to '" + line + "'";
+    }
+    return reply;
   }
 
   // Every event the node keeps, one line each.
@@ -148,15 +163,72 @@ TEST_F(AccessRulesTest, TheFirstMatchingRuleDecidesALoginElseTheDefaultAction) {
       << events;
 }
 
-TEST_F(AccessRulesTest, ARuleTurnsAwayNewLoginsAndLeavesTheSessionsThatAreIn) {
-  IscsiSession probe;
-  std::string error;
-  ASSERT_TRUE(probe.Connect(iscsi_port_, demo_, kAlice, &error)) << error;
-  AddRule("deny", {kAlice}, {demo_}, {});
-  EXPECT_FALSE(LogsIn(kAlice));
-  // The session that was in before the rule stays until it is disconnected.
-  std::vector<uint8_t> block;
-  EXPECT_TRUE(probe.Read(0, 512, &block));
+// Each kind of change of the rules, sent as the control command itself: the sessions a login
+// would now be refused end before its reply (no read or write of theirs succeeds after it, and a
+// new login is refused), each an event as a disconnect is; the sessions still allowed go on.
+TEST_F(AccessRulesTest, EveryChangeOfTheRulesEndsTheSessionsTheyNowRefuseAndNoOther) {
+  struct Case {
+    const char* what;
+    const char* default_action;
+    // The rules before the change, which admit alice and bob: action and source each.
+    std::vector<std::pair<const char*, std::string>> rules;
+    // The change; "{0}" and "{1}" stand for the ids of the first and the second rule.
+    std::string change;
+  };
+  const std::string alice = kAlice;
+  const std::string bob = kBob;
+  const std::string deny_alice = "-source:\"" + alice + "\" -destination:\"" + demo_ + "\" -action:\"deny\"";
+  const Case cases[] = {
+      {"a rule inserted", "allow", {}, "acl -cmd:insert -name:\"no alice\" " + deny_alice},
+      {"a rule inserted ahead of the one that admits", "deny", {{"allow", alice}, {"allow", bob}},
+       "acl -cmd:insert -name:\"no alice\" -position:\"1\" " + deny_alice},
+      {"a rule updated", "allow", {{"allow", alice}}, "acl -cmd:update -id:\"{0}\" -action:\"deny\""},
+      {"a rule removed", "deny", {{"allow", alice}, {"allow", bob}}, "acl -cmd:remove -id:\"{0}\""},
+      {"a rule moved ahead", "allow", {{"allow", alice}, {"deny", alice}},
+       "acl -cmd:setposition -id:\"{1}\" -position:\"0\""},
+      {"the default action", "allow", {{"allow", bob}}, "acl -cmd:setdefault -action:\"deny\""},
+      {"the default action as an option", "allow", {{"allow", bob}}, "set DefaultAccessPolicy = \"deny\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetDefault(c.default_action);
+    std::vector<std::string> ids;
+    for (const auto& [action, source] : c.rules) ids.push_back(AddRule(action, {source}, {demo_}, {}));
+    // The sessions are gone before the rules of the case are taken away, which may refuse bob.
+    auto alice_session = std::make_unique<IscsiSession>(), bob_session = std::make_unique<IscsiSession>();
+    std::string error;
+    ASSERT_TRUE(alice_session->Connect(iscsi_port_, demo_, kAlice, &error)) << error;
+    ASSERT_TRUE(bob_session->Connect(iscsi_port_, demo_, kBob, &error)) << error;
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(alice_session->Read(0, 512, &block));
+    ASSERT_TRUE(bob_session->Read(0, 512, &block));
+
+    std::string change = c.change;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const std::string mark = "{" + std::to_string(i) + "}";
+      if (const size_t at = change.find(mark); at != std::string::npos) change.replace(at, mark.size(), ids[i]);
+    }
+    const std::string reply = Line(change);
+    ASSERT_EQ(reply.rfind("200", 0), 0u) << change << ": " << reply;
+    const std::vector<uint8_t> written(512, 0x6B);
+    EXPECT_FALSE(alice_session->Read(0, 512, &block)) << "alice's session read after the change";
+    EXPECT_FALSE(alice_session->Write(0, written)) << "and wrote";
+    EXPECT_FALSE(LogsIn(kAlice)) << "alice logs in again";
+    EXPECT_TRUE(bob_session->Write(0, written)) << "bob's session goes on";
+    EXPECT_TRUE(bob_session->Read(0, 512, &block));
+    EXPECT_EQ(block, written);
+
+    alice_session.reset();
+    bob_session.reset();
+
+    for (const std::string& line : test_support::LinesOf(Line("acl -cmd:list"))) {
+      if (line.rfind("aclId=", 0) == 0) RemoveRule(line.substr(6));
+    }
+  }
+  const std::string events = Events();
+  EXPECT_NE(events.find("code=262;sev=2;"), std::string::npos) << events;
+  EXPECT_NE(events.find(std::string(kAlice) + ";" + demo_), std::string::npos) << events;
+  EXPECT_EQ(events.find(std::string(kBob) + ";" + demo_), std::string::npos) << events;
 }
 
 TEST_F(AccessRulesTest, DisconnectEndsTheNamedInitiatorsSessionsOnly) {
