@@ -3,8 +3,13 @@
 // by the console's control-protocol client and by libiscsi initiators.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control_client/command_builder.h"
@@ -229,6 +234,117 @@ TEST_F(AccessRulesTest, EveryChangeOfTheRulesEndsTheSessionsTheyNowRefuseAndNoOt
   EXPECT_NE(events.find("code=262;sev=2;"), std::string::npos) << events;
   EXPECT_NE(events.find(std::string(kAlice) + ";" + demo_), std::string::npos) << events;
   EXPECT_EQ(events.find(std::string(kBob) + ";" + demo_), std::string::npos) << events;
+}
+
+// Twelve initiators, each on a thread of its own that logs in, writes and reads its own blocks
+// and logs in again whenever its session ends, while a rule that refuses half of them comes and
+// goes: no command or login of a refused initiator made between the rule's reply and its
+// removal succeeds, the others never lose a command, and every refused one comes back once the
+// rule is gone.
+TEST_F(AccessRulesTest, ManyInitiatorsOnThreadsWhileARuleComesAndGoes) {
+  using Clock = std::chrono::steady_clock;
+  constexpr size_t kInitiators = 12;
+  constexpr int kRounds = 8;
+  struct Window {
+    Clock::time_point from, until;
+  };
+  struct Attempt {
+    Clock::time_point start, end;
+    bool ok;
+    bool login;
+  };
+  std::mutex lock;
+  std::condition_variable progressed;
+  std::vector<size_t> done(kInitiators, 0);   // guarded by lock: attempts that succeeded
+  std::vector<size_t> tried(kInitiators, 0);  // guarded by lock: attempts that ended
+  std::vector<std::vector<Attempt>> attempts(kInitiators);
+  std::vector<size_t> lost(kInitiators, 0);
+  std::atomic<bool> stop{false};
+  const auto name = [](size_t i) { return "iqn.2026-12.local.lumivane:thread-" + std::to_string(i); };
+  std::string refused_sources;
+  for (size_t i = 0; i < kInitiators; i += 2) refused_sources += (refused_sources.empty() ? "" : "|") + name(i);
+
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < kInitiators; ++i) {
+    threads.emplace_back([&, i] {
+      std::unique_ptr<IscsiSession> session;
+      const std::vector<uint8_t> data(512, static_cast<uint8_t>(i + 1));
+      std::vector<uint8_t> read;
+      while (!stop) {
+        const Clock::time_point start = Clock::now();
+        bool ok;
+        const bool login = !session;
+        if (!session) {
+          session = std::make_unique<IscsiSession>();
+          std::string error;
+          ok = session->Connect(iscsi_port_, demo_, name(i), &error);
+          if (!ok) session.reset();
+        } else {
+          ok = session->Write(static_cast<uint32_t>(i), data) && session->Read(static_cast<uint32_t>(i), 512, &read) &&
+               read == data;
+          if (!ok) session.reset();
+        }
+        std::lock_guard hold(lock);
+        attempts[i].push_back({start, Clock::now(), ok, login});
+        ++tried[i];
+        if (ok) ++done[i];
+        if (!ok && i % 2 == 1) ++lost[i];
+        progressed.notify_all();
+      }
+    });
+  }
+  // Waits until every initiator of the kind (refused from 0, allowed from 1) has `more` more
+  // attempts in `counts` (succeeded or ended) than now; with `other`, the other kind `more` more
+  // in `other` (the kind's partner initiator, i ^ 1) as well.
+  const auto await = [&](size_t first, std::vector<size_t>& counts, size_t more,
+                         std::vector<size_t>* other = nullptr) {
+    std::unique_lock hold(lock);
+    const std::vector<size_t> from = counts;
+    const std::vector<size_t> other_from = other ? *other : std::vector<size_t>();
+    return progressed.wait_for(hold, std::chrono::seconds(60), [&] {
+      for (size_t i = first; i < kInitiators; i += 2) {
+        if (counts[i] < from[i] + more) return false;
+        if (other && (*other)[i ^ 1] < other_from[i ^ 1] + more) return false;
+      }
+      return true;
+    });
+  };
+  std::vector<Window> windows;
+  ASSERT_TRUE(await(0, done, 3)) << "every initiator got in";
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string added = Line("acl -cmd:insert -name:\"half\" -source:\"" + refused_sources +
+                                   "\" -destination:\"" + demo_ + "\" -action:\"deny\"");
+    ASSERT_EQ(added.rfind("200", 0), 0u) << added;
+    Window window{Clock::now(), {}};
+    // Each refused initiator tries twice while the rule stands (the second try starts after
+    // the reply), and the allowed ones go on meanwhile.
+    EXPECT_TRUE(await(0, tried, 2, &done)) << "round " << round;
+    window.until = Clock::now();
+    windows.push_back(window);
+    RemoveRule(added.substr(added.find("aclId=") + 6, added.find_first_of("\r\n", added.find("aclId=")) -
+                                                          added.find("aclId=") - 6));
+    EXPECT_TRUE(await(0, done, 3)) << "the refused initiators come back, round " << round;
+  }
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+
+  size_t refused_tries = 0;
+  for (size_t i = 0; i < kInitiators; i += 2) {
+    for (const Attempt& attempt : attempts[i]) {
+      for (const Window& window : windows) {
+        // One that began before the reply or ended after the removal may have been decided
+        // outside the rule's time.
+        if (attempt.start < window.from || attempt.end > window.until) continue;
+        ++refused_tries;
+        EXPECT_FALSE(attempt.ok) << name(i) << " got through while the rule stood: "
+                                 << (attempt.login ? "a login" : "a command") << " started "
+                                 << std::chrono::duration_cast<std::chrono::microseconds>(attempt.start - window.from).count()
+                                 << " us after the rule's reply";
+      }
+    }
+  }
+  EXPECT_GT(refused_tries, 0u) << "the refused initiators tried while the rule stood";
+  for (size_t i = 1; i < kInitiators; i += 2) EXPECT_EQ(lost[i], 0u) << name(i) << " lost a command";
 }
 
 TEST_F(AccessRulesTest, DisconnectEndsTheNamedInitiatorsSessionsOnly) {
