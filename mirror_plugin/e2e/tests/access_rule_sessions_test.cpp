@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -93,7 +94,8 @@ TEST_F(AccessRuleSessionsTest, ARuleEndsTheClientsItRefusesThroughEitherNodeAndT
 
 // A rule that names a partner's link by mistake (its initiator is the partner's target name)
 // does not cut the mirror: the link goes on and the nodes stay in step, and the node says that
-// the rules refuse it, in its log and its events; the link's next login is what the rule refuses.
+// the rules refuse it, in its log and its events; the link's next login is what the rule refuses,
+// so a partner that goes and comes back stays out of step until the rule is gone.
 TEST_F(AccessRuleSessionsTest, ARuleThatRefusesAPartnersLinkLeavesTheLinkAndSaysSo) {
   const std::string link = MirrorNodes::TargetOf(2);
   const std::string reply = mirror_.Line(1, AddRuleLine(1, "no partner", link, "deny"));
@@ -109,7 +111,31 @@ TEST_F(AccessRuleSessionsTest, ARuleThatRefusesAPartnersLinkLeavesTheLinkAndSays
   EXPECT_NE(mirror_.Line(1, "list -what:\"events\"").find(said), std::string::npos);
   EXPECT_FALSE(PartnerSessionTo(mirror_, 1, 2)) << "a new login of the link is refused while the rule stands";
 
+
+  // What the rule refuses is the link's next login: node 2 killed and started again cannot link
+  // back to node 1 while it stands (each try refused, and said), and node 1 goes on alone with
+  // node 2 out of step; the rule taken away, node 2 links again and comes back in step.
+  mirror_.nodes().Kill(2);
+  ASSERT_TRUE(mirror_.Restart(2, &error)) << error;
+  // Each wait asks node 1 again after a round trip to it, for up to a minute.
+  const auto until = [&](const std::function<bool()>& done, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return ::testing::AssertionFailure() << what << Output();
+      mirror_.Line(1, "list -what:\"targets\"");
+    }
+    return ::testing::AssertionSuccess();
+  };
+  const auto partner_in_step = [&] { return mirror_.DescriptionValue(1, "ha_partner_node1_sync_status") == "1"; };
+  ASSERT_TRUE(until([&] { return !partner_in_step(); }, "node 1 never saw node 2 go"));
+  const size_t logged = mirror_.LogTail(1, 1u << 24).size();
+  const std::string refused_login = "login of '" + link + "' to '" + MirrorNodes::TargetOf(1) + "' from";
+  ASSERT_TRUE(until([&] { return mirror_.LogTail(1, 1u << 24).substr(logged).find(refused_login) != std::string::npos; },
+                    "node 2's link tried no login"));
+  EXPECT_FALSE(partner_in_step()) << "node 2 came back in step through a refused link";
+  EXPECT_EQ(mirror_.DescriptionValue(1, "ha_synch_status"), "1") << "node 1 serves alone";
   ASSERT_EQ(mirror_.Line(1, "acl -cmd:remove -id:\"" + AddedRuleId(reply) + "\"").rfind("200", 0), 0u);
+  EXPECT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << Output();
   EXPECT_TRUE(PartnerSessionTo(mirror_, 1, 2)) << "and taken once it is gone";
 }
 
