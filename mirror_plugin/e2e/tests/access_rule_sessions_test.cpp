@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +92,50 @@ TEST_F(AccessRuleSessionsTest, ARuleEndsTheClientsItRefusesThroughEitherNodeAndT
     EXPECT_NE(log.find("closing the session of '" + std::string(kRefusedClient)), std::string::npos) << log;
     EXPECT_EQ(log.find("closing the session of '" + MirrorNodes::TargetOf(3 - n)), std::string::npos) << log;
   }
+}
+
+// A rule that lands while the refused client writes through both nodes: its sessions end with
+// writes in flight, as a logout with tasks would, and the mirror keeps both images equal (a
+// write cut off on one node is no write the other holds alone), the allowed client reading
+// through either node what it wrote.
+TEST_F(AccessRuleSessionsTest, ARuleLandingUnderWritesThroughBothNodesLeavesTheImagesEqual) {
+  std::mutex lock;
+  std::condition_variable progressed;
+  size_t written[2] = {0, 0};  // guarded by lock
+  std::vector<std::thread> writers;
+  for (size_t n = 1; n <= 2; ++n) {
+    writers.emplace_back([&, n] {
+      IscsiContext session = ServingSession(mirror_, n, kRefusedClient);
+      if (!session) return;
+      // Node n writes its own half of the image, 64 KiB at a time, until its session ends.
+      for (uint32_t round = 0;; ++round) {
+        std::vector<uint8_t> data = RandomBytes(64 * 1024, static_cast<uint32_t>(n * 1000 + round));
+        const uint64_t block = (n - 1) * 8192 + (round % 64) * 128;
+        if (!WriteThrough(session.get(), block, data)) return;
+        std::lock_guard hold(lock);
+        ++written[n - 1];
+        progressed.notify_all();
+      }
+    });
+  }
+  {
+    std::unique_lock hold(lock);
+    ASSERT_TRUE(progressed.wait_for(hold, std::chrono::seconds(60), [&] { return written[0] >= 8 && written[1] >= 8; }))
+        << Output();
+  }
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::string reply = mirror_.Line(n, AddRuleLine(n, "no writer", kRefusedClient, "deny"));
+    EXPECT_EQ(reply.rfind("200", 0), 0u) << "node " << n << ": " << reply;
+  }
+  for (std::thread& writer : writers) writer.join();
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitInStep(std::chrono::seconds(60), &error)) << error << Output();
+  const uint64_t image_bytes = kRuledImageMib << 20;
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, image_bytes) == ImageBytes(mirror_.ImagePath(2), 0, image_bytes))
+      << "the images differ" << Output();
+  IscsiContext through_1 = ServingSession(mirror_, 1, kAllowedClient), through_2 = ServingSession(mirror_, 2, kAllowedClient);
+  ASSERT_TRUE(through_1 && through_2) << Output();
+  EXPECT_EQ(ReadThrough(through_1.get(), 0, image_bytes / 2), ReadThrough(through_2.get(), 0, image_bytes / 2));
 }
 
 // A rule that names a partner's link by mistake (its initiator is the partner's target name)
