@@ -809,10 +809,12 @@ void StorageNode::EndRefusedSessions() {
   if (!engine_) return;
   ServiceCatalogue* catalogue = catalogue_.get();
   std::vector<iscsi::SessionRegistry::Identity> refused_links;
-  // The login's own decision, asked of each session as it logged in.
+  // The login's own decision, asked of each session as it logged in. A discovery session
+  // reaches no target: each of its SendTargets lists what the rules allow then.
   const std::vector<iscsi::SessionRegistry::Identity> ended = engine_->EndSessionsWhere(
       [&](const iscsi::SessionRegistry::Identity& session) {
-        if (catalogue->MayAccess(session.target_name, session.initiator_name, session.initiator_address,
+        if (session.target_name.empty() ||
+            catalogue->MayAccess(session.target_name, session.initiator_name, session.initiator_address,
                                  session.portal_address)) {
           return false;
         }

@@ -2,6 +2,7 @@
 // console's disconnect command ends an initiator's sessions: the real daemon on loopback, driven
 // by the console's control-protocol client and by libiscsi initiators.
 #include <gtest/gtest.h>
+#include <iscsi/iscsi.h>
 
 #include <atomic>
 #include <chrono>
@@ -345,6 +346,29 @@ TEST_F(AccessRulesTest, ManyInitiatorsOnThreadsWhileARuleComesAndGoes) {
   }
   EXPECT_GT(refused_tries, 0u) << "the refused initiators tried while the rule stood";
   for (size_t i = 1; i < kInitiators; i += 2) EXPECT_EQ(lost[i], 0u) << name(i) << " lost a command";
+}
+
+// A discovery session reaches no target, so a change of the rules leaves it: its next
+// SendTargets lists what the rules allow then.
+TEST_F(AccessRulesTest, ADiscoverySessionGoesOnAfterAChangeOfTheRules) {
+  iscsi_context* discovery = iscsi_create_context(kAlice);
+  ASSERT_NE(discovery, nullptr);
+  iscsi_set_session_type(discovery, ISCSI_SESSION_DISCOVERY);
+  iscsi_set_noautoreconnect(discovery, 1);
+  const std::string portal = "127.0.0.1:" + std::to_string(iscsi_port_);
+  ASSERT_EQ(iscsi_connect_sync(discovery, portal.c_str()), 0) << iscsi_get_error(discovery);
+  ASSERT_EQ(iscsi_login_sync(discovery), 0) << iscsi_get_error(discovery);
+  const auto listed = [&] {
+    std::vector<std::string> names;
+    iscsi_discovery_address* found = iscsi_discovery_sync(discovery);
+    for (iscsi_discovery_address* a = found; a != nullptr; a = a->next) names.push_back(a->target_name);
+    if (found != nullptr) iscsi_free_discovery_data(discovery, found);
+    return names;
+  };
+  ASSERT_EQ(listed(), std::vector<std::string>{demo_});
+  AddRule("deny", {kBob}, {demo_}, {});
+  EXPECT_EQ(listed(), std::vector<std::string>{demo_}) << iscsi_get_error(discovery);
+  iscsi_destroy_context(discovery);
 }
 
 TEST_F(AccessRulesTest, DisconnectEndsTheNamedInitiatorsSessionsOnly) {
