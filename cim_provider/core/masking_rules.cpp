@@ -7,7 +7,7 @@
 
 namespace cimple {
 
-std::string MaskingRuleName(const std::string& targetName) { return "SMI-S_masking_" + targetName; }
+std::string MaskingRuleName(const std::string& targetName) { return kMaskingRulePrefix + targetName; }
 
 void AddMaskingRule(ILumivaneServer* server, const std::string& targetName) {
   const com::Bstr name(MaskingRuleName(targetName));

@@ -11,7 +11,8 @@
 
 namespace cimple {
 
-// The masking rule's name on the server: "SMI-S_masking_" and the target's name.
+// The masking rule's name on the server: this prefix and the target's name.
+inline constexpr char kMaskingRulePrefix[] = "SMI-S_masking_";
 std::string MaskingRuleName(const std::string& targetName);
 
 // Adds the deny rule for every initiator on the target `targetName`, last in the server's

@@ -8,7 +8,6 @@
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/automation_calls.h"
 #include "cim_provider/core/masking_rules.h"
-#include "cim_provider/core/partner_masking.h"
 #include "cim_provider/core/pool_parameters.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_session.h"
@@ -198,6 +197,10 @@ com::Ptr<IParameters> CreationBag(const SentValues& values, bool thirdNode, cons
   Append(bag.get(), "sectorSize", sectorSize);
   // Visible to SMI-S clients until a path is hidden.
   Append(bag.get(), "SMISHidden", "0");
+  // Every node's target is masked before the node's device exists, behind the rule that admits
+  // the mirror's partner links: the volume is reachable through none of them until its paths
+  // are exposed, not even while it is made.
+  Append(bag.get(), "maskingRulePrefix", kMaskingRulePrefix);
   return bag;
 }
 
@@ -250,20 +253,12 @@ int Resource::CreateLumivaneHADeviceWithTargets(std::string deviceName, uint64_t
     own.TargetAlias = alias;
     AddHADeviceAndTargetDescriptor(*deviceNameOut, *eui64ID, *deviceID, *deviceFile, own.TargetName, own.TargetID,
                                    alias, false);
-    const std::string primaryTarget = own.TargetName;
     partners->push_back(std::move(own));
-    const size_t firstPartner = partners->size();
     if (!GetHADevicePartners(*deviceID, partners)) {
       LogLine(0, kFacilityResource, "Can't get HA partners list for HADevice '%s'", deviceName.c_str());
       return 1;
     }
-    // Every node's target is masked: the device is reachable through none of them until its
-    // paths are exposed. The creation admitted the mirror's partner links by a rule on each
-    // node, which stays ahead of the masking rule.
-    AddMaskingRule(m_LumivaneServer.get(), primaryTarget);
-    const std::vector<LUMIVANE_HAPartner> partnerNodes(partners->begin() + static_cast<std::ptrdiff_t>(firstPartner),
-                                                       partners->end());
-    return ChangePartnerTargets(poolName, partnerNodes, "mask the targets of the new HA device", MaskTarget());
+    return 0;
   } catch (const com::CallError& error) {
     LogLine(0, kFacilityResource, "CreateLumivaneHADeviceWithTargets: LumivaneX Error: %s",
             error.description().c_str());

@@ -7,6 +7,7 @@
 #include "cim_provider/core/masking_rules.h"
 #include "cim_provider/core/pool_parameters.h"
 #include "cim_provider/core/resource.h"
+#include "cim_provider/core/server_login.h"
 #include "cim_provider/core/server_session.h"
 #include "platform/com/bstr.h"
 #include "platform/com/call_error.h"
@@ -63,16 +64,8 @@ class PartnerConnection {
     com::Ptr<ILumivaneX> root;
     const HRESULT made = CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_ILumivaneX, root.OutVoid());
     if (FAILED(made) || !root) throw com::CallError(FAILED(made) ? made : E_POINTER, "cannot create LumivaneX");
-    const com::Bstr host(login.host);
-    com::Call(root.get(), &ILumivaneX::CreateServer, host.get(), LONG{std::atoi(login.port.c_str())},
-              m_server.Out());
-    com::Ptr<IAuthentificationInfo> credentials;
-    com::Call(m_server.get(), &ILumivaneServer::get_AuthentificationInfo, credentials.Out());
-    const com::Bstr name(login.login);
-    const com::Bstr password(login.password);
-    com::Call(credentials.get(), &IAuthentificationInfo::put_Login, name.get());
-    com::Call(credentials.get(), &IAuthentificationInfo::put_Password, password.get());
-    com::Call(m_server.get(), &ILumivaneServer::Connect);
+    LogInToServer(root.get(), {login.host, std::atol(login.port.c_str()), login.login, login.password, std::nullopt},
+                  &m_server);
     com::Call(m_server.get(), &ILumivaneServer::Refresh);
   }
   ~PartnerConnection() {
@@ -181,10 +174,6 @@ int Resource::ChangeMaskedPartnerTargets(const std::string& deviceID, const char
     return 1;
   }
   return ChangePartnerTargets(pool->ResourceSubType.value.str(), partners, what, change);
-}
-
-PartnerTargetChange MaskTarget() {
-  return [](ILumivaneServer* partner, const std::string& targetName) { AddMaskingRule(partner, targetName); };
 }
 
 PartnerTargetChange AdmitInitiators(const std::vector<std::string>& initiators, const std::string& alias) {

@@ -4,8 +4,9 @@
 // connected to the first node only; a mirrored device there has a target on every node, and
 // each of them would let every initiator in unless masked as well. The partners are reached
 // with the logins the device's pool description gives for them (the ones its creation used),
-// each through a connection of its own. The mirror's own partner links are admitted by the
-// rule its creation put on each node ahead of the masking rule, so they keep working.
+// each through a connection of its own. The creation masked every node's target (the automation
+// library adds the masking rule on each node before the node's device), behind the rule that
+// admits the mirror's own partner links, so they keep working.
 
 #include <functional>
 #include <string>
@@ -29,10 +30,9 @@ using PartnerTargetChange = std::function<void(ILumivaneServer* partner, const s
 int ChangePartnerTargets(const std::string& poolName, const std::vector<LUMIVANE_HAPartner>& partners,
                          const char* what, const PartnerTargetChange& change);
 
-// The changes: the masking rule; the allow rule of each initiator, ahead of the masking rule
-// (one of that name there already counts as added); the withdrawal of the provider's allow
-// rules for the initiators (for every initiator without any).
-PartnerTargetChange MaskTarget();
+// The changes: the allow rule of each initiator, ahead of the masking rule (one of that name
+// there already counts as added); the withdrawal of the provider's allow rules for the
+// initiators (for every initiator without any).
 PartnerTargetChange AdmitInitiators(const std::vector<std::string>& initiators, const std::string& alias);
 PartnerTargetChange WithdrawInitiators(const std::vector<std::string>& initiators);
 

@@ -267,9 +267,9 @@ class Resource {
   // with the first node's own target followed by the partner nodes; 1 when the system is not
   // in the model, the connection fails, a required parameter is missing or an ALUA flag is no
   // decimal integer (nothing sent then), or the creation or a later read fails (what the
-  // server made stays). The device's target on every node is masked (masking_rules.h,
-  // partner_masking.h) behind the rule that admits the mirror's partner links; a target that
-  // cannot be masked fails the creation with a line naming its node.
+  // server made stays). The creation masks the device's target on every node (masking_rules.h)
+  // before the node's device exists, behind the rule that admits the mirror's partner links; a
+  // target that cannot be masked fails the creation.
   int CreateLumivaneHADeviceWithTargets(std::string deviceName, uint64_t blockSize, uint64_t numberOfBlocks,
                                         std::string systemName, std::string poolName, std::string* deviceFile,
                                         std::string* deviceNameOut, std::string* deviceID, std::string* eui64ID,

@@ -3,8 +3,8 @@
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/resource.h"
+#include "cim_provider/core/server_login.h"
 #include "cim_provider/core/trace.h"
-#include "platform/com/bstr.h"
 #include "platform/com/call_error.h"
 #include "platform/com/runtime.h"
 #include "provider_config/configuration_manager.h"
@@ -42,20 +42,11 @@ bool Resource::ConnectToServer() {
   try {
     // A failed creation leaves the root null, which the first call reports.
     CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_ILumivaneX, m_LumivaneX.OutVoid());
-    const com::Bstr address(settings.ipaddress);
-    com::Call(m_LumivaneX.get(), &ILumivaneX::CreateServer, address.get(), LONG{settings.port},
-              m_LumivaneServer.Out());
-    com::Ptr<IAuthentificationInfo> credentials;
-    com::Call(m_LumivaneServer.get(), &ILumivaneServer::get_AuthentificationInfo, credentials.Out());
-    const com::Bstr login(settings.LoginName);
-    const com::Bstr password(settings.LoginPassword);
-    com::Call(credentials.get(), &IAuthentificationInfo::put_Login, login.get());
-    com::Call(credentials.get(), &IAuthentificationInfo::put_Password, password.get());
     // A basic connection logs in plainly; otherwise with CHAP.
-    com::Call(credentials.get(), &IAuthentificationInfo::put_IsChap,
-              settings.BasicConnection ? VARIANT_FALSE : VARIANT_TRUE);
-    credentials.Reset();
-    com::Call(m_LumivaneServer.get(), &ILumivaneServer::Connect);
+    LogInToServer(m_LumivaneX.get(),
+                  {settings.ipaddress, long{settings.port}, settings.LoginName, settings.LoginPassword,
+                   !settings.BasicConnection},
+                  &m_LumivaneServer);
     VARIANT_BOOL connected = VARIANT_FALSE;
     com::Call(m_LumivaneServer.get(), &ILumivaneServer::get_Connected, &connected);
     result = connected != VARIANT_FALSE;

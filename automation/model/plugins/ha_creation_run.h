@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "automation/core/LumivaneX.h"
 #include "automation/core/server/lumivane_server.h"
@@ -44,6 +45,11 @@ struct HACreationRun {
   int LastNode() const { return threeNodes ? 2 : 1; }
   // The `Name` of node `node`'s target object; "" before it exists.
   std::string TargetName(int node) const;
+  // The prefix of the names of the rules that mask every node's target ("maskingRulePrefix"):
+  // when not empty, each node's target refuses every initiator but the mirror's partners from
+  // before the node's device is made, by the partner connection rule and behind it a deny rule
+  // for every initiator named the prefix followed by the target's name.
+  std::string MaskingRulePrefix() const { return From("maskingRulePrefix"); }
   // The CHAP kind of node `node`, read as a decimal number (0 for anything else).
   long ChapType(int node) const;
   // The identity of partner `node` (1 or 2) as its server object was given it.
@@ -65,11 +71,12 @@ struct HACreationRun {
   std::string firstDeviceId;
   std::array<com::Ptr<com::Instance<CLumivaneServer>>, kNodeCount> partners;
   std::array<com::Ptr<ITarget>, kNodeCount> targets;
-  // What the creation made on each partner so far, for its removal when the creation fails.
+  // What the creation made on each node so far, for its removal when the creation fails.
   struct Made {
     bool image = false;         // the image file of the node's CreateFile child
     std::string storageDevice;  // the storage device over the image header
     std::string mirrorDevice;   // the node's mirrored device
+    std::vector<std::string> rules;  // the ids of the masking's access rules, made before the device
   };
   std::array<Made, kNodeCount> made;
   std::map<std::pair<int, int>, std::string> linkSecrets;  // by pair, the lower node first

@@ -137,6 +137,7 @@ int LVHAPlugin::CreateFirstNodeDevice(HACreationRun& run, const std::string& sto
   if (!command.get()) return run.Refuse(kNoComObject);
   if (Send(*command.get(), run.reply) != 0) return kNotSent;
   if (!Good(run.reply)) return kRefused;
+  run.made[0].mirrorDevice = *deviceName;
   run.firstDeviceId = DeviceField(run.reply, "DeviceId");
   // The server object finds the new device by this name once the later steps have replied.
   const std::string created = DeviceField(run.reply, "DeviceName");

@@ -1,10 +1,12 @@
 // The mirrored-device creation's targets, access rules and CHAP permissions: every node's
-// clustered target, the rule on each node that lets the other nodes' targets in, and a node's
-// CHAP permission when it asks for one.
+// clustered target, the rule on each node that lets the other nodes' targets in (with a masking
+// asked for, before the node's device, followed by the rule that refuses everyone else), and a
+// node's CHAP permission when it asks for one.
 #include <string>
 
 #include "automation/model/plugins/ha_creation_run.h"
 #include "automation/model/plugins/lv_plugin.h"
+#include "automation/core/log/library_log.h"
 #include "control_client/response.h"
 #include "platform/com/bstr.h"
 
@@ -14,28 +16,41 @@ namespace {
 constexpr char kRuleFailure[] = "ACL rule was not added correctly.";
 constexpr char kPermissionFailure[] = "CHAP permission was not added correctly.";
 
-// The access rule of node `node`: the other nodes' targets, in node order, may reach its own.
-com::Ptr<com::Instance<CParameters>> RuleCommand(const HACreationRun& run, int node) {
+// An "addACLPolicy" of `action` on the target `destination` for `sources`, last in the node's
+// list; no interface named: the rule holds on every one (the line has one interface option).
+com::Ptr<com::Instance<CParameters>> AddRuleCommand(const char* action, const std::string& name,
+                                                    const std::string& sources, const std::string& destination) {
   com::Ptr<com::Instance<CParameters>> command;
   if (FAILED(CParameters::Make(&command))) return {};
+  command->SetCommandName("addACLPolicy");
+  command->AppendParam("action", action);
+  command->AppendParam("position", "-1");
+  command->AppendParam("ruleName", name);
+  command->AppendParam("sources", sources);
+  command->AppendParam("destinations", destination);
+  command->AppendParam("interfaces", "");
+  return command;
+}
+
+// The name of node `node`'s target: its object's, or before the targets exist the name it is
+// made with.
+std::string NodeTargetName(const HACreationRun& run, int node, bool beforeTargets) {
+  return beforeTargets ? run.FromNode(node, "TargetNameParam") : run.TargetName(node);
+}
+
+// The access rule of node `node`: the other nodes' targets, in node order, may reach its own.
+com::Ptr<com::Instance<CParameters>> RuleCommand(const HACreationRun& run, int node, bool beforeTargets = false) {
   std::string sources;
   for (int other = 0; other <= run.LastNode(); ++other) {
     if (other == node) continue;
-    // The first node's sources name the third target only once it exists.
-    if (node == 0 && other == 2 && !run.targets[2].get()) continue;
+    // Once the targets are made, the first node's sources name the third target only if it
+    // exists.
+    if (!beforeTargets && node == 0 && other == 2 && !run.targets[2].get()) continue;
     if (!sources.empty()) sources += "|";
-    sources += run.TargetName(other);
+    sources += NodeTargetName(run, other, beforeTargets);
   }
   const std::string alias = node == 0 ? run.From("firstNodeTargetAlias") : run.From("TargetAlias");
-  command->SetCommandName("addACLPolicy");
-  command->AppendParam("action", "allow");
-  command->AppendParam("position", "-1");
-  command->AppendParam("ruleName", alias + " partner connection");
-  command->AppendParam("sources", sources);
-  command->AppendParam("destinations", run.TargetName(node));
-  // No interface named: the rule holds on every one (the line has one interface option).
-  command->AppendParam("interfaces", "");
-  return command;
+  return AddRuleCommand("allow", alias + " partner connection", sources, NodeTargetName(run, node, beforeTargets));
 }
 
 com::Ptr<com::Instance<CParameters>> PermissionCommand(const HACreationRun& run, int node) {
@@ -98,6 +113,40 @@ int LVHAPlugin::AddPartnerAccessRule(HACreationRun& run, int node) {
   // Sent while the partner's server object still holds its login, so that the connection of the
   // partner's address and port is there.
   return SentAndJudged(run, run.PartnerHostID(node), RuleCommand(run, node).get(), kRuleFailure, &LVPlugin::SendTo);
+}
+
+int LVHAPlugin::MaskNodeTarget(HACreationRun& run, int node, const LVHostID& hostId) {
+  const std::string prefix = run.MaskingRulePrefix();
+  if (prefix.empty()) return 0;
+  const std::string target = NodeTargetName(run, node, true);
+  // Every initiator is refused behind the partners' rule: from its first moment the target
+  // admits the mirror's links alone.
+  const com::Ptr<com::Instance<CParameters>> commands[] = {RuleCommand(run, node, true),
+                                                            AddRuleCommand("deny", prefix + target, "", target)};
+  for (const auto& command : commands) {
+    if (const int hr = SentAndJudged(run, hostId, command.get(), kRuleFailure, &LVPlugin::SendTo); hr != 0) return hr;
+    run.made[node].rules.push_back(run.reply.GetParam("aclId"));
+  }
+  return 0;
+}
+
+void LVHAPlugin::RemoveMaskingOfUnmadeNodes(HACreationRun& run) {
+  for (int node = 0; node <= run.LastNode(); ++node) {
+    const HACreationRun::Made& made = run.made[node];
+    if (!made.mirrorDevice.empty()) continue;
+    const LVHostID hostId = node == 0 ? GetHostID() : run.PartnerHostID(node);
+    for (const std::string& id : made.rules) {
+      com::Ptr<com::Instance<CParameters>> command;
+      if (FAILED(CParameters::Make(&command))) return;
+      command->SetCommandName("removeACLPolicy");
+      command->AppendParam("ruleID", id);
+      CLVResponse reply(Profile::kAutomation);
+      if (id.empty() || SendTo(hostId, *command.get(), reply) != 0 || !reply.IsOK()) {
+        LogManager::Instance().LogError(LUMIVANE_ERR_ERROR, "The failed creation left the access rule '%s' on %s",
+                                        id.c_str(), hostId.GetAddress().c_str());
+      }
+    }
+  }
 }
 
 int LVHAPlugin::AddFirstNodePermission(HACreationRun& run) {

@@ -146,6 +146,7 @@ int LVHAPlugin::CreateHADevice(CParameters& builder, CLVResponse& reply) {
     // information, which the caller reports.
     com::Ptr<IErrorInfo> failure;
     GetErrorInfo(0, failure.Out());
+    RemoveMaskingOfUnmadeNodes(run);
     RemoveWhatPartnersHold(run);
     SetErrorInfo(0, failure.get());
   }
@@ -158,6 +159,7 @@ int LVHAPlugin::CreateOnEveryNode(HACreationRun& run) {
   for (int node = 1; node <= run.LastNode(); ++node) {
     if (const int hr = SetUpPartner(run, node); hr != 0) return hr;
   }
+  if (const int hr = MaskNodeTarget(run, 0, GetHostID()); hr != 0) return hr;
   if (run.CreateFileChild(0)) {
     if (const int hr = CreateFirstNodeImage(run); hr != 0) return hr;
     if (const int hr = CreateFirstNodeImageHeader(run); hr != 0) return hr;
@@ -169,9 +171,12 @@ int LVHAPlugin::CreateOnEveryNode(HACreationRun& run) {
   if (const int hr = CreateFirstNodeDevice(run, storageName, &deviceName); hr != 0) return hr;
   if (const int hr = CreateNodeTarget(run, 0, deviceName); hr != 0) return hr;
 
-  if (const int hr = AddFirstNodeAccessRule(run); hr != 0) return hr;
-  for (int node = 1; node <= run.LastNode(); ++node) {
-    if (const int hr = AddPartnerAccessRule(run, node); hr != 0) return hr;
+  // A masked creation gave every node its rules before its device.
+  if (run.MaskingRulePrefix().empty()) {
+    if (const int hr = AddFirstNodeAccessRule(run); hr != 0) return hr;
+    for (int node = 1; node <= run.LastNode(); ++node) {
+      if (const int hr = AddPartnerAccessRule(run, node); hr != 0) return hr;
+    }
   }
   // The partners' rules went out on their logins; their server objects are done.
   for (auto& partner : run.partners) partner.Reset();
@@ -292,6 +297,7 @@ int LVHAPlugin::SetUpPartner(HACreationRun& run, int node) {
   }
   if (const int hr = CheckPartnerInitiatorDriver(run, node); hr != 0) return hr;
   if (const int hr = CheckTargetIsFree(run, node); hr != 0) return hr;
+  if (const int hr = MaskNodeTarget(run, node, run.PartnerHostID(node)); hr != 0) return hr;
 
   std::string storageName;
   if (const int hr = CreatePartnerStorage(run, node, &storageName); hr != 0) return hr;

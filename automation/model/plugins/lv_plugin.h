@@ -107,6 +107,14 @@ class LVHAPlugin : public LVPlugin {
   int CreateNodeTarget(HACreationRun& run, int node, const std::string& deviceName);
   int AddFirstNodeAccessRule(HACreationRun& run);
   static int AddPartnerAccessRule(HACreationRun& run, int node);
+  // With a masking asked for, the partner connection rule and the deny rule of node `node`'s
+  // target, on `hostId` before the node's device is made (the target names as they will be);
+  // 0 without one.
+  static int MaskNodeTarget(HACreationRun& run, int node, const LVHostID& hostId);
+  // Takes off every node whose device was not made the rules MaskNodeTarget made there (a node
+  // whose device stands keeps them: they guard its target, and a partner's target goes with
+  // its rules); failures are logged.
+  void RemoveMaskingOfUnmadeNodes(HACreationRun& run);
   int AddFirstNodePermission(HACreationRun& run);
   static int AddPartnerPermission(HACreationRun& run, int node);
   // Partner descriptions and the synchronisation start.

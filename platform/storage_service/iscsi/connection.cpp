@@ -277,8 +277,11 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
   session_.chap_user = exchange.chap_user();
   session_.mutual_chap = exchange.mutual_chap();
   session_.partner_link = exchange.partner_link();
-  session_.session_id = registry_.Admit(this, session_.initiator_name, exchange.isid(),
-                                        session_.target_name, session_.chap_user, session_.partner_link);
+  session_.session_id = registry_.Admit(
+      this,
+      SessionRegistry::Identity{session_.initiator_name, peer_address_, session_.target_name, portal_address_,
+                                session_.chap_user, session_.partner_link},
+      exchange.isid());
   // A partner link's login taken out ends the sessions that proved it; one taken out after this
   // login proved it and before the session was admitted is found here (the registry takes the
   // login out before it ends the sessions, and this session was admitted before the login is
@@ -296,6 +299,17 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
       Log(LogSeverity::kWarning, exchange.failure());
       return false;
     }
+  }
+  // A change of who may log in that came after the login's own check and before the registry
+  // knew this session ended none of it: asked again now, when every later change finds it. A
+  // partner link stands by its login's check (no change of the rules ends one).
+  if (target_ && !session_.partner_link &&
+      !catalogue_.MayAccess(session_.target_name, session_.initiator_name, peer_address_, portal_address_)) {
+    catalogue_.LoginRefused(session_.target_name, session_.initiator_name, peer_address_);
+    exchange.Refuse(LoginStatus::kAuthorizationFailure,
+                    "the initiator is not allowed to log in to the target any more", response);
+    Log(LogSeverity::kWarning, exchange.failure());
+    return false;
   }
   if (target_) {
     for (const LunEntry& lun : target_->luns) {

@@ -15,7 +15,7 @@ void SessionRegistry::Starting() {
 bool SessionRegistry::Join(Connection* connection) {
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
-  entries_.push_back(Entry{connection, 0, {}, {}, {}, {}, false});
+  entries_.push_back(Entry{connection, 0, {}, {}});
   return true;
 }
 
@@ -31,15 +31,13 @@ void SessionRegistry::Ended() {
   ended_.notify_all();
 }
 
-uint16_t SessionRegistry::Admit(Connection* connection, const std::string& initiator_name,
-                                const std::array<uint8_t, 6>& isid,
-                                const std::string& target_name, const std::string& chap_user,
-                                bool partner_link) {
+uint16_t SessionRegistry::Admit(Connection* connection, Identity identity,
+                                const std::array<uint8_t, 6>& isid) {
   std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
     if (entry.connection != connection && entry.tsih != 0 &&
-        entry.initiator_name == initiator_name && entry.isid == isid &&
-        entry.target_name == target_name) {
+        entry.identity.initiator_name == identity.initiator_name && entry.isid == isid &&
+        entry.identity.target_name == identity.target_name) {
       entry.connection->RequestClose();
     }
   }
@@ -50,9 +48,7 @@ uint16_t SessionRegistry::Admit(Connection* connection, const std::string& initi
   while (next_tsih_ == 0 || in_use(next_tsih_)) ++next_tsih_;
   const uint16_t tsih = next_tsih_++;
   for (Entry& entry : entries_) {
-    if (entry.connection == connection) {
-      entry = Entry{connection, tsih, initiator_name, isid, target_name, chap_user, partner_link};
-    }
+    if (entry.connection == connection) entry = Entry{connection, tsih, identity, isid};
   }
   return tsih;
 }
@@ -66,33 +62,55 @@ bool SessionRegistry::HasSession(uint16_t tsih) {
 void SessionRegistry::CloseTarget(const std::string& target_name) {
   std::lock_guard lock(mutex_);
   for (Entry& entry : entries_) {
-    if (entry.tsih != 0 && entry.target_name == target_name) entry.connection->RequestClose();
+    if (entry.tsih != 0 && entry.identity.target_name == target_name) entry.connection->RequestClose();
   }
 }
 
 std::vector<std::string> SessionRegistry::CloseSessions(
-    std::string_view target_name, const std::function<bool(const SessionOf&)>& ends,
+    std::string_view target_name, const std::function<bool(const Identity&)>& ends,
     std::chrono::milliseconds wait) {
-  std::unique_lock lock(mutex_);
+  std::vector<std::string> initiators;
+  const std::vector<Identity> closed = CloseSessionsWhere(
+      [&](const Identity& session) {
+        return ssc::EqualsNoCase(session.target_name, target_name) && ends(session);
+      },
+      wait);
+  for (const Identity& session : closed) initiators.push_back(session.initiator_name);
+  return initiators;
+}
+
+std::vector<SessionRegistry::Identity> SessionRegistry::CloseSessionsWhere(
+    const std::function<bool(const Identity&)>& ends, std::chrono::milliseconds wait) {
   // A session is known by its connection and TSIH together: a connection object made later
   // at the same address has another TSIH.
-  std::vector<std::pair<Connection*, uint16_t>> closed;
-  std::vector<std::string> initiators;
-  for (Entry& entry : entries_) {
-    if (entry.tsih == 0 || !ssc::EqualsNoCase(entry.target_name, target_name) ||
-        !ends(SessionOf{entry.initiator_name, entry.chap_user, entry.partner_link})) {
-      continue;
+  using Key = std::pair<Connection*, uint16_t>;
+  std::vector<std::pair<Key, Identity>> sessions;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_) {
+      if (entry.tsih != 0) sessions.push_back({{entry.connection, entry.tsih}, entry.identity});
     }
-    entry.connection->RequestClose();
-    closed.emplace_back(entry.connection, entry.tsih);
-    initiators.push_back(entry.initiator_name);
+  }
+  std::erase_if(sessions, [&](const auto& session) { return !ends(session.second); });
+  std::unique_lock lock(mutex_);
+  std::vector<Key> closed;
+  std::vector<Identity> identities;
+  for (auto& [picked, identity] : sessions) {
+    const Key key = picked;
+    const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return e.connection == key.first && e.tsih == key.second;
+    });
+    if (entry == entries_.end()) continue;  // it ended meanwhile
+    entry->connection->RequestClose();
+    closed.push_back(key);
+    identities.push_back(std::move(identity));
   }
   ended_.wait_for(lock, wait, [&] {
     return std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-      return std::find(closed.begin(), closed.end(), std::pair{e.connection, e.tsih}) != closed.end();
+      return std::find(closed.begin(), closed.end(), Key{e.connection, e.tsih}) != closed.end();
     });
   });
-  return initiators;
+  return identities;
 }
 
 size_t SessionRegistry::AbortLunTasks(std::string_view target_name, uint64_t lun,
@@ -101,8 +119,8 @@ size_t SessionRegistry::AbortLunTasks(std::string_view target_name, uint64_t lun
   std::lock_guard lock(mutex_);
   size_t aborted = 0;
   for (Entry& entry : entries_) {
-    if (entry.tsih == 0 || !ssc::EqualsNoCase(entry.target_name, target_name) ||
-        !aborts(entry.initiator_name)) {
+    if (entry.tsih == 0 || !ssc::EqualsNoCase(entry.identity.target_name, target_name) ||
+        !aborts(entry.identity.initiator_name)) {
       continue;
     }
     aborted += entry.connection->AbortLunTasksForOtherSession(lun);

@@ -1,6 +1,7 @@
 // The engine's record of its connections and logged-in sessions: hands out TSIHs, reinstates
 // a session that an initiator logs in to again with the same ISID, and closes connections
-// for a target cold reset, for the host (chosen initiators' sessions) or when the engine stops.
+// for a target cold reset, for the host (sessions it picks by what they are) or when the engine
+// stops.
 // Thread-safe; connections register from their own threads.
 #pragma once
 
@@ -34,29 +35,37 @@ class SessionRegistry {
   // Its thread is done with it; Stop may return once all have ended.
   void Ended();
 
+  // Who a session is: its initiator, from which address, on which target, through which of the
+  // service's addresses (numeric, no port), and the CHAP name it proved (empty without one), a
+  // partner link's when `partner_link`. A plain value.
+  struct Identity {
+    std::string initiator_name;
+    std::string initiator_address;
+    std::string target_name;
+    std::string portal_address;
+    std::string chap_user;
+    bool partner_link = false;
+  };
+
   // Admits a logged-in session and returns its TSIH. A live session of the same initiator,
-  // ISID and target is closed first (reinstatement). `chap_user` is the CHAP name the session
-  // proved (empty: none), a partner link's when `partner_link`.
-  uint16_t Admit(Connection* connection, const std::string& initiator_name,
-                 const std::array<uint8_t, 6>& isid, const std::string& target_name,
-                 const std::string& chap_user = {}, bool partner_link = false);
+  // ISID and target is closed first (reinstatement).
+  uint16_t Admit(Connection* connection, Identity identity, const std::array<uint8_t, 6>& isid);
   bool HasSession(uint16_t tsih);
 
   // Closes every connection logged in to the target.
   void CloseTarget(const std::string& target_name);
-  // What CloseSessions picks a session by: its initiator and the CHAP name it proved (empty
-  // without one), a partner link's or a permission's.
-  struct SessionOf {
-    std::string_view initiator_name;
-    std::string_view chap_user;
-    bool partner_link;
-  };
   // Closes the sessions on the target (name compared without regard to case) that `ends`
   // picks, and returns their initiators' names, once their connections have ended (their LUNs
   // no longer know them) or `wait` has passed.
   std::vector<std::string> CloseSessions(std::string_view target_name,
-                                         const std::function<bool(const SessionOf&)>& ends,
+                                         const std::function<bool(const Identity&)>& ends,
                                          std::chrono::milliseconds wait);
+  // Closes the sessions of every target that `ends` picks, as CloseSessions does, and returns
+  // who they were. `ends` is asked without the registry's lock (it may take its time, a DNS
+  // look-up among it), about the sessions logged in when the call began; logins and logouts go
+  // on meanwhile.
+  std::vector<Identity> CloseSessionsWhere(const std::function<bool(const Identity&)>& ends,
+                                           std::chrono::milliseconds wait);
   // Aborts the commands of `lun` that are with a backend in the sessions on the target (name
   // compared without regard to case) of the initiators that `aborts` picks by name, without
   // waiting for them (Connection::AbortLunTasksForOtherSession); returns how many it aborted.
@@ -69,11 +78,8 @@ class SessionRegistry {
   struct Entry {
     Connection* connection;
     uint16_t tsih;  // 0 until admitted
-    std::string initiator_name;
+    Identity identity;
     std::array<uint8_t, 6> isid;
-    std::string target_name;
-    std::string chap_user;
-    bool partner_link;
   };
 
   std::mutex mutex_;

@@ -68,7 +68,9 @@ class TargetCatalogue {
   virtual std::vector<std::string> TargetNames() = 0;
 
   // Whether the initiator may see and log in to the target. initiator_address is the peer's
-  // numeric address ("127.0.0.1"), portal_address the engine's own address it reached.
+  // numeric address ("127.0.0.1"), portal_address the engine's own address it reached. Asked at
+  // the start of a login and again as its session is admitted (a change in between refuses it
+  // then), and by the host of every session after a change of who may log in.
   virtual bool MayAccess(std::string_view target_name, std::string_view initiator_name,
                          std::string_view initiator_address, std::string_view portal_address) = 0;
 

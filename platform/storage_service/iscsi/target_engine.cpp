@@ -46,7 +46,7 @@ std::vector<std::string> TargetEngine::EndSessions(std::string_view target_name,
   if (!listener) return {};
   return listener->registry().CloseSessions(
       target_name,
-      [&](const SessionRegistry::SessionOf& session) {
+      [&](const SessionRegistry::Identity& session) {
         return IsOneOfInitiators(initiators, session.initiator_name) == (choice == SessionChoice::kNamed);
       },
       wait);
@@ -58,7 +58,7 @@ std::vector<std::string> TargetEngine::EndChapSessions(std::string_view target_n
   if (!listener || chap_user.empty()) return {};
   return listener->registry().CloseSessions(
       target_name,
-      [&](const SessionRegistry::SessionOf& session) { return !session.partner_link && session.chap_user == chap_user; },
+      [&](const SessionRegistry::Identity& session) { return !session.partner_link && session.chap_user == chap_user; },
       wait);
 }
 
@@ -69,11 +69,18 @@ std::vector<std::string> TargetEngine::EndPartnerLinkSessions(std::string_view t
   if (!listener || chap_names.empty()) return {};
   return listener->registry().CloseSessions(
       target_name,
-      [&](const SessionRegistry::SessionOf& session) {
+      [&](const SessionRegistry::Identity& session) {
         return session.partner_link &&
                std::find(chap_names.begin(), chap_names.end(), session.chap_user) != chap_names.end();
       },
       wait);
+}
+
+std::vector<SessionRegistry::Identity> TargetEngine::EndSessionsWhere(
+    const std::function<bool(const SessionRegistry::Identity&)>& ends, std::chrono::milliseconds wait) {
+  const std::shared_ptr<Listener> listener = RunningListener();
+  if (!listener) return {};
+  return listener->registry().CloseSessionsWhere(ends, wait);
 }
 
 size_t TargetEngine::AbortTasks(std::string_view target_name, uint64_t lun,

@@ -1,7 +1,7 @@
 // The iSCSI target engine: a TCP listener that serves the host's targets to initiators.
 //
 // The host owns the engine and the catalogue; the catalogue must outlive the engine. Start and
-// Stop are called from one controlling thread; port() and EndSessions from any thread.
+// Stop are called from one controlling thread; port() and the End... calls from any thread.
 // Each connection runs on threads of its own; commands reach the LUN backends of the
 // catalogue and complete from whichever thread the backend chooses.
 #pragma once
@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/storage_service/iscsi/session_registry.h"
 
 namespace storage_service::iscsi {
 
@@ -99,6 +101,13 @@ class TargetEngine {
   std::vector<std::string> EndPartnerLinkSessions(std::string_view target_name,
                                                   const std::vector<std::string>& chap_names,
                                                   std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
+  // Ends the sessions of every target that `ends` picks by who they are, as EndSessions does,
+  // and returns who they were. `ends` is asked on the calling thread without the engine's
+  // locks, so it may ask the catalogue (the login decision itself) and take its time.
+  std::vector<SessionRegistry::Identity> EndSessionsWhere(
+      const std::function<bool(const SessionRegistry::Identity&)>& ends,
+      std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
   // Aborts the commands of `lun` that are with a backend in every session on the target whose
   // initiator is not one of `excepted_initiators` (names compared without regard to case), as

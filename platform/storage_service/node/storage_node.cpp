@@ -194,6 +194,7 @@ bool StorageNode::Start(std::string* error) {
   command_services_->endChapSessions = [this](const std::string& target, const std::string& chap_name) {
     if (engine_) engine_->EndChapSessions(target, chap_name, kSessionEndWait);
   };
+  command_services_->accessChanged = [this] { EndRefusedSessions(); };
   command_services_->listening = [this] {
     control::ListenPoints points = IscsiListenPoints(settings_.listen_address, iscsi_port());
     points.controlAddress = settings_.listen_address;
@@ -802,6 +803,39 @@ uint32_t StorageNode::CloseTargetSessions(std::string_view target_name,
                 initiator.c_str(), target->name.c_str());
   }
   return 0;
+}
+
+void StorageNode::EndRefusedSessions() {
+  if (!engine_) return;
+  ServiceCatalogue* catalogue = catalogue_.get();
+  std::vector<iscsi::SessionRegistry::Identity> refused_links;
+  // The login's own decision, asked of each session as it logged in. A discovery session
+  // reaches no target: each of its SendTargets lists what the rules allow then.
+  const std::vector<iscsi::SessionRegistry::Identity> ended = engine_->EndSessionsWhere(
+      [&](const iscsi::SessionRegistry::Identity& session) {
+        if (session.target_name.empty() ||
+            catalogue->MayAccess(session.target_name, session.initiator_name, session.initiator_address,
+                                 session.portal_address)) {
+          return false;
+        }
+        if (session.partner_link) refused_links.push_back(session);
+        return !session.partner_link;
+      },
+      kSessionEndWait);
+  for (const iscsi::SessionRegistry::Identity& session : ended) {
+    log_->Write(ssc::kLogAlways, "closing the session of '%s' from %s on target '%s': the access rules refuse it now",
+                session.initiator_name.c_str(), session.initiator_address.c_str(), session.target_name.c_str());
+    control::RecordEvent(*command_services_, control::EventCode::kInitiatorDisconnected,
+                         control::EventSeverity::kWarning, session.initiator_name + ";" + session.target_name);
+  }
+  for (const iscsi::SessionRegistry::Identity& link : refused_links) {
+    const std::string text = "the access rules refuse the partner link of '" + link.initiator_name + "' from " +
+                             link.initiator_address + " to '" + link.target_name +
+                             "': it goes on, but cannot log in again while they do";
+    log_->Write(ssc::kLogAlways, "%s", text.c_str());
+    control::RecordEvent(*command_services_, control::EventCode::kSystemError, control::EventSeverity::kWarning,
+                         text);
+  }
 }
 
 uint32_t StorageNode::AbortTasks(std::string_view target_name, uint64_t lun,

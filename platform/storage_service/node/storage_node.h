@@ -163,6 +163,11 @@ class StorageNode final : public ServiceHooks {
   std::vector<std::string> OpenDevices();
   bool EnsureDemo(uint64_t megabytes, std::string* error);
   bool StartListeners(std::string* error);
+  // After a change of who may log in: ends every session a login now would be refused, each an
+  // event as a disconnect is, once they are gone. A mirror's partner link the rules refuse goes
+  // on (its partner would lose the mirror without a word); that is logged and an event, since
+  // the link cannot log in again while they do.
+  void EndRefusedSessions();
 
   NodeSettings settings_;
   std::unique_ptr<ServiceLog> log_;

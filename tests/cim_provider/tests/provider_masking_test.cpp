@@ -1,7 +1,8 @@
 // Masking on a node whose default rule admits every initiator, as a node is set up: a volume
 // the provider makes through CreateOrModifyElementFromStoragePool is refused to every initiator
 // until ExposePaths, then read by the exposed ones only, and by none once HidePaths took them
-// back (libiscsi logins and reads); a device the provider did not make keeps the access it had.
+// back (libiscsi logins and reads), not even through a session opened before; a device the
+// provider did not make keeps the access it had.
 
 #include <string>
 #include <vector>
@@ -81,6 +82,31 @@ TEST_F(ProviderMasking, ANewVolumeIsReadByTheExposedInitiatorsOnlyAndByNoneOnceH
   ASSERT_TRUE(HasTarget(again)) << Targets();
   EXPECT_EQ(Readers(again), (Hosts{false, true}));
   EXPECT_EQ(RuleNames().back(), "SMI-S_masking_" + again);
+}
+
+// HidePaths takes the initiators' access away at once: a session of a hidden initiator that was
+// reading before it reads and writes no more (and logs in no more), while the session of an
+// initiator still exposed goes on.
+TEST_F(ProviderMasking, ASessionOpenBeforeHidePathsGetsNoFurtherReadOrWrite) {
+  ASSERT_EQ(Created("vol3", std::to_string(kMiB), ",InPool=" + ConcretePool("gold")), 0);
+  const std::string target = TargetName("vol3");
+  ASSERT_EQ(PathsValue("ExposePaths", VolumeName("vol3.img"), {kHostA, kHostB}), 0);
+  storage_service::e2e::IscsiSession hidden, exposed;
+  std::string error;
+  ASSERT_TRUE(hidden.Connect(iscsi_port_, target, kHostA, &error)) << error;
+  ASSERT_TRUE(exposed.Connect(iscsi_port_, target, kHostB, &error)) << error;
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(hidden.Read(0, 512, &read));
+  ASSERT_TRUE(exposed.Read(0, 512, &read));
+
+  ASSERT_EQ(PathsValue("HidePaths", "", {kHostA}, target), 0);
+  const std::vector<uint8_t> data(512, 0x7E);
+  EXPECT_FALSE(hidden.Read(0, 512, &read)) << "the hidden initiator's session read";
+  EXPECT_FALSE(hidden.Write(0, data)) << "and wrote";
+  EXPECT_FALSE(LogsIn(target, kHostA));
+  EXPECT_TRUE(exposed.Write(0, data));
+  EXPECT_TRUE(exposed.Read(0, 512, &read));
+  EXPECT_EQ(read, data);
 }
 
 // A DeviceAccesses value outside 0..4 is no access mode: the call is refused (5) before

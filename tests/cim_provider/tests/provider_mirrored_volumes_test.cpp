@@ -5,6 +5,7 @@
 // ReturnToStoragePool takes the mirrored device, its image device and their files from every node.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,11 @@ namespace {
 using test_support::StorageNodes;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// libiscsi's texts for the login statuses of an initiator that is not allowed (0x0202) and of
+// a target that serves no one for the while (0x0301).
+constexpr char kNotAllowed[] = "Authorization failure(514)";
+constexpr char kNotServing[] = "Service unavailable";
 
 // The control password the node's first start wrote into its data folder, without its line end.
 std::string ControlPasswordOf(const test_support::StorageNode& node) {
@@ -159,15 +165,27 @@ class ProviderMirroredVolumes : public ProviderMethods {
     }
     return names;
   }
+  // Whether `initiator` logs in to `target` on node n into `session`. A node of a mirror that
+  // is not in step yet (just made) refuses clients for the while as a service unavailable: that
+  // is tried again, each try after a round trip to the node's control port, for up to 30 s; a
+  // refusal of the initiator is the answer.
+  bool ServedSession(size_t n, const std::string& target, const std::string& initiator,
+                     storage_service::e2e::IscsiSession* session) {
+    const test_support::StorageNode& node = nodes_.node(n);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string error;
+    while (!session->Connect(node.iscsi_port, target, initiator, &error, nullptr, node.address)) {
+      if (error.find(kNotServing) == std::string::npos || std::chrono::steady_clock::now() > deadline) return false;
+      LineTo(n, "list -what:\"targets\"");
+    }
+    return true;
+  }
   // Whether `initiator` logs in to `target` on node n; with `written`, it writes that block 0
   // first; with `read`, it reads block 0 into it.
   bool LogsInTo(size_t n, const std::string& target, const std::string& initiator,
                 const std::vector<uint8_t>* written = nullptr, std::vector<uint8_t>* read = nullptr) {
     storage_service::e2e::IscsiSession session;
-    std::string error;
-    if (!session.Connect(nodes_.node(n).iscsi_port, target, initiator, &error, nullptr, nodes_.node(n).address)) {
-      return false;
-    }
+    if (!ServedSession(n, target, initiator, &session)) return false;
     if (written != nullptr) { EXPECT_TRUE(session.Write(0, *written)) << "node " << n; }
     if (read != nullptr) { EXPECT_TRUE(session.Read(0, 512, read)) << "node " << n; }
     return true;
@@ -385,6 +403,76 @@ TEST_F(ProviderMirroredVolumes, AMirroredVolumeIsMaskedOnEveryNodeAndItsMirrorSt
     EXPECT_NE(log.find(std::string("Can't ") + change + " on partner node " + partner), std::string::npos) << log;
   }
   EXPECT_NE(log.find("Lumivane service not found on " + partner.substr(0, partner.size() - 2)), std::string::npos);
+}
+
+// HidePaths takes the initiators' access away on every node at once: sessions of a hidden
+// initiator that were reading through either node read and write no more, while an initiator
+// still exposed goes on through both and the mirror stays in step under it.
+TEST_F(ProviderMirroredVolumes, ASessionOpenBeforeHidePathsGetsNoFurtherReadOrWriteThroughEitherNode) {
+  const RunResult created = Create("hidden", std::to_string(8 * kMiB), ",InPool=" + ConcretePool("duo"));
+  ASSERT_EQ(ReturnValueOf(created, "CreateOrModifyElementFromStoragePool"), 0) << created.output;
+  const std::string targets[] = {"", MirrorTargetOf(1, "hidden"), MirrorTargetOf(2, "hidden")};
+  ASSERT_EQ(PathsValue("ExposePaths", "", {kHostA, kHostB}, targets[1]), 0);
+  storage_service::e2e::IscsiSession hidden[2], exposed[2];
+  std::vector<uint8_t> read;
+  for (size_t n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(ServedSession(n, targets[n], kHostA, &hidden[n - 1])) << "node " << n;
+    ASSERT_TRUE(ServedSession(n, targets[n], kHostB, &exposed[n - 1])) << "node " << n;
+    ASSERT_TRUE(hidden[n - 1].Read(0, 512, &read)) << "node " << n;
+  }
+
+  ASSERT_EQ(PathsValue("HidePaths", "", {kHostA}, targets[1]), 0);
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::vector<uint8_t> data(512, static_cast<uint8_t>(0x30 + n));
+    EXPECT_FALSE(hidden[n - 1].Read(0, 512, &read)) << "the hidden initiator read through node " << n;
+    EXPECT_FALSE(hidden[n - 1].Write(0, data)) << "and wrote through node " << n;
+    EXPECT_FALSE(LogsInTo(n, targets[n], kHostA)) << "node " << n;
+    // What the exposed initiator writes through this node, it reads through the other.
+    ASSERT_TRUE(exposed[n - 1].Write(0, data)) << "node " << n;
+    ASSERT_TRUE(exposed[2 - n].Read(0, 512, &read)) << "node " << 3 - n;
+    EXPECT_EQ(read, data) << "written through node " << n;
+  }
+}
+
+// A mirrored volume is masked on every node before its device exists there: a login tried
+// through either node all through its creation is never admitted (it finds no target, then a
+// target that refuses it), where before the masking came seconds after the targets.
+TEST_F(ProviderMirroredVolumes, ALoginTriedWhileAMirroredVolumeIsMadeIsRefusedOnEveryNode) {
+  const std::string names[] = {
+      "iqn.2026-12.local.lumivane:" + StorageNodes::AddressOf(1) + "-early-ha1",
+      "iqn.2026-12.local.lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-early-ha2"};
+  std::atomic<bool> made{false};
+  std::atomic<int> admitted{0}, refused{0}, tries{0};
+  std::thread prober([&] {
+    while (!made) {
+      for (size_t n = 1; n <= 2; ++n) {
+        const test_support::StorageNode& node = nodes_.node(n);
+        storage_service::e2e::IscsiSession session;
+        std::string error;
+        ++tries;
+        if (session.Connect(node.iscsi_port, names[n - 1], kHostA, &error, nullptr, node.address)) {
+          ++admitted;
+        } else if (error.find(kNotAllowed) != std::string::npos) {
+          ++refused;
+        }
+      }
+    }
+  });
+  const RunResult created = Create("early", std::to_string(8 * kMiB), ",InPool=" + ConcretePool("duo"));
+  made = true;
+  prober.join();
+  ASSERT_EQ(ReturnValueOf(created, "CreateOrModifyElementFromStoragePool"), 0) << created.output;
+  EXPECT_EQ(MirrorTargetOf(1, "early"), names[0]);
+  EXPECT_EQ(MirrorTargetOf(2, "early"), names[1]);
+  EXPECT_EQ(admitted.load(), 0) << "of " << tries.load() << " logins tried";
+  EXPECT_GT(refused.load(), 0) << "no login was tried while a target stood, of " << tries.load();
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::vector<std::string> rules = RuleNamesOf(n);
+    ASSERT_GE(rules.size(), 2u) << "node " << n;
+    EXPECT_EQ(rules.back(), "SMI-S_masking_" + names[n - 1]) << "node " << n;
+    const std::string partners = rules[rules.size() - 2];
+    EXPECT_EQ(partners.substr(partners.find(' ')), " partner connection") << "node " << n << " admits its partner first";
+  }
 }
 
 }  // namespace

@@ -477,6 +477,48 @@ TEST_F(MirroredCreationPeerTest, RefusedStepsGiveTheirTexts) {
   }
 }
 
+// A creation that asks for masking ("maskingRulePrefix") rules every node's target before the
+// node's device is made there: the partner connection rule, then behind it the deny rule of
+// every initiator named the prefix and the target's name, and no rule after the targets. A
+// creation that fails takes the rules back from a node whose device it did not make.
+TEST_F(MirroredCreationPeerTest, AMaskedCreationRulesEveryNodeBeforeItsDeviceAndTakesThemBackWhenItFails) {
+  const std::string t1 = Target(1), t2 = Target(2);
+  const auto rule = [](const std::string& name, const std::string& source, const std::string& target,
+                       const char* action) {
+    return "acl -cmd:insert -name:\"" + name + "\" -position:\"-1\" -source:\"" + source + "\" -destination:\"" +
+           target + "\" -interface:\"\" -action:\"" + action + "\"";
+  };
+  const std::vector<Step> steps = {{1, "acl -cmd:"}, {1, "add Duplane1 "}, {2, "acl -cmd:"}, {2, "add Duplane1 "}};
+  const Pairs masked = {{"maskingRulePrefix", "mask_"}};
+  {
+    StartNodes(2);
+    LateBoundCaller server = Connected();
+    Variant device;
+    ASSERT_EQ(Create(server, CreationBag(2, masked), &device), S_OK) << server.failure().description;
+    const std::vector<std::string> first = StepLines(1, steps), second = StepLines(2, steps);
+    ASSERT_EQ(first.size(), 3u) << ::testing::PrintToString(first);
+    EXPECT_EQ(first[0], rule("disk-ha1 partner connection", t2, t1, "allow"));
+    EXPECT_EQ(first[1], rule("mask_" + t1, "", t1, "deny"));
+    EXPECT_EQ(first[2].rfind("add Duplane1 " + t1, 0), 0u) << first[2];
+    ASSERT_EQ(second.size(), 3u) << ::testing::PrintToString(second);
+    EXPECT_EQ(second[0], rule("disk partner connection", t1, t2, "allow"));
+    EXPECT_EQ(second[1], rule("mask_" + t2, "", t2, "deny"));
+    EXPECT_EQ(second[2].rfind("add Duplane1 " + t2, 0), 0u) << second[2];
+  }
+  // The second node refuses its mirrored device: the rules made there go, each by its id.
+  StartNodes(2);
+  Peer(2).Reply(Match::kPrefix, "acl -cmd:insert", PeerReply().Field("aclId", "7"));
+  Peer(2).Reply(Match::kPrefix, "add Duplane1", Refusal("no room"));
+  LateBoundCaller server = Connected();
+  Variant device;
+  ExpectFailure(server, Create(server, CreationBag(2, masked), &device), kError, "Error: \n500 no room. ");
+  const std::vector<std::string> second = StepLines(2, steps);
+  ASSERT_EQ(second.size(), 5u) << ::testing::PrintToString(second);
+  EXPECT_EQ(second[3], "acl -cmd:remove -id:\"7\"");
+  EXPECT_EQ(second[4], "acl -cmd:remove -id:\"7\"");
+  EXPECT_TRUE(StepLines(1, steps).empty()) << "the first node is ruled only once its partners are made";
+}
+
 // The first synchronisation is asked up to thirty times, a second apart on the process clock.
 TEST_F(MirroredCreationPeerTest, TheSynchronisationStartIsAskedAgainUntilItIsCompleted) {
   os::ManualClock clock;

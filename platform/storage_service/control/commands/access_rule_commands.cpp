@@ -25,10 +25,13 @@ void Place(std::vector<ControlStore::Row>& rules, ControlStore::Row rule, const 
   rules.insert(rules.begin() + static_cast<std::ptrdiff_t>(index), std::move(rule));
 }
 
+// Keeps the changed rules; the sessions they refuse end before the reply.
 ControlReply Save(CommandServices& services, const std::vector<ControlStore::Row>& rules,
                   ControlReply ok = ControlReply::Ok()) {
   std::string error;
-  return services.store.SetRows(kAccessRulesTable, rules, &error) ? ok : ErrorReply(kStatusFailed, error);
+  if (!services.store.SetRows(kAccessRulesTable, rules, &error)) return ErrorReply(kStatusFailed, error);
+  services.AccessChanged();
+  return ok;
 }
 
 // "-position:" given 0-based, as the automation library counts its rules; -1, a position past
@@ -79,7 +82,7 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (cmd == "getdefault") {
     return ControlReply::Ok().Field("defaultAction", DefaultAccessAction(services.store));
   }
-  if (cmd == "setdefault") return SetDefaultAccessAction(services.store, OptionText(line, "action"));
+  if (cmd == "setdefault") return SetDefaultAccessAction(services, OptionText(line, "action"));
   ControlReply reply;
   std::string id;
   // "setposition" takes 0-based positions, as the console and the automation library count.
@@ -102,13 +105,14 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
 
 }  // namespace
 
-ControlReply SetDefaultAccessAction(ControlStore& store, const std::string& action) {
+ControlReply SetDefaultAccessAction(CommandServices& services, const std::string& action) {
   if (!IsAction(action)) {
     return ErrorReply(kStatusParameterError, "the default action '" + action + "' is neither allow nor deny");
   }
   std::string error;
-  return store.SetValue(kDefaultAccessAction, action, &error) ? ControlReply::Ok()
-                                                              : ErrorReply(kStatusFailed, error);
+  if (!services.store.SetValue(kDefaultAccessAction, action, &error)) return ErrorReply(kStatusFailed, error);
+  services.AccessChanged();
+  return ControlReply::Ok();
 }
 
 ControlReply ListAccessRules(CommandServices& services) {

@@ -9,6 +9,8 @@
 
 namespace storage_service::control {
 
+struct CommandServices;
+
 // The access rules of the service's iSCSI logins, as the "acl" commands keep them in the
 // control store: an ordered list of rules, each with sources (initiator addresses, DNS names
 // or iSCSI names), destinations (target names), interfaces (the service's own addresses) and
@@ -28,9 +30,9 @@ enum AccessRuleColumn { kRuleId, kRuleName, kRuleSources, kRuleDestinations, kRu
 std::vector<ControlStore::Row> AccessRules(const ControlStore& store);
 // "allow" or "deny"; "allow" when none was set.
 std::string DefaultAccessAction(const ControlStore& store);
-// Answers a reply for setting the default action to `action`, refusing one that is neither
-// "allow" nor "deny".
-ControlReply SetDefaultAccessAction(ControlStore& store, const std::string& action);
+// Sets the default action to `action` and ends the sessions it refuses (a reply for it),
+// refusing an action that is neither "allow" nor "deny".
+ControlReply SetDefaultAccessAction(CommandServices& services, const std::string& action);
 
 // One login as the rules see it: who logs in from where, to which target, through which of
 // the service's addresses (numeric addresses).

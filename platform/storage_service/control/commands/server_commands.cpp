@@ -46,7 +46,7 @@ ControlReply SetOption(CommandServices& services, const CommandLine& line) {
   value = value.substr(value.find('=') + 1);
   value.erase(0, value.find_first_not_of(' '));
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-  if (line.words[1] == kDefaultAccessPolicyOption) return SetDefaultAccessAction(services.store, value);
+  if (line.words[1] == kDefaultAccessPolicyOption) return SetDefaultAccessAction(services, value);
   std::string error;
   if (!services.store.SetValue(kOptionPrefix + line.words[1], value, &error)) {
     return ErrorReply(kStatusFailed, error);

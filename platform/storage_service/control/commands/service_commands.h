@@ -57,6 +57,10 @@ struct CommandServices {
   // Ends the sessions on the target that logged in with the CHAP permission of that CHAP name,
   // once they are gone; unset where nothing serves the targets.
   std::function<void(const std::string& target, const std::string& chap_name)> endChapSessions = {};
+  // Called after a change of the access rules or their default action: ends the sessions that
+  // a login now would be refused, once they are gone, but the mirrors' partner links; unset
+  // where nothing serves the targets.
+  std::function<void()> accessChanged = {};
   // The node's answers about itself (its network interfaces and the iSCSI port it serves on
   // each); null where no node runs (the interface list is then empty).
   ServiceHooks* node = nullptr;
@@ -80,6 +84,9 @@ struct CommandServices {
 
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();
+  }
+  void AccessChanged() const {
+    if (accessChanged) accessChanged();
   }
 
   // Where the service listens, asked at each command (the ports are bound after the table is

@@ -33,6 +33,8 @@ bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::
   // A daemon the test kills leaves the session's socket broken: its next write must fail on the
   // socket, not end the test program by the signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // A session tried again logs in on a context of its own.
+  if (context_ != nullptr) testing::LogOutAndDestroy(context_);
   context_ = iscsi_create_context(initiator.c_str());
   if (context_ == nullptr) {
     *error = "cannot create an iSCSI context";

@@ -1,11 +1,12 @@
 // Logins through libiscsi: security negotiation (None, CHAP one-way and mutual), access
-// lists, unknown targets, and SendTargets discovery.
+// lists (also one changed while a login goes on), unknown targets, and SendTargets discovery.
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
+#include "platform/storage_service/iscsi/tests/raw_initiator.h"
 #include "platform/storage_service/iscsi/tests/target_fixture.h"
 
 namespace storage_service::iscsi {
@@ -193,6 +194,28 @@ TEST_F(TargetFixture, LoginToAnUnknownTargetFails) {
   IscsiContext context = NewContext();
   iscsi_set_targetname(context.get(), "iqn.2026-12.local.lumivane:missing");
   EXPECT_FALSE(Connect(context.get()));
+}
+
+// An initiator that the rules refuse from between the start of its login and its end is refused
+// at the end: a change made meanwhile found no session of it to end.
+TEST_F(TargetFixture, AnInitiatorRefusedWhileItLogsInIsRefusedAtTheEndOfItsLogin) {
+  StartEngine();
+  RawInitiator raw(engine_->port());
+  ASSERT_TRUE(raw.connected());
+  Header first = LoginHeader();
+  first[bhs::kFlags] = login::kStageOperational << login::kCurrentStageShift;  // no transit yet
+  Header response;
+  std::string data;
+  ASSERT_TRUE(raw.Send(first, LoginText(kTargetName)));
+  ASSERT_TRUE(raw.Receive(&response, &data));
+  ASSERT_EQ(LoginStatusOf(response), 0);
+  catalogue_.SetAccessList(kTargetName, {kInitiatorName});
+  Header last = LoginHeader();
+  Store32(last.data() + login::kExpStatSn, Load32(response.data() + numbering::kStatSn) + 1);
+  ASSERT_TRUE(raw.Send(last));
+  ASSERT_TRUE(raw.Receive(&response, &data));
+  EXPECT_EQ(LoginStatusOf(response), uint16_t(LoginStatus::kAuthorizationFailure));
+  EXPECT_EQ(disk_->counts().sessions, 0u);
 }
 
 TEST_F(TargetFixture, SessionsRegisterWithTheLunAndUnregisterWhenTheyEnd) {

@@ -1,6 +1,7 @@
-// The engine ends the sessions of chosen initiators on a target and leaves every other session,
-// discovery sessions and other targets alone.
+// The engine ends the sessions of chosen initiators on a target, or those a predicate picks by
+// who they are, and leaves every other session, discovery sessions and other targets alone.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/storage_service/iscsi/tests/target_fixture.h"
@@ -61,9 +62,38 @@ TEST_F(SessionEndingTest, EndsTheNamedInitiatorsOrAllButThem) {
   }
 }
 
+// The host picks the sessions to end by who they are, as their logins were decided: each is
+// offered with its initiator, both addresses and its target, and those picked end alone.
+TEST_F(SessionEndingTest, EndsTheSessionsOfEveryTargetThatAPredicatePicksByWhoTheyAre) {
+  IscsiContext alice = LoggedIn(kAliceInitiator), bob = LoggedIn(kBob), elsewhere = LoggedIn(kAliceInitiator, kOtherTarget);
+  std::vector<std::string> offered;
+  const std::vector<SessionRegistry::Identity> ended = engine_->EndSessionsWhere(
+      [&](const SessionRegistry::Identity& session) {
+        offered.push_back(session.initiator_name + " " + session.initiator_address + " " + session.target_name + " " +
+                          session.portal_address + (session.partner_link ? " link" : ""));
+        return session.initiator_name == kAliceInitiator;
+      },
+      std::chrono::seconds(10));
+  std::sort(offered.begin(), offered.end());
+  const std::string at = " 127.0.0.1 ";
+  std::vector<std::string> sessions{kAliceInitiator + at + kTargetName + " 127.0.0.1",
+                                    kAliceInitiator + at + kOtherTarget + " 127.0.0.1",
+                                    kBob + at + kTargetName + " 127.0.0.1"};
+  std::sort(sessions.begin(), sessions.end());
+  EXPECT_EQ(offered, sessions);
+  std::vector<std::string> targets;
+  for (const SessionRegistry::Identity& session : ended) targets.push_back(session.target_name);
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{kOtherTarget, kTargetName}));
+  EXPECT_FALSE(Serves(alice.get()));
+  EXPECT_FALSE(Serves(elsewhere.get()));
+  EXPECT_TRUE(Serves(bob.get()));
+}
+
 TEST_F(SessionEndingTest, AStoppedEngineEndsNothing) {
   engine_->Stop();
   EXPECT_TRUE(engine_->EndSessions(kTargetName, {}, SessionChoice::kAllButNamed).empty());
+  EXPECT_TRUE(engine_->EndSessionsWhere([](const SessionRegistry::Identity&) { return true; }).empty());
 }
 
 }  // namespace
