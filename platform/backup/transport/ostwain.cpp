@@ -100,6 +100,8 @@ struct Connections {
       std::lock_guard<std::mutex> hold(lock);
       closing.swap(table);
     }
+    // The library goes: its connections end without a word of loss to a client unloading it.
+    for (auto& [handle, connection] : closing) connection->finishing = true;
   }
 };
 

@@ -437,4 +437,35 @@ TEST_F(MirrorCreationWizard, APartnerThatDemandsChapTakesTheChapPairAndRefusesAW
   EXPECT_EQ(read, block) << "node 2 serves what was written through node 1";
 }
 
+// Node 2's control password holds blanks, as an administrator may set it: the partner page
+// takes it as typed, and every step that reaches node 2 logs in with it, so the mirror is made
+// and each node names the other.
+TEST_F(MirrorCreationWizard, APartnerPasswordWithBlanksIsTakenWholeByThePageAndTheSteps) {
+  const std::string password = "  a password  with blanks ";
+  const std::string reply = mirror_->Line(2, "srvctrl -set:Password -value:\"" + password + "\"");
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  std::string failure;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    Type(sheet, "partnerHost", Address(2));
+    Type(sheet, "partnerPassword", password);
+    ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the password as typed";
+    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
+    ASSERT_EQ(Next(sheet), kStorage);
+    FillStorage(sheet);
+    ASSERT_EQ(Next(sheet), kTargets);
+    FillTargets(sheet);
+    ASSERT_EQ(Next(sheet), kAlua);
+    ASSERT_EQ(Next(sheet), kSummary);
+    const int after = Next(sheet);
+    failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
+    ASSERT_EQ(after, kCreated) << failure << Logs();
+    ASSERT_EQ(Next(sheet), kCreated + 1) << "the partner rules are written on node 2";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
+  });
+  ASSERT_EQ(result, 0) << failure << Logs();
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{MirrorNodes::TargetOf(1)}) << Logs();
+}
+
 }  // namespace mirror_creation_wizard_testing
