@@ -208,26 +208,6 @@ class AddReplicaLive : public LiveWizardNodes {
     return AliasAt(n) + " partner connection | " + TargetOf(n) + " | " + sources;
   }
 
-  // A block written through node `from` reads back through node `to`.
-  void WrittenThroughReadsBackThrough(size_t from, size_t to, uint32_t lba, uint8_t fill) {
-    const std::vector<uint8_t> block(512, fill);
-    std::string error;
-    if (from != 0) {
-      storage_service::e2e::IscsiSession writer;
-      ASSERT_TRUE(writer.Connect(mirror_->nodes().node(from).iscsi_port, TargetOf(from),
-                                 "iqn.2026-12.local.lumivane:replica-writer", &error, nullptr, Address(from)))
-          << error;
-      ASSERT_TRUE(writer.Write(lba, block));
-    }
-    storage_service::e2e::IscsiSession reader;
-    ASSERT_TRUE(reader.Connect(mirror_->nodes().node(to).iscsi_port, TargetOf(to),
-                               "iqn.2026-12.local.lumivane:replica-reader", &error, nullptr, Address(to)))
-        << error;
-    std::vector<uint8_t> read;
-    ASSERT_TRUE(reader.Read(lba, 512, &read));
-    EXPECT_EQ(read, block) << "node " << to << " serves block " << lba;
-  }
-
   std::function<void(ui::Dialog&)> answer_;
 };
 
