@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "console/backup/client/command_codes.h"
 #include "console/services/log_manager.h"
@@ -50,6 +51,30 @@ void BreviskCommandManager::RemoveCommand(const SharedPtr<QuarlenCommand>& comma
                           GetCommandName(command->GetCode()), command->GetContext(),
                           Address(*command));
   TellMainWindow(*command);
+}
+
+std::size_t BreviskCommandManager::EndCommandsOf(uint32_t connection) {
+  if (connection == 0) return 0;
+  std::vector<SharedPtr<QuarlenCommand>> ended;
+  {
+    CCriticalSectionOwner hold(&lock_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->second.Get() != nullptr && it->second->GetConnection() == connection) {
+        ended.push_back(it->second);
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const SharedPtr<QuarlenCommand>& command : ended) {
+    command->SetConnectionLost();
+    GetLogManager().LogInfo("Command %s ended by its lost connection context=%u 0x%" PRIxPTR,
+                            GetCommandName(command->GetCode()), command->GetContext(), Address(*command));
+    TellMainWindow(*command);
+    command->SignalCompletion();
+  }
+  return ended.size();
 }
 
 bool BreviskCommandManager::StartSweeper(uint32_t periodMs) {

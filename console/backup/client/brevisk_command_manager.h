@@ -54,6 +54,10 @@ class BreviskCommandManager {
   // window here once the window exists and 0 before it is destroyed.
   void SetMainWindow(ui::WindowHandle window) { mainWindow_ = window; }
 
+  // Ends every pending command sent on `connection`, whose server has gone: each is marked lost
+  // and leaves the table as RemoveCommand takes it out, and its waiter wakes. The number ended.
+  std::size_t EndCommandsOf(uint32_t connection);
+
   // The number of pending commands.
   std::size_t GetCount() const;
 

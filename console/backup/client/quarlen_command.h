@@ -96,6 +96,11 @@ class QuarlenCommand {
   bool IsHandled() const { return handled_; }
   void SetHandled(bool handled = true) { handled_ = handled; }
 
+  // Set when the connection the command went out on was lost before its answer came: its wait
+  // ends then, not at its time-out.
+  bool IsConnectionLost() const { return connectionLost_; }
+  void SetConnectionLost() { connectionLost_ = true; }
+
  private:
   const uint32_t context_;
   uint32_t code_ = 0;
@@ -113,4 +118,5 @@ class QuarlenCommand {
   uint32_t tick_;            // guarded by lock_
   std::atomic<bool> notifyOnRemoval_{false};
   std::atomic<bool> handled_{false};
+  std::atomic<bool> connectionLost_{false};
 };

@@ -76,8 +76,10 @@ constexpr uint32_t kNotFound = 2;
 constexpr uint32_t kNotLoggedIn = 5;
 constexpr uint32_t kAgentOffline = 21;
 constexpr uint32_t kLogonFailure = 1326;
-// The most of an agent's log sent in one answer.
-constexpr std::size_t kMaxLogBytes = 8u << 20;
+// The most of an agent's log one answer carries: what a message may hold past the record's
+// 260 bytes and the notice a cut log begins with.
+constexpr std::size_t kLogNoticeRoom = 256;
+constexpr std::size_t kMaxLogBytes = backup_transport::kMaxPayload - 260 - kLogNoticeRoom;
 constexpr time_t kSendLimitSeconds = 5;
 
 void Put32(std::vector<uint8_t>& to, std::size_t offset, uint32_t value) {
@@ -552,11 +554,22 @@ void BackupServer::AnswerAgent(
       return reply(kStat, backup_records::Jobs(inventory_, agent));
     case kGetLogs: {
       const std::string path = options_.dataFolder + "/agent-" + std::to_string(agent) + ".log";
-      std::ifstream file(path, std::ios::binary);
+      std::ifstream file(path, std::ios::binary | std::ios::ate);
       if (!file) return refuse(kNotFound, "agent " + std::to_string(agent) + " has no log");
-      std::string text(kMaxLogBytes, '\0');
-      file.read(text.data(), static_cast<std::streamsize>(text.size()));
-      text.resize(static_cast<std::size_t>(file.gcount()));
+      const std::streamoff whole = file.tellg();
+      if (whole < 0) return refuse(kNotFound, "agent " + std::to_string(agent) + "'s log cannot be read");
+      // The whole log; one longer than an answer carries is its newest part, after a line that
+      // says so and how big the log is.
+      const std::size_t size = static_cast<std::size_t>(whole);
+      const std::size_t sent = std::min(size, kMaxLogBytes);
+      std::string text = size == sent ? std::string()
+                                      : "[The agent's log is " + std::to_string(size) + " bytes; its last " +
+                                            std::to_string(sent) + " bytes follow.]\r\n";
+      const std::size_t start = text.size();
+      text.resize(start + sent);
+      file.seekg(static_cast<std::streamoff>(size - sent));
+      file.read(text.data() + start, static_cast<std::streamsize>(sent));
+      text.resize(start + static_cast<std::size_t>(file.gcount()));
       return reply(kLogs, backup_records::Logs(text));
     }
     case kEsxConnect: {

@@ -42,7 +42,8 @@ struct BackupServerOptions {
 //   pool's path; a clone, kind 10 or 11, adds its machine to the source's host), kept with a new
 //   id; 0x8002 stop (the job's id, 4 bytes) removes it; 0x800C machine control (493 bytes: id,
 //   action, an ESX machine's host address at 72) keeps the machine's state or removes it; 0x8007
-//   the agent's log from DIR/agent-ID.log (at most 8 MiB) 0x8008; 0x800D ESX connect (548
+//   the agent's log from DIR/agent-ID.log, whole (one past what a message carries, about
+//   64 MiB: its newest part after a line naming its size) 0x8008; 0x800D ESX connect (548
 //   bytes) 0x800E with status 0 when an "esxlogin" line accepts the login; 0x8013 register (320
 //   bytes, the password at 192) adds that ESX host to the agent; 0x8011 with one host's 602-byte
 //   credentials answers that host's machines.

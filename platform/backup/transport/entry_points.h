@@ -9,8 +9,10 @@
 // for a record shorter than 16 bytes.
 //
 // "ostwain" sends one command or configures the library; 0 on success. Codes it acts on itself:
-// 0x1004 and 0x1005 register the receive and new-connection callbacks (the buffer points to a
-// variable holding the callback's address, size 4 or more); 0x1003 connects to the backup server
+// 0x1004, 0x1005 and 0x1009 register the receive, new-connection and disconnect callbacks (the
+// buffer points to a variable holding the callback's address, size 4 or more; the disconnect
+// callback is called with the connection and the code 0x1009 once its server has ended the
+// stream, not when the client closes it); 0x1003 connects to the backup server
 // that the connect record names (a 32-bit word, then "host:port" or a bare host with its NUL
 // from offset 4; a bare host means the default port 9090, or the environment's
 // OSTWAIN_DEFAULT_PORT) and reports the new connection to the new-connection callback with the

@@ -25,6 +25,7 @@ constexpr uint32_t kConnectToServer = 0x1003;
 constexpr uint32_t kSetRetrieveCallback = 0x1004;
 constexpr uint32_t kSetNewClientCallback = 0x1005;
 constexpr uint32_t kFinish = 0x1008;
+constexpr uint32_t kSetDisconnectCallback = 0x1009;
 // Results other than 0.
 constexpr uint32_t kBadArguments = 87;
 constexpr uint32_t kNoConnection = 1168;
@@ -46,6 +47,7 @@ constexpr const char* kDefaultPort = "9090";
 
 std::atomic<OstwainCallback> receiveCallback{nullptr};
 std::atomic<OstwainCallback> newClientCallback{nullptr};
+std::atomic<OstwainCallback> disconnectCallback{nullptr};
 
 // One connection to a backup server and the thread that reads its messages. Only the library's
 // table owns it; whoever destroys it (closing the connection, or unloading the library) joins the
@@ -66,6 +68,7 @@ struct Connection {
   }
   const int socket;
   std::atomic<bool> closed{false};  // the server ended the stream: nothing more is sent
+  std::atomic<bool> finishing{false};  // the client closes it: its end is no loss to report
   std::mutex writeLock;
   std::mutex startLock;  // held until the connection is in the table
   std::thread reader;
@@ -87,6 +90,7 @@ struct Connections {
     const auto found = table.find(handle);
     if (found == table.end()) return nullptr;
     std::shared_ptr<Connection> taken = found->second;
+    taken->finishing = true;
     table.erase(found);
     return taken;
   }
@@ -96,6 +100,8 @@ struct Connections {
       std::lock_guard<std::mutex> hold(lock);
       closing.swap(table);
     }
+    // The library goes: its connections end without a word of loss to a client unloading it.
+    for (auto& [handle, connection] : closing) connection->finishing = true;
   }
 };
 
@@ -163,8 +169,12 @@ void ReadMessages(uint32_t handle, Connection* connection, uint32_t context) {
             frame->payload.empty() ? nullptr : frame->payload.data(),
             static_cast<uint32_t>(frame->payload.size()));
   }
-  // The server went away: the handle no longer sends, and stays until it is closed.
+  // The server went away: the handle no longer sends, and stays until it is closed. The client
+  // hears of it at once, so that what it waits for on this connection ends now, not at its
+  // time-out.
   connection->closed = true;
+  if (connection->finishing) return;
+  if (OstwainCallback lost = disconnectCallback.load()) lost(handle, 0, 0, 0, kSetDisconnectCallback, nullptr, 0);
 }
 
 // The connect record: a 32-bit word at 0, then the address text with its NUL from 4.
@@ -214,11 +224,15 @@ extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t conn
                                                                    uint32_t size) {
   switch (code) {
     case kSetRetrieveCallback:
-    case kSetNewClientCallback: {
+    case kSetNewClientCallback:
+    case kSetDisconnectCallback: {
       if (buffer == nullptr || size < 4) return kBadArguments;
       OstwainCallback callback = nullptr;
       std::memcpy(&callback, buffer, sizeof callback);
-      (code == kSetRetrieveCallback ? receiveCallback : newClientCallback).store(callback);
+      (code == kSetRetrieveCallback    ? receiveCallback
+       : code == kSetNewClientCallback ? newClientCallback
+                                       : disconnectCallback)
+          .store(callback);
       return 0;
     }
     case kConnectToServer:

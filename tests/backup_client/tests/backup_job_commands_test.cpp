@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -613,17 +614,42 @@ TEST_F(BackupJobCommandsAttack, HostileJobRecordsAreRefusedAndTheInventoryStaysR
   EXPECT_EQ(JobIds(), std::vector<uint32_t>{5});
 }
 
-TEST_F(BackupJobCommandsAttack, AHugeAgentLogArrivesCutToItsLimitAndTheServerGoesOn) {
-  {
-    std::ofstream log(data_.path() + "/agent-11.log", std::ios::binary);
-    const std::string line(1023, 'L');
-    for (int i = 0; i < 9 * 1024; ++i) log << line << '\n';
-  }
-  const SharedPtr<BreviskLogReceiver> receiver(new BreviskLogReceiver());
-  const SharedPtr<QuarlenResponse> read = Fresh();
-  ASSERT_EQ(BackupFacade::GetClientLogs(model_, 11, receiver, read), 0);
-  EXPECT_TRUE(read->IsSucceeded()) << read->GetMessage();
-  EXPECT_EQ(receiver->GetSize(), 8u << 20);
+// An agent's log of 9 MiB arrives whole, byte for byte; one longer than an answer carries
+// (65 MiB) arrives as its newest part after a line that says how big the log is and how much
+// follows, never cut unsaid; the server goes on answering.
+TEST_F(BackupJobCommandsAttack, AHugeAgentLogArrivesWholeAndALongerOneSaysItWasCut) {
+  const auto logOf = [](size_t mib) {
+    std::string text;
+    text.reserve(mib << 20);
+    for (size_t line = 0; text.size() < (mib << 20); ++line) {
+      text += "line " + std::to_string(line) + " " + std::string(1000, 'L') + "\n";
+    }
+    text.resize(mib << 20);
+    return text;
+  };
+  const auto fetch = [&](const std::string& text) {
+    std::ofstream(data_.path() + "/agent-11.log", std::ios::binary | std::ios::trunc) << text;
+    const SharedPtr<BreviskLogReceiver> receiver(new BreviskLogReceiver());
+    const SharedPtr<QuarlenResponse> read = Fresh();
+    EXPECT_EQ(BackupFacade::GetClientLogs(model_, 11, receiver, read), 0);
+    EXPECT_TRUE(read->IsSucceeded()) << read->GetMessage();
+    const SharedPtr<BreviskLogReceiver::LogData> data = receiver->GetData();
+    return data.Get() != nullptr ? std::string(data->begin(), data->end()) : std::string("<no log>");
+  };
+  const std::string nine = logOf(9);
+  EXPECT_TRUE(fetch(nine) == nine) << "9 MiB arrive whole";
+
+  const std::string long_log = logOf(65);
+  const std::string got = fetch(long_log);
+  const std::string notice = "[The agent's log is " + std::to_string(long_log.size()) + " bytes; its last ";
+  ASSERT_EQ(got.rfind(notice, 0), 0u) << got.substr(0, 120);
+  const size_t end = got.find(" bytes follow.]\r\n");
+  ASSERT_NE(end, std::string::npos);
+  const size_t sent = std::stoul(got.substr(notice.size(), end - notice.size()));
+  const std::string tail = got.substr(end + std::string(" bytes follow.]\r\n").size());
+  EXPECT_EQ(tail.size(), sent);
+  EXPECT_GT(sent, 60u << 20) << "as much as one answer carries";
+  EXPECT_TRUE(tail == long_log.substr(long_log.size() - sent)) << "the newest part, byte for byte";
   EXPECT_EQ(JobIds(), std::vector<uint32_t>{5}) << "the server still answers";
 }
 

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "console/backup/client/command_codes.h"
@@ -131,24 +133,32 @@ TEST_F(BackupTransportFaults, AClosedServerGivesStatus3AndARestartOnItsPortAndDa
   EXPECT_EQ(BackupFacade::GetVersion(server, Fresh()), 0);
 }
 
-TEST_F(BackupTransportFaults, AServerKilledWhileACommandWaitsEndsItByItsTimeOutAndServesAfterARestart) {
+// The command's wait ends with its connection, not at its time-out (the clock never moves): the
+// call fails as one whose connection is gone, which the console shows as a lost server, and the
+// command leaves the pending table.
+TEST_F(BackupTransportFaults, AServerKilledWhileACommandWaitsEndsItAtOnceAndServesAfterARestart) {
   const SharedPtr<BackupServer> server = LoggedIn();
   const int port = port_;
+  const std::size_t pending = SettledPendingCount();
   ASSERT_NO_FATAL_FAILURE(Freeze());
   const SharedPtr<QuarlenResponse> response = Fresh();
   {
     os::ManualClock clock;
     os::ScopedClockOverride override(clock);
-    EQuarlenResponse result = kQuarlenResponseOk;
-    std::thread worker([&] { result = BackupFacade::SetLogin(server, "admin", "Secret3", response); });
+    std::future<EQuarlenResponse> result =
+        std::async(std::launch::async, [&] { return BackupFacade::SetLogin(server, "admin", "Secret3", response); });
     clock.AwaitBlockedWaiters(1);
     // The command is on the wire; its server dies before it reads it.
     server_.Stop(SIGKILL);
-    clock.Advance(60000);
-    worker.join();
-    EXPECT_EQ(result, 1);
+    const bool ended = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // Without the connection's word the wait ends only at its time-out.
+    if (!ended) clock.Advance(60000);
+    EXPECT_TRUE(ended) << "the lost connection ended the wait";
+    EXPECT_EQ(result.get(), 1);
   }
-  EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusTimedOut);
+  EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusNotSent);
+  EXPECT_TRUE(response->GetMessage().empty()) << "a connection gone, not a refusal: " << response->GetMessage();
+  EXPECT_EQ(SettledPendingCount(), pending) << "no command waits for the gone server's answer";
   std::string error;
   ASSERT_TRUE(server_.Start(backup_transport_testing::kServerProgram,
                             {"--data", data_.path(), "--listen", "127.0.0.1", "--port",

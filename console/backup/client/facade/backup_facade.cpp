@@ -202,6 +202,9 @@ EQuarlenResponse BackupFacade::GetESXVirtualMachines(const SharedPtr<BackupServe
     const uint32_t left = now < deadline ? static_cast<uint32_t>(deadline - now) : 0;
     timedOut = os::WaitForMany(events, os::WaitMode::kAll, left) != os::kWaitObject0;
   }
+  for (const SharedPtr<QuarlenCommand>& command : sent) {
+    if (command->IsConnectionLost()) return FailWith(response, Outcome::kConnectionLost);
+  }
   if (timedOut) response->SetStatus(QuarlenResponse::kStatusTimedOut);
   bool succeeded = response->IsSucceeded();
   if (privateResponse) {

@@ -18,7 +18,7 @@ uint32_t CommandTimeout() {
 Outcome SendAndWait(const SharedPtr<QuarlenCommand>& command, TimeoutLine line) {
   if (SendQuarlenCommand(command) != 0) return Outcome::kNotSent;
   if (os::WaitForOne(command->GetCompletionEvent(), CommandTimeout()) == os::kWaitObject0) {
-    return Outcome::kAnswered;
+    return command->IsConnectionLost() ? Outcome::kConnectionLost : Outcome::kAnswered;
   }
   const uint32_t code = command->GetCode();
   switch (line.form) {
@@ -46,8 +46,8 @@ EQuarlenResponse Finish(const SharedPtr<QuarlenResponse>& response, int32_t stat
 
 EQuarlenResponse FailWith(const SharedPtr<QuarlenResponse>& response, Outcome outcome) {
   return Finish(response,
-                outcome == Outcome::kNotSent ? QuarlenResponse::kStatusNotSent
-                                             : QuarlenResponse::kStatusTimedOut,
+                outcome == Outcome::kTimedOut ? QuarlenResponse::kStatusTimedOut
+                                              : QuarlenResponse::kStatusNotSent,
                 kQuarlenResponseFailed);
 }
 

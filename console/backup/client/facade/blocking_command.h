@@ -22,7 +22,8 @@ struct Addressing {
   uint32_t target = 0;
 };
 
-enum class Outcome { kNotSent, kTimedOut, kAnswered };
+// kConnectionLost: the connection went before the answer came (the server ended it).
+enum class Outcome { kNotSent, kTimedOut, kAnswered, kConnectionLost };
 
 // How a time-out is logged: the common line with code and context, the code's name alone
 // ("Timeout for command = %s"), a text of the method's own, or nothing.
@@ -52,14 +53,16 @@ SharedPtr<QuarlenCommand> Build(const SharedPtr<QuarlenResponse>* shared, uint32
 // The console's command time-out in milliseconds, read now.
 uint32_t CommandTimeout();
 
-// Sends the command and waits for its completion for the command time-out. A time-out is logged
-// as `line` says; the command stays pending (a late answer still reaches its receiver).
+// Sends the command and waits for its completion for the command time-out, or until its
+// connection is lost. A time-out is logged as `line` says; the command stays pending (a late
+// answer still reaches its receiver).
 Outcome SendAndWait(const SharedPtr<QuarlenCommand>& command, TimeoutLine line = {});
 
 // Leaves `status` in the response and returns `result`.
 EQuarlenResponse Finish(const SharedPtr<QuarlenResponse>& response, int32_t status,
                         EQuarlenResponse result);
-// The status after an outcome that ends the method: 3 not sent, 2 timed out.
+// The status after an outcome that ends the method: 3 not sent, 2 timed out; a lost connection
+// is status 3 without a message, as a send that found the connection gone.
 EQuarlenResponse FailWith(const SharedPtr<QuarlenResponse>& response, Outcome outcome);
 // Status 0, and 0 when the response reports result 0, else 1.
 EQuarlenResponse AnsweredBySucceeded(const SharedPtr<QuarlenResponse>& response);

@@ -11,7 +11,7 @@ EQuarlenResponse RunPerItem(const SharedPtr<QuarlenResponse>& response, bool pri
     const SharedPtr<QuarlenCommand>& command = *next;
     if (command.Get() == nullptr) continue;
     const Outcome outcome = SendAndWait(command);
-    if (outcome == Outcome::kNotSent) return FailWith(response, outcome);
+    if (outcome == Outcome::kNotSent || outcome == Outcome::kConnectionLost) return FailWith(response, outcome);
     if (outcome == Outcome::kTimedOut) {
       response->SetStatus(QuarlenResponse::kStatusTimedOut);
       if (timeout == ItemTimeout::kEndsTheMethod) return kQuarlenResponseFailed;

@@ -11,6 +11,7 @@
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/quarlen_command.h"
 #include "platform/os/clock.h"
+#include "platform/os/waitable.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"
@@ -48,6 +49,34 @@ class RefreshWindow {
  private:
   ui::Window window_;
 };
+
+// A lost connection ends the commands sent on it, and only those: each is marked lost, leaves
+// the table and wakes its waiter; a command asking for it tells the main window.
+TEST(BackupCommandManager, ALostConnectionEndsItsCommandsAndNoOthers) {
+  RefreshWindow window;
+  BreviskCommandManager manager;
+  manager.SetMainWindow(window.handle());
+  Command first = MakeCommand(OSQ_TEST_PING, true), second = MakeCommand(OSQ_STORAGE_GET_INFO);
+  Command elsewhere = MakeCommand(OSQ_TEST_PING), unconnected = MakeCommand(OSQ_TEST_PING);
+  first->SetConnection(5);
+  second->SetConnection(5);
+  elsewhere->SetConnection(6);
+  for (const Command& command : {first, second, elsewhere, unconnected}) manager.RegisterCommand(command);
+  EXPECT_EQ(manager.EndCommandsOf(0), 0u) << "no connection is no lost one";
+  EXPECT_EQ(manager.EndCommandsOf(5), 2u);
+  for (const Command& ended : {first, second}) {
+    EXPECT_TRUE(ended->IsConnectionLost());
+    EXPECT_EQ(os::WaitForOne(ended->GetCompletionEvent(), 0), os::kWaitObject0) << "its waiter wakes";
+    EXPECT_EQ(manager.FindCommand(ended->GetContext()).Get(), nullptr);
+  }
+  for (const Command& kept : {elsewhere, unconnected}) {
+    EXPECT_FALSE(kept->IsConnectionLost());
+    EXPECT_NE(os::WaitForOne(kept->GetCompletionEvent(), 0), os::kWaitObject0);
+    EXPECT_EQ(manager.FindCommand(kept->GetContext()).Get(), kept.Get());
+  }
+  EXPECT_TRUE(window.AwaitRefreshes(1)) << "the command that asks for it tells the window";
+  EXPECT_EQ(manager.EndCommandsOf(5), 0u) << "ended once";
+}
 
 TEST(BackupCommandManager, FindsRegisteredCommandsAndForgetsRemovedOnes) {
   BreviskCommandManager manager;

@@ -80,6 +80,15 @@ uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32
   return 0;
 }
 
+// The library's word that a connection's server has gone: what waits on it ends now.
+uint32_t OnDisconnected(uint32_t connection, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) {
+  Deliver([&] {
+    const std::size_t ended = GetBreviskCommandManager().EndCommandsOf(connection);
+    GetLogManager().LogInfo("OnDisconnected>>connection=0x%x lost, %zu waiting commands ended", connection, ended);
+  });
+  return 0;
+}
+
 std::string VersionText(const OstwainPluginInfo& info) {
   char text[160];
   std::snprintf(text, sizeof text, "Lib version %d.%d.%d.%d API version %d.%d.%d.%d",
@@ -173,6 +182,12 @@ bool LVOstwain::LoadOstwainLibrary(const std::string& absolutePath) {
   OstwainCallback receive = &OnReceive;
   if (entry(0, 0, 0, 0, OSQ_CONNECT_SET_RETRIEVE_CALLBACK, &receive, 4) != 0) {
     return FailBinding(os::ThreadError(), "LoadOstwainLibrary FAILED! Failed to set receive callback");
+  }
+  // A library that reports no lost connection still serves: its commands then end at their
+  // time-outs.
+  OstwainCallback lost = &OnDisconnected;
+  if (entry(0, 0, 0, 0, OSQ_CONNECT_SET_DISCONNECT_CALLBACK, &lost, 4) != 0) {
+    GetLogManager().LogError(os::ThreadError(), "LoadOstwainLibrary: the library reports no lost connection");
   }
   g_ostwain = entry;
   GetLogManager().LogInfo("LVOstwain.dll load completed!Version %s",

@@ -30,7 +30,8 @@ OstwainPluginInfo GetExpectedOstwainVersion();
 
 // The console's binding to the backup product's transport library ("ostwain"), through which
 // every backup command leaves and every answer arrives. It loads the library by an absolute
-// path, checks its interface version, registers the two callbacks and releases the library.
+// path, checks its interface version, registers its callbacks (an answer, a new connection and,
+// where the library offers it, a connection its server ended) and releases the library.
 //
 // One per process (the console's globals make it with the transport-callback lock); its binding
 // state is process-wide, since the library calls back into plain functions. Load and Unload
@@ -92,7 +93,8 @@ class LVOstwain {
 uint32_t SendQuarlenCommand(const SharedPtr<QuarlenCommand>& command);
 
 // Closes a connection of the bound library (its reader ends; commands pending on it are left to
-// their time-outs). 0 on success; non-zero when nothing is bound or the library knows no such
+// their time-outs: only a server's own end of the stream ends them at once, through the
+// library's disconnect callback). 0 on success; non-zero when nothing is bound or the library knows no such
 // connection. Any thread.
 uint32_t CloseQuarlenConnection(uint32_t connection);
 

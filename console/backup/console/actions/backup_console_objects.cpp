@@ -145,6 +145,11 @@ std::string BackupConsole::GetAgentLog(const SharedPtr<BackupServer>& server, ui
   const bool answered = BackupFacade::GetClientLogs(server, agentId, receiver, response) == 0 &&
                         response->IsSucceeded();
   const SharedPtr<BreviskLogReceiver::LogData> data = receiver->GetData();
+  if (!answered && response->GetStatus() == QuarlenResponse::kStatusNotSent && response->GetMessage().empty()) {
+    // The connection is gone: the server is shown lost, not a log that failed.
+    BackupServerLostConnection(server->GetHostID(), true);
+    return {};
+  }
   if (!answered || data.Get() == nullptr) {
     const std::string why = response->GetStatus() == QuarlenResponse::kStatusTimedOut
                                 ? GetLocalizationManager().GetText("IDS_ERR_MSG_QUARLEN_RESPONSE_TIMEOUT")

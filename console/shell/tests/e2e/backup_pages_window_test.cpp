@@ -154,6 +154,32 @@ TEST_F(BackupPagesWindow, TheLogSelectorDownloadsEachAgentsOwnLog) {
   EXPECT_TRUE(page->IsPageHidden());
 }
 
+// An agent's log of 9 MiB reaches the log page whole: the downloaded file holds every byte and
+// the viewer, gone to its end, shows its last line.
+TEST_F(BackupPagesWindow, ANineMiBAgentLogIsShownWhole) {
+  std::string log;
+  for (int line = 0; log.size() < (9u << 20); ++line) {
+    log += "2026-12-30 08:00:00 agent 11: step " + std::to_string(line) + " " + std::string(200, 'x') + "\r\n";
+  }
+  std::ofstream(first_.data.path() + "/agent-11.log", std::ios::binary) << log;
+  auto* page = ShowFirstServerPage<HypervisorLogPage>(HypervisorLogPage::kPageId);
+  ASSERT_NE(page, nullptr);
+  page->LoadLog();
+  ASSERT_TRUE(page->viewer().IsFileOpen());
+  std::ifstream file(GetConfigurationManager().GetConsoleLogFolder() + "tmp.log", std::ios::binary);
+  const std::string downloaded((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(downloaded.size(), log.size());
+  EXPECT_TRUE(downloaded == log) << "every byte of the log";
+  const std::string last = log.substr(log.rfind("2026-12-30"), log.size() - log.rfind("2026-12-30") - 2);
+  EXPECT_EQ(page->viewer().GetFileSize(), static_cast<int64_t>(log.size()));
+  // As a user goes to its end.
+  page->viewer().GoTo(page->viewer().GetFileSize());
+  int row = page->viewer().GetRowCount();
+  while (row > 1 && page->viewer().GetRowText(row).empty()) --row;
+  EXPECT_EQ(page->viewer().GetRowText(row), last) << "the viewer ends with the log's last line";
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "hypervisor_log_9mib")));
+}
+
 TEST_F(BackupPagesWindow, ALanguageSwitchRetranslatesThePagesAndAKilledServerLeavesThemWhole) {
   auto* general = ShowFirstServerPage<StorageServerGeneralPage>(StorageServerGeneralPage::kPageId);
   ASSERT_NE(general, nullptr);

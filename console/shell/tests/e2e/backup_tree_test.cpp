@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -371,6 +372,32 @@ TEST_F(BackupTreeAttack, AServerKilledBeforeARefreshIsShownLostAndComesBackOnceR
   EXPECT_EQ(Model(first_)->GetState(), BackupServer::kStateConnected);
   rows = BackupRows();
   EXPECT_TRUE(has("2 4200 pool 0(127.0.0.1)"));
+}
+
+// A server stopped while its refresh waits behind the wait dialog, then killed there: the
+// refresh's command ends with the connection the server's death closes, not at the command
+// time-out (a minute), and the tree shows the server lost at once, told once, its pools gone.
+TEST_F(BackupTreeAttack, AServerKilledWhileItsRefreshWaitsIsShownLostAtOnce) {
+  ui::testing::ModalScript script;
+  std::string shown;
+  script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
+  const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
+  ASSERT_NE(server.Get(), nullptr);
+  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  script.WatchWait([&](ui::Dialog&) { first_.process.Stop(SIGKILL); });
+  const auto started = std::chrono::steady_clock::now();
+  server->OnCommand(SnapinItem::kRefreshCommand);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return Model(first_)->GetState() == BackupServer::kStateNotConnected; }));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(20))
+      << "the lost connection ended the wait, not the command time-out: "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  ui::testing::PumpUntil([&] { return !shown.empty(); }, 2000);
+  EXPECT_FALSE(shown.empty()) << "the lost server is told once";
+  const std::vector<std::string> rows = BackupRows();
+  EXPECT_EQ(std::find(rows.begin(), rows.end(), "2 4200 pool 0(127.0.0.1)"), rows.end())
+      << "a server not connected shows no pools";
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("backup", "backup_tree_server_killed")));
 }
 
 TEST_F(BackupTreeAttack, AStoppedServersRefreshWaitsBehindTheWaitDialogWithTheWindowServed) {

@@ -4,6 +4,8 @@
 // answer once it goes on (SIGCONT), or as a lost server once it is killed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <signal.h>
 
 #include <cstdint>
@@ -91,7 +93,12 @@ TEST_F(StoppedServer, ACommandWaitsBehindTheWaitDialogWithTheWindowServedAndEnds
 }
 
 TEST_F(StoppedServer, AServiceKilledWhileTheCommandWaitsLeavesTheServerLostAndTheWindowAlive) {
+  const auto started = std::chrono::steady_clock::now();
   RefreshWithTheServiceStopped([&](ui::Dialog&) { kill(service_.pid(), SIGKILL); });
+  const auto took = std::chrono::steady_clock::now() - started;
+  // The connection the kill closes ends the command, far inside its reply time-out (40 s).
+  EXPECT_LT(took, std::chrono::seconds(LumivaneFacade::CommandTimeout() / 4))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   ASSERT_EQ(script_.waits_shown().size(), 1u);
   ASSERT_GE(script_.task_dialogs_shown().size(), 1u) << "the lost connection is told";
   EXPECT_NE(connection_->GetState(), Connection::kConnected);
@@ -100,6 +107,23 @@ TEST_F(StoppedServer, AServiceKilledWhileTheCommandWaitsLeavesTheServerLostAndTh
   frame_->WindowProc(ui::msg::kCommand, shell_command::kToolbarRefresh, 0);
   ui::ProcessPendingMessages();
   EXPECT_TRUE(frame_->IsCreated());
+}
+
+// A service that stays stopped: the refresh ends within one reply time-out (2 s here) and the
+// server shows as lost, the window served meanwhile; the refresh's later commands wait no more.
+TEST_F(StoppedServer, AServiceThatStaysStoppedIsShownLostWithinOneReplyTimeOut) {
+  LumivaneFacade::SetCommandTimeout(2);
+  struct Restored {
+    ~Restored() { LumivaneFacade::SetCommandTimeout(0); }
+  } restored;
+  const auto started = std::chrono::steady_clock::now();
+  RefreshWithTheServiceStopped([](ui::Dialog&) {});
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return connection_->GetState() != Connection::kConnected; }, 20000));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(10)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_GE(script_.task_dialogs_shown().size(), 1u) << "the lost connection is told";
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("stopped_server", "frozen_lost")));
 }
 
 // The remote command's bytes (as another process sends them): command 0, the records' size and

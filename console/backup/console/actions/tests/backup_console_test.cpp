@@ -508,6 +508,20 @@ TEST_F(BackupConsoleActions, MachinesArchivesLogsAndEsxServersChangeWhatTheServe
   EXPECT_EQ(script.unanswered(), 0);
 }
 
+// The log fetched from a server that has gone: the server is shown lost, told once, and no
+// file is named.
+TEST_F(BackupConsoleActions, AnAgentsLogFromAKilledServerShowsTheServerLost) {
+  const SharedPtr<BackupServer> server = Connected();
+  std::string shown;
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Answer(kOk, &shown));
+  server_.Stop(SIGKILL);
+  EXPECT_EQ(Operations().GetAgentLog(server, 11, data_.path() + "/gone.log"), "");
+  EXPECT_EQ(server->GetState(), BackupServer::kStateNotConnected);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown, "Server Connection has been lost");
+}
+
 TEST_F(BackupConsoleActions, TheWizardsRunOnTheLargerPageTemplateForTheirServerOrPool) {
   const SharedPtr<BackupServer> server = Connected();
   ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);

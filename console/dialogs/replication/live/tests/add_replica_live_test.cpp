@@ -208,26 +208,6 @@ class AddReplicaLive : public LiveWizardNodes {
     return AliasAt(n) + " partner connection | " + TargetOf(n) + " | " + sources;
   }
 
-  // A block written through node `from` reads back through node `to`.
-  void WrittenThroughReadsBackThrough(size_t from, size_t to, uint32_t lba, uint8_t fill) {
-    const std::vector<uint8_t> block(512, fill);
-    std::string error;
-    if (from != 0) {
-      storage_service::e2e::IscsiSession writer;
-      ASSERT_TRUE(writer.Connect(mirror_->nodes().node(from).iscsi_port, TargetOf(from),
-                                 "iqn.2026-12.local.lumivane:replica-writer", &error, nullptr, Address(from)))
-          << error;
-      ASSERT_TRUE(writer.Write(lba, block));
-    }
-    storage_service::e2e::IscsiSession reader;
-    ASSERT_TRUE(reader.Connect(mirror_->nodes().node(to).iscsi_port, TargetOf(to),
-                               "iqn.2026-12.local.lumivane:replica-reader", &error, nullptr, Address(to)))
-        << error;
-    std::vector<uint8_t> read;
-    ASSERT_TRUE(reader.Read(lba, 512, &read));
-    EXPECT_EQ(read, block) << "node " << to << " serves block " << lba;
-  }
-
   std::function<void(ui::Dialog&)> answer_;
 };
 
@@ -423,6 +403,48 @@ TEST_F(AddReplicaLive, AHeaderRefusedOnThisServerPutsThePlainDeviceBackOnItsTarg
   EXPECT_EQ(device->GetParameter("buffering"), "yes") << "its options";
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 1, 5, 0x99)) << "its data";
   EXPECT_EQ(PartnersAt(2), std::vector<std::string>{"<no device information>"}) << "no device on node 2";
+}
+
+// After the refused conversion above, the user goes back to the new node's page, names another
+// image file there (the first run's stays on the new server) and goes on: the summary's steps
+// run again with what the wizard holds, and the mirror is made, keeping the plain device's
+// serial number and EUI-64 id, its data copied to the new node.
+TEST_F(AddReplicaLive, AfterARefusedConversionBackAndAnotherImageMakeTheMirrorAsChosen) {
+  ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 1, 6, 0x66));
+  const std::string blocker = mirror_->nodes().node(1).data_folder + "/volumes/C/images/plain.lvdsk";
+  ASSERT_TRUE(std::filesystem::create_directories(blocker));
+  std::string failure;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
+      ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet, 2, 4));
+      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      ASSERT_EQ(walk::Next(sheet, script_), kSummary) << "refused";
+      std::filesystem::remove_all(blocker);
+      for (const Page back : {kAlua, kNewNode}) {
+        sheet.PressButton(ui::psbtn::kBack);
+        ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == back; }));
+      }
+      walk::Type(sheet, "imageFile2", "C:\\images\\plain-again.img");
+      ASSERT_EQ(walk::Next(sheet, script_), kAlua);
+      ASSERT_EQ(walk::Next(sheet, script_), kSummary);
+      const int after = walk::Next(sheet, script_);
+      failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage") + LastBox();
+      ASSERT_EQ(after, kCreated) << failure << Logs();
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+  });
+  ASSERT_FALSE(HasFailure()) << failure;
+  const SharedPtr<Device> device = DeviceAtNodeOne();
+  ASSERT_NE(device.Get(), nullptr);
+  EXPECT_EQ(device->GetParameter("Eui64Id"), kEui64);
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{TargetOf(2)}) << Logs();
+  CLVResponse devices;
+  ASSERT_EQ(LumivaneFacade::GetListDevice(NodeHost(2), &devices, 0), 0);
+  EXPECT_NE((devices.GetRawBody() + devices.GetXmlText()).find(kSerial), std::string::npos) << "one serial number";
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 2, 6, 0x66)) << "the plain device's data, copied";
 }
 
 // The node being added killed once its device is made, before the partner rules are written

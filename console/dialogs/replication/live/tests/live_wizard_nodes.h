@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 #include "tests/support/network_bed/network_bed.h"
@@ -97,6 +99,27 @@ class LiveWizardNodes : public ::testing::Test {
     CLVResponse reply;
     if (LumivaneFacade::GetListDevice(NodeHost(n), &reply, 0) != 0) return "<lost>";
     return reply.GetRawBody() + reply.GetXmlText();
+  }
+
+  // A block written through node `from` (none for 0) reads back through node `to`, each at the
+  // node helpers' target of that node.
+  void WrittenThroughReadsBackThrough(size_t from, size_t to, uint32_t lba, uint8_t fill) {
+    const std::vector<uint8_t> block(512, fill);
+    std::string error;
+    if (from != 0) {
+      storage_service::e2e::IscsiSession writer;
+      ASSERT_TRUE(writer.Connect(mirror_->nodes().node(from).iscsi_port, test_support::MirrorNodes::TargetOf(from),
+                                 "iqn.2026-12.local.lumivane:wizard-writer", &error, nullptr, Address(from)))
+          << error;
+      ASSERT_TRUE(writer.Write(lba, block));
+    }
+    storage_service::e2e::IscsiSession reader;
+    ASSERT_TRUE(reader.Connect(mirror_->nodes().node(to).iscsi_port, test_support::MirrorNodes::TargetOf(to),
+                               "iqn.2026-12.local.lumivane:wizard-reader", &error, nullptr, Address(to)))
+        << error;
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(reader.Read(lba, 512, &read));
+    EXPECT_EQ(read, block) << "node " << to << " serves block " << lba;
   }
 
   static std::string Address(size_t n) {

@@ -91,10 +91,8 @@ class MirrorCreationWizard : public LiveWizardNodes {
     Type(sheet, "targetName1", MirrorNodes::TargetOf(1));
     Type(sheet, "targetName2", MirrorNodes::TargetOf(2));
   }
-  // From the partner page to the summary, every page filled as above and nothing else chosen.
-  void WalkToSummary(WizardAddLSFSDevice& sheet) {
-    FillPartner(sheet);
-    ASSERT_EQ(Next(sheet), kChannels);
+  // From the channels page to the summary, every page filled as above and nothing else chosen.
+  void WalkFromChannelsToSummary(WizardAddLSFSDevice& sheet) {
     ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
     ASSERT_EQ(Next(sheet), kStorage);
     FillStorage(sheet);
@@ -102,6 +100,24 @@ class MirrorCreationWizard : public LiveWizardNodes {
     FillTargets(sheet);
     ASSERT_EQ(Next(sheet), kAlua);
     ASSERT_EQ(Next(sheet), kSummary);
+  }
+  // From the partner page to the summary.
+  void WalkToSummary(WizardAddLSFSDevice& sheet) {
+    FillPartner(sheet);
+    ASSERT_EQ(Next(sheet), kChannels);
+    ASSERT_NO_FATAL_FAILURE(WalkFromChannelsToSummary(sheet));
+  }
+
+  // From the channels page to the add-device wizard's Finish, every page filled as above; the
+  // steps' failure text in `failure` when the summary stays.
+  void WalkFromChannelsToFinish(WizardAddLSFSDevice& sheet, std::string& failure) {
+    ASSERT_NO_FATAL_FAILURE(WalkFromChannelsToSummary(sheet));
+    const int after = Next(sheet);
+    failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
+    ASSERT_EQ(after, kCreated) << failure << Logs();
+    ASSERT_EQ(Next(sheet), kCreated + 1) << "the partner rules are written on node 2";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
   }
 
   // Runs the wizard on node 1; `walk` works on the sheet and ends it. The controller's result,
@@ -392,19 +408,7 @@ TEST_F(MirrorCreationWizard, APartnerThatDemandsChapTakesTheChapPairAndRefusesAW
     Type(sheet, "partnerChapSecret", chapSecret);
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "mirror_wizard_partner_chap")));
     ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the CHAP pair" << Logs();
-    ASSERT_NO_FATAL_FAILURE(ChooseChannels(sheet));
-    ASSERT_EQ(Next(sheet), kStorage);
-    FillStorage(sheet);
-    ASSERT_EQ(Next(sheet), kTargets);
-    FillTargets(sheet);
-    ASSERT_EQ(Next(sheet), kAlua);
-    ASSERT_EQ(Next(sheet), kSummary);
-    const int after = Next(sheet);
-    failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage");
-    ASSERT_EQ(after, kCreated) << failure << Logs();
-    ASSERT_EQ(Next(sheet), kCreated + 1) << "the partner rules are written on node 2";
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
-    sheet.PressButton(ui::psbtn::kFinish);
+    ASSERT_NO_FATAL_FAILURE(WalkFromChannelsToFinish(sheet, failure));
   });
   ASSERT_EQ(refusals.size(), 2u);
   for (const std::string& refusal : refusals) {
@@ -420,21 +424,26 @@ TEST_F(MirrorCreationWizard, APartnerThatDemandsChapTakesTheChapPairAndRefusesAW
   std::string error;
   ASSERT_TRUE(mirror_->WaitInStep(std::chrono::seconds(60), &error)) << error << Logs();
   ASSERT_TRUE(mirror_->WaitServing(std::chrono::seconds(30), &error)) << error;
-  const std::vector<uint8_t> block(512, 0xC7);
-  {
-    storage_service::e2e::IscsiSession writer;
-    ASSERT_TRUE(writer.Connect(mirror_->nodes().node(1).iscsi_port, MirrorNodes::TargetOf(1),
-                               "iqn.2026-12.local.lumivane:chap-writer", &error, nullptr, Address(1)))
-        << error;
-    ASSERT_TRUE(writer.Write(3, block));
-  }
-  storage_service::e2e::IscsiSession reader;
-  ASSERT_TRUE(reader.Connect(mirror_->nodes().node(2).iscsi_port, MirrorNodes::TargetOf(2),
-                             "iqn.2026-12.local.lumivane:chap-reader", &error, nullptr, Address(2)))
-      << error;
-  std::vector<uint8_t> read;
-  ASSERT_TRUE(reader.Read(3, 512, &read));
-  EXPECT_EQ(read, block) << "node 2 serves what was written through node 1";
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 3, 0xC7));
+}
+
+// Node 2's control password holds blanks, as an administrator may set it: the partner page
+// takes it as typed, and every step that reaches node 2 logs in with it, so the mirror is made
+// and each node names the other.
+TEST_F(MirrorCreationWizard, APartnerPasswordWithBlanksIsTakenWholeByThePageAndTheSteps) {
+  const std::string password = "  a password  with blanks ";
+  const std::string reply = mirror_->Line(2, "srvctrl -set:Password -value:\"" + password + "\"");
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  std::string failure;
+  const int result = RunWizard([&](WizardAddLSFSDevice& sheet) {
+    Type(sheet, "partnerHost", Address(2));
+    Type(sheet, "partnerPassword", password);
+    ASSERT_EQ(Next(sheet), kChannels) << "node 2 takes the password as typed";
+    ASSERT_NO_FATAL_FAILURE(WalkFromChannelsToFinish(sheet, failure));
+  });
+  ASSERT_EQ(result, 0) << failure << Logs();
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{MirrorNodes::TargetOf(1)}) << Logs();
 }
 
 }  // namespace mirror_creation_wizard_testing
