@@ -16,11 +16,16 @@
 #include "console/model/testing/image_file_device.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/controls/wizard_control_input_target_name.h"
+#include "console/wizards/pages/wizard_page_generic.h"
+#include "console/wizards/sheet/wizard_form_template.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
 #include "platform/os/tests/temp_folder.h"
@@ -155,6 +160,73 @@ TEST_F(StoppedServer, ARemoteAddServersCommandWorksThroughItsRecordsBehindTheWai
   const SharedPtr<SnapinItem> focused = Tree().GetSelectedItem();
   ASSERT_NE(focused.Get(), nullptr);
   EXPECT_EQ(focused->GetHostID().GetValueText(), added->GetHostID().GetValueText());
+}
+
+// A node killed while the Add Target wizard is open: the wizard's next command finds the
+// connection gone, and the message that says so names the server and the wizard while the
+// wizard is still up under it; the wizard closes once the message is answered.
+class ServerKilledMidWizard : public StoppedServer {
+ protected:
+  void SetUp() override {
+    StoppedServer::SetUp();
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetDeviceWizards(nullptr);
+    StoppedServer::TearDown();
+  }
+  ConsoleAddDeviceWizards wizards_;
+};
+
+TEST_F(ServerKilledMidWizard, TheMessageNamesServerAndWizardBeforeTheWizardCloses) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  WizardFormTemplate* running = nullptr;
+  ui::WindowHandle runningWindow = 0;
+  std::string wizardName;
+  bool upWhenTold = false;
+  ui::testing::TaskDialogAnswer told;
+  told.before = [&](ui::TaskDialog& message) {
+    upWhenTold = running != nullptr && running->IsCreated() && running->IsVisible();
+    if (upWhenTold) {
+      EXPECT_TRUE(ui::testing::SaveScreenshot(*running, ui::testing::ScreenshotPath("stopped_server", "lost_mid_wizard")));
+    }
+    ASSERT_NE(message.window(), nullptr);
+    EXPECT_TRUE(ui::testing::SaveScreenshot(*message.window(),
+                                            ui::testing::ScreenshotPath("stopped_server", "lost_mid_wizard_message")));
+    message.Close(ui::id::kOk);
+  };
+  script_.AnswerTaskDialog(told);
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<WizardFormTemplate&>(dialog);
+    running = &sheet;
+    runningWindow = sheet.handle();
+    wizardName = sheet.GetText();
+    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+    auto* name = dynamic_cast<WizardControlInputTargetName*>(page->FindControl("targetName").Get());
+    ASSERT_NE(name, nullptr);
+    name->GetAliasBox()->GetControlWindow()->SetText("Lost 1");
+    ASSERT_EQ(kill(service_.pid(), SIGKILL), 0);
+    ASSERT_TRUE(service_.WaitForExit(10000).has_value());
+    sheet.PressButton(ui::psbtn::kNext);
+    // The close comes by a posted message: the wizard ends its run once it is served (a wizard
+    // still up then is left by Cancel, so the test ends).
+    if (!ui::testing::PumpUntil([&] { return !sheet.IsVisible(); }, 10000)) {
+      ADD_FAILURE() << "the wizard stays up on page " << sheet.GetActiveIndex();
+      sheet.PressButton(ui::psbtn::kCancel);
+    }
+  });
+  frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(shell_command::kAddEmptyTarget), 0);
+  EXPECT_FALSE(wizardName.empty()) << "the wizard has a name to be told by";
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Connection to " + host_.GetValueText() +
+                                                         " has been lost. The wizard \"" + wizardName +
+                                                         "\" cannot go on without it and closes.");
+  EXPECT_TRUE(upWhenTold) << "told before the wizard closed";
+  EXPECT_FALSE(ui::Window::IsWindow(runningWindow)) << "the wizard closed after the message";
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+  EXPECT_NE(connection_->GetState(), Connection::kConnected);
 }
 
 }  // namespace
