@@ -49,7 +49,7 @@ std::string MutexPath(std::string_view name, bool* global, ErrorCode* error) {
     return {};
   }
   if (!*global) {
-    std::string path = RuntimeFolder().append("/Local/").append(base).append(".mutex");
+    std::string path = named_objects::LocalFolder().append("/").append(base).append(".mutex");
     *error = named_objects::MakePrivateFolders(path);
     return *error ? std::string() : path;
   }
