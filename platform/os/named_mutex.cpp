@@ -120,6 +120,12 @@ ErrorCode NamedMutex::Create(std::string_view name, bool initially_owned, NamedM
   return kErrorSuccess;
 }
 
+bool NamedMutex::TryTakeOwnership() {
+  if (fd_ < 0) return false;
+  if (!owned_) owned_ = Lock(fd_, F_WRLCK, kOwnerByte, false);
+  return owned_;
+}
+
 void NamedMutex::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

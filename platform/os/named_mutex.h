@@ -40,6 +40,11 @@ class NamedMutex {
   // bit) or the file cannot be opened.
   static ErrorCode Create(std::string_view name, bool initially_owned, NamedMutex* mutex, bool* existed);
 
+  // Takes the ownership that no handle holds any more (its owner closed it or ended); false
+  // while another handle owns the mutex, or when this handle is not open. True when it owns it
+  // already.
+  bool TryTakeOwnership();
+
   bool owned() const { return owned_; }
   bool is_open() const { return fd_ >= 0; }
   const NamedObjectOwner& owner() const { return owner_; }

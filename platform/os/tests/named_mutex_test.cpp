@@ -144,9 +144,18 @@ TEST_F(NamedMutexTest, AHolderThatDiesFreesIt) {
   ASSERT_EQ(os::NamedMutex::Create("Local\\{four}", true, &mutex, &existed), os::kErrorSuccess);
   EXPECT_TRUE(existed);
   EXPECT_FALSE(mutex.owned());
+  EXPECT_FALSE(mutex.TryTakeOwnership()) << "the holder still owns it";
+  // A second opener that waits for the holder takes the ownership once the holder is gone.
+  os::NamedMutex waiting;
+  ASSERT_EQ(os::NamedMutex::Create("Local\\{four}", true, &waiting, &existed), os::kErrorSuccess);
+  EXPECT_TRUE(existed);
   mutex.Close();
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  EXPECT_TRUE(waiting.TryTakeOwnership());
+  EXPECT_TRUE(waiting.owned());
+  EXPECT_FALSE(os::NamedMutex().TryTakeOwnership()) << "a handle that is not open";
+  waiting.Close();
   ASSERT_EQ(os::NamedMutex::Create("Local\\{four}", true, &mutex, &existed), os::kErrorSuccess);
   EXPECT_FALSE(existed);
   EXPECT_TRUE(mutex.owned());
