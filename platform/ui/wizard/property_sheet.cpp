@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QIcon>
 #include <QLabel>
@@ -88,6 +89,17 @@ void SetTextColor(QLabel* label, const QColor& color) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
   label->setPalette(palette);
+  // White letters over a busy picture keep a dark edge, so that its light parts do not swallow
+  // them.
+  if (color == QColor(Qt::white)) {
+    auto* shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setColor(QColor(0, 0, 0, 200));
+    shadow->setBlurRadius(3);
+    shadow->setOffset(1, 1);
+    label->setGraphicsEffect(shadow);
+  } else {
+    label->setGraphicsEffect(nullptr);
+  }
 }
 
 Size PageSize(int template_id) {
