@@ -540,16 +540,20 @@ TEST_F(BackupConsoleActions, TheWizardsRunOnTheLargerPageTemplateForTheirServerO
       {"Hyper-V Server Connection Wizard", [&] { Operations().RunAddHyperVWizard(); }},
       {"Backup Plug-in Setup Wizard", [&] { Operations().RunInstallBackupServerWizard(); }},
   };
-  for (const auto& [title, start] : lacking) {
-    SCOPED_TRACE(title);
+  // What a start that opens no wizard shows.
+  const auto refusal = [](const std::function<void()>& start) {
     std::string shown;
     ui::testing::ModalScript script;
     script.AnswerTaskDialog(Answer(kOk, &shown));
     start();
-    EXPECT_EQ(shown, std::string("The ") + title +
-                         " needs the backup product's console plug-in, which this console has not loaded. Put the "
-                         "plug-in in the console's plug-in folder and start the console again.");
     EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
+    return shown;
+  };
+  for (const auto& [title, start] : lacking) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(refusal(start), std::string("The ") + title +
+                                  " needs the backup product's console plug-in, which this console has not loaded. "
+                                  "Put the plug-in in the console's plug-in folder and start the console again.");
   }
   // The manager owns the plug-in from here on; it goes with the manager at the end.
   struct PluginsGone {
@@ -615,12 +619,7 @@ TEST_F(BackupConsoleActions, TheWizardsRunOnTheLargerPageTemplateForTheirServerO
   };
   for (const auto& [what, start] : refused) {
     SCOPED_TRACE(what);
-    std::string shown;
-    ui::testing::ModalScript script;
-    script.AnswerTaskDialog(Answer(kOk, &shown));
-    start();
-    EXPECT_FALSE(shown.empty());
-    EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
+    EXPECT_FALSE(refusal(start).empty());
   }
   // A server without an active pool is offered its configuration first, and no wizard runs.
   server->ClearClients();
