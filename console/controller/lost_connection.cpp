@@ -11,6 +11,7 @@
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -60,9 +61,22 @@ void ConsoleFrontController::HandleLostConnection(const HostID& server, bool off
     }
   }
   WindowManager& windows = GetWindowManager();
-  windows.CloseAllWindows();
   const LocalizationManager& texts = GetLocalizationManager();
   NotificationManager& notifications = GetNotificationManager();
+  // An open wizard stays up, under the message, until the user has read which server it lost
+  // and which wizard ends with it; then it closes with the other windows. No reconnect under it.
+  if (offerReconnect && windows.IsWizardOpen()) {
+    ui::Window* wizard = windows.GetOpenWizard();
+    const std::string name = wizard != nullptr ? wizard->GetText() : std::string();
+    const std::string host = server.GetValueText();
+    notifications.ShowError("",
+                            name.empty() ? texts.FormatText("IDS_MSG_ERR_HOST_LOSE_CONNECTION_TEMPLATE", host)
+                                         : texts.FormatText("IDS_MSG_ERR_HOST_LOSE_CONNECTION_WIZARD", host, name),
+                            wizard);
+    windows.CloseAllWindows();
+    return;
+  }
+  windows.CloseAllWindows();
   if (!offerReconnect) {
     notifications.ShowInformationPopup(
         texts.FormatText("IDS_MSG_NTF_HOST_LOSE_CONNECTION", server.GetValueText()), kPopupMs);
@@ -70,11 +84,6 @@ void ConsoleFrontController::HandleLostConnection(const HostID& server, bool off
   }
   const std::string text =
       texts.FormatText("IDS_MSG_ERR_HOST_LOSE_CONNECTION_TEMPLATE", server.GetValueText());
-  // The wizard's close is only posted, so it is still open here: no reconnect under it.
-  if (windows.IsWizardOpen()) {
-    notifications.ShowError("", text, nullptr);
-    return;
-  }
   const int pressed = notifications.ShowErrorWithButtons(
       "", text, texts.GetText("IDS_ERR_MSG_RECONNECT_BUTTON_CAPTION"), "", nullptr);
   if (pressed == kReconnectButton && reconnect) reconnect(server);

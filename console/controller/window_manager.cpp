@@ -26,6 +26,17 @@ void WindowManager::CloseAllWindows() {
   }
 }
 
+void WindowManager::SetWizardOpen(ui::Window* wizard, bool open) {
+  if (wizard == nullptr) return;
+  std::erase_if(wizards_, [wizard](const Entry& entry) { return entry.window == wizard; });
+  if (open) wizards_.push_back({wizard, wizard->handle()});
+}
+
+ui::Window* WindowManager::GetOpenWizard() const {
+  if (wizards_.empty() || !ui::Window::IsWindow(wizards_.back().handle)) return nullptr;
+  return wizards_.back().window;
+}
+
 WindowManager& GetWindowManager() {
   WindowManager*& manager = TheWindowManager();
   if (manager == nullptr) manager = new WindowManager;

@@ -26,18 +26,21 @@ class WindowManager {
   void UnregisterWindow(ui::Window* window);
   // Posts a close to every registered window that still exists; does not wait.
   void CloseAllWindows();
-  // Whether an XML wizard form is open (the form sets it as it opens and closes).
-  void SetWizardOpen(bool open) { wizardOpen_ = open; }
-  bool IsWizardOpen() const { return wizardOpen_; }
+  // Whether an XML wizard form is open (each form tells as it opens and closes); the open
+  // wizard is the last one opened that is still open, so a loss can say which it is.
+  void SetWizardOpen(ui::Window* wizard, bool open);
+  bool IsWizardOpen() const { return !wizards_.empty(); }
+  // The window of the open wizard; null when none is open or its window has gone.
+  ui::Window* GetOpenWizard() const;
   std::size_t GetWindowCount() const { return windows_.size(); }
 
  private:
-  bool wizardOpen_ = false;
   struct Entry {
     ui::Window* window;
     ui::WindowHandle handle;
   };
   std::vector<Entry> windows_;
+  std::vector<Entry> wizards_;
 };
 
 // The console's registry, created on first use; DestroyWindowManager deletes it at exit.

@@ -46,6 +46,7 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "foundation/xml/document.h"
+#include "platform/os/clock.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/window/remote_window.h"
 
@@ -54,6 +55,10 @@ namespace {
 constexpr int kSchedulerControlId = 901;
 constexpr std::size_t kMaxExceptionText = 512;
 constexpr int kMaxStackFrames = 64;
+// How long a second start waits for the running console's window: the longest its resources
+// may load, and its window's making after them.
+constexpr uint64_t kHandOverWaitMs = kResourcesLoaderLimitMs + 10000;
+constexpr uint32_t kHandOverPollMs = 100;
 
 // The call stack as text, one frame a line.
 std::string CurrentStackText() {
@@ -149,10 +154,33 @@ bool LumivaneManagementConsoleApp::TakeInstanceMutexes() {
     GetLogManager().LogError(error, "LumivaneManagementConsoleApp::InitInstance>> cannot create the instance mutex");
   }
   if (!existed) return true;
-  // The running console's window, shown or in the tray, answers on its endpoint.
-  if (const std::optional<ui::RemoteWindow> running = ui::RemoteWindow::Find(ConsoleMainFrame::kClassName)) {
-    running->PostCommand(shell_command::kShowConsole);
-    running->BringToForeground();
+  // The running console's window, shown or in the tray, answers on its endpoint once it is
+  // made, which a console that is still starting has yet to do: a start that raced it waits
+  // for it (else the hand-over would be lost, and a console starting in the tray would never
+  // show), and becomes the console of this user and display itself should that one end first.
+  os::Clock& clock = os::CurrentClock();
+  const uint64_t deadline = clock.MonotonicMilliseconds() + kHandOverWaitMs;
+  for (;;) {
+    if (const std::optional<ui::RemoteWindow> running = ui::RemoteWindow::Find(ConsoleMainFrame::kClassName)) {
+      running->PostCommand(shell_command::kShowConsole);
+      running->BringToForeground();
+      GetLogManager().LogInfo("LumivaneManagementConsoleApp::InitInstance>> handed over to the running console");
+      break;
+    }
+    if (instanceMutex_.TryTakeOwnership()) {
+      GetLogManager().LogInfo("LumivaneManagementConsoleApp::InitInstance>> the running console has ended: this one starts");
+      return true;
+    }
+    if (clock.MonotonicMilliseconds() >= deadline) {
+      static constexpr char kSilent[] =
+          "A console of this user already runs on this display but does not answer. Close it, or wait until it has "
+          "started, and try again.";
+      GetLogManager().LogError(0, "LumivaneManagementConsoleApp::InitInstance>> %s", kSilent);
+      GetNotificationManager().ShowError("Console", kSilent, nullptr);
+      DestroyNotificationManager();
+      break;
+    }
+    os::Sleep(kHandOverPollMs);
   }
   exitDone_ = true;
   return false;

@@ -57,7 +57,9 @@ class LumivaneManagementConsoleApp : public ui::Application {
   void ProcessWndProcException(const std::exception& error, uint32_t message) override;
 
  private:
-  // Step 8-9: false when another console runs (after handing over to it).
+  // Step 8-9: false when another console of this user and display runs (after handing over to
+  // it, once its window answers; a console that is still starting is waited for, and one that
+  // ends meanwhile leaves the instance to this one).
   bool TakeInstanceMutexes();
   bool HasXmlParser();
   // Steps 13-16: false when the loader failed or overran (the process then ends).

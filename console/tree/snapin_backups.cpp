@@ -14,7 +14,9 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/snapins_storage.h"
 #include "console/model/configuration_manager.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
 #include "foundation/security/installation_settings.h"
 #include "platform/ui/desktop/desktop_opener.h"
 #include "platform/ui/menu/menu.h"
@@ -43,11 +45,19 @@ bool AnyConnectedServerKnowsAHost() {
 
 void SnapinBackupsFolder::OpenDownloadPage() {
   const std::optional<std::string> page = GetInstallationSettings().Get(SnapinBackupsFolder::kDownloadPageSetting);
+  const LocalizationManager& texts = GetLocalizationManager();
   if (!page || page->empty()) {
     GetLogManager().LogError(0, "SnapinBackups>>no download page is set (%s)", SnapinBackupsFolder::kDownloadPageSetting);
+    GetNotificationManager().ShowError(
+        "", texts.FormatText("IDS_MSG_ERR_BACKUP_DOWNLOAD_PAGE_NOT_SET", SnapinBackupsFolder::kDownloadPageSetting),
+        nullptr);
     return;
   }
-  if (!ui::OpenWithDesktop(*page)) GetLogManager().LogError(0, "SnapinBackups>>the download page did not open");
+  if (!ui::OpenWithDesktop(*page)) {
+    GetLogManager().LogError(0, "SnapinBackups>>the download page did not open");
+    GetNotificationManager().ShowError("", texts.FormatText("IDS_MSG_ERR_BACKUP_DOWNLOAD_PAGE_NOT_OPENED", *page),
+                                       nullptr);
+  }
 }
 
 SnapinBackupsFolder::SnapinBackupsFolder(int kind, const char* captionKey)

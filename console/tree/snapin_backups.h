@@ -20,7 +20,7 @@ class SnapinBackupsFolder : public SnapinBackupItem {
 
   SnapinBackupsFolder(int kind, const char* captionKey);
   // Opens the download page of the installation setting on the desktop; without the setting,
-  // or when the desktop cannot open it, the log says so.
+  // or when the desktop cannot open it, the user is told so (and the log).
   static void OpenDownloadPage();
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override { return IsSameKind(other); }
 

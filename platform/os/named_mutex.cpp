@@ -49,7 +49,7 @@ std::string MutexPath(std::string_view name, bool* global, ErrorCode* error) {
     return {};
   }
   if (!*global) {
-    std::string path = RuntimeFolder().append("/Local/").append(base).append(".mutex");
+    std::string path = named_objects::LocalFolder().append("/").append(base).append(".mutex");
     *error = named_objects::MakePrivateFolders(path);
     return *error ? std::string() : path;
   }
@@ -118,6 +118,12 @@ ErrorCode NamedMutex::Create(std::string_view name, bool initially_owned, NamedM
   mutex->owner_.user = facts.st_uid;
   mutex->owner_.mode = facts.st_mode & 07777;
   return kErrorSuccess;
+}
+
+bool NamedMutex::TryTakeOwnership() {
+  if (fd_ < 0) return false;
+  if (!owned_) owned_ = Lock(fd_, F_WRLCK, kOwnerByte, false);
+  return owned_;
 }
 
 void NamedMutex::Close() {

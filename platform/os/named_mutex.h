@@ -9,10 +9,11 @@
 // Named mutexes that the processes of one machine meet by name: the single-instance rule of a
 // program, and a mark of its presence that other programs look for.
 //
-// A name follows named_objects.h. A "Local\" mutex is the user's own: a file of mode 0600 under
-// the runtime folder's "Local" folder. A "Global\" mutex is the machine's: a file of mode 0666 in
-// the machine-wide folder (LUMIVANE_GLOBAL_RUNTIME_DIR, default /tmp/lumivane-global, made with
-// mode 1777 like /tmp), which every user may open. The mutex exists while any handle of it is
+// A name follows named_objects.h. A "Local\" mutex is the user's own on one display (the desktop
+// session's, os/desktop_session.h): a file of mode 0600 in the runtime folder's "Local/SESSION".
+// A "Global\" mutex is the machine's: a file of mode 0666 in the machine-wide folder
+// (LUMIVANE_GLOBAL_RUNTIME_DIR, default /tmp/lumivane-global, made with mode 1777 like /tmp),
+// which every user may open. The mutex exists while any handle of it is
 // open in any process; a handle lasts until Close or the end of its process, a crash included,
 // so a crashed holder never leaves it behind. Handles are used by one thread at a time.
 namespace os {
@@ -38,6 +39,11 @@ class NamedMutex {
   // folder that is not the caller's own, a Global folder writable by others without the sticky
   // bit) or the file cannot be opened.
   static ErrorCode Create(std::string_view name, bool initially_owned, NamedMutex* mutex, bool* existed);
+
+  // Takes the ownership that no handle holds any more (its owner closed it or ended); false
+  // while another handle owns the mutex, or when this handle is not open. True when it owns it
+  // already.
+  bool TryTakeOwnership();
 
   bool owned() const { return owned_; }
   bool is_open() const { return fd_ >= 0; }

@@ -12,6 +12,10 @@ namespace os::named_objects {
 // malformed name (NAME empty, "." or "..", or holding '/', '\' or NUL).
 bool SplitName(std::string_view name, bool* global, std::string_view* base);
 
+// The folder of this desktop session's "Local\" objects (os/desktop_session.h) in the runtime
+// folder: RUNTIME/Local/SESSION.
+std::string LocalFolder();
+
 // Makes the missing folders of `path` (mode 0700); kErrorAccessDenied unless the runtime folder
 // and the folder that holds `path` are the caller's own and writable by nobody else.
 ErrorCode MakePrivateFolders(const std::string& path);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/os/clock.h"
+#include "platform/os/desktop_session.h"
 #include "platform/os/named_object_folders.h"
 
 namespace os {
@@ -27,7 +28,7 @@ std::string ObjectPath(std::string_view name, const char* kind) {
   bool global = false;
   std::string_view base;
   if (!named_objects::SplitName(name, &global, &base)) return {};
-  return RuntimeFolder().append(global ? "/Global/" : "/Local/").append(base).append(kind);
+  return (global ? RuntimeFolder().append("/Global") : named_objects::LocalFolder()).append("/").append(base).append(kind);
 }
 
 // Creates (size > 0) or opens the file and maps it whole.
@@ -94,6 +95,8 @@ bool SplitName(std::string_view name, bool* global, std::string_view* base) {
   *base = name;
   return true;
 }
+
+std::string LocalFolder() { return RuntimeFolder().append("/Local/").append(DesktopSessionKey()); }
 
 // A folder that someone else owns, or may write into, could have the object swapped under us.
 bool IsPrivateFolder(const std::string& folder) {

@@ -14,8 +14,9 @@
 // A name is "Global\NAME" or "Local\NAME" (no prefix is Local); NAME may not be empty nor hold
 // '/', '\' or NUL, nor be "." or "..". Each object is a file of mode 0600 in the runtime folder
 // (LUMIVANE_RUNTIME_DIR, default $XDG_RUNTIME_DIR/lumivane, else /tmp/lumivane-UID), under a
-// folder per namespace, so a test gives its processes a folder of their own. A mapping and an
-// event of the same name are different objects. Opening an object that does not exist gives
+// folder per namespace (the "Local" one per desktop session, os/desktop_session.h, as the
+// platform keeps each logon session's local objects apart), so a test gives its processes a
+// folder of their own. A mapping and an event of the same name are different objects. Opening an object that does not exist gives
 // kErrorFileNotFound (2); creating one that exists gives kErrorAlreadyExists; a malformed name
 // gives kErrorInvalidName; creating in a runtime or namespace folder that is not the caller's
 // own (another owner, or writable by group or others) gives kErrorAccessDenied. An object lasts until its creator removes it. Every object tells its

@@ -13,7 +13,8 @@
 
 namespace {
 
-// The module id of the backup product's console plug-in, without which the branch stays away.
+// The module id of the backup product's console plug-in, without which the command bars and
+// the Host menu offer no backup command.
 constexpr unsigned kBackupPluginModuleId = 5100;
 
 }  // namespace
@@ -23,7 +24,10 @@ bool IsBackupConsolePresent() {
 }
 
 TreeDataItem ConsoleTreeView::EnsureBackupsRoot() {
-  if (tree_->FindTopRecord(SnapinItem::kBackupRoot) == nullptr && IsBackupConsolePresent()) {
+  // The branch is there whenever the product is in use, its console plug-in loaded or not:
+  // without the plug-in its menus still offer the plug-in's download and say why the wizards
+  // that need it cannot run.
+  if (tree_->FindTopRecord(SnapinItem::kBackupRoot) == nullptr && IsBackupProductEnabled()) {
     const SharedPtr<SnapinItem> root(new SnapinBackups());
     root->Localize(0);
     InsertItem(nullptr, root->GetKind(), root);

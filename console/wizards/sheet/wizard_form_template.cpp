@@ -445,7 +445,7 @@ bool WizardFormTemplate::SetHeaderImage(const ui::Image& image) {
 void WizardFormTemplate::JoinWindowManager() {
   if (!registered_) GetWindowManager().RegisterWindow(this);
   registered_ = true;
-  GetWindowManager().SetWizardOpen(true);
+  GetWindowManager().SetWizardOpen(this, true);
   context_.SetWizard(this);
 }
 
@@ -458,7 +458,7 @@ void WizardFormTemplate::OnDestroy() {
   ReleasePluginPages();
   if (registered_) GetWindowManager().UnregisterWindow(this);
   registered_ = false;
-  GetWindowManager().SetWizardOpen(false);
+  GetWindowManager().SetWizardOpen(this, false);
   context_.SetWizard(nullptr);
   CLVPropertySheet::OnDestroy();
 }

@@ -35,12 +35,16 @@ class StartTask : public SendOnChannel {
     SendOnChannel::Invoke();
     succeeded_ = SendOnChannel::IsSucceeded();
     errorText_ = SendOnChannel::GetErrorText();
+    sendFailed_ = GetResponseType() != 0;
   }
   bool IsSucceeded() override { return succeeded_; }
   std::string GetErrorText() override { return errorText_; }
+  // The command never reached the server (or its answer never came back).
+  bool HasSendFailed() const { return sendFailed_; }
 
  private:
   bool succeeded_ = false;
+  bool sendFailed_ = false;
   std::string errorText_;
 };
 
@@ -133,15 +137,19 @@ bool WizardServerAsyncValidator::Validate(IWizardPage* page, IWizardExecutionSer
   session->AddTask(startTask);
   session->AddTask(watchTask);
   session->SetShowProgress(IsShowWaitDialog());
-  if (!manager.RunSession(session, !progressField_.empty())) {
-    message = ErrorMessageText(context);
-    details = start->GetErrorText();
-    return false;
-  }
-  if (watcher->HasSendFailed()) {
+  const bool ran = manager.RunSession(session, !progressField_.empty());
+  if (start->HasSendFailed() || watcher->HasSendFailed()) {
+    // The server is gone: the loss is told (it closes the wizard) and the check fails without a
+    // word of its own.
     if (ConsoleFrontController* controller = GetFrontController()) {
       controller->OnHostLoseConnection(server, true, channel);
     }
+    return false;
+  }
+  if (!ran) {
+    message = ErrorMessageText(context);
+    details = start->GetErrorText();
+    return false;
   }
   if (start->IsSucceeded() && watcher->IsSucceeded()) return true;
   message = ErrorMessageText(context);

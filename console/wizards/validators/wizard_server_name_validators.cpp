@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "console/controller/console_front_controller.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
@@ -62,7 +63,15 @@ bool WizardServerNameValidator::FetchList(WizardExecutionContext& context, ListK
   const int sent = kind == ListKind::kDevices
                        ? LumivaneFacade::GetListDevice(server, &reply, false, channel)
                        : LumivaneFacade::GetListTargets(server, &reply, channel);
-  if (sent != 0 || !reply.IsOK()) {
+  if (sent != 0) {
+    // The server is gone, not the name taken: the loss is told (it closes the wizard) and the
+    // check fails without a word of its own.
+    if (ConsoleFrontController* controller = GetFrontController()) {
+      controller->OnHostLoseConnection(server, true, channel);
+    }
+    return false;
+  }
+  if (!reply.IsOK()) {
     message = ErrorMessageText(&context);
     details = reply.GetDescription();
     return false;

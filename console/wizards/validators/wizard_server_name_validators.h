@@ -19,7 +19,8 @@ class WizardServerNameValidator : public WizardServerValidator {
 
  protected:
   // Frame of every check: the list of `kind` from the server; false with the texts of a
-  // refusal (`passes` says whether the check then passes: the body did not parse).
+  // refusal (`passes` says whether the check then passes: the body did not parse), or with no
+  // text once a server that did not answer has been reported lost.
   bool FetchList(WizardExecutionContext& context, ListKind kind, std::string& message,
                  std::string& details, bool& passes, xml::XmlNodeList& items);
 };

@@ -1,6 +1,7 @@
 // Named mutexes: existence while a handle is open, ownership, the two namespaces' folders and
 // modes, and a holder that dies without closing.
 #include "platform/os/named_mutex.h"
+#include "platform/os/desktop_session.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -65,7 +66,44 @@ TEST_F(NamedMutexTest, LocalIsTheUsersOwnAndGlobalIsOpenToEveryUser) {
   ASSERT_EQ(stat((folder_ / "global").c_str(), &facts), 0);
   EXPECT_EQ(facts.st_mode & 07777, 01777u);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "global" / "{two}.mutex"));
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "local" / "Local" / "{two}.mutex"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "local" / "Local" / os::DesktopSessionKey() / "{two}.mutex"));
+}
+
+// A "Local\" mutex is the user's on one display: another spelling of the same display meets it,
+// another display (or none) has a mutex of its own, and an odd display name stays one folder
+// below the Local folder.
+TEST_F(NamedMutexTest, LocalIsOneForEachDisplay) {
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string kept = old_display != nullptr ? old_display : "";
+  setenv("DISPLAY", ":3", 1);
+  os::NamedMutex first;
+  bool existed = true;
+  ASSERT_EQ(os::NamedMutex::Create("Local\\{five}", true, &first, &existed), os::kErrorSuccess);
+  ASSERT_FALSE(existed);
+  const std::string longName(300, 'x');
+  const struct {
+    const char* display;
+    bool same;
+  } cases[] = {
+      {":3", true}, {":3.0", true}, {"unix:3.1", true}, {":4", false}, {"remote:3", false}, {"", false},
+      {"../..:3", false}, {"name with blanks/and\\slashes:3", false}, {longName.c_str(), false},
+  };
+  for (const auto& c : cases) {
+    setenv("DISPLAY", c.display, 1);
+    os::NamedMutex other;
+    ASSERT_EQ(os::NamedMutex::Create("Local\\{five}", true, &other, &existed), os::kErrorSuccess) << c.display;
+    EXPECT_EQ(existed, c.same) << c.display;
+    EXPECT_EQ(other.owned(), !c.same) << c.display;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_ / "local" / "Local")) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
+    EXPECT_LE(entry.path().filename().string().size(), 24u) << entry.path();
+  }
+  if (kept.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", kept.c_str(), 1);
+  }
 }
 
 TEST_F(NamedMutexTest, UnsafeFoldersAndMalformedNamesAreRefused) {
@@ -106,9 +144,18 @@ TEST_F(NamedMutexTest, AHolderThatDiesFreesIt) {
   ASSERT_EQ(os::NamedMutex::Create("Local\\{four}", true, &mutex, &existed), os::kErrorSuccess);
   EXPECT_TRUE(existed);
   EXPECT_FALSE(mutex.owned());
+  EXPECT_FALSE(mutex.TryTakeOwnership()) << "the holder still owns it";
+  // A second opener that waits for the holder takes the ownership once the holder is gone.
+  os::NamedMutex waiting;
+  ASSERT_EQ(os::NamedMutex::Create("Local\\{four}", true, &waiting, &existed), os::kErrorSuccess);
+  EXPECT_TRUE(existed);
   mutex.Close();
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  EXPECT_TRUE(waiting.TryTakeOwnership());
+  EXPECT_TRUE(waiting.owned());
+  EXPECT_FALSE(os::NamedMutex().TryTakeOwnership()) << "a handle that is not open";
+  waiting.Close();
   ASSERT_EQ(os::NamedMutex::Create("Local\\{four}", true, &mutex, &existed), os::kErrorSuccess);
   EXPECT_FALSE(existed);
   EXPECT_TRUE(mutex.owned());

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/desktop_session.h"
+#include "platform/os/name_hash.h"
 #include "platform/ui/window/native.h"
 #include "platform/ui/window/window.h"
 
@@ -58,13 +60,7 @@ void PutText(std::string& out, std::string_view text) {
 
 // Sockets are named by a hash of the class name (names may be long or hold any character),
 // the process and a serial; the class name itself is checked in the answer.
-std::string ClassKey(std::string_view class_name) {
-  uint64_t hash = 1469598103934665603ull;
-  for (const char c : class_name) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
-}
+std::string ClassKey(std::string_view class_name) { return os::NameHashText(class_name); }
 
 std::atomic<uint32_t> g_serial{0};
 
@@ -213,14 +209,13 @@ Reach Exchange(const std::string& path, uint32_t kind, int command, int code, ui
 
 }  // namespace
 
-std::string RemoteWindowFolder(std::string* error) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder = runtime != nullptr && runtime[0] == '/'
-                                 ? std::string(runtime) + "/lumivane-windows"
-                                 : "/tmp/lumivane-windows-" + std::to_string(getuid());
+namespace {
+
+// Makes `folder` (mode 0700) when missing; false with `error` set unless it is the user's own.
+bool MakeOwnFolder(const std::string& folder, std::string* error) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     if (error != nullptr) *error = "cannot make the window folder " + folder + ": " + std::strerror(errno);
-    return {};
+    return false;
   }
   struct stat info {};
   if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
@@ -231,8 +226,21 @@ std::string RemoteWindowFolder(std::string* error) {
       *error = "the window folder " + folder + " is not the user's own (owner " + std::to_string(info.st_uid) +
                ", mode " + mode + (S_ISDIR(info.st_mode) ? "" : ", not a folder") + ")";
     }
-    return {};
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::string RemoteWindowFolder(std::string* error) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string user_folder = runtime != nullptr && runtime[0] == '/'
+                                      ? std::string(runtime) + "/lumivane-windows"
+                                      : "/tmp/lumivane-windows-" + std::to_string(getuid());
+  // A window is found on its own desktop only: one folder per desktop session of the user.
+  const std::string folder = user_folder + "/" + os::DesktopSessionKey();
+  if (!MakeOwnFolder(user_folder, error) || !MakeOwnFolder(folder, error)) return {};
   return folder;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-// Top-level windows that other processes of the same user can find and talk to: a published
-// window is found by its class name (and text) and gets posted commands, copy data and the
-// request to come to the front, as the platform's windows of one desktop do across processes.
-// The carrier is a local socket per published window in the user's own runtime folder
-// ($XDG_RUNTIME_DIR/lumivane-windows, else /tmp/lumivane-windows-<uid>), a folder only its user
-// may enter; the socket itself has mode 0600, and a connection whose peer (by its credentials)
-// runs as another user is closed unanswered.
+// Top-level windows that other processes of the same user on the same display can find and
+// talk to: a published window is found by its class name (and text) and gets posted commands,
+// copy data and the request to come to the front, as the platform's windows of one desktop do
+// across processes. The carrier is a local socket per published window in the folder of the
+// user's desktop session (os/desktop_session.h) under the user's own runtime folder
+// ($XDG_RUNTIME_DIR/lumivane-windows/SESSION, else /tmp/lumivane-windows-<uid>/SESSION), folders
+// only its user may enter; the socket itself has mode 0600, and a connection whose peer (by its
+// credentials) runs as another user is closed unanswered.
 
 #include <cstdint>
 #include <memory>
@@ -73,8 +74,9 @@ class RemoteWindow {
   std::string text_;
 };
 
-// The folder of the published windows' sockets, made (mode 0700) when missing; an empty text
-// with `error` set when it cannot be made or is not the user's own.
+// The folder of the published windows' sockets of this desktop session, made (mode 0700, with
+// the user's folder above it) when missing; an empty text with `error` set when either cannot
+// be made or is not the user's own.
 std::string RemoteWindowFolder(std::string* error);
 
 }  // namespace ui

@@ -1,6 +1,9 @@
 #include "platform/ui/wizard/property_sheet.h"
 
+#include <QColor>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -9,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialog/template_registry.h"
@@ -39,6 +43,63 @@ DialogTemplate SheetTemplate(std::string_view caption) {
   frame.width = 1;
   frame.height = 1;
   return frame;
+}
+
+// The mean luminance (0 to 255) of what `picture`, stretched over `shown`, puts under `text`;
+// nullopt when the picture covers less than half of the text's place (the band's white is
+// behind it then).
+std::optional<int> LuminanceUnder(const QPixmap& picture, const QRect& shown, const QRect& text) {
+  const QRect covered = shown.intersected(text);
+  if (picture.isNull() || shown.isEmpty() || text.isEmpty() ||
+      2 * static_cast<long>(covered.width()) * covered.height() < static_cast<long>(text.width()) * text.height()) {
+    return std::nullopt;
+  }
+  const QImage image = picture.toImage();
+  // The covered part in the picture's own pixels, at least one of them.
+  const double sx = static_cast<double>(image.width()) / shown.width();
+  const double sy = static_cast<double>(image.height()) / shown.height();
+  const int left = std::clamp(static_cast<int>((covered.left() - shown.left()) * sx), 0, image.width() - 1);
+  const int top = std::clamp(static_cast<int>((covered.top() - shown.top()) * sy), 0, image.height() - 1);
+  const int right = std::clamp(static_cast<int>((covered.right() + 1 - shown.left()) * sx), left + 1, image.width());
+  const int bottom = std::clamp(static_cast<int>((covered.bottom() + 1 - shown.top()) * sy), top + 1, image.height());
+  long sum = 0;
+  long count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      // Transparent parts show the band's white.
+      const double alpha = pixel.alphaF();
+      const double luminance = 0.299 * pixel.red() + 0.587 * pixel.green() + 0.114 * pixel.blue();
+      sum += static_cast<long>(alpha * luminance + (1.0 - alpha) * 255.0);
+      ++count;
+    }
+  }
+  return static_cast<int>(sum / count);
+}
+
+// Text that reads on its background: white on a dark one, black otherwise.
+QColor TextColorOn(std::optional<int> luminance) {
+  constexpr int kDarkBelow = 140;
+  return luminance && *luminance < kDarkBelow ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void SetTextColor(QLabel* label, const QColor& color) {
+  // Only a change touches the palette: setting it repaints the label.
+  if (label->palette().color(QPalette::WindowText) == color) return;
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  // White letters over a busy picture keep a dark edge, so that its light parts do not swallow
+  // them.
+  if (color == QColor(Qt::white)) {
+    auto* shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setColor(QColor(0, 0, 0, 200));
+    shadow->setBlurRadius(3);
+    shadow->setOffset(1, 1);
+    label->setGraphicsEffect(shadow);
+  } else {
+    label->setGraphicsEffect(nullptr);
+  }
 }
 
 Size PageSize(int template_id) {
@@ -416,9 +477,19 @@ void PropertySheet::UpdateLayout() {
   } else {
     f.header_picture->setGeometry(width - 60, 3, 52, 52);
   }
+  // The texts take the colour that reads on what lies under them.
+  const bool under_picture = f.header_fit == HeaderImageFit::kStretchBand && !f.header_image.isNull();
+  const QColor title_color = TextColorOn(
+      under_picture ? LuminanceUnder(f.header_image, f.header_picture->geometry(), f.header_title->geometry()) : std::nullopt);
+  SetTextColor(f.header_title, title_color);
+  const QColor subtitle_color = TextColorOn(
+      under_picture ? LuminanceUnder(f.header_image, f.header_picture->geometry(), f.header_subtitle->geometry())
+                    : std::nullopt);
+  SetTextColor(f.header_subtitle, subtitle_color);
   f.caption_help_button->setGeometry(width - 34, 8, 26, 26);
   if (f.tabs != nullptr) f.tabs->setGeometry(kMargin, 4, width - 2 * kMargin, kTabBarHeight - 4);
-  const bool exterior = active != nullptr && active->HidesHeader();
+  // An Aero wizard's band holds its Back button: no page covers it.
+  const bool exterior = active != nullptr && active->HidesHeader() && !aero;
   const int page_top = (exterior ? 0 : header_height) + tabs_height;
   const int page_height = exterior ? size.height + header_height : size.height;
   f.page_area->setGeometry(IsWizard() ? 0 : kMargin, page_top, size.width, page_height);
@@ -447,7 +518,8 @@ void PropertySheet::RefreshHeader() {
   if (!f.built) return;
   const PropertyPage* page = GetActivePage();
   const bool band = IsWizard() && (IsAeroWizard() || (f.flags & psh::kWizard97) != 0);
-  const bool exterior = page != nullptr && page->HidesHeader();
+  // An Aero wizard keeps its band (its Back button and the page's title) for every page.
+  const bool exterior = page != nullptr && page->HidesHeader() && !IsAeroWizard();
   f.header->setVisible(band && !exterior);
   f.header_title->setText(page == nullptr ? QString() : QString::fromStdString(page->header_title()));
   f.header_subtitle->setText(page == nullptr ? QString() : QString::fromStdString(page->header_subtitle()));

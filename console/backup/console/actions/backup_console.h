@@ -121,7 +121,9 @@ class BackupConsole : public BackupOperations, public std::enable_shared_from_th
   // The server a backup or restore wizard runs for, its pool configured; empty when it is not
   // to run.
   SharedPtr<BackupServer> WizardServer(const SharedPtr<BackupServer>& server);
-  // Says that the wizard `name` is not available in this console.
+  // True when the backup product's console plug-in, whose pages the backup wizards show, is
+  // loaded; otherwise says that the wizard titled by `titleKey` cannot run without it.
+  bool HasBackupPlugin(const char* titleKey);
   // Adds the backup server an installation made (unless the console knows it), shows it and
   // logs in to it.
   void AddInstalledBackupServer(const HostID& installed);

@@ -20,6 +20,7 @@
 #include "console/wizards/coded/backup/wizard_machine_backup.h"
 #include "console/wizards/coded/backup/wizard_machine_restore.h"
 #include "console/wizards/coded/backup/wizard_storage_pool.h"
+#include "console/wizards/coded/machine/coded_wizard_sheet.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/backup/console/actions/backup_wizard_settings.h"
@@ -109,8 +110,16 @@ SharedPtr<BackupServer> BackupConsole::WizardServer(const SharedPtr<BackupServer
   return chosen;
 }
 
+bool BackupConsole::HasBackupPlugin(const char* titleKey) {
+  if (GetPluginsManager().HasPlugin(CodedWizardSheet::kBackupPluginModuleId)) return true;
+  const LocalizationManager& texts = GetLocalizationManager();
+  ShowError(texts.FormatText("IDS_MSG_ERR_BACKUP_PLUGIN_MISSING", texts.GetText(titleKey)));
+  return false;
+}
+
 void BackupConsole::RunBackupWizard(const SharedPtr<BackupServer>& server,
                                     const SharedPtr<VirtualHostInfo>& machine) {
+  if (!HasBackupPlugin("IDS_WIZARD_BACKUP_MACHINE_TITLE")) return;
   const SharedPtr<BackupServer> chosen = WizardServer(server);
   if (chosen.Get() == nullptr) return;
   WizardMachineBackup wizard(chosen, BackupWizardSettings(*chosen, "WzCreateBackup", machine), false);
@@ -120,6 +129,7 @@ void BackupConsole::RunBackupWizard(const SharedPtr<BackupServer>& server,
 
 void BackupConsole::RunRestoreWizard(const SharedPtr<BackupServer>& server,
                                      const SharedPtr<VirtualHostInfo>& machine) {
+  if (!HasBackupPlugin("IDS_WIZARD_RESTORE_MACHINE_TITLE")) return;
   const SharedPtr<BackupServer> chosen = WizardServer(server);
   if (chosen.Get() == nullptr) return;
   WizardMachineRestore wizard(chosen, BackupWizardSettings(*chosen, "WzRestoreMachine", machine), false);
@@ -129,6 +139,7 @@ void BackupConsole::RunRestoreWizard(const SharedPtr<BackupServer>& server,
 
 void BackupConsole::RunConfigureStoragePoolWizard(const SharedPtr<BackupServer>& server,
                                                   const SharedPtr<StoragePoolInfo>& pool) {
+  if (!HasBackupPlugin("IDS_WIZARD_CONF_STOR_POOL_TITLE")) return;
   if (server.Get() == nullptr || server->GetState() != BackupServer::kStateConnected) {
     ShowError(GetLocalizationManager().GetText("IDS_MSG_ERR_NO_CONNECTED_BACKUP_SERVER"));
     return;
@@ -200,6 +211,7 @@ void BackupConsole::MountTarget(const SharedPtr<BackupServer>& server, const Sha
 }
 
 void BackupConsole::RunAddESXServerWizard(const SharedPtr<BackupServer>& server) {
+  if (!HasBackupPlugin("IDS_WIZARD_ADD_ESX_SERVER_TITLE")) return;
   WizardAddESXServer wizard(server, BackupProductWizardSettings("WzAddESXServer"), false);
   wizard.DoModal();
   // The registration read the backup server again: the tree shows the new ESX server under it.
@@ -207,6 +219,7 @@ void BackupConsole::RunAddESXServerWizard(const SharedPtr<BackupServer>& server)
 }
 
 void BackupConsole::RunAddHyperVWizard() {
+  if (!HasBackupPlugin("IDS_WIZARD_ADD_HYPERV_TITLE")) return;
   HostID installed;
   {
     WizardAddHyperV wizard(BackupProductWizardSettings("WzAddHyperV"), false);
@@ -232,6 +245,7 @@ void BackupConsole::AddInstalledBackupServer(const HostID& installed) {
 }
 
 void BackupConsole::RunInstallBackupServerWizard() {
+  if (!HasBackupPlugin("IDS_WIZARD_BACKUP_INSTALLATION_TITLE")) return;
   HostID installed;
   {
     WizardInstallPackage wizard(BackupProductWizardSettings("WzInstallBackup"), false);

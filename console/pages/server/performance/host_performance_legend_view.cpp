@@ -33,6 +33,8 @@ constexpr int kRelativeTotal = 20 + 110 + 50 + 40 + 40 + 30 + 30 + 35 + 90;
 // Beside a column's text: the cell's margins, and the header's with its sort mark.
 constexpr int kCellPadding = 12;
 constexpr int kHeaderPadding = 20;
+// The key cell's colour square (KeyMarkup), with its border.
+constexpr int kKeySquare = 12;
 
 }  // namespace
 
@@ -95,7 +97,9 @@ void HostPerformanceLegendView::FitColumns() {
   std::array<int, kColumnCount> needed{};
   int neededTotal = 0;
   for (int i = 0; i < kColumnCount; ++i) {
-    needed[i] = i == 0 ? kColumns[0].relativeWidth : GetTextWidth(GetColumn(i)->caption, true) + kHeaderPadding;
+    // The key column's cells hold the colour square alone; its caption still has to show whole.
+    needed[i] = GetTextWidth(GetColumn(i)->caption, true) + kHeaderPadding;
+    if (i == 0) needed[i] = std::max(needed[i], kKeySquare + kCellPadding);
     for (int row = 0; i > 0 && row < records().GetCount(); ++row) {
       if (const ui::ReportRecordItem* item = records().GetAt(row)->GetItem(i)) {
         needed[i] = std::max(needed[i], GetTextWidth(item->text, false) + kCellPadding);

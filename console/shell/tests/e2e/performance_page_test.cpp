@@ -16,6 +16,7 @@
 #include "console/controller/snapin_item.h"
 #include "console/pages/server/host_performance_page.h"
 #include "console/pages/server/performance/bitmap_file.h"
+#include "console/pages/server/performance/host_performance_legend_view.h"
 #include "console/pages/server/performance/performance_size_text.h"
 #include "console/pages/server/performance/tests/performance_curves.h"
 #include "console/shell/details/console_snapin_details_view.h"
@@ -320,6 +321,10 @@ TEST_F(PerformancePageOverLiveNode, AnHourOfLiveSamplesFillsTheHourAndStandsAtTh
     EXPECT_EQ(curve.size(), 180u);
     EXPECT_EQ(curve.back().first, plotWidth) << "the newest sample at the plot's end";
   }
+  // The legend's first header, the colour key's, shows its caption whole beside the others.
+  const HostPerformanceLegendView& legend = page->view().legend();
+  EXPECT_GE(legend.GetColumn(0)->width, legend.GetTextWidth(legend.GetColumn(0)->caption, true))
+      << legend.GetColumn(0)->caption;
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "performance_live_hour")));
 
   Choose(*page, HostPerformancePage::kCounterCombo, 3);

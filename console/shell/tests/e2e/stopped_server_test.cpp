@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,17 @@
 #include "console/model/testing/image_file_device.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/controls/wizard_control_input_target_name.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/pages/wizard_page_generic.h"
+#include "console/wizards/sheet/wizard_form_template.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
 #include "platform/os/tests/temp_folder.h"
@@ -179,6 +186,106 @@ TEST_F(StoppedServer, ARemoteAddServersCommandWorksThroughItsRecordsBehindTheWai
   const SharedPtr<SnapinItem> focused = Tree().GetSelectedItem();
   ASSERT_NE(focused.Get(), nullptr);
   EXPECT_EQ(focused->GetHostID().GetValueText(), added->GetHostID().GetValueText());
+}
+
+// A node killed while the Add Target wizard is open: the wizard's next command finds the
+// connection gone, and the message that says so names the server and the wizard while the
+// wizard is still up under it; the wizard closes once the message is answered.
+class ServerKilledMidWizard : public StoppedServer {
+ protected:
+  void SetUp() override {
+    StoppedServer::SetUp();
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetDeviceWizards(nullptr);
+    StoppedServer::TearDown();
+  }
+  // Runs the main window's `command`; its wizard's described first page is filled by `fill`,
+  // the service killed, and Next pressed. Checks that the one message names the server and
+  // the wizard while the wizard is still up, and that the wizard closes after it; `shot` names
+  // the screenshots.
+  void KillDuringTheWizardOf(unsigned command, const std::function<void(WizardPageGeneric&)>& fill,
+                             const std::string& shot) {
+    Select(host_.GetValueText(), SnapinItem::kServer);
+    WizardFormTemplate* running = nullptr;
+    ui::WindowHandle runningWindow = 0;
+    std::string wizardName;
+    bool upWhenTold = false;
+    ui::testing::TaskDialogAnswer told;
+    told.before = [&](ui::TaskDialog& message) {
+      upWhenTold = running != nullptr && running->IsCreated() && running->IsVisible();
+      if (upWhenTold) {
+        EXPECT_TRUE(ui::testing::SaveScreenshot(*running, ui::testing::ScreenshotPath("stopped_server", shot)));
+      }
+      ASSERT_NE(message.window(), nullptr);
+      EXPECT_TRUE(
+          ui::testing::SaveScreenshot(*message.window(), ui::testing::ScreenshotPath("stopped_server", shot + "_message")));
+      message.Close(ui::id::kOk);
+    };
+    script_.AnswerTaskDialog(told);
+    script_.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardFormTemplate&>(dialog);
+      running = &sheet;
+      runningWindow = sheet.handle();
+      wizardName = sheet.GetText();
+      auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
+      ASSERT_NE(page, nullptr);
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+      fill(*page);
+      ASSERT_EQ(kill(service_.pid(), SIGKILL), 0);
+      ASSERT_TRUE(service_.WaitForExit(10000).has_value());
+      sheet.PressButton(ui::psbtn::kNext);
+      // The close comes by a posted message: the wizard ends its run once it is served (a
+      // wizard still up then is left by Cancel, so the test ends).
+      if (!ui::testing::PumpUntil([&] { return !sheet.IsVisible(); }, 10000)) {
+        ADD_FAILURE() << "the wizard stays up on page " << sheet.GetActiveIndex();
+        sheet.PressButton(ui::psbtn::kCancel);
+      }
+    });
+    frame_->WindowProc(ui::msg::kCommand, command, 0);
+    EXPECT_FALSE(wizardName.empty()) << "the wizard has a name to be told by";
+    std::string shown;
+    for (const auto& message : script_.task_dialogs_shown()) shown += "[" + message.content + "]";
+    ASSERT_EQ(script_.task_dialogs_shown().size(), 1u) << shown;
+    EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Connection to " + host_.GetValueText() +
+                                                           " has been lost. The wizard \"" + wizardName +
+                                                           "\" cannot go on without it and closes.");
+    EXPECT_TRUE(upWhenTold) << "told before the wizard closed";
+    EXPECT_FALSE(ui::Window::IsWindow(runningWindow)) << "the wizard closed after the message";
+    EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+    EXPECT_NE(connection_->GetState(), Connection::kConnected);
+  }
+  static void Type(WizardPageGeneric& page, const char* control, const std::string& text) {
+    const SharedPtr<WizardPageControl> found = page.FindControl(control);
+    ASSERT_NE(found.Get(), nullptr) << control;
+    found->GetControlWindow()->SetText(text);
+  }
+
+  ConsoleAddDeviceWizards wizards_;
+};
+
+TEST_F(ServerKilledMidWizard, AddTargetSaysWhichServerAndWizardBeforeItCloses) {
+  KillDuringTheWizardOf(
+      shell_command::kAddEmptyTarget,
+      [](WizardPageGeneric& page) {
+        auto* name = dynamic_cast<WizardControlInputTargetName*>(page.FindControl("targetName").Get());
+        ASSERT_NE(name, nullptr);
+        name->GetAliasBox()->GetControlWindow()->SetText("Lost 1");
+      },
+      "lost_mid_wizard");
+}
+
+TEST_F(ServerKilledMidWizard, AddDeviceSaysWhichServerAndWizardBeforeItCloses) {
+  constexpr unsigned kImageFileCommand = 11115;
+  KillDuringTheWizardOf(
+      kImageFileCommand,
+      [](WizardPageGeneric& page) {
+        Type(page, "deviceName", "lost");
+        Type(page, "size", "8");
+        Type(page, "imageFile", "C:\\images\\lost.img");
+      },
+      "lost_mid_add_device");
 }
 
 }  // namespace

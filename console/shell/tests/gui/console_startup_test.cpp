@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -333,6 +334,109 @@ TEST(ConsoleStartup, ATerminationSignalEndsTheConsoleThroughItsExit) {
   }
   for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable,
                                "LUMIVANE_CONTROL_PASSWORD"}) {
+    unsetenv(variable);
+  }
+}
+
+// A console started with `display` as its DISPLAY, its configuration (and so its log) in
+// `config`, and `more` variables; false with the reason in `error`.
+bool StartConsoleOn(test_support::ChildProcess& console, const std::string& display, const std::string& config,
+                    std::string* error, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> arguments = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + config};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  arguments.push_back(LUMIVANE_BINARY_DIR "/bin/LumivaneManagementConsole");
+  arguments.push_back("/NoTray");
+  return console.Start("/usr/bin/env", arguments, error);
+}
+
+// Whether a console's window answers on `display`, as a process of that display finds it.
+bool AnswersOn(const std::string& display) {
+  const char* old = std::getenv("DISPLAY");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  const bool found = ui::RemoteWindow::Find(ConsoleMainFrame::kClassName).has_value();
+  if (kept.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", kept.c_str(), 1);
+  }
+  return found;
+}
+
+std::string LogsOf(const std::string& config) {
+  std::string text;
+  const std::filesystem::path logs = config + "/Lumivane/5/Console/consolelogs";
+  if (!std::filesystem::exists(logs)) return text;
+  for (const auto& entry : std::filesystem::directory_iterator(logs)) text += ReadFile(entry.path().string());
+  return text;
+}
+
+// One console for each user and display: a start on the display of a running console (however
+// the display is spelt, whatever the user's name) hands over to it and ends; a start on another
+// display, or one whose name is odd, runs a console of its own; of two starts racing on a new
+// display one runs and the other hands over once the first one's window is up.
+TEST(ConsoleStartup, OneConsoleForEachUserAndDisplay) {
+  const os::testing::TempFolder home;
+  ASSERT_TRUE(UseConsoleFolders(home));
+  std::string error;
+  test_support::ChildProcess first;
+  ASSERT_TRUE(StartConsoleOn(first, ":41", home.path() + "/first", &error)) << error;
+  ASSERT_TRUE(ui::testing::PumpUntil([] { return AnswersOn(":41"); }, 30000)) << first.output();
+
+  // Another display: a console of its own.
+  test_support::ChildProcess other;
+  ASSERT_TRUE(StartConsoleOn(other, ":42", home.path() + "/other", &error)) << error;
+  ASSERT_TRUE(ui::testing::PumpUntil([] { return AnswersOn(":42"); }, 30000)) << other.output();
+  EXPECT_TRUE(first.IsRunning());
+
+  // The first display spelt otherwise, by a user whose name and home hold blanks: hands over.
+  test_support::ChildProcess again;
+  const std::string blankHome = home.path() + "/john smith";
+  ASSERT_TRUE(std::filesystem::create_directories(blankHome));
+  ASSERT_TRUE(StartConsoleOn(again, "unix:41.0", blankHome + "/config", &error,
+                             {"USER=john smith", "LOGNAME=john smith", "HOME=" + blankHome}))
+      << error;
+  std::optional<int> status;
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return (status = again.WaitForExit(0)).has_value(); }, 60000));
+  EXPECT_EQ(*status, 0) << again.output();
+  EXPECT_NE(LogsOf(blankHome + "/config").find("handed over to the running console"), std::string::npos)
+      << LogsOf(blankHome + "/config");
+
+  // Two starts racing on a display where no console runs.
+  test_support::ChildProcess racers[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(StartConsoleOn(racers[i], ":43", home.path() + "/racer" + std::to_string(i), &error)) << error;
+  }
+  int ended = -1;
+  ASSERT_TRUE(ui::testing::PumpUntil(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          if ((status = racers[i].WaitForExit(0)).has_value()) ended = i;
+        }
+        return ended >= 0;
+      },
+      60000));
+  EXPECT_EQ(*status, 0) << racers[ended].output();
+  EXPECT_TRUE(racers[1 - ended].IsRunning()) << "one of the two runs";
+  EXPECT_TRUE(AnswersOn(":43"));
+  EXPECT_NE(LogsOf(home.path() + "/racer" + std::to_string(ended)).find("handed over to the running console"),
+            std::string::npos)
+      << "the loser waited for the winner's window and handed over to it";
+
+  // A display with an odd name is a display of its own, kept in one folder of the user's.
+  const std::string odd = "../../x y\\z:1";
+  test_support::ChildProcess oddOne;
+  ASSERT_TRUE(StartConsoleOn(oddOne, odd, home.path() + "/odd", &error)) << error;
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return AnswersOn(odd); }, 30000)) << oddOne.output();
+  for (const auto& entry : std::filesystem::directory_iterator(home.path() + "/runtime/lumivane-windows")) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
+    EXPECT_LE(entry.path().filename().string().size(), 24u) << entry.path();
+  }
+
+  for (test_support::ChildProcess* running : {&first, &other, &racers[1 - ended], &oddOne}) {
+    EXPECT_EQ(running->Stop(SIGTERM), 0) << running->output();
+  }
+  for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable}) {
     unsetenv(variable);
   }
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/desktop_session.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"
@@ -206,7 +207,8 @@ TEST_F(RemoteWindowTest, MalformedAndOversizedRequestsAreDroppedWithoutReachingT
 TEST_F(RemoteWindowTest, ASocketOfMode0600AnswersNoProcessOfAnotherUser) {
   const PublishedWindow published(main_);
   ASSERT_TRUE(published.published()) << published.error();
-  const std::string folder = runtime_ + "/lumivane-windows";
+  const std::string folder = RemoteWindowFolder(nullptr);
+  ASSERT_EQ(folder.rfind(runtime_ + "/lumivane-windows/", 0), 0u) << folder;
   std::string socket_path;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) socket_path = entry.path();
   struct stat facts {};
@@ -215,6 +217,7 @@ TEST_F(RemoteWindowTest, ASocketOfMode0600AnswersNoProcessOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "another user's process needs root to make";
   // Even with the folder and the socket opened to everyone by mistake, the peer check holds.
   chmod(runtime_.c_str(), 0755);
+  chmod((runtime_ + "/lumivane-windows").c_str(), 0755);
   chmod(folder.c_str(), 0755);
   chmod(socket_path.c_str(), 0777);
   // The child of a process with threads may call only what is safe after fork: raw system
@@ -264,7 +267,43 @@ TEST_F(RemoteWindowTest, AFolderThatOthersMayEnterIsRefused) {
   // Without a runtime folder the fallback under /tmp is the user's own.
   unsetenv("XDG_RUNTIME_DIR");
   std::string error;
-  EXPECT_EQ(RemoteWindowFolder(&error), "/tmp/lumivane-windows-" + std::to_string(getuid())) << error;
+  EXPECT_EQ(RemoteWindowFolder(&error), "/tmp/lumivane-windows-" + std::to_string(getuid()) + "/" + os::DesktopSessionKey())
+      << error;
+}
+
+// A window is found from its own display only, whatever spelling of that display the finder's
+// DISPLAY uses; another display of the same user, or an odd display name, finds nothing.
+TEST_F(RemoteWindowTest, AWindowIsFoundFromItsOwnDisplayOnly) {
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string kept = old_display != nullptr ? old_display : "";
+  setenv("DISPLAY", ":7", 1);
+  PublishedWindow published(main_);
+  ASSERT_TRUE(published.published()) << published.error();
+  const struct {
+    const char* display;
+    bool found;
+  } cases[] = {
+      {":7", true}, {":7.0", true}, {"unix:7", true}, {":8", false}, {"localhost:7", false},
+      {"../../:7", false}, {"a b/c\\d:7", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string seen = InAnotherProcess([&] {
+      setenv("DISPLAY", c.display, 1);
+      return std::string(RemoteWindow::Find(kMainFrameClass) ? "found" : "not found");
+    });
+    EXPECT_EQ(seen, c.found ? "found" : "not found") << "DISPLAY=" << c.display;
+  }
+  // Every odd name stays one folder inside the user's own.
+  for (const auto& c : cases) {
+    setenv("DISPLAY", c.display, 1);
+    const std::string folder = RemoteWindowFolder(nullptr);
+    EXPECT_EQ(std::filesystem::path(folder).parent_path(), runtime_ + "/lumivane-windows") << c.display;
+  }
+  if (kept.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", kept.c_str(), 1);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,90 @@ TEST_F(WizardTest, AStretchedHeaderPictureFillsTheHeaderBandOfInteriorPages) {
     sheet.PressButton(psbtn::kCancel);
   });
   EXPECT_EQ(sheet.DoModal(), id::kCancel);
+}
+
+// The PNG of a picture of one colour.
+std::vector<uint8_t> PictureOf(QColor colour) {
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(colour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return {png.begin(), png.end()};
+}
+
+// The lightest and the darkest luminance within `at` of a screenshot.
+std::pair<int, int> LightestAndDarkest(const QImage& shot, const Rect& at) {
+  int lightest = 0;
+  int darkest = 255;
+  for (int y = at.top; y < at.bottom && y < shot.height(); ++y) {
+    for (int x = at.left; x < at.right && x < shot.width(); ++x) {
+      const int luminance = qGray(shot.pixel(x, y));
+      lightest = std::max(lightest, luminance);
+      darkest = std::min(darkest, luminance);
+    }
+  }
+  return {lightest, darkest};
+}
+
+// An Aero wizard's band holds Back and the page's title on every page, an exterior page's too,
+// and the title is drawn in the colour that reads on the header picture under it.
+TEST_F(WizardTest, AnAeroWizardsTitleReadsOnItsPictureAndNoPageCoversItsBack) {
+  const struct {
+    const char* what;
+    QColor picture;
+    bool whiteTitle;
+  } cases[] = {
+      {"dark stripes' navy", QColor(0x1C, 0x2B, 0x4A), true},
+      {"a mid blue", QColor(0x3C, 0x8C, 0xDC), true},
+      {"a pale yellow", QColor(0xF4, 0xEE, 0xB0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto interior = MakePage(kName, "interior");
+    interior->SetHeaderTitle("Synchronization and Heartbeat Channels");
+    auto exterior = MakePage(kFinish, "exterior");
+    exterior->SetFlags(exterior->flags() | psp::kHideHeader);
+    exterior->SetHeaderTitle("Device to Target Attach completed");
+    PropertySheet sheet("Attach Device");
+    sheet.SetHeaderFlags(psh::kAeroWizard | psh::kWizard);
+    ASSERT_TRUE(sheet.SetHeaderImage(PictureOf(c.picture), PropertySheet::HeaderImageFit::kStretchBand));
+    sheet.AddPage(interior.get());
+    sheet.AddPage(exterior.get());
+    testing::ModalScript script;
+    script.AnswerDialog([&](Dialog&) {
+      for (PropertyPage* page : {static_cast<PropertyPage*>(interior.get()), static_cast<PropertyPage*>(exterior.get())}) {
+        if (page == exterior.get()) {
+          interior->SetDlgItemText(kNameEdit, "x");
+          ASSERT_TRUE(sheet.PressButton(psbtn::kNext));
+        }
+        ASSERT_EQ(sheet.GetActivePage(), page);
+        ASSERT_TRUE(sheet.IsHeaderShown());
+        EXPECT_EQ(sheet.ShownHeaderTitle(), page->header_title());
+        Window* back = sheet.GetDlgItem(sheet_id::kWizardBack);
+        ASSERT_NE(back, nullptr);
+        const Rect backAt = back->GetScreenRect();
+        const Rect pageAt = page->GetScreenRect();
+        EXPECT_GE(pageAt.top, backAt.bottom) << "the page begins below Back";
+        const Rect title = sheet.ShownHeaderTitleRect();
+        const Rect backInSheet = back->GetRect();
+        EXPECT_GE(title.left, backInSheet.right) << "the title begins after Back";
+        const std::string path = testing::ScreenshotPath(std::string("wizard/aero_title_") +
+                                                         (page == exterior.get() ? "exterior_" : "") +
+                                                         std::to_string(c.picture.red()));
+        ASSERT_TRUE(testing::SaveScreenshot(sheet, path));
+        const auto [lightest, darkest] = LightestAndDarkest(QImage(QString::fromStdString(path)), title);
+        if (c.whiteTitle) {
+          EXPECT_GT(lightest, 230) << "white letters on the dark picture";
+        } else {
+          EXPECT_LT(darkest, 60) << "black letters on the light picture";
+        }
+      }
+      sheet.PressButton(psbtn::kCancel);
+    });
+    EXPECT_EQ(sheet.DoModal(), id::kCancel);
+  }
 }
 
 }  // namespace

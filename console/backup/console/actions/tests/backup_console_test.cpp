@@ -32,9 +32,13 @@
 #include "console/model/events/rules/server_event_rule_action_plugin.h"
 #include "console/model/events/rules/server_event_rule_descriptor.h"
 #include "console/services/log_manager.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/coded/machine/coded_wizard_sheet.h"
+#include "foundation/delegates/plugin_info.h"
 #include "foundation/security/installation_settings.h"
+#include "platform/os/dynamic_library.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -53,6 +57,20 @@ constexpr int kNo = 7;
 constexpr int kOk = 1;
 
 // Presses `button` and keeps the dialog's main text in `text`.
+// The backup product's console plug-in as the wizards look it up (module 5100); it adds no page.
+class BackupPlugin : public IPlugin {
+ public:
+  int Initialize(IConsole*) override { return 0; }
+  void Uninitialize() override {}
+  int GetInfo(IPluginInfoRegistrator* info) override {
+    info->Register("Backup", "1.0", &moduleId, "backup", "the backup product's pages in the tests");
+    return 0;
+  }
+  void SetLanguage(const std::string&) override {}
+
+  int32_t moduleId = 5100;
+};
+
 TaskDialogAnswer Answer(int button, std::string* text = nullptr) {
   TaskDialogAnswer answer;
   answer.button = button;
@@ -526,6 +544,37 @@ TEST_F(BackupConsoleActions, TheWizardsRunOnTheLargerPageTemplateForTheirServerO
   const SharedPtr<BackupServer> server = Connected();
   ASSERT_EQ(BackupFacade::GetHyperVVirtualMachines(server, false, true, Fresh()), 0);
   const SharedPtr<VirtualHostInfo> web = server->FindVirtualMachine("web@hv1.local");
+  // Without the backup product's console plug-in, whose pages they show, no wizard opens: each
+  // says, by its name, what it lacks.
+  const std::pair<const char*, std::function<void()>> lacking[] = {
+      {"Backup Wizard", [&] { Operations().RunBackupWizard(server, web); }},
+      {"Restore Wizard", [&] { Operations().RunRestoreWizard(server, web); }},
+      {"Storage Pool Wizard", [&] { Operations().RunConfigureStoragePoolWizard(server, server->GetStoragePool(0)); }},
+      {"ESX Server Connection Wizard", [&] { Operations().RunAddESXServerWizard(server); }},
+      {"Hyper-V Server Connection Wizard", [&] { Operations().RunAddHyperVWizard(); }},
+      {"Backup Plug-in Setup Wizard", [&] { Operations().RunInstallBackupServerWizard(); }},
+  };
+  // What a start that opens no wizard shows.
+  const auto refusal = [](const std::function<void()>& start) {
+    std::string shown;
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Answer(kOk, &shown));
+    start();
+    EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
+    return shown;
+  };
+  for (const auto& [title, start] : lacking) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(refusal(start), std::string("The ") + title +
+                                  " needs the backup product's console plug-in, which this console has not loaded. "
+                                  "Put the plug-in in the console's plug-in folder and start the console again.");
+  }
+  // The manager owns the plug-in from here on; it goes with the manager at the end.
+  struct PluginsGone {
+    ~PluginsGone() { DestroyPluginsManager(); }
+  } gone;
+  std::unique_ptr<os::DynamicLibrary> noModule;
+  ASSERT_EQ(GetPluginsManager().AddPlugin(new BackupPlugin(), noModule), 5100u);
   struct Seen {
     std::string wizard;
     std::string host;
@@ -584,12 +633,7 @@ TEST_F(BackupConsoleActions, TheWizardsRunOnTheLargerPageTemplateForTheirServerO
   };
   for (const auto& [what, start] : refused) {
     SCOPED_TRACE(what);
-    std::string shown;
-    ui::testing::ModalScript script;
-    script.AnswerTaskDialog(Answer(kOk, &shown));
-    start();
-    EXPECT_FALSE(shown.empty());
-    EXPECT_TRUE(script.dialogs_shown().empty()) << "no wizard";
+    EXPECT_FALSE(refusal(start).empty());
   }
   // A server without an active pool is offered its configuration first, and no wizard runs.
   server->ClearClients();

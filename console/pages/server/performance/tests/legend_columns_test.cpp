@@ -1,6 +1,7 @@
-// The performance legend's columns at the widths a page gives it: with room, no caption and no
-// text is cut and the columns fill the width; short of room the description gives way first;
-// with less still every column gives way, and the width is still filled, never passed.
+// The performance legend's columns at the widths a page gives it: with room, no caption (the
+// key column's too) and no text is cut and the columns fill the width; short of room the
+// description gives way first; with less still every column gives way, and the width is still
+// filled, never passed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +31,8 @@ class LegendColumns : public ::testing::Test {
                             "Server Memory Usage History"});
     legend_.Populate();
   }
-  // What column `i` (not the key's) needs at the least: its caption and each of its texts,
-  // unpadded.
+  // What column `i` needs at the least: its caption and each of its texts, unpadded (the key
+  // column's cells hold no text, only the colour square).
   int Needed(int i) {
     int needed = legend_.GetTextWidth(legend_.GetColumn(i)->caption, true);
     for (int row = 0; row < legend_.records().GetCount(); ++row) {
@@ -68,7 +69,7 @@ TEST_F(LegendColumns, ColumnsTakeWhatTheirTextsNeedAndFillTheWidth) {
     const std::vector<int> widths = WidthsAt(c.width);
     const int client = legend_.GetClientSize().width;
     EXPECT_EQ(Sum(widths), client) << c.width << ": the columns fill the width and pass it nowhere";
-    for (int i = 1; i < last; ++i) {
+    for (int i = 0; i < last; ++i) {
       EXPECT_EQ(widths[i] >= Needed(i), c.allButLast) << c.width << " column " << i;
     }
     EXPECT_EQ(widths[last] >= Needed(last), c.allWhole) << c.width << " the description";

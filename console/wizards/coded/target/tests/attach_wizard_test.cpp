@@ -227,6 +227,8 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
                                    static_cast<intptr_t>(empty->handle()));
       EXPECT_EQ(ListIndexOf(wizard, kOld) >= 0, checked == 0) << checked;
       EXPECT_GE(ListIndexOf(wizard, kDest), 0) << checked;
+      EXPECT_TRUE(ui::testing::SaveScreenshot(
+          wizard, ui::testing::ScreenshotPath("dialogs", checked != 0 ? "attach_list_empty_only" : "attach_list_all")));
     }
     // Back, then a new target whose devices the server no longer has all of.
     wizard.PressButton(ui::psbtn::kBack);
