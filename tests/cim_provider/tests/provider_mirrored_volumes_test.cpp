@@ -441,11 +441,16 @@ TEST_F(ProviderMirroredVolumes, ALoginTriedWhileAMirroredVolumeIsMadeIsRefusedOn
   const std::string names[] = {
       "iqn.2026-12.local.lumivane:" + StorageNodes::AddressOf(1) + "-early-ha1",
       "iqn.2026-12.local.lumivane:0x7f" + StorageNodes::AddressOf(2).substr(3) + "-early-ha2"};
+  // Each refusal is an event the node saves: a node is tried until it has refused a hundred
+  // times, from the first moment its target stands on.
+  constexpr int kRefusalsEach = 100;
   std::atomic<bool> made{false};
-  std::atomic<int> admitted{0}, refused{0}, tries{0};
+  std::atomic<int> admitted{0}, tries{0};
+  std::atomic<int> refused[2] = {0, 0};
   std::thread prober([&] {
-    while (!made) {
+    while (!made && (refused[0] < kRefusalsEach || refused[1] < kRefusalsEach)) {
       for (size_t n = 1; n <= 2; ++n) {
+        if (refused[n - 1] >= kRefusalsEach) continue;
         const test_support::StorageNode& node = nodes_.node(n);
         storage_service::e2e::IscsiSession session;
         std::string error;
@@ -453,7 +458,7 @@ TEST_F(ProviderMirroredVolumes, ALoginTriedWhileAMirroredVolumeIsMadeIsRefusedOn
         if (session.Connect(node.iscsi_port, names[n - 1], kHostA, &error, nullptr, node.address)) {
           ++admitted;
         } else if (error.find(kNotAllowed) != std::string::npos) {
-          ++refused;
+          ++refused[n - 1];
         }
       }
     }
@@ -465,7 +470,9 @@ TEST_F(ProviderMirroredVolumes, ALoginTriedWhileAMirroredVolumeIsMadeIsRefusedOn
   EXPECT_EQ(MirrorTargetOf(1, "early"), names[0]);
   EXPECT_EQ(MirrorTargetOf(2, "early"), names[1]);
   EXPECT_EQ(admitted.load(), 0) << "of " << tries.load() << " logins tried";
-  EXPECT_GT(refused.load(), 0) << "no login was tried while a target stood, of " << tries.load();
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_GT(refused[n - 1].load(), 0) << "no login was tried while node " << n << "'s target stood";
+  }
   for (size_t n = 1; n <= 2; ++n) {
     const std::vector<std::string> rules = RuleNamesOf(n);
     ASSERT_GE(rules.size(), 2u) << "node " << n;
