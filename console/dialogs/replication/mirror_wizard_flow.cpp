@@ -74,7 +74,7 @@ void ReplicationManagerDialog::RunMirrorWizard() {
   }
   if (device_.Get() == nullptr) return;
   wizardNodes_ = std::make_unique<MirrorWizardNodes>(
-      MirrorWizardNodes{server_, device_->GetDeviceId(), device_->GetTargetName(), nodes_.Copy(), partnerTargets_, nodeId_});
+      MirrorWizardNodes{server_, device_->GetDeviceId(), device_->GetTargetName(), nodes_.Copy(), partnerTargets_, nodeId_, {}});
   MirrorWizardNodes& model = *wizardNodes_;
   if (std::string property, node; FindSeparatorInValues(model, property, node)) {
     // The value itself may be a secret: the message names only where it is.
