@@ -220,12 +220,7 @@ class AddReplicaLive : public LiveWizardNodes {
 
   // Node n's control service demands CHAP with this name and secret: the wizard logs in so.
   void DemandChap(size_t n, const std::string& name, const std::string& secret) {
-    for (const std::string& line : {"srvctrl -set:CHAPServerName -value:\"" + name + "\"",
-                                    "srvctrl -set:CHAPServerSecret -value:\"" + secret + "\"",
-                                    std::string("srvctrl -set:AuthMode -value:\"chap\"")}) {
-      const std::string reply = mirror_->Line(n, line);
-      ASSERT_EQ(reply.rfind("200", 0), 0u) << line << ": " << reply;
-    }
+    ASSERT_NO_FATAL_FAILURE(DemandControlChap(n, name, secret));
     chapOf_[n] = {name, secret};
   }
 
