@@ -132,7 +132,7 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
       // The login the wizard's partner page took, with the kind it chose.
       credentials = parameter("partnerAuthType") == kChapLogin
                         ? PartnerCredentials{parameter("partnerChapName"), parameter("partnerChapSecret"), true}
-                        : PartnerCredentials{parameter("partnerUserName"), parameter("partnerPassword")};
+                        : PartnerCredentials{parameter("partnerUserName"), parameter("partnerPassword"), false};
     }
     std::vector<std::string> sources{localTarget};
     for (const auto& [otherHost, otherTarget] : partners) {

@@ -36,11 +36,13 @@
 #include "console/wizards/controls/partners/interfaces_list_report.h"
 #include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "console/wizards/controls/wizard_control_summary.h"
+#include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/controls/wizard_control_verification_task_list.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
@@ -133,7 +135,15 @@ class AddReplicaLive : public LiveWizardNodes {
   void WalkToSummary(WizardAddLSFSDevice& sheet, size_t added, size_t channelRows) {
     ASSERT_EQ(sheet.GetActiveIndex(), kPartner);
     walk::Type(sheet, "partnerHost", Address(added));
-    walk::Type(sheet, "partnerPassword", Password(added));
+    if (!chapOf_.contains(added)) {
+      walk::Type(sheet, "partnerPassword", Password(added));
+    } else {
+      auto* kind = dynamic_cast<ui::ComboBox*>(walk::ControlOn<WizardPageControl>(sheet, "partnerAuth").GetControlWindow());
+      ASSERT_NE(kind, nullptr);
+      kind->SetCurSel(1);
+      walk::Type(sheet, "partnerChapName", chapOf_.at(added).first);
+      walk::Type(sheet, "partnerChapSecret", chapOf_.at(added).second);
+    }
     ASSERT_EQ(walk::Next(sheet, script_), kChannels) << "node " << added << " takes the login";
     ASSERT_NO_FATAL_FAILURE(walk::ChooseChannels(sheet, *bed_, 1, channelRows));
     ASSERT_NO_FATAL_FAILURE(EachNodeShownAsItself(sheet, added));
@@ -208,7 +218,14 @@ class AddReplicaLive : public LiveWizardNodes {
     return AliasAt(n) + " partner connection | " + TargetOf(n) + " | " + sources;
   }
 
+  // Node n's control service demands CHAP with this name and secret: the wizard logs in so.
+  void DemandChap(size_t n, const std::string& name, const std::string& secret) {
+    ASSERT_NO_FATAL_FAILURE(DemandControlChap(n, name, secret));
+    chapOf_[n] = {name, secret};
+  }
+
   std::function<void(ui::Dialog&)> answer_;
+  std::map<size_t, std::pair<std::string, std::string>> chapOf_;
 };
 
 TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
@@ -292,6 +309,25 @@ TEST_F(AddReplicaLive, APlainDeviceMirroredThenGivenAThirdNodeThenLeftWithTwo) {
   ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
   ASSERT_TRUE(mirror_->WaitServing({1, 2}, std::chrono::seconds(30), &error)) << error;
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 12, 0xC3));
+}
+
+// The new node's control service demands CHAP: Add Replica logs in to it with the CHAP pair
+// on the partner page, its steps and its access rule, and the plain device becomes a mirror
+// in step with it.
+TEST_F(AddReplicaLive, APlainDeviceMirroredWithANodeThatDemandsChap) {
+  ASSERT_NO_FATAL_FAILURE(MakePlainDevice());
+  ASSERT_NO_FATAL_FAILURE(DemandChap(2, "replica-chap", "replica chap secret 5"));
+  std::string failure;
+  RunManager([&](ReplicationManagerDialog& manager) {
+    AddReplica(manager, [&](WizardAddLSFSDevice& sheet) { WalkToTheEnd(sheet, 2, 4, 7, failure, "mirror_wizard_conversion_chap"); });
+  });
+  ASSERT_FALSE(HasFailure()) << failure << Logs();
+  EXPECT_EQ(PartnersAt(1), std::vector<std::string>{TargetOf(2)}) << Logs();
+  EXPECT_EQ(PartnersAt(2), std::vector<std::string>{TargetOf(1)}) << Logs();
+  EXPECT_EQ(RulesAt(2), std::vector<std::string>{RuleOf(2, {1})}) << "written on node 2 with the CHAP login";
+  std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(1, 2, 8, 0x4D));
 }
 
 // Cancel on each page of the mirror wizard, bad input on its new-node page, and the new node

@@ -122,6 +122,17 @@ class LiveWizardNodes : public ::testing::Test {
     EXPECT_EQ(read, block) << "node " << to << " serves block " << lba;
   }
 
+  // Node n's control service takes CHAP logins with this name and secret from now on, and no
+  // other; the node helpers' connections, logged in before, stay.
+  void DemandControlChap(size_t n, const std::string& name, const std::string& secret) {
+    for (const std::string& line : {"srvctrl -set:CHAPServerName -value:\"" + name + "\"",
+                                    "srvctrl -set:CHAPServerSecret -value:\"" + secret + "\"",
+                                    std::string("srvctrl -set:AuthMode -value:\"chap\"")}) {
+      const std::string reply = mirror_->Line(n, line);
+      ASSERT_EQ(reply.rfind("200", 0), 0u) << line << ": " << reply;
+    }
+  }
+
   static std::string Address(size_t n) {
     return oneEach_ ? test_support::StorageNodes::AddressOf(n) : test_support::NetworkBed::ClientAddress(n);
   }

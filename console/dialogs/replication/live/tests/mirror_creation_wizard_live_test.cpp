@@ -377,12 +377,7 @@ TEST_F(MirrorCreationWizard, TheWizardsServerKilledBeforeTheStepsEndsItWithNothi
 TEST_F(MirrorCreationWizard, APartnerThatDemandsChapTakesTheChapPairAndRefusesAWrongOneWithItsReason) {
   const std::string chapName = "console-chap";
   const std::string chapSecret = "a secret with blanks 7";
-  for (const std::string& line : {"srvctrl -set:CHAPServerName -value:\"" + chapName + "\"",
-                                  "srvctrl -set:CHAPServerSecret -value:\"" + chapSecret + "\"",
-                                  std::string("srvctrl -set:AuthMode -value:\"chap\"")}) {
-    const std::string reply = mirror_->Line(2, line);
-    ASSERT_EQ(reply.rfind("200", 0), 0u) << line << ": " << reply;
-  }
+  ASSERT_NO_FATAL_FAILURE(DemandControlChap(2, chapName, chapSecret));
   std::vector<std::string> refusals;
   const auto refused = [&](WizardAddLSFSDevice& sheet) {
     script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));

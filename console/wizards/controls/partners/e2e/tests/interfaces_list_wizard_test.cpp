@@ -281,4 +281,55 @@ TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentia
   });
 }
 
+// Nodes on one machine all report its one host name: the wizard's server reports itself and
+// its partner as "vm", and the list files each node's interfaces under the node of its target,
+// shown by the address the wizard knows it at; the partner's interfaces came with the reply, so
+// it is not asked again.
+TEST_F(InterfacesListsFromPartners, NodesThatReportOneHostNameAreToldApartByTheirTargets) {
+  test_support::ControlPeerOptions options = test_support::ControlPeerOptions::OnNode(3);
+  options.password = kPassword;
+  test_support::ScriptedControlPeer peer(options);
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  const std::string node1 = StorageNodes::AddressOf(1), node2 = StorageNodes::AddressOf(2),
+                    node3 = StorageNodes::AddressOf(3);
+  const std::string control = std::string("control ") + kDevice + " -";
+  peer.Reply(Match::kPrefix, control + "GetOwnAndPartnersInterfaces",
+             test_support::ScriptedControlPeer::ControlReply::Ok()
+                 .Field("CurrentNodeTargetName", "iqn.t3")
+                 .Field("CurrentNodeHostName", "vm")
+                 .Field("CurrentNodeNetInterfaces", node3 + ";10.9.0.3")
+                 .Field("CurrentNodeNetMasks", "255.0.0.0;255.255.0.0")
+                 .Field("CurrentNodeNetSpeeds", "1;1")
+                 .Field("CurrentNodeNetPorts", "3260;3260")
+                 .Field("PartnerNodeTargetName1", "IQN.T2")
+                 .Field("PartnerNodeHostName1", "vm")
+                 .Field("PartnerNodeNetInterfaces1", node2 + ";10.2.0.2")
+                 .Field("PartnerNodeNetMasks1", "255.0.0.0;255.255.0.0")
+                 .Field("PartnerNodeNetSpeeds1", "1;1")
+                 .Field("PartnerNodeNetPorts1", "3260;3260"));
+  peer.Reply(Match::kPrefix, control + "GetDeviceInfoInXML",
+             test_support::ScriptedControlPeer::ControlReply::Ok().Field(
+                 "xml", "<response><device_info><partner_nodes><node><target_name>iqn.t2</target_name>"
+                        "<host_name>vm</host_name></node></partner_nodes></device_info></response>"));
+  ASSERT_NO_FATAL_FAILURE(LogIn(3));
+  PrepareChannels(node3, node3 + ";" + node2, "1;1", "1;2");
+  Context().SetParameterValue("_nodesTarget", "iqn.t3;iqn.t2");
+  SharedPtr<Device> device(new Device());
+  device->SetParameter("DeviceId", kDevice);
+  Context().SetDevice(device, false);
+  sheet->Run([&] {
+    EXPECT_EQ(Channels().GetInterfaces().count("vm"), 0u) << "no node is filed under the machine's name";
+    ASSERT_EQ(Channels().GetInterfaces().count(node2), 1u);
+    ASSERT_EQ(Channels().GetInterfaces().count(node3), 1u);
+    EXPECT_EQ(Channels().GetInterfaces().at(node2).count("10.2.0.2"), 1u);
+    EXPECT_EQ(Channels().GetInterfaces().at(node3).count("10.9.0.3"), 1u);
+    EXPECT_EQ(RowOf("10.2.0.2").GetText(Record::kHostItem), node2);
+    EXPECT_EQ(RowOf("10.9.0.3").GetText(Record::kHostItem), node3);
+    EXPECT_EQ(RowOf(node1).GetText(Record::kHostItem), node1) << "node 0 as the wizard names it";
+    EXPECT_EQ(peer.CountLines(control + "GetOneTimeAuthToPartner"), 0u) << "the partner was known from the reply";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet->wizard, ui::testing::ScreenshotPath("dialogs", "interfaces_list_one_machine")));
+  });
+}
+
 }  // namespace
