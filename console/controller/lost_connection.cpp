@@ -11,6 +11,7 @@
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/dialog/dialog.h"
 #include "platform/ui/window/window.h"
 
 namespace {
@@ -64,16 +65,20 @@ void ConsoleFrontController::HandleLostConnection(const HostID& server, bool off
   const LocalizationManager& texts = GetLocalizationManager();
   NotificationManager& notifications = GetNotificationManager();
   // An open wizard stays up, under the message, until the user has read which server it lost
-  // and which wizard ends with it; then it closes with the other windows. No reconnect under it.
+  // and which wizard ends with it; then it closes with the other windows. One still starting
+  // (not shown yet) goes at once, never to show. No reconnect under a wizard.
   if (offerReconnect && windows.IsWizardOpen()) {
     ui::Window* wizard = windows.GetOpenWizard();
+    const auto* running = dynamic_cast<const ui::Dialog*>(wizard);
+    const bool shown = running != nullptr && running->IsModalRunning();
     const std::string name = wizard != nullptr ? wizard->GetText() : std::string();
     const std::string host = server.GetValueText();
+    if (!shown) windows.CloseAllWindows();
     notifications.ShowError("",
                             name.empty() ? texts.FormatText("IDS_MSG_ERR_HOST_LOSE_CONNECTION_TEMPLATE", host)
                                          : texts.FormatText("IDS_MSG_ERR_HOST_LOSE_CONNECTION_WIZARD", host, name),
-                            wizard);
-    windows.CloseAllWindows();
+                            shown ? wizard : nullptr);
+    if (shown) windows.CloseAllWindows();
     return;
   }
   windows.CloseAllWindows();

@@ -160,7 +160,7 @@ bool LumivaneManagementConsoleApp::TakeInstanceMutexes() {
   // show), and becomes the console of this user and display itself should that one end first.
   os::Clock& clock = os::CurrentClock();
   const uint64_t deadline = clock.MonotonicMilliseconds() + kHandOverWaitMs;
-  for (;;) {
+  for (bool told = false;; told = true) {
     if (const std::optional<ui::RemoteWindow> running = ui::RemoteWindow::Find(ConsoleMainFrame::kClassName)) {
       running->PostCommand(shell_command::kShowConsole);
       running->BringToForeground();
@@ -170,6 +170,10 @@ bool LumivaneManagementConsoleApp::TakeInstanceMutexes() {
     if (instanceMutex_.TryTakeOwnership()) {
       GetLogManager().LogInfo("LumivaneManagementConsoleApp::InitInstance>> the running console has ended: this one starts");
       return true;
+    }
+    if (!told) {
+      GetLogManager().LogInfo("LumivaneManagementConsoleApp::InitInstance>> another console of this user and display "
+                              "runs: waiting for its window");
     }
     if (clock.MonotonicMilliseconds() >= deadline) {
       static constexpr char kSilent[] =

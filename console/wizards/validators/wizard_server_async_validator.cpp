@@ -138,13 +138,12 @@ bool WizardServerAsyncValidator::Validate(IWizardPage* page, IWizardExecutionSer
   session->AddTask(watchTask);
   session->SetShowProgress(IsShowWaitDialog());
   const bool ran = manager.RunSession(session, !progressField_.empty());
+  // A start that never reached the server loses it as a poll does: the loss is told first (it
+  // closes the wizard), then what the check could not do.
   if (start->HasSendFailed() || watcher->HasSendFailed()) {
-    // The server is gone: the loss is told (it closes the wizard) and the check fails without a
-    // word of its own.
     if (ConsoleFrontController* controller = GetFrontController()) {
       controller->OnHostLoseConnection(server, true, channel);
     }
-    return false;
   }
   if (!ran) {
     message = ErrorMessageText(context);

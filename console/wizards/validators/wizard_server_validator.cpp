@@ -7,7 +7,6 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/context/wizard_page.h"
-#include "control_client/facade/facade.h"
 #include "control_client/facade/socket_service_handle_holder.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
@@ -51,12 +50,6 @@ bool WizardServerValidator::Validate(IWizardPage* page, IWizardExecutionServices
   OperationExecutionResult result;
   operation_->Execute(*context, &result, IsShowWaitDialog());
   if (result.GetResultCode() == ServerOperation::kDone) return true;
-  // A server whose loss was told (its connection is gone, the wizard closes): nothing to add,
-  // and nothing to undo on a server that is gone.
-  if (result.GetResultCode() == ServerOperation::kConnectionFailed &&
-      !LumivaneFacade::IsConnected(context->GetHostID())) {
-    return false;
-  }
   message = FormatErrorMessage(context);
   details = result.GetMessage();
   for (const SharedPtr<WizardServerOperation>& undo : undoOperations_) {

@@ -242,6 +242,7 @@ void Dialog::EndDialog(int result) {
 }
 
 bool Dialog::IsModal() const { return state_->modal; }
+bool Dialog::IsModalRunning() const { return state_->running; }
 int Dialog::result() const { return state_->result; }
 int Dialog::template_id() const { return state_->template_id; }
 void Dialog::SetEndsByItself(bool ends) { state_->ends_by_itself = ends; }

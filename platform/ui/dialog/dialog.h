@@ -46,6 +46,9 @@ class Dialog : public Window {
   // a modeless dialog is destroyed.
   void EndDialog(int result);
   bool IsModal() const;
+  // Whether the modal run has begun (the dialog made, initialised and shown to the user) and
+  // not ended yet; false while DoModal still builds it.
+  bool IsModalRunning() const;
   int result() const;
   int template_id() const;
   const std::string& last_error() const;

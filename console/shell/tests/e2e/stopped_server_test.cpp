@@ -202,11 +202,11 @@ class ServerKilledMidWizard : public StoppedServer {
     StoppedServer::TearDown();
   }
   // Runs the main window's `command`; its wizard's described first page is filled by `fill`,
-  // the service killed, and Next pressed. Checks that the one message names the server and
-  // the wizard while the wizard is still up, and that the wizard closes after it; `shot` names
-  // the screenshots.
+  // the service killed, and Next pressed. Checks that the first message names the server and
+  // the wizard while the wizard is still up, that `after` (what the page's check could not do)
+  // follows it, if given, and that the wizard closes after them; `shot` names the screenshots.
   void KillDuringTheWizardOf(unsigned command, const std::function<void(WizardPageGeneric&)>& fill,
-                             const std::string& shot) {
+                             const std::string& shot, const std::string& after = {}) {
     Select(host_.GetValueText(), SnapinItem::kServer);
     WizardFormTemplate* running = nullptr;
     ui::WindowHandle runningWindow = 0;
@@ -224,6 +224,7 @@ class ServerKilledMidWizard : public StoppedServer {
       message.Close(ui::id::kOk);
     };
     script_.AnswerTaskDialog(told);
+    if (!after.empty()) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
     script_.AnswerDialog([&](ui::Dialog& dialog) {
       auto& sheet = dynamic_cast<WizardFormTemplate&>(dialog);
       running = &sheet;
@@ -247,7 +248,8 @@ class ServerKilledMidWizard : public StoppedServer {
     EXPECT_FALSE(wizardName.empty()) << "the wizard has a name to be told by";
     std::string shown;
     for (const auto& message : script_.task_dialogs_shown()) shown += "[" + message.content + "]";
-    ASSERT_EQ(script_.task_dialogs_shown().size(), 1u) << shown;
+    ASSERT_EQ(script_.task_dialogs_shown().size(), after.empty() ? 1u : 2u) << shown;
+    if (!after.empty()) EXPECT_EQ(script_.task_dialogs_shown()[1].content, after);
     EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Connection to " + host_.GetValueText() +
                                                            " has been lost. The wizard \"" + wizardName +
                                                            "\" cannot go on without it and closes.");
@@ -285,7 +287,7 @@ TEST_F(ServerKilledMidWizard, AddDeviceSaysWhichServerAndWizardBeforeItCloses) {
         Type(page, "size", "8");
         Type(page, "imageFile", "C:\\images\\lost.img");
       },
-      "lost_mid_add_device");
+      "lost_mid_add_device", "The image file could not be created");
 }
 
 }  // namespace

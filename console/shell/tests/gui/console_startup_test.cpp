@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/controller/function_task.h"
@@ -436,6 +437,65 @@ TEST(ConsoleStartup, OneConsoleForEachUserAndDisplay) {
   for (test_support::ChildProcess* running : {&first, &other, &racers[1 - ended], &oddOne}) {
     EXPECT_EQ(running->Stop(SIGTERM), 0) << running->output();
   }
+  for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable}) {
+    unsetenv(variable);
+  }
+}
+
+// A start while a console of this user and display holds the instance but has no window yet
+// (still starting) waits for it, and runs itself once that one ends.
+TEST(ConsoleStartup, AStartWaitsForAConsoleStillStartingAndRunsOnceItEnds) {
+  const os::testing::TempFolder home;
+  ASSERT_TRUE(UseConsoleFolders(home));
+  // What a console still starting holds: the instance, and no window to answer yet.
+  os::NamedMutex starting;
+  bool existed = true;
+  ASSERT_EQ(os::NamedMutex::Create(ConsoleGlobals::kSingleInstanceMutexName, true, &starting, &existed),
+            os::kErrorSuccess);
+  ASSERT_FALSE(existed);
+  std::string error;
+  test_support::ChildProcess waiting;
+  const std::string config = home.path() + "/waiting";
+  ASSERT_TRUE(StartConsoleOn(waiting, "", config, &error)) << error;
+  ASSERT_TRUE(ui::testing::PumpUntil(
+      [&] { return LogsOf(config).find("runs: waiting for its window") != std::string::npos; }, 30000))
+      << waiting.output();
+  EXPECT_TRUE(waiting.IsRunning());
+  starting.Close();
+  ASSERT_TRUE(ui::testing::PumpUntil([] { return AnswersOn(""); }, 30000)) << waiting.output();
+  EXPECT_NE(LogsOf(config).find("the running console has ended: this one starts"), std::string::npos);
+  EXPECT_EQ(waiting.Stop(SIGTERM), 0) << waiting.output();
+  for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable}) {
+    unsetenv(variable);
+  }
+}
+
+// A console that holds the instance and never answers is told of after the wait, and this
+// start ends.
+TEST(ConsoleStartup, AConsoleThatNeverAnswersIsToldOfAfterTheWait) {
+  const os::testing::TempFolder home;
+  ASSERT_TRUE(UseConsoleFolders(home));
+  os::NamedMutex silent;
+  bool existed = true;
+  ASSERT_EQ(os::NamedMutex::Create(ConsoleGlobals::kSingleInstanceMutexName, true, &silent, &existed),
+            os::kErrorSuccess);
+  os::ManualClock clock;
+  os::ScopedClockOverride useClock(clock);
+  ConsoleGlobals globals({"LumivaneManagementConsole", "/NoTray"});
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Press(ui::id::kOk));
+  // The wait's first pause, then past its end.
+  std::thread mover([&] {
+    clock.AwaitSleepers(1);
+    clock.Advance(60000);
+  });
+  EXPECT_FALSE(globals.App().InitInstance());
+  mover.join();
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content,
+            "A console of this user already runs on this display but does not answer. Close it, or wait until it "
+            "has started, and try again.");
+  globals.App().ExitInstance();
   for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable}) {
     unsetenv(variable);
   }

@@ -189,18 +189,24 @@ TEST_F(WizardServerListsPeerTest, AServerStoppedWhileTheListFillsIsReportedAndTh
   peer_.CloseAt(Match::kExact, kAllDevices, 1);
   sheet->AddPage(R"(<page name="devices"><controls><devicesList id="all" paramName="Any"/></controls></page>)");
   ui::testing::ModalScript script;
+  bool wizardUpWhenTold = false;
   ui::testing::TaskDialogAnswer close;
-  close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
+  close.before = [&](ui::TaskDialog& dialog) {
+    wizardUpWhenTold = sheet->wizard.IsModalRunning();
+    dialog.Close(ui::id::kCancel);
+  };
   script.AnswerTaskDialog(close);
-  // The lost server ends the wizard while its first page fills, before the page shows.
+  // The wizard is left to the code under test: the lost server ends it as its first page fills.
+  script.AnswerDialog([](ui::Dialog&) {});
   sheet->wizard.DoModal();
-  EXPECT_TRUE(script.dialogs_shown().empty()) << "the wizard never showed";
+  EXPECT_EQ(script.unanswered(), 0);
   ui::ListView* list = sheet->ControlOf<WizardControlDevicesList>(0, "all").GetListWindow();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetItemCount(), 0);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
   EXPECT_NE(script.task_dialogs_shown()[0].content.find("has been lost"), std::string::npos)
       << script.task_dialogs_shown()[0].content;
+  EXPECT_TRUE(wizardUpWhenTold) << "told over the wizard, which closes after the message";
 }
 
 // The library listings, answered whatever line the client makes of them.
