@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/crash/signal_safe_text.h"
+#include "platform/os/signal_safe_text.h"
 
 namespace {
+
+using os::SignalSafeText;
+using os::WriteAll;
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kPathCapacity = 4096;

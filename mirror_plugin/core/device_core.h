@@ -166,6 +166,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CHADevice(const CHADevice&) = delete;
   CHADevice& operator=(const CHADevice&) = delete;
 
+ protected:
+  // What the destructor does first, once: waits for the work handed out, stops the device's
+  // threads and lets go of its partners, whose threads end with them. A subclass whose
+  // overrides those threads call runs it from its own destructor, so that none of them calls
+  // into the subclass while its part is destroyed (the call raced with the change of the
+  // object's type that destruction makes).
+  void StopThreadsAndPartners();
+
+ public:
+
   // The command executor of the copy offload: commands on this device through SscDispatch
   // (waiting for their completion), on other LUNs through the service (requests 33 to 35).
   bool execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) override;
@@ -1635,6 +1645,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint8_t m_InquiryData[104] = {};
   PartnerScsiParams scsi_params_;  // the own storage's, written at creation
   bool counted_auto_sync_ = false;  // in the module's count of automatic synchronisations
+  bool threads_stopped_ = false;  // StopThreadsAndPartners has run
   std::atomic<bool> node_active_{false};
   std::atomic<bool> node_was_active_{false};
   std::atomic<bool> storage_failure_reported_{false};  // since the node last became active

@@ -35,7 +35,11 @@ constexpr uint64_t kMiB = 1048576;
 
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
-CHADevice::~CHADevice() {
+CHADevice::~CHADevice() { StopThreadsAndPartners(); }
+
+void CHADevice::StopThreadsAndPartners() {
+  if (threads_stopped_) return;
+  threads_stopped_ = true;
   // No thread stopped below (a synchronisation's poller shutting the node down at its end)
   // hands the service a disconnection routine once the wait for those handed is over.
   device_closing_ = true;

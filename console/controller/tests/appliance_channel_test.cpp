@@ -59,7 +59,7 @@ class ApplianceChannelTest : public ::testing::Test {
     connection_->SetLastLoginPassword(peer_->password());
     controller_.SetConnectDialogs(&dialogs_);
     controller_.SetMainFrame(&views_);
-    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the waits end by themselves
   }
   void TearDown() override {
     controller_.SetMainFrame(nullptr);

@@ -44,7 +44,7 @@ class ScriptedApplianceTest : public ::testing::Test {
     connection_->SetLastLoginPassword(peer_->password());
     controller_.SetConnectDialogs(&dialogs_);
     controller_.SetMainFrame(&views_);
-    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the waits end by themselves
     controller_.ConnectToHost(host_, false, 1);
     ASSERT_EQ(connection_->GetState(), Connection::kConnected);
     ASSERT_NE(connection_->GetVSAServer().Get(), nullptr);

@@ -207,7 +207,7 @@ TEST_F(ServerQueriesTest, VersionCheckWarnsOnlyForAnotherVersion) {
     ui::testing::ModalScript script;
     ui::testing::TaskDialogAnswer ok;
     ok.button = 1;
-    script.AnswerTaskDialog(ok);
+    if (c.serverVersion != nullptr) script.AnswerTaskDialog(ok);
     controller_.CheckConsoleVersion(connection);
     if (c.serverVersion == nullptr) {
       EXPECT_TRUE(script.task_dialogs_shown().empty()) << script.task_dialogs_shown()[0].content;

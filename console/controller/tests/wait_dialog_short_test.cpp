@@ -48,7 +48,8 @@ TEST(WaitDialogShort, AnEndBeforeTheWindowExistsStillEndsTheWait) {
 
   // The plug-in's worker ends while the dialog is still being made.
   ui::testing::ModalScript script;
-  script.AnswerDialog([](ui::Dialog&) {});  // leaves the run to the code under test
+  // Leaves the run to the code under test; a run that ends as it is made is never handed over.
+  script.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
   struct EndingEarly : WaitDialogShort {
     bool OnInitDialog() override {
       EndWait(true, "done early");

@@ -80,7 +80,8 @@ TEST_F(WaitDialogThreadTest, AStopEndsTheShownDialogAndWithoutOneReturnsFalse) {
 
 TEST_F(WaitDialogThreadTest, AStopBeforeTheDialogExistsStillEndsIt) {
   auto runner = Runner(false);
-  script_.AnswerDialog([](ui::Dialog&) {});  // left to the runner
+  // Left to the runner; a run the stop ends as it is made is never handed over.
+  script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
   ASSERT_EQ(runner->Start(), 0);
   EXPECT_TRUE(runner->Stop());
   ASSERT_TRUE(Ended(*runner, 1)) << "the dialog made after the stop must end too";
@@ -88,7 +89,8 @@ TEST_F(WaitDialogThreadTest, AStopBeforeTheDialogExistsStillEndsIt) {
 }
 
 TEST_F(WaitDialogThreadTest, DestroyedOnTheUiThreadWhileItsDialogComesItEndsIt) {
-  script_.AnswerDialog([](ui::Dialog&) {});
+  // The runner's end may come before its dialog's run is handed over.
+  script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
   auto runner = Runner(false);
   ASSERT_EQ(runner->Start(), 0);
   runner.reset();  // must not wait for a modal run that only this thread can serve
@@ -136,8 +138,9 @@ TEST_F(WaitDialogThreadTest, AStopAfterTwoQuickStartsEndsTheLaterDialogToo) {
     ++stuck;
     shown.EndDialog(ui::id::kCancel);
   };
-  script_.AnswerDialog(waitForItsEnd);
-  script_.AnswerDialog(waitForItsEnd);
+  // A dialog the second start or the stop ends as it is made is never handed over.
+  script_.AnswerDialog(waitForItsEnd, ui::testing::kMayNotCome);
+  script_.AnswerDialog(waitForItsEnd, ui::testing::kMayNotCome);
   // Neither runner has made its dialog yet: the stop is meant for the later one.
   ASSERT_EQ(runner->Start(), 0);
   ASSERT_EQ(runner->Start(), 0);

@@ -12,6 +12,8 @@ namespace duplane::testing {
 
 class FakeDevice final : public CHADevice {
  public:
+  // The device's threads call the overrides below until the device stops them.
+  ~FakeDevice() override { StopThreadsAndPartners(); }
   uint32_t result = 0;  // of every operation below
   uint32_t detail = 0;
   uint64_t command_id = 0;

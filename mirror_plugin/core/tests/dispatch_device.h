@@ -41,6 +41,8 @@ class DispatchDevice : private DispatchRecords, public CHADevice {
       reservation_engine_ = std::make_unique<ResLunReservationEx>(TargetName().c_str());
     }
   }
+  // The partners' threads call the overrides below until the device stops them.
+  ~DispatchDevice() override { StopThreadsAndPartners(); }
 
   using CHADevice::TrackWrite_i;
 

@@ -24,6 +24,8 @@ namespace {
 class ScriptedDevice final : public CHADevice {
  public:
   explicit ScriptedDevice(uint32_t warning_limit = 0) { SetCmdExecTimeWarningLimit(warning_limit); }
+  // The device's threads call the overrides below until the device stops them.
+  ~ScriptedDevice() override { StopThreadsAndPartners(); }
 
   CWorkerThreadCustom worker;
   std::map<uint8_t, int> parts;  // by opcode

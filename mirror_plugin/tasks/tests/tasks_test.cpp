@@ -31,6 +31,8 @@ std::pair<uint32_t, uint32_t> RunToEnd(CAsyncTaskCustom& task) {
 class TaskDevice final : public CHADevice {
  public:
   explicit TaskDevice(uint32_t type = 1) { set_node(3, type); }
+  // The device's threads call the overrides below until the device stops them.
+  ~TaskDevice() override { StopThreadsAndPartners(); }
   uint32_t mount_result = 0;
   std::vector<CHAPartnerNode*> partners;
   std::vector<SnapshotInformation> excluded;

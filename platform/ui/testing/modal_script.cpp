@@ -1,6 +1,8 @@
 #include "platform/ui/testing/modal_script.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "platform/ui/app/ui_thread.h"
@@ -37,6 +39,30 @@ ModalScript::ModalScript(void (*report_wrong_answer)(const std::string& what))
 ModalScript::~ModalScript() {
   SetModalObserver(previous_);
   g_script = previous_script_;
+  // A test that has failed fatally, or is unwinding, stopped before its runs: its answers left
+  // say nothing more.
+  if (answer_failed_ || std::uncaught_exceptions() > 0 || ::testing::Test::HasFatalFailure()) {
+    return;
+  }
+  ReportUnused(dialog_answers_, "dialog");
+  ReportUnused(task_answers_, "task dialog (or message box)");
+  ReportUnused(file_answers_, "file dialog");
+  ReportUnused(menu_answers_, "pop-up menu");
+}
+
+template <typename Answer>
+void ModalScript::ReportUnused(const Answers<Answer>& answers, const char* kind) const {
+  for (const Scripted<Answer>& scripted : answers) {
+    if (scripted.comes == RunComes::kMayNotCome) continue;
+    report_wrong_answer_(std::string("The answer to a ")
+                             .append(kind)
+                             .append(" scripted at ")
+                             .append(scripted.where.file_name())
+                             .append(":")
+                             .append(std::to_string(scripted.where.line()))
+                             .append(" was never used: no such run came for it (script it ")
+                             .append("kMayNotCome if the run may rightly not come)."));
+  }
 }
 
 void ModalScript::RunAnswer(const ModalRun& run, const std::function<void()>& answer) {
@@ -58,10 +84,24 @@ void ModalScript::EndTestIfAnswerFailed() {
 
 void ModalScript::OnModalEnded(const ModalRun&) { EndTestIfAnswerFailed(); }
 
-void ModalScript::AnswerDialog(std::function<void(Dialog&)> answer) { dialog_answers_.push_back(std::move(answer)); }
-void ModalScript::AnswerTaskDialog(TaskDialogAnswer answer) { task_answers_.push_back(std::move(answer)); }
-void ModalScript::AnswerFileDialog(std::vector<std::string> paths) { file_answers_.push_back(std::move(paths)); }
-void ModalScript::AnswerMenu(int command_id) { menu_answers_.push_back(command_id); }
+void ModalScript::AnswerDialog(std::function<void(Dialog&)> answer, RunComes comes,
+                               std::source_location where) {
+  dialog_answers_.push_back({std::move(answer), comes, where});
+}
+
+void ModalScript::AnswerTaskDialog(TaskDialogAnswer answer, RunComes comes,
+                                   std::source_location where) {
+  task_answers_.push_back({std::move(answer), comes, where});
+}
+
+void ModalScript::AnswerFileDialog(std::vector<std::string> paths, RunComes comes,
+                                   std::source_location where) {
+  file_answers_.push_back({std::move(paths), comes, where});
+}
+
+void ModalScript::AnswerMenu(int command_id, RunComes comes, std::source_location where) {
+  menu_answers_.push_back({command_id, comes, where});
+}
 
 void ModalScript::WatchWait(std::function<void(Dialog&)> watch) { wait_watches_.push_back(std::move(watch)); }
 
@@ -85,7 +125,7 @@ void ModalScript::OnModalShown(const ModalRun& run) {
       run.dialog->EndDialog(id::kCancel);
       return;
     }
-    auto answer = std::move(dialog_answers_.front());
+    auto answer = std::move(dialog_answers_.front().answer);
     dialog_answers_.pop_front();
     RunAnswer(run, [&] { answer(*run.dialog); });
     return;
@@ -98,7 +138,7 @@ void ModalScript::OnModalShown(const ModalRun& run) {
       dialog.Close(id::kCancel);
       return;
     }
-    TaskDialogAnswer answer = std::move(task_answers_.front());
+    TaskDialogAnswer answer = std::move(task_answers_.front().answer);
     task_answers_.pop_front();
     if (answer.before) RunAnswer(run, [&] { answer.before(dialog); });
     if (!dialog.IsShown() || answer_failed_) return;
@@ -140,7 +180,7 @@ void ModalScript::OnModalShown(const ModalRun& run) {
       run.popup_menu->Dismiss();
       return;
     }
-    const int command = menu_answers_.front();
+    const int command = menu_answers_.front().answer;
     menu_answers_.pop_front();
     if (command == 0 || !run.popup_menu->Choose(command)) run.popup_menu->Dismiss();
     return;
@@ -152,7 +192,7 @@ void ModalScript::OnModalShown(const ModalRun& run) {
       run.file_dialog->Cancel();
       return;
     }
-    std::vector<std::string> paths = std::move(file_answers_.front());
+    std::vector<std::string> paths = std::move(file_answers_.front().answer);
     file_answers_.pop_front();
     if (paths.empty()) {
       run.file_dialog->Cancel();

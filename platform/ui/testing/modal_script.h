@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ inline TaskDialogAnswer PressButton(int button) {
   return answer;
 }
 
+// Whether the run a scripted answer is for must come. By default it must: an answer left unused
+// when the script goes fails the test, since the dialog it was written for never showed. An
+// answer for a run that comes only sometimes (a question asked only when the machine is slow,
+// a warning about a state the test does not set up) says so with kMayNotCome.
+enum class RunComes { kSurely, kMayNotCome };
+inline constexpr RunComes kMayNotCome = RunComes::kMayNotCome;
+
 // What ends the running test once a modal answer has failed fatally (see ModalScript): gtest
 // reports it as an exception thrown in the test.
 class AnswerFailed : public std::exception {
@@ -51,7 +59,9 @@ class AnswerFailed : public std::exception {
 
 // Installs itself as the modal observer for its lifetime (UI thread). Each modal run takes the
 // next answer of its kind, in order; a run without an answer is cancelled (so a test never
-// hangs) and counted in unanswered(). Not copyable.
+// hangs) and counted in unanswered(). An answer no run took by the script's end fails the test
+// (unless it was scripted kMayNotCome, or the test has already failed fatally), naming where
+// it was scripted. Not copyable.
 //
 // An answer that fails fatally (an ASSERT inside it) ends the test at once: its run is
 // cancelled, every later run is cancelled unanswered, and the first run to end (or PumpUntil
@@ -71,12 +81,16 @@ class ModalScript : public ModalObserver {
 
   // `answer` runs inside the dialog's modal loop; it should end the run (press a button,
   // EndDialog) or leave it to the code under test.
-  void AnswerDialog(std::function<void(Dialog&)> answer);
-  void AnswerTaskDialog(TaskDialogAnswer answer);
+  void AnswerDialog(std::function<void(Dialog&)> answer, RunComes comes = RunComes::kSurely,
+                    std::source_location where = std::source_location::current());
+  void AnswerTaskDialog(TaskDialogAnswer answer, RunComes comes = RunComes::kSurely,
+                        std::source_location where = std::source_location::current());
   // Empty `paths` cancels the file dialog.
-  void AnswerFileDialog(std::vector<std::string> paths);
+  void AnswerFileDialog(std::vector<std::string> paths, RunComes comes = RunComes::kSurely,
+                        std::source_location where = std::source_location::current());
   // Chooses this command of the next pop-up menu (0 dismisses it).
-  void AnswerMenu(int command_id);
+  void AnswerMenu(int command_id, RunComes comes = RunComes::kSurely,
+                  std::source_location where = std::source_location::current());
   // Runs `watch` inside the next dialog that ends by itself (Dialog::EndsByItself), which
   // the script otherwise lets run unanswered: such a run takes no dialog answer and is never
   // cancelled, so whether one comes (a wait that shows only when its work is slow) changes
@@ -107,17 +121,30 @@ class ModalScript : public ModalObserver {
   static ModalScript* Installed();
 
  private:
+  // One answer as scripted: whether its run must come, and where the test scripted it.
+  template <typename Answer>
+  struct Scripted {
+    Answer answer;
+    RunComes comes;
+    std::source_location where;
+  };
+  template <typename Answer>
+  using Answers = std::deque<Scripted<Answer>>;
+
   // Runs an answer's own code; after a fatal failure inside it the test is over and `run`
   // is cancelled.
   void RunAnswer(const ModalRun& run, const std::function<void()>& answer);
+  // Fails the test for each answer left that was sure to be taken.
+  template <typename Answer>
+  void ReportUnused(const Answers<Answer>& answers, const char* kind) const;
 
   void (*report_wrong_answer_)(const std::string& what);
   ModalScript* previous_script_;
   ModalObserver* previous_;
-  std::deque<std::function<void(Dialog&)>> dialog_answers_;
-  std::deque<TaskDialogAnswer> task_answers_;
-  std::deque<std::vector<std::string>> file_answers_;
-  std::deque<int> menu_answers_;
+  Answers<std::function<void(Dialog&)>> dialog_answers_;
+  Answers<TaskDialogAnswer> task_answers_;
+  Answers<std::vector<std::string>> file_answers_;
+  Answers<int> menu_answers_;
   std::deque<std::function<void(Dialog&)>> wait_watches_;
   std::vector<int> waits_shown_;
   std::vector<std::vector<std::string>> menus_shown_;

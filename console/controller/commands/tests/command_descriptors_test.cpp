@@ -143,7 +143,7 @@ TEST_F(CommandDescriptorsTest, ValidationFiresOnlyForEqualWithTheExactText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui::testing::ModalScript script;
-    script.AnswerTaskDialog(Press(ui::id::kOk));
+    if (c.fires) script.AnswerTaskDialog(Press(ui::id::kOk));
     ConsoleCommandContext context;
     context.SetParameterValue(c.name, c.value);
     EXPECT_EQ(read.command.Validate(context), !c.fires);

@@ -526,7 +526,7 @@ TEST_F(AddReplica, TheShippedMirrorWizardOpensInTheAddDeviceWizard) {
       EXPECT_TRUE(ui::testing::SaveScreenshot(*sheet, ui::testing::ScreenshotPath("dialogs", "mirror_wizard")));
       sheet->PressButton(ui::psbtn::kCancel);
     };
-    for (int dialog = 0; dialog < 8; ++dialog) script_.AnswerDialog(answer);
+    for (int dialog = 0; dialog < 8; ++dialog) script_.AnswerDialog(answer, ui::testing::kMayNotCome);
     const size_t sent = peer().Lines().size();
     manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
     EXPECT_FALSE(manager.GetRefresh().IsPaused());

@@ -187,7 +187,7 @@ TEST_F(InterfacesListsReplicationDialog, TheAddDialogRefusesWhatIsNoInterface) {
       dialog.PressButton(ui::id::kOk);
       if (dialog.IsCreated() && dialog.result() == 0) dialog.PressButton(ui::id::kCancel);
     });
-    script.AnswerTaskDialog(ui::testing::PressButton(1));
+    script.AnswerTaskDialog(ui::testing::PressButton(1), ui::testing::kMayNotCome);
     ModifyNetworkInterfaceDialog dialog;
     const int result = dialog.DoModal();
     EXPECT_EQ(defaultPort, "3260");

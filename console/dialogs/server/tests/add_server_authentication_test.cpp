@@ -67,7 +67,7 @@ Outcome RunModal(int mode, const HostID& server, const std::function<void(Dialog
   ui::testing::ModalScript script;
   Dialog dialog(server, "IDS_DLG_EDIT_SRV_INTERFACE_AUTH_CAPTION", mode);
   script.AnswerDialog([&](ui::Dialog&) {
-    script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk));
+    script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk), ui::testing::kMayNotCome);
     act(dialog);
     dialog.PressButton(ui::id::kOk);
     server_dialogs_testing::CancelUnlessEnded(dialog);

@@ -137,7 +137,7 @@ class AddServerDiscovery : public ::testing::Test {
         page.SetDlgItemText(CDialogSelectHost::kRangeFrom, from);
         page.SetDlgItemText(CDialogSelectHost::kRangeTo, to);
       }
-      script_.AnswerDialog([](ui::Dialog&) {});  // the scan's wait window closes by itself
+      script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the scan's wait window closes by itself
       if (page.StartScan()) {
         EXPECT_TRUE(ui::testing::PumpUntil([&] { return !page.IsScanning(); }, 30000));
         EXPECT_TRUE(ui::testing::PumpUntil([&] { return page.IsEnabled(); }));
@@ -313,7 +313,7 @@ TEST_F(AddServerDiscovery, ClosingTheDialogStopsARunningScanInsteadOfWaitingOutI
     script_.AnswerDialog([&](ui::Dialog&) {
       CDialogSelectHost& page = *dialog.GetDiscoveryPage();
       page.SetScanSources(sources);
-      script_.AnswerDialog([](ui::Dialog&) {});  // the scan's wait window
+      script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the scan's wait window
       started = page.StartScan();
       EXPECT_TRUE(page.IsScanning());
       dialog.EndDialog(ui::id::kCancel);

@@ -39,8 +39,8 @@ class AddServerInput : public ::testing::Test {
     ui::testing::ModalScript script;
     CHostNewAdd dialog(false, mode, true);
     script.AnswerDialog([&](ui::Dialog&) {
-      script.AnswerDialog([](ui::Dialog&) {});
-      script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk));
+      script.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
+      script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk), ui::testing::kMayNotCome);
       if (before) before(dialog);
       dialog.SetDlgItemText(CHostNewAdd::kHostEdit, host);
       if (!port.empty()) dialog.SetDlgItemText(CHostNewAdd::kPortEdit, port);

@@ -82,7 +82,7 @@ class AfterLoginTest : public LoggedInNodeTest {
     for (int i = 0; i < 8; ++i) {
       script_.AnswerDialog([this](ui::Dialog& shown) {
         if (shown.template_id() == LoginDialog::kTemplateId && onLogin_) onLogin_(shown);
-      });
+      }, ui::testing::kMayNotCome);
     }
   }
 

@@ -118,7 +118,7 @@ class ConnectToHostTest : public ::testing::Test {
           shown.PressButton(kLoginSaveBox);
         }
         shown.PressButton(ui::id::kOk);
-      });
+      }, ui::testing::kMayNotCome);
     }
   }
 
@@ -285,7 +285,7 @@ class FocusedTreeTest : public ConnectToHostTest {
       script_.AnswerDialog([this](ui::Dialog& shown) {
         if (dynamic_cast<WaitLoginDialog*>(&shown) != nullptr) parents_.push_back(shown.parent());
         page_.SetFocus();
-      });
+      }, ui::testing::kMayNotCome);
     }
   }
 

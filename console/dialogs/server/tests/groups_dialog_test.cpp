@@ -64,7 +64,7 @@ class ServerOptionsGroupsTest : public ::testing::Test {
                   const std::string& description = "the description") {
     ui::testing::ModalScript script;
     TypeAndOk(script, name, description);
-    script.AnswerTaskDialog(Press(ui::id::kOk));
+    script.AnswerTaskDialog(Press(ui::id::kOk), ui::testing::kMayNotCome);
     const int result = dialog.DoModal();
     if (!script.task_dialogs_shown().empty()) return script.task_dialogs_shown().front().content;
     return result == ui::id::kOk ? "" : "cancelled";

@@ -47,7 +47,7 @@ class ServerOptionsISNSDialogTest : public ::testing::Test {
                   std::string* shown = nullptr, const char* screenshot = nullptr) {
     constexpr uint32_t kAct = ui::msg::kUser + 92;
     ui::testing::ModalScript script;
-    script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk));
+    script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk), ui::testing::kMayNotCome);
     script.AnswerDialog([&](ui::Dialog&) {
       dialog.OnMessage(kAct, [&](uintptr_t, intptr_t) {
         if (shown != nullptr) {

@@ -44,7 +44,7 @@ class ServerOptionsInterfaceDialogTest : public ::testing::Test {
     constexpr uint32_t kAct = ui::msg::kUser + 94;
     Outcome outcome;
     ui::testing::ModalScript script;
-    script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk));
+    script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk), ui::testing::kMayNotCome);
     script.AnswerDialog([&](ui::Dialog&) {
       dialog.OnMessage(kAct, [&](uintptr_t, intptr_t) {
         outcome.opened = dialog.GetDlgItemText(NetworkInterfaceDialog::kAddressCombo) + ":" +

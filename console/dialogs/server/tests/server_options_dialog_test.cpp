@@ -156,7 +156,7 @@ TEST_F(ServerOptionsDialogTest, OnlyTheFirstValueOutOfItsRangeIsShownOnItsPage) 
   };
   for (const Case& c : cases) {
     ui::testing::ModalScript errors;
-    errors.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk));
+    errors.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk), ui::testing::kMayNotCome);
     ServerOptionsDialog dialog(host_);
     int activeAfterError = -1;
     const int result = RunOptions(dialog, [&](ServerOptionsDialog& open) {

@@ -472,8 +472,9 @@ TEST_F(SnapshotManagerPeer, TheClonePathOfASnapshotFile) {
 TEST_F(SnapshotManagerPeer, ADeviceTheServerDoesNotHoldEndsTheDialogAtOnce) {
   kind_ = Manager::kMirroredKind;
   bool answered = false;
-  script_.AnswerDialog([&](ui::Dialog&) { answered = true; });
+  script_.AnswerDialog([&](ui::Dialog&) { answered = true; }, ui::testing::kMayNotCome);
   EXPECT_EQ(Manager(host_, kDeviceId, kDeviceName, kind_, false).DoModal(), ui::id::kCancel);
+  EXPECT_FALSE(answered) << "the dialog showed for a device its server does not hold";
   EXPECT_EQ(peer().CountLines(ListLine()), 0u);
 }
 

@@ -79,7 +79,7 @@ TEST_F(AccessRulesEntryDialog, EachKindRefusesWhatItCannotTakeAndTakesTheRestAsT
   for (const Case& c : cases) {
     const std::string label = std::to_string(c.kind) + " '" + c.typed + "'";
     ui::testing::ModalScript script;
-    script.AnswerTaskDialog(Press(ui::id::kOk));
+    script.AnswerTaskDialog(Press(ui::id::kOk), ui::testing::kMayNotCome);
     script.AnswerDialog([&](ui::Dialog& shown) {
       auto& dialog = static_cast<Dialog&>(shown);
       EXPECT_EQ(dialog.GetEnteredText(), c.start) << label;

@@ -64,7 +64,7 @@ class PermissionsDialog : public ::testing::Test {
     script.AnswerDialog([&](ui::Dialog&) {
       ui::testing::TaskDialogAnswer ok;
       ok.button = ui::id::kOk;
-      script.AnswerTaskDialog(ok);
+      script.AnswerTaskDialog(ok, ui::testing::kMayNotCome);
       act(dialog);
       dialog.PressButton(ui::id::kOk);
       if (dialog.IsCreated() && dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);

@@ -130,13 +130,13 @@ class PermissionsOnService : public ::testing::Test {
   // closed with OK, any message box answered OK; the messages shown, in order.
   std::vector<std::string> Act(ui::testing::Key key, int row, const std::function<void(PermissionDialog&)>& fill) {
     ui::testing::ModalScript script;
-    script.AnswerTaskDialog(Press(ui::id::kOk));
+    script.AnswerTaskDialog(Press(ui::id::kOk), ui::testing::kMayNotCome);
     script.AnswerDialog([&](ui::Dialog& shown) {
       auto& dialog = static_cast<PermissionDialog&>(shown);
       fill(dialog);
       dialog.PressButton(ui::id::kOk);
       if (dialog.IsCreated() && dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
-    });
+    }, ui::testing::kMayNotCome);
     page_->list.ClearSelection();
     if (row >= 0) {
       page_->list.SelectRow(row);

@@ -124,7 +124,7 @@ TEST_F(HostGeneralPageTest, AnApplianceShowsItsVersionFromItsGreeting) {
   controller.SetConnectDialogs(&dialogs);
   controller.SetMainFrame(&views);
   ui::testing::ModalScript script;
-  for (int i = 0; i < 8; ++i) script.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+  for (int i = 0; i < 8; ++i) script.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the waits end by themselves
   controller.ConnectToHost(server, false, 1);
   ASSERT_EQ(connection->GetState(), Connection::kConnected);
   Show(connection);

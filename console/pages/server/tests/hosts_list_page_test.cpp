@@ -123,7 +123,7 @@ TEST_F(HostsListPageTest, RowsInTheGroupsOrderSortingAndDoubleClicks) {
   EXPECT_EQ(views_.Count("SelectHostItem " + HostID("alpha", "127.1.0.31", "3261").GetValueText()), 1u);
   // The disconnected one logs in.
   ui::testing::ModalScript script;
-  for (int i = 0; i < 8; ++i) script.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+  for (int i = 0; i < 8; ++i) script.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the waits end by themselves
   DoubleClick(RowOf("zeta"));
   EXPECT_EQ(peer.CountLines("login root " + peer.password()), 1u);
   EXPECT_EQ(zeta->GetState(), Connection::kConnected);

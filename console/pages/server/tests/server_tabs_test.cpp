@@ -181,7 +181,7 @@ TEST_F(ServerTabs, RemovingSelectedRulesAsksOnceWithTheirCountOrTheRulesName) {
     for (const int row : c.rows) rules_.list().SelectRow(row, true);
     const size_t before = LinesStarting("acl -cmd:remove");
     ui::testing::ModalScript script;
-    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes), ui::testing::kMayNotCome);
     rules_.OnContextMenuCommand(AccessRightsListCtrl::kRemoveRuleCommand);
     const std::string shown = script.task_dialogs_shown().empty() ? "" : script.task_dialogs_shown()[0].content;
     EXPECT_EQ(shown, c.question) << c.rows.size();

@@ -72,7 +72,7 @@ class NamedMenuCommands : public DescriptionsOverPeer {
     return handled;
   }
   void LetWaitsRun(int count) {
-    for (int i = 0; i < count; ++i) script_.AnswerDialog([](ui::Dialog&) {});
+    for (int i = 0; i < count; ++i) script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
   }
   // Answers the source choice with the entry `index` and records what it offered.
   void ChooseSource(int index, std::vector<std::string>& offered, int& preselected) {
@@ -136,7 +136,7 @@ TEST_F(NamedMenuCommands, EachKindOpensItsDialogsByNameInAnyCase) {
     const bool manager = c.dialog == kReplicationManagerTemplate;
     if (manager) {
       script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
-    } else {
+    } else if (c.dialog != 0) {
       script.AnswerDialog([&](ui::Dialog& dialog) {
         if (auto* snapshots = dynamic_cast<SnapShotManagerDialog*>(&dialog)) {
           readOnly = snapshots->IsReadOnly();

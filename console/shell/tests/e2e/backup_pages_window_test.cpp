@@ -261,7 +261,8 @@ class BackupListPagesWindow : public BackupPagesWindow {
     ui::testing::ModalScript script;
     ui::testing::TaskDialogAnswer ok;
     ok.button = ui::id::kOk;
-    script.AnswerTaskDialog(ok);
+    // The console may tell of the lost connection before the disconnection, as it notices it.
+    script.AnswerTaskDialog(ok, ui::testing::kMayNotCome);
     console_->DisconnectBackupServer(server);
     ASSERT_TRUE(console_->LoginToBackupServer(server, false));
     Tree().RefreshTree();
@@ -543,10 +544,11 @@ TEST_F(BackupListPagesAttack, HugeHostileListsAKilledServerAndTinyAndHugeWindows
   first_.process.Stop(SIGKILL);
   {
     ui::testing::ModalScript script;
+    // The refresh tells once that the server is gone; its later steps may tell again.
     for (int i = 0; i < 3; ++i) {
       ui::testing::TaskDialogAnswer ok;
       ok.button = ui::id::kOk;
-      script.AnswerTaskDialog(ok);
+      script.AnswerTaskDialog(ok, i == 0 ? ui::testing::RunComes::kSurely : ui::testing::kMayNotCome);
     }
     console_->RefreshBackupServer(Model(first_));
   }

@@ -107,14 +107,15 @@ class ServerPagesOnNode : public MainWindowWithWizards {
     for (int i = 0; i < read.GetCount(); ++i) names.push_back(read.GetRule(i)->GetName());
     return names;
   }
-  void AnswerPermission(const std::string& name, const std::string& secret) {
+  void AnswerPermission(const std::string& name, const std::string& secret,
+                        ui::testing::RunComes comes = ui::testing::RunComes::kSurely) {
     script_.AnswerDialog([name, secret](ui::Dialog& shown) {
       shown.SetDlgItemText(PermissionDialog::kEditLocalName, name);
       shown.SetDlgItemText(PermissionDialog::kEditLocalSecret, secret);
       shown.SetDlgItemText(PermissionDialog::kEditLocalConfirm, secret);
       shown.PressButton(ui::id::kOk);
       if (shown.IsCreated() && shown.result() == 0) shown.EndDialog(ui::id::kCancel);
-    });
+    }, comes);
   }
   // The rule dialog's answer: `name` and one source address, then OK.
   void AnswerRule(const std::string& name, const std::string& address) {
@@ -382,9 +383,9 @@ TEST_F(ServerPagesOnNode, TheGroupPageAddsMovesAndRemovesTargets) {
   ui::testing::PressKey(page->list(), ui::testing::Key::kDelete);
   EXPECT_EQ(script_.task_dialogs_shown().size(), asked) << "no removal without a selection";
   page->list().SelectRow(0);
-  for (int i = 0; i < 3; ++i) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
   ui::testing::PressKey(page->list(), ui::testing::Key::kDelete);
-  ASSERT_GT(script_.task_dialogs_shown().size(), asked);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), asked + 1) << "one question for the removal";
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_EQ(connection_->FindTarget(added).Get(), nullptr) << "removed from the node";
   EXPECT_NE(connection_->FindTarget(kTabsTarget).Get(), nullptr) << "the moved target stays";
@@ -431,7 +432,7 @@ TEST_F(ServerPagesOnNode, TheGroupPageListsWhatItsOwnMovesAndRemovalsLeave) {
   page->list().SelectRow(0);
   const std::string removed = page->list().TargetOfRow(0)->GetName();
   page->list().SetFocus();
-  for (int i = 0; i < 3; ++i) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
   ui::testing::PressKey(page->list(), ui::testing::Key::kDelete);
   EXPECT_EQ(connection_->FindTarget(removed).Get(), nullptr) << "removed from the node";
   shown = listed();
@@ -463,8 +464,9 @@ TEST_F(ServerPagesOnNode, TheEmbeddedPageLeavesTheServersOwnPermissionsAlone) {
   ASSERT_TRUE(permissions.GetSelectedPermission()->IsServerWide());
   permissions.SelectRow(0);
   permissions.SetFocus();
-  AnswerPermission("server-wide", "serversecret34");
-  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  // Answers an edit or a removal would take, so that one that wrongly came changed the node.
+  AnswerPermission("server-wide", "serversecret34", ui::testing::kMayNotCome);
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes), ui::testing::kMayNotCome);
   const ui::Rect row = permissions.GetRowRect(0);
   permissions.Notify(ui::rn::kDoubleClick, 0, 0, {row.left + 30, row.top + row.Height() / 2});
   ui::testing::PressKey(permissions, ui::testing::Key::kEnter);

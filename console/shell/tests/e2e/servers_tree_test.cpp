@@ -88,7 +88,7 @@ class ServersTreeTest : public ::testing::Test {
     frame_->ApplyLanguage();
     frame_->Show(true);
     frame_->Move(ui::Rect{0, 0, 1100, 700});
-    for (int i = 0; i < 64; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+    for (int i = 0; i < 64; ++i) script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);  // the waits end by themselves
   }
   void TearDown() override {
     frame_.reset();

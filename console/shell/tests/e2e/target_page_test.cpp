@@ -244,10 +244,10 @@ TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
 
   {
     ui::testing::ModalScript script;
+    // One question; an error after it would leave the permission on the node.
     script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
-    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
     ClickRowLink(*page, page->permissions_list(), 0, "6000:");
-    ASSERT_GE(script.task_dialogs_shown().size(), 1u);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
   }
   EXPECT_EQ(NodePermissions().find("page<&>chap"), std::string::npos) << NodePermissions();
   page = Refreshed();
@@ -306,10 +306,9 @@ TEST_F(TargetPageOnNode, RemoveDeviceOfTheDevicesListsMenuRemovesItOnTheNode) {
   ui::testing::TaskDialogAnswer yes = ui::testing::PressButton(ui::id::kYes);
   yes.before = [page](ui::TaskDialog&) { page->UpdateItem(page->GetSelectedItem()); };
   script.AnswerTaskDialog(yes);
-  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
   ui::testing::Click(list, inside, ui::testing::MouseButton::kRight);
   ASSERT_EQ(script.menus_shown().size(), 1u);
-  ASSERT_GE(script.task_dialogs_shown().size(), 1u);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << "one question";
   EXPECT_EQ(script.task_dialogs_shown()[0].content, "Do you want to remove Device pagedisk2?");
   CLVResponse response;
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);

@@ -147,7 +147,7 @@ TEST_F(TreeInputTest, AnItemIsFocusedBeforeItsMenuAndAKeyboardMenuOpensByItsCell
   EXPECT_EQ(script.menu_positions()[1], expected);
   EXPECT_EQ(script.menu_positions()[2], expected);
   // An item without a menu shows none.
-  script.AnswerMenu(1);
+  script.AnswerMenu(1, ui::testing::kMayNotCome);
   view_.OnContextMenu({10, 10}, view_.tree_control().FindTopRecord(SnapinItem::kServersRoot));
   EXPECT_EQ(script.menus_shown().size(), 3u);
   EXPECT_EQ(root_->commands, std::vector<unsigned>{});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/storage_service/daemon/command_line.h"
+#include "platform/os/crash_report.h"
 #include "platform/os/idle_memory_trim.h"
 #include "platform/os/large_block_return.h"
 #include "platform/os/open_file_limit.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exit_status = storage_service::DaemonOptions(&settings).Read(argc, argv)) {
     return *exit_status;
   }
+  // A fault leaves its stack in the node's log folder (beside the service log, listed with
+  // it), and on standard error.
+  os::InstallCrashReport(settings.data_folder + "/logs/crash.log");
   // Every thread inherits this mask, so the signals reach sigwait below and nothing else.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);

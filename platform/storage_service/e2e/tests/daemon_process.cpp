@@ -144,4 +144,10 @@ std::vector<std::string> LoopbackArguments(const std::string& data, std::vector<
   return arguments;
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 }  // namespace storage_service::e2e

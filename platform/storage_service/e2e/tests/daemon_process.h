@@ -76,6 +76,9 @@ class TemporaryFolder {
 void PrepareDataFolder(const std::string& data, const std::string& image, unsigned megabytes,
                        const std::string& devices_conf, const std::string& targets_conf);
 
+// How often `part` stands in `text` (a log's lines, a report).
+size_t Occurrences(const std::string& text, const std::string& part);
+
 // The daemon's arguments for a node on loopback with ephemeral ports in `data`.
 std::vector<std::string> LoopbackArguments(const std::string& data,
                                            std::vector<std::string> more = {});

@@ -54,12 +54,6 @@ std::string Header(const std::string& message, const std::string& name) {
   return head.substr(from, head.find("\r\n", from) - from);
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -508,7 +502,7 @@ TEST_F(EventRuleDeliveryTest, AFloodOfEventsWhileTheServerHangsDropsMailsWithOne
   EXPECT_EQ(Header(mails[0].message, "From"), mails[0].from);
   MakeEvent("later");
   ASSERT_TRUE(receiver_.WaitForMails(3, kWaitMs));
-  EXPECT_EQ(Count(FileText(LogPath()), "were dropped"), 1u) << FileText(LogPath());
+  EXPECT_EQ(Occurrences(FileText(LogPath()), "were dropped"), 1u) << FileText(LogPath());
   // A stop while the server hangs ends the mail under way at once, not after its time-out.
   receiver_.Play(SmtpReceiver::Behaviour::kSilent);
   MakeEvent("stopping");
@@ -577,7 +571,7 @@ TEST_F(EventRuleDeliveryTest, ASystemLogRuleSendsItsRecordToTheSystemLogSocket) 
   MakeEvent("back");
   EXPECT_NE(socket->Next().find("lumivane:back"), std::string::npos);
   EXPECT_NE(WaitForLog("takes records again; 2 were lost", &from), "");
-  EXPECT_EQ(Count(FileText(LogPath()), "takes no records"), 1u) << FileText(LogPath());
+  EXPECT_EQ(Occurrences(FileText(LogPath()), "takes no records"), 1u) << FileText(LogPath());
 }
 
 }  // namespace

@@ -127,6 +127,39 @@ TEST(ModalScriptTest, AFatalFailureInAnAnswerEndsItsTestAtOnce) {
   }
 }
 
+// An answer no run took says the dialog it was written for never came: it fails the test and
+// names where it was scripted, unless it was scripted as one whose run may not come.
+std::vector<std::string> g_reports;
+
+TEST_F(ModalAnswerScenario, AnAnswerNoRunTookIsReportedUnlessItsRunMayNotCome) {
+  g_reports.clear();
+  int dialog_line = 0;
+  int menu_line = 0;
+  {
+    ModalScript script([](const std::string& what) { g_reports.push_back(what); });
+    script.AnswerDialog([](Dialog& shown) { shown.EndDialog(id::kOk); });
+    dialog_line = __LINE__ + 1;
+    script.AnswerDialog([](Dialog&) {});
+    script.AnswerDialog([](Dialog&) {}, kMayNotCome);
+    script.AnswerTaskDialog(PressButton(id::kOk), kMayNotCome);
+    script.AnswerFileDialog({"/tmp/a"}, kMayNotCome);
+    script.AnswerMenu(3, kMayNotCome);
+    menu_line = __LINE__ + 1;
+    script.AnswerMenu(4);
+    Dialog dialog(kTemplate);
+    EXPECT_EQ(dialog.DoModal(), id::kOk) << "the first answer was taken";
+    EXPECT_TRUE(g_reports.empty()) << "reported before the script's end";
+  }
+  const std::string file = std::filesystem::path(__FILE__).filename().string();
+  ASSERT_EQ(g_reports.size(), 2u);
+  EXPECT_NE(g_reports[0].find("The answer to a dialog scripted at"), std::string::npos) << g_reports[0];
+  EXPECT_NE(g_reports[0].find(file + ":" + std::to_string(dialog_line) + " was never used"), std::string::npos)
+      << g_reports[0];
+  EXPECT_NE(g_reports[1].find("The answer to a pop-up menu scripted at"), std::string::npos) << g_reports[1];
+  EXPECT_NE(g_reports[1].find(file + ":" + std::to_string(menu_line) + " was never used"), std::string::npos)
+      << g_reports[1];
+}
+
 // A dialog whose first work in its loop waits behind a dialog of its own that ends by itself (a
 // wait for a server, opened by the page it shows first): its own answer must run in its own
 // loop once the wait has ended, not inside the wait's loop while that work is under way.

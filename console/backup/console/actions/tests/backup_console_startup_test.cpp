@@ -79,7 +79,7 @@ class BackupConsoleStartup : public BackupTransportTest {
       if (dialog.IsCreated() && dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
     });
     // The wait behind which OK reads the typed server closes by itself.
-    if (!host.empty()) script.AnswerDialog([](ui::Dialog&) {});
+    if (!host.empty()) script.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
     for (const TypedLogin& login : logins) {
       // Typed once the dialog has put its values into its edits.
       script.AnswerDialog([&, login](ui::Dialog& dialog) {
@@ -91,9 +91,9 @@ class BackupConsoleStartup : public BackupTransportTest {
           return 0;
         });
         dialog.Post(kTypeLogin);
-      });
+      }, ui::testing::kMayNotCome);
     }
-    for (int i = 0; i < 4; ++i) script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    for (int i = 0; i < 4; ++i) script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk), ui::testing::kMayNotCome);
     controller_.GetBackupActions().AddBackupServers();
     unanswered_ = script.unanswered();
     shown_ = script.dialogs_shown();

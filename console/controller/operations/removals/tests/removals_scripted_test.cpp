@@ -80,7 +80,7 @@ class ScriptedRemovals : public ::testing::Test {
     return lines;
   }
   void LetTheWaitsRun(int count) {
-    for (int i = 0; i < count; ++i) script_.AnswerDialog([](ui::Dialog&) {});
+    for (int i = 0; i < count; ++i) script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
   }
   ui::testing::TaskDialogAnswer Choose(int radio) {
     ui::testing::TaskDialogAnswer answer = Press(ui::id::kYes);

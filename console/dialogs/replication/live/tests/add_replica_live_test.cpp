@@ -394,8 +394,10 @@ TEST_F(AddReplicaLive, CancelOnEachPageOrANewNodeKilledBeforeTheStepsLeavesThePl
     AddReplica(manager, [&](WizardAddLSFSDevice& sheet) {
       ASSERT_NO_FATAL_FAILURE(WalkToSummary(sheet, 2, 4));
       mirror_->nodes().Kill(2);
+      // The message of the step that fails; a second tells of the lost node if the console
+      // noticed the kill by then.
       script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
-      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk), ui::testing::kMayNotCome);
       EXPECT_EQ(walk::Next(sheet, script_), kSummary) << "the first step cannot reach the new node";
       sheet.PressButton(ui::psbtn::kCancel);
     });
@@ -505,7 +507,11 @@ TEST_F(AddReplicaLive, ANewNodeKilledBeforeItsRulesLeavesTheOtherTwoServing) {
       // The user closes the wait while the partners are gathered: node 1 goes on naming node 3
       // without a link, which the gathering would otherwise ask about for half a minute.
       script_.AnswerDialog([](ui::Dialog& wait) { wait.Post(ui::msg::kClose); });
-      for (int answer = 0; answer < 3; ++answer) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+      // The message of the write that fails; the lost node may be told of too.
+      for (int answer = 0; answer < 3; ++answer) {
+        script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk),
+                                 answer == 0 ? ui::testing::RunComes::kSurely : ui::testing::kMayNotCome);
+      }
       stayed = walk::Next(sheet, script_);
       box = LastBox();
       if (sheet.IsCreated() && sheet.GetActiveIndex() == kCreated) sheet.PressButton(ui::psbtn::kCancel);

@@ -261,13 +261,15 @@ class AddReplicaOnMirror : public ReplicationManagerOnMirror {
     ReplicationManagerOnMirror::TearDown();
   }
   // Runs Add Replica in the manager; `duringChannels` runs inside the wait of the channel
-  // collection. The settings the wizard was started with, none when it was not.
+  // collection. The settings the wizard was started with, none when it was not. A flow that
+  // stops has no refresh to wait for: `refreshWait` says whether that wait comes.
   SharedPtr<WizardAddDeviceSettings> AddReplicaIn(ReplicationManagerDialog& manager,
-                                                  std::function<void(ui::Dialog&)> duringChannels = [](ui::Dialog&) {}) {
+                                                  std::function<void(ui::Dialog&)> duringChannels = [](ui::Dialog&) {},
+                                                  ui::testing::RunComes refreshWait = ui::testing::RunComes::kSurely) {
     const size_t made = wizards_.settingsGiven.size();
     script_.AnswerDialog(std::move(duringChannels));
     script_.AnswerDialog([](ui::Dialog&) {});
-    script_.AnswerDialog([](ui::Dialog&) {});  // the wait for the next refresh, which ends it
+    script_.AnswerDialog([](ui::Dialog&) {}, refreshWait);  // the wait for the next refresh, which ends it
     manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
     return wizards_.settingsGiven.size() == made ? SharedPtr<WizardAddDeviceSettings>() : wizards_.settingsGiven.back();
   }
@@ -351,7 +353,7 @@ TEST_F(AddReplicaOnMirror, APartnerKilledWhileTheChannelsAreGatheredStopsTheFlow
   RunManager([&](ReplicationManagerDialog& manager) {
     ASSERT_EQ(RowTargets(manager), std::vector<std::string>{MirrorNodes::TargetOf(2)}) << Logs();
     const auto kill = [&](ui::Dialog&) { mirror_->nodes().Kill(2); };
-    EXPECT_EQ(AddReplicaIn(manager, kill).Get(), nullptr);
+    EXPECT_EQ(AddReplicaIn(manager, kill, ui::testing::kMayNotCome).Get(), nullptr);
     EXPECT_FALSE(manager.GetRefresh().IsPaused());
   });
   EXPECT_TRUE(wizards_.made.empty());
@@ -368,7 +370,8 @@ TEST_F(AddReplicaOnMirror, TheLocalServerKilledDuringTheFlowEndsItAndIsReportedL
     bool waitedForRefresh = false;
     script_.AnswerDialog([&](ui::Dialog&) { mirror_->nodes().Kill(1); });
     script_.AnswerDialog([](ui::Dialog&) {});
-    script_.AnswerDialog([&](ui::Dialog&) { waitedForRefresh = true; });
+    // Records a wait that must not come.
+    script_.AnswerDialog([&](ui::Dialog&) { waitedForRefresh = true; }, ui::testing::kMayNotCome);
     manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
     EXPECT_FALSE(waitedForRefresh) << "no wait for a refresh that cannot come";
     EXPECT_FALSE(manager.GetRefresh().IsPaused());

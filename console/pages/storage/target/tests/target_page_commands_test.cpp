@@ -125,7 +125,7 @@ TEST_F(TargetPageCommands, APermissionGoesWithForceYesByDeleteAndForceNoByItsLin
     const size_t before = LinesStarting("permission -cmd:remove").size();
     ui::testing::ModalScript script;
     script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
-    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk), ui::testing::kMayNotCome);
     if (c.key) {
       page_.permissions_list().SelectRow(0);
       EXPECT_TRUE(page_.OnDeleteKey(page_.permissions_list()));

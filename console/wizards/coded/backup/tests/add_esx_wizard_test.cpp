@@ -238,7 +238,7 @@ TEST_F(BackupWizardsAddESX, HostileAnswersAndAKilledBackupServerRegisterNothing)
     ui::testing::TaskDialogAnswer ok;
     ok.button = ui::id::kOk;
     ok.before = [&shown](ui::TaskDialog& dialog) { shown = dialog.Contents().content; };
-    script.AnswerTaskDialog(ok);
+    script.AnswerTaskDialog(ok, ui::testing::kMayNotCome);
     std::string report;
     std::string summary;
     script.AnswerDialog([&](ui::Dialog&) {

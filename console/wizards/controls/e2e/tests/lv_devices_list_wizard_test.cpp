@@ -72,10 +72,8 @@ TEST_F(WizardServerListsNodesTest, TheTargetsOfTheCurrentServerWithTheirClusteri
   context.SetParameterValue("CurrentHostIP", StorageNodes::AddressOf(1));
   context.SetParameterValue("CurrentHostPort", std::to_string(StorageNodes::kControlPort));
   context.SetHost(hosts_[0]);
+  // No message may come: one would be cancelled unanswered and fail the check below.
   ui::testing::ModalScript script;
-  ui::testing::TaskDialogAnswer close;
-  close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
-  script.AnswerTaskDialog(close);
   targetsSheet.Run([&] {
     auto& targets = targetsSheet.ControlOf<WizardControlTargetsList>(0, "targets");
     const ui::ListView& targetRows = *targets.GetListWindow();

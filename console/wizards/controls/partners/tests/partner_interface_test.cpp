@@ -166,7 +166,7 @@ TEST_F(InterfacesListsPartnerControl, TwoPartnersChannelsAreShownSelectedAddedAn
         EXPECT_EQ(peer_.CountLines(readDevice), reads + 1) << "the markup is rebuilt from the server";
         channels.RefuseChanges();
         ClickRow("10.0.3.2");
-        script_.AnswerDialog([](ui::Dialog&) {});
+        script_.AnswerDialog([](ui::Dialog&) {}, ui::testing::kMayNotCome);
         script_.AnswerTaskDialog(ui::testing::PressButton(1));
         ClickLink(Markup(), "10.0.3.2$tgtA");
         EXPECT_EQ(Changes(), sent + 1);

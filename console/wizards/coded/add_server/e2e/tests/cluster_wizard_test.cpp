@@ -88,7 +88,9 @@ class ClusterWizardTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(nodes_->StartAll(&error)) << error;
     // The waits of logins and commands end by themselves; the wizard's sheet runs the test's
-    // script for it (a sheet shown again would find none and be cancelled).
+    // script for it (a sheet shown again would find none and be cancelled). Answers for as many
+    // dialogs as a test may show, most of them left: whether the sheet came is the test's
+    // script's own check (TearDown).
     for (int i = 0; i < 64; ++i) {
       script_.AnswerDialog([this](ui::Dialog& dialog) {
         auto* sheet = dynamic_cast<AddServerToCluster*>(&dialog);
@@ -101,7 +103,7 @@ class ClusterWizardTest : public ::testing::Test {
           ADD_FAILURE() << "a sheet the test did not expect";
           sheet->PressButton(ui::psbtn::kCancel);
         }
-      });
+      }, ui::testing::kMayNotCome);
     }
     LumivaneFacade::Initialise(Profile::kConsole);
     SetFrontController(&controller_);
@@ -110,6 +112,7 @@ class ClusterWizardTest : public ::testing::Test {
   }
   void TearDown() override {
     if (bed_ == nullptr) return;
+    EXPECT_FALSE(onSheet_ && !HasFatalFailure()) << "the wizard's sheet never showed";
     for (const SharedPtr<Cluster>& cluster : std::vector<SharedPtr<Cluster>>(*GetClustersStorage().GetClusters())) {
       GetClustersStorage().RemoveCluster(cluster);
     }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace os {
+
 // A text built in a fixed buffer without allocating, for code that runs in a signal handler.
 // What does not fit is cut off; the text stays NUL-terminated. A local object of one thread.
 class SignalSafeText {
@@ -30,3 +32,5 @@ class SignalSafeText {
 
 // Writes all of `size` bytes to `fd`, retrying short and interrupted writes; false on failure.
 bool WriteAll(int fd, const char* data, std::size_t size);
+
+}  // namespace os

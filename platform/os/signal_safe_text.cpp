@@ -1,8 +1,10 @@
-#include "foundation/crash/signal_safe_text.h"
+#include "platform/os/signal_safe_text.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+
+namespace os {
 
 SignalSafeText& SignalSafeText::Append(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length && size_ + 1 < kCapacity; ++i) buffer_[size_++] = text[i];
@@ -59,3 +61,5 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   }
   return true;
 }
+
+}  // namespace os

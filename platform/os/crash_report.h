@@ -1,0 +1,20 @@
+#pragma once
+
+// The report a program leaves when a fault ends it: the signal, the faulting address and the
+// stack of the thread it hit, one frame a line with its module, symbol and offset, written to
+// a file and to standard error. The process then ends by the same signal, as it would have
+// without the report (its exit status and any core dump stay as they were).
+
+#include <string>
+
+namespace os {
+
+// Installs the report for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT, added to `path` (made
+// with the user's rights alone when it does not exist; a path that cannot be opened then
+// leaves the report on standard error only). Everything the report needs is made here, so that
+// the handler runs only what is safe in a signal handler; the main thread's report also comes
+// after its stack overflowed (it runs on a stack of its own). The last call holds. False when
+// `path` is too long to keep.
+bool InstallCrashReport(const std::string& path);
+
+}  // namespace os
