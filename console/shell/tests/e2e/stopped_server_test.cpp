@@ -249,7 +249,9 @@ class ServerKilledMidWizard : public StoppedServer {
     std::string shown;
     for (const auto& message : script_.task_dialogs_shown()) shown += "[" + message.content + "]";
     ASSERT_EQ(script_.task_dialogs_shown().size(), after.empty() ? 1u : 2u) << shown;
-    if (!after.empty()) EXPECT_EQ(script_.task_dialogs_shown()[1].content, after);
+    if (!after.empty()) {
+      EXPECT_EQ(script_.task_dialogs_shown()[1].content, after);
+    }
     EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Connection to " + host_.GetValueText() +
                                                            " has been lost. The wizard \"" + wizardName +
                                                            "\" cannot go on without it and closes.");
