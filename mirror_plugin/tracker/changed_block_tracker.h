@@ -190,6 +190,10 @@ class CChangedBlockTracker {
   TrackerState state() const { return static_cast<TrackerState>(state_.load()); }
   uint64_t frozen_time() const { return frozen_time_; }
   bool replicator() const { return replicator_; }
+  // Whether a round runs: a replicator's shipping round or a replica's update round, started
+  // by an update step (command 9 or the timer) and carried on by the transfer steps it queues.
+  // An update step given while one runs starts no other.
+  bool round_running() const { return busy_; }
   // The number of journals, the replica's base journal included.
   size_t JournalCount();
 
@@ -341,7 +345,9 @@ class CChangedBlockTracker {
   std::atomic<int32_t> state_{0};
   uint8_t tracker_id_[journal::kIdSize] = {};
   HeaderDocument* header_ = nullptr;
-  bool busy_ = false;
+  // A replication (replicator) or update (replica) round runs: from the update step that
+  // started it to the transfer step that ends it. Read by other threads too (round_running).
+  std::atomic<bool> busy_{false};
   // The replicator's replica misses writes: it waits for a whole copy, whose start purges the
   // journals; until then no round ships anything.
   // Set by the device's thread too (RequireReplicaFullCopy).

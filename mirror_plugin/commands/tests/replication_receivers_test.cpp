@@ -229,15 +229,13 @@ TEST_F(ReplicationReceiversTest, TheReplicatorsPageOfItsClientsWritesTakesNoPart
   // The write reaches the replica's storage as it was recorded.
   ASSERT_EQ(replicator_.FlushCurrentPage(false), 0u);
   ASSERT_EQ(RunRound().status, 2);
+  ASSERT_FALSE(replica_.round_running());
   ASSERT_EQ(replica_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
+  AwaitRoundEnd(replica_);
   std::vector<uint8_t> held(4096);
-  for (int i = 0; i < 100 && held != data; ++i) {
-    replica_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
-    uint8_t status = 0xFF;
-    uint8_t sense[18] = {};
-    ASSERT_EQ(replica_storage_->Transfer(8, 8, 512, held.data(), 4096, &status, sense, false),
-              0u);
-  }
+  uint8_t status = 0xFF;
+  uint8_t sense[18] = {};
+  ASSERT_EQ(replica_storage_->Transfer(8, 8, 512, held.data(), 4096, &status, sense, false), 0u);
   EXPECT_TRUE(held == data);
 }
 

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -20,13 +23,14 @@
 
 namespace duplane::testing {
 
-// The replica tracker's snapshots as the replica's snapshot list gives them.
+// The replica tracker's snapshots as the replica device lists them for its replicator: every
+// sealed journal, however far the replica's own update has gone through them.
 inline uint32_t ListReplicaSnapshots(CChangedBlockTracker& replica,
                                      std::vector<ReplicaSnapshotRecord>* list) {
   std::vector<journal::JournalHeader> headers;
-  if (const uint32_t listed = replica.PostCommand(TrackerCommand::kListSnapshots, 0, &headers,
+  if (const uint32_t listed = replica.PostCommand(TrackerCommand::kListJournals, 0, &headers,
                                                   false);
-      listed != 0) {
+      listed != 0 && listed != tracker_error::kLogNotEnoughContainers) {
     return listed;
   }
   list->clear();
@@ -91,8 +95,19 @@ class LoopbackReplica final : public ReplicationPartner {
   }
 
   void RequireFullCopy() override {
-    ++full_copies_asked;
+    {
+      std::lock_guard hold(full_copy_mutex_);
+      ++full_copies_asked;
+    }
+    full_copy_asked_.notify_all();
     if (on_full_copy) on_full_copy();
+  }
+  // Waits until `count` whole copies were asked for, as a timer expiry asks on the tracker
+  // thread: false when they were not within a minute.
+  bool AwaitFullCopies(int count) {
+    std::unique_lock hold(full_copy_mutex_);
+    return full_copy_asked_.wait_for(hold, std::chrono::minutes(1),
+                                     [&] { return full_copies_asked >= count; });
   }
 
   bool connected = true;
@@ -106,6 +121,8 @@ class LoopbackReplica final : public ReplicationPartner {
  private:
   CChangedBlockTracker& replica_;
   TrackerStorage& storage_;
+  std::mutex full_copy_mutex_;
+  std::condition_variable full_copy_asked_;
 };
 
 // A link that carries every call to a loopback replica unchanged; tests derive from it to slow,
@@ -185,16 +202,14 @@ class ReplicationPairFixture : public TrackerFixture {
     }
     ASSERT_EQ(replicator_.FlushCurrentPage(false), 0u);
   }
-  // Starts a round and waits for its end: every step the round queues runs before a command
-  // posted after it.
+  // Starts a round, lets it run to its end and gives the replication's figures then. No other
+  // round runs before: an update step given during one would start none.
   ReplicationState RunRound() {
+    EXPECT_FALSE(replicator_.round_running()) << "a round that the test did not start runs";
     EXPECT_EQ(replicator_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
+    AwaitRoundEnd(replicator_);
     ReplicationState state;
-    for (int i = 0; i < 100; ++i) {
-      replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
-      EXPECT_EQ(replicator_.GetReplicationState(&state), 0u);
-      if (state.status != 1) break;
-    }
+    EXPECT_EQ(replicator_.GetReplicationState(&state), 0u);
     return state;
   }
 
@@ -207,7 +222,6 @@ class ReplicationPairFixture : public TrackerFixture {
   HeaderDocument replica_header_;
   CChangedBlockTracker replica_;
   CChangedBlockTracker replicator_;
-  std::vector<journal::JournalHeader> scratch_;
 };
 
 }  // namespace duplane::testing

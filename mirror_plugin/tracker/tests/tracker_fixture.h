@@ -334,6 +334,22 @@ class TrackerFixture : public ::testing::Test {
     return paths;
   }
   static std::string Host(const std::string& windows_path) { return VolumeHostPath(windows_path); }
+  // Lets the round `tracker` runs go on to its end. Its steps queue one another on the tracker
+  // thread, so a command posted after a step runs once that step did and queued the next; the
+  // first one also lets an update step queued before it (as a start queues one) begin its round.
+  // A round still running after kRoundStepLimit steps fails the test instead of hanging it.
+  static void AwaitRoundEnd(CChangedBlockTracker& tracker) {
+    std::vector<journal::JournalHeader> scratch;
+    for (int steps = 0;; ++steps) {
+      tracker.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
+      if (!tracker.round_running()) return;
+      if (steps == kRoundStepLimit) {
+        ADD_FAILURE() << "the round did not end within " << kRoundStepLimit << " steps";
+        return;
+      }
+    }
+  }
+  static constexpr int kRoundStepLimit = 10000;
 
   os::ManualClock clock_;
   os::ScopedClockOverride use_clock_{clock_};

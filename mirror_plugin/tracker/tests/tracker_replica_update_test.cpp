@@ -39,11 +39,12 @@ class TrackerReplicaUpdateTest : public TrackerFixture {
     for (size_t i = 0; i < 8; ++i) firsts.push_back(data[i * 512]);
     return firsts;
   }
-  // Runs an update round to its end: each of its steps runs before a command posted after it.
+  // Runs an update round to its end; none other runs before, or the update step would start
+  // none.
   void Update() {
+    ASSERT_FALSE(tracker_.round_running()) << "a round that the test did not start runs";
     ASSERT_EQ(tracker_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
-    std::vector<journal::JournalHeader> scratch;
-    for (int i = 0; i < 64; ++i) tracker_.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
+    AwaitRoundEnd(tracker_);
   }
 
   CChangedBlockTracker tracker_;
@@ -97,12 +98,9 @@ TEST_F(TrackerReplicaUpdateTest, APageTornInItsExchangeIsReplacedByItsCopyAtTheN
     {
       CChangedBlockTracker tracker;
       ASSERT_EQ(tracker.Initialize(Setup(false)), 0u);
-      // The start's update round ends (its step, then the step it queued) before the write,
-      // so that no update applies the page before the crash is staged.
-      std::vector<journal::JournalHeader> scratch;
-      for (int i = 0; i < 2; ++i) {
-        tracker.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
-      }
+      // The start's update round ends before the write, so that no update applies the page
+      // before the crash is staged.
+      AwaitRoundEnd(tracker);
       const std::vector<uint8_t> data(4 * 512, 0xAA);
       ASSERT_EQ(tracker.RecordWrite(0, 4, data.data(), 4 * 512, kStart + 10), 0u);
       const uint8_t id[8] = {1, 0, 0, 0, 1, 0, 0, 0};

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,7 @@ TEST_F(TrackerReplicationTest, AReplicaWhoseNewestSnapshotIsUnknownHereIsReporte
   // The replica is to be copied whole, asked at once and again at every expiry until then.
   EXPECT_EQ(link_->full_copies_asked, 1);
   clock_.Advance(kTrackerTimerPeriodMilliseconds);
-  for (int i = 0; i < 1000 && link_->full_copies_asked < 2; ++i) {
-    replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch_, false);
-  }
+  EXPECT_TRUE(link_->AwaitFullCopies(2)) << "the expiry asked for no whole copy";
   EXPECT_EQ(link_->full_copies_asked, 2);
 }
 
@@ -404,14 +403,12 @@ class SlowLinkReplicationTest : public ReplicationPairFixture {
 
 TEST_F(SlowLinkReplicationTest, APieceSlowerThanHalfASecondHalvesTheChunkDownTo8192AndKeepsIt) {
   WritePages(1);
-  ASSERT_EQ(replicator_.PostCommand(TrackerCommand::kUpdateStep, 0, nullptr, false), 0u);
-  // Each command posted after a step runs once that step (and the one it queued) did.
-  std::vector<journal::JournalHeader> scratch;
-  for (int i = 0; i < 24; ++i) {
-    replicator_.PostCommand(TrackerCommand::kListJournals, 0, &scratch, false);
-  }
+  EXPECT_EQ(RunRound().status, 2);
   const std::vector<uint32_t> pieces = link_->Pieces();
   ASSERT_GE(pieces.size(), 12u);
+  // The whole page went, behind its header and descriptor table.
+  EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), uint64_t{0}),
+            kTrackerPageSize - journal::DescriptorTableSpace(kTrackerPageSize));
   // The page's header went at once and doubled the chunk first.
   EXPECT_EQ(std::vector<uint32_t>(pieces.begin(), pieces.begin() + 7),
             (std::vector<uint32_t>{0x80000, 0x40000, 0x20000, 0x10000, 0x8000, 0x4000, 0x2000}));

@@ -469,7 +469,10 @@ TEST_F(AddReplicaLive, AfterARefusedConversionBackAndAnotherImageMakeTheMirrorAs
       const int after = walk::Next(sheet, script_);
       failure = sheet.GetExecutionContext()->GetParameterValue("ErrorMessage") + LastBox();
       ASSERT_EQ(after, kCreated) << failure << Logs();
-      sheet.PressButton(ui::psbtn::kCancel);
+      // The partner rules, written as the last page is left, let the new node reach the first.
+      ASSERT_EQ(walk::Next(sheet, script_), kCreated + 1) << LastBox();
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+      sheet.PressButton(ui::psbtn::kFinish);
     });
   });
   ASSERT_FALSE(HasFailure()) << failure;
@@ -482,6 +485,7 @@ TEST_F(AddReplicaLive, AfterARefusedConversionBackAndAnotherImageMakeTheMirrorAs
   EXPECT_NE((devices.GetRawBody() + devices.GetXmlText()).find(kSerial), std::string::npos) << "one serial number";
   std::string error;
   ASSERT_TRUE(mirror_->WaitInStep({1, 2}, std::chrono::seconds(60), &error)) << error << Logs();
+  ASSERT_TRUE(mirror_->WaitServing({1, 2}, std::chrono::seconds(30), &error)) << error;
   ASSERT_NO_FATAL_FAILURE(WrittenThroughReadsBackThrough(0, 2, 6, 0x66)) << "the plain device's data, copied";
 }
 
