@@ -332,8 +332,8 @@ TEST_F(AddReplica, EachStopShowsItsReasonAndResumesTheRefresh) {
     const size_t shown = script_.task_dialogs_shown().size();
     RunManager([&](ReplicationManagerDialog& manager) {
       if (c.unreachable) {
-        // The waits of the two worker steps.
-        script_.AnswerDialog([](ui::Dialog&) {});
+        // The wait of the partner check, which finds no control address and stops the flow
+        // before the channels are gathered.
         script_.AnswerDialog([](ui::Dialog&) {});
       }
       const size_t made = wizards_.made.size();

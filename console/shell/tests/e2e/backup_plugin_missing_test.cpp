@@ -55,7 +55,7 @@ class BackupWithoutItsPlugin : public MainWindowOverNode {
       }
     };
     answer.button = ui::id::kOk;
-    script.AnswerTaskDialog(answer);
+    script.AnswerTaskDialog(answer, ui::testing::kMayNotCome);  // none when the command has nothing to say
     script.AnswerMenu(command);
     Tree().OnContextMenu({-1, -1}, FindRow("Backup Infrastructure", SnapinItem::kBackupRoot));
     EXPECT_EQ(script.menus_shown().size(), 1u);

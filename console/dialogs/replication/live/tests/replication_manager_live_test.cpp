@@ -262,13 +262,14 @@ class AddReplicaOnMirror : public ReplicationManagerOnMirror {
   }
   // Runs Add Replica in the manager; `duringChannels` runs inside the wait of the channel
   // collection. The settings the wizard was started with, none when it was not. A flow that
-  // stops has no refresh to wait for: `refreshWait` says whether that wait comes.
+  // stops there has no further step or refresh to wait for: `refreshWait` says whether those
+  // waits come.
   SharedPtr<WizardAddDeviceSettings> AddReplicaIn(ReplicationManagerDialog& manager,
                                                   std::function<void(ui::Dialog&)> duringChannels = [](ui::Dialog&) {},
                                                   ui::testing::RunComes refreshWait = ui::testing::RunComes::kSurely) {
     const size_t made = wizards_.settingsGiven.size();
     script_.AnswerDialog(std::move(duringChannels));
-    script_.AnswerDialog([](ui::Dialog&) {});
+    script_.AnswerDialog([](ui::Dialog&) {}, refreshWait);
     script_.AnswerDialog([](ui::Dialog&) {}, refreshWait);  // the wait for the next refresh, which ends it
     manager.ExecuteCommand(ReplicationManagerDialog::kAddReplicaCommand);
     return wizards_.settingsGiven.size() == made ? SharedPtr<WizardAddDeviceSettings>() : wizards_.settingsGiven.back();
