@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,6 +52,13 @@ TEST(CrashReportTest, AFaultOfTheProgramIsReportedWithItsAddressAndStillEndsIt) 
       {
         os::InstallCrashReport(path);
         Overflow(0);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "fatal signal 11 \\(SIGSEGV\\)(.*\n)+end of the report\n");
+  // A path too long to keep is refused, and the report still comes on standard error.
+  EXPECT_EXIT(
+      {
+        if (os::InstallCrashReport(folder.path() + "/" + std::string(5000, 'x'))) std::exit(3);
+        WriteThroughNull();
       },
       ::testing::KilledBySignal(SIGSEGV), "fatal signal 11 \\(SIGSEGV\\)(.*\n)+end of the report\n");
   std::ifstream file(path);
