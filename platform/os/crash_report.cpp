@@ -59,7 +59,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
   const int count = backtrace(frames, kMaxFrames);
   SignalSafeText heading;
   Heading(signal, info, heading);
-  const int file = g_path[0] != '\0' ? open(g_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+  const int file = g_path[0] != '\0' ? open(g_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
   static constexpr char kEnd[] = "end of the report\n";
   for (const int fd : {file, static_cast<int>(STDERR_FILENO)}) {
     if (fd < 0) continue;
@@ -77,16 +77,18 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 }  // namespace
 
 bool InstallCrashReport(const std::string& path) {
-  if (path.size() >= sizeof g_path) return false;
+  // A path too long to keep leaves the report on standard error alone.
+  const bool kept = path.size() < sizeof g_path;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // A sanitized build keeps the sanitizer's own report of a fault, which says more.
-  return true;
+  return kept;
 #endif
   // The first backtrace loads the unwinder, which a handler must not do.
   void* frame[1];
   backtrace(frame, 1);
-  path.copy(g_path, path.size());
-  g_path[path.size()] = '\0';
+  const size_t length = kept ? path.size() : 0;
+  path.copy(g_path, length);
+  g_path[length] = '\0';
 
   stack_t alternate{};
   alternate.ss_sp = g_alternate_stack;
@@ -97,7 +99,7 @@ bool InstallCrashReport(const std::string& path) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (const int signal : kFatalSignals) sigaction(signal, &action, nullptr);
-  return true;
+  return kept;
 }
 
 }  // namespace os

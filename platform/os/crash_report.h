@@ -14,7 +14,8 @@ namespace os {
 // leaves the report on standard error only). Everything the report needs is made here, so that
 // the handler runs only what is safe in a signal handler; the main thread's report also comes
 // after its stack overflowed (it runs on a stack of its own). The last call holds. False when
-// `path` is too long to keep.
+// `path` is too long to keep: the report then goes to standard error alone. A symbolic link at
+// `path` is not followed.
 bool InstallCrashReport(const std::string& path);
 
 }  // namespace os

@@ -163,7 +163,7 @@ TEST_F(SnapshotManagerOnMirror, SnapshotsMadeWithAndWithoutTextsAreTheNodesAndGo
     manager.ExecuteCommand(SnapShotManagerDialog::kCreateCommand);
     ASSERT_TRUE(SettleRefreshes(manager)) << Logs();
     const std::vector<std::string> names = Names(manager);
-    ASSERT_EQ(names.size(), 2u) << SnapshotsAt(1);
+    ASSERT_EQ(names.size(), 2u) << SnapshotsAt(1) << Logs();
     EXPECT_EQ(names[0], "first <one> & co");
     EXPECT_EQ(names[1], "");
     EXPECT_EQ(manager.GetSnapshots()->GetRoots()[0]->GetDescription(), "made by the test");
