@@ -161,6 +161,11 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   if (command == nullptr || routine == nullptr || command->m_Length < ssc::kScsiCommandLength) {
     return ssc::kStatusInvalidParameter;
   }
+  // Nothing else here waits but for this node's disk: an expose or hide waits for the service,
+  // which may close the very session whose reader would wait.
+  if ((command->m_DispatchFlags & ssc::kDispatchOnReader) != 0 && IsExposeOrHide(*command)) {
+    return ssc::kStatusWouldWait;
+  }
   {
     std::lock_guard<std::mutex> hold(flight_lock_);
     if (closing_) return ssc::kStatusDeviceBusy;
