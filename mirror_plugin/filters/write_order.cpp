@@ -105,15 +105,18 @@ std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) c
 }
 
 bool WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
-                        bool relayed, bool only_unawaited, std::vector<Range>* pieces) {
-  Expire(os::CurrentClock().MonotonicMilliseconds());
+                        bool relayed, bool only_unawaited, std::vector<Range>* pieces,
+                        const std::vector<std::vector<uint64_t>>* found) {
+  if (found == nullptr) Expire(os::CurrentClock().MonotonicMilliseconds());
   // Every range is weighed before any is entered; the write's own ranges, of its own stamp,
   // neither cut nor wait for each other.
   std::vector<Entry> entered;
   std::vector<std::vector<Range>> lefts;
-  for (const Range& range : ranges) {
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const Range& range = ranges[r];
     std::vector<Range> left = {range};
-    const std::vector<uint64_t> overlapping = Overlapping(range.first, range.blocks);
+    const std::vector<uint64_t> overlapping =
+        found != nullptr ? (*found)[r] : Overlapping(range.first, range.blocks);
     for (uint64_t number : overlapping) {
       const Entry& other = entries_[number - first_number_];
       if (Later(other.stamp, stamp)) CutOut(&left, other.first, other.blocks);
@@ -157,14 +160,19 @@ WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64
 WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin,
                                          std::span<const Range> ranges) {
   std::lock_guard hold(lock_);
+  Expire(os::CurrentClock().MonotonicMilliseconds());
   Stamp stamp{NextClock(), origin};
+  // What each range overlaps, searched once: the stamp's rounds and the entry read it alike.
+  std::vector<std::vector<uint64_t>> found;
+  found.reserve(ranges.size());
+  for (const Range& range : ranges) found.push_back(Overlapping(range.first, range.blocks));
   // The fresh stamp passes every stamp seen; one that a partner's clock set more than half the
   // range ahead was not taken as seen, so the stamp passes what it overlaps here explicitly
   // (a few rounds at most: stamps spread over the whole range can have no latest).
   for (int round = 0, passed = 0; passed == 0 && round < 4; ++round) {
     passed = 1;
-    for (const Range& range : ranges) {
-      for (uint64_t number : Overlapping(range.first, range.blocks)) {
+    for (const std::vector<uint64_t>& overlapping : found) {
+      for (uint64_t number : overlapping) {
         const Stamp& other = entries_[number - first_number_].stamp;
         if (!Later(other, stamp)) continue;
         stamp.clock = clock_ = other.clock + 1 == 0 ? 1 : other.clock + 1;
@@ -173,7 +181,7 @@ WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin,
     }
   }
   std::vector<Range> pieces;
-  Insert(id, stamp, ranges, false, false, &pieces);
+  Insert(id, stamp, ranges, false, false, &pieces, &found);
   return stamp;
 }
 

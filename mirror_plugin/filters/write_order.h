@@ -130,8 +130,10 @@ class WriteOrder {
   // Enters one entry of each range under `id`, their numbers one run; appends each range's
   // pieces to `pieces` (with lock_ held). With `only_unawaited`, enters nothing and returns
   // false when a range would wait for an earlier write.
+  // `found`, when given, holds what each range overlaps, searched since the last expiry.
   bool Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges, bool relayed,
-              bool only_unawaited, std::vector<Range>* pieces);
+              bool only_unawaited, std::vector<Range>* pieces,
+              const std::vector<std::vector<uint64_t>>* found = nullptr);
   // The numbers of the entries overlapping [first, first + blocks) (with lock_ held).
   std::vector<uint64_t> Overlapping(uint64_t first, uint32_t blocks) const;
   void Expire(uint64_t now_ms);
