@@ -39,14 +39,21 @@ ConnectionReaderScope::ConnectionReaderScope(bool on_reader) : previous_(on_conn
 ConnectionReaderScope::~ConnectionReaderScope() { on_connection_reader = previous_; }
 
 bool CHADevice::RunsOnReader(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t request_type) {
+  // A write the storage makes durable waits for the disk on the thread that hands it over (the
+  // image's page cache takes the others at once): on a reader the disk would see one at a time.
+  if (!m_StorageDevice.WritesBack()) return false;
   if (request_type == kSscRequestFromClient) {
-    if (!IsDataWriteCommand(command.m_Cdb[0])) return false;
+    if (!IsDataWriteCommand(command.m_Cdb[0]) || ForcesUnitAccess(command.m_Cdb)) return false;
   } else if (request_type == kSscRequestFromPartner) {
     if (command.m_Cdb[0] != SCSIOP_LV_HA_WRITE_COMMAND || command.CdbLength != kPartnerCdbLength) {
       return false;
     }
-    const uint8_t type = DecodePartnerWriteCdb(command.m_Cdb)->write_type;
-    if (type != kPartnerWriteSynchronized && type != kPartnerWriteRetransmitted) return false;
+    const PartnerWriteCdb write = *DecodePartnerWriteCdb(command.m_Cdb);
+    if (write.force_unit_access) return false;
+    if (write.write_type != kPartnerWriteSynchronized &&
+        write.write_type != kPartnerWriteRetransmitted) {
+      return false;
+    }
     // A replicator's journal may have no room, which its own thread makes.
     if (change_tracker != nullptr && TrackingActive(tracker_state.load())) return false;
   } else {

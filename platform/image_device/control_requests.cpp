@@ -227,7 +227,7 @@ ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count
   if (ssc::FindValue(pairs, count, "GetTargets") != nullptr) {
     return ssc::WriteAnswer(PortalTargets(pairs, count), answer, length);
   }
-  // Dispatch declines on a reader only an expose or hide (image_device.cpp).
+  // Dispatch declines on a reader what would wait there (image_device.cpp).
   if (ssc::FindValue(pairs, count, ssc::kDispatchOnReaderRequest) != nullptr) {
     return ssc::WriteAnswer({{ssc::kDispatchOnReaderRequest, kCompleted}}, answer, length);
   }
