@@ -14,6 +14,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/reader_dispatch.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
@@ -296,7 +297,16 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
     return 0;
   }
   AwaitJournalRoom_i();
-  m_BlocksBarrier.EnterBarrier(p_pSscRequestTask, write.first_block, write.blocks, false, false);
+  // On a partner link's reader, a write that would wait for a copy in its blocks, or for an
+  // earlier write of them, is taken on by the device's own threads from the start.
+  const bool on_reader = OnConnectionReader();
+  if (!on_reader) {
+    m_BlocksBarrier.EnterBarrier(p_pSscRequestTask, write.first_block, write.blocks, false, false);
+  } else if (!m_BlocksBarrier.TryEnterBarrier(p_pSscRequestTask, write.first_block, write.blocks,
+                                              false)) {
+    PartnerWriteOffReader(p_pSscRequestTask);
+    return 997;
+  }
   StorageReadWriteRequest* request = p_pSscRequestTask->GetStorageReadWriteRequest();
   BuildStorageReadWriteRequest(request, true, write.first_block, write.blocks,
                                command->m_DataBuffers.Buffers[0].Ptr,
@@ -308,17 +318,29 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
   // A client's write stamped by its node takes its place among the overlapping writes here as
   // on every other node; the synchronisation's copies keep to the barrier alone.
   if (write.stamp != 0 && write.write_type != kPartnerWriteSynchronization) {
-    const std::vector<WriteOrder::Range> pieces = m_WriteOrder.Enter(
-        p_pSscRequestTask, WriteOrder::Stamp{write.stamp, OriginOfPartnerWrite(sender, write.origin)},
-        write.first_block, write.blocks, write.origin != 0);
-    m_WriteOrder.AwaitEarlier(p_pSscRequestTask);
+    const WriteOrder::Stamp stamp{write.stamp, OriginOfPartnerWrite(sender, write.origin)};
+    std::vector<WriteOrder::Range> pieces;
+    if (!on_reader) {
+      pieces = m_WriteOrder.Enter(p_pSscRequestTask, stamp, write.first_block, write.blocks,
+                                  write.origin != 0);
+      m_WriteOrder.AwaitEarlier(p_pSscRequestTask);
+    } else if (!m_WriteOrder.TryEnter(p_pSscRequestTask, stamp, write.first_block, write.blocks,
+                                      write.origin != 0, &pieces)) {
+      m_BlocksBarrier.LeaveBarrier(p_pSscRequestTask);
+      PartnerWriteOffReader(p_pSscRequestTask);
+      return 997;
+    }
     if (pieces.size() != 1 || pieces.front().blocks != write.blocks) {
       LogDetail("%s: Later writes took part of the range; %zu pieces are written.", kName,
                 pieces.size());
       request->record.m_ScsiStatus = ssc::kScsiGood;
       WritePartnerPieces(&request->record, write.first_block, pieces);  // journals each piece
       m_WriteOrder.Finish(p_pSscRequestTask);
-      SscRequestScsiOpCustomWrite_Complete(p_pSscRequestTask);
+      if (on_reader) {
+        CompletePartnerWriteOnReader(p_pSscRequestTask);
+      } else {
+        SscRequestScsiOpCustomWrite_Complete(p_pSscRequestTask, false);
+      }
       return 997;
     }
   }
@@ -339,7 +361,13 @@ void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
     device->TrackWrite_i(storage->record);
   }
   device->m_WriteOrder.Finish(request_task);
-  request_task->device()->SscRequestScsiOpCustomWrite_Complete(request_task);
+  // A storage write that ended at once on a partner link's reader ends there only if nothing
+  // of its end may wait.
+  if (OnConnectionReader()) {
+    device->CompletePartnerWriteOnReader(request_task);
+    return;
+  }
+  device->SscRequestScsiOpCustomWrite_Complete(request_task, false);
 }
 
 bool CHADevice::WritePartnerPieces(ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t first_block,

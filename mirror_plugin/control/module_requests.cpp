@@ -15,6 +15,7 @@
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/file.h"
 #include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace duplane {
@@ -132,6 +133,12 @@ void SetLogLevel(const char* value, RequestState& state) {
 ssc::Status ModuleControlRequest(const ControlContext& context, const ssc::NameValuePair* pairs,
                                  uint32_t count, void* answer, uint32_t* length) {
   LogDetail("Received control command for plugin");
+  // The devices' dispatch keeps to the rule of a command dispatched on a reader
+  // (CHADevice::SscDispatch).
+  if (count > 0 && pairs != nullptr && pairs[0].name != nullptr &&
+      ssc::EqualsNoCase(pairs[0].name, ssc::kDispatchOnReaderRequest)) {
+    return ssc::WriteAnswer({{ssc::kDispatchOnReaderRequest, "Completed"}}, answer, length);
+  }
   const uint32_t entry_length = *length;
   RequestState state;
   ImageParameters image;

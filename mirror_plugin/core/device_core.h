@@ -48,6 +48,7 @@
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/link/transport/request_senders.h"
 #include "mirror_plugin/reservations/session_task_fence.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
@@ -456,7 +457,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // SscRequestScsiOpCustomWrite_Complete), 0 when complete now (refused or ignored).
   uint32_t OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask);
   static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
-  void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
+  // The end of a partner data write once its storage write is in; `passed_on`: what a type-1
+  // write needs passed on or marked was done already (FinishesPassOnHere).
+  void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task, bool passed_on);
   // The receiver of a partner control command that has a row in the command table: its result
   // (partner_wire.h); a code whose receiver this node does not have yet fails.
   virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -1124,6 +1127,25 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool PassOnReceivedWrite(CHAPartnerNode* sender, const ssc::LUMIVANE_SCSI_COMMAND& command,
                            uint64_t first_block, uint32_t blocks);
 
+  // The commands run on the connections' readers (reader_dispatch.cpp). Whether a command the
+  // service dispatched on a reader runs there: a client's WRITE, and a partner's data write of
+  // a client write while no replicator's journal may make it wait; neither while this node
+  // synchronises a partner.
+  bool RunsOnReader(const ssc::LUMIVANE_SCSI_COMMAND& command, uint32_t request_type);
+  // A partner data write taken on a reader that would wait there: the device's own threads run
+  // it from its start (RunPartnerWriteOffReader), as the service's pool would have.
+  void PartnerWriteOffReader(CSscRequestTask* task);
+  static void RunPartnerWriteOffReader(void* task, uint32_t);
+  // A partner data write's storage write ended on the reader: the write ends there when it went
+  // well and has nothing to pass on, else on the device's own threads.
+  void CompletePartnerWriteOnReader(CSscRequestTask* task);
+  static void RunPartnerWriteCompletionOffReader(void* task, uint32_t);
+  // With every partner's start-of-synchronisation guard taken without a wait: whether the
+  // received type-1 write needs nothing passed on (every other partner in step, none of them
+  // brought in step here just now); then the marks of an out-of-step sender are made.
+  bool FinishesPassOnHere(const ssc::LUMIVANE_SCSI_COMMAND& command, uint64_t first_block,
+                          uint32_t blocks);
+
   // The partner failure resolution's strategies and parts (failure_resolution.cpp).
   void SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner, bool* shutdown);
   void SolvePartnerCmdSendFailureUsingNodeMajority(CHAPartnerNode* partner, bool* shutdown);
@@ -1680,6 +1702,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Started by the first completion that needs it.
   std::once_flag completion_thread_start_;
   std::atomic<bool> completion_thread_running_{false};
+  // The threads that take on a partner's data write where a connection's reader would wait: one
+  // more starts whenever every one is busy (each may wait on another's write in the write order),
+  // and an idle one ends after a while.
+  RequestSenders off_reader_{[](ScsiPassThroughRequest*) { return uint32_t{0}; }, SIZE_MAX};
 
   // The synchronous snapshot's steps (synchronous_snapshot_creation.cpp): the result of a
   // partner that did not take a command once the failure decision is made (20 or 1229); a

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/reader_dispatch.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/refusal_log_limit.h"
 #include "mirror_plugin/runtime/scsi_opcode_names.h"
@@ -53,6 +54,11 @@ uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::Comple
   if (session != nullptr) {
     type = ClassifySession(session) == SessionKind::kPartner ? kSscRequestFromPartner : kSscRequestFromClient;
   }
+  // On a connection's reader only what never waits there for a partner runs (reader_dispatch.cpp);
+  // the service runs the rest on a thread of its own.
+  const bool on_reader = (command->m_DispatchFlags & ssc::kDispatchOnReader) != 0;
+  if (on_reader && !RunsOnReader(*command, type)) return ssc::kStatusWouldWait;
+  const ConnectionReaderScope reader(on_reader);
   CTaskPool* pool = type == kSscRequestFromPartner ? &m_PartnerTaskPool : &m_ClientTaskPool;
   auto* task = static_cast<CSscRequestTask*>(pool->PopTask());
   if (task == nullptr) task = new (std::nothrow) CSscRequestTask();

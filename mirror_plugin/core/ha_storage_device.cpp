@@ -122,11 +122,18 @@ uint32_t CHAStorageDevice::SwitchCache(const char* method, const char* request) 
 }
 
 uint32_t CHAStorageDevice::EnableCache() {
-  return SwitchCache("CHAStorageDevice::EnableCache", "StorageEnableCache");
+  const uint32_t status = SwitchCache("CHAStorageDevice::EnableCache", "StorageEnableCache");
+  if (status == os::kErrorSuccess) writes_back_ = true;
+  return status;
 }
 
 uint32_t CHAStorageDevice::DisableCache() {
-  return SwitchCache("CHAStorageDevice::DisableCache", "StorageDisableCache");
+  // Counted written through before the switch: a write that reads it meanwhile is taken where
+  // a durable one would be.
+  writes_back_ = false;
+  const uint32_t status = SwitchCache("CHAStorageDevice::DisableCache", "StorageDisableCache");
+  if (status != os::kErrorSuccess) HasCache();
+  return status;
 }
 
 uint32_t CHAStorageDevice::GetCacheSettings(uint32_t level, uint32_t* mode, uint32_t* size,
@@ -188,15 +195,18 @@ bool CHAStorageDevice::HasCache() {
     const uint32_t status = GetCacheSettings(level, &mode, nullptr, nullptr, nullptr);
     if (status != 0) {
       os::SetThreadError(status);
+      writes_back_ = false;
       return false;
     }
     if (mode == kCacheModeWriteBack) {
       os::SetThreadError(os::kErrorSuccess);
+      writes_back_ = true;
       return true;
     }
     if (mode == 0) break;
   }
   os::SetThreadError(os::kErrorNotFound);
+  writes_back_ = false;
   return false;
 }
 

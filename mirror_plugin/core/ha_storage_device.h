@@ -62,6 +62,9 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
   // True when level 1 (or, after a mode other than 0 and 1, level 2) has a write-back cache;
   // the thread's last error is 0 then, 1168 for no such cache, or the failure's status.
   bool HasCache();
+  // Whether the storage writes back as far as this device last learnt (HasCache's answer, or
+  // the cache it switched since), without asking it: false before it was ever asked.
+  bool WritesBack() const { return writes_back_.load(std::memory_order_relaxed); }
 
   // The shadow-copy hooks: whether the storage needs a snapshot (the storage's answer word; 1627
   // for a bad SCSI status), the notice that one is in progress, and the preparation before one
@@ -155,6 +158,7 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
   StorageFeatures features_;
   std::atomic<uint32_t> snapshots_initialized_{0};  // bInit: set once, never cleared
   std::atomic<uint32_t> creation_wait_limit_ms_;
+  std::atomic<bool> writes_back_{false};
 };
 
 }  // namespace duplane

@@ -13,6 +13,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/scsi_write_commands.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/iscsi/common/pass_through.h"
@@ -58,18 +59,6 @@ void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* de
   record->partner = partner;
   record->task = task;
   record->stamp = stamp;
-}
-
-// Whether the client's write must be on stable storage before GOOD: FUA (byte 1, bit 3, of
-// every form but WRITE(6)), and every WRITE AND VERIFY, whose verification means the medium.
-bool ForcesUnitAccess(const uint8_t* cdb) {
-  switch (cdb[0]) {
-    case 0x0A: return false;
-    case 0x2E:
-    case 0xAE:
-    case 0x8E: return true;
-    default: return (cdb[1] & 0x08) != 0;
-  }
 }
 
 }  // namespace

@@ -400,7 +400,7 @@ void CHADevice::SscRequestScsiOpWrite_Finish(CSscRequestTask* task) {
   FinishTask(task);
 }
 
-void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
+void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task, bool passed_on) {
   static const char kName[] = "CHADevice::SscRequestScsiOpCustomWrite_Complete";
   FunctionTracer trace(kName);
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
@@ -440,7 +440,7 @@ void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
         }
       }
     }
-    if (write.write_type == kPartnerWriteSynchronized &&
+    if (write.write_type == kPartnerWriteSynchronized && !passed_on &&
         !PassOnReceivedWrite(sender, *command, write.first_block, write.blocks)) {
       AnswerNotReady(command);
     }

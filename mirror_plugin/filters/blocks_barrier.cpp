@@ -43,17 +43,16 @@ void CBlocksBarrier::EnterBarrier(const void* block, uint64_t start_sector, uint
       "p_bSerialize = %u, p_bAlertable = %u)",
       kEnter, block, static_cast<unsigned long long>(start_sector), length, serialize ? 1u : 0u,
       alertable ? 1u : 0u);
+  while (!TryEnterBarrier(block, start_sector, length, serialize)) os::Sleep(kRetryMilliseconds);
+}
+
+bool CBlocksBarrier::TryEnterBarrier(const void* block, uint64_t start_sector, uint32_t length,
+                                     bool serialize) {
   const BARRIER_BLOCK entry{start_sector, length, block, serialize};
-  for (;;) {
-    {
-      std::lock_guard hold(lock_);
-      if (FindConflict(entry) == nullptr) {
-        entries_.push_back(entry);
-        return;
-      }
-    }
-    os::Sleep(kRetryMilliseconds);
-  }
+  std::lock_guard hold(lock_);
+  if (FindConflict(entry) != nullptr) return false;
+  entries_.push_back(entry);
+  return true;
 }
 
 void CBlocksBarrier::LeaveBarrier(const void* block) {

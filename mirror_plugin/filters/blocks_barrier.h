@@ -25,6 +25,9 @@ class CBlocksBarrier {
   // callers' sake: this platform queues no procedure calls to a sleeping thread.
   void EnterBarrier(const void* block, uint64_t start_sector, uint32_t length, bool serialize,
                     bool alertable);
+  // Enters as EnterBarrier does when nothing inside conflicts: false, with nothing entered, when
+  // the entry would have to wait.
+  bool TryEnterBarrier(const void* block, uint64_t start_sector, uint32_t length, bool serialize);
   // Removes the earliest entry of `block`; nothing when it has none.
   void LeaveBarrier(const void* block);
   // Whether an entry inside overlaps [start_sector, start_sector + length).

@@ -104,13 +104,19 @@ std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) c
   return found;
 }
 
-void WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
-                        bool relayed, std::vector<Range>* pieces) {
-  Expire(os::CurrentClock().MonotonicMilliseconds());
-  const uint64_t first_number = first_number_ + entries_.size();
-  for (const Range& range : ranges) {
+bool WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges,
+                        bool relayed, bool only_unawaited, std::vector<Range>* pieces,
+                        const std::vector<std::vector<uint64_t>>* found) {
+  if (found == nullptr) Expire(os::CurrentClock().MonotonicMilliseconds());
+  // Every range is weighed before any is entered; the write's own ranges, of its own stamp,
+  // neither cut nor wait for each other.
+  std::vector<Entry> entered;
+  std::vector<std::vector<Range>> lefts;
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const Range& range = ranges[r];
     std::vector<Range> left = {range};
-    const std::vector<uint64_t> overlapping = Overlapping(range.first, range.blocks);
+    const std::vector<uint64_t> overlapping =
+        found != nullptr ? (*found)[r] : Overlapping(range.first, range.blocks);
     for (uint64_t number : overlapping) {
       const Entry& other = entries_[number - first_number_];
       if (Later(other.stamp, stamp)) CutOut(&left, other.first, other.blocks);
@@ -122,20 +128,27 @@ void WriteOrder::Insert(const void* id, const Stamp& stamp, std::span<const Rang
     entry.relayed = relayed;
     for (uint64_t number : overlapping) {
       const Entry& other = entries_[number - first_number_];
-      // An entry of the same stamp is another range of this very write.
       if (!other.writing || other.stamp == stamp || Later(other.stamp, stamp)) continue;
       const bool under_a_piece = std::any_of(left.begin(), left.end(), [&other](const Range& piece) {
         return Overlap(piece.first, piece.blocks, other.first, other.blocks);
       });
       if (under_a_piece) entry.awaited.push_back(number);
     }
+    if (only_unawaited && !entry.awaited.empty()) return false;
+    entered.push_back(std::move(entry));
+    lefts.push_back(std::move(left));
+  }
+  const uint64_t first_number = first_number_ + entries_.size();
+  for (size_t i = 0; i < entered.size(); ++i) {
+    Entry& entry = entered[i];
     const uint64_t number = first_number_ + entries_.size();
-    entry.length_class = LengthClassOf(range.blocks, kLengthClasses);
-    entry.at = by_first_[entry.length_class].emplace(range.first, number);
+    entry.length_class = LengthClassOf(entry.blocks, kLengthClasses);
+    entry.at = by_first_[entry.length_class].emplace(entry.first, number);
     entries_.push_back(std::move(entry));
-    pieces->insert(pieces->end(), left.begin(), left.end());
+    pieces->insert(pieces->end(), lefts[i].begin(), lefts[i].end());
   }
   writing_[id] = Run{first_number, ranges.size()};
+  return true;
 }
 
 WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64_t first,
@@ -147,14 +160,19 @@ WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin, uint64
 WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin,
                                          std::span<const Range> ranges) {
   std::lock_guard hold(lock_);
+  Expire(os::CurrentClock().MonotonicMilliseconds());
   Stamp stamp{NextClock(), origin};
+  // What each range overlaps, searched once: the stamp's rounds and the entry read it alike.
+  std::vector<std::vector<uint64_t>> found;
+  found.reserve(ranges.size());
+  for (const Range& range : ranges) found.push_back(Overlapping(range.first, range.blocks));
   // The fresh stamp passes every stamp seen; one that a partner's clock set more than half the
   // range ahead was not taken as seen, so the stamp passes what it overlaps here explicitly
   // (a few rounds at most: stamps spread over the whole range can have no latest).
   for (int round = 0, passed = 0; passed == 0 && round < 4; ++round) {
     passed = 1;
-    for (const Range& range : ranges) {
-      for (uint64_t number : Overlapping(range.first, range.blocks)) {
+    for (const std::vector<uint64_t>& overlapping : found) {
+      for (uint64_t number : overlapping) {
         const Stamp& other = entries_[number - first_number_].stamp;
         if (!Later(other, stamp)) continue;
         stamp.clock = clock_ = other.clock + 1 == 0 ? 1 : other.clock + 1;
@@ -163,7 +181,7 @@ WriteOrder::Stamp WriteOrder::EnterLocal(const void* id, uint64_t origin,
     }
   }
   std::vector<Range> pieces;
-  Insert(id, stamp, ranges, false, &pieces);
+  Insert(id, stamp, ranges, false, false, &pieces, &found);
   return stamp;
 }
 
@@ -178,8 +196,17 @@ std::vector<WriteOrder::Range> WriteOrder::Enter(const void* id, const Stamp& st
   std::lock_guard hold(lock_);
   Observe(stamp.clock);
   std::vector<Range> pieces;
-  Insert(id, stamp, ranges, relayed, &pieces);
+  Insert(id, stamp, ranges, relayed, false, &pieces);
   return pieces;
+}
+
+bool WriteOrder::TryEnter(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks,
+                          bool relayed, std::vector<Range>* pieces) {
+  const Range range{first, blocks};
+  std::lock_guard hold(lock_);
+  Observe(stamp.clock);
+  pieces->clear();
+  return Insert(id, stamp, std::span<const Range>(&range, 1), relayed, true, pieces);
 }
 
 void WriteOrder::AwaitEarlier(const void* id) {

@@ -72,6 +72,11 @@ class WriteOrder {
   // The same for a write of several ranges: the pieces of each range in turn.
   std::vector<Range> Enter(const void* id, const Stamp& stamp, std::span<const Range> ranges,
                            bool relayed = false);
+  // Enters as Enter does, with the pieces in `pieces`, only when the write would not wait in
+  // AwaitEarlier: false, with nothing entered (the stamp only seen), when an earlier write still
+  // being written overlaps a piece.
+  bool TryEnter(const void* id, const Stamp& stamp, uint64_t first, uint32_t blocks, bool relayed,
+                std::vector<Range>* pieces);
   // Returns once every earlier write that overlapped `id`'s pieces when it entered has ended
   // its storage write. Nothing for an identity not entered.
   void AwaitEarlier(const void* id);
@@ -123,9 +128,12 @@ class WriteOrder {
   uint32_t NextClock();  // with lock_ held
   void Observe(uint32_t clock);
   // Enters one entry of each range under `id`, their numbers one run; appends each range's
-  // pieces to `pieces` (with lock_ held).
-  void Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges, bool relayed,
-              std::vector<Range>* pieces);
+  // pieces to `pieces` (with lock_ held). With `only_unawaited`, enters nothing and returns
+  // false when a range would wait for an earlier write.
+  // `found`, when given, holds what each range overlaps, searched since the last expiry.
+  bool Insert(const void* id, const Stamp& stamp, std::span<const Range> ranges, bool relayed,
+              bool only_unawaited, std::vector<Range>* pieces,
+              const std::vector<std::vector<uint64_t>>* found = nullptr);
   // The numbers of the entries overlapping [first, first + blocks) (with lock_ held).
   std::vector<uint64_t> Overlapping(uint64_t first, uint32_t blocks) const;
   void Expire(uint64_t now_ms);

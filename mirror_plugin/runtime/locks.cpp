@@ -67,6 +67,14 @@ void MRSW_Lock::enter_reader() {
   gate_.Leave();
 }
 
+bool MRSW_Lock::try_enter_reader() {
+  if (writers_.load() != 0) return false;
+  readers_.fetch_add(1);
+  if (writers_.load() == 0) return true;
+  release_reader();
+  return false;
+}
+
 void MRSW_Lock::release_reader() {
   if (readers_.fetch_sub(1) == 1 && waiting_.load() != 0) no_readers_.Set();
 }

@@ -101,6 +101,8 @@ class MRSW_Lock {
   MRSW_Lock& operator=(const MRSW_Lock&) = delete;
 
   void enter_reader();
+  // Enters as a reader only when no writer is inside or waiting: never waits.
+  bool try_enter_reader();
   void release_reader();
   void enter_writer();
   // As enter_writer, for a lock whose readers may wait for what only further readers bring

@@ -22,4 +22,16 @@ inline bool IsDataWriteCommand(uint8_t operation_code) {
   }
 }
 
+// Whether a client's write must be on stable storage before GOOD: FUA (byte 1, bit 3, of every
+// form but WRITE(6)), and every WRITE AND VERIFY, whose verification means the medium.
+inline bool ForcesUnitAccess(const uint8_t* cdb) {
+  switch (cdb[0]) {
+    case 0x0A: return false;
+    case 0x2E:
+    case 0xAE:
+    case 0x8E: return true;
+    default: return (cdb[1] & 0x08) != 0;
+  }
+}
+
 }  // namespace duplane

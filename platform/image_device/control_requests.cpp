@@ -13,6 +13,7 @@
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -225,6 +226,10 @@ ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count
   }
   if (ssc::FindValue(pairs, count, "GetTargets") != nullptr) {
     return ssc::WriteAnswer(PortalTargets(pairs, count), answer, length);
+  }
+  // Dispatch declines on a reader what would wait there (image_device.cpp).
+  if (ssc::FindValue(pairs, count, ssc::kDispatchOnReaderRequest) != nullptr) {
+    return ssc::WriteAnswer({{ssc::kDispatchOnReaderRequest, kCompleted}}, answer, length);
   }
   return ssc::kStatusNotImplemented;
 }

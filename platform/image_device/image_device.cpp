@@ -161,6 +161,14 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
   if (command == nullptr || routine == nullptr || command->m_Length < ssc::kScsiCommandLength) {
     return ssc::kStatusInvalidParameter;
   }
+  // On a connection's reader only what the workers queue or the cache takes at once runs: a
+  // device without workers waits for the disk on the caller's thread, which would give the disk
+  // one command at a time, and an expose or hide waits for the service, which may close the
+  // very session whose reader would wait.
+  if ((command->m_DispatchFlags & ssc::kDispatchOnReader) != 0 &&
+      (workers_ == nullptr || IsExposeOrHide(*command))) {
+    return ssc::kStatusWouldWait;
+  }
   {
     std::lock_guard<std::mutex> hold(flight_lock_);
     if (closing_) return ssc::kStatusDeviceBusy;

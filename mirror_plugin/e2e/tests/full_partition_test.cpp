@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/e2e/tests/mirror_fault_fixture.h"
 #include "mirror_plugin/e2e/tests/overlapping_writers.h"
 
@@ -31,6 +32,8 @@ struct PartitionedWrites {
   // The short fault times decide the partition within a few seconds of the cut, the product's
   // a few seconds before it ends (a 15 s partner-command time-out and half a one to decide).
   MirrorNodes::FaultTimes times;
+  // WCE 1: a partner's write ends on the reader of the link that brought it.
+  bool write_cache = false;
 };
 
 void PrintTo(const PartitionedWrites& row, std::ostream* out) { *out << row.name; }
@@ -51,6 +54,7 @@ TEST_P(FullPartitionTest, BothNodesHoldOneCopyOnceBackInStep) {
                std::to_string(cut.count()) + " s");
   StartMirror(2, false, {}, MirrorNodes::kClear, GetParam().times);
   if (IsSkipped() || HasFatalFailure()) return;
+  if (GetParam().write_cache) ASSERT_TRUE(SelectWriteCache(*mirror_, true)) << Output();
   OverlappingWriters writers(*mirror_, GetParam().kinds, seed);
   // The clients go back to the node they started on as soon as it takes writes again.
   writers.KeepReturningHome();
@@ -87,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PartitionedWrites{"EveryKindDecidedJustBeforeTheReturn",
                                         {kWrite10, kWrite16, kWriteSame, kUnmap, kCompareAndWrite,
                                          kExtendedCopy},
-                                        MirrorNodes::FaultTimes::kProduct}),
+                                        MirrorNodes::FaultTimes::kProduct},
+                      PartitionedWrites{"PlainWritesCachedDecidedAtOnce", {kWrite10, kWrite16},
+                                        MirrorNodes::FaultTimes::kShort, true}),
     [](const ::testing::TestParamInfo<PartitionedWrites>& row) {
       return std::string(row.param.name);
     });

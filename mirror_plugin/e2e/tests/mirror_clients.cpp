@@ -99,6 +99,24 @@ bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8
       }));
 }
 
+int SelectWriteCache(iscsi_context* client, bool on) {
+  std::vector<uint8_t> list(4 + 20, 0);
+  list[4] = 0x08;
+  list[5] = 0x12;
+  list[6] = on ? 0x04 : 0x00;
+  uint8_t cdb[6] = {0x15, 0x10, 0, 0, uint8_t(list.size()), 0};
+  iscsi_data data{list.size(), list.data()};
+  const ScsiTask done = RunToEnd(
+      client, ScsiTask(scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()))),
+      &data);
+  return done ? done->status : -1;
+}
+
+bool SelectWriteCache(test_support::MirrorNodes& mirror, bool on) {
+  const IscsiContext client = ServingSession(mirror, 1, "iqn.2026-12.local.lumivane:write-cache");
+  return client && SelectWriteCache(client.get(), on) == SCSI_STATUS_GOOD;
+}
+
 std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes, int lun) {
   const ScsiTask task = RunToEnd(client, [&](iscsi_command_cb done, void* end) {
     return iscsi_read16_task(client, lun, first_block, static_cast<uint32_t>(bytes), 512, 0, 0, 0,

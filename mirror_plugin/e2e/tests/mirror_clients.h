@@ -64,6 +64,12 @@ ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& cont
 // Writes `data` at `first_block` of LUN `lun` through `client`: whether the node answered GOOD.
 bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data, int lun = 0);
 
+// MODE SELECT(6) of the Caching page with WCE as `on` through `client`: its SCSI status (-1:
+// no answer). The mirrored device's cache is one setting of all its nodes.
+int SelectWriteCache(iscsi_context* client, bool on);
+// The same through a client session to node 1 of `mirror`: whether it answered GOOD.
+bool SelectWriteCache(test_support::MirrorNodes& mirror, bool on);
+
 // `bytes` read at `first_block` of LUN `lun` through `client`; empty when the read failed.
 std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes, int lun = 0);
 

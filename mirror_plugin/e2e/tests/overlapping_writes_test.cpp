@@ -2,6 +2,9 @@
 // mirror, of each kind that changes data: afterwards the images agree byte for byte, every
 // portal reads those bytes, and every block holds what a write that may stand last left there.
 // The same under kill -9 of a node, which then rejoins by itself: no acknowledged write lost.
+// The rows with the write cache on (WCE 1) end a partner's write on the link's reader that took
+// it: writes through every node at once meet each other there in the write order and the
+// barrier, and a wait between the nodes' readers would stop the writers.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,13 +28,14 @@ constexpr std::chrono::seconds kOverlapStepLimit{120};
 
 class OverlappingWritesFixture {
  protected:
-  void StartMirror(size_t nodes) {
+  void StartMirror(size_t nodes, bool write_cache) {
     mirror_ = std::make_unique<MirrorNodes>(nodes, MirrorNodes::FaultTimes::kShort);
     std::string error;
     ASSERT_TRUE(mirror_->Start(&error)) << error;
     ASSERT_TRUE(mirror_->Create(kOverlapImageMib, &error)) << error;
     ASSERT_TRUE(mirror_->Synchronize(MirrorNodes::kClear, kOverlapStepLimit, &error)) << error << Logs();
     ASSERT_TRUE(mirror_->WaitServing(kOverlapStepLimit, &error)) << error << Logs();
+    if (write_cache) ASSERT_TRUE(SelectWriteCache(*mirror_, true)) << Logs();
   }
   std::string Logs() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
 
@@ -50,6 +54,7 @@ struct OverlapRun {
   const char* name;
   size_t nodes;
   std::vector<WriteKind> kinds;  // the mix, each kind as often as it stands there
+  bool write_cache = false;      // WCE 1: the storage writes end at once, on the readers
 };
 
 using enum WriteKind;
@@ -67,7 +72,7 @@ void PrintTo(const OverlapRun& run, std::ostream* out) { *out << run.name; }
 class OverlappingWritesTest : public OverlappingWritesFixture,
                               public ::testing::TestWithParam<OverlapRun> {
  protected:
-  void SetUp() override { StartMirror(GetParam().nodes); }
+  void SetUp() override { StartMirror(GetParam().nodes, GetParam().write_cache); }
   void TearDown() override {
     if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
   }
@@ -93,13 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OverlapRun{"ThreeNodesWriteSame", 3, kWithWriteSame},
                       OverlapRun{"ThreeNodesUnmap", 3, kWithUnmap},
                       OverlapRun{"ThreeNodesCompareAndWrite", 3, kWithCompareAndWrite},
-                      OverlapRun{"ThreeNodesExtendedCopy", 3, kWithExtendedCopy}),
+                      OverlapRun{"ThreeNodesExtendedCopy", 3, kWithExtendedCopy},
+                      OverlapRun{"TwoNodesWrite10And16Cached", 2, kPlain, true},
+                      OverlapRun{"ThreeNodesWrite10And16Cached", 3, kPlain, true},
+                      OverlapRun{"ThreeNodesUnmapCached", 3, kWithUnmap, true}),
     [](const ::testing::TestParamInfo<OverlapRun>& run) { return std::string(run.param.name); });
 
 struct KillRun {
   const char* name;
   size_t nodes;
   size_t killed;
+  bool write_cache = false;
 };
 
 void PrintTo(const KillRun& run, std::ostream* out) { *out << run.name; }
@@ -107,7 +116,7 @@ void PrintTo(const KillRun& run, std::ostream* out) { *out << run.name; }
 class OverlappingWritesKillTest : public OverlappingWritesFixture,
                                   public ::testing::TestWithParam<KillRun> {
  protected:
-  void SetUp() override { StartMirror(GetParam().nodes); }
+  void SetUp() override { StartMirror(GetParam().nodes, GetParam().write_cache); }
   void TearDown() override {
     if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
   }
@@ -139,7 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Kills, OverlappingWritesKillTest,
                                            KillRun{"TwoNodesNode2", 2, 2},
                                            KillRun{"ThreeNodesNode1", 3, 1},
                                            KillRun{"ThreeNodesNode2", 3, 2},
-                                           KillRun{"ThreeNodesNode3", 3, 3}),
+                                           KillRun{"ThreeNodesNode3", 3, 3},
+                                           KillRun{"TwoNodesNode2Cached", 2, 2, true},
+                                           KillRun{"ThreeNodesNode1Cached", 3, 1, true}),
                          [](const ::testing::TestParamInfo<KillRun>& run) {
                            return std::string(run.param.name);
                          });

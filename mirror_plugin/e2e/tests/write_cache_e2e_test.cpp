@@ -44,20 +44,6 @@ int CachingByte(iscsi_context* client, int page_control) {
   return byte;
 }
 
-// MODE SELECT(6) of the Caching page with WCE as `on` through `client`: its SCSI status.
-int SelectWriteCache(iscsi_context* client, bool on) {
-  std::vector<uint8_t> list(4 + 20, 0);
-  list[4] = 0x08;
-  list[5] = 0x12;
-  list[6] = on ? 0x04 : 0x00;
-  uint8_t cdb[6] = {0x15, 0x10, 0, 0, uint8_t(list.size()), 0};
-  iscsi_data data{list.size(), list.data()};
-  const ScsiTask done = RunToEnd(
-      client, ScsiTask(scsi_create_task(sizeof cdb, cdb, SCSI_XFER_WRITE, uint32_t(list.size()))),
-      &data);
-  return done ? done->status : -1;
-}
-
 // SYNCHRONIZE CACHE(10) of the whole medium through `client`: its SCSI status.
 int SynchronizeCache(iscsi_context* client) {
   scsi_task* task = iscsi_synchronizecache10_sync(client, 0, 0, 0, 0, 0);

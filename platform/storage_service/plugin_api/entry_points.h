@@ -24,6 +24,8 @@ using DeviceHandle = void*;
 // SscPort_CloseEx's flag that the device leaves the service for good (its record goes), not
 // only closes: what the plug-in keeps for it outside the service has to go too.
 inline constexpr uint32_t kCloseDeviceRemoved = 0x1;
+// The module request that asks whether SscPort_Dispatch keeps to kDispatchOnReader's rule.
+inline constexpr char kDispatchOnReaderRequest[] = "DispatchOnReader";
 }  // namespace ssc
 
 extern "C" {
@@ -71,6 +73,10 @@ uint32_t SscPort_Prepare(ssc::DeviceHandle handle, ssc::LUMIVANE_SCSI_COMMAND* c
 
 // Stores routine and context in the command and starts it. 0: the command will complete
 // through routine(context) exactly once; non-zero: it was not started and will not complete.
+// With kDispatchOnReader in m_DispatchFlags the caller is a connection's reader: the plug-in
+// either runs the command there without waiting for anything but this node's own processors,
+// storage and locks held only briefly (never for a partner's answer, nor for a lock held while
+// one is awaited), or answers kStatusWouldWait having started nothing.
 uint32_t SscPort_Dispatch(ssc::DeviceHandle handle, ssc::LUMIVANE_SCSI_COMMAND* command,
                           ssc::CompletionRoutine routine, void* context);
 
@@ -79,7 +85,10 @@ uint32_t SscPort_CommandCompleted(ssc::DeviceHandle handle, ssc::LUMIVANE_SCSI_C
 
 // Carries out a named control request, of the module (null handle) or of a device, and writes
 // the answer pairs into the buffer. kStatusNotImplemented for a request the plug-in does not
-// know; kStatusBufferTooSmall with the needed length when the answer does not fit.
+// know; kStatusBufferTooSmall with the needed length when the answer does not fit. The module
+// request kDispatchOnReaderRequest (a pair of that name) is answered with success by a module
+// whose SscPort_Dispatch keeps to kDispatchOnReader's rule; the service asks it once, after
+// SscPort_InitEx, and dispatches on the readers only to a module that answered so.
 uint32_t SscPort_ControlRequest(ssc::DeviceHandle handle, const ssc::NameValuePair* pairs,
                                 uint32_t count, void* answer, uint32_t* length);
 

@@ -34,6 +34,11 @@ static_assert(offsetof(BufferDescriptor, Ptr) == 8);
 
 inline constexpr uint32_t kBufferOwnedByPlugin = 0x1;
 
+// m_DispatchFlags: SscPort_Dispatch is called on the thread that reads the connection the
+// command came on, which reads nothing more until the call returns. Set only for a module that
+// said it takes commands so (kDispatchOnReaderRequest); see SscPort_Dispatch.
+inline constexpr uint8_t kDispatchOnReader = 0x1;
+
 struct DataBufferList {
   uint32_t Count;     // number of descriptors Buffers points to
   uint32_t Reserved;  // 0
@@ -45,7 +50,8 @@ struct LUMIVANE_SCSI_COMMAND {
   uint8_t m_Function;          // 2: kFunctionExecute or a reset function
   uint8_t m_ResetDone;         // 3: set to 1 by the plug-in when it has carried out a reset
   uint8_t m_OwnRecord;         // 4: 1 in records a plug-in builds for its own commands
-  uint8_t m_Reserved5[2];      // 5
+  uint8_t m_DispatchFlags;     // 5: kDispatchOnReader, set by the issuer for SscPort_Dispatch
+  uint8_t m_Reserved6;         // 6
   uint8_t m_Lun;               // 7: the logical unit's number (low byte)
   uint8_t m_RequestStatus;     // 8: kRequestPending until completion, then kRequest*
   uint8_t m_ScsiStatus;        // 9: SCSI status byte

@@ -87,20 +87,11 @@ class EngineRequest final : public OrderedCommand {
   // The buffer is the issuer's: the engine keeps it until the task completes, so the plug-in
   // reads the medium straight into the bytes that go out as Data-In, and writes from the bytes
   // that came in, with no copy between (no SscPort_Prepare, no SscPort_CommandCompleted).
-  void Start() {
-    const PluginEntryPoints& entry = device_.module().entry();
-    ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
-    if (r.m_DataTransferLength > 0) {
-      const std::span<uint8_t> buffer = task_.command().buffer;
-      r.m_InlineBuffer = {r.m_DataTransferLength, 0, buffer.data()};
-      r.m_DataBuffers.Count = 1;
-      r.m_DataBuffers.Buffers = &r.m_InlineBuffer;
-    }
-    const ssc::Status dispatched = entry.Dispatch(device_.handle(), &r, &EngineRequest::Completed, this);
-    if (dispatched != ssc::kStatusSuccess) {
-      Refuse(dispatched == ssc::kStatusDeviceBusy ? ssc::kScsiBusy : ssc::kScsiCheckCondition);
-    }
-  }
+  void Start() { Dispatch(0); }
+
+  // Start on the connection's reader, for a module that takes commands there: false, with
+  // nothing started, when the plug-in declined because the command would wait there.
+  bool StartOnReader() { return Dispatch(ssc::kDispatchOnReader); }
 
   // The plug-in refused the command before it ran, or its initiator aborted it before its turn.
   void Refuse(uint8_t status) {
@@ -112,6 +103,28 @@ class EngineRequest final : public OrderedCommand {
 
  private:
   static void Completed(void* context) { static_cast<EngineRequest*>(context)->Finish(); }
+
+  // False only when the plug-in declined a command dispatched with `flags`; the request may be
+  // gone once the plug-in took it.
+  bool Dispatch(uint8_t flags) {
+    const PluginEntryPoints& entry = device_.module().entry();
+    ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
+    if (r.m_DataTransferLength > 0) {
+      const std::span<uint8_t> buffer = task_.command().buffer;
+      r.m_InlineBuffer = {r.m_DataTransferLength, 0, buffer.data()};
+      r.m_DataBuffers.Count = 1;
+      r.m_DataBuffers.Buffers = &r.m_InlineBuffer;
+    }
+    r.m_DispatchFlags = flags;
+    const ssc::Status dispatched = entry.Dispatch(device_.handle(), &r, &EngineRequest::Completed, this);
+    if (dispatched == ssc::kStatusSuccess) return true;
+    if (dispatched == ssc::kStatusWouldWait && flags != 0) {
+      r.m_DispatchFlags = 0;
+      return false;
+    }
+    Refuse(dispatched == ssc::kStatusDeviceBusy ? ssc::kScsiBusy : ssc::kScsiCheckCondition);
+    return true;
+  }
 
   void Finish() {
     const ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
@@ -240,11 +253,19 @@ void HostedDevice::Submit(iscsi::ScsiTask& task) {
   }
   // This is a connection's reader. A read runs here: the devices answer reads sooner than a
   // hand-over to another thread takes (through the pool a mirrored LUN's reads ran at a third
-  // of their rate). Any other command goes to an idle pool thread, or runs here when every
-  // thread is busy.
-  if (command.direction == iscsi::DataDirection::kRead || !pool_.Offer(&EngineRequest::Run, request)) {
+  // of their rate). So does a write of a module that takes commands on the readers, unless it
+  // declines one that would wait here: a hand-over costs a write more than the write itself
+  // (two wake-ups and the locks the pool's threads then contend for). Any other command goes
+  // to an idle pool thread, or runs here when every thread is busy.
+  if (command.direction == iscsi::DataDirection::kRead) {
     request->Start();
+    return;
   }
+  if (command.direction == iscsi::DataDirection::kWrite && module_.dispatches_on_reader() &&
+      request->StartOnReader()) {
+    return;
+  }
+  if (!pool_.Offer(&EngineRequest::Run, request)) request->Start();
 }
 
 void HostedDevice::Abort(iscsi::ScsiTask& task) {

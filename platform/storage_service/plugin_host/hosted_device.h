@@ -4,10 +4,11 @@
 // own commands (through the plug-in's SscPort_Prepare, SscPort_Dispatch and
 // SscPort_CommandCompleted), and the sessions registered with it.
 //
-// The initiators' commands but reads run on the host's command pool, not on the connection that
-// brought them, so that one connection's queued writes run side by side; the device's command
-// order keeps apart those that reach common blocks (whatever connection they came on) and keeps
-// the meaning of ORDERED and HEAD OF QUEUE. A command waiting for its turn that its initiator
+// Reads run on the reader of the connection that brought them, and so do the data-out commands
+// of a module that takes them there (kDispatchOnReader) unless it declines one that would wait;
+// the other commands run on the host's command pool, so that one connection's queued commands
+// run side by side; the device's command order keeps apart those that reach common blocks
+// (whatever connection they came on) and keeps the meaning of ORDERED and HEAD OF QUEUE. A command waiting for its turn that its initiator
 // aborts ends at once, without reaching the plug-in.
 //
 // Owned by the DeviceHost (shared with the target catalogue, which holds it as a backend). Every

@@ -64,7 +64,14 @@ ssc::Status PluginModule::Initialize(const ssc::Pairs& pairs, ssc::ServiceCallba
   for (const auto& [name, value] : pairs) raw.push_back({name.c_str(), value.c_str()});
   raw.push_back({nullptr, nullptr});
   init_called_ = true;
-  return entry_.InitEx(raw.data(), uint32_t(pairs.size()), callback, context);
+  const ssc::Status status = entry_.InitEx(raw.data(), uint32_t(pairs.size()), callback, context);
+  if (status == ssc::kStatusSuccess) {
+    const ssc::NameValuePair ask[] = {{ssc::kDispatchOnReaderRequest, ""}, {nullptr, nullptr}};
+    char answer[256];
+    uint32_t length = sizeof answer;
+    dispatches_on_reader_ = entry_.ControlRequest(nullptr, ask, 1, answer, &length) == ssc::kStatusSuccess;
+  }
+  return status;
 }
 
 }  // namespace storage_service

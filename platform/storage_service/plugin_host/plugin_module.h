@@ -45,8 +45,13 @@ class PluginModule {
   PluginModule& operator=(const PluginModule&) = delete;
 
   // SscPort_InitEx with `pairs`, then the callback and its context. The module counts the call
-  // whatever its result, so the destructor takes it back with SscPort_Done in either case.
+  // whatever its result, so the destructor takes it back with SscPort_Done in either case. An
+  // initialised module is then asked whether it takes commands on the connections' readers.
   ssc::Status Initialize(const ssc::Pairs& pairs, ssc::ServiceCallback callback, void* context);
+
+  // Whether the module answered kDispatchOnReaderRequest: its SscPort_Dispatch runs a command
+  // flagged kDispatchOnReader without waiting, or declines it (entry_points.h).
+  bool dispatches_on_reader() const { return dispatches_on_reader_; }
 
   const PluginEntryPoints& entry() const { return entry_; }
   const std::string& type_name() const { return type_name_; }
@@ -59,6 +64,7 @@ class PluginModule {
   PluginEntryPoints entry_;
   std::string type_name_;
   bool init_called_ = false;
+  bool dispatches_on_reader_ = false;
 };
 
 }  // namespace storage_service

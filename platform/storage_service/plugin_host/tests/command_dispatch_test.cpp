@@ -1,6 +1,8 @@
 // The device's writes run off the thread that submits them, side by side unless they reach
 // common blocks or their attributes order them, through the stand-in plug-in, whose held
-// WRITE(10) ends GOOD only when another command reaches the plug-in while it is held.
+// WRITE(10) ends GOOD only when another command reaches the plug-in while it is held; and on
+// that thread, the connection's reader, for a module that takes them there, but for one it
+// declines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,10 +22,13 @@ constexpr uint32_t kBrokenHostLimitMs = 20000;
 
 class CommandDispatchTest : public HostFixture {
  protected:
-  void SetUp() override {
+  void SetUp() override { Load({}); }
+
+  // Loads the stand-in module with `pairs` and opens a device of it.
+  void Load(const ssc::Pairs& pairs) {
     HostFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/StandInPlugin.so"), {}, &error))
+    ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/StandInPlugin.so"), pairs, &error))
         << error;
     device_ = host_->CreateDevice("StandIn", "ordered1", {}, &error);
     ASSERT_TRUE(device_) << error;
@@ -102,6 +107,36 @@ TEST_F(CommandDispatchTest, AnAbortedCommandThatWaitsForItsTurnEndsWithoutReachi
   Module("Release");
   held.Wait();
   EXPECT_EQ(held.status, ssc::kScsiCheckCondition);  // nothing else reached the plug-in
+}
+
+class ReaderDispatchTest : public CommandDispatchTest {
+ protected:
+  void SetUp() override { Load({{ssc::kDispatchOnReaderRequest, "1"}}); }
+};
+
+TEST_F(ReaderDispatchTest, AWriteRunsOnTheSubmittingThreadButOneTheModuleDeclinesGoesToThePool) {
+  // Taken on the reader: it has ended when Submit returns.
+  EngineTask plain(Rw10(kWrite10, 100, 8), iscsi::DataDirection::kWrite, std::vector<uint8_t>(8 * 512));
+  device_->Submit(plain);
+  EXPECT_TRUE(plain.WaitFor(0));
+  EXPECT_EQ(plain.status, ssc::kScsiGood);
+  EXPECT_EQ(Module("ReaderDispatches"), "1");
+  // Declined there, the held write runs on the pool: Submit returns while it is held, and the
+  // reader's next command lets it go.
+  EngineTask held = HeldWrite();
+  SubmitHeld(held);
+  EngineTask next(Rw10(kWrite10, 200, 8), iscsi::DataDirection::kWrite, std::vector<uint8_t>(8 * 512));
+  device_->Submit(next);
+  ASSERT_TRUE(held.WaitFor(kBrokenHostLimitMs));
+  EXPECT_EQ(held.status, ssc::kScsiGood);
+  EXPECT_EQ(Module("ReaderDispatches"), "2");
+}
+
+TEST_F(CommandDispatchTest, AModuleThatDoesNotSayItTakesThemGetsNoCommandOnTheReader) {
+  EngineTask plain(Rw10(kWrite10, 100, 8), iscsi::DataDirection::kWrite, std::vector<uint8_t>(8 * 512));
+  device_->Submit(plain);
+  ASSERT_TRUE(plain.WaitFor(kBrokenHostLimitMs));
+  EXPECT_EQ(Module("ReaderDispatches"), "0");
 }
 
 // Commands still waiting for their turn when the device closes run before the close returns.

@@ -11,7 +11,9 @@
 // initiator is empty). A WRITE(10) stores nothing and answers GOOD; one with group number 1
 // (CDB byte 6) is held in its dispatch, counted by "Held", until another command reaches the
 // dispatch (GOOD then) or "Release" (CHECK CONDITION, ABORTED COMMAND then), so that a test sees
-// whether a command ran beside it.
+// whether a command ran beside it. Initialised with the pair "DispatchOnReader", the module
+// answers that request and takes commands dispatched on a reader, but declines a held WRITE(10)
+// there (it would wait); "ReaderDispatches" (module) answers how many it took so.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -45,6 +47,8 @@ std::condition_variable changed;  // a release or a close
 uint32_t holds = 0;               // guarded by lock
 uint64_t releases = 0;            // guarded by lock
 uint64_t dispatches = 0;          // commands that reached the dispatch; guarded by lock
+bool takes_reader_dispatch = false;  // set at initialisation
+uint64_t reader_dispatches = 0;      // taken with kDispatchOnReader; guarded by lock
 
 // A held WRITE(10): waits for the next command's dispatch or a release; true for the former.
 bool HeldUntilAnotherArrives() {
@@ -74,8 +78,9 @@ ssc::DeviceListing Listing(const Device& device) {
 
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Init() { return ssc::kInitWithoutParametersRefused; }
 
-LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_InitEx(const ssc::NameValuePair*, uint32_t, ssc::ServiceCallback,
-                                               void*) {
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_InitEx(const ssc::NameValuePair* pairs, uint32_t count,
+                                               ssc::ServiceCallback, void*) {
+  takes_reader_dispatch = ssc::FindValue(pairs, count, ssc::kDispatchOnReaderRequest) != nullptr;
   return ssc::kStatusSuccess;
 }
 
@@ -150,6 +155,13 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Prepare(ssc::DeviceHandle, ssc::LUMIVANE
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command,
                                                  ssc::CompletionRoutine routine, void* context) {
   if (command == nullptr || routine == nullptr) return ssc::kStatusNotImplemented;
+  if ((command->m_DispatchFlags & ssc::kDispatchOnReader) != 0) {
+    if (command->m_Cdb[0] == kWrite10 && command->m_Cdb[kGroupNumberByte] == kHeldGroup) {
+      return ssc::kStatusWouldWait;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    ++reader_dispatches;
+  }
   {
     std::lock_guard<std::mutex> hold(lock);
     ++dispatches;
@@ -226,6 +238,13 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_ControlRequest(ssc::DeviceHandle handle,
     const bool alive = devices.count(device) != 0;
     hold.unlock();
     return ssc::WriteAnswer({{"Hold", alive ? "alive" : "gone"}}, answer, length);
+  }
+  if (handle == nullptr && takes_reader_dispatch && ssc::EqualsNoCase(name, ssc::kDispatchOnReaderRequest)) {
+    return ssc::WriteAnswer({{name, "Completed"}}, answer, length);
+  }
+  if (handle == nullptr && ssc::EqualsNoCase(name, "ReaderDispatches")) {
+    std::lock_guard<std::mutex> hold(lock);
+    return ssc::WriteAnswer({{name, std::to_string(reader_dispatches)}}, answer, length);
   }
   if (handle == nullptr && (ssc::EqualsNoCase(name, "Held") || ssc::EqualsNoCase(name, "Release"))) {
     std::unique_lock<std::mutex> hold(lock);

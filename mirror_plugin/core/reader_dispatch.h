@@ -1,0 +1,25 @@
+// Whether the calling thread is a connection's reader that the service dispatched a command on
+// (kDispatchOnReader), for what that command does synchronously there, its completions that
+// run at once included. Such a reader reads nothing more of its connection until it returns,
+// and the partner links' readers are what every node's writes wait for: on a partner link's
+// reader nothing may wait for a partner's answer, nor for a lock held while one is awaited
+// (CHADevice::RunsOnReader, docs/design.md "Writes on the connections' readers").
+#pragma once
+
+namespace duplane {
+
+bool OnConnectionReader();
+
+// Marks the calling thread as a connection's reader (when `on_reader`) for its lifetime.
+class ConnectionReaderScope {
+ public:
+  explicit ConnectionReaderScope(bool on_reader);
+  ~ConnectionReaderScope();
+  ConnectionReaderScope(const ConnectionReaderScope&) = delete;
+  ConnectionReaderScope& operator=(const ConnectionReaderScope&) = delete;
+
+ private:
+  bool previous_;
+};
+
+}  // namespace duplane
