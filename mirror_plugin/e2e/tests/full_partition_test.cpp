@@ -54,7 +54,9 @@ TEST_P(FullPartitionTest, BothNodesHoldOneCopyOnceBackInStep) {
                std::to_string(cut.count()) + " s");
   StartMirror(2, false, {}, MirrorNodes::kClear, GetParam().times);
   if (IsSkipped() || HasFatalFailure()) return;
-  if (GetParam().write_cache) ASSERT_TRUE(SelectWriteCache(*mirror_, true)) << Output();
+  if (GetParam().write_cache) {
+    ASSERT_TRUE(SelectWriteCache(*mirror_, true)) << Output();
+  }
   OverlappingWriters writers(*mirror_, GetParam().kinds, seed);
   // The clients go back to the node they started on as soon as it takes writes again.
   writers.KeepReturningHome();

@@ -35,7 +35,9 @@ class OverlappingWritesFixture {
     ASSERT_TRUE(mirror_->Create(kOverlapImageMib, &error)) << error;
     ASSERT_TRUE(mirror_->Synchronize(MirrorNodes::kClear, kOverlapStepLimit, &error)) << error << Logs();
     ASSERT_TRUE(mirror_->WaitServing(kOverlapStepLimit, &error)) << error << Logs();
-    if (write_cache) ASSERT_TRUE(SelectWriteCache(*mirror_, true)) << Logs();
+    if (write_cache) {
+      ASSERT_TRUE(SelectWriteCache(*mirror_, true)) << Logs();
+    }
   }
   std::string Logs() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
 
