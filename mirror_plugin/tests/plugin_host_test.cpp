@@ -58,6 +58,9 @@ TEST_F(PluginFixture, TheHostLoadsInitialisesQueriesEnumeratesAndClosesThePlugin
       "TRACE >>> CISCSITransport::~CISCSITransport\r\n",
       "TRACE <<< CISCSITransport::~CISCSITransport\r\n",
       "TRACE <<< CHADevice::initialize_module\r\n",
+      // The host asks whether the module runs writes on the connections' readers.
+      "PLUGIN >> dev 0x0000000000000000\r\n",
+      "PLUGIN Received control command for plugin\r\n",
       "PLUGIN force: 0\r\n",
       "PLUGIN force: 1\r\n",
       "TRACE >>> CHADevice::DeinitializeModule\r\n",
