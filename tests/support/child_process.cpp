@@ -56,6 +56,10 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   options.standard_error = output_pipe[1];
   // A test or program killed with SIGKILL must leave no node on the shared addresses.
   options.killed_with_starter = true;
+  // A session of its own: a node a test froze (SIGSTOP) is then no stopped job of the test's
+  // group, whose orphaning (the shell that started the test ends first) would have the kernel
+  // hang up and continue that whole group, ending the frozen node with SIGHUP.
+  options.new_session = true;
   const os::ErrorCode started = os::Process::Start(options, &process_);
   close(output_pipe[1]);
   if (null >= 0) close(null);

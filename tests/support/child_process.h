@@ -3,7 +3,9 @@
 // input is empty, or a pipe the test writes to and closes. Stopped with a signal of the test's
 // choice (SIGTERM to stop, SIGKILL for kill -9). A thread of its own drains the output all the
 // time, so a chatty child never blocks on a full pipe. One owner thread, which the child does
-// not outlive: it is killed when that thread ends, so a killed test leaves no child behind.
+// not outlive: it is killed when that thread ends, so a killed test leaves no child behind. It
+// leads a session of its own, so the kernel never hangs up a child the test froze (SIGSTOP) when
+// the group of the test is orphaned.
 #pragma once
 
 #include <sys/types.h>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -39,6 +40,21 @@ TEST(ChildProcessTest, WaitForExitLeavesARunningProgramRunning) {
   EXPECT_FALSE(child.WriteInput("x")) << "started without an input pipe";
   EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
   EXPECT_EQ(child.Stop(SIGKILL), -1);
+}
+
+// A child a test freezes (SIGSTOP) is a stopped job of whatever process group it is in: in the
+// test's, the end of the shell that started the test orphans that group, and the kernel then
+// hangs up every member (SIGHUP), which ends the frozen child. It leads a session and a group of
+// its own instead, and still ends with its starter.
+TEST(ChildProcessTest, AChildLeadsASessionOfItsOwn) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start(kProbe, {}, &error)) << error;
+  ASSERT_TRUE(child.WaitForLine("ready ", 30'000)) << child.output();
+  EXPECT_EQ(getsid(child.pid()), child.pid());
+  EXPECT_EQ(getpgid(child.pid()), child.pid());
+  EXPECT_NE(getpgid(child.pid()), getpgrp());
+  EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
 }
 
 TEST(ChildProcessTest, RunCollectsTheOutputOfAProgramFoundOnPath) {
