@@ -4,8 +4,8 @@
 
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/dialogs/snapshots/wizard_page_snapshots_scheduler.h"
-#include "console/plugins/menus/context_menu_specification.h"
-#include "console/plugins/states/device_state_specification.h"
+#include "console/plugins/menus/context_menu_description.h"
+#include "console/plugins/states/device_states.h"
 #include "console/plugins/views/device_view.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/localization/xml_language_set.h"

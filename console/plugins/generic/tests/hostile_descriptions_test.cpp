@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/device_creation_description.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/tests/description_files_test_base.h"
 #include "console/plugins/loader/plugin_descriptions.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/model/configuration_manager.h"
+#include "console/plugins/menus/context_menu_description.h"
 #include "console/plugins/menus/context_menu_registrator.h"
-#include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/testing/fake_device.h"
 #include "console/plugins/testing/loaded.h"
 #include "console/services/options/options_application.h"

@@ -22,7 +22,7 @@
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/loader/plugin.h"
 #include "console/plugins/loader/plugin_descriptions.h"
-#include "console/plugins/menus/context_menu_specification.h"
+#include "console/plugins/menus/context_menu_description.h"
 #include "console/plugins/mirror/full_synchronisation.h"
 #include "console/plugins/mirror/named_commands.h"
 #include "console/plugins/mirror/tests/descriptions_over_peer.h"

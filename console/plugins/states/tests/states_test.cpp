@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/plugins/loader/plugin.h"
-#include "console/plugins/states/device_state_specification.h"
+#include "console/plugins/states/device_states.h"
 #include "console/plugins/testing/fake_device.h"
 #include "console/plugins/testing/loaded.h"
 #include "console/wizards/expressions/wizard_expression_items.h"

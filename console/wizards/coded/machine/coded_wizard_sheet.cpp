@@ -9,7 +9,7 @@
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_product_info.h"
-#include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/device_creation_description.h"
 #include "console/plugins/loader/plugin.h"
 #include "console/plugins/loader/plugins_manager.h"
 #include "console/services/localization/localization_manager.h"

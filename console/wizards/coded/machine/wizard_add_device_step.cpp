@@ -4,7 +4,7 @@
 
 #include "console/model/configuration_manager.h"
 #include "console/model/device_group.h"
-#include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/device_creation_description.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_wizard.h"
 

@@ -14,7 +14,7 @@
 #include "console/controller/devices/wizard_add_device_settings.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/lumivane_product_info.h"
-#include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/device_creation_description.h"
 #include "console/plugins/loader/plugin.h"
 #include "console/plugins/loader/plugins_manager.h"
 #include "console/services/localization/localization_manager.h"

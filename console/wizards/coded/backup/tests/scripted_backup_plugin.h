@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/device_creation_description.h"
 #include "console/plugins/loader/plugin.h"
 #include "console/plugins/loader/plugins_manager.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"

@@ -1,4 +1,4 @@
-#include "console/plugins/states/device_state_specification.h"
+#include "console/plugins/states/device_states.h"
 
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/expressions/expression_parser.h"

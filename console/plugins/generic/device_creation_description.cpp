@@ -1,4 +1,4 @@
-#include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/device_creation_description.h"
 
 DeviceCreationSpecification::DeviceCreationSpecification()
     : parameters_(new std::map<std::string, std::string>()), steps_(new Steps()) {}

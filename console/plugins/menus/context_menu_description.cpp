@@ -1,4 +1,4 @@
-#include "console/plugins/menus/context_menu_specification.h"
+#include "console/plugins/menus/context_menu_description.h"
 
 #include <vector>
 
