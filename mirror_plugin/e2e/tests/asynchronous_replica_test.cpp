@@ -26,6 +26,7 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(SharedWorkersReplicaTest, AFrozenReplicaUnderHeavyWritesHoldsNoReadAndEnd
   ASSERT_TRUE(reader) << Output();
   iscsi_set_timeout(reader.get(), kReaderTimeoutSeconds);
   const pid_t replica = mirror_.nodes().node(kReplicaNode).process.pid();
-  ASSERT_EQ(kill(replica, SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(replica));
   std::atomic<bool> stop{false};
   std::atomic<size_t> written{0};
   std::vector<std::thread> writers;
@@ -163,7 +164,7 @@ TEST_F(SharedWorkersReplicaTest, AFrozenReplicaUnderHeavyWritesHoldsNoReadAndEnd
     answered = ReadThrough(reader.get(), kReadBlock, kReplicaChunk).size() == kReplicaChunk;
   }
   stop = true;
-  ASSERT_EQ(kill(replica, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(replica));
   for (std::thread& writer : writers) writer.join();
   EXPECT_TRUE(answered) << "a read through node 1 waited longer than " << kReaderTimeoutSeconds
                         << " s, after " << reads << " reads and " << written << " MiB written"

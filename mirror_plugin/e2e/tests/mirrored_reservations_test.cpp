@@ -20,6 +20,7 @@
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -244,9 +245,9 @@ TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeav
   ASSERT_TRUE(b);
 
   const pid_t stopped = mirror.nodes().node(1).process.pid();
-  ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(stopped));
   const int registered = ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB);
-  ASSERT_EQ(kill(stopped, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(stopped));
   b.reset();
 
   ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);

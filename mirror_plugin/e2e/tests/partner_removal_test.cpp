@@ -25,6 +25,7 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/e2e/tests/verifying_writer.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -92,14 +93,14 @@ class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::With
   void StopNode3() {
     node3_ = mirror_.nodes().node(3).process.pid();
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_EQ(kill(node3_, SIGSTOP), 0);
+      ASSERT_TRUE(test_support::FreezeChild(node3_));
     } else {
       mirror_.nodes().Kill(3);
     }
   }
   void ThawNode3() {
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_EQ(kill(node3_, SIGCONT), 0);
+      ASSERT_TRUE(test_support::ThawChild(node3_));
     }
   }
 

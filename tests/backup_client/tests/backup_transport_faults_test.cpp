@@ -14,6 +14,7 @@
 #include "console/backup/model/event_notification.h"
 #include "platform/os/clock.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class BackupTransportFaults : public BackupTransportEvents {
   // Stops the server and waits until the system has stopped it: a request sent right after the
   // signal is then never answered before SIGCONT.
   void Freeze() {
-    ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
     siginfo_t info{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
     ASSERT_EQ(info.si_code, CLD_STOPPED);
@@ -100,7 +101,7 @@ TEST_F(BackupTransportFaults, AStoppedServerTimesOutWithStatus2AndItsLateAnswerS
   EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusTimedOut);
   EXPECT_FALSE(server->GetVersionInfo().IsAccepted());
   EXPECT_EQ(SettledPendingCount(), pending + 1) << "pending for a late answer";
-  ASSERT_EQ(kill(server_.pid(), SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(server_.pid()));
   ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);
   EXPECT_TRUE(server->GetVersionInfo().IsAccepted()) << "the late answer reached the model";
   EXPECT_EQ(SettledPendingCount(), pending);

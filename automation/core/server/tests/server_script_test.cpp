@@ -1,6 +1,5 @@
 // The root object, the server object's connection and its refresh, driven by name as a script
 // drives them, against the storage service on loopback.
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "control_client/command_builder.h"
 #include "platform/os/registry.h"
 #include "platform/storage_service/config/service_config.h"
+#include "tests/support/freeze.h"
 
 namespace lumivanex::testing {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
   LateBoundCaller caller(server.get());
   ASSERT_EQ(caller.Method("Refresh", {}), S_OK) << caller.failure().description;
 
-  ASSERT_EQ(kill(service_.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(service_.pid()));
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
@@ -51,7 +51,7 @@ TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
   const auto first = Clock::now() - started;
   EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
   const auto second = Clock::now() - started - first;
-  ASSERT_EQ(kill(service_.pid(), SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(service_.pid()));
   // One reply time-out (two attempts of at most a second each) for the whole call, and no wait
   // for the next: each call's other commands waited the time-out again before (12 s and 14 s
   // with these settings). The bounds leave room for a loaded machine.

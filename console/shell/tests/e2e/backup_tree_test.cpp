@@ -40,6 +40,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ TEST_F(BackupTreeAttack, AServerKilledWhileItsRefreshWaitsIsShownLostAtOnce) {
   script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
   const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
   ASSERT_NE(server.Get(), nullptr);
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   script.WatchWait([&](ui::Dialog&) { first_.process.Stop(SIGKILL); });
   const auto started = std::chrono::steady_clock::now();
   server->OnCommand(SnapinItem::kRefreshCommand);
@@ -404,13 +405,13 @@ TEST_F(BackupTreeAttack, AStoppedServersRefreshWaitsBehindTheWaitDialogWithTheWi
   ui::testing::ModalScript script{[](const std::string&) {}};
   const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
   ASSERT_NE(server.Get(), nullptr);
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   bool served = false;
   script.WatchWait([&](ui::Dialog&) {
     // The window thread runs what other threads hand it while the server keeps silent.
     ui::PostToUiThread([&] { served = true; });
     ui::ProcessPendingMessages();
-    kill(first_.process.pid(), SIGCONT);
+    test_support::ThawChild(first_.process.pid());
   });
   EXPECT_TRUE(server->OnCommand(SnapinItem::kRefreshCommand));
   EXPECT_GE(script.waits_shown().size(), 1u) << "the refresh waited behind the wait dialog";

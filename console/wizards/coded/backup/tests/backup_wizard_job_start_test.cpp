@@ -32,6 +32,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ class BackupWizardsJobStart : public backup_wizards_testing::BackupWizardsConsol
 
   // Stops the server and waits until the system has stopped it.
   void Freeze() {
-    ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
     siginfo_t info{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
   }
@@ -212,7 +213,7 @@ TEST_F(BackupWizardsJobStart, ARefusalThenATimeOutGiveBothBlocksAndTheFinishPage
   const Run run = RunWizard(Choices("web@hv1.local#web|db@hv1.local#db"), script);
   over.Set();
   if (mover.joinable()) mover.join();
-  ASSERT_EQ(kill(server_.pid(), SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(server_.pid()));
   ASSERT_TRUE(run.onFinish);
   EXPECT_EQ(run.report,
             Block("web", std::string(kFailed) + ".\r\nError during start backup job The operation failed! no agent 13\r\n") +
