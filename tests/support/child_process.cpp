@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +154,24 @@ std::string ChildProcess::output() const {
 }
 
 bool ChildProcess::IsRunning() const { return process_ != nullptr; }
+
+bool ChildProcess::Freeze() {
+  const pid_t child = pid();
+  if (child < 0 || ::kill(child, SIGSTOP) != 0) return false;
+  // The stop is reported to the parent once every thread has stopped. Nothing is taken from
+  // the report, and an end is waited for too, so that a child that dies meanwhile is neither
+  // reaped here nor waited for in vain.
+  siginfo_t report{};
+  while (::waitid(P_PID, static_cast<id_t>(child), &report, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return report.si_code == CLD_STOPPED;
+}
+
+bool ChildProcess::Thaw() {
+  const pid_t child = pid();
+  return child >= 0 && ::kill(child, SIGCONT) == 0;
+}
 
 pid_t ChildProcess::pid() const { return process_ != nullptr ? process_->id() : -1; }
 

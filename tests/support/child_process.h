@@ -74,6 +74,13 @@ class ChildProcess {
   // -1 when it was not running.
   int Stop(int signal);
   bool IsRunning() const;
+  // Stops the running process (SIGSTOP, as a hung host) and returns once the whole of it has
+  // stopped: true then, false when it is not running or ended first. The signal alone is only
+  // queued: until one of the child's threads has run to take it, its other threads go on
+  // serving, which on a loaded machine can be many requests after the kill.
+  bool Freeze();
+  // Lets a frozen process go on (SIGCONT); false when it is not running.
+  bool Thaw();
   // The running process's id, -1 when none runs.
   pid_t pid() const;
   // Everything the process wrote so far.

@@ -4,6 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "build_tree_paths.h"
@@ -55,6 +59,41 @@ TEST(ChildProcessTest, AChildLeadsASessionOfItsOwn) {
   EXPECT_EQ(getpgid(child.pid()), child.pid());
   EXPECT_NE(getpgid(child.pid()), getpgrp());
   EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
+}
+
+// The states of every thread of process `pid` ("R", "S", "T", ...), as /proc shows them.
+std::multiset<std::string> ThreadStates(pid_t pid) {
+  std::multiset<std::string> states;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream file(task.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t name_end = stat.rfind(')');  // the command name may hold blanks and brackets
+    if (name_end != std::string::npos && name_end + 2 < stat.size()) states.insert(stat.substr(name_end + 2, 1));
+  }
+  return states;
+}
+
+// A frozen child has stopped, every thread of it, when Freeze returns (the signal alone leaves
+// it running until it has taken it), and goes on where it was once thawed.
+TEST(ChildProcessTest, AFrozenChildHasStoppedWholeUntilItIsThawed) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start(kProbe, {"--copy-input"}, &error, ChildProcess::Input::kPipe)) << error;
+  ASSERT_TRUE(child.WaitForLine("ready ", 30'000)) << child.output();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(child.Freeze()) << round;
+    const std::multiset<std::string> states = ThreadStates(child.pid());
+    EXPECT_FALSE(states.empty()) << round;
+    EXPECT_EQ(states.count("T"), states.size()) << round;
+    EXPECT_TRUE(child.Freeze()) << "a frozen child stays frozen";
+    EXPECT_TRUE(child.WriteInput("while frozen\n"));
+    ASSERT_TRUE(child.Thaw()) << round;
+    EXPECT_TRUE(child.WaitForLine("while frozen", 30'000)) << round << ": " << child.output();
+  }
+  EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
+  EXPECT_FALSE(child.Freeze()) << "nothing runs to freeze";
+  EXPECT_FALSE(child.Thaw());
 }
 
 TEST(ChildProcessTest, RunCollectsTheOutputOfAProgramFoundOnPath) {
