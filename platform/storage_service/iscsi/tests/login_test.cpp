@@ -1,6 +1,8 @@
 // Logins through libiscsi: security negotiation (None, CHAP one-way and mutual), access
 // lists (also one changed while a login goes on), unknown targets, SendTargets discovery, and
 // which of two logins with the same ISID keeps the session.
+#include <latch>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -257,6 +259,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReinstatementCase>& info) {
       return info.param.earlier_ends_first ? "EarlierEndsFirst" : "EarlierEndsLast";
     });
+
+// Logins of one initiator with one ISID on many connections, ending all at once, leave one
+// session: the newest connection's, in whatever order their ends come.
+TEST_F(TargetFixture, LoginsWithOneIsidEndingAtOnceLeaveTheNewestConnectionsSession) {
+  StartEngine();
+  constexpr int kConnections = 8;
+  std::vector<std::unique_ptr<RawInitiator>> raws;
+  std::vector<std::unique_ptr<TwoStepLogin>> logins;
+  for (int n = 0; n < kConnections; ++n) {
+    raws.push_back(std::make_unique<RawInitiator>(engine_->port()));
+    ASSERT_TRUE(raws.back()->connected());
+    logins.push_back(std::make_unique<TwoStepLogin>(*raws.back()));
+    ASSERT_TRUE(logins.back()->Begin(kTargetName));  // taken by the target before the next is made
+  }
+  std::latch start(kConnections);
+  std::vector<uint16_t> statuses(kConnections);
+  std::vector<std::thread> threads;
+  for (int n = 0; n < kConnections; ++n) {
+    threads.emplace_back([&, n] {
+      start.arrive_and_wait();
+      statuses[n] = logins[n]->Finish();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(statuses.back(), 0);
+  EXPECT_TRUE(Pings(*raws.back(), 1));
+  // An older one was refused, or admitted and then taken over.
+  for (int n = 0; n + 1 < kConnections; ++n) {
+    EXPECT_TRUE(raws[n]->ClosedByTarget()) << "connection " << n << ", login status " << statuses[n];
+  }
+  EXPECT_TRUE(test_support::Eventually([&] { return disk_->counts().sessions == 1; }));
+}
 
 TEST_F(TargetFixture, SessionsRegisterWithTheLunAndUnregisterWhenTheyEnd) {
   StartEngine();
