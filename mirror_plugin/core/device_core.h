@@ -1592,10 +1592,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Keeps `secret` as the one of the links with `partner` (sealed in the header), gives the
   // service the links' logins and has the links prove it from now on: 0 or 1627.
   uint32_t KeepLinkSecret_i(CHAPartnerNode* partner, const std::string& secret);
-  // From now on `partner` holds the secret: its links are to prove it (queued:
-  // LogLinksInProvingLinkSecret on the event thread).
+  // From now on `partner` holds the secret: its links log in again proving it.
   void MarkLinkSecretHeld(CHAPartnerNode* partner);
-  void LogLinksInProvingLinkSecret(CHAPartnerNode* partner);
   // The service's logins of the partners' links to this node's target, each with its pair's
   // secret (none for a partner without one).
   uint32_t RegisterPartnerLinkLogins();
