@@ -1346,7 +1346,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Tells the partner named `name`, which this node counts out (on another partner's notice, or
   // given up while the links were down), to leave the mirror, from a thread the service runs it
   // on (the caller never waits for it); once it runs, only while this node still counts that
-  // partner out and the partner answers a ping as active.
+  // partner out and the partner answers a ping as active, or as in step while it serves nothing
+  // (it would never ask for a copy).
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
   // Hands `routine` to a thread of the service, which runs it with `context`: 0 once handed.

@@ -258,6 +258,15 @@ class CHAPartnerNode final : public HANotificationSink {
   // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
   // synchronized and it gives back this node's node-majority vote. No command is sent.
   void ShutdownNode();
+  // The partner joined the mirror while it ran: nothing it missed before was marked here, so,
+  // as one given up, it counts in step again only by a synchronisation, never by its own word
+  // (a node removed while it was stopped and added back still holds its old "in step").
+  void CountOutUntilSynchronized();
+  // Whether the partner's own word that it is in step (at its first link, in a notice of its
+  // restore or of its status) is taken: not while this node serves and the partner is one it
+  // gave up or added that nobody has been seen synchronizing since. A node out of the mirror
+  // itself takes the word: that partner holds the writes it went on with.
+  bool TakesOwnWordOfInStep() const;
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 
   // Synchronisation times.
@@ -559,7 +568,8 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint32_t> sync_status_{3};
   // How often sync_status_ changed: a partner's report asked before a change is older than it.
   std::atomic<uint64_t> sync_status_changes_{0};
-  // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
+  // Whether this node gave the partner up (ShutdownNode) or added it to the running mirror, and
+  // nobody has synchronized it since (it came in step, or was seen synchronizing).
   std::atomic<bool> given_up_{false};
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
   std::atomic<bool> marks_lost_{false};  // MarksLost

@@ -704,6 +704,28 @@ TEST_F(PartnerNodeTest, AGivenUpPartnerIsTakenAtItsWordOnlyByANodeThatWentOutIts
   }
 }
 
+// A partner added to the running mirror counts as one given up from the start: reporting itself
+// in step at its first link it stays out while this node serves, whatever it held before; once
+// it was seen synchronizing (a run brings it back) its word is taken again.
+TEST_F(PartnerNodeTest, AnAddedPartnerIsTakenAtItsWordOnlyOnceSeenSynchronizing) {
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                               AnswerWords({1, 100, 1, 0, 0}, 20));
+  Connect();
+  const auto link_comes_back = [&] {
+    node_->AddEventToQueue({HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kSyncManagerId, 0, 0});
+    ASSERT_TRUE(Eventually([&] { return !node_->GetSyncStatusIsActual(); }));
+    node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 1, kSyncManagerId, 0, 0});
+    ASSERT_TRUE(Eventually([&] { return node_->GetSyncStatusIsActual(); }));
+  };
+  node_->SetSyncStatus(3);
+  node_->CountOutUntilSynchronized();
+  ASSERT_NO_FATAL_FAILURE(link_comes_back());
+  EXPECT_EQ(node_->GetSyncStatus(), 3u) << "an added partner was taken in step on its own word";
+  node_->SetSyncStatus(2);
+  ASSERT_NO_FATAL_FAILURE(link_comes_back());
+  EXPECT_EQ(node_->GetSyncStatus(), 1u);
+}
+
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
