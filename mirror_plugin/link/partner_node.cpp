@@ -524,7 +524,8 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 
 void CHAPartnerNode::NotePartnerAnswered() {
   const uint64_t now = os::MonotonicMilliseconds();
-  answered_ms_ = now;
+  const uint64_t before = answered_ms_.exchange(now);
+  if (before != 0 && before <= now && now - before > loss_ms_) silence_ended_ms_ = now;
   uint64_t last = heard_ms_.load();
   // Renewed only across a silence shorter than the loss time, and never backwards.
   while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
@@ -538,8 +539,11 @@ bool CHAPartnerNode::HeardWithinLossTime() const {
 }
 
 bool CHAPartnerNode::FellSilent() const {
+  const uint64_t now = os::MonotonicMilliseconds();
   const uint64_t answered = answered_ms_.load();
-  return answered != 0 && os::MonotonicMilliseconds() - answered > loss_ms_;
+  if (answered != 0 && answered <= now && now - answered > loss_ms_) return true;
+  const uint64_t ended = silence_ended_ms_.load();
+  return ended != 0 && ended <= now && now - ended <= loss_ms_;
 }
 
 void CHAPartnerNode::AddEventToQueue(const HANotification& notification) {

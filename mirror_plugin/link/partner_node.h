@@ -127,7 +127,9 @@ class CHAPartnerNode final : public HANotificationSink {
   void NoteCountedInStep();
   bool HeardWithinLossTime() const;
   // Whether the partner answered this node once, along a valid channel, and then not within
-  // the loss time: it, or this node, or the links between them stood still since.
+  // the loss time: it, or this node, or the links between them stood still since, or did so
+  // until less than a loss time ago. A node continued after a freeze hears at once the answers
+  // that waited in its sockets, and only then takes the commands that waited with them.
   bool FellSilent() const;
   void SetSyncPercent(uint32_t percent) { sync_percent_ = percent; }
   uint32_t GetSyncPercent() const { return sync_percent_.load(); }
@@ -575,6 +577,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<bool> marks_lost_{false};  // MarksLost
   std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
   std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet
+  std::atomic<uint64_t> silence_ended_ms_{0};  // monotonic, the end of its last silence past loss_ms_
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};

@@ -726,6 +726,34 @@ TEST_F(PartnerNodeTest, AnAddedPartnerIsTakenAtItsWordOnlyOnceSeenSynchronizing)
   EXPECT_EQ(node_->GetSyncStatus(), 1u);
 }
 
+// A partner falls silent once an answer is older than the loss time, and stays so for a loss
+// time after the silence ends: a node continued after a freeze hears at once the answers that
+// waited in its sockets, before it takes the commands that waited with them (a removal notice
+// of long ago, obeyed, stopped the node for good). Before its first answer nothing counts.
+TEST_F(PartnerNodeTest, APartnerStaysFallenSilentForALossTimeAfterItsSilenceEnds) {
+  node_ = Unreachable(&device_);
+  ASSERT_NE(node_, nullptr);
+  clock_.Advance(60'000);
+  EXPECT_FALSE(node_->FellSilent()) << "silent before any answer";
+  node_->NotePartnerAnswered();
+  clock_.Advance(14'999);
+  node_->NotePartnerAnswered();
+  EXPECT_FALSE(node_->FellSilent()) << "answers within the loss time";
+  clock_.Advance(15'001);
+  EXPECT_TRUE(node_->FellSilent());
+  node_->NotePartnerAnswered();  // the answers that waited through the freeze
+  EXPECT_TRUE(node_->FellSilent()) << "the silence forgotten at the first answer after it";
+  clock_.Advance(10'000);
+  node_->NotePartnerAnswered();
+  EXPECT_TRUE(node_->FellSilent());
+  clock_.Advance(5'000);
+  node_->NotePartnerAnswered();
+  EXPECT_TRUE(node_->FellSilent());
+  clock_.Advance(1);
+  node_->NotePartnerAnswered();
+  EXPECT_FALSE(node_->FellSilent());
+}
+
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
