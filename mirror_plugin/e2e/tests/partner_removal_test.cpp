@@ -94,7 +94,7 @@ class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::With
   void StopNode3() {
     node3_ = mirror_.nodes().node(3).process.pid();
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_EQ(kill(node3_, SIGSTOP), 0);
+      ASSERT_TRUE(mirror_.nodes().node(3).process.Freeze());
     } else {
       mirror_.nodes().Kill(3);
     }
@@ -244,7 +244,7 @@ TEST_P(StoppedNodeRemovalTest, AStoppedNodeRemovedAndAddedBackAtOnceComesBackInS
 // old blocks as in step.
 TEST_F(PartnerRemovalTest, AFrozenNodeRemovedAndAddedBackIsNotTakenInStepOnItsOwnWord) {
   const pid_t node3 = mirror_.nodes().node(3).process.pid();
-  ASSERT_EQ(kill(node3, SIGSTOP), 0);
+  ASSERT_TRUE(mirror_.nodes().node(3).process.Freeze());
   struct Continue {
     pid_t pid;
     ~Continue() { kill(pid, SIGCONT); }
