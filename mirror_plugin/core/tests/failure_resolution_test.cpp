@@ -161,6 +161,16 @@ class FailureResolutionTest : public ::testing::Test {
     }
     return events;
   }
+  // A third node's notice that the partner missed a write of blocks 64-71: what the receiver
+  // answers.
+  uint32_t NoticeOfAWriteThePartnerMissed() {
+    SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
+    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
+    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
+    notice.buffer.Ptr = notice.data.data();
+    notice.record.m_SessionInfo = &sender.bytes;
+    return device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, &notice.record);
+  }
   bool Resolve(CHAPartnerNode* partner) {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
     bool shutdown = false;
@@ -403,15 +413,8 @@ TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave)
   CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
   named.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
   named.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
-  SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
   for (int notice_number = 0; notice_number < 2; ++notice_number) {
-    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
-    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
-    notice.buffer.Ptr = notice.data.data();
-    notice.record.m_SessionInfo = &sender.bytes;
-    EXPECT_EQ(device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY,
-                                          &notice.record),
-              0u);
+    EXPECT_EQ(NoticeOfAWriteThePartnerMissed(), 0u);
     EXPECT_EQ(counted_out->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   }
   ASSERT_TRUE(Eventually([&] { return named.lun().Held() == 1; }))
@@ -451,14 +454,7 @@ TEST_F(FailureResolutionTest, ACountedOutPartnerHoldingItselfInStepIsAskedToLeav
     CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
     named.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 0, c.status, 1, 1, 0, 0}, 28));
     // Another partner's notice that it missed a write counts it out here and has it asked.
-    SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
-    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
-    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
-    notice.buffer.Ptr = notice.data.data();
-    notice.record.m_SessionInfo = &sender.bytes;
-    EXPECT_EQ(device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY,
-                                          &notice.record),
-              0u);
+    EXPECT_EQ(NoticeOfAWriteThePartnerMissed(), 0u);
     EXPECT_EQ(counted_out->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
     ASSERT_TRUE(Eventually([&] { return named.lun().ControlCount(COMMAND_HA_HB_PING) == 1; }))
         << "the partner was not asked how it stands";
