@@ -192,6 +192,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RestoreNotify(ssc::LUMIVANE_SCSI_COMM
   CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (!requester->TakesOwnWordOfInStep()) {
+    // A restore that began before this node gave the partner up (it was stopped in it) or
+    // added it: answered, so that the partner decides nothing about this node, but not taken.
+    LogAlways("%s: The partner '%s' reports its restore, but it was given up and nobody has "
+              "synchronized it since: it stays not synchronized.",
+              "CHADevice::OnScsiOp_CustomControl_RestoreNotify", requester->Name());
+    return kPartnerResultSuccess;
+  }
   requester->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
   if (failover_type_.load() == 1) ResetNodeMajorityOwnership(nullptr);
   CountingCriticalSectionGuard node_state(&m_ShutdownRestoreLock);

@@ -111,6 +111,13 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotif
   if (size == 0) return kPartnerResultVersionNotSupported;
   if (receiver::Length(*command) != size) return kPartnerResultBadLength;
   const SyncStatusRecord reported = DecodeSyncStatusRecord(version, receiver::Data(*command));
+  if (reported.status == HA_SYNC_STATUS_SYNCHRONIZED && !requester->TakesOwnWordOfInStep()) {
+    LogAlways("%s: The partner '%s' reports itself synchronized, but it was given up and nobody "
+              "has synchronized it since: it stays not synchronized.",
+              "CHADevice::OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotify",
+              requester->Name());
+    return kPartnerResultSuccess;
+  }
   // The synchronisation thread towards the requester lets the notices through once its start
   // is prepared.
   MRSW_Lock& guard = requester->GetStartSynchronizationGuard();

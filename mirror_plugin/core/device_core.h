@@ -1346,7 +1346,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Tells the partner named `name`, which this node counts out (on another partner's notice, or
   // given up while the links were down), to leave the mirror, from a thread the service runs it
   // on (the caller never waits for it); once it runs, only while this node still counts that
-  // partner out and the partner answers a ping as active.
+  // partner out and the partner answers a ping as active, or as in step while it serves nothing
+  // (it would never ask for a copy).
   void AskPartnerToLeave(const std::string& name);
   static uint32_t AskPartnerToLeaveDispatch(void* request);
   // Hands `routine` to a thread of the service, which runs it with `context`: 0 once handed.
@@ -1592,10 +1593,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Keeps `secret` as the one of the links with `partner` (sealed in the header), gives the
   // service the links' logins and has the links prove it from now on: 0 or 1627.
   uint32_t KeepLinkSecret_i(CHAPartnerNode* partner, const std::string& secret);
-  // From now on `partner` holds the secret: its links are to prove it (queued:
-  // LogLinksInProvingLinkSecret on the event thread).
+  // From now on `partner` holds the secret: its links log in again proving it.
   void MarkLinkSecretHeld(CHAPartnerNode* partner);
-  void LogLinksInProvingLinkSecret(CHAPartnerNode* partner);
   // The service's logins of the partners' links to this node's target, each with its pair's
   // secret (none for a partner without one).
   uint32_t RegisterPartnerLinkLogins();

@@ -155,9 +155,6 @@ void CHADevice::EventProc() {
       }
       return;
     }
-    case HA_NN_LINKS_PROVE_LINK_SECRET:
-      LogLinksInProvingLinkSecret(partner);
-      return;
     case HA_NN_HAND_OVER_PARTNER_CHAP:
       if (partner->TakePartnerChapHandOver()) HandOverPartnerChap(partner);
       return;

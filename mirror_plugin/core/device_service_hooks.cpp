@@ -236,15 +236,18 @@ uint32_t CHADevice::AskPartnerToLeaveDispatch(void* context) {
         !device->GetDeviceClosingFlag()) {
       device->SendHeartbeatPingCmdWithRetransmission(partner, &reply, 0, nullptr);
     }
-    if (reply.responded != 0 && reply.active != 0) {
+    // One that holds itself in step without serving (it passed over the notice of its removal,
+    // and waits for partners that count it out) would never ask for a copy either.
+    if (reply.responded != 0 &&
+        (reply.active != 0 || reply.sync_status == HA_SYNC_STATUS_SYNCHRONIZED)) {
       sent = partner->SendHeartbeatPingShutdownCommand(kReasonMissedWrite, false);
       if (sent == 0) {
-        LogAlways("%s: The partner '%s', which this node counts out, served as in step: it was "
-                  "asked to leave the mirror.",
+        LogAlways("%s: The partner '%s', which this node counts out, served or held itself as "
+                  "in step: it was asked to leave the mirror.",
                   kName, leave->partner.c_str());
       } else {
-        LogAlways("%s: The partner '%s', which this node counts out, serves as in step and could "
-                  "not be asked to leave the mirror (error code %u).",
+        LogAlways("%s: The partner '%s', which this node counts out, serves or holds itself as in "
+                  "step and could not be asked to leave the mirror (error code %u).",
                   kName, leave->partner.c_str(), sent);
       }
     }

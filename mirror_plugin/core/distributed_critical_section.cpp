@@ -1,6 +1,8 @@
 #include "mirror_plugin/core/distributed_critical_section.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "mirror_plugin/core/distributed_backoff.h"
 #include "mirror_plugin/link/partner_command_budget.h"
@@ -242,6 +244,8 @@ bool CDistributedCriticalSection::ForceLeave() {
   static constexpr char kMethod[] = "CDistributedCriticalSection::ForceLeave";
   FunctionTracer tracer(kMethod);
   DistributedBackoff backoff(kMethod, kIdName, id_, true);
+  std::vector<uint32_t> pending;      // the sharers not told yet, by id: a removal may free one
+  std::optional<uint32_t> free_since;  // since when this node holds the section no more
   for (bool first = true;; first = false) {
     if (!first) os::WaitForOne(*closing_, backoff.NextSleep());
     std::lock_guard hold(state_lock_);
@@ -255,9 +259,17 @@ bool CDistributedCriticalSection::ForceLeave() {
     // Only this node's own hold is waited out: a copy held here for the partner that asked
     // (its entry, whose answer a cut link lost, as this node's entry there) is no reason to
     // keep this node's stale entry on the partner, and waiting for it held both for ever.
-    uint32_t result = 0;
-    if (!(m_bIsLocked && m_ulOwnerID == local_id_) &&
-        (ForceLeaveOnTheDistributeSharersSide(&result) || result != kDistributedBusy)) {
+    if (m_bIsLocked && m_ulOwnerID == local_id_) continue;
+    if (!free_since) {
+      free_since = os::TickCount();
+      for (CDistributedCriticalSectionSharer* sharer : sharers_) pending.push_back(sharer->GetId());
+    }
+    ForceLeaveOnTheDistributeSharersSide(&pending);
+    // A partner not reached now (its links down a moment, as a node continued after a freeze
+    // finds them) is tried again until its copy of the entry has timed out by itself: passed
+    // over, it had been told once that the entry keeps it out, asked no more, and its decision
+    // about a partner (and every write behind it) waited out the whole time-out.
+    if (pending.empty() || os::TickElapsed(*free_since, os::TickCount()) > kDistributedLockTimeoutMs) {
       return true;
     }
   }
@@ -335,32 +347,38 @@ bool CDistributedCriticalSection::LeaveOnTheDistributeSharersSide(uint16_t entry
   return true;
 }
 
-bool CDistributedCriticalSection::ForceLeaveOnTheDistributeSharersSide(uint32_t* result) {
+void CDistributedCriticalSection::ForceLeaveOnTheDistributeSharersSide(std::vector<uint32_t>* pending) {
   static constexpr char kMethod[] =
       "CDistributedCriticalSection::ForceLeaveOnTheDistributeSharersSide";
   for (CDistributedCriticalSectionSharer* sharer : sharers_) {
+    const auto waiting = std::find(pending->begin(), pending->end(), sharer->GetId());
+    if (waiting == pending->end()) continue;
     uint32_t answer = 0;
     if (!sharer->IsConnectionValid()) {
-      LogDetail("%s: (CSid = 0x%X) send FORCE LEAVE to sharer(Id = 0x%X) will be skipped, "
+      LogDetail("%s: (CSid = 0x%X) send FORCE LEAVE to sharer(Id = 0x%X) will be tried again, "
                 "connection is not valid.",
                 kMethod, id_, sharer->GetId());
     } else if (!sharer->SendCommand(id_, DIST_CRIT_SECTION_COMMAND_ID_FORCE_LEAVE, 0, &answer)) {
       LogDetail("%s: (CSid = 0x%X) SendCommand(DIST_CRIT_SECTION_COMMAND_ID_FORCE_LEAVE) to "
-                "sharer(Id = 0x%X) failed.",
+                "sharer(Id = 0x%X) failed; it will be tried again.",
                 kMethod, id_, sharer->GetId());
     } else if (answer == kDistributedBusy) {
       LogDetail("%s: (CSid = 0x%X) FORCE LEAVE command on dist sharer(Id = 0x%X) can't be "
                 "complete. Sharer return BUSY.",
                 kMethod, id_, sharer->GetId());
-      *result = kDistributedBusy;
-      return false;
-    } else if (answer != kDistributedAccepted) {
-      LogAlways("%s: *WARNING* (CSid = 0x%X)  FORCE LEAVE command on dist sharer(Id = 0x%X) "
-                "refused.",
-                kMethod, id_, sharer->GetId());
+    } else {
+      if (answer != kDistributedAccepted) {
+        LogAlways("%s: *WARNING* (CSid = 0x%X)  FORCE LEAVE command on dist sharer(Id = 0x%X) "
+                  "refused.",
+                  kMethod, id_, sharer->GetId());
+      }
+      pending->erase(waiting);
     }
   }
-  return true;
+  // A sharer gone since (its partner removed) has nothing of this node's left to drop.
+  pending->erase(std::remove_if(pending->begin(), pending->end(),
+                                [&](uint32_t id) { return FindSharer(id) == nullptr; }),
+                 pending->end());
 }
 
 void CDistributedCriticalSection::CheckDistSharerEntriesTimeout(bool entering_here) {

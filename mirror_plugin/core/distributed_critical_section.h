@@ -139,7 +139,9 @@ class CDistributedCriticalSection {
   void CheckDistSharerEntriesTimeout(bool entering_here);
   bool EnterOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
   bool LeaveOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
-  bool ForceLeaveOnTheDistributeSharersSide(uint32_t* result);
+  // Sends FORCE LEAVE to the sharers of `pending` (ids) and takes out those that took it (or
+  // refused it) and those gone; a sharer that was busy or not reached stays.
+  void ForceLeaveOnTheDistributeSharersSide(std::vector<uint32_t>* pending);
   CDistributedCriticalSectionSharer* FindSharer(uint32_t id) const;
   // Takes the state lock (again) for the line.
   void LogState(const char* method, const char* when) const;

@@ -219,6 +219,7 @@ uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* 
     return made;
   }
   MarkMustProveLink_i(m_PartnerNodes.back());
+  if (description->node_type == SYNCH_MIRROR) m_PartnerNodes.back()->CountOutUntilSynchronized();
   ReportEventA(kEventPartnerAdded, {description->target_name});
   const std::vector<CHAPartnerNode*> others(m_PartnerNodes.begin(),
                                             m_PartnerNodes.begin() + static_cast<long>(before));

@@ -218,16 +218,12 @@ void CHADevice::MarkLinkSecretHeld(CHAPartnerNode* partner) {
               "prove it both ways from now on.",
               kLinkSecretTag, own_target_name_.c_str(), partner->Name());
   }
-  // The links log in again with the new credentials, on the device's event thread: a receiver
-  // of the partner's offer changing them in place would hold its answer behind the channels'
-  // requests in flight, which may wait for the partner, which waits for the answer.
-  HANotification links;
-  links.NotifyNumber = HA_NN_LINKS_PROVE_LINK_SECRET;
-  links.ulPartnerNodeId = partner->GetID();
-  AddEventToQueue(links);
-}
-
-void CHADevice::LogLinksInProvingLinkSecret(CHAPartnerNode* partner) {
+  // The links take the new credentials here and now, not on the device's event thread: that
+  // thread may be held a long while (a failure resolution, a shutdown of this node), and a link
+  // logging in meanwhile kept offering the old credentials, which the partner takes no longer.
+  // Neither step waits: a login in flight works on its own copy, and each link logs in again
+  // on its own thread, after its requests in flight.
+  //
   // A session the initiator recovered after a loss would log in with the credentials of its
   // first login, which the partner takes no longer: every link logs in again. The partner's
   // sessions of before stay its own a while (SessionBeforeLinkSecret).

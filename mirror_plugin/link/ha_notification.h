@@ -19,9 +19,8 @@ inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFUL
 inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR = 9;
 inline constexpr uint32_t HA_NN_STORAGE_IO_OPERATION_FAILED = 10;
 inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
-// The device's own: the links to a partner that came to hold the secret log in again proving it.
-// (12 was a hand-over of a secret over the link, which no node makes any more.)
-inline constexpr uint32_t HA_NN_LINKS_PROVE_LINK_SECRET = 13;
+// (12 was a hand-over of a secret over the link, which no node makes any more; 13 had the event
+// thread log the links in again with a new secret, which now happens where the secret is kept.)
 // The device's own: hand a partner that came to hold a secret with this node the CHAP settings
 // of this node's other partners' targets.
 inline constexpr uint32_t HA_NN_HAND_OVER_PARTNER_CHAP = 14;

@@ -223,10 +223,19 @@ uint32_t CISCSIDevice::GetConnParams(ConnParams* connection) {
 
 CISCSITransport* CISCSIDevice::GetISCSITransport() { return transport_.get(); }
 
+void CISCSIDevice::CopyLoginRecords(ConnParams* connection, CHAPAuthParams* chap) {
+  lock_.enter_reader();
+  std::memcpy(connection, &connection_, sizeof *connection);
+  std::memcpy(chap, &chap_, sizeof *chap);
+  lock_.release_reader();
+}
+
 uint32_t CISCSIDevice::Connect() {
   static const char kName[] = "CISCSIDevice::Connect";
   FunctionTracer trace(kName);
-  lock_.enter_reader();
+  ConnParams connection{};
+  CHAPAuthParams chap{};
+  CopyLoginRecords(&connection, &chap);
   uint32_t result;
   if (!IsInitialized()) {
     LogNotInitialized(kName);
@@ -235,9 +244,9 @@ uint32_t CISCSIDevice::Connect() {
     LogNoTransport(kName);
     result = os::kErrorInvalidHandle;
   } else {
-    result = use.get()->MountTarget(connection_, chap_);
+    result = use.get()->MountTarget(connection, chap);
   }
-  lock_.release_reader();
+  explicit_bzero(&chap, sizeof chap);
   if (result == os::kErrorSuccess) NoteLoggedIn();
   return result;
 }

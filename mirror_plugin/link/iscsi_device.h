@@ -108,9 +108,10 @@ class CISCSIDevice {
   // A login went through: the requests waiting in MountedWithin go on.
   void NoteLoggedIn();
 
-  MRSW_Lock& device_lock() { return lock_; }
-  const ConnParams& connection() const { return connection_; }
-  const CHAPAuthParams& chap() const { return chap_; }
+  // Copies of the records a login is to use: a login works on them, so that new credentials
+  // never wait for a login in flight (which may take a partner's whole time-out). The caller
+  // wipes `chap` after the login.
+  void CopyLoginRecords(ConnParams* connection, CHAPAuthParams* chap);
 
  private:
   MRSW_Lock lock_;

@@ -38,7 +38,9 @@ uint32_t CHAPartnerISCSIDevice::Initialize(uint32_t transport_kind, const ConnPa
 uint32_t CHAPartnerISCSIDevice::Connect() {
   static const char kName[] = "CHAPartnerISCSIDevice::Connect";
   FunctionTracer trace(kName);
-  device_lock().enter_reader();
+  ConnParams connection{};
+  CHAPAuthParams chap{};
+  CopyLoginRecords(&connection, &chap);
   uint32_t result;
   if (!IsInitialized()) {
     LogAlways("%s: EXITing with failure(failed), device is not initialized!", kName);
@@ -48,7 +50,7 @@ uint32_t CHAPartnerISCSIDevice::Connect() {
               kName);
     result = os::kErrorInvalidHandle;
   } else {
-    result = use.get()->MountTarget(connection(), chap());
+    result = use.get()->MountTarget(connection, chap);
     if (result == os::kErrorSuccess) {
       uint32_t list_length = 0;
       result = SendReportLunsCommand(&list_length);
@@ -62,7 +64,7 @@ uint32_t CHAPartnerISCSIDevice::Connect() {
       }
     }
   }
-  device_lock().release_reader();
+  explicit_bzero(&chap, sizeof chap);
   return result;
 }
 

@@ -236,11 +236,15 @@ void CHAPartnerNode::SetSyncStatus(uint32_t status) {
   const uint32_t before = sync_status_.exchange(status);
   if (before == status) return;
   ++sync_status_changes_;
-  // A partner that comes in step has just been heard from, and is no longer one given up.
+  // A partner that comes in step has just been heard from, and is no longer one given up; one
+  // being synchronized (here or by another node) comes in step by that run, and its word at
+  // the run's end is taken.
   if (status == 1) {
     NoteCountedInStep();
     given_up_ = false;
     marks_lost_ = false;
+  } else if (status == 2) {
+    given_up_ = false;
   }
   LogWrite(kSeverityWarning, 0,
            "%s: Event: Partner device changed sync status to %u from %u. (partner: '%s')", kName,
@@ -369,6 +373,12 @@ void CHAPartnerNode::ShutdownNode() {
   given_up_ = true;
   ++give_ups_;
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
+}
+
+void CHAPartnerNode::CountOutUntilSynchronized() { given_up_ = true; }
+
+bool CHAPartnerNode::TakesOwnWordOfInStep() const {
+  return !given_up_ || (parent_ != nullptr && !parent_->ServesClients());
 }
 
 uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
@@ -514,7 +524,8 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 
 void CHAPartnerNode::NotePartnerAnswered() {
   const uint64_t now = os::MonotonicMilliseconds();
-  answered_ms_ = now;
+  const uint64_t before = answered_ms_.exchange(now);
+  if (before != 0 && before <= now && now - before > loss_ms_) silence_ended_ms_ = now;
   uint64_t last = heard_ms_.load();
   // Renewed only across a silence shorter than the loss time, and never backwards.
   while (last <= now && now - last <= loss_ms_ && !heard_ms_.compare_exchange_weak(last, now)) {
@@ -528,8 +539,11 @@ bool CHAPartnerNode::HeardWithinLossTime() const {
 }
 
 bool CHAPartnerNode::FellSilent() const {
+  const uint64_t now = os::MonotonicMilliseconds();
   const uint64_t answered = answered_ms_.load();
-  return answered != 0 && os::MonotonicMilliseconds() - answered > loss_ms_;
+  if (answered != 0 && answered <= now && now - answered > loss_ms_) return true;
+  const uint64_t ended = silence_ended_ms_.load();
+  return ended != 0 && ended <= now && now - ended <= loss_ms_;
 }
 
 void CHAPartnerNode::AddEventToQueue(const HANotification& notification) {
@@ -614,12 +628,9 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
       SetSyncStatusIsActual(true);
       return;
     }
-    if (result == os::kErrorSuccess && given_up_ && status.status == 1 &&
-        (parent_ == nullptr || parent_->ServesClients())) {
-      // This node gave the partner up and went on without it: the partner, which may not know
-      // (it was stopped, or cut off), comes back in step only by a synchronisation. A node that
-      // went out itself takes the partner's word: that partner holds the writes it went on with,
-      // and is the one this node synchronizes from.
+    if (result == os::kErrorSuccess && status.status == 1 && !TakesOwnWordOfInStep()) {
+      // This node gave the partner up (or added it) and went on without it: the partner, which
+      // may not know (it was stopped, or cut off), comes back in step only by a synchronisation.
       LogAlways("%s: The partner '%s' reports itself synchronized, but it was given up and "
                 "misses writes: it stays not synchronized until it is synchronized again.",
                 kName, name_);

@@ -127,7 +127,9 @@ class CHAPartnerNode final : public HANotificationSink {
   void NoteCountedInStep();
   bool HeardWithinLossTime() const;
   // Whether the partner answered this node once, along a valid channel, and then not within
-  // the loss time: it, or this node, or the links between them stood still since.
+  // the loss time: it, or this node, or the links between them stood still since, or did so
+  // until less than a loss time ago. A node continued after a freeze hears at once the answers
+  // that waited in its sockets, and only then takes the commands that waited with them.
   bool FellSilent() const;
   void SetSyncPercent(uint32_t percent) { sync_percent_ = percent; }
   uint32_t GetSyncPercent() const { return sync_percent_.load(); }
@@ -258,6 +260,15 @@ class CHAPartnerNode final : public HANotificationSink {
   // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
   // synchronized and it gives back this node's node-majority vote. No command is sent.
   void ShutdownNode();
+  // The partner joined the mirror while it ran: nothing it missed before was marked here, so,
+  // as one given up, it counts in step again only by a synchronisation, never by its own word
+  // (a node removed while it was stopped and added back still holds its old "in step").
+  void CountOutUntilSynchronized();
+  // Whether the partner's own word that it is in step (at its first link, in a notice of its
+  // restore or of its status) is taken: not while this node serves and the partner is one it
+  // gave up or added that nobody has been seen synchronizing since. A node out of the mirror
+  // itself takes the word: that partner holds the writes it went on with.
+  bool TakesOwnWordOfInStep() const;
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 
   // Synchronisation times.
@@ -559,12 +570,14 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint32_t> sync_status_{3};
   // How often sync_status_ changed: a partner's report asked before a change is older than it.
   std::atomic<uint64_t> sync_status_changes_{0};
-  // Whether this node gave the partner up (ShutdownNode) and it has not come in step since.
+  // Whether this node gave the partner up (ShutdownNode) or added it to the running mirror, and
+  // nobody has synchronized it since (it came in step, or was seen synchronizing).
   std::atomic<bool> given_up_{false};
   std::atomic<uint64_t> give_ups_{0};  // how often ShutdownNode gave the partner up
   std::atomic<bool> marks_lost_{false};  // MarksLost
   std::atomic<uint64_t> synchronised_here_ms_{0};  // monotonic, when a run of this node ended
   std::atomic<uint64_t> answered_ms_{0};  // monotonic, of the partner's last answer; 0: none yet
+  std::atomic<uint64_t> silence_ended_ms_{0};  // monotonic, the end of its last silence past loss_ms_
   std::atomic<uint64_t> heard_ms_{0};  // monotonic, of the last word that this node is in step
   uint32_t loss_ms_ = 15000;           // the partner-command time-out
   std::atomic<uint32_t> sync_percent_{0};

@@ -334,6 +334,45 @@ TEST(DistributedSectionTest, AnEntryKeepingThisNodeOutIsAskedAboutAtOnceAndGoesW
   }
 }
 
+// A was told while it still held the section (its decision about a partner went on), then left
+// it with its links to B down a moment, as a node continued after a freeze finds them: its Leave
+// and its reset task's first FORCE LEAVE never reached B, which had been told once and asked no
+// more. The reset task tries again until B is reached, and B enters long before the entry's
+// time-out; passed over, B's decision about a partner (and every write behind it) waited it out.
+TEST(DistributedSectionTest, AnOwnerThatLeftWhileItsLinksWereDownDropsItsEntryOnceTheyAreBack) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionFailover);
+  const uint16_t held = nodes[0].Enter();
+  std::atomic<bool> b_entered{false};
+  os::Thread b;
+  ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
+  ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b)) << "B entered over A's entry";
+  uint64_t advanced = 0;
+  const auto advance = [&](uint64_t milliseconds) {
+    clock.Advance(milliseconds);
+    advanced += milliseconds;
+  };
+  advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+  ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 1; }))
+      << "A was not asked about its entry";
+  nodes.link(0, 1).valid = false;
+  LeaveMovingTheClock(clock, 1, [&] { nodes[0].Leave(held); });
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b));
+    advance(kDistributedRetryPeriodMs);
+  }
+  EXPECT_FALSE(b_entered.load()) << "B entered though nothing reached it";
+  nodes.link(0, 1).valid = true;
+  while (!b_entered && advanced < kDistributedLockTimeoutMs && clock.AwaitSleepersStillDueUnless(1, b)) {
+    advance(1);
+  }
+  EXPECT_TRUE(b_entered.load()) << "B entered only past the entry's time-out";
+  EXPECT_GE(nodes.link(0, 1).Sent(kForceLeave), 1);
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
+  b.Join(os::kInfinite);
+}
+
 // A node killed while its entry stood on B, and started again at once: B's notice about the
 // entry was lost while A was down, and A holds nothing now. B asks A again a query time later
 // rather than waiting out the entry's whole time-out (a restore after such a kill waited half a

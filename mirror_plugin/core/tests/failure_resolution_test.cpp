@@ -161,6 +161,16 @@ class FailureResolutionTest : public ::testing::Test {
     }
     return events;
   }
+  // A third node's notice that the partner missed a write of blocks 64-71: what the receiver
+  // answers.
+  uint32_t NoticeOfAWriteThePartnerMissed() {
+    SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
+    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
+    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
+    notice.buffer.Ptr = notice.data.data();
+    notice.record.m_SessionInfo = &sender.bytes;
+    return device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, &notice.record);
+  }
   bool Resolve(CHAPartnerNode* partner) {
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
     bool shutdown = false;
@@ -403,15 +413,8 @@ TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave)
   CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
   named.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 1, 1));
   named.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
-  SessionList sender("iqn.2026-12.local.lumivane:node-c", "");
   for (int notice_number = 0; notice_number < 2; ++notice_number) {
-    Control notice(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY, 1, kFailedWriteRecordSize);
-    notice.data = EncodeFailedWriteRecord(kPartnerTarget, 64, 8);
-    notice.buffer.Ptr = notice.data.data();
-    notice.record.m_SessionInfo = &sender.bytes;
-    EXPECT_EQ(device_->RunPartnerReceiver(COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY,
-                                          &notice.record),
-              0u);
+    EXPECT_EQ(NoticeOfAWriteThePartnerMissed(), 0u);
     EXPECT_EQ(counted_out->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   }
   ASSERT_TRUE(Eventually([&] { return named.lun().Held() == 1; }))
@@ -419,6 +422,45 @@ TEST_F(FailureResolutionTest, APartnerCountedOutOnAPartnersNoticeIsAskedToLeave)
   named.lun().ReleaseHeld();
   device_.reset();  // waits for the requests handed over
   EXPECT_EQ(ShutdownReasons(named), (std::vector<uint8_t>{6}));
+  CHADevice::DeinitializeModule();
+}
+
+// A partner counted out here that answers its ping as serving nothing but in step (it passed
+// over the notice of its removal, and waits for partners that count it out) would never ask for
+// a copy, and nobody would copy to it: it is asked to leave as one that serves is. One out of
+// step or being synchronized is not: a request to stop would end the run that brings it back.
+TEST_F(FailureResolutionTest, ACountedOutPartnerHoldingItselfInStepIsAskedToLeaveThoughNotServing) {
+  HeldStorage service;
+  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&service),
+                                         &HeldStorage::Service, &service, HA_TRANSPORT_INTERNAL,
+                                         0, 0),
+            0u);
+  struct Case {
+    const char* what;
+    uint32_t status;
+    std::vector<uint8_t> reasons;
+  };
+  const Case cases[] = {
+      {"in step", HA_SYNC_STATUS_SYNCHRONIZED, {6}},
+      {"out of step", HA_SYNC_STATUS_NOT_SYNCHRONIZED, {}},
+      {"being synchronized", HA_SYNC_STATUS_SYNCHRONIZING, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_ = std::make_unique<DispatchDevice>();
+    device_->set_is_node_active(true);
+    device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+    ScriptedPartner& named = StartPartner();
+    CHAPartnerNode* counted_out = Link(2, SYNCH_MIRROR, named);
+    named.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 0, c.status, 1, 1, 0, 0}, 28));
+    // Another partner's notice that it missed a write counts it out here and has it asked.
+    EXPECT_EQ(NoticeOfAWriteThePartnerMissed(), 0u);
+    EXPECT_EQ(counted_out->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    ASSERT_TRUE(Eventually([&] { return named.lun().ControlCount(COMMAND_HA_HB_PING) == 1; }))
+        << "the partner was not asked how it stands";
+    device_.reset();  // waits for the request handed over, which decided after the ping
+    EXPECT_EQ(ShutdownReasons(named), c.reasons);
+  }
   CHADevice::DeinitializeModule();
 }
 

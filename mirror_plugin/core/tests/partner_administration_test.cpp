@@ -4,8 +4,10 @@
 // credentials towards a partner changed; a partner's long host name in the device's information.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/core/distributed_critical_section.h"
@@ -123,6 +125,53 @@ TEST_F(PartnerAdministrationTest, AWitnessJoinsEveryNodeWithOneDescriptionEach) 
   EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA, kNew}));
   EXPECT_EQ(Partners()[1]->GetID(), Partners()[0]->GetID() + 1);
   EXPECT_EQ(AdministrationEvents(), (std::vector<EventRecordingDevice::Event>{{815, {kNew}}}));
+}
+
+// A mirror added to the running device may hold anything, and nothing it missed before was
+// marked here: a node removed while it was stopped and added back at once still holds its old
+// "in step", and once continued it reports its restore and its status as before. Its notices are
+// answered but not taken while this node serves, until it was seen synchronizing; the notices
+// of the run that synchronizes it then bring it in step. Taken, the node served in step without
+// the writes made while it was out.
+TEST_F(PartnerAdministrationTest, AnAddedMirrorIsTakenInStepOnlyOnceSeenSynchronizing) {
+  Create({kA});
+  device_->set_is_node_active(true);
+  ASSERT_EQ(device_->AddPartner({Described(SYNCH_MIRROR, 3), Described(SYNCH_MIRROR, 3)}), 0u);
+  CHAPartnerNode* added = Partners().at(1);
+  ASSERT_EQ(added->Name(), std::string(kNew));
+  ASSERT_EQ(added->GetSyncStatus(), uint32_t{HA_SYNC_STATUS_NOT_SYNCHRONIZED});
+  SessionList link(kNew, kNew, ssc::kAuthenticationPartnerLink | ssc::kAuthenticationMutual);
+  const auto answer = [&](Control&& command) {
+    command.record.m_SessionInfo = &link.bytes;
+    device_->OnScsiOp_CustomControl(&command.record);
+    return command.record.m_ScsiStatus;
+  };
+  const auto restored = [&] { return answer(Control(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY)); };
+  const auto reports = [&](uint32_t status) {
+    const std::vector<uint8_t> record = EncodeSyncStatusRecord(2, {status, 100, 1, 0, 0});
+    Control notice(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY, 2,
+                   static_cast<uint32_t>(record.size()));
+    std::copy(record.begin(), record.end(), notice.data.begin());
+    return answer(std::move(notice));
+  };
+  EXPECT_EQ(restored(), ssc::kScsiGood);
+  EXPECT_EQ(added->GetSyncStatus(), uint32_t{HA_SYNC_STATUS_NOT_SYNCHRONIZED})
+      << "an added node was taken in step on the notice of its restore";
+  EXPECT_EQ(reports(HA_SYNC_STATUS_SYNCHRONIZED), ssc::kScsiGood);
+  EXPECT_EQ(added->GetSyncStatus(), uint32_t{HA_SYNC_STATUS_NOT_SYNCHRONIZED})
+      << "an added node was taken in step on the notice of its status";
+  EXPECT_FALSE(added->TakesOwnWordOfInStep());
+  // A node that is itself out of the mirror takes the word: that partner may hold the copy.
+  device_->set_is_node_active(false);
+  EXPECT_TRUE(added->TakesOwnWordOfInStep());
+  device_->set_is_node_active(true);
+  // Its synchronisation from another node is reported here as it goes, and its end is taken.
+  EXPECT_EQ(reports(HA_SYNC_STATUS_SYNCHRONIZING), ssc::kScsiGood);
+  EXPECT_EQ(added->GetSyncStatus(), uint32_t{HA_SYNC_STATUS_SYNCHRONIZING});
+  EXPECT_EQ(restored(), ssc::kScsiGood);
+  EXPECT_EQ(added->GetSyncStatus(), uint32_t{HA_SYNC_STATUS_SYNCHRONIZED});
+  // The partner that was there before the addition is taken at its word as ever.
+  EXPECT_TRUE(Partners().at(0)->TakesOwnWordOfInStep());
 }
 
 TEST_F(PartnerAdministrationTest, AnInvalidAdditionReachesNoPartnerAndLeavesTheHeader) {

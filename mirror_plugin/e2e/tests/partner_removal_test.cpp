@@ -35,6 +35,8 @@ using test_support::MirrorNodes;
 
 constexpr uint64_t kRemovalImageMib = 8;
 constexpr std::chrono::seconds kRemovalStepLimit{120};
+// Where a client writes while a node is out of the mirror: past the verifying writer's slots.
+constexpr uint64_t kMissedBlock = 8192;
 
 // How the removed node stands while it is removed.
 enum class Stopped { kFrozen, kKilled };
@@ -232,6 +234,43 @@ TEST_P(StoppedNodeRemovalTest, AStoppedNodeRemovedAndAddedBackAtOnceComesBackInS
     EXPECT_TRUE(ImageBytes(mirror_.ImagePath(n), 0, kRemovalImageMib << 20) == first)
         << "the images of nodes 1 and " << n << " differ";
   }
+}
+
+// Node 3 is frozen while in step, removed, written around through node 1 and added back while
+// still frozen, then continued. Its own record still says it is in step: it passes over the
+// removal's notice, which came after a silence past the loss time, and was told of nothing
+// else. But it lacks the writes made while it was out, which nobody marked for it, so its
+// partners take it back only by a whole copy, never on its word: once all three report in step
+// the blocks written meanwhile read back through node 3. Taken at its word, node 3 served its
+// old blocks as in step.
+TEST_F(PartnerRemovalTest, AFrozenNodeRemovedAndAddedBackIsNotTakenInStepOnItsOwnWord) {
+  const pid_t node3 = mirror_.nodes().node(3).process.pid();
+  ASSERT_TRUE(test_support::FreezeChild(node3));
+  struct Continue {
+    pid_t pid;
+    ~Continue() { test_support::ThawChild(pid); }
+  } continued{node3};
+  const std::string reply = mirror_.Line(1, RemovalOf(3));
+  ASSERT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
+  std::vector<uint8_t> missed = RandomBytes(256 * 1024, 41);
+  {
+    IscsiContext writer = ServingSession(mirror_, 1, "iqn.2026-12.local.client:while-removed");
+    ASSERT_TRUE(writer) << NodeLogs(mirror_);
+    ASSERT_TRUE(WriteThrough(writer.get(), kMissedBlock, missed)) << NodeLogs(mirror_);
+  }
+  mirror_.SetJoiningNode(3);
+  std::string error;
+  ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(test_support::ThawChild(node3));
+  ASSERT_TRUE(mirror_.PairAgain(2, 3, &error)) << error << NodeLogs(mirror_);
+  ASSERT_TRUE(mirror_.WaitInStep(kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
+  IscsiContext reader = ServingSession(mirror_, 3, "iqn.2026-12.local.client:after-re-addition");
+  ASSERT_TRUE(reader) << NodeLogs(mirror_);
+  EXPECT_EQ(ReadThrough(reader.get(), kMissedBlock, missed.size()), missed)
+      << "node 3 serves in step without the writes made while it was removed" << NodeLogs(mirror_);
+  EXPECT_TRUE(ImageBytes(mirror_.ImagePath(3), 0, kRemovalImageMib << 20) ==
+              ImageBytes(mirror_.ImagePath(1), 0, kRemovalImageMib << 20))
+      << "the images of nodes 1 and 3 differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedNodeRemovalTest,

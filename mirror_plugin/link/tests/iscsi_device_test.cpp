@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "mirror_plugin/link/partner_requests.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/iscsi/testing/tcp_relay.h"
+#include "platform/os/net.h"
 
 namespace duplane {
 namespace {
@@ -238,6 +241,50 @@ TEST_F(IscsiDeviceTest, LoggingInAgainTakesTheNewCredentialsOnceNoRequestIsInFli
   EXPECT_EQ(partner_.lun().Logins(), logins + 1);
   ScsiPassThroughRequest after = TestUnitReady();
   EXPECT_EQ(device.SendCDB2Target(&after), 0u);
+}
+
+// New credentials land while a login is in flight to a target that keeps it waiting (a partner
+// node frozen, or one whose links are down): they are taken at once, not after that login, and
+// the next login offers them. A link whose credentials waited for its logins kept offering the
+// old ones to a partner that took them no longer. The plain device and the partner device, which
+// logs in its own way.
+TEST_F(IscsiDeviceTest, NewCredentialsAreTakenWhileALoginWaitsAndMakeTheNextLogin) {
+  StartPartner(kChapOneWay);
+  CISCSIDevice plain;
+  CHAPartnerISCSIDevice partner_device;
+  for (CISCSIDevice* device : {&plain, static_cast<CISCSIDevice*>(&partner_device)}) {
+    SCOPED_TRACE(device == &plain ? "plain device" : "partner device");
+    os::Socket listener;
+    ASSERT_EQ(listener.Create(os::SocketKind::kStream), 0u);
+    ASSERT_EQ(listener.Listen(*os::ParseIpv4("127.0.0.1"), 0, 4), 0u);
+    const ConnParams silent = PartnerConnection(listener.LocalPort());
+    CHAPAuthParams old_chap = Chap(kChapOneWay);
+    Put(old_chap.szChapPassword, "not-the-secret-1");
+    ASSERT_EQ(device->Initialize(kTransportInitiatorLibrary, &silent, &old_chap, 0, 15, 1), 0u);
+    auto login = std::async(std::launch::async, [&] { return device->Connect(); });
+    os::Socket accepted;
+    ASSERT_EQ(listener.Accept(&accepted), 0u);
+    char request[48];
+    ASSERT_GT(accepted.Receive(request, sizeof request), 0);  // the login waits for its answer
+
+    const CHAPAuthParams right = Chap(kChapOneWay);
+    auto taken = std::async(std::launch::async, [&] { return device->SetCHAPAuthParams(&right); });
+    const bool at_once = taken.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool login_still_waits = login.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    const uint16_t portal = listener.LocalPort();
+    accepted.Close();  // ends the login in flight
+    listener.Close();
+    EXPECT_NE(login.get(), 0u);
+    EXPECT_EQ(taken.get(), 0u);
+    EXPECT_TRUE(at_once && login_still_waits) << "the new credentials waited for the login in flight";
+
+    // The partner answers at the same portal now.
+    initiator::testing::TcpRelay answering(partner_.port(), portal);
+    ASSERT_EQ(answering.port(), portal);
+    EXPECT_EQ(device->Connect(), 0u) << "the next login offered the old secret";
+    EXPECT_TRUE(device->IsConnected());
+    EXPECT_EQ(device->Deinitialize(), 0u);
+  }
 }
 
 TEST_F(IscsiDeviceTest, SecretsNeverReachTheLog) {

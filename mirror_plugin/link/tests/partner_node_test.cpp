@@ -704,6 +704,56 @@ TEST_F(PartnerNodeTest, AGivenUpPartnerIsTakenAtItsWordOnlyByANodeThatWentOutIts
   }
 }
 
+// A partner added to the running mirror counts as one given up from the start: reporting itself
+// in step at its first link it stays out while this node serves, whatever it held before; once
+// it was seen synchronizing (a run brings it back) its word is taken again.
+TEST_F(PartnerNodeTest, AnAddedPartnerIsTakenAtItsWordOnlyOnceSeenSynchronizing) {
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                               AnswerWords({1, 100, 1, 0, 0}, 20));
+  Connect();
+  const auto link_comes_back = [&] {
+    node_->AddEventToQueue({HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kSyncManagerId, 0, 0});
+    ASSERT_TRUE(Eventually([&] { return !node_->GetSyncStatusIsActual(); }));
+    node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 1, kSyncManagerId, 0, 0});
+    ASSERT_TRUE(Eventually([&] { return node_->GetSyncStatusIsActual(); }));
+  };
+  node_->SetSyncStatus(3);
+  node_->CountOutUntilSynchronized();
+  ASSERT_NO_FATAL_FAILURE(link_comes_back());
+  EXPECT_EQ(node_->GetSyncStatus(), 3u) << "an added partner was taken in step on its own word";
+  node_->SetSyncStatus(2);
+  ASSERT_NO_FATAL_FAILURE(link_comes_back());
+  EXPECT_EQ(node_->GetSyncStatus(), 1u);
+}
+
+// A partner falls silent once an answer is older than the loss time, and stays so for a loss
+// time after the silence ends: a node continued after a freeze hears at once the answers that
+// waited in its sockets, before it takes the commands that waited with them (a removal notice
+// of long ago, obeyed, stopped the node for good). Before its first answer nothing counts.
+TEST_F(PartnerNodeTest, APartnerStaysFallenSilentForALossTimeAfterItsSilenceEnds) {
+  node_ = Unreachable(&device_);
+  ASSERT_NE(node_, nullptr);
+  clock_.Advance(60'000);
+  EXPECT_FALSE(node_->FellSilent()) << "silent before any answer";
+  node_->NotePartnerAnswered();
+  clock_.Advance(14'999);
+  node_->NotePartnerAnswered();
+  EXPECT_FALSE(node_->FellSilent()) << "answers within the loss time";
+  clock_.Advance(15'001);
+  EXPECT_TRUE(node_->FellSilent());
+  node_->NotePartnerAnswered();  // the answers that waited through the freeze
+  EXPECT_TRUE(node_->FellSilent()) << "the silence forgotten at the first answer after it";
+  clock_.Advance(10'000);
+  node_->NotePartnerAnswered();
+  EXPECT_TRUE(node_->FellSilent());
+  clock_.Advance(5'000);
+  node_->NotePartnerAnswered();
+  EXPECT_TRUE(node_->FellSilent());
+  clock_.Advance(1);
+  node_->NotePartnerAnswered();
+  EXPECT_FALSE(node_->FellSilent());
+}
+
 TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger scoped(&logger);
