@@ -180,12 +180,14 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
   const std::vector<Expected> expected = SendThroughNode2(GetParam().kind);
   bool stood = Holds(1, expected);
   while (!stood && std::chrono::steady_clock::now() < deadline) stood = Holds(1, expected);
+  // Looked at while node 2 lives: once it is gone node 1 may pass the write on at once.
+  const bool crossed = Holds(3, expected);
   mirror_->nodes().Kill(2);
   // What the dead node's kernel still held to send goes with it, as with the machine.
   ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
   for (std::thread& writer : writers_) writer.join();
   ASSERT_TRUE(stood) << "the write never stood on node 1" << Output();
-  ASSERT_FALSE(Holds(3, expected)) << "node 3 took the write across the cut" << Output();
+  ASSERT_FALSE(crossed) << "node 3 took the write across the cut" << Output();
   const auto passed_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
   while (Occurrences(mirror_->LogTail(1, std::string::npos), kPassedOn) == passed_before) {
     ASSERT_LT(std::chrono::steady_clock::now(), passed_deadline)
