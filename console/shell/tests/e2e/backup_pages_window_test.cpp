@@ -196,7 +196,7 @@ TEST_F(BackupPagesWindow, ALanguageSwitchRetranslatesThePagesAndAKilledServerLea
   EXPECT_EQ(configurationTitle, "IT-Configuration");
 
   // The server stops answering while its page shows: the page's refresh reads the model alone.
-  kill(first_.process.pid(), SIGSTOP);
+  ASSERT_TRUE(first_.process.Freeze());
   general->UpdateItem({});
   EXPECT_EQ(Rows(general->properties()).rfind("Console Version|2.3.1.2479|", 0), 0u);
   first_.process.Stop(SIGKILL);
