@@ -7,7 +7,6 @@
 // to the nodes.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -213,11 +212,11 @@ TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBou
   };
   for (size_t stopped : {2u, 1u}) {
     SCOPED_TRACE("node " + std::to_string(stopped) + " stopped");
-    const pid_t process = mirror_->nodes().node(stopped).process.pid();
+    test_support::ChildProcess& process = mirror_->nodes().node(stopped).process;
     std::chrono::steady_clock::time_point closed;
     RunManager([&](ReplicationManagerDialog& manager) {
       ASSERT_EQ(manager.GetList()->GetRowCount(), 2) << Logs();
-      ASSERT_EQ(::kill(process, SIGSTOP), 0);
+      ASSERT_TRUE(process.Freeze());
       // A poll asked after the stop; with the server stopped, a poll that waits for its answer.
       const size_t from = log().size();
       ASSERT_TRUE(ui::testing::PumpUntil([&] {
@@ -236,7 +235,7 @@ TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBou
       EXPECT_EQ(LumivaneFacade::GetListTargets(NodeHost(n), &reply, 0), 0) << "node " << n;
       EXPECT_TRUE(reply.IsOK()) << "node " << n << ": " << reply.GetDescription();
     }
-    ::kill(process, SIGCONT);
+    process.Thaw();
   }
   GetLogManager().SetTraceEnabled(false);
   GetLogManager().Stop();

@@ -258,7 +258,7 @@ TEST_F(ClusterPagesOnMirror, TheMirroredDevicesPageShowsItsHealthAndAnImageFiles
 TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageWithTheOther) {
   Select("pair", SnapinItem::kCluster);
   ChildProcess& second = mirror_->nodes().node(2).process;
-  ASSERT_EQ(kill(second.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(second.Freeze());
   bool waited = false;
   script_.WatchWait([&](ui::Dialog&) {
     waited = true;
