@@ -472,8 +472,7 @@ TEST_F(PartialResizeAttackTest, AKilledNodesFullCopyCoversTheDeviceNotTheRoomBeh
 TEST_F(PartialResizeAttackTest, ANodeKilledAsTheResizeReachesItComesBackOnlyAtTheNewSize) {
   // Stopped, node 3 still counts as in step while the resize waits for its answer; it is killed
   // while the others have grown.
-  const pid_t stopped = mirror_.nodes().node(3).process.pid();
-  ASSERT_TRUE(test_support::FreezeChild(stopped));
+  ASSERT_TRUE(test_support::FreezeChild(mirror_.nodes().node(3).process.pid()));
   const std::string answer = Resize(1, kGrownMib);
   mirror_.nodes().Kill(3);
   // Node 2 grew, and node 1 went on once node 3 did not answer.

@@ -11,7 +11,6 @@
 // removed leaves node 2 in step all along.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -93,20 +92,17 @@ class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::With
  protected:
   // Node 3 frozen or killed, as the row has it.
   void StopNode3() {
-    node3_ = mirror_.nodes().node(3).process.pid();
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_TRUE(test_support::FreezeChild(node3_));
+      ASSERT_TRUE(test_support::FreezeChild(mirror_.nodes().node(3).process.pid()));
     } else {
       mirror_.nodes().Kill(3);
     }
   }
   void ThawNode3() {
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_TRUE(test_support::ThawChild(node3_));
+      ASSERT_TRUE(test_support::ThawChild(mirror_.nodes().node(3).process.pid()));
     }
   }
-
-  pid_t node3_ = 0;
 };
 
 TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMirror) {

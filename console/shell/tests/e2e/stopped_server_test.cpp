@@ -57,7 +57,7 @@ class StoppedServer : public MainWindowOverNode {
     return ::testing::AssertionSuccess();
   }
   void TearDown() override {
-    if (service_.IsRunning()) test_support::ThawChild(service_.pid());
+    test_support::ThawChild(service_.pid());
     MainWindowOverNode::TearDown();
     SetFrontController(nullptr);
   }

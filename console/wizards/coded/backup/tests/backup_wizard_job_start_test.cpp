@@ -147,12 +147,6 @@ class BackupWizardsJobStart : public backup_wizards_testing::BackupWizardsConsol
     return run;
   }
 
-  // Stops the server and waits until the system has stopped it.
-  void Freeze() {
-    ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
-    siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
-  }
 
   // Runs `during` on the UI thread as the session `which` (from 1) opens, before its worker
   // begins. The other sessions run without a progress dialog, as they do in a console without
@@ -202,7 +196,7 @@ TEST_F(BackupWizardsJobStart, ARefusalThenATimeOutGiveBothBlocksAndTheFinishPage
   std::thread mover;
   OnSession(2, [&] {
     // db's command goes to a server that reads nothing more; its wait ends on the clock.
-    Freeze();
+    ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
     mover = std::thread([&clock, &over] {
       // Whenever the UI thread joins the session's worker while the worker waits for db's
       // answer, the time-out passes; a count met on the way there only moves the clock early.
