@@ -357,8 +357,7 @@ TEST_F(BackupTreeAttack, AServerKilledBeforeARefreshIsShownLostAndComesBackOnceR
   script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
   EXPECT_TRUE(ItemOf(SnapinItem::kBackupRoot)->OnCommand(32814));
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Model(first_)->GetState() == BackupServer::kStateNotConnected; }));
-  ui::testing::PumpUntil([&] { return !shown.empty(); }, 2000);
-  EXPECT_FALSE(shown.empty()) << "the lost server is told once";
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty(); })) << "the lost server is told once";
   std::vector<std::string> rows = BackupRows();
   const auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("2 3400 " + first_.Host().GetValueText()));
@@ -392,8 +391,7 @@ TEST_F(BackupTreeAttack, AServerKilledWhileItsRefreshWaitsIsShownLostAtOnce) {
   EXPECT_LT(took, std::chrono::seconds(20))
       << "the lost connection ended the wait, not the command time-out: "
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  ui::testing::PumpUntil([&] { return !shown.empty(); }, 2000);
-  EXPECT_FALSE(shown.empty()) << "the lost server is told once";
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty(); })) << "the lost server is told once";
   const std::vector<std::string> rows = BackupRows();
   EXPECT_EQ(std::find(rows.begin(), rows.end(), "2 4200 pool 0(127.0.0.1)"), rows.end())
       << "a server not connected shows no pools";
