@@ -169,8 +169,11 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
       ASSERT_TRUE(WriteThrough(client.get(), spots_.back().first_block, data)) << Output();
     }
   }
-  ASSERT_NO_FATAL_FAILURE(LogInToNode2(GetParam().kind));
+  // A node may be copied again right after the start (one that left at its first restore is
+  // copied whole), and its synchroniser passes the writes it gets on to it, across any cut.
   std::string error;
+  ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
+  ASSERT_NO_FATAL_FAILURE(LogInToNode2(GetParam().kind));
   ASSERT_TRUE(bed_->CutBoth(2, 3, Channel::kSync, kCutLimit, &error)) << error;
   // No node decides about the cut before a send time-out from here: node 1 has the write well
   // before, and node 2 goes within two thirds of it.
