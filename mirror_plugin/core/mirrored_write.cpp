@@ -17,6 +17,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/iscsi/common/pass_through.h"
+#include "platform/os/send_batch.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
@@ -77,7 +78,12 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
   bool sent = false;
   for (CHAPartnerNode* partner : partners) {
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
-    guard.enter_reader();
+    if (!guard.try_enter_reader()) {
+      // A synchronisation that starts waits for the writes out at the partner, some of which
+      // this thread may hold back in its send batch.
+      os::SendBatch::SendHeldNow();
+      guard.enter_reader();
+    }
     const uint32_t status = partner->GetSyncStatus();
     // A partner being synchronised gets client writes from its synchroniser alone, which
     // passes on the others' writes it gets: under its block barrier they land there in order
@@ -119,7 +125,14 @@ uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_bloc
       // The write keeps the partner's guard until it is reported (the completion leaves it): no
       // synchronisation of the partner starts while a write to it is out, whose failure must
       // first be marked for that synchronisation to copy.
-      if (const uint32_t refused = partner->SendAsyncScsiCommand(&record->request); refused != 0) {
+      uint32_t refused;
+      {
+        // Nothing here waits for the answer: the write may leave with the others the thread's
+        // batch sends (the client's reader, before it reads on).
+        const os::HeldRequests may_leave_with_the_batch;
+        refused = partner->SendAsyncScsiCommand(&record->request);
+      }
+      if (refused != 0) {
         record->request.system_error = refused;
         SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(record);
       }

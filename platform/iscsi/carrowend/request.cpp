@@ -18,7 +18,10 @@ uint32_t Request::Send(const std::shared_ptr<initiator::Connection>& connection,
   status_ = kStatusPending;
   done_.Reset();
   ++references_;  // the flight's, given back by Completed
-  const os::ErrorCode submitted = connection->Submit(this, timeout_ms);
+  // A request reported through its completion is waited for by nobody: it may leave with the
+  // calling thread's batch.
+  const os::ErrorCode submitted =
+      connection->Submit(this, timeout_ms, initiator::kPassThroughRequestSize, completion_ != nullptr);
   if (submitted != os::kErrorSuccess) {
     {
       std::lock_guard<std::mutex> lock(lock_);

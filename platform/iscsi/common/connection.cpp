@@ -3,6 +3,8 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 #include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +61,7 @@ Connection::Connection(const LoginSettings& settings) : settings_(settings) {
 }
 
 Connection::~Connection() {
+  batch_.Detach();
   std::unique_lock<std::mutex> lock(lock_);
   closing_ = true;
   CompleteAll();
@@ -319,7 +322,28 @@ void Connection::ServiceContext(short revents) {
 
 void Connection::Flush() {
   if (context_ == nullptr || lost_ || !logged_in_) return;
-  if (iscsi_which_events(context_) & POLLOUT) ServiceContext(POLLOUT);
+  if (!(iscsi_which_events(context_) & POLLOUT)) return;
+  // The library writes a request's header and its data in two calls, and each request on its
+  // own: corked, the requests queued leave in full segments, one wake-up of the target for
+  // several rather than two for each.
+  const int fd = iscsi_get_fd(context_);
+  int on = 1;
+  const bool corked = fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on) == 0;
+  ServiceContext(POLLOUT);
+  if (corked && !lost_) {
+    int off = 0;
+    setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+  }
+}
+
+void Connection::SendHeld() {
+  std::unique_lock<std::mutex> lock(lock_);
+  Flush();
+  const bool unsent = context_ != nullptr && !lost_ && iscsi_out_queue_length(context_) > 0;
+  Delivery delivery = TakeFinished();
+  lock.unlock();
+  if (unsent) Wake();
+  Deliver(delivery);
 }
 
 void Connection::AbortOverdue(uint64_t now_ms) {
@@ -362,6 +386,8 @@ Connection::Delivery Connection::TakeFinished() {
 
 void Connection::Deliver(const Delivery& delivery) {
   if (delivery.empty()) return;
+  // What the completions answer their own initiators leaves in as few writes as they allow.
+  const os::SendBatch answers(os::SendKind::kAnswer);
   // The flags of a delivery's items are only touched by its own thread (here, and by a Cancel
   // that a completion of the same delivery makes); other threads wait until the items are gone.
   for (const auto& it : delivery) {
@@ -401,7 +427,8 @@ bool Connection::RunUntil(std::unique_lock<std::mutex>& lock, const bool& done, 
   return true;
 }
 
-os::ErrorCode Connection::Submit(PendingRequest* pending, uint32_t timeout_ms, size_t request_size) {
+os::ErrorCode Connection::Submit(PendingRequest* pending, uint32_t timeout_ms, size_t request_size,
+                                 bool may_hold) {
   ScsiPassThroughRequest* request = pending->request();
   if (const os::ErrorCode checked = CheckRequest(*request, request_size); checked != os::kErrorSuccess) {
     return checked;
@@ -428,8 +455,10 @@ os::ErrorCode Connection::Submit(PendingRequest* pending, uint32_t timeout_ms, s
     return os::kErrorNotEnoughMemory;
   }
   ++outstanding_;
-  Flush();
-  const bool unsent = !lost_ && iscsi_out_queue_length(context_) > 0;
+  // Held, the batch writes it; a Service or a Submit of another thread before that, too.
+  const bool held = may_hold && batch_.HoldBack(weak_from_this());
+  if (!held) Flush();
+  const bool unsent = !held && !lost_ && iscsi_out_queue_length(context_) > 0;
   Delivery delivery = TakeFinished();
   lock.unlock();
   if (unsent) Wake();

@@ -26,6 +26,7 @@
 #include "platform/iscsi/common/login_settings.h"
 #include "platform/iscsi/common/pass_through.h"
 #include "platform/os/error.h"
+#include "platform/os/send_batch.h"
 
 struct iscsi_context;
 struct scsi_task;
@@ -65,7 +66,7 @@ struct DiscoveredTarget {
   std::vector<std::string> portals;
 };
 
-class Connection {
+class Connection : private os::HeldSends, public std::enable_shared_from_this<Connection> {
  public:
   // How long nothing may come from the target while the abort of a task given up on (timed
   // out or cancelled) waits for its answer before the connection ends with a reset.
@@ -98,9 +99,11 @@ class Connection {
   // Submit returns, on this thread); any other result means it never will be:
   // kErrorInvalidParameter for a request that CheckRequest refuses or that is in flight
   // already, kErrorConnectionLost on a lost connection, kErrorOperationAborted on a closed one,
-  // kErrorNotEnoughMemory.
+  // kErrorNotEnoughMemory. A request whose caller does not wait for it (`may_hold`) may be held
+  // back by the calling thread's send batch (os::SendBatch, inside os::HeldRequests) and leave
+  // with the batch's others.
   os::ErrorCode Submit(PendingRequest* pending, uint32_t timeout_ms,
-                       size_t request_size = kPassThroughRequestSize);
+                       size_t request_size = kPassThroughRequestSize, bool may_hold = false);
 
   // Takes a request back. True when it was in flight: it is aborted at the target (as a
   // timed-out one is, the connection lost when the abort goes unanswered) and Completed will
@@ -164,7 +167,10 @@ class Connection {
   void CompleteAll();
   void MarkLost(const std::string& reason);
   void ServiceContext(short revents);
+  // Writes what the context has queued, as few segments as the socket allows.
   void Flush();
+  // What the calling thread's batch held back: written now (os::HeldSends).
+  void SendHeld() override;
   void AbortOverdue(uint64_t now_ms);
   // Ends the connection with a reset once nothing has come from the target for kAbortAnswerMs
   // while an abort waits for its answer; SilenceEndMs is when that will be (with an abort out).
@@ -207,6 +213,8 @@ class Connection {
   std::string loss_reason_;
   std::string login_error_;
   std::vector<DiscoveredTarget> discovered_;
+  // Let go of first thing in the destructor, before the context goes.
+  os::BatchedSender batch_{this, os::SendKind::kRequest};
 };
 
 }  // namespace initiator

@@ -255,8 +255,9 @@ uint32_t ServiceSession::PassThroughAsync(ScsiPassThroughRequest* request, uint3
   auto* flight = new (std::nothrow) Flight(request, completion, context);
   if (flight == nullptr) return os::kErrorNotEnoughMemory;
   // The connection's own time-out ends the request; it is in flight once submitted, and may
-  // have completed (and gone) before Submit returns.
-  const os::ErrorCode submitted = connection->Submit(flight, timeout_ms, output_size);
+  // have completed (and gone) before Submit returns. Nobody waits for it here: it may leave
+  // with the calling thread's batch.
+  const os::ErrorCode submitted = connection->Submit(flight, timeout_ms, output_size, true);
   if (submitted == os::kErrorSuccess) return os::kErrorSuccess;
   delete flight;
   if (submitted == kErrorConnectionLost || submitted == os::kErrorOperationAborted) return os::kErrorNotReady;

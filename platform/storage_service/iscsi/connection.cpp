@@ -10,6 +10,7 @@
 #include "platform/storage_service/iscsi/session_registry.h"
 #include "platform/storage_service/iscsi/task.h"
 #include "platform/os/error.h"
+#include "platform/os/send_batch.h"
 
 namespace storage_service::iscsi {
 namespace {
@@ -348,6 +349,9 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
 }
 
 void Connection::FullFeaturePhase() {
+  // The commands read at once send their requests to partners and their answers together: the
+  // reader sends what they held back before it waits for the stream again.
+  const os::SendBatch batch(os::SendKind::kRequest);
   while (true) {
     Pdu pdu;
     if (!ReadHeader(&pdu)) return;

@@ -8,6 +8,7 @@
 #include "platform/storage_service/iscsi/target_commands.h"
 #include "platform/storage_service/iscsi/task.h"
 #include "platform/storage_service/iscsi/text_keys.h"
+#include "platform/os/send_batch.h"
 
 namespace storage_service::iscsi {
 namespace {
@@ -100,6 +101,8 @@ void Connection::AbortTasks(const std::function<bool(const Task&)>& match) {
     ReleaseTask(*task);
   }
   for (Task* task : submitted) task->backend_->Abort(*task);
+  // A task may end only once its answer is out, which this thread's batch may hold back.
+  os::SendBatch::SendHeldNow();
   std::unique_lock lock(tasks_mutex_);
   tasks_released_.wait(lock, [this] { return awaited_ == 0; });
 }
@@ -146,6 +149,7 @@ void Connection::ResetBackends(TaskFunction function, const std::vector<const Lu
     }
     entry->backend->Submit(*task);
   }
+  os::SendBatch::SendHeldNow();
   std::unique_lock lock(tasks_mutex_);
   tasks_released_.wait(lock, [this] { return awaited_ == 0; });
 }

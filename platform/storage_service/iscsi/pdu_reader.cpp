@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/os/send_batch.h"
 #include "platform/storage_service/iscsi/tcp_socket.h"
 
 namespace storage_service::iscsi {
@@ -14,6 +15,8 @@ bool PduReader::Read(void* destination, size_t length) {
   auto* out = static_cast<uint8_t*>(destination);
   while (length > 0) {
     if (begin_ == end_) {
+      // What the commands read so far held back leaves before the stream is waited for.
+      os::SendBatch::SendHeldNow();
       // Large remainders bypass the buffer; small ones refill it with whatever has arrived.
       if (length >= kCapacity / 2) return stream_.ReadAll(out, length);
       begin_ = 0;
@@ -32,6 +35,7 @@ bool PduReader::Read(void* destination, size_t length) {
 bool PduReader::Skip(size_t length) {
   while (length > 0) {
     if (begin_ == end_) {
+      os::SendBatch::SendHeldNow();
       begin_ = 0;
       end_ = stream_.ReadSome(buffer_.get(), kCapacity);
       if (end_ == 0) return false;

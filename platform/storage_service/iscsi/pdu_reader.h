@@ -1,5 +1,6 @@
 // Buffered reading of PDUs from a connection: small headers come from a read-ahead buffer,
-// large data segments go straight into their destination.
+// large data segments go straight into their destination. Before it waits for the stream, the
+// sends the calling thread's batch holds back leave (os::SendBatch).
 // Used by the connection's receive thread only.
 #pragma once
 

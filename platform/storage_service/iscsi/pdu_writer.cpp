@@ -82,6 +82,7 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus, SentNotice* notice) {
     uint8_t header[kDigestLength];
     uint8_t data[kDigestLength];
   };
+  std::vector<SentNotice*> sent;  // of units a batch held back, written here first
   std::vector<SentNotice*> dropped;
   bool tell = false;  // the caller's notice is told here
   bool ok = true;
@@ -91,6 +92,7 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus, SentNotice* notice) {
       tell = notice != nullptr;
       ok = false;
     }
+    const bool may_hold = ok && batch_.HoldBack();
     while (ok && !pdus.empty()) {
       const size_t batch = std::min(pdus.size(), kPiecesPerWrite / 5);
       iovec pieces[kPiecesPerWrite];
@@ -131,8 +133,16 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus, SentNotice* notice) {
       pdus = pdus.subspan(batch);
       const bool last = pdus.empty();
 
+      const bool handed_over = notice != nullptr && total >= kHandedOverBytes;
+      const bool hold = may_hold && !handed_over;
+      if (!hold) WriteHeldBacklog(&sent, &dropped);
+      if (failed_) {
+        tell = notice != nullptr;  // nothing of this unit was queued
+        ok = false;
+        break;
+      }
       size_t written = 0;
-      if (backlog_.empty() && !writer_busy_ && !(notice != nullptr && total >= kHandedOverBytes)) {
+      if (!hold && backlog_.empty() && !writer_busy_ && !handed_over) {
         const long sent = stream_.WriteSomeNow(pieces, count);
         if (sent < 0) {
           Fail(&dropped);
@@ -159,6 +169,10 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus, SentNotice* notice) {
               last && i == count - 1 ? notice : nullptr);
         written = 0;
       }
+      if (hold) {  // written at the batch's end, or by the next send before it
+        held_ = true;
+        continue;
+      }
       if (!StartWriter()) {  // the writer never ran: nothing queued is being written
         Fail(&dropped);        // the notice with the rest when this batch was the unit's last
         tell = notice != nullptr && !last;
@@ -168,12 +182,69 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus, SentNotice* notice) {
       work_.notify_one();
     }
   }
+  Tell(sent);
   if (tell) notice->Sent();
   Tell(dropped);
   return ok;
 }
 
+void PduWriter::WriteHeldBacklog(std::vector<SentNotice*>* sent, std::vector<SentNotice*>* dropped) {
+  if (!held_) return;
+  held_ = false;
+  constexpr size_t kRun = 256;
+  while (!failed_ && !writer_busy_ && !backlog_.empty()) {
+    iovec run[kRun];
+    const size_t count = std::min(kRun, backlog_.size());
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const std::span<const uint8_t> bytes = backlog_[i].bytes();
+      run[i] = {const_cast<uint8_t*>(bytes.data()), bytes.size()};
+      total += bytes.size();
+    }
+    const long result = stream_.WriteSomeNow(run, int(count));
+    if (result < 0) {
+      Fail(dropped);
+      return;
+    }
+    waiting_bytes_ -= size_t(result);
+    for (size_t left = size_t(result); left > 0;) {
+      Queued& front = backlog_.front();
+      const size_t length = front.bytes().size();
+      if (left < length) {
+        if (front.owned.empty()) {
+          front.borrowed = front.borrowed.subspan(left);
+        } else {
+          front.owned.erase(front.owned.begin(), front.owned.begin() + std::ptrdiff_t(left));
+        }
+        break;
+      }
+      left -= length;
+      if (front.notice != nullptr) sent->push_back(front.notice);
+      backlog_.pop_front();
+    }
+    if (size_t(result) < total) break;  // the socket is full
+  }
+  if (failed_ || writer_busy_ || backlog_.empty()) return;
+  if (!StartWriter()) {
+    Fail(dropped);
+    return;
+  }
+  work_.notify_one();
+}
+
+void PduWriter::SendHeld() {
+  std::vector<SentNotice*> sent;
+  std::vector<SentNotice*> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    WriteHeldBacklog(&sent, &dropped);
+  }
+  Tell(sent);
+  Tell(dropped);
+}
+
 void PduWriter::Flush() {
+  SendHeld();
   std::unique_lock lock(mutex_);
   drained_.wait(lock, [this] { return failed_ || (backlog_.empty() && !writer_busy_); });
 }
@@ -184,11 +255,13 @@ size_t PduWriter::WaitingBytes() {
 }
 
 void PduWriter::AwaitRoom(size_t limit) {
+  SendHeld();
   std::unique_lock lock(mutex_);
   drained_.wait(lock, [&] { return failed_ || waiting_bytes_ <= limit; });
 }
 
 void PduWriter::Stop() {
+  batch_.Detach();
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -242,6 +315,7 @@ void PduWriter::WriterLoop() {
     if (stopping_) return;
     writing.swap(backlog_);
     writer_busy_ = true;
+    held_ = false;  // the writer has it
     lock.unlock();
     size_t bytes = 0;
     for (const Queued& piece : writing) bytes += piece.bytes().size();

@@ -13,6 +13,10 @@
 // exactly once: within Send when the socket took the whole unit (or the connection had failed),
 // otherwise on the writer's thread once the unit is written, or when the connection fails or the
 // writer stops with the unit still queued.
+//
+// A thread's send batch (os::SendBatch) may hold a unit back: it then waits in the backlog and
+// leaves with the batch's others at the batch's end, in one write; a Send of another thread, a
+// Flush or an AwaitRoom writes it first.
 #pragma once
 
 #include <condition_variable>
@@ -24,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/send_batch.h"
 #include "platform/storage_service/iscsi/pdu_layout.h"
 
 namespace storage_service::iscsi {
@@ -51,7 +56,7 @@ class SentNotice {
   ~SentNotice() = default;
 };
 
-class PduWriter {
+class PduWriter : private os::HeldSends {
  public:
   PduWriter(TcpStream& stream, const CommandWindow& window);
   ~PduWriter();  // stops the writer (Stop)
@@ -90,6 +95,11 @@ class PduWriter {
     }
   };
 
+  // Writes the backlog a batch held back, as much as the socket takes now, unless the writer's
+  // thread has one; what is left goes to that thread. With mutex_ held; the notices of what was
+  // written go to `sent`, those of a failed connection to `dropped`.
+  void WriteHeldBacklog(std::vector<SentNotice*>* sent, std::vector<SentNotice*>* dropped);
+  void SendHeld() override;
   void WriterLoop();
   // Starts the writer thread unless it runs; false (the connection failed) when it cannot.
   bool StartWriter();
@@ -113,9 +123,12 @@ class PduWriter {
   std::deque<Queued> backlog_;       // what the socket did not take at once, in order
   size_t waiting_bytes_ = 0;         // bytes of the backlog and of the writer's current pieces
   bool writer_busy_ = false;         // the writer thread is writing a former backlog
+  bool held_ = false;                // the backlog has units a batch held back
   bool failed_ = false;
   bool stopping_ = false;
   std::thread writer_;
+  // Let go of first thing in Stop, before anything SendHeld touches goes.
+  os::BatchedSender batch_{this, os::SendKind::kAnswer};
 };
 
 }  // namespace storage_service::iscsi

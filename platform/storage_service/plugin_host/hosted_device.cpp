@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 #include "platform/os/clock.h"
+#include "platform/os/send_batch.h"
 #include "platform/os/waitable.h"
 #include "platform/storage_service/plugin_api/command_data.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -241,6 +242,7 @@ void HostedDevice::Submit(iscsi::ScsiTask& task) {
   }
   auto* request = new EngineRequest(*this, task, session);
   if (command.function != iscsi::TaskFunction::kExecute) {
+    os::SendBatch::SendHeldNow();  // what the reader held leaves before it waits
     request->Start();  // a reset: the engine waits for it, after it aborted what it reaches
     return;
   }
@@ -265,7 +267,11 @@ void HostedDevice::Submit(iscsi::ScsiTask& task) {
       request->StartOnReader()) {
     return;
   }
-  if (!pool_.Offer(&EngineRequest::Run, request)) request->Start();
+  if (pool_.Offer(&EngineRequest::Run, request)) return;
+  // Run here, it may wait (for the disk, for partners): what the reader's batch holds goes
+  // first.
+  os::SendBatch::SendHeldNow();
+  request->Start();
 }
 
 void HostedDevice::Abort(iscsi::ScsiTask& task) {
@@ -342,6 +348,8 @@ OwnCommandResult HostedDevice::Execute(std::span<const uint8_t> cdb,
     result.dispatch = entry.Dispatch(handle_, &r, &OwnRequest::Completed, &request);
   }
   if (result.dispatch == ssc::kStatusSuccess) {
+    // The command may need what this thread's send batch holds back (a partner's answer).
+    os::SendBatch::SendHeldNow();
     os::WaitForOne(request.done, os::kInfinite);
     result.scsi_status = EffectiveStatus(r);
     if (r.m_ScsiStatus == ssc::kScsiCheckCondition) {

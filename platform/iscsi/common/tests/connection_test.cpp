@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/iscsi/testing/target_site.h"
 #include "platform/iscsi/testing/tcp_relay.h"
 #include "platform/os/clock.h"
+#include "platform/os/send_batch.h"
 
 namespace initiator {
 namespace {
@@ -314,6 +316,64 @@ TEST_F(ConnectionTest, ACutConnectionCompletesEveryOutstandingRequestOnceAsLost)
   EXPECT_EQ(connection->Submit(&refused, 0), kErrorConnectionLost);
   disk.ReleaseHeld();
   disk.HoldTasks(false);
+}
+
+// A request nobody waits for may be held back by the calling thread's batch of requests: it
+// leaves when the batch ends, so a read held back returns what a write sent meanwhile through
+// another connection left. A request its caller waits for is sent at once, batch or not.
+TEST_F(ConnectionTest, ARequestHeldBackByABatchLeavesWhenTheBatchEnds) {
+  std::shared_ptr<Connection> batched = Open(Settings(testing::kOpenTarget));
+  LoginSettings second = Settings(testing::kOpenTarget);
+  second.isid = Isid{0x654321, 0x1};
+  auto other = Open(second);
+  ASSERT_TRUE(batched && other);
+  auto& disk = site_.open_disk().disk();
+  ScsiCommand before, held_read, meanwhile, waited_for;
+  testing::MakeWrite(&before, 3, 1, 0x11);
+  testing::MakeRead(&held_read, 3, 1);
+  testing::MakeWrite(&meanwhile, 3, 1, 0x22);
+  testing::MakeTestUnitReady(&waited_for);
+  Recorder wrote(before), held(held_read), overwrote(meanwhile), ready(waited_for);
+  ASSERT_EQ(other->Submit(&wrote, 0), os::kErrorSuccess);
+  ServiceUntilDone(*other, {&wrote});
+  {
+    const os::SendBatch batch(os::SendKind::kRequest);
+    const os::HeldRequests requests;
+    ASSERT_EQ(batched->Submit(&held, 0, kPassThroughRequestSize, true), os::kErrorSuccess);
+    ASSERT_EQ(other->Submit(&overwrote, 0), os::kErrorSuccess);
+    ServiceUntilDone(*other, {&overwrote});
+    // Sent at once: it reaches the disk with nobody servicing its connection.
+    disk.HoldTasks(true);
+    ASSERT_EQ(other->Submit(&ready, 0), os::kErrorSuccess);
+    disk.WaitUntilHeld(1);
+    disk.HoldTasks(false);
+    // Not on this thread: the target's answer would be this batch's to hold.
+    std::thread([&disk] { disk.ReleaseHeld(); }).join();
+    ServiceUntilDone(*other, {&ready});
+    EXPECT_EQ(held.calls(), 0);
+  }
+  ServiceUntilDone(*batched, {&held});
+  EXPECT_EQ(held.status(), os::kErrorSuccess);
+  EXPECT_EQ(held_read.data, meanwhile.data);
+}
+
+// A connection that ends while a batch holds its request back completes the request as
+// aborted, once; the batch's end then leaves the connection alone.
+TEST_F(ConnectionTest, AConnectionEndedWhileABatchHoldsItsRequestCompletesItAsAborted) {
+  ScsiCommand write;
+  testing::MakeWrite(&write, 5, 1, 0x33);
+  Recorder held(write);
+  {
+    const os::SendBatch batch(os::SendKind::kRequest);
+    const os::HeldRequests requests;
+    std::shared_ptr<Connection> connection = Open(Settings(testing::kOpenTarget));
+    ASSERT_TRUE(connection);
+    ASSERT_EQ(connection->Submit(&held, 0, kPassThroughRequestSize, true), os::kErrorSuccess);
+    connection.reset();
+    EXPECT_EQ(held.calls(), 1);
+    EXPECT_EQ(held.status(), os::kErrorOperationAborted);
+  }
+  EXPECT_EQ(held.calls(), 1);
 }
 
 // A connection that ends without an answered logout resets its TCP connection, so that nothing
