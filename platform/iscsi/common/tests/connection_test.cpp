@@ -333,9 +333,14 @@ TEST_F(ConnectionTest, ARequestHeldBackByABatchLeavesWhenTheBatchEnds) {
   testing::MakeRead(&held_read, 3, 1);
   testing::MakeWrite(&meanwhile, 3, 1, 0x22);
   testing::MakeTestUnitReady(&waited_for);
-  Recorder wrote(before), held(held_read), overwrote(meanwhile), ready(waited_for);
+  ScsiCommand first;
+  testing::MakeTestUnitReady(&first);
+  Recorder wrote(before), held(held_read), overwrote(meanwhile), ready(waited_for), answered(first);
   ASSERT_EQ(other->Submit(&wrote, 0), os::kErrorSuccess);
   ServiceUntilDone(*other, {&wrote});
+  // A first command answered, so that the target's window lets the next one go at once.
+  ASSERT_EQ(batched->Submit(&answered, 0), os::kErrorSuccess);
+  ServiceUntilDone(*batched, {&answered});
   {
     const os::SendBatch batch(os::SendKind::kRequest);
     const os::HeldRequests requests;
