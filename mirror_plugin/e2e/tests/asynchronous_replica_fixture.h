@@ -187,9 +187,10 @@ class AsynchronousReplicaTest : public ::testing::Test {
   }
   // The sync id of the replica's snapshot named `name`; empty while it has none.
   std::string ReplicaSnapshot(const std::string& name) { return SnapshotOn(kReplicaNode, name); }
-  // The same of node `n`'s snapshot.
-  std::string SnapshotOn(size_t n, const std::string& name) {
-    return SnapshotIdNamed(mirror_.Line(n, "control mirror -GetSnapshotsList:\"\""), name);
+  // The same of node `n`'s snapshot, one still being taken too unless `wanted` asks for one made.
+  std::string SnapshotOn(size_t n, const std::string& name,
+                         SnapshotListed wanted = SnapshotListed::kIdGiven) {
+    return SnapshotIdNamed(mirror_.Line(n, "control mirror -GetSnapshotsList:\"\""), name, wanted);
   }
 
   MirrorNodes::SynchronousStorage synchronous_ = MirrorNodes::SynchronousStorage::kJournals;

@@ -53,12 +53,14 @@ TEST_P(ShippingKillTest, TheReplicaComesBackWithEveryWriteByItself) {
     ASSERT_LT(round, 200u) << "node 1 was never seen shipping" << Output();
     ASSERT_NO_FATAL_FAILURE(
         Write((1 + round % 12) * kReplicaChunkBlocks, RandomBytes(kReplicaChunk, 41 + round)));
-    // A snapshot asked for while the last one is still being taken is refused; one taken is
-    // the newest once node 1 lists it.
+    // A snapshot asked for while the last one is still being taken is refused. One asked for
+    // is listed with its id while node 1 still takes it, and a kill then ends the creation
+    // without it on node 1, so nothing ships it: it is the newest once node 1 lists it made.
     if (OverSnapshots()) {
       const std::string name = "round " + std::to_string(round);
       if (TakeSnapshot(name).find("Failed") != std::string::npos) continue;
-      ASSERT_TRUE(Eventually([&] { return !SnapshotOn(1, name).empty(); })) << Output();
+      ASSERT_TRUE(Eventually([&] { return !SnapshotOn(1, name, SnapshotListed::kMade).empty(); }))
+          << SnapshotLists() << Output();
       newest = name;
     }
   }
