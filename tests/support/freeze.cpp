@@ -8,7 +8,9 @@
 namespace test_support {
 
 bool FreezeChild(pid_t pid) {
-  if (::kill(pid, SIGSTOP) != 0) return false;
+  // kill() takes -1 for every process the caller may signal and 0 for its own group: the id of
+  // a child that is not running (-1) must never reach it.
+  if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) return false;
   // The kernel reports the child stopped once its last thread has: WNOWAIT leaves that report
   // (and an end, which WEXITED also wakes on) for whoever reaps the child.
   siginfo_t info{};
@@ -18,6 +20,6 @@ bool FreezeChild(pid_t pid) {
   return info.si_code == CLD_STOPPED;
 }
 
-bool ThawChild(pid_t pid) { return ::kill(pid, SIGCONT) == 0; }
+bool ThawChild(pid_t pid) { return pid > 0 && ::kill(pid, SIGCONT) == 0; }
 
 }  // namespace test_support

@@ -42,7 +42,10 @@ class ServiceTest : public ::testing::Test {
     ServiceNames(&names);
     for (const std::string& name : names) {
       ServiceStatus status;
-      if (QueryServiceStatus(name, &status) == kErrorSuccess && status.state != ServiceState::kStopped) {
+      // A service between its states may have no process yet: an id of 0 would reach kill() as
+      // this process's own group.
+      if (QueryServiceStatus(name, &status) == kErrorSuccess && status.state != ServiceState::kStopped &&
+          status.process_id > 0) {
         kill(status.process_id, SIGKILL);
         AwaitRecordedEnd(name);
       }

@@ -46,6 +46,25 @@ TEST(FreezeTest, EveryThreadOfTheChildHasStoppedWhenTheFreezeReturns) {
   EXPECT_EQ(service.Stop(SIGTERM), 0);
 }
 
+// The id of a child that does not run is -1, which kill() takes for every process the caller
+// may signal: a thaw of it would go on every frozen process of the machine (other tests' frozen
+// services and nodes among them). It signals nothing; the frozen child stays frozen.
+TEST(FreezeTest, TheIdOfAChildThatDoesNotRunSignalsNothing) {
+  TemporaryFolder data("freeze-test-service");
+  ChildProcess service;
+  LoopbackServicePorts ports;
+  std::string error;
+  ASSERT_TRUE(StartLoopbackService(service, data.path(), &ports, &error)) << error;
+  ASSERT_TRUE(FreezeChild(service.pid()));
+  const ChildProcess not_running;
+  EXPECT_FALSE(ThawChild(not_running.pid()));
+  EXPECT_FALSE(ThawChild(0));
+  const std::string states = ThreadStates(service.pid());
+  EXPECT_EQ(states, std::string(states.size(), 'T')) << "a thaw of -1 reached the frozen child";
+  ASSERT_TRUE(ThawChild(service.pid()));
+  EXPECT_EQ(service.Stop(SIGTERM), 0);
+}
+
 TEST(FreezeTest, AChildThatEndedIsNotFrozen) {
   ChildProcess child;
   std::string error;
