@@ -155,6 +155,17 @@ int CLVSocket::Send(const std::string& text) {
   return lastSendResult_;
 }
 
+void CLVSocket::LogSilentWait() {
+  if (!lastReceiveSilent_) return;
+  const int timeout = GetTimeout();
+  if (profile_.timeoutCountsAttempts) {
+    log_.Error("No reply from host " + key_ + " within " + std::to_string(timeout) +
+               (timeout == 1 ? " receive attempt" : " receive attempts"));
+  } else {
+    log_.Error("No reply from the host " + key_ + " within " + std::to_string(timeout) + " s");
+  }
+}
+
 bool CLVSocket::ContinueAfterEmptyAttempt(long got, int* last) const {
   if (got == LVSocketAPI::kPeerClosed) {
     *last = kPeerClosed;
@@ -256,7 +267,10 @@ int CLVSocket::ReceiveText(std::string& text, int mode) {
   // One byte stays free for the terminating zero.
   int length = static_cast<int>(replyBuffer_.size()) - 1;
   const int result = Receive(replyBuffer_.data(), length, mode);
-  if (result <= 0) return result;
+  if (result <= 0) {
+    LogSilentWait();
+    return result;
+  }
   const std::size_t held = static_cast<std::size_t>(result);
   if (mode != kModeWholeReply || result < length || EndsWithReplyEnd(replyBuffer_.data(), held)) {
     replyBuffer_[held] = 0;
@@ -270,7 +284,10 @@ int CLVSocket::ReceiveText(std::string& text, int mode) {
     int room = static_cast<int>(std::min(replyBuffer_.size() - 1, longest - reply.size()));
     const int got = Receive(replyBuffer_.data(), room, kModeWholeReply);
     // Cut off by a time-out, an abort or a close, a part is no reply.
-    if (got <= 0) return got;
+    if (got <= 0) {
+      LogSilentWait();
+      return got;
+    }
     reply.append(reinterpret_cast<const char*>(replyBuffer_.data()), static_cast<std::size_t>(got));
     if (EndsWithReplyEnd(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size())) break;
   }

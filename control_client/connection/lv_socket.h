@@ -85,7 +85,9 @@ class CLVSocket {
   // by a time-out, an abort or a close fails (unless the mode keeps parts). A secure frame that
   // fails its check gives 0. A reply longer than the buffer is read on up to the profile's
   // longest reply less one byte; the rest of a longer one is read and dropped, so that the next
-  // reply is the next command's.
+  // reply is the next command's. A reply that the server let the whole time-out pass without
+  // starting or going on with is an error line of the log naming the server and the time-out:
+  // each such line is one reply wait spent on a server that does not answer.
   int ReceiveText(std::string& text, int mode);
   // Whether the whole reply that ReceiveText gave last was longer than the profile's longest:
   // the text is then only its first part.
@@ -115,6 +117,8 @@ class CLVSocket {
 
  private:
   struct Deadline;
+  // Logs the wait of a reply receive that ran out without a byte from the server.
+  void LogSilentWait();
   // After an attempt that brought no data (`got` 0 or less): its result in `last`, and whether
   // the loop may try again.
   bool ContinueAfterEmptyAttempt(long got, int* last) const;

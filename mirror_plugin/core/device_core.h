@@ -1795,6 +1795,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   std::mutex tasks_lock_;
   std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_
+  // A snapshot creation task as the list shows it: its id, its status and record at the look.
+  struct RunningCreation {
+    uint64_t task_id = 0;
+    bool global = false;
+    uint32_t status = 0;
+    SnapshotInformation record{};
+  };
+  // The creation tasks listed, those that still run only unless `ended_too`.
+  std::vector<RunningCreation> RunningCreations(bool ended_too);
   // The disconnection routines handed to the service: they run with this device.
   HandedRoutines client_disconnections_;
   // The same for the requests to partners to leave (AskPartnerToLeave).

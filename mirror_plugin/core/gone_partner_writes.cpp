@@ -9,7 +9,8 @@
 // the order (later writes keep the blocks they took there), and the survivors hold one copy.
 // The copy is read at the time of passing, under the block barrier, so it holds whatever later
 // writes have landed here as well; the receiver leaves out what later writes took, so a copy
-// older than one of them never overwrites it. However long the write, it is passed on a piece at
+// older than one of them never overwrites it. A partner out of step has the range marked
+// instead, for its synchronisation to copy. However long the write, it is passed on a piece at
 // a time, and a piece that reads as zeros (what an UNMAP leaves) goes as an UNMAP of the piece
 // under the same stamp to a partner that unmaps: the partner's image stays as thin as this
 // one's, and the link carries no data for it.
@@ -146,8 +147,7 @@ bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const Wri
   std::vector<CHAPartnerNode*> partners;
   GetPartnerNodes(&partners, SYNCH_MIRROR);
   for (CHAPartnerNode* partner : partners) {
-    // A partner of an older version would take the write as this node's own, and one that is
-    // not in step here gets this node's writes from its synchronisation.
+    // A partner of an older version would take the write as this node's own.
     if (partner == gone || origin == 0 ||
         partner->GetPartnerNodeVersion() < kPassedOnOriginPartnerVersion) {
       continue;
@@ -159,6 +159,12 @@ bool CHADevice::PassOnPieceOfGonePartner(const std::string& gone_name, const Wri
     MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
     guard.enter_reader();
     if (partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {
+      // Out of step, it gets this node's data from its synchronisation, but a fast one copies
+      // only what is marked, and nothing here marked these writes: a partner that left the
+      // mirror by its own decision while the gone node's writes were on their way, then was
+      // synchronised from this node, came back in step without them while every node counted
+      // it in step. Marked under the guard, a run under way sees them before it ends.
+      partner->MarkSyncStorageRegion(piece.first, piece.blocks);
       guard.release_reader();
       continue;
     }

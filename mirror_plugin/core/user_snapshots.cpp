@@ -55,6 +55,13 @@ uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotInformation>* out,
                                          bool internal, bool local) {
   static constexpr char kName[] = "CHADevice::GetUserSnapshotsList";
   FunctionTracer tracer(kName);
+  // A creation that ends while the list is read (its partners' part takes a round trip, the
+  // list asks the partners too) stands in neither the list read before its snapshot nor the
+  // running tasks looked at after: a window then saw nothing in progress and stopped
+  // refreshing without the new snapshot. What ran before the read counts as running still
+  // while its snapshot is missing from the list.
+  std::vector<RunningCreation> before;
+  if (include_running) before = RunningCreations(false);
   if (const uint32_t listed = GetSnapshots_i(out, local, internal); listed != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to get a list of snapshots (0x%x)!", kName,
               listed);
@@ -63,33 +70,58 @@ uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotInformation>* out,
   }
   if (!include_all_types) *out = FilterUserSnapshots(*out);
   if (!include_running) return os::kErrorSuccess;
-  std::lock_guard hold(tasks_lock_);
-  for (const CAsyncTaskCustom* task : tasks_) {
-    SnapshotInformation running;
-    const bool global = task->GetTaskType() == kTaskGlobalCreateSnapshot;
-    if (global) {
-      static_cast<const CAsyncTaskGlobalCreateSnapshot*>(task)->GetSnapshotInfo(&running);
-    } else if (task->GetTaskType() == kTaskCreateSnapshot) {
-      static_cast<const CAsyncTaskCreateSnapshot*>(task)->GetSnapshotInfo(&running);
-    } else {
-      continue;
+  std::vector<RunningCreation> after = RunningCreations(true);
+  for (const RunningCreation& earlier : before) {
+    const auto now = std::find_if(after.begin(), after.end(), [&](const RunningCreation& c) {
+      return c.task_id == earlier.task_id;
+    });
+    // Ended since: as it was then, unless it failed.
+    if (now == after.end()) {
+      after.push_back(earlier);
+    } else if (now->status == kTaskDone) {
+      now->status = kTaskRunning;
     }
+  }
+  for (const RunningCreation& creation : after) {
+    SnapshotInformation running = creation.record;
     if ((running.sync_id != 0 && HasSyncId(*out, running.sync_id)) ||
-        task->GetStatus() != kTaskRunning) {
+        creation.status != kTaskRunning) {
       continue;
     }
     running.internal_id = 0;
     running.node_mask = OwnNodeBit();
     running.status = kSnapshotPending;
-    LogDetail(global ? "%s: Add snapshot from global creation task: sync ID = 0x%x, int ID = 0x%x, "
-                       "type = 0x%x, name = '%s', des = '%s', time = %" PRIu64 ", serialId = %.20s"
-                     : "%s: Add snapshot from creation task: sync ID = 0x%x, int ID = 0x%x, type = "
-                       "0x%x, name = '%s', des = '%s', time = %" PRIu64 ", serialId = %.20s",
+    LogDetail(creation.global
+                  ? "%s: Add snapshot from global creation task: sync ID = 0x%x, int ID = 0x%x, "
+                    "type = 0x%x, name = '%s', des = '%s', time = %" PRIu64 ", serialId = %.20s"
+                  : "%s: Add snapshot from creation task: sync ID = 0x%x, int ID = 0x%x, type = "
+                    "0x%x, name = '%s', des = '%s', time = %" PRIu64 ", serialId = %.20s",
               kName, running.sync_id, running.internal_id, running.type, running.name,
               running.description, SnapshotCreationTime(running), running.serial_id);
     out->push_back(running);
   }
   return os::kErrorSuccess;
+}
+
+std::vector<CHADevice::RunningCreation> CHADevice::RunningCreations(bool ended_too) {
+  std::vector<RunningCreation> creations;
+  std::lock_guard hold(tasks_lock_);
+  for (const CAsyncTaskCustom* task : tasks_) {
+    RunningCreation creation;
+    creation.task_id = task->GetTaskId();
+    creation.global = task->GetTaskType() == kTaskGlobalCreateSnapshot;
+    // The status before the record: a record read after the end has the end's sync id.
+    creation.status = task->GetStatus();
+    if (creation.global) {
+      static_cast<const CAsyncTaskGlobalCreateSnapshot*>(task)->GetSnapshotInfo(&creation.record);
+    } else if (task->GetTaskType() == kTaskCreateSnapshot) {
+      static_cast<const CAsyncTaskCreateSnapshot*>(task)->GetSnapshotInfo(&creation.record);
+    } else {
+      continue;
+    }
+    if (ended_too || creation.status == kTaskRunning) creations.push_back(creation);
+  }
+  return creations;
 }
 
 uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool include_mirror,

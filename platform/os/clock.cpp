@@ -76,6 +76,10 @@ bool ManualClock::AwaitSleepersStillDueUnless(std::size_t count, const Waitable&
   return wait_registry::AwaitSleepersStillDue(*this, count, &ended);
 }
 
+bool ManualClock::AwaitBlockedWaitersStillDueUnless(std::size_t count, const Waitable& ended) const {
+  return wait_registry::AwaitBlockedWaitersStillDue(*this, count, &ended);
+}
+
 Clock& CurrentClock() {
   return *CurrentClockSlot().load();
 }

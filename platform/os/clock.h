@@ -102,6 +102,10 @@ class ManualClock final : public Clock {
   // waits here for the sleeper's next sleep, and so moves time on no faster than the sleeper
   // runs.
   bool AwaitSleepersStillDueUnless(std::size_t count, const Waitable& ended) const;
+  // The same for every wait of this layer on the clock (AwaitBlockedWaitersUnless without the
+  // waits whose deadline the clock has passed): a test that moves the clock sees whether a
+  // waiter is still held, or only has not run yet to return with its time-out.
+  bool AwaitBlockedWaitersStillDueUnless(std::size_t count, const Waitable& ended) const;
 
  private:
   std::atomic<uint64_t> monotonic_milliseconds_;

@@ -57,7 +57,13 @@ enum class Counted {
   // Sleeps whose deadline is still ahead: one the clock has passed was woken, and only has not
   // run yet to leave its Sleep.
   kSleepsStillDue,
+  // Every wait whose deadline is still ahead, or that has none.
+  kWaitsStillDue,
 };
+
+bool StillDue(const Waiter& waiter, const Clock& clock) {
+  return !waiter.deadline || clock.MonotonicMilliseconds() < *waiter.deadline;
+}
 
 bool IsCounted(const Waiter& waiter, const Clock& clock, Counted counted) {
   if (waiter.clock != &clock) return false;
@@ -67,8 +73,9 @@ bool IsCounted(const Waiter& waiter, const Clock& clock, Counted counted) {
     case Counted::kSleeps:
       return waiter.sleep;
     case Counted::kSleepsStillDue:
-      return waiter.sleep &&
-             (!waiter.deadline || clock.MonotonicMilliseconds() < *waiter.deadline);
+      return waiter.sleep && StillDue(waiter, clock);
+    case Counted::kWaitsStillDue:
+      return StillDue(waiter, clock);
   }
   return false;
 }
@@ -302,6 +309,10 @@ bool AwaitSleepers(const Clock& clock, std::size_t count, const Waitable* ended)
 
 bool AwaitSleepersStillDue(const Clock& clock, std::size_t count, const Waitable* ended) {
   return AwaitCount(clock, count, Counted::kSleepsStillDue, ended);
+}
+
+bool AwaitBlockedWaitersStillDue(const Clock& clock, std::size_t count, const Waitable* ended) {
+  return AwaitCount(clock, count, Counted::kWaitsStillDue, ended);
 }
 
 }  // namespace wait_registry

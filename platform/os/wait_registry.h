@@ -24,5 +24,8 @@ bool AwaitSleepers(const Clock& clock, std::size_t count, const Waitable* ended)
 // The same for the threads blocked in Sleep on `clock` whose deadline it has not reached.
 bool AwaitSleepersStillDue(const Clock& clock, std::size_t count, const Waitable* ended);
 
+// The same for every wait on `clock` whose deadline it has not reached (or that has none).
+bool AwaitBlockedWaitersStillDue(const Clock& clock, std::size_t count, const Waitable* ended);
+
 }  // namespace wait_registry
 }  // namespace os

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,17 +173,6 @@ int ChildProcess::Stop(int signal) {
   process_->Signal(signal);
   process_->Wait(os::kInfinite);
   return Finish();
-}
-
-bool ChildProcess::Freeze() {
-  if (process_ == nullptr || process_->Signal(SIGSTOP) != os::kErrorSuccess) return false;
-  // A stop is reported to the parent only once every thread has stopped; the reaper waits for
-  // the end alone (WEXITED), so this wait takes nothing from it.
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(process_->id()), &info, WSTOPPED) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return info.si_code == CLD_STOPPED;
 }
 
 ChildProcess::RunResult ChildProcess::Run(const std::string& program, const std::vector<std::string>& arguments,

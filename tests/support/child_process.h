@@ -73,11 +73,6 @@ class ChildProcess {
   // Sends `signal` and waits for the process to end; its exit status as WaitForExit gives it,
   // -1 when it was not running.
   int Stop(int signal);
-  // Freezes the process (SIGSTOP) and waits until the kernel reports it stopped, every thread
-  // of it: the signal alone returns while its threads may run on a while, and what they take
-  // meanwhile (a partner's notice, a command) they take as a running process. False when it
-  // does not run, or ended instead.
-  bool Freeze();
   bool IsRunning() const;
   // The running process's id, -1 when none runs.
   pid_t pid() const;

@@ -99,12 +99,6 @@ void ReplicationManagerDialog::RunMirrorWizard() {
   nodes_.SetHostName(nodeId_, model.nodes.GetHostName(model.localNodeId));
   if (!parameters.SetStorageNames()) return;
 
-  // The partners first: the addresses the console reaches them at are the names by which the
-  // channels below and the wizard's node lists tell the nodes apart.
-  if (std::string error; !ResolvePartnerControlInterfaces(settings, error)) {
-    notifications.ShowError("", error, this);
-    return;
-  }
   std::string synchronous, asynchronous, heartbeat;
   {
     GenericWaitDlg wait(Text("IDS_RM_GET_PARTNER_INTERFACES"), ui::Window::GetActiveWindow());
@@ -114,6 +108,12 @@ void ReplicationManagerDialog::RunMirrorWizard() {
   parameters.SetChannels(synchronous, asynchronous, heartbeat);
   parameters.SetStorageType();
   parameters.SetNodeChains();
+  // Checked after the channels were gathered, every partner must still answer: one lost
+  // meanwhile stops the flow here instead of going into the wizard.
+  if (std::string error; !ResolvePartnerControlInterfaces(settings, error)) {
+    notifications.ShowError("", error, this);
+    return;
+  }
   parameters.SetPriorities(NextNodePriority(model.nodes, model.partnerTargets, model.localNodeId));
   parameters.SetSectorSizes();
   parameters.SetNodeListsAndInquiry();

@@ -68,7 +68,7 @@ std::string NodeKnownAs(const MirrorWizardNodes& model, const std::string& nodeI
     return address == "0.0.0.0" ? model.server.GetHostName() : address;
   }
   const auto reached = model.reachedAt.find(nodeId);
-  return reached != model.reachedAt.end() ? reached->second : model.nodes.GetHostName(nodeId);
+  return reached != model.reachedAt.end() ? reached->second.address : model.nodes.GetHostName(nodeId);
 }
 
 std::string NodeOfTarget(const MirrorWizardNodes& model, const std::string& target) {

@@ -12,6 +12,13 @@ class SocketServiceHandleHolder;
 }
 struct WizardAddDeviceSettings;
 
+// One control service of a node to try: the address and port it was made of.
+struct NodeControlServer {
+  std::string address;
+  std::string port;
+  HostID server;
+};
+
 // What the replication manager knew of a mirrored device when Add Replica paused its refresh:
 // a copy of the node model and the partner table, with the server and the managed device's id
 // and target. The mirror wizard's flow and its worker steps read this copy only, so a refresh
@@ -24,9 +31,8 @@ struct MirrorWizardNodes {
   HANodesDescription nodes;
   PartnerTargets partnerTargets;
   std::string localNodeId;
-  // The address the console reached each partner's control service at, by node id
-  // (FindPartnerControlInterfaces).
-  std::map<std::string, std::string> reachedAt;
+  // The control service the console reached each partner at, by node id (ReachPartners).
+  std::map<std::string, NodeControlServer> reachedAt;
 };
 
 // Queries of a node model (`nodes`, its partner table `partners`, its local node id `local`),
@@ -54,12 +60,6 @@ std::string NodeKnownAs(const MirrorWizardNodes& model, const std::string& nodeI
 // target, else the partner of that target; empty when none is.
 std::string NodeOfTarget(const MirrorWizardNodes& model, const std::string& target);
 
-// One control service of a node to try: the address and port it was made of.
-struct NodeControlServer {
-  std::string address;
-  std::string port;
-  HostID server;
-};
 // The control services to try for a node at `addresses` in turn: each non-empty address at the
 // port its server reports (`reportedPort`, when it is a port other than the standard one) and
 // then at 3261, each server once.
@@ -83,9 +83,14 @@ void CollectNodeChannels(const MirrorWizardNodes& model, std::string& synchronou
                          std::string& heartbeat);
 
 // Finds for every partner the first of its control addresses whose server opens a channel (at
-// its reported control port, then 3261) and stores it in the settings as
-// "partnerNode<id>ControlInterface" (with "partnerNode<id>ControlPort" when the reported port
-// answered) and in the model's `reachedAt`. False at the first partner none of whose addresses
-// opens, with `error` the localised "Unable to retrieve partner's control interfaces!"; the
-// partners before it keep their parameters. True without partners. Any thread.
+// its reported control port, then 3261) and keeps it in the model's `reachedAt`: the names by
+// which the channels and the wizard's node lists tell the nodes apart. A partner none of whose
+// addresses opens keeps no entry (and is known by its host name). Any thread.
+void ReachPartners(MirrorWizardNodes& model);
+// The partners' control check, after the channels are gathered: reaches every partner anew as
+// ReachPartners does and stores where in the settings as "partnerNode<id>ControlInterface" (with
+// "partnerNode<id>ControlPort" when the reported port answered) and in `reachedAt`. False at the
+// first partner none of whose addresses opens, with `error` the localised "Unable to retrieve
+// partner's control interfaces!"; the partners before it keep their parameters. True without
+// partners. Any thread.
 bool FindPartnerControlInterfaces(MirrorWizardNodes& model, WizardAddDeviceSettings& settings, std::string& error);

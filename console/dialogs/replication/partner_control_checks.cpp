@@ -12,30 +12,45 @@
 #include "foundation/text/text_lists.h"
 #include "foundation/values/text_compare.h"
 
+namespace {
+
+// Reaches partner `id` at the first of its control services that opens a channel, kept in
+// `reachedAt`; false (and no entry) when none opens.
+bool ReachPartner(MirrorWizardNodes& model, const std::string& id) {
+  model.reachedAt.erase(id);
+  std::vector<std::string> addresses;
+  SplitString(model.nodes.GetControlInterfaces(id), addresses, ";");
+  for (const NodeControlServer& candidate : NodeControlServers(addresses, model.nodes.GetControlPort(id))) {
+    CLVResponse greeting;
+    unsigned channel = 0;
+    if (LumivaneFacade::OpenChannel(candidate.server, &greeting, &channel) != 0) continue;
+    // The channel only proves the address: it is logged off when this attempt ends.
+    LumivaneFacade::SocketServiceHandleHolder attempt;
+    attempt.Set(candidate.server, channel);
+    model.reachedAt[id] = candidate;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReachPartners(MirrorWizardNodes& model) {
+  for (const auto& [id, target] : model.partnerTargets) {
+    if (!EqualsIgnoringCase(id, model.localNodeId)) ReachPartner(model, id);
+  }
+}
+
 bool FindPartnerControlInterfaces(MirrorWizardNodes& model, WizardAddDeviceSettings& settings, std::string& error) {
   for (const auto& [id, target] : model.partnerTargets) {
     if (EqualsIgnoringCase(id, model.localNodeId)) continue;
-    std::vector<std::string> addresses;
-    SplitString(model.nodes.GetControlInterfaces(id), addresses, ";");
-    const std::string reportedPort = model.nodes.GetControlPort(id);
-    bool found = false;
-    for (const NodeControlServer& candidate : NodeControlServers(addresses, reportedPort)) {
-      CLVResponse greeting;
-      unsigned channel = 0;
-      if (LumivaneFacade::OpenChannel(candidate.server, &greeting, &channel) != 0) continue;
-      // The channel only proves the address: it is logged off when this attempt ends.
-      LumivaneFacade::SocketServiceHandleHolder attempt;
-      attempt.Set(candidate.server, channel);
-      settings.SetParameter("partnerNode" + id + "ControlInterface", candidate.address);
-      if (candidate.port != "3261") settings.SetParameter("partnerNode" + id + "ControlPort", candidate.port);
-      model.reachedAt[id] = candidate.address;
-      found = true;
-      break;
-    }
-    if (!found) {
+    if (!ReachPartner(model, id)) {
       error = GetLocalizationManager().GetText("IDS_ERR_MSG_FAILED_RECEIVE_PARTNER_CONTROL_INTERFACES");
       return false;
     }
+    const NodeControlServer& reached = model.reachedAt.at(id);
+    settings.SetParameter("partnerNode" + id + "ControlInterface", reached.address);
+    if (reached.port != "3261") settings.SetParameter("partnerNode" + id + "ControlPort", reached.port);
   }
   return true;
 }
@@ -53,6 +68,9 @@ bool ReplicationManagerDialog::ResolvePartnerControlInterfaces(const SharedPtr<W
 
 WDResult ReplicationManagerDialog::CollectNodeChannelsStep(std::string& synchronous, std::string& asynchronous,
                                                            std::string& heartbeat) {
-  if (wizardNodes_ != nullptr) CollectNodeChannels(*wizardNodes_, synchronous, asynchronous, heartbeat);
+  if (wizardNodes_ == nullptr) return WDResult{0, ""};
+  // The partners first: the addresses the console reaches them at name the nodes in the channels.
+  ReachPartners(*wizardNodes_);
+  CollectNodeChannels(*wizardNodes_, synchronous, asynchronous, heartbeat);
   return WDResult{0, ""};
 }

@@ -110,9 +110,10 @@ class ReplicationManagerDialog : public ui::ResizeDialog {
   // then the dialog follows the created device and shows the next refresh. Every stop shows
   // its reason and resumes the refresh.
   void RunMirrorWizard();
-  // The two worker steps, on the copy the flow took (nothing without one): the partners'
-  // control addresses behind a "Please Wait..." dialog (FindPartnerControlInterfaces), and the
-  // channels between the nodes (CollectNodeChannels), code 0.
+  // The two worker steps, on the copy the flow took (nothing without one): the channels between
+  // the nodes, each partner named by the address the console reaches it at (ReachPartners, then
+  // CollectNodeChannels), code 0; and after them the partners' control check behind a
+  // "Please Wait..." dialog (FindPartnerControlInterfaces).
   bool ResolvePartnerControlInterfaces(const SharedPtr<WizardAddDeviceSettings>& settings, std::string& error);
   WDResult CollectNodeChannelsStep(std::string& synchronous, std::string& asynchronous, std::string& heartbeat);
   // The copy of the node model a running Add Replica reads; null otherwise.

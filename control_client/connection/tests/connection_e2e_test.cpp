@@ -92,6 +92,12 @@ struct Gate {
   bool released = false;
 };
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 std::string Text(std::size_t size, char first) {
   std::string text(size, ' ');
   for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + i % 26);
@@ -156,6 +162,11 @@ class ConnectionTest : public ::testing::TestWithParam<Profile> {
     server_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
   }
   bool Automation() const { return GetParam() == Profile::kAutomation; }
+  // The error line of a reply wait of one attempt or second that `server` let pass silent.
+  std::string WaitedOut(const HostID& server) const {
+    return Automation() ? "error: No reply from host " + server.GetKey() + " within 1 receive attempt\n"
+                        : "error: No reply from the host " + server.GetKey() + " within 1 s\n";
+  }
   // A reply time-out long enough for any command here: 40 s, or 600 attempts.
   int Timeout() const { return Automation() ? 600 : 40; }
   int Send(const std::string& command, unsigned channel = 0) {
@@ -607,6 +618,7 @@ TEST_P(ConnectionTest, ServersThatAnswerNothingOrCloseGiveFailures) {
     const HostID host("127.0.0.1", std::to_string(mute.port()));
     EXPECT_EQ(table_->Connect(host, &response_), 1) << "no greeting within 1 s";
     EXPECT_FALSE(table_->HasConnection(host));
+    EXPECT_EQ(Occurrences(log_.All(), WaitedOut(host)), 1u) << log_.All();
   }
   {
     ScriptedPeer silent("100 ready\r\n\r\n", ScriptedPeer::Then::kSend, "");
@@ -615,6 +627,11 @@ TEST_P(ConnectionTest, ServersThatAnswerNothingOrCloseGiveFailures) {
     CLVResponse response(GetParam());
     EXPECT_EQ(table_->SendCommand(host, &response, Build("NOP"), 1, 0, nullptr, true), 1);
     EXPECT_EQ(silent.AwaitCommand(), "nop\r\n");
+    // The wait spent is in the log, once: the next command finds the server still silent and
+    // fails unsent, without a wait of its own.
+    EXPECT_EQ(Occurrences(log_.All(), WaitedOut(host)), 1u) << log_.All();
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("NOP"), 1, 0, nullptr, true), 1);
+    EXPECT_EQ(Occurrences(log_.All(), WaitedOut(host)), 1u) << log_.All();
   }
   {
     ScriptedPeer closing("100 ready\r\n\r\n", ScriptedPeer::Then::kClose);

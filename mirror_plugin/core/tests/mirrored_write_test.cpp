@@ -647,6 +647,59 @@ TEST_F(MirroredWriteTest, AClientWriteOfAPartnerOutOfStepHereIsMarkedForIt) {
   }
 }
 
+// A partner that goes leaves its last writes with this node, which passes them on to each
+// partner in step. A partner out of step (counted out here, or synchronised by any node) has
+// them marked instead: it may have left the mirror by its own decision while the gone node's
+// writes were on their way, and the fast synchronisation that brings it back copies only what
+// is marked, from a node that never saw those writes fail.
+TEST_F(MirroredWriteTest, AGonePartnersLastWritesArePassedOnToAPartnerInStepAndMarkedForOneOutOfStep) {
+  constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+  CHAPartnerNode* sender = device_->AddPartnerNode(2, SYNCH_MIRROR, kSender);
+  TestSession session(kSender);
+  ScriptedPartner& third = StartPartner();
+  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZED);
+  node->SetPartnerNodeVersion(kLocalPartnerProtocolVersion);  // one that takes passed-on writes
+  struct Case {
+    const char* what;
+    uint32_t status;
+    bool by_this_node;
+    bool passed;
+  };
+  uint64_t block = kWrittenBlock;
+  uint64_t written = 0;
+  uint64_t marked = 0;
+  uint32_t stamp = 0x3000;
+  for (const Case& c : {Case{"in step", HA_SYNC_STATUS_SYNCHRONIZED, false, true},
+                        Case{"counted out", HA_SYNC_STATUS_NOT_SYNCHRONIZED, false, false},
+                        Case{"synchronised by another node", HA_SYNC_STATUS_SYNCHRONIZING, false, false},
+                        Case{"synchronised here", HA_SYNC_STATUS_SYNCHRONIZING, true, false}}) {
+    SCOPED_TRACE(c.what);
+    sender->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    // The write reaches this node while the third is in step: nothing marks it for the third.
+    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    node->SetIsSynchronizingByCurrent(false);
+    std::vector<uint8_t> cdb(16, 0);
+    EncodePartnerWriteCdb(PartnerWriteCdb{block, 1, kPartnerWriteSynchronized, ++stamp}, cdb.data());
+    ASSERT_EQ(Dispatch(*device_, &session, cdb, std::vector<uint8_t>(512, 0x71)).scsi_status, ssc::kScsiGood);
+    ASSERT_EQ(MarkedBlocks(node), marked);
+    const size_t writes = WriteTypes(third).size();
+    node->SetSyncStatus(c.status);
+    node->SetIsSynchronizingByCurrent(c.by_this_node);
+    sender->ShutdownNode();
+    ++written;
+    if (c.passed) {
+      ASSERT_TRUE(Eventually([&] { return WriteTypes(third).size() == writes + written; }));
+    } else {
+      // Every write of the gone partner this node still holds, each in a bitmap block of its own.
+      marked = written;
+      ASSERT_TRUE(Eventually([&] { return MarkedBlocks(node) == marked; }));
+      EXPECT_EQ(WriteTypes(third).size(), writes) << "a partner out of step was sent the write";
+    }
+    EXPECT_EQ(MarkedBlocks(node), marked);
+    block += 512;  // a bitmap block of its own for the next case
+  }
+}
+
 // A write whose failure comes back after the partners stopped keeping the places of later
 // writes (its report waited behind a long decision) is not sent again: it would be written
 // whole there, over writes made since. The partner is marked and decided about instead.

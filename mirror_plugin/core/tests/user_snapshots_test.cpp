@@ -4,9 +4,11 @@
 // storage that records the command it gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/core/little_endian.h"
@@ -114,6 +116,65 @@ TEST_F(UserSnapshotsTest, ACreationWhosePartnerIsStillAtWorkIsListedOnce) {
   lun(0).ReleaseHeld();
   EXPECT_EQ(Finished(*device_, id), 0u);
   EXPECT_EQ(listed(), std::vector<uint32_t>{taken});
+}
+
+// A creation that ends while the list is read (after the storage's list, the partners are asked
+// what they keep) stood in neither the storage's list nor the running tasks: a window saw
+// nothing in progress and stopped refreshing without it. Listed as running then, it shows as
+// made in the next list; one that failed shows in neither.
+TEST_F(UserSnapshotsTest, ACreationThatEndsWhileTheListIsReadIsListedUnlessItFailed) {
+  struct Ending {
+    const char* how;
+    uint32_t status;
+    bool asked;  // its status asked for meanwhile, which takes a finished task off the list
+    bool listed;
+  };
+  const Ending endings[] = {
+      {"made", kTaskDone, false, true},
+      {"made, its status asked for", kTaskDone, true, true},
+      {"failed", kTaskFailed, false, false},
+  };
+  Link(1);
+  uint32_t sync_id = 20;
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.how);
+    ++sync_id;
+    const uint64_t id = device_->GetUniqueAsyncTaskID();
+    auto* task = new CAsyncTaskCreateSnapshot(id);
+    ASSERT_EQ(task->Init(device_.get(), &device_->storage(), 0, 1, ending.how, "", sync_id,
+                         kSnapshotTypeUser, 0, 0, 0, 0, 0, 0),
+              0u);
+    task->SetStatusError(kTaskRunning, 0);
+    device_->AddAsyncTask(task);
+    lun(0).HoldControl(COMMAND_HA_GET_SNAPSHOTS_LIST);
+    std::vector<SnapshotInformation> list;
+    std::thread lister([&] { EXPECT_EQ(device_->GetUserSnapshotsList(&list, false, true, true, false), 0u); });
+    const bool held = Eventually([&] { return lun(0).Held() == 1; });
+    if (ending.status == kTaskDone) {
+      ASSERT_NO_FATAL_FAILURE(Take(sync_id, kSnapshotTypeUser, ending.how));
+    }
+    task->SetStatusError(ending.status, 0);
+    uint32_t detail = 0;
+    if (ending.asked) {
+      EXPECT_EQ(device_->GetAsyncTaskStatus(id, &detail), kTaskDone);
+    }
+    lun(0).ReleaseHeld();
+    lister.join();
+    ASSERT_TRUE(held);
+    const std::vector<std::string> shown = Names(list);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(ending.how)), ending.listed ? 1 : 0);
+    ASSERT_EQ(device_->GetUserSnapshotsList(&list, false, true, true, false), 0u);
+    const auto made = std::find_if(list.begin(), list.end(), [&](const SnapshotInformation& s) {
+      return std::string(s.name) == ending.how;
+    });
+    ASSERT_EQ(made != list.end(), ending.listed);
+    if (ending.listed) {
+      EXPECT_EQ(made->status, kSnapshotCreated);
+    }
+    if (!ending.asked) {
+      EXPECT_EQ(device_->GetAsyncTaskStatus(id, &detail), ending.status);
+    }
+  }
 }
 
 TEST_F(UserSnapshotsTest, AKeptSnapshotTaskRefusesMountDeletionAndMarkingButNotCreation) {

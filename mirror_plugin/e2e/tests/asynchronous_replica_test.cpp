@@ -7,7 +7,6 @@
 // one killed before its last page reached its journal still has the replica end with its writes,
 // also when it comes back alone and is restored with its own data.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +25,7 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -142,8 +142,8 @@ TEST_F(SharedWorkersReplicaTest, AFrozenReplicaUnderHeavyWritesHoldsNoReadAndEnd
   IscsiContext reader = ServingSession(mirror_, 1, kReplicaInitiator + std::string("-reader"));
   ASSERT_TRUE(reader) << Output();
   iscsi_set_timeout(reader.get(), kReaderTimeoutSeconds);
-  const pid_t replica = mirror_.nodes().node(kReplicaNode).process.pid();
-  ASSERT_EQ(kill(replica, SIGSTOP), 0);
+  test_support::ChildProcess& replica = mirror_.nodes().node(kReplicaNode).process;
+  ASSERT_TRUE(test_support::FreezeChild(replica.pid()));
   std::atomic<bool> stop{false};
   std::atomic<size_t> written{0};
   std::vector<std::thread> writers;
@@ -163,7 +163,7 @@ TEST_F(SharedWorkersReplicaTest, AFrozenReplicaUnderHeavyWritesHoldsNoReadAndEnd
     answered = ReadThrough(reader.get(), kReadBlock, kReplicaChunk).size() == kReplicaChunk;
   }
   stop = true;
-  ASSERT_EQ(kill(replica, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(replica.pid()));
   for (std::thread& writer : writers) writer.join();
   EXPECT_TRUE(answered) << "a read through node 1 waited longer than " << kReaderTimeoutSeconds
                         << " s, after " << reads << " reads and " << written << " MiB written"

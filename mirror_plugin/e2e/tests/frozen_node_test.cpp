@@ -6,7 +6,6 @@
 // agree.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/e2e/tests/verifying_writer.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -72,8 +72,8 @@ TEST_F(FrozenNodeTest, AThawedNodeAnswersNothingFromDataItsPartnerWentOnWithout)
   ASSERT_EQ(ReadThrough(reader.get(), kCheckedBlock, kCheckedBytes), first);
   const std::vector<uint8_t> before_write = ReadThrough(writer.get(), kLateWriteBlock, kCheckedBytes);
 
-  const pid_t frozen = mirror_.nodes().node(2).process.pid();
-  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  test_support::ChildProcess& frozen = mirror_.nodes().node(2).process;
+  ASSERT_TRUE(test_support::FreezeChild(frozen.pid()));
   // Node 1 decides that node 2 is gone and goes on alone: its acknowledged writes are the data.
   ASSERT_TRUE(Node1CountsNode2Out(std::chrono::seconds(60))) << NodeLogs(mirror_);
   // Until its decision it refuses them (it has not heard from node 2 either); each is sent
@@ -101,7 +101,7 @@ TEST_F(FrozenNodeTest, AThawedNodeAnswersNothingFromDataItsPartnerWentOnWithout)
     std::vector<uint8_t> data = written;
     write.good = WriteThrough(late_writer.get(), kLateWriteBlock, data);
   });
-  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(frozen.pid()));
   reading.join();
   writing.join();
   EXPECT_TRUE(!read.good || read.data == Generation(acknowledged))
@@ -136,8 +136,8 @@ TEST(FrozenPartnerDescriptionTest, TheSurvivorDescribesTheDeviceAtOnceWhileItsPa
       << error << NodeLogs(mirror);
   const std::string before = mirror.Description(1);
   ASSERT_NE(before.find("ha_partner_node1_target_name="), std::string::npos) << before;
-  const pid_t frozen = mirror.nodes().node(2).process.pid();
-  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  test_support::ChildProcess& frozen = mirror.nodes().node(2).process;
+  ASSERT_TRUE(test_support::FreezeChild(frozen.pid()));
   std::chrono::steady_clock::duration slowest{};
   for (int asked = 0; asked < 4; ++asked) {
     const auto start = std::chrono::steady_clock::now();
@@ -154,7 +154,7 @@ TEST(FrozenPartnerDescriptionTest, TheSurvivorDescribesTheDeviceAtOnceWhileItsPa
   }
   std::cout << "the slowest of 4 descriptions while the partner was frozen: "
             << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms\n";
-  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(frozen.pid()));
   ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);
 }
 
@@ -200,9 +200,9 @@ TEST_P(FreezeUnderWritesTest, NoAcknowledgedWriteIsLostAndTheImagesAgree) {
   const std::string watched = "ha_partner_node" +
                               std::to_string(freeze.node < other ? freeze.node : freeze.node - 1) +
                               "_sync_status";
-  const pid_t frozen = mirror_.nodes().node(freeze.node).process.pid();
+  test_support::ChildProcess& frozen = mirror_.nodes().node(freeze.node).process;
   for (uint32_t i = 0; i < freeze.times; ++i) {
-    ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+    ASSERT_TRUE(test_support::FreezeChild(frozen.pid()));
     if (freeze.past_loss_time) {
       // Until the other node no longer reports it in step (its word is overdue there).
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -213,7 +213,7 @@ TEST_P(FreezeUnderWritesTest, NoAcknowledgedWriteIsLostAndTheImagesAgree) {
       // A read of the other node's log, well inside the loss time.
       mirror_.LogTail(other, 4096);
     }
-    ASSERT_EQ(kill(frozen, SIGCONT), 0);
+    ASSERT_TRUE(test_support::ThawChild(frozen.pid()));
   }
   ASSERT_TRUE(writer.WaitForAcknowledged(20, std::chrono::seconds(120))) << NodeLogs(mirror_);
   writer.Stop();

@@ -29,6 +29,13 @@ constexpr size_t kCommands = 16;                          // 128 MiB of them
 constexpr size_t kCompareBytes = 8 << 20;                 // the images are compared in pieces
 constexpr char kPassedOn[] =
     "The last writes of the partner 'iqn.2026-12.local.lumivane:mirror-n2' are passed on.";
+// The nodes' SCSI command send time-out here. A node decides about the cut once a command on a
+// cut link (a probe goes every second) has waited this long: node 3 about node 2 as much as node
+// 2 about node 3. The short fault times' 4 s were less than the cut, the 128 MiB to node 1 and
+// the kill took on two loaded cores (up to 10 s), and node 3 then left the mirror first: not the
+// fault this row is about. After the kill node 1 waits as long once, for the ping it asks node 3
+// to send node 2 across the cut; the other short times stay.
+constexpr uint32_t kPatientSendTimeoutSeconds = 30;
 
 enum class LongWrite { kWrites, kWriteSames, kUnmap };
 
@@ -149,6 +156,7 @@ class GonePartnerLongWritesTest : public MirrorFaultTest, public ::testing::With
 };
 
 TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
+  node_arguments_ = {"--scsi-send-timeout", std::to_string(kPatientSendTimeoutSeconds)};
   StartMirror(3, false, {}, MirrorNodes::kAsIs, MirrorNodes::FaultTimes::kShort, kImageMib);
   if (IsSkipped() || HasFatalFailure()) return;
   // Data across the device on every node first, for the UNMAP to take away.
@@ -164,20 +172,22 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
   ASSERT_NO_FATAL_FAILURE(LogInToNode2(GetParam().kind));
   std::string error;
   ASSERT_TRUE(bed_->CutBoth(2, 3, Channel::kSync, kCutLimit, &error)) << error;
+  // No node decides about the cut before a send time-out from here: node 1 has the write well
+  // before, and node 2 goes within two thirds of it.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kPatientSendTimeoutSeconds * 2 / 3);
   const size_t passed_before = Occurrences(mirror_->LogTail(1, std::string::npos), kPassedOn);
   const std::vector<Expected> expected = SendThroughNode2(GetParam().kind);
-  // Node 2 waits a partner-command time-out for node 3 before it decides anything: node 1 has
-  // the write well before.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(
-                                                                test_support::ShortFaultTimes::kScsiSendTimeoutSeconds);
   bool stood = Holds(1, expected);
   while (!stood && std::chrono::steady_clock::now() < deadline) stood = Holds(1, expected);
+  // Looked at while node 2 lives: once it is gone node 1 may pass the write on at once.
+  const bool crossed = Holds(3, expected);
   mirror_->nodes().Kill(2);
   // What the dead node's kernel still held to send goes with it, as with the machine.
   ASSERT_TRUE(bed_->RunIn(2, {"ss", "--kill", "--tcp", "state", "all"}, &error)) << error;
   for (std::thread& writer : writers_) writer.join();
   ASSERT_TRUE(stood) << "the write never stood on node 1" << Output();
-  ASSERT_FALSE(Holds(3, expected)) << "node 3 took the write across the cut" << Output();
+  ASSERT_FALSE(crossed) << "node 3 took the write across the cut" << Output();
   const auto passed_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
   while (Occurrences(mirror_->LogTail(1, std::string::npos), kPassedOn) == passed_before) {
     ASSERT_LT(std::chrono::steady_clock::now(), passed_deadline)

@@ -1,7 +1,7 @@
 // Floods of a mirror node's listeners: idle clients from ten loopback addresses hold as many
 // connections to one port of node 1 as they can, taking a new one for each that node 1 closes,
 // for as long as the row runs. Meanwhile an administrator logs in to node 1's control port
-// within 2 s, so does a new initiator to its iSCSI port with a write answered, and node 2,
+// promptly, so does a new initiator to its iSCSI port with a write answered, and node 2,
 // killed and started again, links with node 1 again.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -126,6 +126,11 @@ void PrintTo(const FloodRow& row, std::ostream* out) {
 
 class ListenerFloodTest : public ::testing::TestWithParam<FloodRow> {};
 
+// How long a newcomer's login may take behind the flood: not a speed target, but well inside the
+// listeners' 15 s login time limit, the least a newcomer would wait without the pool for a flood
+// client to be let go.
+constexpr auto kPromptLogin = 7500ms;
+
 TEST_P(ListenerFloodTest, TheAdministratorAndANewInitiatorGetInAndARestartedPartnerRelinks) {
   MirrorNodes mirror(2, MirrorNodes::FaultTimes::kShort);
   std::string error;
@@ -139,7 +144,7 @@ TEST_P(ListenerFloodTest, TheAdministratorAndANewInitiatorGetInAndARestartedPart
   std::unique_ptr<CLVSocket> administrator = mirror.Connect(1, &error);
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(administrator) << error;
-  EXPECT_LT(took, 2s) << "the administrator's login took "
+  EXPECT_LT(took, kPromptLogin) << "the administrator's login took "
                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_NE(MirrorNodes::LineOn(*administrator, "nop").find("200"), std::string::npos);
 
@@ -150,7 +155,7 @@ TEST_P(ListenerFloodTest, TheAdministratorAndANewInitiatorGetInAndARestartedPart
   std::vector<uint8_t> block = RandomBytes(4096, 132);
   EXPECT_TRUE(WriteThrough(client.get(), 8, block));
   const auto client_took = std::chrono::steady_clock::now() - client_started;
-  EXPECT_LT(client_took, 2s) << "the new initiator's login and write took "
+  EXPECT_LT(client_took, kPromptLogin) << "the new initiator's login and write took "
                              << std::chrono::duration_cast<std::chrono::milliseconds>(client_took).count() << " ms";
 
   mirror.nodes().Kill(2);

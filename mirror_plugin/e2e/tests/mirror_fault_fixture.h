@@ -59,7 +59,7 @@ class MirrorFaultTest : public ::testing::Test {
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     bed_ = std::make_unique<NetworkBed>(count, delayed_pair);
     ASSERT_TRUE(bed_->ok()) << bed_->error();
-    mirror_ = std::make_unique<MirrorNodes>(count, test_support::NodeOptions{std::nullopt, {}, 30000},
+    mirror_ = std::make_unique<MirrorNodes>(count, test_support::NodeOptions{std::nullopt, node_arguments_, 30000},
                                             bed_->Placements(), times);
     if (prepare) prepare();
     if (HasFatalFailure()) return;
@@ -164,6 +164,8 @@ class MirrorFaultTest : public ::testing::Test {
 
   std::string Output() { return mirror_ ? NodeLogs(*mirror_) : std::string(); }
 
+  // More arguments for every node's command line, set before StartMirror.
+  std::vector<std::string> node_arguments_;
   std::unique_ptr<NetworkBed> bed_;
   std::unique_ptr<MirrorNodes> mirror_;
 };

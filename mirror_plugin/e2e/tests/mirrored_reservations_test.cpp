@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -243,10 +243,10 @@ TEST(MirroredReservationsTest, AChangeThroughANodeThatLosesItsStoppedPartnerLeav
   IscsiContext b = ServingSession(mirror, 2, kClientB);
   ASSERT_TRUE(b);
 
-  const pid_t stopped = mirror.nodes().node(1).process.pid();
-  ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+  test_support::ChildProcess& stopped = mirror.nodes().node(1).process;
+  ASSERT_TRUE(test_support::FreezeChild(stopped.pid()));
   const int registered = ReserveOut(b.get(), SCSI_PERSISTENT_RESERVE_REGISTER, 0, kKeyB);
-  ASSERT_EQ(kill(stopped, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(stopped.pid()));
   b.reset();
 
   ASSERT_TRUE(mirror.WaitInStep(std::chrono::seconds(120), &error)) << error << NodeLogs(mirror);

@@ -8,7 +8,6 @@
 // try: sizes below, at or far past the device's, two resizes at once, writes past the old end
 // while the nodes grow, a node stopped and killed while the resize waits for it.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +23,7 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -472,8 +472,7 @@ TEST_F(PartialResizeAttackTest, AKilledNodesFullCopyCoversTheDeviceNotTheRoomBeh
 TEST_F(PartialResizeAttackTest, ANodeKilledAsTheResizeReachesItComesBackOnlyAtTheNewSize) {
   // Stopped, node 3 still counts as in step while the resize waits for its answer; it is killed
   // while the others have grown.
-  const pid_t stopped = mirror_.nodes().node(3).process.pid();
-  ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(mirror_.nodes().node(3).process.pid()));
   const std::string answer = Resize(1, kGrownMib);
   mirror_.nodes().Kill(3);
   // Node 2 grew, and node 1 went on once node 3 did not answer.

@@ -11,7 +11,6 @@
 // removed leaves node 2 in step all along.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/e2e/tests/verifying_writer.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -92,20 +92,17 @@ class StoppedNodeRemovalTest : public PartnerRemovalTest, public ::testing::With
  protected:
   // Node 3 frozen or killed, as the row has it.
   void StopNode3() {
-    node3_ = mirror_.nodes().node(3).process.pid();
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_TRUE(mirror_.nodes().node(3).process.Freeze());
+      ASSERT_TRUE(test_support::FreezeChild(mirror_.nodes().node(3).process.pid()));
     } else {
       mirror_.nodes().Kill(3);
     }
   }
   void ThawNode3() {
     if (GetParam().how == Stopped::kFrozen) {
-      ASSERT_EQ(kill(node3_, SIGCONT), 0);
+      ASSERT_TRUE(test_support::ThawChild(mirror_.nodes().node(3).process.pid()));
     }
   }
-
-  pid_t node3_ = 0;
 };
 
 TEST_P(StoppedNodeRemovalTest, TheRemovalOfAStoppedNodeIsDoneAndTheOtherTwoStayOneMirror) {
@@ -244,10 +241,10 @@ TEST_P(StoppedNodeRemovalTest, AStoppedNodeRemovedAndAddedBackAtOnceComesBackInS
 // old blocks as in step.
 TEST_F(PartnerRemovalTest, AFrozenNodeRemovedAndAddedBackIsNotTakenInStepOnItsOwnWord) {
   const pid_t node3 = mirror_.nodes().node(3).process.pid();
-  ASSERT_TRUE(mirror_.nodes().node(3).process.Freeze());
+  ASSERT_TRUE(test_support::FreezeChild(node3));
   struct Continue {
     pid_t pid;
-    ~Continue() { kill(pid, SIGCONT); }
+    ~Continue() { test_support::ThawChild(pid); }
   } continued{node3};
   const std::string reply = mirror_.Line(1, RemovalOf(3));
   ASSERT_NE(reply.find("RemovePartner=Completed"), std::string::npos) << reply << NodeLogs(mirror_);
@@ -260,7 +257,7 @@ TEST_F(PartnerRemovalTest, AFrozenNodeRemovedAndAddedBackIsNotTakenInStepOnItsOw
   mirror_.SetJoiningNode(3);
   std::string error;
   ASSERT_TRUE(mirror_.AddJoiningNode(&error)) << error << NodeLogs(mirror_);
-  ASSERT_EQ(kill(node3, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(node3));
   ASSERT_TRUE(mirror_.PairAgain(2, 3, &error)) << error << NodeLogs(mirror_);
   ASSERT_TRUE(mirror_.WaitInStep(kRemovalStepLimit, &error)) << error << NodeLogs(mirror_);
   IscsiContext reader = ServingSession(mirror_, 3, "iqn.2026-12.local.client:after-re-addition");

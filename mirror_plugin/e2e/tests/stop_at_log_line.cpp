@@ -1,8 +1,8 @@
 #include "mirror_plugin/e2e/tests/stop_at_log_line.h"
+#include "tests/support/freeze.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -42,7 +42,7 @@ void StopAtLogLine::Watch(pid_t pid, std::chrono::seconds limit) {
   while (true) {
     for (ssize_t got; (got = ::read(log_, chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(got));
     if (text.find(line_) != std::string::npos) {
-      stopped_ = ::kill(pid, SIGSTOP) == 0;
+      stopped_ = test_support::FreezeChild(pid);
       return;
     }
     // A line written in two pieces is found once its second arrives.

@@ -4,7 +4,6 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,7 @@
 
 #include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace duplane::e2e {
 namespace {
@@ -158,8 +158,8 @@ TEST(ThreeNodeRejoin, UnmapsThroughBothSurvivorsMeetTheCopiesInFlightToTheRejoin
   while (!synchronising()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "node 1 is not synchronised" << NodeLogs(mirror);
   }
-  const pid_t frozen = mirror.nodes().node(1).process.pid();
-  ASSERT_EQ(kill(frozen, SIGSTOP), 0);
+  test_support::ChildProcess& frozen = mirror.nodes().node(1).process;
+  ASSERT_TRUE(test_support::FreezeChild(frozen.pid()));
   // Both UNMAPs begin with the first chunk, where the run copies now, and stretch far beyond;
   // chunk 6 stays written.
   const std::vector<uint64_t> chunks[2] = {{0, 2, 4, 7}, {0, 1, 3, 5}};
@@ -188,7 +188,7 @@ TEST(ThreeNodeRejoin, UnmapsThroughBothSurvivorsMeetTheCopiesInFlightToTheRejoin
   };
   bool in = arrived();
   while (!in && std::chrono::steady_clock::now() < deadline) in = arrived();
-  ASSERT_EQ(kill(frozen, SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(frozen.pid()));
   for (std::thread& client : clients) client.join();
   ASSERT_TRUE(in) << "neither UNMAP reached a survivor while node 1 was frozen" << NodeLogs(mirror);
   EXPECT_EQ(unmapped[0], 1) << NodeLogs(mirror);

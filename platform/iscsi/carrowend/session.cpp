@@ -66,8 +66,9 @@ uint32_t Session::Mount(const std::string& local_address, const std::string& add
   std::lock_guard<std::mutex> lock(lock_);
   login_abort_.reset();
   // An unmount that began while the login ran wins: a login that got through is dropped (its
-  // connection ends once this returns) rather than left behind the unmount's back.
-  if (result == os::kErrorSuccess && (released_ || unmounts_ != begun)) {
+  // connection ends once this returns) rather than left behind the unmount's back, and one the
+  // unmount's abort broke off (whatever the connection said of its end) was cancelled, not lost.
+  if (released_ || unmounts_ != begun) {
     LibraryLog(kLogEvents, "login to '" + settings.target_name + "' at " + address + ":" + std::to_string(port) +
                                " ended by an unmount");
     replaced = std::move(opened);

@@ -207,4 +207,31 @@ TEST(SleepTest, AWaitForSleepersStillDueLeavesOutASleeperTheClockHasWoken) {
   }
 }
 
+// The same for waits on an object with a time-out: one whose time-out the clock has passed is
+// left out while its thread has still to run to return.
+TEST(WaitUntilTest, AWaitForWaitersStillDueLeavesOutAWaitTheClockHasPassed) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  constexpr int kWaits = 200;
+  os::Event never(os::EventReset::kManual, false);
+  int timed_out = 0;
+  os::Thread waiter;
+  ASSERT_EQ(waiter.Start([&] {
+    for (int i = 0; i < kWaits; ++i) timed_out += os::WaitForOne(never, 10) == os::kWaitTimeout;
+    return 0u;
+  }), os::kErrorSuccess);
+  int moves = 0;
+  while (clock.AwaitBlockedWaitersStillDueUnless(1, waiter)) {
+    clock.Advance(10);
+    ++moves;
+    if (moves > kWaits) {
+      ADD_FAILURE() << "the clock was moved more often than the waiter waited";
+      break;
+    }
+  }
+  while (waiter.Join(0) == os::kWaitTimeout) clock.Advance(10);
+  EXPECT_EQ(moves, kWaits);
+  EXPECT_EQ(timed_out, kWaits);
+}
+
 }  // namespace

@@ -57,13 +57,13 @@ bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings&
   connection->handle_ = std::move(handle);
   // Counted before the thread exists: a stop between here and the thread's Join would
   // otherwise find nothing running and let the engine go while the thread still reaches it.
-  registry.Starting();
+  const uint64_t arrival = registry.Starting();
   try {
     // When the thread cannot be made, the closure and with it the connection and its socket go.
-    std::thread([connection = std::move(connection), ended = std::move(ended)]() mutable {
+    std::thread([connection = std::move(connection), ended = std::move(ended), arrival]() mutable {
       SessionRegistry& registry = connection->registry_;
       if (connection->handle_) connection->handle_->Bind(connection.get());
-      if (registry.Join(connection.get())) connection->Serve();
+      if (registry.Join(connection.get(), arrival)) connection->Serve();
       if (connection->handle_) connection->handle_->Unbind();
       registry.Detach(connection.get());
       connection.reset();
@@ -282,6 +282,15 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
       SessionRegistry::Identity{session_.initiator_name, peer_address_, session_.target_name, portal_address_,
                                 session_.chap_user, session_.partner_link},
       exchange.isid());
+  if (session_.session_id == 0) {
+    // The initiator may try again: a new connection's login takes the session over.
+    exchange.Refuse(LoginStatus::kServiceUnavailable,
+                    "a login of '" + session_.initiator_name +
+                        "' with the same ISID on a connection made later holds the session",
+                    response);
+    Log(LogSeverity::kWarning, exchange.failure());
+    return false;
+  }
   // A partner link's login taken out ends the sessions that proved it; one taken out after this
   // login proved it and before the session was admitted is found here (the registry takes the
   // login out before it ends the sessions, and this session was admitted before the login is

@@ -7,15 +7,16 @@
 
 namespace storage_service::iscsi {
 
-void SessionRegistry::Starting() {
+uint64_t SessionRegistry::Starting() {
   std::lock_guard lock(mutex_);
   ++running_;
+  return ++arrivals_;
 }
 
-bool SessionRegistry::Join(Connection* connection) {
+bool SessionRegistry::Join(Connection* connection, uint64_t arrival) {
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
-  entries_.push_back(Entry{connection, 0, {}, {}});
+  entries_.push_back(Entry{connection, arrival, 0, {}, {}});
   return true;
 }
 
@@ -34,12 +35,21 @@ void SessionRegistry::Ended() {
 uint16_t SessionRegistry::Admit(Connection* connection, Identity identity,
                                 const std::array<uint8_t, 6>& isid) {
   std::lock_guard lock(mutex_);
+  const auto admitting = std::find_if(entries_.begin(), entries_.end(),
+                                      [&](const Entry& e) { return e.connection == connection; });
+  if (admitting == entries_.end()) return 0;
+  const auto same_session = [&](const Entry& e) {
+    return e.connection != connection && e.tsih != 0 && e.identity.initiator_name == identity.initiator_name &&
+           e.isid == isid && e.identity.target_name == identity.target_name;
+  };
+  // Logins of one connection after another may end in either order, each on its own thread: the
+  // session is the latest connection's, never an abandoned one's that ended last.
+  if (std::any_of(entries_.begin(), entries_.end(),
+                  [&](const Entry& e) { return same_session(e) && e.arrival > admitting->arrival; })) {
+    return 0;
+  }
   for (Entry& entry : entries_) {
-    if (entry.connection != connection && entry.tsih != 0 &&
-        entry.identity.initiator_name == identity.initiator_name && entry.isid == isid &&
-        entry.identity.target_name == identity.target_name) {
-      entry.connection->RequestClose();
-    }
+    if (same_session(entry)) entry.connection->RequestClose();
   }
   auto in_use = [&](uint16_t tsih) {
     return std::any_of(entries_.begin(), entries_.end(),
@@ -47,9 +57,7 @@ uint16_t SessionRegistry::Admit(Connection* connection, Identity identity,
   };
   while (next_tsih_ == 0 || in_use(next_tsih_)) ++next_tsih_;
   const uint16_t tsih = next_tsih_++;
-  for (Entry& entry : entries_) {
-    if (entry.connection == connection) entry = Entry{connection, tsih, identity, isid};
-  }
+  *admitting = Entry{connection, admitting->arrival, tsih, std::move(identity), isid};
   return tsih;
 }
 

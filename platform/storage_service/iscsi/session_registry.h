@@ -26,10 +26,12 @@ class SessionRegistry {
   SessionRegistry& operator=(const SessionRegistry&) = delete;
 
   // A connection's thread is about to be made: from now on CloseAllAndWait waits for its
-  // Ended, even before the thread has run far enough to Join. Called on the accepting thread.
-  void Starting();
+  // Ended, even before the thread has run far enough to Join. Called on the accepting thread,
+  // in the order the connections were accepted: returns the connection's place in that order,
+  // which its Join passes on.
+  uint64_t Starting();
   // A connection has started; false once the engine stops (the connection must end at once).
-  bool Join(Connection* connection);
+  bool Join(Connection* connection, uint64_t arrival);
   // The connection is about to be destroyed: no more calls reach it.
   void Detach(Connection* connection);
   // Its thread is done with it; Stop may return once all have ended.
@@ -48,7 +50,9 @@ class SessionRegistry {
   };
 
   // Admits a logged-in session and returns its TSIH. A live session of the same initiator,
-  // ISID and target is closed first (reinstatement).
+  // ISID and target is closed first (reinstatement), unless its connection was accepted after
+  // this one: this login is then one the initiator gave up and replaced, which its thread came
+  // to late, and 0 is returned with nothing closed and nothing admitted.
   uint16_t Admit(Connection* connection, Identity identity, const std::array<uint8_t, 6>& isid);
   bool HasSession(uint16_t tsih);
 
@@ -77,7 +81,8 @@ class SessionRegistry {
  private:
   struct Entry {
     Connection* connection;
-    uint16_t tsih;  // 0 until admitted
+    uint64_t arrival;  // the connection's place in the order of accepting
+    uint16_t tsih;     // 0 until admitted
     Identity identity;
     std::array<uint8_t, 6> isid;
   };
@@ -86,6 +91,7 @@ class SessionRegistry {
   std::condition_variable ended_;
   std::vector<Entry> entries_;
   size_t running_ = 0;
+  uint64_t arrivals_ = 0;
   bool stopping_ = false;
   uint16_t next_tsih_ = 1;
 };

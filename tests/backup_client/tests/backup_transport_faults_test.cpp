@@ -2,7 +2,6 @@
 // answering or goes away: the time-out moved on the manual clock, never waited out.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "console/backup/model/event_notification.h"
 #include "platform/os/clock.h"
 #include "tests/backup_client/tests/backup_transport_fixture.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -69,14 +69,6 @@ TEST_F(BackupTransportEvents, AnUnaskedEventReachesItsServerAndOtherCodesAreDrop
 
 class BackupTransportFaults : public BackupTransportEvents {
  protected:
-  // Stops the server and waits until the system has stopped it: a request sent right after the
-  // signal is then never answered before SIGCONT.
-  void Freeze() {
-    ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
-    siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
-    ASSERT_EQ(info.si_code, CLD_STOPPED);
-  }
   // Runs `call` on a worker while the manual clock moves past the command time-out.
   template <class Call>
   EQuarlenResponse TimedOut(Call call) {
@@ -94,13 +86,13 @@ class BackupTransportFaults : public BackupTransportEvents {
 TEST_F(BackupTransportFaults, AStoppedServerTimesOutWithStatus2AndItsLateAnswerStillCounts) {
   const SharedPtr<BackupServer> server = LoggedIn();
   const std::size_t pending = SettledPendingCount();
-  ASSERT_NO_FATAL_FAILURE(Freeze());
+  ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
   const SharedPtr<QuarlenResponse> response = Fresh();
   EXPECT_EQ(TimedOut([&] { return BackupFacade::GetVersion(server, response); }), 1);
   EXPECT_EQ(response->GetStatus(), QuarlenResponse::kStatusTimedOut);
   EXPECT_FALSE(server->GetVersionInfo().IsAccepted());
   EXPECT_EQ(SettledPendingCount(), pending + 1) << "pending for a late answer";
-  ASSERT_EQ(kill(server_.pid(), SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(server_.pid()));
   ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);
   EXPECT_TRUE(server->GetVersionInfo().IsAccepted()) << "the late answer reached the model";
   EXPECT_EQ(SettledPendingCount(), pending);
@@ -140,7 +132,7 @@ TEST_F(BackupTransportFaults, AServerKilledWhileACommandWaitsEndsItAtOnceAndServ
   const SharedPtr<BackupServer> server = LoggedIn();
   const int port = port_;
   const std::size_t pending = SettledPendingCount();
-  ASSERT_NO_FATAL_FAILURE(Freeze());
+  ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
   const SharedPtr<QuarlenResponse> response = Fresh();
   {
     os::ManualClock clock;

@@ -63,10 +63,14 @@ bool Has(const std::string& reply, const std::string& text) {
 
 NodeOptions WithFaultTimes(NodeOptions options, MirrorNodes::FaultTimes times) {
   if (times == MirrorNodes::FaultTimes::kShort) {
-    options.extra_arguments.insert(
-        options.extra_arguments.end(),
-        {"--scsi-send-timeout", std::to_string(ShortFaultTimes::kScsiSendTimeoutSeconds),
-         "--initiator-retry-limit", std::to_string(ShortFaultTimes::kInitiatorRetryLimitMs)});
+    std::vector<std::string>& arguments = options.extra_arguments;
+    // A send time-out the caller gives stands.
+    if (std::find(arguments.begin(), arguments.end(), "--scsi-send-timeout") == arguments.end()) {
+      arguments.insert(arguments.end(),
+                       {"--scsi-send-timeout", std::to_string(ShortFaultTimes::kScsiSendTimeoutSeconds)});
+    }
+    arguments.insert(arguments.end(),
+                     {"--initiator-retry-limit", std::to_string(ShortFaultTimes::kInitiatorRetryLimitMs)});
   }
   return options;
 }

@@ -46,7 +46,9 @@ class MirrorNodes {
 
   // How long the nodes take over a fault and a return: as the product has it, or short for the
   // tests that go through faults and wait for the nodes to decide and come back in step
-  // (ShortFaultTimes). A test that measures one of these times keeps the product's.
+  // (ShortFaultTimes). A test that measures one of these times keeps the product's; one whose
+  // nodes must not decide about a fault before it acts gives its own "--scsi-send-timeout" among
+  // the options' arguments, which the short times leave as it is.
   enum class FaultTimes { kProduct, kShort };
 
   // `count` nodes (2 or 3), none running yet, placed as StorageNodes places them.

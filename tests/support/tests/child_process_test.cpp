@@ -4,8 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "build_tree_paths.h"
@@ -57,30 +55,6 @@ TEST(ChildProcessTest, AChildLeadsASessionOfItsOwn) {
   EXPECT_EQ(getpgid(child.pid()), child.pid());
   EXPECT_NE(getpgid(child.pid()), getpgrp());
   EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
-}
-
-// A frozen child has stopped, every thread of it, when Freeze returns: what the test does
-// next never meets a thread that still runs. One that no longer runs is not frozen.
-TEST(ChildProcessTest, AFrozenChildHasStoppedWhenFreezeReturns) {
-  ChildProcess child;
-  std::string error;
-  ASSERT_TRUE(child.Start(kProbe, {}, &error)) << error;
-  ASSERT_TRUE(child.WaitForLine("ready ", 30'000)) << child.output();
-  ASSERT_TRUE(child.Freeze());
-  size_t threads = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(child.pid()) + "/task")) {
-    std::ifstream stat(task.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t name_end = line.rfind(')');
-    ASSERT_NE(name_end, std::string::npos) << line;
-    EXPECT_EQ(line.substr(name_end + 2, 1), "T") << task.path() << ": " << line;
-    ++threads;
-  }
-  EXPECT_GT(threads, 0u);
-  ASSERT_EQ(kill(child.pid(), SIGCONT), 0);
-  EXPECT_EQ(child.Stop(SIGKILL), 128 + SIGKILL);
-  EXPECT_FALSE(child.Freeze());
 }
 
 TEST(ChildProcessTest, RunCollectsTheOutputOfAProgramFoundOnPath) {

@@ -132,11 +132,10 @@ std::string ScriptTest::LogText() const {
   return text.str();
 }
 
-int ScriptTest::SentCount(const std::string& line) const {
+int ScriptTest::LogCount(const std::string& part) const {
   const std::string text = LogText();
-  const std::string sent = ":\r\n" + line;
   int count = 0;
-  for (size_t at = text.find(sent); at != std::string::npos; at = text.find(sent, at + 1)) ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 

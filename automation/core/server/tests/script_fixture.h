@@ -45,8 +45,10 @@ class ScriptTest : public ModuleTest {
   // The library log switched on at `level` in the test's folder; its text so far.
   void EnableLog(LONG level);
   std::string LogText() const;
+  // How often the log holds `part`.
+  int LogCount(const std::string& part) const;
   // How often the log shows a command line sent that starts with `line`.
-  int SentCount(const std::string& line) const;
+  int SentCount(const std::string& line) const { return LogCount(":\r\n" + line); }
   // Where in the log the first command line starting with `line` went out; npos when none.
   size_t SentAt(const std::string& line) const { return LogText().find(":\r\n" + line); }
 

@@ -1,11 +1,16 @@
 // The root object, the server object's connection and its refresh, driven by name as a script
 // drives them, against the storage service on loopback.
-#include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "control_client/command_builder.h"
 #include "platform/os/registry.h"
 #include "platform/storage_service/config/service_config.h"
+#include "tests/support/freeze.h"
 
 namespace lumivanex::testing {
 namespace {
@@ -25,10 +31,27 @@ bool IsConnected(IDispatch* server) {
   return connected->vt == VT_BOOL && connected->boolVal != 0;
 }
 
-// A server that stops answering (its process stopped) fails a whole call such as Refresh within
-// one reply time-out, not one per command (before, each of the call's commands waited its own:
-// minutes), and a second call at once; once the server answers again, the late reply is read
-// and dropped and the calls go on. The installation's "ReplyTimeout" is 2 attempts here.
+// The descriptors of this process's TCP connections to `port` on loopback.
+std::set<int> ConnectionsTo(uint16_t port) {
+  std::set<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int descriptor = std::stoi(entry.path().filename().string());
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET &&
+        ntohl(peer.sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(peer.sin_port) == port) {
+      found.insert(descriptor);
+    }
+  }
+  return found;
+}
+
+// A server that stops answering (its process stopped) fails a whole call such as Refresh after
+// one reply wait, not one per command (before, each of the call's commands waited the time-out
+// again: minutes with the library's own), and a second call at once; once the server answers
+// again, the late reply is read and dropped and the calls go on with replies of their own. The
+// installation's "ReplyTimeout" is 2 attempts here. The library logs each wait that ran out, so
+// the waits are counted, not timed.
 TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
   os::RegistryKey settings;
   ASSERT_EQ(os::RegistryKey::Create(os::RegistryRoot::kLocalMachine, "Software\\Lumivane\\LumivaneX", &settings),
@@ -39,33 +62,38 @@ TEST_F(ScriptTest, AFrozenServerFailsAWholeCallWithinOneReplyTimeOut) {
     os::RegistryKey& key;
     ~Restored() { key.DeleteValue("ReplyTimeout"); }
   } restored{settings};
+  EnableLog(1);
+  const std::set<int> before = ConnectionsTo(control_port_);
   com::Ptr<IDispatch> server = ConnectedServiceServer();
+  std::vector<int> opened;
+  std::ranges::set_difference(ConnectionsTo(control_port_), before, std::back_inserter(opened));
+  ASSERT_EQ(opened.size(), 1u) << "the library's one connection to the service";
   LateBoundCaller caller(server.get());
   ASSERT_EQ(caller.Method("Refresh", {}), S_OK) << caller.failure().description;
+  const std::string waitedOut = "No reply from host 127.0.0.1:" + std::to_string(control_port_) + " within 2 receive attempts";
+  ASSERT_EQ(LogCount(waitedOut), 0) << LogText();
+  const int sentBefore = LogCount("Send to host");
 
-  ASSERT_EQ(kill(service_.pid(), SIGSTOP), 0);
-  using Clock = std::chrono::steady_clock;
-  const auto started = Clock::now();
+  ASSERT_TRUE(test_support::FreezeChild(service_.pid()));
   EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
   EXPECT_EQ(caller.failure().description, "Error: \nConnection lost");
-  const auto first = Clock::now() - started;
+  EXPECT_EQ(LogCount(waitedOut), 1) << "one wait for the whole call\n" << LogText();
   EXPECT_EQ(caller.Method("Refresh", {}), DISP_E_EXCEPTION);
-  const auto second = Clock::now() - started - first;
-  ASSERT_EQ(kill(service_.pid(), SIGCONT), 0);
-  // One reply time-out (two attempts of at most a second each) for the whole call, and no wait
-  // for the next: each call's other commands waited the time-out again before (12 s and 14 s
-  // with these settings). The bounds leave room for a loaded machine.
-  EXPECT_LT(first, std::chrono::seconds(8)) << std::chrono::duration_cast<std::chrono::milliseconds>(first).count();
-  EXPECT_LT(second, std::chrono::seconds(2)) << std::chrono::duration_cast<std::chrono::milliseconds>(second).count();
+  EXPECT_EQ(LogCount(waitedOut), 1) << "no wait for the next call\n" << LogText();
+  EXPECT_EQ(LogCount("Send to host"), sentBefore + 1) << "nothing more is sent to a server that has not answered";
+  ASSERT_TRUE(test_support::ThawChild(service_.pid()));
 
-  // Answering again, the server sends the late reply; each try goes after one round trip of the
-  // test's own to the service.
-  HRESULT refreshed = E_FAIL;
-  for (int attempt = 0; attempt < 50 && refreshed != S_OK; ++attempt) {
-    PrepareLine("nop");
-    refreshed = caller.Method("Refresh", {});
-  }
-  EXPECT_EQ(refreshed, S_OK) << caller.failure().description;
+  // Answering again, the server sends the late reply; once it has reached the library's
+  // connection, the next call reads and drops it and gets the replies of its own commands: a
+  // late reply taken for the next command's would leave the lists after the targets one behind.
+  pollfd late{opened.front(), POLLIN, 0};
+  ASSERT_EQ(poll(&late, 1, 60'000), 1) << "the late reply came";
+  EXPECT_EQ(caller.Method("Refresh", {}), S_OK) << caller.failure().description;
+  EXPECT_EQ(Names(server.get(), "Devices"), std::vector<std::string>{"demo"});
+  EXPECT_EQ(Property(Property(server.get(), "StoragePools")->pdispVal, "Count")->lVal, 1);
+  EXPECT_EQ(caller.Method("Refresh", {}), S_OK) << caller.failure().description;
+  EXPECT_EQ(Names(server.get(), "Devices"), std::vector<std::string>{"demo"});
+  EXPECT_EQ(LogCount(waitedOut), 1) << LogText();
 }
 
 TEST_F(ScriptTest, TheRootMakesServersForEveryPortAndRefusesOthers) {

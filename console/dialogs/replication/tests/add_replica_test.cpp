@@ -332,8 +332,9 @@ TEST_F(AddReplica, EachStopShowsItsReasonAndResumesTheRefresh) {
     const size_t shown = script_.task_dialogs_shown().size();
     RunManager([&](ReplicationManagerDialog& manager) {
       if (c.unreachable) {
-        // The wait of the partner check, which finds no control address and stops the flow
-        // before the channels are gathered.
+        // The wait of the channels, which reach no control address of the partner and gather
+        // the local view, then the wait of the partner check, which stops the flow.
+        script_.AnswerDialog([](ui::Dialog&) {});
         script_.AnswerDialog([](ui::Dialog&) {});
       }
       const size_t made = wizards_.made.size();

@@ -200,10 +200,10 @@ TEST_F(AddServerAuthentication, ThePlaceholderEmptiesOnFocusAndComesBackWhenLeft
   script.AnswerDialog([&](ui::Dialog&) {
     seen.push_back(dialog.GetDlgItemText(kPassword) + "|" + dialog.GetDlgItemText(kConfirm));
     dialog.GotoDlgCtrl(kPassword);
-    ui::testing::PumpUntil([&] { return dialog.GetDlgItemText(kPassword).empty(); }, 2000);
+    ui::testing::PumpUntil([&] { return dialog.GetDlgItemText(kPassword).empty(); });
     seen.push_back(dialog.GetDlgItemText(kPassword) + "|" + dialog.GetDlgItemText(kConfirm));
     dialog.GotoDlgCtrl(kUser);
-    ui::testing::PumpUntil([&] { return !dialog.GetDlgItemText(kPassword).empty(); }, 2000);
+    ui::testing::PumpUntil([&] { return !dialog.GetDlgItemText(kPassword).empty(); });
     seen.push_back(dialog.GetDlgItemText(kPassword) + "|" + dialog.GetDlgItemText(kConfirm));
     dialog.PressButton(ui::id::kOk);
   });

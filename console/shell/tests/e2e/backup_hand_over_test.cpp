@@ -34,6 +34,7 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -278,13 +279,13 @@ TEST_F(BackupHandOver, AServerKilledBetweenTheClickAndTheLoginIsToldOnceAndTheNe
 TEST_F(BackupHandOver, ADoubleClickOnAServerThatKeepsSilentWaitsBehindTheWaitDialogWithTheWindowServed) {
   const std::string first = DisconnectFirst();
   // Stopped, it still takes the connection: the login's answer is what it holds back.
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   ui::testing::ModalScript script{[](const std::string&) {}};
   bool served = false;
   script.WatchWait([&](ui::Dialog&) {
     ui::PostToUiThread([&] { served = true; });
     ui::ProcessPendingMessages();
-    kill(first_.process.pid(), SIGCONT);
+    test_support::ThawChild(first_.process.pid());
   });
   DoubleClick(first, SnapinItem::kBackupServer);
   EXPECT_GE(script.waits_shown().size(), 1u) << "the login waited behind the wait dialog";
@@ -293,12 +294,12 @@ TEST_F(BackupHandOver, ADoubleClickOnAServerThatKeepsSilentWaitsBehindTheWaitDia
   EXPECT_EQ(Model(first_)->GetStoragePoolCount(), 1);
 
   // The same for its ESX host's login, which its backup server carries.
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   served = false;
   script.WatchWait([&](ui::Dialog&) {
     ui::PostToUiThread([&] { served = true; });
     ui::ProcessPendingMessages();
-    kill(first_.process.pid(), SIGCONT);
+    test_support::ThawChild(first_.process.pid());
   });
   const std::size_t waits = script.waits_shown().size();
   DoubleClick(kEsxRow, SnapinItem::kEsxServer);
@@ -357,7 +358,7 @@ TEST_F(BackupHandOver, ARefreshOfEveryServerShowsRefreshingUntilItEndsInEachLang
   const std::string english = GetConfigurationManager().GetLocalizationsFolder();
 
   // The first server keeps silent, so the refresh waits for it behind the wait dialog.
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   std::string shown;
   std::string afterStatusRefresh;
   std::string translated;
@@ -379,7 +380,7 @@ TEST_F(BackupHandOver, ARefreshOfEveryServerShowsRefreshingUntilItEndsInEachLang
     // The user moves on to a storage server while the refresh runs.
     Select(host_.GetValueText(), SnapinItem::kServer);
     ui::ProcessPendingMessages();
-    kill(first_.process.pid(), SIGCONT);
+    test_support::ThawChild(first_.process.pid());
   });
   script.AnswerMenu(static_cast<int>(SnapinItem::kRefreshCommand));
   // The Refresh of the backup root's menu, while the archives stay selected.

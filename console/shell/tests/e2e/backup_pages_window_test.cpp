@@ -41,6 +41,7 @@
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/window/messages.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(BackupPagesWindow, ALanguageSwitchRetranslatesThePagesAndAKilledServerLea
   EXPECT_EQ(configurationTitle, "IT-Configuration");
 
   // The server stops answering while its page shows: the page's refresh reads the model alone.
-  kill(first_.process.pid(), SIGSTOP);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   general->UpdateItem({});
   EXPECT_EQ(Rows(general->properties()).rfind("Console Version|2.3.1.2479|", 0), 0u);
   first_.process.Stop(SIGKILL);

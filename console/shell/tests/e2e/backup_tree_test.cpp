@@ -40,6 +40,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -357,8 +358,7 @@ TEST_F(BackupTreeAttack, AServerKilledBeforeARefreshIsShownLostAndComesBackOnceR
   script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
   EXPECT_TRUE(ItemOf(SnapinItem::kBackupRoot)->OnCommand(32814));
   ASSERT_TRUE(ui::testing::PumpUntil([&] { return Model(first_)->GetState() == BackupServer::kStateNotConnected; }));
-  ui::testing::PumpUntil([&] { return !shown.empty(); }, 2000);
-  EXPECT_FALSE(shown.empty()) << "the lost server is told once";
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty(); })) << "the lost server is told once";
   std::vector<std::string> rows = BackupRows();
   const auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("2 3400 " + first_.Host().GetValueText()));
@@ -383,7 +383,7 @@ TEST_F(BackupTreeAttack, AServerKilledWhileItsRefreshWaitsIsShownLostAtOnce) {
   script.AnswerTaskDialog(Pressing(ui::id::kOk, &shown));
   const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
   ASSERT_NE(server.Get(), nullptr);
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   script.WatchWait([&](ui::Dialog&) { first_.process.Stop(SIGKILL); });
   const auto started = std::chrono::steady_clock::now();
   server->OnCommand(SnapinItem::kRefreshCommand);
@@ -392,8 +392,7 @@ TEST_F(BackupTreeAttack, AServerKilledWhileItsRefreshWaitsIsShownLostAtOnce) {
   EXPECT_LT(took, std::chrono::seconds(20))
       << "the lost connection ended the wait, not the command time-out: "
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  ui::testing::PumpUntil([&] { return !shown.empty(); }, 2000);
-  EXPECT_FALSE(shown.empty()) << "the lost server is told once";
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return !shown.empty(); })) << "the lost server is told once";
   const std::vector<std::string> rows = BackupRows();
   EXPECT_EQ(std::find(rows.begin(), rows.end(), "2 4200 pool 0(127.0.0.1)"), rows.end())
       << "a server not connected shows no pools";
@@ -404,13 +403,13 @@ TEST_F(BackupTreeAttack, AStoppedServersRefreshWaitsBehindTheWaitDialogWithTheWi
   ui::testing::ModalScript script{[](const std::string&) {}};
   const SharedPtr<SnapinItem> server = ItemOf(SnapinItem::kBackupServer, first_.Host().GetValueText());
   ASSERT_NE(server.Get(), nullptr);
-  ASSERT_EQ(kill(first_.process.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(first_.process.pid()));
   bool served = false;
   script.WatchWait([&](ui::Dialog&) {
     // The window thread runs what other threads hand it while the server keeps silent.
     ui::PostToUiThread([&] { served = true; });
     ui::ProcessPendingMessages();
-    kill(first_.process.pid(), SIGCONT);
+    test_support::ThawChild(first_.process.pid());
   });
   EXPECT_TRUE(server->OnCommand(SnapinItem::kRefreshCommand));
   EXPECT_GE(script.waits_shown().size(), 1u) << "the refresh waited behind the wait dialog";

@@ -39,6 +39,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/freeze.h"
 
 namespace backup_window_testing {
 
@@ -134,7 +135,7 @@ class BackupTreeWindow : public MainWindowOverNode {
     for (LocalBackupServer* local : {&first_, &second_}) {
       if (!local->process.IsRunning()) continue;
       // A server a failed row left stopped ends too.
-      kill(local->process.pid(), SIGCONT);
+      test_support::ThawChild(local->process.pid());
       local->process.Stop(SIGTERM);
     }
     MainWindowOverNode::TearDown();

@@ -34,6 +34,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/os/tests/temp_folder.h"
 #include "tests/support/loopback_service.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class StoppedServer : public MainWindowOverNode {
     return ::testing::AssertionSuccess();
   }
   void TearDown() override {
-    if (service_.IsRunning()) kill(service_.pid(), SIGCONT);
+    test_support::ThawChild(service_.pid());
     MainWindowOverNode::TearDown();
     SetFrontController(nullptr);
   }
@@ -64,7 +65,7 @@ class StoppedServer : public MainWindowOverNode {
   // The window's Refresh with the service stopped; `inWait` runs inside the wait dialog.
   void RefreshWithTheServiceStopped(const std::function<void(ui::Dialog&)>& inWait) {
     Select(host_.GetValueText(), SnapinItem::kServer);
-    ASSERT_EQ(kill(service_.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(test_support::FreezeChild(service_.pid()));
     script_.WatchWait(inWait);
     frame_->WindowProc(ui::msg::kCommand, shell_command::kToolbarRefresh, 0);
     ui::ProcessPendingMessages();
@@ -88,7 +89,7 @@ TEST_F(StoppedServer, ACommandWaitsBehindTheWaitDialogWithTheWindowServedAndEnds
     waitText = wait.GetDlgItemText(1075);
     EXPECT_TRUE(ui::testing::SaveScreenshot(wait, ui::testing::ScreenshotPath("stopped_server", "wait_dialog")));
     EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("stopped_server", "window")));
-    kill(service_.pid(), SIGCONT);
+    test_support::ThawChild(service_.pid());
   });
   // The first wait is the stopped service's (it went on from inside it); a later command of the
   // refresh shows a wait of its own only when it is slow, as on a loaded machine.
@@ -160,7 +161,7 @@ TEST_F(StoppedServer, ARemoteAddServersCommandWorksThroughItsRecordsBehindTheWai
   os::testing::TempFolder silentData;
   std::string error;
   ASSERT_TRUE(test_support::StartLoopbackService(silent, silentData.path(), &silentPorts, &error)) << error;
-  ASSERT_EQ(kill(silent.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(silent.pid()));
   const HostID newServer("127.0.0.1", std::to_string(silentPorts.control));
   const std::vector<uint8_t> bytes = AddServersCommand(
       {{"127.0.0.1", silentPorts.control}, {"127.0.0.1", silentPorts.control}, {"", 3261}, {"127.0.0.1", 0}});
@@ -172,7 +173,7 @@ TEST_F(StoppedServer, ARemoteAddServersCommandWorksThroughItsRecordsBehindTheWai
     ui::ProcessPendingMessages();
     if (auto* dialog = dynamic_cast<CWaitDlg*>(&wait)) shown = dialog->GetShownMarkup(CWaitDlg::kMainTextId);
     EXPECT_TRUE(ui::testing::SaveScreenshot(wait, ui::testing::ScreenshotPath("stopped_server", "remote_add_servers")));
-    kill(silent.pid(), SIGCONT);
+    test_support::ThawChild(silent.pid());
   });
   frame_->WindowProc(ui::msg::kCopyData, 0, reinterpret_cast<intptr_t>(&copy));
   ASSERT_EQ(script_.waits_shown().size(), 1u) << "one wait for the whole command";

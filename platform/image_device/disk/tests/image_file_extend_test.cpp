@@ -51,10 +51,10 @@ class ImageFileExtendTest : public ::testing::Test {
     EXPECT_EQ(file.AllocatedSize(&bytes), os::kErrorSuccess);
     return bytes;
   }
-  uint64_t FreeBytes() {
+  uint64_t DiskBytes() {
     os::DiskSpace space;
     EXPECT_EQ(os::QueryDiskSpace(folder_.string(), &space), os::kErrorSuccess);
-    return space.free_to_caller;
+    return space.total;
   }
 
   fs::path folder_;
@@ -63,8 +63,9 @@ class ImageFileExtendTest : public ::testing::Test {
 };
 
 TEST_F(ImageFileExtendTest, ASparseImageGrowsAsAHoleAndAFlatOneStaysFlatWithinTheFreeSpace) {
-  // More than the disk holds, rounded to whole blocks: a flat image cannot take it.
-  const uint64_t past_free = (FreeBytes() / 512 + 4096) * 512;
+  // More than the whole disk, rounded to whole blocks: a flat image cannot take it, whatever
+  // the other programs on the disk free meanwhile (its free space is no fixed figure).
+  const uint64_t past_free = (DiskBytes() / 512 + 4096) * 512;
   const struct {
     const char* name;
     bool flat;

@@ -14,6 +14,7 @@
 #include "platform/iscsi/initiator_service/tests/service_fixture.h"
 #include "platform/iscsi/testing/tcp_relay.h"
 #include "platform/os/clock.h"
+#include "platform/os/thread.h"
 
 namespace initiator::service {
 namespace {
@@ -196,23 +197,6 @@ class RetryLimitTest : public ServiceTest, public ::testing::WithParamInterface<
     library_.SetRetryLimit(kDefaultRetryLimitMs);
     ServiceTest::TearDown();
   }
-  size_t Retries() {
-    std::ifstream log(folder_.path() + "/initiator.log");
-    size_t count = 0;
-    for (std::string line; std::getline(log, line);) count += line.find("; trying again") != std::string::npos;
-    return count;
-  }
-  // Waits until the session has logged the `n`th failed login (a new reason each time) and
-  // waits out its pause on the clock.
-  void AwaitPause(size_t n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Retries() < n) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no failed login " << n;
-      std::this_thread::yield();
-    }
-    clock_.AwaitBlockedWaiters(1);
-  }
-  os::ManualClock clock_;
 };
 
 TEST_P(RetryLimitTest, ALostSessionPausesNoLongerThanTheLimitBetweenItsLogins) {
@@ -248,10 +232,13 @@ TEST_P(RetryLimitTest, ALostSessionPausesNoLongerThanTheLimitBetweenItsLogins) {
 INSTANTIATE_TEST_SUITE_P(Limits, RetryLimitTest, ::testing::Values(300u, 1500u));
 
 // A session whose target has gone holds a request for its next login only within the request's
-// own time-out counted from the loss: the first request after the loss waits it out (1460); one
-// made once the link has been down longer than its time-out is refused at once, as a device
-// that is gone (1167), instead of every caller waiting its whole time-out anew.
+// own time-out counted from the loss: one made a second after the loss with a 3 s time-out is
+// held for the two seconds left of it, not a moment more or less, and then times out (1460); one
+// made once the link has been down longer than its time-out is refused at once, as a device that
+// is gone (1167), instead of every caller waiting its whole time-out anew. The time is the
+// manual clock's: what the test sees is which waits are still held as it moves the clock.
 TEST_F(ServiceTest, ARequestIsHeldForALostConnectionWithinItsTimeOutCountedFromTheLoss) {
+  os::ScopedClockOverride on_the_clock(clock_);
   auto relay = std::make_unique<testing::TcpRelay>(site_.port());
   StartService();
   UniqueId session{};
@@ -261,19 +248,46 @@ TEST_F(ServiceTest, ARequestIsHeldForALostConnectionWithinItsTimeOutCountedFromT
   // The target goes away: its connection is cut and no new one is taken.
   relay->Cut();
   relay.reset();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Sessions().at(0).ConnectionCount != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  // From here the session's driver alone waits on the clock, between its logins, which find
+  // nobody at the portal; a request held for the next login is the second wait.
+  ASSERT_NO_FATAL_FAILURE(AwaitPause(1));
   ASSERT_EQ(Sessions().at(0).ConnectionCount, 0u) << "the session saw its connection go";
+  clock_.Advance(1000);
 
-  testing::ScsiCommand held, refused;
-  testing::MakeRead(&held, 0, 1);
-  held.request.TimeOutValue = 3;
-  EXPECT_EQ(Send(port, held), os::kErrorTimeout);
-  testing::MakeRead(&refused, 0, 1);
-  refused.request.TimeOutValue = 1;
-  EXPECT_EQ(Send(port, refused), os::kErrorDeviceNotConnected);
+  // A request on a thread of its own: its result once the thread has ended.
+  struct Request {
+    testing::ScsiCommand command;
+    uint32_t result = 0;
+    os::Thread thread;
+  };
+  const auto send = [&](Request& request, uint32_t timeout_s) {
+    testing::MakeRead(&request.command, 0, 1);
+    request.command.request.TimeOutValue = timeout_s;
+    return request.thread.Start([&] {
+      request.result = Send(port, request.command);
+      return 0u;
+    });
+  };
+  // Lets a request that is wrongly still held end, so that the test fails instead of hanging.
+  const auto release = [&](Request& request) {
+    while (request.thread.Join(0) == os::kWaitTimeout) clock_.Advance(1000);
+  };
+
+  Request held;
+  ASSERT_EQ(send(held, 3), os::kErrorSuccess);
+  EXPECT_TRUE(clock_.AwaitBlockedWaitersStillDueUnless(2, held.thread)) << "the request was not held";
+  clock_.Advance(1999);
+  EXPECT_TRUE(clock_.AwaitBlockedWaitersStillDueUnless(2, held.thread)) << "held for less than 3 s from the loss";
+  clock_.Advance(1);
+  EXPECT_FALSE(clock_.AwaitBlockedWaitersStillDueUnless(2, held.thread)) << "held past 3 s from the loss";
+  release(held);
+  EXPECT_EQ(held.result, os::kErrorTimeout);
+
+  Request refused;
+  ASSERT_EQ(send(refused, 1), os::kErrorSuccess);
+  EXPECT_FALSE(clock_.AwaitBlockedWaitersStillDueUnless(2, refused.thread)) << "held again";
+  release(refused);
+  EXPECT_EQ(refused.result, os::kErrorDeviceNotConnected);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // target engine in this process; with helpers that log in, list devices and send requests.
 #pragma once
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "platform/iscsi/testing/initiator_service_library.h"
 #include "platform/iscsi/testing/scsi_commands.h"
 #include "platform/iscsi/testing/target_site.h"
+#include "platform/os/clock.h"
 #include "tests/support/temporary_folder.h"
 
 namespace initiator::service {
@@ -115,6 +119,27 @@ class ServiceTest : public ::testing::Test {
                                     &returned);
   }
 
+  // How many failed logins the service's log shows (each with a reason new to its session).
+  size_t Retries() {
+    std::ifstream log(folder_.path() + "/initiator.log");
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find("; trying again") != std::string::npos;
+    return count;
+  }
+  // Under clock_: waits until a lost session has logged its `n`th failed login and waits out
+  // its pause on the clock, the one wait of the service's threads on it.
+  void AwaitPause(size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Retries() < n) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no failed login " << n;
+      std::this_thread::yield();
+    }
+    clock_.AwaitBlockedWaiters(1);
+  }
+
+  // The clock of the tests that install it (os::ScopedClockOverride) and move it by hand. It
+  // outlives the service, whose threads may still be waiting on it when TearDown stops it.
+  os::ManualClock clock_;
   testing::InitiatorServiceLibrary library_;
   testing::TargetSite site_{true};
   test_support::TemporaryFolder folder_{"initiator-service"};

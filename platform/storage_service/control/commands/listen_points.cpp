@@ -67,10 +67,11 @@ std::vector<std::string> Served(const ListenPoints& points, const ControlStore& 
 }
 
 // "-ports:" as the addresses to keep: each entry an IPv4 address the listener is bound to, with
-// the port it listens on (it listens on one). A no-listen list may also name the interfaces the
-// listener is not bound to, as the service lists them itself (the console sends back the list
-// it read with its change): those are served nowhere already and are not kept. False with
-// `reply` the refusal naming the entry.
+// the port it listens on (it listens on one). A no-listen list may also name addresses the
+// listener is not bound to: the interfaces the service lists there itself (the console sends
+// back the list it read with its change), and one of them that went away since it was read
+// (the change must not fail for it). Those are served nowhere already and are not kept. False
+// with `reply` the refusal naming the entry.
 bool ParsePorts(const CommandServices& services, const CommandLine& line, bool listen, std::string* kept,
                 ControlReply* reply) {
   ListenPoints points;
@@ -90,7 +91,7 @@ bool ParsePorts(const CommandServices& services, const CommandLine& line, bool l
       return false;
     }
     if (!Holds(Bound(points), address)) {
-      if (!listen && Holds(points.interfaces, address)) continue;
+      if (!listen) continue;
       *reply = ErrorReply(kStatusParameterError, "the entry '" + entry + "' names an address iSCSI is not bound to");
       return false;
     }

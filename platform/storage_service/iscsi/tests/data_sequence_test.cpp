@@ -85,15 +85,7 @@ class DataSequenceTest : public TargetFixture, public ::testing::WithParamInterf
   }
 
   // The session answers a NOP-Out.
-  static void ExpectAlive(RawInitiator& raw) {
-    ASSERT_TRUE(raw.Send(CommandHeader(uint8_t(Opcode::kNopOut) | bhs::kImmediateBit, 2),
-                         "ping"));
-    Header response;
-    std::string data;
-    ASSERT_TRUE(raw.Receive(&response, &data));
-    EXPECT_EQ(response[bhs::kOpcode], uint8_t(Opcode::kNopIn));
-    EXPECT_EQ(data, "ping");
-  }
+  static void ExpectAlive(RawInitiator& raw) { EXPECT_TRUE(Pings(raw, 2)); }
 
   // The first blocks of the disk, read through a session of libiscsi's, hold no 'y'.
   void ExpectDiskUntouched(uint16_t blocks) {

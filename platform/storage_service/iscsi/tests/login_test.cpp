@@ -1,5 +1,8 @@
 // Logins through libiscsi: security negotiation (None, CHAP one-way and mutual), access
-// lists (also one changed while a login goes on), unknown targets, and SendTargets discovery.
+// lists (also one changed while a login goes on), unknown targets, SendTargets discovery, and
+// which of two logins with the same ISID keeps the session.
+#include <latch>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "platform/os/sync.h"
 #include "platform/storage_service/iscsi/tests/raw_initiator.h"
 #include "platform/storage_service/iscsi/tests/target_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace storage_service::iscsi {
 namespace {
@@ -202,20 +206,90 @@ TEST_F(TargetFixture, AnInitiatorRefusedWhileItLogsInIsRefusedAtTheEndOfItsLogin
   StartEngine();
   RawInitiator raw(engine_->port());
   ASSERT_TRUE(raw.connected());
-  Header first = LoginHeader();
-  first[bhs::kFlags] = login::kStageOperational << login::kCurrentStageShift;  // no transit yet
-  Header response;
-  std::string data;
-  ASSERT_TRUE(raw.Send(first, LoginText(kTargetName)));
-  ASSERT_TRUE(raw.Receive(&response, &data));
-  ASSERT_EQ(LoginStatusOf(response), 0);
+  TwoStepLogin login(raw);
+  ASSERT_TRUE(login.Begin(kTargetName));
   catalogue_.SetAccessList(kTargetName, {kInitiatorName});
-  Header last = LoginHeader();
-  Store32(last.data() + login::kExpStatSn, Load32(response.data() + numbering::kStatSn) + 1);
-  ASSERT_TRUE(raw.Send(last));
-  ASSERT_TRUE(raw.Receive(&response, &data));
-  EXPECT_EQ(LoginStatusOf(response), uint16_t(LoginStatus::kAuthorizationFailure));
+  EXPECT_EQ(login.Finish(), uint16_t(LoginStatus::kAuthorizationFailure));
   EXPECT_EQ(disk_->counts().sessions, 0u);
+}
+
+// One initiator logs in with the same ISID on two connections, the one the target took first
+// ending its login first or last. The session belongs to the connection taken later, whichever
+// login ends last: an initiator that gave a login up (an unmount, its time limit) and at once
+// logged in anew must keep its new session when the target comes late to the old login, whose
+// request was already on its way.
+struct ReinstatementCase {
+  const char* description;
+  bool earlier_ends_first;
+  friend void PrintTo(const ReinstatementCase& c, std::ostream* os) { *os << c.description; }
+};
+
+class ReinstatementTest : public TargetFixture, public ::testing::WithParamInterface<ReinstatementCase> {};
+
+TEST_P(ReinstatementTest, TheSessionGoesToTheConnectionTakenLast) {
+  const ReinstatementCase& c = GetParam();
+  StartEngine();
+  RawInitiator earlier_raw(engine_->port());
+  ASSERT_TRUE(earlier_raw.connected());
+  TwoStepLogin earlier(earlier_raw);
+  // Answered: the target has taken this connection before the next one is made.
+  ASSERT_TRUE(earlier.Begin(kTargetName));
+  RawInitiator later_raw(engine_->port());
+  ASSERT_TRUE(later_raw.connected());
+  TwoStepLogin later(later_raw);
+  ASSERT_TRUE(later.Begin(kTargetName));
+  if (c.earlier_ends_first) {
+    ASSERT_EQ(earlier.Finish(), 0);
+    ASSERT_TRUE(Pings(earlier_raw, 1));
+    EXPECT_EQ(later.Finish(), 0);
+    EXPECT_TRUE(earlier_raw.ClosedByTarget());  // reinstated by the later login
+  } else {
+    ASSERT_EQ(later.Finish(), 0);
+    EXPECT_EQ(earlier.Finish(), uint16_t(LoginStatus::kServiceUnavailable));
+    EXPECT_TRUE(earlier_raw.ClosedByTarget());
+  }
+  EXPECT_TRUE(Pings(later_raw, 1));
+  EXPECT_TRUE(test_support::Eventually([&] { return disk_->counts().sessions == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ReinstatementTest,
+    ::testing::Values(ReinstatementCase{"the earlier connection ends its login first", true},
+                      ReinstatementCase{"the earlier connection ends its login last", false}),
+    [](const ::testing::TestParamInfo<ReinstatementCase>& info) {
+      return info.param.earlier_ends_first ? "EarlierEndsFirst" : "EarlierEndsLast";
+    });
+
+// Logins of one initiator with one ISID on many connections, ending all at once, leave one
+// session: the newest connection's, in whatever order their ends come.
+TEST_F(TargetFixture, LoginsWithOneIsidEndingAtOnceLeaveTheNewestConnectionsSession) {
+  StartEngine();
+  constexpr int kConnections = 8;
+  std::vector<std::unique_ptr<RawInitiator>> raws;
+  std::vector<std::unique_ptr<TwoStepLogin>> logins;
+  for (int n = 0; n < kConnections; ++n) {
+    raws.push_back(std::make_unique<RawInitiator>(engine_->port()));
+    ASSERT_TRUE(raws.back()->connected());
+    logins.push_back(std::make_unique<TwoStepLogin>(*raws.back()));
+    ASSERT_TRUE(logins.back()->Begin(kTargetName));  // taken by the target before the next is made
+  }
+  std::latch start(kConnections);
+  std::vector<uint16_t> statuses(kConnections);
+  std::vector<std::thread> threads;
+  for (int n = 0; n < kConnections; ++n) {
+    threads.emplace_back([&, n] {
+      start.arrive_and_wait();
+      statuses[n] = logins[n]->Finish();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(statuses.back(), 0);
+  EXPECT_TRUE(Pings(*raws.back(), 1));
+  // An older one was refused, or admitted and then taken over.
+  for (int n = 0; n + 1 < kConnections; ++n) {
+    EXPECT_TRUE(raws[n]->ClosedByTarget()) << "connection " << n << ", login status " << statuses[n];
+  }
+  EXPECT_TRUE(test_support::Eventually([&] { return disk_->counts().sessions == 1; }));
 }
 
 TEST_F(TargetFixture, SessionsRegisterWithTheLunAndUnregisterWhenTheyEnd) {

@@ -176,4 +176,47 @@ inline bool LogIn(RawInitiator& raw, const std::string& target, const std::strin
          LoginStatusOf(response) == 0;
 }
 
+// A login to `target` in two Login Requests, so that the target reaches its end of the login
+// when the test chooses: Begin sends the first (staying in the operational stage), true when the
+// target went along; Finish sends the last and returns the login's status (0xffff when no
+// answer came).
+class TwoStepLogin {
+ public:
+  explicit TwoStepLogin(RawInitiator& raw) : raw_(raw) {}
+
+  bool Begin(const std::string& target) {
+    Header first = LoginHeader();
+    first[bhs::kFlags] = login::kStageOperational << login::kCurrentStageShift;  // no transit yet
+    Header response;
+    std::string data;
+    if (!raw_.Send(first, LoginText(target)) || !raw_.Receive(&response, &data) ||
+        LoginStatusOf(response) != 0) {
+      return false;
+    }
+    stat_sn_ = Load32(response.data() + numbering::kStatSn);
+    return true;
+  }
+
+  uint16_t Finish() {
+    Header last = LoginHeader();
+    Store32(last.data() + login::kExpStatSn, stat_sn_ + 1);
+    Header response;
+    std::string data;
+    if (!raw_.Send(last) || !raw_.Receive(&response, &data)) return 0xffff;
+    return LoginStatusOf(response);
+  }
+
+ private:
+  RawInitiator& raw_;
+  uint32_t stat_sn_ = 0;
+};
+
+// Whether the logged-in session answers an immediate NOP-Out numbered `cmd_sn` with its data.
+inline bool Pings(RawInitiator& raw, uint32_t cmd_sn) {
+  if (!raw.Send(CommandHeader(uint8_t(Opcode::kNopOut) | bhs::kImmediateBit, cmd_sn), "ping")) return false;
+  Header response;
+  std::string data;
+  return raw.Receive(&response, &data) && response[bhs::kOpcode] == uint8_t(Opcode::kNopIn) && data == "ping";
+}
+
 }  // namespace storage_service::iscsi

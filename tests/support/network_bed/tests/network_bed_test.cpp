@@ -144,9 +144,16 @@ TEST_F(NetworkBedTest, TheWireDelaysTheSynchronisationChannelOnly) {
   long long sync_ms = timed(Channel::kSync);
   while (sync_ms >= 0 && sync_ms < 2 * kOneWayMs && std::chrono::steady_clock::now() < deadline) sync_ms = timed(Channel::kSync);
   EXPECT_GE(sync_ms, 2 * kOneWayMs);
-  const long long heartbeat_ms = timed(Channel::kHeartbeat);
+  // The fastest of a few heartbeat connections, so that a loaded machine's one slow connect is
+  // not taken for the delay: each would take the round trip of it if the bridge were delayed.
+  long long heartbeat_ms = -1;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const long long took = timed(Channel::kHeartbeat);
+    EXPECT_GE(took, 0) << attempt;
+    if (took >= 0 && (heartbeat_ms < 0 || took < heartbeat_ms)) heartbeat_ms = took;
+  }
   EXPECT_GE(heartbeat_ms, 0);
-  EXPECT_LT(heartbeat_ms, sync_ms);
+  EXPECT_LT(heartbeat_ms, 2 * kOneWayMs);
 }
 
 // Nothing stays once the bed has gone, and a bed removes what an earlier holder of its block left.

@@ -30,6 +30,7 @@
 #include "console/model/vsa_server.h"
 #include "console/plugins/loader/process_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "control_client/connection/socket_profile.h"
 #include "control_client/facade/facade.h"
 #include "control_client/logs/logs_info.h"
 #include "control_client/response.h"
@@ -125,7 +126,10 @@ TEST_F(NodeServerData, ALogDownloadEqualsTheServersFileAndContinuesFromTheLocalC
 // The progress dialog follows the download piece by piece, always rising, up to the last piece.
 TEST_F(NodeServerData, ALogDownloadReportsRisingProgressToItsSessionsDialog) {
   const std::string served = data_.path() + "/logs/service.log.1";
-  const std::string content(4 << 20, 'x');  // many pieces of the stream
+  // A piece is what one read of the socket brings, at most the console's reply buffer: on a
+  // loaded machine the bytes wait in the socket and come in whole buffers. Six of them make at
+  // least six pieces whatever the reads bring, so some report falls after the half.
+  const std::string content(6 * SocketProfile::For(Profile::kConsole).replyBufferBytes, 'x');
   ASSERT_EQ(os::ReplaceFileContent(served, content), os::kErrorSuccess);
   const SharedPtr<LVLog> log = Listed("service.log.1");
   ASSERT_NE(log.Get(), nullptr);

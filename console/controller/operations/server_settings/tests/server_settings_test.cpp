@@ -278,7 +278,6 @@ TEST_F(NodeListenSettings, EntriesTheServiceCannotServeAreRefused) {
   const Case cases[] = {
       {"no-address:" + port, "names no IPv4 address"},
       {"127.0.0.1:" + otherPort, "names another port"},
-      {"127.0.0.2:" + port, "an address iSCSI is not bound to"},
   };
   for (const Case& c : cases) {
     CLVResponse reply;
@@ -287,6 +286,15 @@ TEST_F(NodeListenSettings, EntriesTheServiceCannotServeAreRefused) {
     EXPECT_NE(reply.GetDescription().find(c.why), std::string::npos) << c.entry << ": " << reply.GetDescription();
   }
   EXPECT_TRUE(LogsIn()) << "a refused list changes nothing";
+
+  // An address no interface has (one gone since the console read the list) is served nowhere:
+  // taken, and not kept.
+  CLVResponse reply;
+  ASSERT_EQ(SendNoListen("127.0.0.2:" + port, &reply), 0);
+  EXPECT_TRUE(reply.IsOK()) << reply.GetDescription();
+  ASSERT_TRUE(controller_.RefreshPorts(host_));
+  EXPECT_EQ(connection_->GetNetworkInterfaces()->GetNoListenPortsText().find("127.0.0.2"), std::string::npos);
+  EXPECT_TRUE(LogsIn());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // to the nodes.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -49,6 +48,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -213,11 +213,11 @@ TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBou
   };
   for (size_t stopped : {2u, 1u}) {
     SCOPED_TRACE("node " + std::to_string(stopped) + " stopped");
-    const pid_t process = mirror_->nodes().node(stopped).process.pid();
+    test_support::ChildProcess& process = mirror_->nodes().node(stopped).process;
     std::chrono::steady_clock::time_point closed;
     RunManager([&](ReplicationManagerDialog& manager) {
       ASSERT_EQ(manager.GetList()->GetRowCount(), 2) << Logs();
-      ASSERT_EQ(::kill(process, SIGSTOP), 0);
+      ASSERT_TRUE(test_support::FreezeChild(process.pid()));
       // A poll asked after the stop; with the server stopped, a poll that waits for its answer.
       const size_t from = log().size();
       ASSERT_TRUE(ui::testing::PumpUntil([&] {
@@ -236,7 +236,7 @@ TEST_F(ReplicationManagerOnMirror, ClosingWhileANodeIsStoppedReturnsWithinTheBou
       EXPECT_EQ(LumivaneFacade::GetListTargets(NodeHost(n), &reply, 0), 0) << "node " << n;
       EXPECT_TRUE(reply.IsOK()) << "node " << n << ": " << reply.GetDescription();
     }
-    ::kill(process, SIGCONT);
+    test_support::ThawChild(process.pid());
   }
   GetLogManager().SetTraceEnabled(false);
   GetLogManager().Stop();

@@ -51,6 +51,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/wizard/sheet_constants.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(ClusterPagesOnMirror, TheMirroredDevicesPageShowsItsHealthAndAnImageFiles
 TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageWithTheOther) {
   Select("pair", SnapinItem::kCluster);
   ChildProcess& second = mirror_->nodes().node(2).process;
-  ASSERT_EQ(kill(second.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(test_support::FreezeChild(second.pid()));
   bool waited = false;
   script_.WatchWait([&](ui::Dialog&) {
     waited = true;

@@ -32,6 +32,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/freeze.h"
 
 namespace {
 
@@ -146,12 +147,6 @@ class BackupWizardsJobStart : public backup_wizards_testing::BackupWizardsConsol
     return run;
   }
 
-  // Stops the server and waits until the system has stopped it.
-  void Freeze() {
-    ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
-    siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(server_.pid()), &info, WSTOPPED | WNOWAIT), 0);
-  }
 
   // Runs `during` on the UI thread as the session `which` (from 1) opens, before its worker
   // begins. The other sessions run without a progress dialog, as they do in a console without
@@ -201,7 +196,7 @@ TEST_F(BackupWizardsJobStart, ARefusalThenATimeOutGiveBothBlocksAndTheFinishPage
   std::thread mover;
   OnSession(2, [&] {
     // db's command goes to a server that reads nothing more; its wait ends on the clock.
-    Freeze();
+    ASSERT_TRUE(test_support::FreezeChild(server_.pid()));
     mover = std::thread([&clock, &over] {
       // Whenever the UI thread joins the session's worker while the worker waits for db's
       // answer, the time-out passes; a count met on the way there only moves the clock early.
@@ -212,7 +207,7 @@ TEST_F(BackupWizardsJobStart, ARefusalThenATimeOutGiveBothBlocksAndTheFinishPage
   const Run run = RunWizard(Choices("web@hv1.local#web|db@hv1.local#db"), script);
   over.Set();
   if (mover.joinable()) mover.join();
-  ASSERT_EQ(kill(server_.pid(), SIGCONT), 0);
+  ASSERT_TRUE(test_support::ThawChild(server_.pid()));
   ASSERT_TRUE(run.onFinish);
   EXPECT_EQ(run.report,
             Block("web", std::string(kFailed) + ".\r\nError during start backup job The operation failed! no agent 13\r\n") +

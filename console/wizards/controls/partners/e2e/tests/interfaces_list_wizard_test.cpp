@@ -5,6 +5,7 @@
 // parameters its value writes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,19 +197,29 @@ TEST_F(InterfacesListsFromNodes, TheColumnsFollowTheNodeTypes) {
 class InterfacesListsFromPartners : public InterfacesListsFromNodes {
  protected:
   size_t NodeCount() const override { return 2; }
+
+  // The wizard's server: a scripted peer on node 3 that takes the wizard's login.
+  void StartPeer() {
+    test_support::ControlPeerOptions options = test_support::ControlPeerOptions::OnNode(3);
+    options.password = kPassword;
+    peer_.emplace(options);
+    std::string error;
+    ASSERT_TRUE(peer_->Start(&error)) << error;
+  }
+
+  // The start of every control line the wizard sends about the device.
+  const std::string control_ = std::string("control ") + kDevice + " -";
+  std::optional<test_support::ScriptedControlPeer> peer_;
 };
 
 TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentialsAndBrokenListsAreSkipped) {
   // The wizard's server is the peer on node 3: the device's nodes and the one-time login come
   // from it, the partner's interfaces from node 2 itself.
-  test_support::ControlPeerOptions options = test_support::ControlPeerOptions::OnNode(3);
-  options.password = kPassword;
-  test_support::ScriptedControlPeer peer(options);
-  std::string error;
-  ASSERT_TRUE(peer.Start(&error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartPeer());
+  test_support::ScriptedControlPeer& peer = *peer_;
+  const std::string& control = control_;
   const std::string node1 = StorageNodes::AddressOf(1), node2 = StorageNodes::AddressOf(2),
                     node3 = StorageNodes::AddressOf(3);
-  const std::string control = std::string("control ") + kDevice + " -";
   peer.Reply(Match::kPrefix, control + "GetOwnAndPartnersInterfaces",
              test_support::ScriptedControlPeer::ControlReply::Ok()
                  .Field("CurrentNodeTargetName", "iqn.t3")
@@ -286,14 +297,11 @@ TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentia
 // shown by the address the wizard knows it at; the partner's interfaces came with the reply, so
 // it is not asked again.
 TEST_F(InterfacesListsFromPartners, NodesThatReportOneHostNameAreToldApartByTheirTargets) {
-  test_support::ControlPeerOptions options = test_support::ControlPeerOptions::OnNode(3);
-  options.password = kPassword;
-  test_support::ScriptedControlPeer peer(options);
-  std::string error;
-  ASSERT_TRUE(peer.Start(&error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartPeer());
+  test_support::ScriptedControlPeer& peer = *peer_;
+  const std::string& control = control_;
   const std::string node1 = StorageNodes::AddressOf(1), node2 = StorageNodes::AddressOf(2),
                     node3 = StorageNodes::AddressOf(3);
-  const std::string control = std::string("control ") + kDevice + " -";
   peer.Reply(Match::kPrefix, control + "GetOwnAndPartnersInterfaces",
              test_support::ScriptedControlPeer::ControlReply::Ok()
                  .Field("CurrentNodeTargetName", "iqn.t3")

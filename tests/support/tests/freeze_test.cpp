@@ -1,0 +1,59 @@
+#include "tests/support/freeze.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "build_tree_paths.h"
+#include "tests/support/child_process.h"
+#include "tests/support/loopback_service.h"
+#include "tests/support/temporary_folder.h"
+
+namespace test_support {
+namespace {
+
+// The scheduling state of every thread of `pid` ("R", "S", "T", ...), one letter each.
+std::string ThreadStates(pid_t pid) {
+  std::string states;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name_end = text.rfind(')');  // the thread's name may hold blanks
+    if (name_end != std::string::npos && name_end + 2 < text.size()) states += text[name_end + 2];
+  }
+  return states;
+}
+
+// The service's many threads are all stopped when the freeze returns, however long the kernel
+// took to reach each of them; thawed, it goes on and ends on SIGTERM as a running service does.
+TEST(FreezeTest, EveryThreadOfTheChildHasStoppedWhenTheFreezeReturns) {
+  TemporaryFolder data("freeze-test-service");
+  ChildProcess service;
+  LoopbackServicePorts ports;
+  std::string error;
+  ASSERT_TRUE(StartLoopbackService(service, data.path(), &ports, &error)) << error;
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(FreezeChild(service.pid()));
+    const std::string states = ThreadStates(service.pid());
+    EXPECT_GT(states.size(), 1u);
+    EXPECT_EQ(states, std::string(states.size(), 'T')) << "round " << round;
+    ASSERT_TRUE(FreezeChild(service.pid())) << "a second freeze of a frozen child returns at once";
+    ASSERT_TRUE(ThawChild(service.pid()));
+  }
+  EXPECT_EQ(service.Stop(SIGTERM), 0);
+}
+
+TEST(FreezeTest, AChildThatEndedIsNotFrozen) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start(LUMIVANE_BINARY_DIR "/tests/platform_os_service_probe", {"--exit=3"}, &error)) << error;
+  const pid_t pid = child.pid();
+  ASSERT_EQ(child.WaitForExit(30'000), 3);
+  EXPECT_FALSE(FreezeChild(pid));
+}
+
+}  // namespace
+}  // namespace test_support
