@@ -128,10 +128,16 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
   // 15 s), before a Linux initiator's 30 s command time-out. Partners that answer do so in far
   // less; what the decision then tells the others goes with their own time-outs.
   const PartnerCommandBudget budget(GetIScsiCmdSendTimeout() * 500);
+  // A node out of the mirror decides about nobody, so it keeps out of the failover section:
+  // taken by it, with its links coming and going, the entries whose answers or leaves those
+  // links lost kept the section at the nodes in step for their whole time-out, again and again,
+  // and a decision of theirs spent its time waiting there and gave up a partner that was in step.
+  const bool out_of_mirror = !get_is_node_active();
   // A partner may hold the failover section while this device starts closing (a resolution of
   // its own in flight): the wait gives up then, for the close waits for this thread.
   CCancellableDistributedCriticalSectionScope section(
-      closing() || !locks_ ? nullptr : locks_->m_pDistCritSectFailover.get(), closing);
+      closing() || out_of_mirror || !locks_ ? nullptr : locks_->m_pDistCritSectFailover.get(),
+      closing);
   if (closing() || !section.entered()) {
     LogAlways("%s: Device is in closing state and that's why we break resolving execution. Simply "
               "shutdown current node.",
@@ -139,14 +145,25 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     const PartnerCommandBudget::Lifted unbounded;
     ShutdownCurrentNode(true, true, nullptr, true);
     shutdown = true;
+  } else if (out_of_mirror || !get_is_node_active()) {
+    LogAlways("%s: We don't need to solve partner send failure because current node isn't "
+              "active!",
+              kSolve);
+    shutdown = true;
+    // Out of the mirror itself, this node cannot have gone on without the partner: what the
+    // partner answers is recorded, but one that answers along no path keeps its place.
+    // Counted out here, a partner that was only stopped a while (a hung host, the node of the
+    // higher priority) heard on its return that this node counts it out and left as well,
+    // and with neither node in step no synchronisation brought the mirror back.
+    UpdatePartnerSyncStatusWithRetransmission(partner);
   } else {
-    if (get_is_node_active() && partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
       // An earlier resolution gave this partner up and kept this node: it takes no writes and
       // holds no data that the node lacks, so asking again would only hold the caller for
       // another round of time-outs to a node that is known to be out.
       LogAlways("%s: Partner node '%s' is out of the mirror already; nothing to resolve.", kSolve,
                 partner->Name());
-    } else if (get_is_node_active() && partner->GiveUps() != give_ups &&
+    } else if (partner->GiveUps() != give_ups &&
                partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
       // Given up after this failure and synchronised back since: the failure was decided about
       // with that give-up, and the partner answers again. Deciding once more, on a budget the
@@ -154,7 +171,7 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
       LogAlways("%s: Partner node '%s' was given up and came back in step since the failure; "
                 "nothing to resolve.",
                 kSolve, partner->Name());
-    } else if (get_is_node_active()) {
+    } else {
       switch (failover_type_.load()) {
         case HA_FAILOVER_HEARTBEAT:
           SolvePartnerCmdSendFailureUsingHeartbeat(partner, &shutdown);
@@ -166,17 +183,6 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
           LogAlways("%s: Unknown failover configuration type (%u)", kSolve, failover_type_.load());
           break;
       }
-    } else {
-      LogAlways("%s: We don't need to solve partner send failure because current node isn't "
-                "active!",
-                kSolve);
-      shutdown = true;
-      // Out of the mirror itself, this node cannot have gone on without the partner: what the
-      // partner answers is recorded, but one that answers along no path keeps its place.
-      // Counted out here, a partner that was only stopped a while (a hung host, the node of the
-      // higher priority) heard on its return that this node counts it out and left as well,
-      // and with neither node in step no synchronisation brought the mirror back.
-      UpdatePartnerSyncStatusWithRetransmission(partner);
     }
   }
   if (current_node_shutdown != nullptr) *current_node_shutdown = shutdown;

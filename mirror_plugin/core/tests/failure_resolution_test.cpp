@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/synchronized_routine.h"
 #include "mirror_plugin/link/partner_command_codes.h"
@@ -311,6 +312,29 @@ TEST_F(FailureResolutionTest, ANodeOutOfTheMirrorRecordsAPartnersAnswerAndCounts
                                 AnswerWords({1, 0, HA_SYNC_STATUS_NOT_SYNCHRONIZED, 0, 0, 0, 0}, 28));
   EXPECT_TRUE(Resolve(answering));
   EXPECT_EQ(answering->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+}
+
+// A node out of the mirror keeps out of the failover section it shares with the nodes in step:
+// with its links coming and going, each entry of its own whose answer or leave a link lost kept
+// the section at them for the entry's whole time-out, and their decisions waited there until
+// they gave up a partner that was in step. In the mirror, the same decision takes the section.
+TEST_F(FailureResolutionTest, ANodeOutOfTheMirrorDecidesWithoutTakingTheFailoverSection) {
+  ScriptedPartner& responder = StartPartner();
+  CHAPartnerNode* partner = Link(1, SYNCH_MIRROR, responder, true);
+  responder.lun().AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD,
+                                AnswerWords({kDistributedAccepted}));
+  responder.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(0, 1, 1));
+  ASSERT_TRUE(device_->ShareLocksWithPartners());
+
+  device_->set_is_node_active(false);
+  EXPECT_TRUE(Resolve(partner));
+  EXPECT_EQ(responder.lun().ControlCount(COMMAND_HA_DIST_CRIT_SECTION_CMD), 0u);
+  EXPECT_EQ(responder.lun().ControlCount(COMMAND_HA_HB_PING), 1u);
+
+  device_->set_is_node_active(true);
+  partner->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  Resolve(partner);
+  EXPECT_EQ(responder.lun().ControlCount(COMMAND_HA_DIST_CRIT_SECTION_CMD), 2u);  // enter, leave
 }
 
 TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority) {
