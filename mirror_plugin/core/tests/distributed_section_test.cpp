@@ -283,6 +283,45 @@ bool SettlesWithoutTime(Condition condition) {
   return true;
 }
 
+// B (node 1 of `nodes`) entering its section once behind an entry that keeps it out, on the
+// manual clock: the clock moves only while B pauses, and how far it moved in all is counted
+// against the entry's time-out.
+class EnteringBehindAnEntry {
+ public:
+  EnteringBehindAnEntry(os::ManualClock& clock, SectionNodes& nodes) : clock_(clock), nodes_(nodes) {}
+
+  // B starts entering and is kept out (it pauses for its next try).
+  void Start() {
+    ASSERT_EQ(StartEnteringOnce(b_, nodes_[1], entered_), os::kErrorSuccess);
+    ASSERT_TRUE(AwaitPause()) << "B entered over the entry";
+  }
+  // Whether B pauses for its next try (false once it has ended).
+  bool AwaitPause() { return clock_.AwaitSleepersStillDueUnless(1, b_); }
+  void Advance(uint64_t milliseconds) {
+    clock_.Advance(milliseconds);
+    advanced_ += milliseconds;
+  }
+  bool entered() const { return entered_.load(); }
+  // Moves the clock a millisecond at each of B's pauses until B has entered or the entry's
+  // time-out has passed in all: whether B entered first.
+  bool EntersBeforeTheTimeOut() {
+    while (!entered_ && advanced_ < kDistributedLockTimeoutMs && AwaitPause()) Advance(1);
+    return entered_.load();
+  }
+  // Lets B end, however long its entry still takes.
+  void Finish() {
+    ASSERT_TRUE(AdvanceUntil(clock_, [&] { return entered_.load(); }));
+    b_.Join(os::kInfinite);
+  }
+
+ private:
+  os::ManualClock& clock_;
+  SectionNodes& nodes_;
+  std::atomic<bool> entered_{false};
+  os::Thread b_;
+  uint64_t advanced_ = 0;
+};
+
 // A's Leave lost on B (the link it went over was cut just then) left A's entry on B. B's own
 // Enter asks A about it once the entry has kept it out a second, not only past the time-out (a
 // decision about a partner waited 30 s so, and every write completion behind it), and A's reset
@@ -344,33 +383,22 @@ TEST(DistributedSectionTest, AnOwnerThatLeftWhileItsLinksWereDownDropsItsEntryOn
   os::ScopedClockOverride use(clock);
   SectionNodes nodes(2, kSectionFailover);
   const uint16_t held = nodes[0].Enter();
-  std::atomic<bool> b_entered{false};
-  os::Thread b;
-  ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
-  ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b)) << "B entered over A's entry";
-  uint64_t advanced = 0;
-  const auto advance = [&](uint64_t milliseconds) {
-    clock.Advance(milliseconds);
-    advanced += milliseconds;
-  };
-  advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+  EnteringBehindAnEntry b(clock, nodes);
+  ASSERT_NO_FATAL_FAILURE(b.Start());
+  b.Advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
   ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 1; }))
       << "A was not asked about its entry";
   nodes.link(0, 1).valid = false;
   LeaveMovingTheClock(clock, 1, [&] { nodes[0].Leave(held); });
   for (int round = 0; round < 5; ++round) {
-    ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b));
-    advance(kDistributedRetryPeriodMs);
+    ASSERT_TRUE(b.AwaitPause());
+    b.Advance(kDistributedRetryPeriodMs);
   }
-  EXPECT_FALSE(b_entered.load()) << "B entered though nothing reached it";
+  EXPECT_FALSE(b.entered()) << "B entered though nothing reached it";
   nodes.link(0, 1).valid = true;
-  while (!b_entered && advanced < kDistributedLockTimeoutMs && clock.AwaitSleepersStillDueUnless(1, b)) {
-    advance(1);
-  }
-  EXPECT_TRUE(b_entered.load()) << "B entered only past the entry's time-out";
+  EXPECT_TRUE(b.EntersBeforeTheTimeOut()) << "B entered only past the entry's time-out";
   EXPECT_GE(nodes.link(0, 1).Sent(kForceLeave), 1);
-  ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
-  b.Join(os::kInfinite);
+  b.Finish();
 }
 
 // A node killed while its entry stood on B, and started again at once: B's notice about the
@@ -384,36 +412,24 @@ TEST(DistributedSectionTest, AnEntryOfAnOwnerKilledAndStartedAgainGoesOnceTheOwn
   ASSERT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kEnter, 7),
             kDistributedAccepted);
   nodes.link(1, 0).delivered = false;  // A is down
-  std::atomic<bool> b_entered{false};
-  os::Thread b;
-  ASSERT_EQ(StartEnteringOnce(b, nodes[1], b_entered), os::kErrorSuccess);
   // Each move of the clock below waits for B's next pause: moved while B had not yet drawn its
   // deadline, the clock would leave B asleep for good; moved each time B's woken pause still
   // counted (a loaded machine had not run it yet), it ran past the time-out before B tried.
-  ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b)) << "B entered over A's entry";
-  uint64_t advanced = 0;
-  const auto advance = [&](uint64_t milliseconds) {
-    clock.Advance(milliseconds);
-    advanced += milliseconds;
-  };
-  advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+  EnteringBehindAnEntry b(clock, nodes);
+  ASSERT_NO_FATAL_FAILURE(b.Start());
+  b.Advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
   ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 1; }))
       << "A was not asked about its entry";
 
   nodes.link(1, 0).delivered = true;  // A is back, holding nothing
-  ASSERT_TRUE(clock.AwaitSleepersStillDueUnless(1, b)) << "B entered over A's entry";
-  advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
+  ASSERT_TRUE(b.AwaitPause()) << "B entered over A's entry";
+  b.Advance(kDistributedEntryQueryMs + kDistributedRetryPeriodMs);
   ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(1, 0).Sent(kNotify) == 2; }))
       << "A, back, was not asked again before the entry's time-out";
   ASSERT_TRUE(SettlesWithoutTime([&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }))
       << "A's reset task did not drop the entry";
-  while (!b_entered && advanced < kDistributedLockTimeoutMs &&
-         clock.AwaitSleepersStillDueUnless(1, b)) {
-    advance(1);
-  }
-  EXPECT_TRUE(b_entered.load()) << "B entered only past the entry's time-out";
-  ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
-  b.Join(os::kInfinite);
+  EXPECT_TRUE(b.EntersBeforeTheTimeOut()) << "B entered only past the entry's time-out";
+  b.Finish();
 }
 
 // A partner that took the section here and then stopped answering (frozen) is being removed:
