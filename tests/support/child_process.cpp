@@ -175,6 +175,10 @@ int ChildProcess::Stop(int signal) {
   return Finish();
 }
 
+bool ChildProcess::Signal(int signal) const {
+  return process_ != nullptr && process_->Signal(signal) == os::kErrorSuccess;
+}
+
 ChildProcess::RunResult ChildProcess::Run(const std::string& program, const std::vector<std::string>& arguments,
                                           std::string_view input, uint32_t timeout_ms) {
   RunResult result;

@@ -73,6 +73,10 @@ class ChildProcess {
   // Sends `signal` and waits for the process to end; its exit status as WaitForExit gives it,
   // -1 when it was not running.
   int Stop(int signal);
+  // Sends `signal` without waiting; false when the process is not running. Tests signal their
+  // children through this, never kill(pid(), ...): pid() is -1 once the child is gone, and
+  // kill(-1, ...) would reach every process the test may signal.
+  bool Signal(int signal) const;
   bool IsRunning() const;
   // The running process's id, -1 when none runs.
   pid_t pid() const;

@@ -28,7 +28,7 @@ class BackupTransportEvents : public BackupTransportTest {
   // Has the server send the lines to every logged-in connection; waits until they were sent.
   void Push(const std::string& lines, int expected) {
     std::ofstream(data_.path() + "/push", std::ios::trunc) << lines;
-    ASSERT_EQ(kill(server_.pid(), SIGUSR1), 0);
+    ASSERT_TRUE(server_.Signal(SIGUSR1));
     const std::optional<std::string> pushed = server_.WaitForLine("pushed ", 10000);
     ASSERT_TRUE(pushed.has_value()) << server_.output();
     EXPECT_EQ(*pushed, "pushed " + std::to_string(expected));

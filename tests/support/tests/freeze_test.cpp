@@ -48,7 +48,8 @@ TEST(FreezeTest, EveryThreadOfTheChildHasStoppedWhenTheFreezeReturns) {
 
 // The id of a child that does not run is -1, which kill() takes for every process the caller
 // may signal: a thaw of it would go on every frozen process of the machine (other tests' frozen
-// services and nodes among them). It signals nothing; the frozen child stays frozen.
+// services and nodes among them). Neither a thaw nor a signal of it sends anything; the frozen child
+// stays frozen.
 TEST(FreezeTest, TheIdOfAChildThatDoesNotRunSignalsNothing) {
   TemporaryFolder data("freeze-test-service");
   ChildProcess service;
@@ -59,6 +60,7 @@ TEST(FreezeTest, TheIdOfAChildThatDoesNotRunSignalsNothing) {
   const ChildProcess not_running;
   EXPECT_FALSE(ThawChild(not_running.pid()));
   EXPECT_FALSE(ThawChild(0));
+  EXPECT_FALSE(not_running.Signal(SIGCONT)) << "nor does a signal sent through the child that does not run";
   const std::string states = ThreadStates(service.pid());
   EXPECT_EQ(states, std::string(states.size(), 'T')) << "a thaw of -1 reached the frozen child";
   ASSERT_TRUE(ThawChild(service.pid()));

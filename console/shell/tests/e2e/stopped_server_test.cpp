@@ -102,7 +102,7 @@ TEST_F(StoppedServer, ACommandWaitsBehindTheWaitDialogWithTheWindowServedAndEnds
 
 TEST_F(StoppedServer, AServiceKilledWhileTheCommandWaitsLeavesTheServerLostAndTheWindowAlive) {
   const auto started = std::chrono::steady_clock::now();
-  RefreshWithTheServiceStopped([&](ui::Dialog&) { kill(service_.pid(), SIGKILL); });
+  RefreshWithTheServiceStopped([&](ui::Dialog&) { service_.Signal(SIGKILL); });
   const auto took = std::chrono::steady_clock::now() - started;
   // The connection the kill closes ends the command, far inside its reply time-out (40 s).
   EXPECT_LT(took, std::chrono::seconds(LumivaneFacade::CommandTimeout() / 4))
@@ -235,7 +235,7 @@ class ServerKilledMidWizard : public StoppedServer {
       ASSERT_NE(page, nullptr);
       ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
       fill(*page);
-      ASSERT_EQ(kill(service_.pid(), SIGKILL), 0);
+      ASSERT_TRUE(service_.Signal(SIGKILL));
       ASSERT_TRUE(service_.WaitForExit(10000).has_value());
       sheet.PressButton(ui::psbtn::kNext);
       // The close comes by a posted message: the wizard ends its run once it is served (a

@@ -306,7 +306,7 @@ TEST_F(BackupConsoleActions, EachPushedEventIsShownOnceAndMarkedShown) {
   const SharedPtr<BackupServer> server = Connected();
   std::ofstream(data_.path() + "/push", std::ios::trunc)
       << "0x4002 3 Disk D: of the pool is full\n0x4002 3 Job web finished\n";
-  ASSERT_EQ(kill(server_.pid(), SIGUSR1), 0);
+  ASSERT_TRUE(server_.Signal(SIGUSR1));
   ASSERT_TRUE(server_.WaitForLine("pushed ", 10000).has_value());
   ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);  // delivered in order before its echo
   ASSERT_EQ(server->GetEvents()->size(), 2u);
@@ -680,7 +680,7 @@ TEST_F(BackupConsoleActions, AFloodOfEventsShowsAFewPopUpsAndOneForTheRest) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "0x4002 3 event " + std::to_string(i) + "\n";
   std::ofstream(data_.path() + "/push", std::ios::trunc) << lines;
-  ASSERT_EQ(kill(server_.pid(), SIGUSR1), 0);
+  ASSERT_TRUE(server_.Signal(SIGUSR1));
   ASSERT_TRUE(server_.WaitForLine("pushed ", 10000).has_value());
   ASSERT_EQ(BackupFacade::Ping(server, false, Fresh()), 0);
   ASSERT_EQ(server->GetEvents()->size(), 40u);

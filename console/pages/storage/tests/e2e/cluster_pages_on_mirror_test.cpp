@@ -263,7 +263,7 @@ TEST_F(ClusterPagesOnMirror, ANodeKilledWhileThePartnersPageAsksItLeavesThePageW
   bool waited = false;
   script_.WatchWait([&](ui::Dialog&) {
     waited = true;
-    kill(second.pid(), SIGKILL);
+    second.Signal(SIGKILL);
   });
   // The console tells of the lost server; the user closes the notice.
   ui::testing::TaskDialogAnswer close;
