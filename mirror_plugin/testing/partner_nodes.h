@@ -5,16 +5,29 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "platform/os/error.h"
 
 namespace duplane::testing {
 
+// A node the test asked for could not be made (on a loaded machine: one of its threads could
+// not be started). Thrown rather than handing back null, which the callers put straight into a
+// device's partner list, where the next walk of the list dereferenced it; gtest reports it as a
+// failure of the test, with its reason.
+class PartnerNodeNotMade : public std::runtime_error {
+ public:
+  PartnerNodeNotMade(const std::string& name, os::ErrorCode error)
+      : std::runtime_error("the partner node '" + name + "' could not be made: " +
+                           os::SystemErrorDescription(error)) {}
+};
+
 // A node of `type` named `name` for `device` with priority `id` unless `priority` is given; the
-// device's list takes the returned reference.
+// device's list takes the returned reference. Never null: throws PartnerNodeNotMade instead.
 inline CHAPartnerNode* PartnerNodeFor(HAPartnerNodeOwner* device, uint32_t id, uint32_t type,
                                       const std::string& name, uint16_t sync_port = 0,
                                       const std::string& address = "127.0.0.1",
@@ -35,8 +48,10 @@ inline CHAPartnerNode* PartnerNodeFor(HAPartnerNodeOwner* device, uint32_t id, u
     portal.partner_port = heartbeat_port;
     description.heartbeat_channels.push_back(portal);
   }
-  return CHAPartnerNode::Create(device, id, 512, 2048, 1, timeout_seconds,
-                                kTransportInitiatorLibrary, &description);
+  CHAPartnerNode* node = CHAPartnerNode::Create(device, id, 512, 2048, 1, timeout_seconds,
+                                                kTransportInitiatorLibrary, &description);
+  if (node == nullptr) throw PartnerNodeNotMade(name, os::ThreadError());
+  return node;
 }
 
 // A partner node without portals held for a test's scope.

@@ -83,6 +83,26 @@ TEST_F(PartnerBroadcastsTest, ReservationChangesReachOnlyConnectedSynchronousPar
              std::string(kPartnerTarget) + "' partner node!"));
 }
 
+// A partner node that cannot be made (on a loaded machine, one of its threads could not start)
+// ends the test with its reason: it never reaches the device's list as a null, which the next
+// broadcast's walk of the list dereferenced. Priority 0 is no partner's, so that node cannot be
+// made here.
+TEST_F(PartnerBroadcastsTest, APartnerNodeThatCannotBeMadeEndsTheTestAndLeavesNoHoleInTheList) {
+  try {
+    device_.AddPartnerNode(0, SYNCH_MIRROR, "iqn.2026-12.local.lumivane:never-made");
+    ADD_FAILURE() << "a node of priority 0 was made";
+  } catch (const PartnerNodeNotMade& refused) {
+    EXPECT_NE(std::string(refused.what()).find("'iqn.2026-12.local.lumivane:never-made' could not be made"),
+              std::string::npos)
+        << refused.what();
+  }
+  ScriptedPartner& taking = StartPartner();
+  ASSERT_NO_FATAL_FAILURE(Link(3, SYNCH_MIRROR, taking));
+  device_.SendReservationRequestToPartners("iqn.t", 7, "iqn.c,i,0x1", Reserve6());
+  EXPECT_EQ(taking.lun().ControlCount(COMMAND_HA_RESERVATION_REQUEST), 1u);
+  EXPECT_TRUE(device_.failures().empty());
+}
+
 // A partner in step whose links are not valid at the moment of a broadcast: one whose own link
 // back to this node is down (this node's link to it still carries commands, as while the
 // partner's link logs in again) gets the command; one that no link reaches is decided about.

@@ -95,9 +95,16 @@ bool ControlListener::Start(std::string* error) {
     std::lock_guard<std::mutex> hold(lock_);
     stopping_ = false;
   }
-  reaper_ = std::thread([this] { ReapLoop(); });
-  controlAcceptor_ = std::thread([this] { AcceptLoop(&controlSocket_); });
-  serviceAcceptor_ = std::thread([this] { AcceptLoop(&serviceSocket_); });
+  try {
+    reaper_ = std::thread([this] { ReapLoop(); });
+    controlAcceptor_ = std::thread([this] { AcceptLoop(&controlSocket_); });
+    serviceAcceptor_ = std::thread([this] { AcceptLoop(&serviceSocket_); });
+  } catch (const std::system_error& refused) {
+    // The machine has no thread left: the listener does not come up, and what did start ends.
+    *error = std::string("cannot start the control listener's threads: ") + refused.what();
+    Stop();
+    return false;
+  }
   return true;
 }
 
@@ -194,9 +201,10 @@ void ControlListener::Stop() {
   changed_.notify_all();
   controlSocket_.Shutdown();
   serviceSocket_.Shutdown();
-  controlAcceptor_.join();
-  serviceAcceptor_.join();
-  reaper_.join();
+  // A start that ran out of threads left some of them unstarted.
+  for (std::thread* thread : {&controlAcceptor_, &serviceAcceptor_, &reaper_}) {
+    if (thread->joinable()) thread->join();
+  }
   std::list<Running> connections;
   {
     std::lock_guard<std::mutex> hold(lock_);

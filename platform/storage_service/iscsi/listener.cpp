@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <system_error>
+
 #include "platform/storage_service/iscsi/connection.h"
 
 namespace storage_service::iscsi {
@@ -19,7 +21,13 @@ void Listener::Log(LogSeverity severity, const std::string& line) const {
 
 bool Listener::Start(std::string* error) {
   if (!socket_.Open(settings_.listen_address, settings_.port, error)) return false;
-  accepting_ = std::thread([this] { AcceptLoop(); });
+  try {
+    accepting_ = std::thread([this] { AcceptLoop(); });
+  } catch (const std::system_error& refused) {
+    // The machine has no thread left: the engine does not come up (its socket closes with it).
+    *error = std::string("cannot start the iSCSI listener's thread: ") + refused.what();
+    return false;
+  }
   Log(LogSeverity::kInfo, "iSCSI target listening on " + settings_.listen_address + " port " +
                               std::to_string(socket_.port()));
   return true;

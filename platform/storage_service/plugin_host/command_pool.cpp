@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace storage_service {
 
@@ -12,11 +13,19 @@ CommandPool::CommandPool(size_t threads) {
   const size_t count = std::max<size_t>(threads, 1);
   workers_.reserve(count);
   threads_.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    workers_.push_back(std::make_unique<Worker>());
-    idle_.push_back(workers_.back().get());
+  for (size_t i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
+  // No work reaches a thread before the constructor returns, so the idle list needs no lock yet.
+  for (const auto& worker : workers_) {
+    try {
+      threads_.emplace_back([this, &worker = *worker] { Serve(worker); });
+    } catch (const std::system_error&) {
+      // The machine has no thread left: the pool works with those that started. Let out, the
+      // exception destroyed the started threads unjoined, which ends the whole service.
+      break;
+    }
+    idle_.push_back(worker.get());
   }
-  for (const auto& worker : workers_) threads_.emplace_back([this, &worker = *worker] { Serve(worker); });
+  workers_.resize(threads_.size());
 }
 
 CommandPool::~CommandPool() { Stop(); }
@@ -73,7 +82,7 @@ void CommandPool::Post(Routine routine, void* context) {
     std::lock_guard<std::mutex> hold(lock_);
     if (!stopping_) {
       worker = HandToIdle({routine, context});
-      if (worker == nullptr) {
+      if (worker == nullptr && !workers_.empty()) {
         work_.push_back({routine, context});  // the first thread to finish takes it
         return;
       }
@@ -83,7 +92,7 @@ void CommandPool::Post(Routine routine, void* context) {
     worker->Wake();
     return;
   }
-  routine(context);  // the pool has stopped
+  routine(context);  // the pool has stopped, or no thread of it could start
 }
 
 void CommandPool::Serve(Worker& worker) {

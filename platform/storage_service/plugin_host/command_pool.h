@@ -1,6 +1,8 @@
 // The threads that run the devices' commands in their plug-ins, so that a connection's reader
 // is free for its next command while a plug-in works on one (a mirrored write waits for its
-// partners). A fixed number of threads, started with the pool and joined by Stop.
+// partners). A fixed number of threads, started with the pool and joined by Stop; when the
+// machine has no thread left for some of them, the pool works with those that started, and
+// with none, posted work runs on the caller as a refused offer does.
 //
 // One per DeviceHost. Offer and Post may be called from any thread until Stop; Stop runs once,
 // after the last command was handed over, from the host's controlling thread.
@@ -25,7 +27,7 @@ class CommandPool {
  public:
   using Routine = void (*)(void* context);
 
-  // Starts `threads` threads (at least one).
+  // Starts `threads` threads (at least one), or as many of them as can be started.
   explicit CommandPool(size_t threads);
   ~CommandPool();  // Stop
   CommandPool(const CommandPool&) = delete;
@@ -41,7 +43,8 @@ class CommandPool {
   bool Offer(Routine routine, void* context);
 
   // Queues `routine(context)` for the next free thread, however busy the threads are; once
-  // the pool has stopped, runs it on the calling thread.
+  // the pool has stopped, or when none of its threads could start, runs it on the calling
+  // thread.
   void Post(Routine routine, void* context);
 
   // Runs what is queued, then ends and joins every thread. Later Offers hand nothing over.

@@ -15,6 +15,7 @@
 #include "console/model/testing/image_file_device.h"
 #include "console/pages/controls/console_edit_tool_tip.h"
 #include "control_client/command_builder.h"
+#include "platform/os/clock.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/images/image_manager.h"
@@ -310,7 +311,16 @@ TEST_F(ImageBrowserDialog, ARefusedDeleteShowsTheServersTextAndRemovesNothing) {
   EXPECT_TRUE(fs::exists(images() / "busy.img"));
 }
 
-TEST_F(ImageBrowserDialog, AFolderWhoseListingFailsShowsNothingOfTheFolderBefore) {
+// The node lists the huge folder twice (once for the reply's size, then whole), which takes
+// longer than the browser's 30 s request limit on a slow machine; the test does not measure that
+// limit, so the clock stands still and the limit never runs out.
+class ImageBrowserDialogOnManualClock : public ImageBrowserDialog {
+ protected:
+  os::ManualClock clock_;
+  os::ScopedClockOverride useClock_{clock_};
+};
+
+TEST_F(ImageBrowserDialogOnManualClock, AFolderWhoseListingFailsShowsNothingOfTheFolderBefore) {
   // "huge" lists longer than the console reads of one reply, and holds a file named like one
   // of the image folder's own.
   fs::create_directories(images() / "huge");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/tests/temp_folder.h"
+#include "platform/os/tests/thread_start_failure.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/wire/control/chap_digest.h"
 #include "platform/wire/control/secure_frame.h"
@@ -124,6 +125,24 @@ TEST_F(ControlListenerTest, AnswersThePlainSessionOnBothPorts) {
               "200 OK\r\n\r\n");
     EXPECT_TRUE(client.ClosedByPeer());
   }
+}
+
+// On a machine with no thread left for the listener, its start fails with the reason instead of
+// ending the service (a thread it could not start threw out of the start, and the stop that
+// followed joined threads that never ran); a later start serves.
+TEST_F(ControlListenerTest, AStartWithoutThreadsFailsWithTheReasonAndTheNextStartServes) {
+  ControlListener listener(settings_);
+  std::string error;
+  {
+    os::testing::ScopedThreadStartFailure no_threads;
+    EXPECT_FALSE(listener.Start(&error));
+  }
+  EXPECT_NE(error.find("cannot start the control listener's threads"), std::string::npos) << error;
+  error.clear();
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  RawClient client(listener.ControlPort());
+  ASSERT_TRUE(client.connected());
+  EXPECT_EQ(client.Reply(), settings_.greeting + "\r\n\r\n");
 }
 
 TEST_F(ControlListenerTest, APasswordWithQuotesLogsInWhileOtherLinesWithBrokenQuotesAreRefused) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/tests/hostile_clients.h"
+#include "platform/os/tests/thread_start_failure.h"
 #include "platform/storage_service/iscsi/tests/raw_initiator.h"
 #include "platform/storage_service/iscsi/tests/target_fixture.h"
 
@@ -158,6 +159,27 @@ TEST_F(ListenerLimitsTest, AConnectionWhoseThreadCannotBeMadeIsRefusedAndTheEngi
   ASSERT_TRUE(server.Alive());
   portal_ = "127.0.0.1:" + std::to_string(server.port());
   ExpectServed();
+}
+
+// An engine whose listening thread cannot be made fails its start with the reason, where the
+// exception of the thread left the start and ended the service; a later start serves.
+TEST_F(ListenerLimitsTest, AnEngineWhoseListenerThreadCannotBeMadeFailsItsStartWithTheReason) {
+  MemoryCatalogue catalogue;
+  EngineSettings settings;
+  settings.listen_address = "127.0.0.1";
+  settings.port = 0;
+  TargetEngine engine(catalogue, settings);
+  std::string error;
+  {
+    os::testing::ScopedThreadStartFailure no_threads;
+    EXPECT_FALSE(engine.Start(&error));
+  }
+  EXPECT_NE(error.find("cannot start the iSCSI listener's thread"), std::string::npos) << error;
+  EXPECT_EQ(engine.port(), 0);
+  error.clear();
+  ASSERT_TRUE(engine.Start(&error)) << error;
+  LoopbackClient client(engine.port());
+  EXPECT_TRUE(client.connected());
 }
 
 }  // namespace

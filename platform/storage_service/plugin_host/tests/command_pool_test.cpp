@@ -1,12 +1,15 @@
 // The command pool on its own: commands handed to idle threads run at once and side by side, a
 // full pool refuses further offers (the caller runs them itself), posted work waits for the
-// first thread that finishes, and Stop runs what is queued before it joins.
+// first thread that finishes, Stop runs what is queued before it joins, and a pool whose threads
+// cannot start serves on its callers.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/os/tests/thread_start_failure.h"
 #include "platform/storage_service/plugin_host/command_pool.h"
 
 namespace storage_service {
@@ -82,6 +85,23 @@ TEST(CommandPoolTest, StopRunsWhatIsQueuedBeforeItJoins) {
   gate.Open();
   stopper.join();
   EXPECT_EQ(gate.Ran(), 4u);
+}
+
+// A pool made while the machine has no thread left for it (its threads cannot start) serves
+// all the same: offers are refused, so their callers run them, and posted work runs on the
+// caller at once instead of waiting for a thread that never comes. Before, the thread that
+// could not start ended the whole service.
+TEST(CommandPoolTest, APoolWhoseThreadsCannotStartRunsPostedWorkOnTheCaller) {
+  std::unique_ptr<CommandPool> pool;
+  {
+    os::testing::ScopedThreadStartFailure no_threads;
+    pool = std::make_unique<CommandPool>(4);
+  }
+  PoolGate gate;
+  EXPECT_FALSE(pool->Offer(&PoolGate::Quick, &gate)) << "an offer went to a thread that never started";
+  pool->Post(&PoolGate::Quick, &gate);
+  EXPECT_EQ(gate.Ran(), 1u) << "posted work waits for a thread that never comes";
+  pool->Stop();
 }
 
 }  // namespace
