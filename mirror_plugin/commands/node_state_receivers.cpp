@@ -11,6 +11,7 @@
 #include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/iscsi_device.h"
+#include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -126,6 +127,13 @@ uint32_t CHADevice::OnScsiOp_CustomControl_HeartbeatPing(ssc::LUMIVANE_SCSI_COMM
       LogAlways("%s: EXITing with failure(failed), unable to find a partner with the %u priority!",
                 kName, responder);
     } else {
+      // Asked for a partner's decision, which waits half a time-out in all: the ping relayed
+      // here gives up within a quarter of one, so that this node's answer (not reached) comes
+      // back before the asker gives up on it. Waited out whole (a send time-out on a cut link),
+      // the asker's relay timed out, its abort went unanswered while this thread still waited,
+      // and the asker dropped its links to this node: the node between a killed partner and a
+      // cut link left the mirror.
+      const PartnerCommandBudget relay_budget(GetIScsiCmdSendTimeout() * 250);
       PingReply reply;
       uint32_t returned = 0;
       SendHeartbeatPingCmdWithRetransmission(found, &reply, input_bitmap, &returned);

@@ -1149,6 +1149,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner failure resolution's strategies and parts (failure_resolution.cpp).
   void SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner, bool* shutdown);
   void SolvePartnerCmdSendFailureUsingNodeMajority(CHAPartnerNode* partner, bool* shutdown);
+  // Whether a synchronous partner in step whose priority bit is in `reached` (it answered a
+  // relayed ping without reaching `responder`) has a higher priority than the responder.
+  bool ReachedPartnerOutranks(CHAPartnerNode* responder, uint32_t reached);
   // A storage command in flight longer than the partner command time-out less a tenth.
   bool IsExistStorageTaskTimeout();
   void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);

@@ -1,9 +1,11 @@
 // The decision, when a partner stops taking commands, which node goes on serving: by heartbeat
 // (the partner is asked for its state along any path that still works, and the better placed
 // node stays; a partner that answers along none is taken as gone only when its portals refuse
-// connections, else the better priority stays) or by node majority (the node stays when it reaches and is granted a majority of
-// the synchronous mirrors and witnesses). The node that loses stops; a partner that loses is
-// marked shut down and not synchronized.
+// connections, else the better priority stays, and so does a node beside a partner in step of
+// a better priority that reaches the silent one along no path either) or by node majority (the
+// node stays when it reaches and is granted a majority of the synchronous mirrors and
+// witnesses). The node that loses stops; a partner that loses is marked shut down and not
+// synchronized.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/link/iscsi_device.h"
 #include "mirror_plugin/link/partner_command_budget.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -321,6 +324,28 @@ void CHADevice::SolvePartnerCmdSendFailureUsingNodeMajority(CHAPartnerNode* part
   if (stop) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
 }
 
+bool CHADevice::ReachedPartnerOutranks(CHAPartnerNode* responder, uint32_t reached) {
+  // The responder is cut off from such a partner too: deciding about it, the responder finds it
+  // along no path and stops, its priority being the lower, so this node goes on beside it.
+  // Stopping here by the priorities alone left the node of the highest priority on its own: a
+  // three-node mirror whose node was killed while its link to this node was cut lost this
+  // node's copy each time, though both survivors were in step.
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  for (CHAPartnerNode* other : partners) {
+    if (other == responder || other->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED ||
+        other->GetPriority() >= responder->GetPriority() ||
+        !GetBitUlong(reached, other->GetPriority())) {
+      continue;
+    }
+    LogAlways("%s: The partner '%s', which outranks the responder partner node('%s'), answered "
+              "and reaches it along no path either: current node stays beside it.",
+              kHeartbeat, other->Name(), responder->Name());
+    return true;
+  }
+  return false;
+}
+
 void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner, bool* shutdown) {
   FunctionTracer trace(kHeartbeat);
   const bool storage_timeout = IsExistStorageTaskTimeout();
@@ -332,16 +357,19 @@ void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner
   LogNodeInformation(own_sync, own_heartbeat, storage_timeout);
   NotePerformanceDegradation(storage_timeout);
   PingReply responder;
+  uint32_t reached = 0;
   SendHeartbeatPingCmdWithRetransmission(
       partner, &responder, PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE),
-      nullptr);
+      &reached);
   if (responder.responded == 0) {
     // No answer along any path does not prove the partner gone: behind a cut network it runs on
     // and finds this node as silent. Unless its service is known gone, the priorities decide as
     // between two answering nodes, so that at most one side of a partition keeps the device,
     // and the side that keeps it tells the partner to stop along whatever path still carries.
+    // This node's side holds the relays that answered without reaching the partner: when one
+    // of them in step outranks the partner, this side keeps the device.
     if (!PartnerServiceGone(partner)) {
-      if (priority_ > partner->GetPriority()) {
+      if (priority_ > partner->GetPriority() && !ReachedPartnerOutranks(partner, reached)) {
         LogAlways("%s: Information about responder partner node('%s') was not obtained and it may "
                   "still run. Current node will be shutdown (partner's priority is higher).",
                   kHeartbeat, partner->Name());

@@ -109,6 +109,8 @@ void CHADevice::SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder
     const uint32_t result = relay->SendHeartbeatPingCommand(responder_priority, bitmap, &relayed);
     *reply = relayed;
     if (result != 0) {
+      LogAlways("%s: Retransmission through partner '%s' failed (error code %u).", kPing,
+                relay->Name(), result);
       *reply = PingReply{};
       continue;
     }
@@ -116,6 +118,9 @@ void CHADevice::SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder
       LogAlways("%s: Retransmission was successful, info about responder was obtained.", kPing);
       break;
     }
+    LogAlways("%s: Partner '%s' answered without reaching the responder (retransmission bitmap "
+              "0x%X).",
+              kPing, relay->Name(), relayed.retransmission_bitmap);
     // The relay answered without reaching the responder: neither it nor the nodes it asked are
     // asked again.
     SetBitUlong(&bitmap, relay->GetPriority(), false);

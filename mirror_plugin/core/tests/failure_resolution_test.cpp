@@ -22,6 +22,8 @@
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/clock.h"
 #include "platform/os/net.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
 
 namespace duplane::testing {
 namespace {
@@ -491,17 +493,26 @@ TEST_F(FailureResolutionTest, ACountedOutPartnerHoldingItselfInStepIsAskedToLeav
 // A responder that answers no ping while its portal still takes connections may run on behind a
 // cut network, as sure that this node is gone: the priorities decide as between two answering
 // nodes, so that a partition leaves one side writable. (A responder whose portals refuse
-// connections is gone: the case above.)
+// connections is gone: the case above.) A relay in step of a better priority than the
+// responder's that answered without reaching it either is on this node's side of the cut, and
+// the responder, cut off from it too, stops before it: this node stays beside it. Any other
+// relay leaves the priorities to decide.
 TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerFromAPartnerThatMayRunLetsThePriorityDecide) {
+  constexpr uint32_t kNoRelay = 99;
   struct Case {
     const char* what;
     uint32_t own_priority, responder_priority;
+    uint32_t relay_priority;  // of a relay that answers not reached, kNoRelay for none
+    bool relay_in_step;
     bool shutdown;
     Events events;
   };
   const Case cases[] = {
-      {"the silent responder outranks", 1, 0, true, {791}},
-      {"this node outranks the silent responder", 0, 1, false, {}},
+      {"the silent responder outranks", 1, 0, kNoRelay, true, true, {791}},
+      {"this node outranks the silent responder", 0, 1, kNoRelay, true, false, {}},
+      {"a relay in step outranks the silent responder", 2, 1, 0, true, false, {}},
+      {"the relay is outranked by the silent responder", 2, 1, 3, true, true, {791}},
+      {"the relay that outranks the silent responder is out of step", 2, 1, 0, false, true, {791}},
   };
   for (const Case& c : cases) {
     device_ = std::make_unique<DispatchDevice>();
@@ -511,14 +522,49 @@ TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerFromAPartnerThatMayRunLetsThe
     ScriptedPartner& responder = StartPartner();
     CHAPartnerNode* node = Link(c.responder_priority, SYNCH_MIRROR, responder, false, 2);
     responder.lun().HoldControl(COMMAND_HA_HB_PING);
+    if (c.relay_priority != kNoRelay) {
+      ScriptedPartner& relay = StartPartner();
+      CHAPartnerNode* relay_node = Link(c.relay_priority, SYNCH_MIRROR, relay);
+      if (!c.relay_in_step) relay_node->SetSyncStatus(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+      // Not reached, with the relay's own bit, as a relay answers.
+      relay.lun().AnswerControl(COMMAND_HA_HB_PING,
+                                AnswerWords({0, 0, 0, 0, 0, 0, 1u << c.relay_priority}, 28));
+    }
     EXPECT_EQ(Resolve(node), c.shutdown) << c.what;
     EXPECT_EQ(device_->get_is_node_active(), !c.shutdown) << c.what;
     EXPECT_EQ(ResolutionEvents(), c.events) << c.what;
     EXPECT_EQ(node->GetSyncStatus(),
               c.shutdown ? HA_SYNC_STATUS_SYNCHRONIZED : HA_SYNC_STATUS_NOT_SYNCHRONIZED)
         << c.what;
+    if (c.relay_priority != kNoRelay) {
+      EXPECT_EQ(partners_.back()->lun().ControlCount(COMMAND_HA_HB_PING), 1u) << c.what;
+    }
     responder.lun().ReleaseHeld();
   }
+}
+
+// A ping this node relays for a partner's decision gives up on a silent responder within a
+// quarter of this node's send time-out, however long the responder's own command time-out, and
+// answers that it did not reach it: the asker waits half a time-out in all, and a relay that
+// outlasted it had its abort unanswered and its links to the asker dropped.
+TEST_F(FailureResolutionTest, ARelayedPingAnswersNotReachedBeforeTheAskersDecisionGivesUp) {
+  device_->SetRole(2, HA_FAILOVER_HEARTBEAT);
+  ScriptedPartner& responder = StartPartner();
+  Link(1, SYNCH_MIRROR, responder, false, 600);
+  responder.lun().HoldControl(COMMAND_HA_HB_PING);
+  // Asked about the partner of priority 1 by the node of priority 0.
+  Control ping(COMMAND_HA_HB_PING, 3, 28, (uint64_t{1} << 32) | (1u << 1) | (1u << 2));
+  os::Event answered(os::EventReset::kManual, false);
+  std::thread relaying([&] {
+    device_->RunPartnerReceiver(COMMAND_HA_HB_PING, &ping.record);
+    answered.Set();
+  });
+  const bool in_time = os::WaitForOne(answered, device_->GetIScsiCmdSendTimeout() * 500) == os::kWaitObject0;
+  responder.lun().ReleaseHeld();
+  relaying.join();
+  EXPECT_TRUE(in_time) << "the relay outlasted the asker's decision";
+  EXPECT_EQ(ping.data[0], 0u) << "not reached";
+  EXPECT_EQ(ping.data[24], 1u << 2) << "the relay's own bit";
 }
 
 // With three partners the counts decide before the priorities. This node counts what the

@@ -29,12 +29,19 @@ constexpr size_t kCommands = 16;                          // 128 MiB of them
 constexpr size_t kCompareBytes = 8 << 20;                 // the images are compared in pieces
 constexpr char kPassedOn[] =
     "The last writes of the partner 'iqn.2026-12.local.lumivane:mirror-n2' are passed on.";
+// What node 3 logs once it has decided about node 2, and when it takes itself out of the mirror.
+constexpr char kDecidedAboutNode2[] =
+    "Information about responder partner node('iqn.2026-12.local.lumivane:mirror-n2') was";
+constexpr char kOutOfMirrorAlready[] =
+    "Partner node 'iqn.2026-12.local.lumivane:mirror-n2' is out of the mirror already";
+constexpr char kLeaves[] = "Current node will be shutdown";
+constexpr char kShutsDown[] = "CHADevice::ShutdownCurrentNode: Params(";
 // The nodes' SCSI command send time-out here. A node decides about the cut once a command on a
 // cut link (a probe goes every second) has waited this long: node 3 about node 2 as much as node
 // 2 about node 3. The short fault times' 4 s were less than the cut, the 128 MiB to node 1 and
 // the kill took on two loaded cores (up to 10 s), and node 3 then left the mirror first: not the
-// fault this row is about. After the kill node 1 waits as long once, for the ping it asks node 3
-// to send node 2 across the cut; the other short times stay.
+// fault this row is about. After the kill node 1 finds node 2 gone once its links to it have
+// waited as long; the other short times stay.
 constexpr uint32_t kPatientSendTimeoutSeconds = 30;
 
 enum class LongWrite { kWrites, kWriteSames, kUnmap };
@@ -120,6 +127,18 @@ class GonePartnerLongWritesTest : public MirrorFaultTest, public ::testing::With
     return expected;
   }
 
+  // The synchronisation status node `n` reports of its partner node `partner`.
+  std::string PartnerStatus(size_t n, size_t partner) {
+    const std::string name = "iqn.2026-12.local.lumivane:mirror-n" + std::to_string(partner);
+    for (const char* k : {"1", "2"}) {
+      const std::string key = std::string("ha_partner_node") + k;
+      if (mirror_->DescriptionValue(n, key + "_target_name") == name) {
+        return mirror_->DescriptionValue(n, key + "_sync_status");
+      }
+    }
+    return "";
+  }
+
   bool Holds(size_t n, const std::vector<Expected>& expected) {
     for (const Expected& range : expected) {
       if (ImageBytes(mirror_->ImagePath(n), range.first_block, range.bytes.size()) != range.bytes) return false;
@@ -174,6 +193,7 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
   std::string error;
   ASSERT_TRUE(mirror_->WaitInStep(kFaultStepLimit, &error)) << error << Output();
   ASSERT_NO_FATAL_FAILURE(LogInToNode2(GetParam().kind));
+  const size_t node3_log_at_cut = mirror_->LogTail(3, std::string::npos).size();
   ASSERT_TRUE(bed_->CutBoth(2, 3, Channel::kSync, kCutLimit, &error)) << error;
   // No node decides about the cut before a send time-out from here: node 1 has the write well
   // before, and node 2 goes within two thirds of it.
@@ -196,7 +216,24 @@ TEST_P(GonePartnerLongWritesTest, TheOtherSurvivorGetsThemAndTheImagesAgree) {
     ASSERT_LT(std::chrono::steady_clock::now(), passed_deadline)
         << "node 1 never passed on node 2's writes" << Output();
   }
-  EXPECT_EQ(mirror_->DescriptionValue(1, "ha_partner_node2_sync_status"), "1") << Output();
+  // Each survivor decides about node 2 in its own time: node 3 once its probe across the cut has
+  // waited a send time-out, which comes first, as the cut came before the kill, and node 1 once
+  // its links to the dead node have. Node 1 reaches node 2 no better and has the better
+  // priority, so node 3 stays beside it: both count node 2 out, and neither leaves.
+  const auto decided_deadline = std::chrono::steady_clock::now() + kFaultStepLimit;
+  const auto node3_since_cut = [&] { return mirror_->LogTail(3, std::string::npos).substr(node3_log_at_cut); };
+  const auto node3_decided = [&] {
+    const std::string log = node3_since_cut();
+    return Occurrences(log, kDecidedAboutNode2) + Occurrences(log, kOutOfMirrorAlready) != 0;
+  };
+  while (PartnerStatus(1, 2) != "3" || !node3_decided()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), decided_deadline)
+        << "the survivors never both decided about node 2" << Output();
+  }
+  const std::string node3_log = node3_since_cut();
+  EXPECT_EQ(Occurrences(node3_log, kLeaves) + Occurrences(node3_log, kShutsDown), 0u)
+      << "node 3 left the mirror for the gone node" << Output();
+  EXPECT_EQ(PartnerStatus(1, 3), "1") << Output();
   EXPECT_TRUE(Holds(3, expected)) << "node 3 lacks the gone node's write" << Output();
   if (GetParam().kind == LongWrite::kUnmap) {
     // What reads as zeros went as an UNMAP: node 3's image is as thin as node 1's.
