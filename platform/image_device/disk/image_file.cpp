@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/image_device/scsi/disk_description.h"
@@ -65,10 +66,17 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, b
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
   const uint64_t at = options_.header_bytes + offset;
-  // With write-back off each write is durable on its own range.
-  if (write_back() && !durable) return file_.WriteAt(at, data, size);
-  flushes_.fetch_add(1, std::memory_order_relaxed);
-  return file_.WriteAtDurably(at, data, size);
+  if (write_back()) {
+    if (!durable) return file_.WriteAt(at, data, size);
+    // The cache may hold much else, which a flush of the whole file would wait for.
+    flushes_.fetch_add(1, std::memory_order_relaxed);
+    return file_.WriteAtDurably(at, data, size);
+  }
+  // Written through, the cache holds only what writers like this one are about to flush.
+  if (const os::ErrorCode error = file_.WriteAt(at, data, size); error != os::kErrorSuccess) {
+    return error;
+  }
+  return Sync();
 }
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
@@ -110,9 +118,10 @@ os::ErrorCode ImageFile::Flush() const {
   return Sync();
 }
 
-os::ErrorCode ImageFile::Sync() const {
+os::ErrorCode ImageFile::FlushData() const {
   flushes_.fetch_add(1, std::memory_order_relaxed);
-  return file_.Flush();
+  if (fdatasync(file_.native_handle()) != 0) return os::ErrorFromErrno(errno);
+  return os::kErrorSuccess;
 }
 
 os::ErrorCode ImageFile::FileId(ImageFileId* id) const {
