@@ -79,7 +79,17 @@ class ImageFile final : public BlockReader {
   bool ReadCached(uint64_t offset, void* buffer, size_t size) const;
   // `durable`: on stable storage when it returns whatever the cache does (FUA).
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size, bool durable = false) const;
+  // Into the system's cache only, whatever write-back says: the caller then flushes (Flush or
+  // JoinFlush) before it reports the write done. A write of several pieces so costs one flush.
+  os::ErrorCode WriteToCache(uint64_t offset, const void* data, size_t size) const;
   os::ErrorCode Flush() const;
+  // Flush without waiting: done(owner, item, result) runs once a flush that began after the call
+  // has ended, on the thread that ran it, never on the calling one (SharedFlush::Join).
+  void JoinFlush(SharedFlush::Done done, void* owner, void* item) const {
+    shared_flush_.Join(done, owner, item);
+  }
+  // Where the flushes that only joined writers await run; set before the first JoinFlush.
+  void SetFlushRunner(SharedFlush::Runner runner) { shared_flush_.SetRunner(std::move(runner)); }
   // Makes `size` bytes at `offset` read back as zeros and frees their space where the file
   // system holds holes.
   os::ErrorCode Zero(uint64_t offset, uint64_t size) const;
@@ -128,6 +138,8 @@ class ImageFile final : public BlockReader {
   mutable std::atomic<uint64_t> flushes_{0};
   mutable SharedFlush shared_flush_{[this] { return FlushData(); }};
 
+  // Starts the disk's writing of a range copied into the cache, without waiting for it.
+  void StartWriteback(uint64_t offset, size_t size) const;
   // One flush of the file's data, run by the shared flush.
   os::ErrorCode FlushData() const;
   // Puts every write that ended before the call on the disk, sharing the flush with other callers.
