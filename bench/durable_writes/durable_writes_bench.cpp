@@ -1,9 +1,9 @@
-// The disk's own rate of durable 4 KiB writes at random places, written the way the service's
-// storage writes through (each write on stable storage on its own range), with 32 writers on
-// one file and with 32 writers on each of two files: the one file is what tgtd written through
-// asks of the disk, the two files what a mirror of two nodes on this one disk asks of it (every
-// client write is durable on both). Half the two-file rate bounds the mirror's durable writes
-// here however little time the nodes add. Prints both rates.
+// The disk's own rate of durable 4 KiB writes at random places, each on stable storage on its
+// own range, with 32 writers on one file and with 32 writers on each of two files: the one file
+// is what tgtd written through asks of the disk, the two files what a mirror of two nodes on
+// this one disk asks of it (every client write is durable on both). Half the two-file rate is
+// the mirror's bound for writes made durable one by one; the service's storage shares one flush
+// among the writes that arrive together, which may take it past that. Prints both rates.
 //
 //   bench-durable-writes DIR SIZE_MIB SECONDS
 #include <atomic>

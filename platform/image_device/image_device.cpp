@@ -73,6 +73,12 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
   std::unique_ptr<ImageDevice> device(
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   device->file_ = std::make_shared<ImageFile>();
+  if (device->workers_ != nullptr) {
+    device->file_->SetFlushRunner([workers = device->workers_](SharedFlush::Job job, void* owner,
+                                                               void* item) {
+      return workers->Post(job, owner, item);
+    });
+  }
   const os::ErrorCode opened = device->file_->Open(
       {host.path, keys.header_bytes, keys.read_only, keys.buffering});
   if (opened != os::kErrorSuccess) {
@@ -191,6 +197,15 @@ ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
              (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
     executor_->Execute(*command);
     Complete(command);
+  } else if (workers_ != nullptr && !Screened(*command) && executor_->IsThroughWrite(*command) &&
+             (snapshots_ == nullptr || !snapshots_->store().MaySaveOnWrite())) {
+    // Written through, a write is copied here too and joins the file's next flush, which a
+    // worker runs and which ends it: no thread waits for the disk per write.
+    if (executor_->CopyThroughWrite(*command)) {
+      file_->JoinFlush(&ImageDevice::Flushed, this, command);
+    } else {
+      Complete(command);
+    }
   } else if (workers_ == nullptr || IsExposeOrHide(*command) ||
              !workers_->Post(&ImageDevice::RunQueued, this, command)) {
     Run(command);
@@ -225,6 +240,13 @@ void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
     if (watched) reservations_.Ran(nexus);
   }
   Complete(command);
+}
+
+void ImageDevice::Flushed(void* device, void* command, os::ErrorCode flushed) {
+  auto* self = static_cast<ImageDevice*>(device);
+  auto* record = static_cast<ssc::LUMIVANE_SCSI_COMMAND*>(command);
+  self->executor_->FinishThroughWrite(*record, flushed);
+  self->Complete(record);
 }
 
 void ImageDevice::Complete(ssc::LUMIVANE_SCSI_COMMAND* command) {

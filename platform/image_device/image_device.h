@@ -103,6 +103,8 @@ class ImageDevice {
                                   bool read_only);
   static void RunQueued(void* device, void* command);
   void Run(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Ends a write that waited for the file's flush (SharedFlush::Done).
+  static void Flushed(void* device, void* command, os::ErrorCode flushed);
   // Calls the command's completion routine and counts it landed.
   void Complete(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Whether the unit's reservations must see the command before it runs.

@@ -66,15 +66,17 @@ void Read(const CommandContext& context, const BlockCommand& block) {
   ssc::CompleteGood(context.command, Bytes(block.blocks));
 }
 
-// Writes the whole blocks the buffers hold, from block.lba on, and makes them durable when
-// `force_unit` asks for it; false when refused.
-bool WriteBlocks(const CommandContext& context, const BlockCommand& block, bool force_unit) {
+// Copies the whole blocks the buffers hold, from block.lba on, into the system's cache, or
+// writes them as the cache says with `through` false; false when refused.
+bool PutBlocks(const CommandContext& context, const BlockCommand& block, bool force_unit,
+               bool through) {
   const uint64_t start = block.lba * kBlockSize;
   const CommandData data(context.command);
   const size_t whole = std::min<uint64_t>(Bytes(block.blocks), data.size()) / kBlockSize * kBlockSize;
   os::ErrorCode error = os::kErrorSuccess;
   data.ForEachSegment(0, whole, [&](std::span<uint8_t> segment, size_t offset) {
-    error = context.file.Write(start + offset, segment.data(), segment.size(), force_unit);
+    error = through ? context.file.WriteToCache(start + offset, segment.data(), segment.size())
+                    : context.file.Write(start + offset, segment.data(), segment.size(), force_unit);
     return error == os::kErrorSuccess;
   });
   if (error != os::kErrorSuccess) {
@@ -83,6 +85,35 @@ bool WriteBlocks(const CommandContext& context, const BlockCommand& block, bool 
   }
   return true;
 }
+
+// Writes the whole blocks the buffers hold, from block.lba on, and makes them durable when
+// `force_unit` or the cache written through asks for it; false when refused. Written through,
+// every piece is copied first and one flush takes them all.
+bool WriteBlocks(const CommandContext& context, const BlockCommand& block, bool force_unit) {
+  const bool through = !context.file.write_back();
+  if (!PutBlocks(context, block, force_unit, through)) return false;
+  if (!through) return true;
+  if (const os::ErrorCode error = context.file.Flush(); error != os::kErrorSuccess) {
+    context.Refuse(WriteFailure(error));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyWrite(const CommandContext& context, const BlockCommand& block) {
+  return Admit(context, block, true) && AdmitTransfer(context, block) &&
+         PutBlocks(context, block, false, true);
+}
+
+void FinishCopiedWrite(ssc::LUMIVANE_SCSI_COMMAND& command, const BlockCommand& block,
+                       os::ErrorCode flushed) {
+  if (flushed != os::kErrorSuccess) return ssc::CompleteWithSense(command, WriteFailure(flushed));
+  ssc::CompleteGood(command, Bytes(block.blocks));
+}
+
+namespace {
 
 void Write(const CommandContext& context, const BlockCommand& block) {
   if (!Admit(context, block, true) || !AdmitTransfer(context, block)) return;

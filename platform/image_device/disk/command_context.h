@@ -35,6 +35,12 @@ void FinishDataIn(ssc::LUMIVANE_SCSI_COMMAND& command, std::span<const uint8_t> 
                   uint32_t allocation);
 
 void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& block);
+// Copies a WRITE into the system's cache after the checks WRITE makes: true when it then waits
+// for a flush (FinishCopiedWrite ends it), false when refused (its status set).
+bool CopyWrite(const CommandContext& context, const BlockCommand& block);
+// Ends a WRITE that CopyWrite copied with the result of the flush that covered it.
+void FinishCopiedWrite(ssc::LUMIVANE_SCSI_COMMAND& command, const BlockCommand& block,
+                       os::ErrorCode flushed);
 void ExecuteUnmap(const CommandContext& context);
 void ExecuteGetLbaStatus(const CommandContext& context);
 void ExecuteVssCommand(const CommandContext& context);

@@ -24,17 +24,48 @@ DiskDescription DiskExecutor::Current() const {
   return disk;
 }
 
-bool DiskExecutor::IsCachedWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const {
-  if (command.m_Function != ssc::kFunctionExecute || !file_.write_back() ||
+std::optional<BlockCommand> DiskExecutor::ImageWrite(
+    const ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  if (command.m_Function != ssc::kFunctionExecute ||
       &reader_ != static_cast<const BlockReader*>(&file_)) {
-    return false;
+    return std::nullopt;
   }
   const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
   const auto block = DecodeBlockCommand({command.m_Cdb, cdb_length});
-  return block && block->operation == BlockOperation::kWrite && !block->fua &&
-         block->protect == 0 && block->blocks > 0 &&
-         block->blocks <= description_.max_transfer_blocks &&
-         WithinCapacity(block->lba, block->blocks, file_.blocks());
+  if (!block || block->operation != BlockOperation::kWrite || block->protect != 0 ||
+      block->blocks == 0 || block->blocks > description_.max_transfer_blocks ||
+      !WithinCapacity(block->lba, block->blocks, file_.blocks())) {
+    return std::nullopt;
+  }
+  return block;
+}
+
+bool DiskExecutor::IsCachedWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  if (!file_.write_back()) return false;
+  const auto block = ImageWrite(command);
+  return block && !block->fua;
+}
+
+bool DiskExecutor::IsThroughWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  return !file_.write_back() && ImageWrite(command).has_value();
+}
+
+bool DiskExecutor::CopyThroughWrite(ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  const auto block = ImageWrite(command);
+  if (!block) {
+    Execute(command);
+    return false;
+  }
+  const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
+  const DiskDescription disk = Current();
+  return CopyWrite({command, {command.m_Cdb, cdb_length}, file_, reader_, disk}, *block);
+}
+
+void DiskExecutor::FinishThroughWrite(ssc::LUMIVANE_SCSI_COMMAND& command,
+                                      os::ErrorCode flushed) const {
+  // The capacity may have grown since the copy, never shrunk: the WRITE decodes as it did.
+  const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
+  FinishCopiedWrite(command, *DecodeBlockCommand({command.m_Cdb, cdb_length}), flushed);
 }
 
 bool DiskExecutor::ExecuteCachedRead(ssc::LUMIVANE_SCSI_COMMAND& command) const {

@@ -17,7 +17,10 @@
 // commands write the whole blocks their buffers hold. Execute may run on many threads at once.
 #pragma once
 
+#include <optional>
+
 #include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/scsi/block_cdb.h"
 #include "platform/image_device/scsi/disk_description.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
@@ -41,12 +44,23 @@ class DiskExecutor {
   // Whether `command` is a WRITE of the image that the system's cache takes as it stands: the
   // cache on, no FUA, blocks within the capacity (Execute carries it out; this only tells).
   bool IsCachedWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
+  // Whether `command` is a WRITE of the image written through (the cache off), blocks within
+  // the capacity: one that CopyThroughWrite may copy where it arrives, to be completed by
+  // FinishThroughWrite once a flush of the file covered it, with no thread waiting for it.
+  bool IsThroughWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
+  // Copies such a WRITE into the system's cache: true when it then awaits the flush, false when
+  // it was refused (its status set).
+  bool CopyThroughWrite(ssc::LUMIVANE_SCSI_COMMAND& command) const;
+  // Ends a copied WRITE with the result of the flush that covered it.
+  void FinishThroughWrite(ssc::LUMIVANE_SCSI_COMMAND& command, os::ErrorCode flushed) const;
 
   // Whether writes may sit in the system's cache until SYNCHRONIZE CACHE (shown as WCE).
   bool write_back() const { return file_.write_back(); }
 
  private:
   DiskDescription Current() const;
+  // The WRITE `command` is, when it writes the image itself within its capacity.
+  std::optional<BlockCommand> ImageWrite(const ssc::LUMIVANE_SCSI_COMMAND& command) const;
 
   ImageFile& file_;
   const BlockReader& reader_;

@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/image_device/scsi/disk_description.h"
@@ -60,15 +61,39 @@ bool ImageFile::ReadCached(uint64_t offset, void* buffer, size_t size) const {
 }
 
 os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, bool durable) const {
+  if (!write_back()) {
+    // Written through, the cache holds only what writers like this one are about to flush.
+    if (const os::ErrorCode error = WriteToCache(offset, data, size); error != os::kErrorSuccess) {
+      return error;
+    }
+    return Sync();
+  }
   if (options_.read_only) return os::kErrorWriteProtect;
   if (observer_ != nullptr) {
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
   const uint64_t at = options_.header_bytes + offset;
-  // With write-back off each write is durable on its own range.
-  if (write_back() && !durable) return file_.WriteAt(at, data, size);
+  if (!durable) return file_.WriteAt(at, data, size);
+  // The cache may hold much else, which a flush of the whole file would wait for.
   flushes_.fetch_add(1, std::memory_order_relaxed);
   return file_.WriteAtDurably(at, data, size);
+}
+
+void ImageFile::StartWriteback(uint64_t offset, size_t size) const {
+  // The disk takes the data now, beside the flush that runs, which then has the less to wait
+  // for; its failure shows in the flush.
+  sync_file_range(file_.native_handle(), static_cast<off_t>(options_.header_bytes + offset),
+                  static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
+os::ErrorCode ImageFile::WriteToCache(uint64_t offset, const void* data, size_t size) const {
+  if (options_.read_only) return os::kErrorWriteProtect;
+  if (observer_ != nullptr) {
+    if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
+  }
+  const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
+  if (error == os::kErrorSuccess) StartWriteback(offset, size);
+  return error;
 }
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
@@ -110,9 +135,10 @@ os::ErrorCode ImageFile::Flush() const {
   return Sync();
 }
 
-os::ErrorCode ImageFile::Sync() const {
+os::ErrorCode ImageFile::FlushData() const {
   flushes_.fetch_add(1, std::memory_order_relaxed);
-  return file_.Flush();
+  if (fdatasync(file_.native_handle()) != 0) return os::ErrorFromErrno(errno);
+  return os::kErrorSuccess;
 }
 
 os::ErrorCode ImageFile::FileId(ImageFileId* id) const {

@@ -3,8 +3,10 @@
 //
 // The file is opened through the system's cache. With write-back on, writes stay there until
 // Flush (or a durable write of their own range); with it off, each write is on the disk when it
-// returns, synchronised on its own range. Either may be chosen at the open and switched at any
-// time by SetWriteBack. Read, Write, Zero, Flush, SetWriteBack and blocks() may be called from
+// returns: copied into the cache, then covered by a flush of the file's data that began after
+// the copy, which the writes meanwhile share (SharedFlush), so that many writers at once cost
+// the disk one trip, not one each. Either may be chosen at the open and switched at any time by
+// SetWriteBack. Read, Write, Zero, Flush, SetWriteBack and blocks() may be called from
 // any number of threads at once; Extend must not overlap a Write that runs past the old end.
 // Failures return the Windows error of the layer.
 #pragma once
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/image_device/disk/shared_flush.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 
@@ -76,7 +79,17 @@ class ImageFile final : public BlockReader {
   bool ReadCached(uint64_t offset, void* buffer, size_t size) const;
   // `durable`: on stable storage when it returns whatever the cache does (FUA).
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size, bool durable = false) const;
+  // Into the system's cache only, whatever write-back says: the caller then flushes (Flush or
+  // JoinFlush) before it reports the write done. A write of several pieces so costs one flush.
+  os::ErrorCode WriteToCache(uint64_t offset, const void* data, size_t size) const;
   os::ErrorCode Flush() const;
+  // Flush without waiting: done(owner, item, result) runs once a flush that began after the call
+  // has ended, on the thread that ran it, never on the calling one (SharedFlush::Join).
+  void JoinFlush(SharedFlush::Done done, void* owner, void* item) const {
+    shared_flush_.Join(done, owner, item);
+  }
+  // Where the flushes that only joined writers await run; set before the first JoinFlush.
+  void SetFlushRunner(SharedFlush::Runner runner) { shared_flush_.SetRunner(std::move(runner)); }
   // Makes `size` bytes at `offset` read back as zeros and frees their space where the file
   // system holds holes.
   os::ErrorCode Zero(uint64_t offset, uint64_t size) const;
@@ -91,9 +104,10 @@ class ImageFile final : public BlockReader {
 
   // Whether writes may stay in the system's cache until Flush.
   bool write_back() const { return write_back_.load(std::memory_order_acquire); }
-  // How often the file's data has been put on stable storage since it was opened: each Flush
-  // (fdatasync), each durable write and each write while write-back is off (each synchronised
-  // on its own range).
+  // How often the file's data has been put on stable storage since it was opened: each flush
+  // of the whole file's data (fdatasync; shared by the writes while write-back is off, Flush and
+  // the write-through Zero) and each durable write with write-back on (synchronised on its own
+  // range).
   uint64_t flushes() const { return flushes_.load(std::memory_order_relaxed); }
   // Switches the file between write-back and write-through; turning write-back off flushes what
   // the cache holds. kErrorNotSupported for a file opened read-only.
@@ -122,8 +136,14 @@ class ImageFile final : public BlockReader {
   std::atomic<bool> write_back_{false};
   ImageWriteObserver* observer_ = nullptr;
   mutable std::atomic<uint64_t> flushes_{0};
+  mutable SharedFlush shared_flush_{[this] { return FlushData(); }};
 
-  os::ErrorCode Sync() const;
+  // Starts the disk's writing of a range copied into the cache, without waiting for it.
+  void StartWriteback(uint64_t offset, size_t size) const;
+  // One flush of the file's data, run by the shared flush.
+  os::ErrorCode FlushData() const;
+  // Puts every write that ended before the call on the disk, sharing the flush with other callers.
+  os::ErrorCode Sync() const { return shared_flush_.Await(); }
 };
 
 }  // namespace image_device
