@@ -92,6 +92,7 @@ class AsynchronousReplicaTest : public ::testing::Test {
     setup_requests_ = ReplicaRequests();
     Connect();
   }
+  void TearDown() override { KeepWholeNodeLogsOfAFailure(mirror_); }
   // How often node 1 was asked by the replica for a synchronisation.
   size_t ReplicaRequests() {
     return Occurrences(mirror_.LogTail(1, 1 << 24),

@@ -325,13 +325,13 @@ TEST_F(SnapshotReplicatorTest, SnapshotsReachTheReplicaAsTheirDifferencesAlsoAcr
               std::vector<uint8_t>(at_first.begin(), at_first.begin() + 6 * kReplicaChunk));
 }
 
-// Another console beside the test: over connections of its own it lists the snapshots of node 1
-// and of the replica and reads the replica's description, again and again until it is stopped.
+// Another console beside the test: over connections of its own it lists the snapshots of the
+// nodes `watched` and reads their device's description, again and again until it is stopped.
 class SnapshotWatcher {
  public:
-  explicit SnapshotWatcher(MirrorNodes& mirror) {
+  SnapshotWatcher(MirrorNodes& mirror, const std::vector<size_t>& watched) {
     std::string error;
-    for (size_t n : {size_t{1}, kReplicaNode}) {
+    for (size_t n : watched) {
       connections_.push_back(mirror.Connect(n, &error));
       if (!connections_.back()) error_ = error;
     }
@@ -376,10 +376,7 @@ constexpr uint32_t kReplicaThreshold = 2;
 class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
  protected:
   void SetUp() override {
-    // A burst of ten snapshots takes a second or two: between expiries five seconds apart, more
-    // snapshots than the threshold wait at one of them at least.
-    plugin_settings_ = TrackerSettings(5000) + "rpl_threshold=" +
-                       std::to_string(kReplicaThreshold) + "\n";
+    plugin_settings_ += "rpl_threshold=" + std::to_string(kReplicaThreshold) + "\n";
     AsynchronousReplicaTest::SetUp();
   }
   // The snapshot `name` taken at node 1, its task waited for when it runs on.
@@ -447,9 +444,12 @@ class AsynchronousReplicaBurstTest : public AsynchronousReplicaTest {
 };
 
 TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaOnceAndInOrder) {
-  // A burst of snapshots between two of node 1's shipping rounds, while another console lists
-  // snapshots at both ends.
-  SnapshotWatcher watcher(mirror_);
+  // A burst of snapshots that node 1 cannot ship while it is taken, since the replica's service
+  // is stopped, while another console lists snapshots at both ends. (A burst that merely outran
+  // node 1's rounds outran them only on a machine quick enough: under load its snapshots came as
+  // slowly as the rounds took them, and none waited beyond the threshold.)
+  SnapshotWatcher replicator_watcher(mirror_, {1});
+  ASSERT_EQ(mirror_.nodes().Stop(kReplicaNode), 0) << Output();
   std::vector<std::string> burst;
   std::vector<std::vector<uint8_t>> images;
   for (uint32_t k = 0; k < 10; ++k) {
@@ -458,6 +458,13 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot(burst.back()));
     images.push_back(expected_);
   }
+  const auto warnings = [&] { return Occurrences(mirror_.LogTail(1, 1 << 24), "event 807 (type"); };
+  ASSERT_TRUE(Eventually([&] { return warnings() != 0; }))
+      << "node 1 did not warn of more snapshots waiting than the threshold" << Output();
+  // Back, the replica takes the burst; the expiry that begins its round still sees them waiting.
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
+  SnapshotWatcher replica_watcher(mirror_, {kReplicaNode});
   // The replica mounted at its first snapshot while the others are still on their way.
   std::string first;
   ASSERT_TRUE(Eventually([&] { return !(first = ReplicaSnapshot(burst[0])).empty(); })) << Output();
@@ -525,11 +532,13 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
             "Failed: Snapshot id 0x" + Hex(second) + " wasn't found.");
   burst.erase(burst.begin() + 1);
   EXPECT_TRUE(HoldsInOrder(burst, &seen)) << "the replica holds " << seen;
-  const std::string watched = watcher.Stop();
-  EXPECT_EQ(watched, "") << "the other console lost its answer" << Output();
-  EXPECT_GT(watcher.answered(), 0u);
+  for (SnapshotWatcher* watcher : {&replicator_watcher, &replica_watcher}) {
+    const std::string watched = watcher->Stop();
+    EXPECT_EQ(watched, "") << "the other console lost its answer" << Output();
+    EXPECT_GT(watcher->answered(), 0u);
+  }
   // More pending snapshots than the setting allows: one warning, not one an expiry.
-  EXPECT_EQ(Occurrences(mirror_.LogTail(1, 1 << 24), "event 807 (type"), 1u) << Output();
+  EXPECT_EQ(warnings(), 1u) << Output();
 
   // The replica killed while node 1 ships a second burst to it: it resumes and takes each once.
   std::vector<std::string> late;
@@ -541,7 +550,6 @@ TEST_F(AsynchronousReplicaBurstTest, SnapshotsFasterThanShippingReachTheReplicaO
   ASSERT_TRUE(Eventually([&] { return mirror_.DescriptionValue(1, "ha_tracker_status") == "1" || !ReplicaSnapshot(late[0]).empty(); }))
       << "node 1 never began to ship" << Output();
   mirror_.nodes().Kill(kReplicaNode);
-  std::string error;
   ASSERT_TRUE(mirror_.Restart(kReplicaNode, &error)) << error;
   ASSERT_TRUE(Replicated()) << "the replica did not take the rest after its kill" << Output();
   EXPECT_TRUE(HoldsInOrder(late, &seen)) << "the replica holds " << seen;
