@@ -79,13 +79,19 @@ size_t WriteOrder::ExpireKept() {
 
 uint32_t WriteOrder::NextClock() {
   const uint32_t now = MicrosecondsNow();
-  clock_ = ClockAfter(now, clock_) ? now : clock_ + 1;
+  // Before any stamp there is nothing to pass: the time is taken whichever half of the range it
+  // falls in. (Weighed against a start of 0, a time in the upper half looked earlier, and the
+  // stamps were a count from 1 for half of every 71 minutes, behind every other node's.)
+  clock_ = !clock_started_ || ClockAfter(now, clock_) ? now : clock_ + 1;
+  clock_started_ = true;
   if (clock_ == 0) clock_ = 1;  // 0 stands for no stamp
   return clock_;
 }
 
 void WriteOrder::Observe(uint32_t clock) {
-  if (ClockAfter(clock, clock_)) clock_ = clock;
+  if (clock == 0) return;  // no stamp
+  if (!clock_started_ || ClockAfter(clock, clock_)) clock_ = clock;
+  clock_started_ = true;
 }
 
 std::vector<uint64_t> WriteOrder::Overlapping(uint64_t first, uint32_t blocks) const {

@@ -144,6 +144,7 @@ class WriteOrder {
   mutable std::mutex lock_;
   std::condition_variable finished_;
   uint32_t clock_ = 0;
+  bool clock_started_ = false;  // a stamp made or seen: clock_ holds one
   std::deque<Entry> entries_;  // entry numbers first_number_ and on, in the order they entered
   uint64_t first_number_ = 1;
   ByFirst by_first_[kLengthClasses];

@@ -296,7 +296,13 @@ struct OverlapCut {
 
 void PrintTo(const OverlapCut& cut, std::ostream* out) { *out << cut.name; }
 
-class OverlapCutTest : public MirrorFaultTest, public ::testing::WithParamInterface<OverlapCut> {};
+class OverlapCutTest : public MirrorFaultTest, public ::testing::WithParamInterface<OverlapCut> {
+ protected:
+  // A failure here is rare and shows only over many runs: the nodes' whole logs are kept.
+  void TearDown() override {
+    if (mirror_) KeepWholeNodeLogsOfAFailure(*mirror_);
+  }
+};
 
 TEST_P(OverlapCutTest, OneCopyOfTheOverlappingWritesOnceTheLinkIsBack) {
   constexpr size_t kWritesBetweenSteps = 200;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <utility>
@@ -57,6 +58,28 @@ bool Good(iscsi_context* session, Start start, bool* miscompared = nullptr) {
   return task->status == SCSI_STATUS_GOOD;
 }
 
+// What blocks [from, from + count) of `bytes` hold, as runs of one write's blocks (by the
+// write's number) or of zeros: "1181-1196 zeros, 1197-1206 write 42".
+std::string Runs(const std::vector<uint8_t>& bytes, uint64_t from, uint64_t count) {
+  constexpr uint32_t kBytes = OverlappingWriters::kBlockBytes;
+  const auto holder = [&](uint64_t b) -> std::string {
+    const uint8_t* block = bytes.data() + b * kBytes;
+    if (std::all_of(block, block + kBytes, [](uint8_t byte) { return byte == 0; })) return "zeros";
+    return "write " + std::to_string(BigEndian(block, 8));
+  };
+  const uint64_t end = std::min<uint64_t>(from + count, bytes.size() / kBytes);
+  std::string text;
+  for (uint64_t b = from; b < end;) {
+    const std::string held = holder(b);
+    uint64_t last = b;
+    while (last + 1 < end && holder(last + 1) == held) ++last;
+    text += (text.empty() ? "" : ", ") + std::to_string(b) +
+            (last == b ? "" : "-" + std::to_string(last)) + " " + held;
+    b = last + 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<uint8_t> WrittenBlock(uint64_t number, uint64_t lba) {
@@ -84,6 +107,7 @@ OverlappingWriters::~OverlappingWriters() { Stop(); }
 
 void OverlappingWriters::Start(size_t writes_per_node) {
   started_ = std::chrono::steady_clock::now();
+  started_wall_ = std::chrono::system_clock::now();
   for (size_t client = 0; client < mirror_.count() * kClientsPerNode; ++client) {
     clients_.emplace_back([this, client, writes_per_node] {
       Run(client, writes_per_node / kClientsPerNode);
@@ -247,8 +271,16 @@ void OverlappingWriters::Run(size_t client, size_t writes) {
 std::string OneCopyEverywhere(MirrorNodes& mirror, const OverlappingWriters& writers) {
   constexpr size_t kRangeBytes = OverlappingWriters::kBlocks * OverlappingWriters::kBlockBytes;
   const std::vector<uint8_t> first = ImageBytes(mirror.ImagePath(1), 0, kRangeBytes);
-  if (std::string checked = writers.Check(first); !checked.empty()) {
-    return "node 1's image: " + checked;
+  uint64_t wrong = 0;
+  if (std::string checked = writers.Check(first, &wrong); !checked.empty()) {
+    // What each node holds there, and what may have: which of them lost or kept what.
+    std::string text = "node 1's image: " + checked;
+    for (size_t n = 1; n <= mirror.count(); ++n) {
+      const std::vector<uint8_t> image = ImageBytes(mirror.ImagePath(n), 0, kRangeBytes);
+      text += "; node " + std::to_string(n) + " holds " + writers.Describe(image, wrong) +
+              " (around it: " + Runs(image, wrong - std::min<uint64_t>(wrong, 8), 48) + ")";
+    }
+    return text + "; " + writers.WritesOver(wrong);
   }
   for (size_t n = 2; n <= mirror.count(); ++n) {
     const std::vector<uint8_t> other = ImageBytes(mirror.ImagePath(n), 0, kRangeBytes);
@@ -296,6 +328,39 @@ std::string OverlappingWriters::Describe(const std::vector<uint8_t>& bytes, uint
   const auto found = std::find_if(log_.begin(), log_.end(),
                                   [number](const Write& write) { return write.number == number; });
   if (found == log_.end()) return "bytes of no write (number " + std::to_string(number) + ")";
+  return Shown(*found);
+}
+
+std::string OverlappingWriters::WritesOver(uint64_t b) const {
+  std::lock_guard hold(log_lock_);
+  std::vector<const Write*> over;
+  for (const Write& write : log_) {
+    if (Covers(write, b)) over.push_back(&write);
+  }
+  std::sort(over.begin(), over.end(),
+            [](const Write* a, const Write* z) { return a->start < z->start; });
+  const std::time_t wall = std::chrono::system_clock::to_time_t(started_wall_);
+  std::tm utc{};
+  gmtime_r(&wall, &utc);
+  char clock[16];
+  std::strftime(clock, sizeof clock, "%H:%M:%S", &utc);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          started_wall_.time_since_epoch()).count() % 1000;
+  std::string text = "the writes over block " + std::to_string(b) + " (times since " + clock +
+                     "." + std::to_string(1000 + millis).substr(1) + " UTC):";
+  for (const Write* write : over) {
+    text += "\n  " + Shown(*write) + (write->landed_maybe ? "" : ", refused whole");
+  }
+  return text;
+}
+
+bool OverlappingWriters::Covers(const Write& write, uint64_t b) {
+  const bool in_first = b >= write.first && b < write.first + write.blocks;
+  const bool in_second = b >= write.second_first && b < write.second_first + write.second_blocks;
+  return in_first || in_second;
+}
+
+std::string OverlappingWriters::Shown(const Write& write) const {
   static constexpr const char* kKinds[] = {"WRITE(10)", "WRITE(16)", "WRITE SAME", "UNMAP",
                                            "COMPARE AND WRITE", "EXTENDED COPY"};
   const auto since = [this](std::chrono::steady_clock::time_point at) {
@@ -303,15 +368,17 @@ std::string OverlappingWriters::Describe(const std::vector<uint8_t>& bytes, uint
                std::chrono::duration_cast<std::chrono::milliseconds>(at - started_).count()) +
            " ms";
   };
-  return "write " + std::to_string(number) + " (" + kKinds[static_cast<int>(found->kind)] +
-         " of blocks " + std::to_string(found->first) + "+" + std::to_string(found->blocks) +
-         " through node " + std::to_string(found->node) + ", sent at " + since(found->start) +
-         (found->acknowledged ? ", acknowledged at " : ", not acknowledged, ended at ") +
-         since(found->ended) +
-         ")";
+  const std::string second = write.second_blocks == 0 ? std::string()
+                                                      : " and " + std::to_string(write.second_first) +
+                                                            "+" + std::to_string(write.second_blocks);
+  return "write " + std::to_string(write.number) + " (" + kKinds[static_cast<int>(write.kind)] +
+         " of blocks " + std::to_string(write.first) + "+" + std::to_string(write.blocks) + second +
+         " through node " + std::to_string(write.node) + ", sent at " + since(write.start) +
+         (write.acknowledged ? ", acknowledged at " : ", not acknowledged, ended at ") +
+         since(write.ended) + ")";
 }
 
-std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
+std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes, uint64_t* block) const {
   if (bytes.size() != kBlocks * kBlockBytes) {
     return "the copy has " + std::to_string(bytes.size()) + " bytes";
   }
@@ -320,15 +387,14 @@ std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
   for (const Write& write : log_) {
     if (!write.landed_maybe) continue;
     for (uint64_t b = 0; b < kBlocks; ++b) {
-      const bool in_first = b >= write.first && b < write.first + write.blocks;
-      const bool in_second = b >= write.second_first && b < write.second_first + write.second_blocks;
-      if (in_first || in_second) covering[b].push_back(&write);
+      if (Covers(write, b)) covering[b].push_back(&write);
     }
   }
   std::map<uint64_t, const Write*> by_number;
   for (const Write& write : log_) by_number[write.number] = &write;
   const std::vector<uint8_t> zeros(kBlockBytes, 0);
-  for (uint64_t b = 0; b < kBlocks; ++b) {
+  // What block `b` holds wrong, if anything.
+  const auto wrong_at = [&](uint64_t b) -> std::string {
     // A write is overtaken where an acknowledged one over the block began after its
     // acknowledgement; any other may stand last.
     std::optional<std::chrono::steady_clock::time_point> latest_start;
@@ -347,8 +413,8 @@ std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
           std::any_of(covering[b].begin(), covering[b].end(), [&](const Write* write) {
             return write->kind == WriteKind::kUnmap && may_stand_last(write);
           });
-      if (unmapped) continue;
-      return "block " + std::to_string(b) + " holds zeros, which no UNMAP that may stand last left";
+      if (unmapped) return "";
+      return "holds zeros, which no UNMAP that may stand last left";
     }
     const uint64_t number = BigEndian(block.data(), 8);
     const auto found = by_number.find(number);
@@ -358,12 +424,19 @@ std::string OverlappingWriters::Check(const std::vector<uint8_t>& bytes) const {
     const bool same = found != by_number.end() && (found->second->kind == WriteKind::kWriteSame ||
                                                    found->second->kind == WriteKind::kExtendedCopy);
     if (!covers || block != WrittenBlock(number, same ? kEveryBlock : b)) {
-      return "block " + std::to_string(b) + " holds bytes no write over it left (number " +
+      return "holds bytes no write over it left (number " +
              std::to_string(number) + ")";
     }
     if (!may_stand_last(found->second)) {
-      return "block " + std::to_string(b) + " holds write " + std::to_string(number) +
+      return "holds write " + std::to_string(number) +
              ", which an acknowledged later write overtook: that one is lost";
+    }
+    return "";
+  };
+  for (uint64_t b = 0; b < kBlocks; ++b) {
+    if (std::string wrong = wrong_at(b); !wrong.empty()) {
+      if (block != nullptr) *block = b;
+      return "block " + std::to_string(b) + " " + wrong;
     }
   }
   return "";

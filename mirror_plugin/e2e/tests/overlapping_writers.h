@@ -64,11 +64,14 @@ class OverlappingWriters {
   size_t acknowledged() const { return acknowledged_.load(); }
   size_t failed() const { return failed_.load(); }
   // Empty when every block of `bytes` (the range as a node holds it) holds what may stand last;
-  // else the first block that does not, and what it holds.
-  std::string Check(const std::vector<uint8_t>& bytes) const;
+  // else the first block that does not (in `*block` too, when given), and what it holds.
+  std::string Check(const std::vector<uint8_t>& bytes, uint64_t* block = nullptr) const;
   // The write that left block `b` of `bytes` (a node's copy of the range) as the log knows it:
   // its number, kind, node and times since Start, or that it holds zeros or bytes of no write.
   std::string Describe(const std::vector<uint8_t>& bytes, uint64_t b) const;
+  // Every write that may have landed on block `b`, in the order they were sent, as Describe
+  // shows one: what a block found wrong can have held, to be matched with the nodes' logs.
+  std::string WritesOver(uint64_t b) const;
 
  private:
   struct Write {
@@ -90,11 +93,14 @@ class OverlappingWriters {
   // node refused it without writing.
   bool Send(iscsi_context* session, size_t client, Write* write);
   WriteKind Pick(uint32_t random) const;
+  static bool Covers(const Write& write, uint64_t b);
+  std::string Shown(const Write& write) const;
 
   test_support::MirrorNodes& mirror_;
   const std::vector<WriteKind> kinds_;
   const uint32_t seed_;
   std::chrono::steady_clock::time_point started_;
+  std::chrono::system_clock::time_point started_wall_;  // the same moment on the nodes' log clock
   std::atomic<bool> stop_{false};
   std::atomic<bool> return_home_{false};
   std::atomic<size_t> acknowledged_{0};

@@ -94,6 +94,37 @@ TEST(WriteOrderTest, ALocalWriteAfterTheWallClockJumpedStillPassesWhatItOverlaps
   EXPECT_TRUE(WriteOrder::Later(second, first));
 }
 
+// Two nodes that have seen nothing of each other: the one that writes later, by the time, lands
+// last, however many writes the other made before and in whichever half of the clock's range
+// the time falls. (Taken as later than a start of 0 only in the lower half, a fresh node's
+// stamps were a count from 1 for half of every 71 minutes: a node with fewer writes behind it
+// lost its newest to another's older ones.)
+TEST(WriteOrderTest, AFreshNodeStampsItsFirstWriteWithTheTimeInEitherHalfOfTheRange) {
+  for (const uint64_t microseconds : {uint64_t{0x10000000}, uint64_t{0x90000000}}) {
+    // 2^50 microseconds past the epoch are a whole number of the clock's ranges.
+    os::ManualClock clock(os::ManualClock::kDefaultStartMilliseconds,
+                          os::UtcTime(std::chrono::microseconds((uint64_t{1} << 50) + microseconds)));
+    os::ScopedClockOverride use_clock(clock);
+    WriteOrder busy(kKeepMs), quiet(kKeepMs);
+    std::vector<int> ids(11);
+    Stamp older;
+    for (size_t i = 0; i < 10; ++i) {
+      older = busy.EnterLocal(&ids[i], WriteOrder::OriginOf("node1"), 0, 16);
+      busy.Finish(&ids[i]);
+    }
+    clock.SetUtc(clock.UtcNow() + std::chrono::milliseconds(1));
+    const Stamp newer = quiet.EnterLocal(&ids[10], WriteOrder::OriginOf("node2"), 0, 16);
+    EXPECT_EQ(newer.clock, static_cast<uint32_t>(microseconds + 1000)) << std::hex << microseconds;
+    EXPECT_TRUE(WriteOrder::Later(newer, older)) << std::hex << microseconds;
+    // The busy node takes the quiet one's write as the later, and its own next one passes it.
+    int partner = 0, next = 0;
+    EXPECT_EQ(busy.Enter(&partner, newer, 0, 16), std::vector<Range>({{0, 16}})) << std::hex
+                                                                                 << microseconds;
+    busy.Finish(&partner);
+    EXPECT_TRUE(WriteOrder::Later(busy.EnterLocal(&next, WriteOrder::OriginOf("node1"), 0, 16), newer));
+  }
+}
+
 // Nodes that each take every write, their own as they issue them and the others' in whatever
 // order the network hands them over, applying each write's pieces to an image of their own.
 class SimulatedMirror {
