@@ -726,9 +726,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Brings this node back into service (node_restore.cpp); `synchronizer` is the synchronous
   // partner its data came from, or null for a restore that keeps the local data. 0 restored;
   // 1627 refused (the synchronizer's reservations could not be imported, its snapshot list not
-  // matched, or a partner without a synchronisation link still reports itself active); 50 on a
-  // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
-  // replication), 1605 on any other node type. A refused restore changes nothing.
+  // matched, the synchronizer no longer counts this node in step, or a partner without a
+  // synchronisation link still reports itself active); 50 on a heartbeat or witness node and on
+  // an asynchronous replica (its tracking comes with the replication), 1605 on any other node
+  // type. A refused restore changes nothing.
   virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
   // The restore's part under its sections and the shutdown lock; the partners that did not take
   // the restore notice go to `not_told`, to be decided about once the locks are left.
@@ -736,6 +737,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The restore's steps from the synchronizer's state to this node serving, under the
   // reservation section when there is a synchronizer: 0, or the failing step's code.
   uint32_t TakeOverAndActivate(CHAPartnerNode* synchronizer);
+  // The synchronizer asked once more, after the restore's waits: false when it does not answer
+  // that it counts this node synchronized.
+  bool SynchronizerStillCountsThisNodeInStep(CHAPartnerNode* synchronizer);
   // The mount of every node's snapshots a restore waits for, once every synchronous partner is in
   // step.
   void MountSnapshotsOnceAllInStep();

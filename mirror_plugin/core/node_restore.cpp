@@ -304,6 +304,9 @@ uint32_t CHADevice::TakeOverAndActivate(CHAPartnerNode* synchronizer) {
         "NULL or an asynchronous replica.",
         kRestore);
   }
+  if (takes_over && !SynchronizerStillCountsThisNodeInStep(synchronizer)) {
+    return os::kErrorFunctionFailed;
+  }
 
   // No partner that this node cannot reach by its synchronisation link may still serve.
   for (CHAPartnerNode* partner : m_PartnerNodes) {
@@ -391,6 +394,22 @@ uint32_t CHADevice::TakeOverAndActivate(CHAPartnerNode* synchronizer) {
   MarkServed();
   UpdateHdrStatuses();
   return os::kErrorSuccess;
+}
+
+bool CHADevice::SynchronizerStillCountsThisNodeInStep(CHAPartnerNode* synchronizer) {
+  // The synchronizer's "synchronized" that ended the polling may be old by now: this node may
+  // have stopped (a hung host) between that answer and this point, waiting for the restore
+  // section or the imports, while the synchronizer gave it up, took writes without it and took
+  // it back to be copied anew. Activated on the old answer, this node served in step without
+  // those writes, and its restore notice reached a synchronizer whose new copy to it was still
+  // running, which took it.
+  SyncStatusRecord status;
+  const uint32_t asked = synchronizer->SendSynchronizationStatusAndProgressRequestCommand(&status);
+  if (asked == os::kErrorSuccess && status.status == HA_SYNC_STATUS_SYNCHRONIZED) return true;
+  LogAlways("%s: Restoration can't be done, because the synchronizer '%s' no longer counts this "
+            "node in step (asked: %u, its view: %u).",
+            kRestore, synchronizer->Name(), asked, status.status);
+  return false;
 }
 
 void CHADevice::MountSnapshotsOnceAllInStep() {

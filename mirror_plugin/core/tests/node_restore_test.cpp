@@ -148,6 +148,9 @@ class NodeRestoreTest : public ::testing::Test {
     }
     EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
     node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    // In step both ways: asked by a restore, the partner counts this node synchronized.
+    partner.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                                AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20));
     return node;
   }
   // The synchronizer of priority 2 (this node is 1), with whom the device shares its sections;

@@ -102,8 +102,10 @@ class SyncProgressPollingTest : public ScriptedSnapshotDeviceTest {
 
 TEST_F(SyncProgressPollingTest, ASynchronizedEndRestoresTheNodeFromTheSynchronizer) {
   LinkBoth();
+  // Synchronized at the second answer, and still when the restore asks once more.
   lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
                        {Progress(HA_SYNC_STATUS_SYNCHRONIZING, 40),
+                        Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100),
                         Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100)});
   ASSERT_EQ(PreStart(), ssc::kScsiGood);
   // The first answer at once, kept as this node's own and passed on to the other mirror (after
@@ -201,6 +203,38 @@ TEST_F(SyncProgressPollingTest, ARestoreTheSynchronizerRefusesShutsTheNodeDown) 
   EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kCompleted, kRestoreFailed}));
   EXPECT_FALSE(device_->get_is_node_active());
   EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+}
+
+// The synchronizer's "synchronized" may be old by the time the restore has its sections: this
+// node stopped a while in between (a hung host), and the synchronizer gave it up meanwhile, or
+// took it back and copies it anew. Asked once more, the synchronizer's view of now decides: the
+// node stays down and tells nobody it is restored. Restored on the old answer, a node frozen
+// there, removed and added back served in step without the writes made while it was out.
+TEST_F(SyncProgressPollingTest, TheRestoreTakesTheSynchronizersViewOfNowNotThatWhichEndedThePolling) {
+  struct Case {
+    const char* what;
+    uint32_t now;  // the synchronizer's view of this node when the restore asks
+  };
+  const Case cases[] = {
+      {"it gave the node up", HA_SYNC_STATUS_NOT_SYNCHRONIZED},
+      {"it copies the node anew", HA_SYNC_STATUS_SYNCHRONIZING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Afresh();
+    LinkBoth();
+    lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                         {Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100), Progress(c.now, 10)});
+    ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+    AdvanceUntilEnded();
+    EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST), 2u);
+    EXPECT_EQ(device_->SyncProgressPollingResult(), 1627u);
+    EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kCompleted, kRestoreFailed}));
+    EXPECT_FALSE(device_->get_is_node_active());
+    EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 0u);
+    EXPECT_EQ(lun(1).ControlCount(COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY), 0u);
+  }
 }
 
 // A node whose restore after the synchronisation failed is out of the mirror and took no write:

@@ -346,6 +346,10 @@ TEST_F(SynchronizationStartTest, AFastRequestAfterAnUncleanStopIsSentAsFullUntil
     device_->set_is_node_correct_shutdown(true);
     device_->set_own_writes_unmarked(true);
     if (!c.unmarked) {
+      // The synchronisation ended: the synchronizer counts this node synchronized.
+      lun(partners_.size() - 1)
+          .ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                         {AnswerWords({HA_SYNC_STATUS_SYNCHRONIZED, 100, 0, 0, 0}, 20)});
       ASSERT_EQ(device_->RestoreCurrentNode(synchronizer), 0u) << c.what;
       device_->ShutdownCurrentNode(true, true, nullptr, true);
     }
