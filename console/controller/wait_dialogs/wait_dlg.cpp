@@ -107,6 +107,7 @@ bool CWaitDlg::OnInitDialog() {
   auto* secondText = GetControl<ui::MarkupControl>(kSecondTextId);
   if (mainText == nullptr || secondText == nullptr) {
     GetLogManager().LogError(0, "CWaitDlg::OnInitDialog>>template %d lacks its texts", kTemplateId);
+    result_.store(kWorkFailed);  // the call was never made: its caller must not take it as done
     EndDialog(ui::id::kCancel);
     return true;
   }
@@ -121,6 +122,7 @@ bool CWaitDlg::OnInitDialog() {
   } catch (const std::system_error& error) {
     // No worker would ever end the wait: the dialog ends at once.
     GetLogManager().LogError(0, "CWaitDlg::OnInitDialog>>the worker cannot be started: %s", error.what());
+    result_.store(kWorkFailed);
     EndDialog(ui::id::kCancel);
     return true;
   }

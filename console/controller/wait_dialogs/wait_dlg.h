@@ -14,8 +14,8 @@
 // 100 ms timer calls OnTick; when DoWork returns, the dialog closes by itself. A close asked for
 // while the work runs calls OnCloseRequest instead (which may make the work end); Enter and Esc
 // do nothing. A dialog whose initialisation fails, or whose worker cannot be started, ends at
-// once with its result 0. An exception escaping DoWork is caught at the worker's edge, logged,
-// and gives the result kWorkFailed.
+// once with the result kWorkFailed (its work never ran). An exception escaping DoWork is caught
+// at the worker's edge, logged, and gives the same result.
 //
 // UI thread, except DoWork (the worker thread). A worker that still runs when the dialog goes is
 // waited for: each subclass calls JoinWorker in its own destructor, before its members go. Not
@@ -31,7 +31,7 @@ class CWaitDlg : public ui::Dialog {
   static constexpr int kProgressId = 1069;
   static constexpr uintptr_t kTickTimerId = 0;
   static constexpr uint32_t kTickMs = 100;
-  // The result of work that raised an exception.
+  // The result of work that raised an exception or never ran.
   static constexpr int kWorkFailed = -1;
 
   // `parent` may be null.

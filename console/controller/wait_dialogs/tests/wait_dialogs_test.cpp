@@ -1,6 +1,7 @@
 // The wait dialogs under the offscreen platform: the work's result becomes the dialog's, the
 // bar's pacing, the repeated call until the accepted status and its limit of 60 calls, a close
-// asked for while the work runs, Enter and Esc, a throwing work, and texts shown as text.
+// asked for while the work runs, Enter and Esc, a throwing work, a worker that cannot start, and
+// texts shown as text.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "console/controller/wait_dialogs/wait_look.h"
 #include "control_client/response.h"
 #include "platform/os/clock.h"
+#include "platform/os/tests/thread_start_failure.h"
 #include "platform/ui/frame/theme_colors.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
@@ -164,6 +166,22 @@ TEST_F(WaitDialogs, WorkThatThrowsEndsWithAFailingResultAndAClosedDialog) {
   };
   Throwing dialog;
   EXPECT_EQ(dialog.DoModal(), ui::id::kOk);
+  EXPECT_EQ(dialog.GetResult(), CWaitDlg::kWorkFailed);
+  EXPECT_TRUE(dialog.HasFailed());
+  EXPECT_FALSE(ui::Window::IsWindow(dialog.handle()));
+}
+
+// A machine with no task left for another thread: the call is never made, and its caller (which
+// takes a result of 0 for a command carried out) is told so.
+TEST_F(WaitDialogs, AWorkerThatCannotStartEndsTheDialogWithAFailingResult) {
+  CLVResponse reply;
+  CWaitForCompletion2 dialog(30, nullptr, &ReplyCompletedOnThirdCall, HostID(), &reply, "probe", "Waiting", "",
+                             false, 0);
+  {
+    os::testing::ScopedThreadStartFailure noThreads;
+    dialog.DoModal();
+  }
+  EXPECT_EQ(calls.load(), 0);
   EXPECT_EQ(dialog.GetResult(), CWaitDlg::kWorkFailed);
   EXPECT_TRUE(dialog.HasFailed());
   EXPECT_FALSE(ui::Window::IsWindow(dialog.handle()));
