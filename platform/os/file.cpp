@@ -335,6 +335,17 @@ ErrorCode File::Flush() const {
   return kErrorSuccess;
 }
 
+ErrorCode File::FlushData() const {
+  if (ErrorCode error = Require(kAccessNone)) return error;
+  if (fdatasync(fd_) != 0) return FailErrno();
+  return kErrorSuccess;
+}
+
+void File::StartWriteback(std::uint64_t offset, std::uint64_t length) const {
+  if (fd_ < 0) return;
+  sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 ErrorCode QueryFileInfo(const std::string& path, FileInfo* info) {
   return InfoAt(AT_FDCWD, path.c_str(), 0, path, info);
 }

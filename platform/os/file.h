@@ -107,6 +107,12 @@ class File {
   ErrorCode Info(FileInfo* info) const;
   // Writes the file's data and metadata through to the disk.
   ErrorCode Flush() const;
+  // Writes the file's data through to the disk, with only the metadata needed to read it back
+  // (its size, its allocation): the cheaper flush of a file written in place.
+  ErrorCode FlushData() const;
+  // Starts the disk's writing of [offset, offset + length) without waiting for it: a later
+  // flush then has the less to wait for. Its failure shows in that flush.
+  void StartWriteback(std::uint64_t offset, std::uint64_t length) const;
 
   int native_handle() const { return fd_; }
 

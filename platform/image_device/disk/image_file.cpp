@@ -5,7 +5,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/image_device/scsi/disk_description.h"
@@ -79,20 +78,14 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size, b
   return file_.WriteAtDurably(at, data, size);
 }
 
-void ImageFile::StartWriteback(uint64_t offset, size_t size) const {
-  // The disk takes the data now, beside the flush that runs, which then has the less to wait
-  // for; its failure shows in the flush.
-  sync_file_range(file_.native_handle(), static_cast<off_t>(options_.header_bytes + offset),
-                  static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-}
-
 os::ErrorCode ImageFile::WriteToCache(uint64_t offset, const void* data, size_t size) const {
   if (options_.read_only) return os::kErrorWriteProtect;
   if (observer_ != nullptr) {
     if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
   }
   const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
-  if (error == os::kErrorSuccess) StartWriteback(offset, size);
+  // The disk takes the data now, beside the flush that runs, which then has the less to wait for.
+  if (error == os::kErrorSuccess) file_.StartWriteback(options_.header_bytes + offset, size);
   return error;
 }
 
@@ -137,8 +130,7 @@ os::ErrorCode ImageFile::Flush() const {
 
 os::ErrorCode ImageFile::FlushData() const {
   flushes_.fetch_add(1, std::memory_order_relaxed);
-  if (fdatasync(file_.native_handle()) != 0) return os::ErrorFromErrno(errno);
-  return os::kErrorSuccess;
+  return file_.FlushData();
 }
 
 os::ErrorCode ImageFile::FileId(ImageFileId* id) const {

@@ -138,8 +138,6 @@ class ImageFile final : public BlockReader {
   mutable std::atomic<uint64_t> flushes_{0};
   mutable SharedFlush shared_flush_{[this] { return FlushData(); }};
 
-  // Starts the disk's writing of a range copied into the cache, without waiting for it.
-  void StartWriteback(uint64_t offset, size_t size) const;
   // One flush of the file's data, run by the shared flush.
   os::ErrorCode FlushData() const;
   // Puts every write that ended before the call on the disk, sharing the flush with other callers.
