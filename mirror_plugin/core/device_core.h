@@ -1364,6 +1364,19 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // decision whose request to stop ran out, it would serve on as in step, sent none of this
   // node's writes).
   void AskPartnersCountedOutToLeave();
+  // Each automatic synchronisation cycle of a node in step: every synchronous partner it sees
+  // synchronised by another node is asked for its state over a valid synchronisation link, as
+  // the notices of that run's progress and end may never have come (the link was not up yet,
+  // the synchroniser went, the notice failed). One that answers "synchronizing" keeps the
+  // view; one out of step is seen so; one in step is taken in step only while this node holds
+  // no mark for it (it marked, never sent, its writes meanwhile): else it is counted out, the
+  // other partners in step told of the marked regions as of a write it missed, and asked to
+  // leave, so that its synchronisation copies them (stale_partner_views.cpp).
+  void RecheckPartnersSynchronizedElsewhere();
+  void SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_status);
+  // The partners seen synchronised by another node that answered otherwise, by name, with the
+  // time of the first such answer (the automatic synchronisation thread's alone).
+  std::map<std::string, uint64_t> stale_view_answers_;
   // The partner `gone` was given up, or lost every synchronisation link: the ranges of its
   // writes that this node's write order still holds are passed on, as this node holds them now,
   // to every partner in step, under each write's stamp and as `gone`'s write, from a thread the

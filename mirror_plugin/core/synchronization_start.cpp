@@ -139,35 +139,20 @@ SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
 // the synchronizer's, and a synchronisation of the synchronizer's marks alone would leave it
 // here, the two images apart. Adjacent blocks go as one region; the marks stay here too.
 uint32_t HandOverOwnMarks(CHAPartnerNode& synchronizer) {
-  CSyncStorageBitMap& marks = synchronizer.SyncBitMap();
-  uint64_t count = 0;
-  if (!marks.IsInitialized() || marks.GetChangedRegionsCount(&count) != os::kErrorSuccess) return 0;
-  p_SyncRegion run;
-  const auto send = [&] {
-    return run.ulRegionSizeInSectors == 0
-               ? 0u
-               : synchronizer.SendPartnerSyncBitmapUpdateCommand(run.ullRegionStartSectorNumber,
-                                                                 run.ulRegionSizeInSectors, true);
-  };
-  for (uint64_t i = 0; i < count; ++i) {
-    p_SyncRegion region;
-    if (marks.GetNextChangedRegion(&region) != os::kErrorSuccess) break;
-    const bool adjacent = run.ulRegionSizeInSectors != 0 &&
-                          run.ullRegionStartSectorNumber + run.ulRegionSizeInSectors ==
-                              region.ullRegionStartSectorNumber &&
-                          uint64_t{run.ulRegionSizeInSectors} + region.ulRegionSizeInSectors <= UINT32_MAX;
-    if (adjacent) {
-      run.ulRegionSizeInSectors += region.ulRegionSizeInSectors;
-      continue;
+  const std::vector<p_SyncRegion> runs = synchronizer.SyncBitMap().MarkedRuns();
+  for (const p_SyncRegion& run : runs) {
+    if (const uint32_t sent = synchronizer.SendPartnerSyncBitmapUpdateCommand(
+            run.ullRegionStartSectorNumber, run.ulRegionSizeInSectors, true);
+        sent != 0) {
+      return sent;
     }
-    if (const uint32_t sent = send(); sent != 0) return sent;
-    run = region;
   }
-  if (count != 0) {
-    LogAlways("%s: The %llu blocks this node marked for '%s' are marked there for this node.",
-              kSyncStart, static_cast<unsigned long long>(count), synchronizer.Name());
+  if (!runs.empty()) {
+    LogAlways("%s: The %zu regions of blocks this node marked for '%s' are marked there for this "
+              "node.",
+              kSyncStart, runs.size(), synchronizer.Name());
   }
-  return send();
+  return 0;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // copy itself. No device of the module starts before every running automatic synchronisation
 // has come that far with the service running, so that one device's synchronisation does not
 // crowd out the others' at a start. A node in step asks, each cycle, a partner it counts out
-// that its synchronisation link reaches and that serves as in step to leave.
+// that its synchronisation link reaches and that serves as in step to leave, and asks a partner
+// it sees synchronised by another node for its state (stale_partner_views.cpp).
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -111,6 +112,8 @@ bool CHADevice::AutoSyncStorageFit() {
 }
 
 void CHADevice::AutoSyncCycle() {
+  // A node out of step keeps no partner's answers: its view of them is asked afresh once back.
+  if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) stale_view_answers_.clear();
   ResumeInitialSynchronization();
   if (IsSyncAfterCreationRunning()) return;
   CSyncScheduler& scheduler = CSyncScheduler::Instance();
@@ -128,7 +131,10 @@ void CHADevice::AutoSyncCycle() {
     default:
       WithdrawFromSyncScheduler();
       LogDetail("%s: Continue waiting (HAOwnSynchStatus = %d)", kAutoSyncThread, static_cast<int>(own));
-      if (own == HA_SYNC_STATUS_SYNCHRONIZED) AskPartnersCountedOutToLeave();
+      if (own == HA_SYNC_STATUS_SYNCHRONIZED) {
+        AskPartnersCountedOutToLeave();
+        RecheckPartnersSynchronizedElsewhere();
+      }
       return;
   }
   PassAutoSyncBarrier();

@@ -1,6 +1,7 @@
 #include "mirror_plugin/link/sync_storage_bitmap.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <new>
 
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -160,6 +161,27 @@ bool CSyncStorageBitMap::IsInitialized() {
   const bool initialized = m_pBitMapStore != nullptr;
   LogDetail("%s: bResult = %u", "CSyncStorageBitMap::IsInitialized", initialized ? 1u : 0u);
   return initialized;
+}
+
+std::vector<p_SyncRegion> CSyncStorageBitMap::MarkedRuns() {
+  std::vector<p_SyncRegion> runs;
+  CountingCriticalSectionGuard hold(&lock_);
+  if (!m_pBitMapStore) return runs;
+  const uint64_t storage_sectors = storage_sectors_.load();
+  uint64_t bit = kNoSetBit;
+  for (uint64_t start = 0; FirstSetBitFrom(start, &bit) == 0 && bit != kNoSetBit; start = bit + 1) {
+    const uint64_t first = bit * block_sectors_;
+    const uint64_t left = storage_sectors - first;
+    const uint32_t sectors = static_cast<uint32_t>(left < block_sectors_ ? left : block_sectors_);
+    p_SyncRegion* last = runs.empty() ? nullptr : &runs.back();
+    if (last != nullptr && last->ullRegionStartSectorNumber + last->ulRegionSizeInSectors == first &&
+        uint64_t{last->ulRegionSizeInSectors} + sectors <= UINT32_MAX) {
+      last->ulRegionSizeInSectors += sectors;
+    } else {
+      runs.push_back({first, sectors});
+    }
+  }
+  return runs;
 }
 
 uint32_t CSyncStorageBitMap::GetChangedRegionsCount(uint64_t* count) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "mirror_plugin/link/bitmap_store.h"
 #include "mirror_plugin/runtime/locks.h"
@@ -40,6 +41,10 @@ class CSyncStorageBitMap {
   uint32_t GetNextChangedRegion(p_SyncRegion* region);
   bool IsInitialized();
   uint32_t GetChangedRegionsCount(uint64_t* count);
+  // Every marked block from the first on, adjacent ones joined into one region of at most
+  // UINT32_MAX sectors; the marks stay, and so does GetNextChangedRegion's place. None when
+  // nothing is marked or the bitmap is not initialized.
+  std::vector<p_SyncRegion> MarkedRuns();
 
  private:
   // Under the lock: the first set bit at or after `start` (the store's search starts at the

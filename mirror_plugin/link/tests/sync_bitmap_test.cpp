@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mirror_plugin/link/bitmap_store.h"
@@ -175,6 +177,27 @@ TEST(SyncStorageBitMap, ChangedRegionsCycleRoundTheBitmap) {
   EXPECT_EQ(region.ullRegionStartSectorNumber, 7u * 128);
   ASSERT_EQ(bitmap.MarkRegion({7 * 128, 128}, false), 0u);
   EXPECT_EQ(bitmap.GetNextChangedRegion(&region), 1168u);
+}
+
+// The runs of marked blocks, adjacent ones joined: a byte boundary (bits 7 and 8) is no gap,
+// the last partial block ends with the storage, and the walk leaves the cycle's place alone.
+TEST(SyncStorageBitMap, MarkedRunsJoinAdjacentBlocksOnly) {
+  CSyncStorageBitMap bitmap;
+  EXPECT_TRUE(bitmap.MarkedRuns().empty());  // not initialized
+  ASSERT_EQ(bitmap.Initialize(10000, 128), 0u);
+  EXPECT_TRUE(bitmap.MarkedRuns().empty());
+  ASSERT_EQ(bitmap.MarkRegion({7 * 128, 2 * 128}, true), 0u);  // blocks 7 and 8
+  ASSERT_EQ(bitmap.MarkRegion({20 * 128, 1}, true), 0u);       // block 20
+  ASSERT_EQ(bitmap.MarkRegion({77 * 128, 144}, true), 0u);     // block 77 and the last, 78
+  p_SyncRegion region;
+  ASSERT_EQ(bitmap.GetNextChangedRegion(&region), 0u);
+  ASSERT_EQ(region.ullRegionStartSectorNumber, 7u * 128);
+  const std::vector<p_SyncRegion> runs = bitmap.MarkedRuns();
+  std::vector<std::pair<uint64_t, uint32_t>> found;
+  for (const p_SyncRegion& run : runs) found.emplace_back(run.ullRegionStartSectorNumber, run.ulRegionSizeInSectors);
+  EXPECT_EQ(found, (std::vector<std::pair<uint64_t, uint32_t>>{{7 * 128, 256}, {20 * 128, 128}, {77 * 128, 10000 - 77 * 128}}));
+  ASSERT_EQ(bitmap.GetNextChangedRegion(&region), 0u);
+  EXPECT_EQ(region.ullRegionStartSectorNumber, 8u * 128);
 }
 
 TEST(SyncStorageBitMap, LifeCycleAndExtend) {
