@@ -1368,10 +1368,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // synchronised by another node is asked for its state over a valid synchronisation link, as
   // the notices of that run's progress and end may never have come (the link was not up yet,
   // the synchroniser went, the notice failed). One that answers "synchronizing" keeps the
-  // view; one out of step is seen so; one in step is taken in step only while this node holds
-  // no mark for it (it marked, never sent, its writes meanwhile): else it is counted out, the
-  // other partners in step told of the marked regions as of a write it missed, and asked to
-  // leave, so that its synchronisation copies them (stale_partner_views.cpp).
+  // view; another answer is taken once it has stood for two send time-outs (the time of the
+  // run's own end notice): one out of step is seen so; one in step is taken in step only while
+  // this node holds no mark for it (it marked, never sent, its writes meanwhile): else it is
+  // counted out, the other partners in step told of the marked regions as of a write it
+  // missed, and asked to leave, so that its synchronisation copies them
+  // (stale_partner_views.cpp).
   void RecheckPartnersSynchronizedElsewhere();
   void SettleStaleViewOf(CHAPartnerNode* partner, uint32_t reported_status);
   // The partners seen synchronised by another node that answered otherwise, by name, with the
