@@ -14,8 +14,6 @@
 
 #include "platform/os/signal_safe_text.h"
 
-extern char** environ;
-
 namespace os::crash_frames {
 namespace {
 
@@ -81,7 +79,10 @@ void Symbolise(const Place* places, int count, const int* fds, int fd_count) {
     // Both of the symboliser's streams go into the report; the pipe's end is inherited as 1.
     dup2(output[1], STDOUT_FILENO);
     dup2(output[1], STDERR_FILENO);
-    execve(g_symboliser, const_cast<char* const*>(g_arguments), environ);
+    // An environment of its own: what the program was run with (a preloaded library, a
+    // sanitizer's options) is not the symboliser's to have.
+    static char* const kNoEnvironment[] = {nullptr};
+    execve(g_symboliser, const_cast<char* const*>(g_arguments), kNoEnvironment);
     _exit(127);
   }
   close(output[1]);
